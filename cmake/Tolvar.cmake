@@ -1,0 +1,50 @@
+# Common build rules: warnings, sanitizers, and one library per source folder.
+
+add_library(tolvar_options INTERFACE)
+target_compile_options(tolvar_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers
+                                                -msse2 -fno-strict-aliasing)
+target_include_directories(tolvar_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+find_package(Threads REQUIRED)
+target_link_libraries(tolvar_options INTERFACE Threads::Threads)
+
+if(TOLVAR_SANITIZE)
+  string(REPLACE ";" "," _tolvar_san "${TOLVAR_SANITIZE}")
+  target_compile_options(tolvar_options INTERFACE -fsanitize=${_tolvar_san} -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=undefined)
+  target_link_options(tolvar_options INTERFACE -fsanitize=${_tolvar_san})
+endif()
+
+# tolvar_library(NAME FOLDER [DEPS lib...] [PACKAGES pkg-config-module...])
+# Builds every .cpp below FOLDER into one static library. Folders of other layers are linked, never globbed twice.
+function(tolvar_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(_ex ${ARG_EXCLUDE})
+    list(FILTER _sources EXCLUDE REGEX "${_ex}")
+  endforeach()
+  add_library(${name} STATIC ${_sources})
+  target_link_libraries(${name} PUBLIC tolvar_options ${ARG_DEPS})
+  foreach(_pkg ${ARG_PACKAGES})
+    string(MAKE_C_IDENTIFIER ${_pkg} _id)
+    if(NOT TARGET PkgConfig::${_id})
+      pkg_check_modules(${_id} REQUIRED IMPORTED_TARGET GLOBAL ${_pkg})
+    endif()
+    target_link_libraries(${name} PUBLIC PkgConfig::${_id})
+  endforeach()
+endfunction()
+
+# tolvar_tests(NAME FOLDER DEPS lib... [LABELS label...])
+# One GoogleTest executable per test folder; each test is registered with CTest.
+function(tolvar_tests name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE TOLVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+find_package(PkgConfig REQUIRED)
