@@ -12,9 +12,9 @@ class Aligner {
 public:
     // Returns null when the heap is exhausted; never throws.
     static void* operator new(std::size_t size) noexcept {
-        return ::operator new(size, std::align_val_t{kAlignment}, std::nothrow);
+        return ::operator new (size, std::align_val_t{kAlignment}, std::nothrow);
     }
-    static void operator delete(void* p) noexcept { ::operator delete(p, std::align_val_t{kAlignment}); }
+    static void operator delete(void* p) noexcept { ::operator delete (p, std::align_val_t{kAlignment}); }
     static void* operator new[](std::size_t size) noexcept {
         return ::operator new[](size, std::align_val_t{kAlignment}, std::nothrow);
     }
