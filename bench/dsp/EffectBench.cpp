@@ -1,0 +1,52 @@
+// One row per registered effect: switched on at mid settings, a guitar-like signal, ns per frame.
+
+#include "bench/BenchRegistry.h"
+#include "tests/dsp/support/EffectRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace MV::Bench {
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr int kBlock = 128;
+constexpr int kBlocks = 375; // one second
+
+void RunEffect(benchmark::State& state, const DSP::Test::EffectRow& row) {
+    auto h = row.make();
+    h->Effect().Initialize();
+    h->Effect().Prepare(kRate, kBlock);
+    for (int p = 0; p < h->ParameterCount(); ++p)
+        h->SetParameter(p, 0.5f);
+    h->Effect().SwitchOn(false);
+    std::vector<float> in(static_cast<std::size_t>(kBlock * kBlocks)), out[4];
+    for (std::size_t n = 0; n < in.size(); ++n)
+        in[n] = 0.3f * std::sin(0.0144f * static_cast<float>(n)) * std::exp(-1e-4f * static_cast<float>(n % 24000));
+    for (auto& o : out)
+        o.resize(kBlock);
+    float* op[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    int block = 0;
+    for (auto _ : state) {
+        const float* p = in.data() + block * kBlock;
+        const float* ip[4] = {p, p, p, p};
+        h->ProcessControl();
+        h->Process(ip, op, kBlock);
+        benchmark::DoNotOptimize(out[0][0]);
+        block = (block + 1) % kBlocks;
+    }
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+void RegisterEffectBenchmarks() {
+    for (const auto& row : DSP::Test::RegisteredEffects())
+        benchmark::RegisterBenchmark(("effect/" + row.name).c_str(),
+                                     [&row](benchmark::State& s) { RunEffect(s, row); });
+}
+
+} // namespace MV::Bench

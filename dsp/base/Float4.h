@@ -1,0 +1,147 @@
+#pragma once
+// Four lanes of single-precision audio: both channels, or several filter sections, side by side. The only place
+// in the DSP library where SSE intrinsics appear; effects write plain arithmetic on these values.
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+
+namespace MV::DSP {
+
+struct Int4;
+
+struct alignas(16) Float4 {
+    __m128 v;
+
+    Float4()
+        : v(_mm_setzero_ps()) {}
+    Float4(float x)
+        : v(_mm_set1_ps(x)) {} // NOLINT: a scalar broadcasts to every lane
+    Float4(float a, float b, float c, float d)
+        : v(_mm_setr_ps(a, b, c, d)) {}
+    explicit Float4(__m128 x)
+        : v(x) {}
+
+    static Float4 Load(const float* alignedFour) { return Float4(_mm_load_ps(alignedFour)); }
+    static Float4 LoadUnaligned(const float* four) { return Float4(_mm_loadu_ps(four)); }
+    void Store(float* alignedFour) const { _mm_store_ps(alignedFour, v); }
+    void StoreUnaligned(float* four) const { _mm_storeu_ps(four, v); }
+
+    float operator[](int lane) const {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        return f[lane & 3];
+    }
+    void Set(int lane, float x) {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        f[lane & 3] = x;
+        v = _mm_load_ps(f);
+    }
+    float First() const { return _mm_cvtss_f32(v); }
+    // Lane access with the lane known at compile time: a shuffle, no trip through memory.
+    template <int Lane>
+    float Get() const {
+        return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+    }
+    template <int Lane>
+    Float4 Broadcast() const {
+        return Float4(_mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+    }
+
+    Float4& operator+=(Float4 o) { return v = _mm_add_ps(v, o.v), *this; }
+    Float4& operator-=(Float4 o) { return v = _mm_sub_ps(v, o.v), *this; }
+    Float4& operator*=(Float4 o) { return v = _mm_mul_ps(v, o.v), *this; }
+    Float4& operator/=(Float4 o) { return v = _mm_div_ps(v, o.v), *this; }
+
+    friend Float4 operator+(Float4 a, Float4 b) { return Float4(_mm_add_ps(a.v, b.v)); }
+    friend Float4 operator-(Float4 a, Float4 b) { return Float4(_mm_sub_ps(a.v, b.v)); }
+    friend Float4 operator*(Float4 a, Float4 b) { return Float4(_mm_mul_ps(a.v, b.v)); }
+    friend Float4 operator/(Float4 a, Float4 b) { return Float4(_mm_div_ps(a.v, b.v)); }
+    friend Float4 operator-(Float4 a) { return Float4(_mm_sub_ps(_mm_setzero_ps(), a.v)); }
+
+    // Comparisons give lane masks (all bits set where true) for Select and the bit operators.
+    friend Float4 operator<(Float4 a, Float4 b) { return Float4(_mm_cmplt_ps(a.v, b.v)); }
+    friend Float4 operator<=(Float4 a, Float4 b) { return Float4(_mm_cmple_ps(a.v, b.v)); }
+    friend Float4 operator>(Float4 a, Float4 b) { return Float4(_mm_cmpgt_ps(a.v, b.v)); }
+    friend Float4 operator>=(Float4 a, Float4 b) { return Float4(_mm_cmpge_ps(a.v, b.v)); }
+    friend Float4 operator&(Float4 a, Float4 b) { return Float4(_mm_and_ps(a.v, b.v)); }
+    friend Float4 operator|(Float4 a, Float4 b) { return Float4(_mm_or_ps(a.v, b.v)); }
+};
+
+inline Float4 Min(Float4 a, Float4 b) {
+    return Float4(_mm_min_ps(a.v, b.v));
+}
+inline Float4 Max(Float4 a, Float4 b) {
+    return Float4(_mm_max_ps(a.v, b.v));
+}
+inline Float4 Clamp(Float4 x, Float4 lo, Float4 hi) {
+    return Min(Max(x, lo), hi);
+}
+inline Float4 Abs(Float4 x) {
+    return Float4(_mm_andnot_ps(_mm_set1_ps(-0.0f), x.v));
+}
+inline Float4 Sqrt(Float4 x) {
+    return Float4(_mm_sqrt_ps(x.v));
+}
+// mask ? a : b, lane by lane.
+inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
+    return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));
+}
+inline bool AnyLane(Float4 mask) {
+    return _mm_movemask_ps(mask.v) != 0;
+}
+inline float HorizontalSum(Float4 x) {
+    __m128 shuf = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1));
+    __m128 sums = _mm_add_ps(x.v, shuf);
+    shuf = _mm_movehl_ps(shuf, sums);
+    return _mm_cvtss_f32(_mm_add_ss(sums, shuf));
+}
+// Lane 0 takes `x`, the other lanes move up by one: a four-tap history, newest first.
+inline Float4 ShiftIn(Float4 history, float x) {
+    const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(history.v), 4));
+    return Float4(_mm_move_ss(shifted, _mm_set_ss(x)));
+}
+
+// Four 32-bit integer lanes: table indices.
+struct alignas(16) Int4 {
+    __m128i v;
+    Int4()
+        : v(_mm_setzero_si128()) {}
+    explicit Int4(__m128i x)
+        : v(x) {}
+    Int4(int x)
+        : v(_mm_set1_epi32(x)) {} // NOLINT: broadcast
+    int operator[](int lane) const {
+        alignas(16) std::int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), v);
+        return i[lane & 3];
+    }
+    void Store(std::int32_t* alignedFour) const { _mm_store_si128(reinterpret_cast<__m128i*>(alignedFour), v); }
+    friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
+    friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
+};
+
+// Rounds toward zero, as a C cast does. NaN and out-of-range lanes give INT_MIN: callers clamp first.
+inline Int4 Truncate(Float4 x) {
+    return Int4(_mm_cvttps_epi32(x.v));
+}
+inline Float4 ToFloat(Int4 x) {
+    return Float4(_mm_cvtepi32_ps(x.v));
+}
+
+// Reads four (first, second) float pairs from a table of pairs at the lanes' indices: one 64-bit load per lane.
+inline void GatherPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
+    alignas(16) std::int32_t i[4];
+    index.Store(i);
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + i[0]);
+    a = _mm_loadh_pi(a, p + i[1]);
+    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), p + i[2]);
+    b = _mm_loadh_pi(b, p + i[3]);
+    first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,10 @@
+#pragma once
+// The curve rows of each family, defined beside their data.
+
+#include "dsp/curves/Curves.h"
+
+namespace MV::DSP::WaveShapingTables {
+
+extern const CurveRow kTS9Curve;
+
+} // namespace MV::DSP::WaveShapingTables

@@ -1,0 +1,169 @@
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/GainTable.h"
+#include "dsp/base/TableClipper.h"
+#include "dsp/curves/Curves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace MV::DSP;
+
+namespace {
+
+// Records which hooks ran.
+class Probe : public EffectBase {
+public:
+    std::string log;
+    bool ProcessControl() { return true; }
+
+protected:
+    bool DoInit() override { return log += "I", true; }
+    void DoRelease() override { log += "R"; }
+    void DoSetup() override { log += "S"; }
+    void DoReset() override { log += "Z"; }
+    void DoSwitchOn(bool smooth) override { log += smooth ? "n" : "N"; }
+    void DoSwitchOff(bool smooth) override { log += smooth ? "f" : "F"; }
+};
+
+} // namespace
+
+TEST(EffectBase, LifecycleCallsEachHookOnlyWhenItMust) {
+    Probe p;
+    p.Release();
+    EXPECT_EQ(p.log, "");
+    EXPECT_TRUE(p.Initialize());
+    EXPECT_FALSE(p.Initialize());
+    EXPECT_EQ(p.log, "IF");
+    p.Prepare(48000.0f, 128);
+    p.Prepare(48000.0f, 128);
+    p.Prepare(48000.0f, 64);
+    p.Prepare(NAN, 64);
+    EXPECT_EQ(p.log, "IFSZZSZSZ");
+
+    p.log.clear();
+    p.SwitchOn(true);
+    p.SwitchOn(true);
+    p.SwitchOff(true);
+    EXPECT_EQ(p.GetOnOff(), OnOff::FadingOut);
+    p.SwitchOff(true);
+    p.SwitchOn(false);
+    p.SwitchOff(true);
+    p.SwitchOff(false);
+    p.SwitchOff(false);
+    EXPECT_EQ(p.log, "nfNfF");
+    EXPECT_TRUE(p.IsOff());
+    p.Release();
+    p.Release();
+    EXPECT_EQ(p.log, "nfNfFR");
+}
+
+TEST(ParamRamp, ReachesItsTargetExactlyAtTheLastBlockAndReportsOnce) {
+    ParamRampGroup2 r;
+    r.Configure(48000.0f, 128); // 7.5 + 0.5 -> 8 blocks
+    EXPECT_EQ(r.blockCount, 8);
+    r.Request(5, 1.0f);
+    std::vector<RampState> states;
+    for (int block = 0; block < 10; ++block) {
+        r.Tick();
+        states.push_back(r.state);
+        for (int n = 0; n < 128; ++n)
+            r.Advance();
+    }
+    EXPECT_EQ(r.Current(5), 1.0f);
+    EXPECT_EQ(states[0], RampState::Started);
+    EXPECT_EQ(states[1], RampState::Running);
+    EXPECT_EQ(states[8], RampState::Finished);
+    EXPECT_EQ(states[9], RampState::Idle);
+
+    // Nothing to move finishes in the same tick.
+    r.MarkPending();
+    r.Tick();
+    EXPECT_EQ(r.state, RampState::Finished);
+    // An idle ramp never counts down, however long it idles.
+    for (int i = 0; i < 1000; ++i)
+        r.Tick();
+    EXPECT_EQ(r.countdown, 0);
+    EXPECT_EQ(r.state, RampState::Idle);
+}
+
+TEST(GainTable, ReadingsMatchTheirFormulas) {
+    EXPECT_EQ(DbGain(0.0f), 1.0f);
+    EXPECT_NEAR(DbGain(-6.0206f), 0.5f, 1e-4f);
+    EXPECT_EQ(DbGain(-130.0f), 0.0f);
+    EXPECT_EQ(DbGain(130.0f), std::exp2(20.0f));
+    EXPECT_EQ(DbGain(NAN), 0.0f);
+    for (float db = -100.0f; db <= 100.0f; db += 7.3f)
+        EXPECT_NEAR(DbGain(db) / std::pow(10.0f, db / 20.0f), 1.0f, 1e-4f) << db;
+    EXPECT_NEAR(NoteHz(69.0f), 440.0f, 0.01f);
+    EXPECT_NEAR(NoteHz(57.0f), 220.0f, 0.01f);
+    EXPECT_EQ(FaderGain(1.0f), 1.0f);
+    EXPECT_NEAR(FaderGain(0.5f), 0.1f, 1e-5f);
+    EXPECT_NEAR(FaderGain(0.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR(FaderGain(-5.0f), -0.0125f, 1e-6f);
+}
+
+TEST(GainTable, RotaryGridCornersAndEdges) {
+    EXPECT_EQ(RotaryGridRow(1.0f).offset, 99);
+    EXPECT_EQ(RotaryGridRow(1.0f).fraction, 1.0f);
+    const auto column = RotaryGridColumn(150.0f, 2.0f / 48000.0f); // far above Nyquist
+    EXPECT_EQ(column.offset, 9);
+    EXPECT_EQ(column.fraction, 1.0f);
+    const auto top = RotaryGridLookup(column, RotaryGridRow(1.0f));
+    EXPECT_FLOAT_EQ(top.g1, 1.0f);
+    EXPECT_FLOAT_EQ(top.g2, 1.0f);
+    const auto origin = RotaryGridLookup({0, 0.0f}, RotaryGridRow(0.0f));
+    EXPECT_FLOAT_EQ(origin.g1, 0.0f);
+    EXPECT_FLOAT_EQ(origin.g2, 2.0f);
+}
+
+TEST(Curves, TS9PassesItsPointsAndIsSmoothAndMonotone) {
+    const auto& row = WaveShapingTables::CurveDefinition(WaveShapingTables::CurveId::TS9);
+    const double* q = WaveShapingTables::CurveSamples(WaveShapingTables::CurveId::TS9);
+    for (const auto& p : row.points)
+        EXPECT_NEAR(q[p.index], p.value, 0.5 / 65536.0 + 1e-9) << p.index;
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_GE(q[i], q[i - 1]) << i;
+        EXPECT_EQ(q[i] * 65536.0, std::round(q[i] * 65536.0)) << i;
+    }
+    // Steep at the centre, flat at the ends.
+    EXPECT_NEAR(q[129] - q[128], 0.0485, 0.002);
+    EXPECT_LT(q[255] - q[254], 0.001);
+    EXPECT_LT(q[1] - q[0], 0.002);
+}
+
+TEST(TableBase, OperatingPointWithAndWithoutSolving) {
+    WaveShapingTables::TS9 t;
+    t.BuildWorkingTable(false, 0.5f, 1.0f, 0.0f, false);
+    EXPECT_EQ(t.CentreIndex(), 128);
+    EXPECT_EQ(t.OperatingOutput(), 0.0f);
+    // A strong load line through a steep curve: the search must end on the curve, not run for ever.
+    t.BuildWorkingTable(true, 0.5f, 1.0f, -0.2f, true);
+    const double* q = t.GetCurve();
+    const float x0 = static_cast<float>(t.CentreIndex()) + t.CentreFraction();
+    const int i = static_cast<int>(x0);
+    const double onCurve = q[i] + (x0 - i) * (q[i + 1] - q[i]);
+    EXPECT_NEAR(t.OperatingOutput(), onCurve, 1e-3);
+}
+
+TEST(TableClipper, ExtendsTheEndSegmentsAndDelaysByTwoAndThreeQuarterSamples) {
+    WaveShapingTables::TS9 t;
+    t.BuildWorkingTable(true, 0.5f, 1.0f, 0.0f, true);
+    TableClipper4x c;
+    c.Bind(t);
+    const Float4 far = c.Shape(Float4(-400.0f, 400.0f, 0.0f, -128.0f));
+    const auto* w = t.WorkingTable();
+    EXPECT_NEAR(far[0], w[0].value + (-400.0f + 128.0f) * w[0].slope, 1e-4f);
+    EXPECT_NEAR(far[1], w[255].value + (400.0f - 127.0f) * w[255].slope, 1e-4f);
+    EXPECT_EQ(far[2], 0.0f);
+    (void)c.Shape(Float4(NAN)); // reads a valid entry: the sanitizer build checks it
+
+    // A slow ramp in the linear region comes out scaled by the centre slope and 2.75 samples late.
+    c.Reset();
+    std::vector<float> y;
+    for (int n = 0; n < 40; ++n)
+        y.push_back(c.Run(0.01f * n));
+    const float slope = w[128].slope;
+    EXPECT_NEAR(y[30], slope * 0.01f * (30 - 2.75f), 1e-5f);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The registry of DSP effects that the shared effect tests and the benchmarks walk. Each family registers its
+// effects in tests/dsp/registry/, one row per effect:
+//   const bool registered = RegisterEffect(EffectRow::Of<Zaduzuzi>("Zaduzuzi", {&Zaduzuzi::setParamVolume, ...}));
+// A row knows how to create the effect, run it, and set each of its parameters with a value 0..1.
+
+#include "dsp/base/EffectBase.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MV::DSP::Test {
+
+class EffectHarness {
+public:
+    virtual ~EffectHarness() = default;
+    virtual EffectBase& Effect() = 0;
+    // Four channel pointers each way (two channel groups); mono effects read and write the first two.
+    virtual void Process(const float* const* in, float* const* out, int frames) = 0;
+    virtual void ProcessControl() = 0;
+    virtual int ParameterCount() const = 0;
+    virtual void SetParameter(int index, float value) = 0;
+};
+
+struct EffectRow {
+    std::string name;
+    std::function<std::unique_ptr<EffectHarness>()> make;
+    // The switch-off fade goes to the dry signal rather than to silence.
+    bool fadesToDry = false;
+
+    template <class T>
+    using Setter = void (T::*)(float);
+
+    template <class T>
+    static EffectRow Of(std::string name, std::vector<Setter<T>> setters, bool fadesToDry = false);
+};
+
+bool RegisterEffect(EffectRow row);
+const std::vector<EffectRow>& RegisteredEffects();
+
+template <class T>
+class TypedHarness final : public EffectHarness {
+public:
+    explicit TypedHarness(std::vector<EffectRow::Setter<T>> s)
+        : effect(std::make_unique<T>())
+        , setters(std::move(s)) {}
+    EffectBase& Effect() override { return *effect; }
+    void Process(const float* const* in, float* const* out, int frames) override { effect->Process(in, out, frames); }
+    void ProcessControl() override { effect->ProcessControl(); }
+    int ParameterCount() const override { return static_cast<int>(setters.size()); }
+    void SetParameter(int index, float value) override { ((*effect).*setters[static_cast<std::size_t>(index)])(value); }
+
+private:
+    std::unique_ptr<T> effect;
+    std::vector<EffectRow::Setter<T>> setters;
+};
+
+template <class T>
+EffectRow EffectRow::Of(std::string name, std::vector<Setter<T>> setters, bool fadesToDry) {
+    return {std::move(name), [setters] { return std::make_unique<TypedHarness<T>>(setters); }, fadesToDry};
+}
+
+} // namespace MV::DSP::Test
