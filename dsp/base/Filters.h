@@ -47,4 +47,52 @@ struct OnePole {
     void Reset() { state = 0.0f; }
 };
 
+// Four two-integrator state-variable sections: high = x - low - d*band; band += k*high; low += k*band.
+// k is the (2 pi / fs) * f coefficient, d the damping (1/Q).
+struct StateVariable4 {
+    Float4 band;
+    Float4 low;
+
+    // Returns the high-pass output; band and low are read from the members afterwards.
+    Float4 Step(Float4 x, Float4 k, Float4 d) {
+        const Float4 high = x - low - d * band;
+        band += k * high;
+        low += k * band;
+        return high;
+    }
+    void Reset() { band = low = Float4(0.0f); }
+};
+
+// Normalised second-order coefficients: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2.
+struct BiquadCoefficients {
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+// The bilinear transform without pre-warping of (p2 s^2 + p1 s + p0) / (q2 s^2 + q1 s + q0), with T = 2 fs (or the
+// constant a Part gives): s = T (1 - z^-1) / (1 + z^-1).
+BiquadCoefficients BilinearBiquad(double p2, double p1, double p0, double q2, double q1, double q0, double T);
+
+// Four biquad sections in the lanes of one vector, transposed direct form II:
+// y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y.
+struct Biquad4 {
+    Float4 b0{1.0f}, b1, b2, a1, a2;
+    Float4 s1, s2;
+
+    void SetLane(int lane, const BiquadCoefficients& c) {
+        b0.Set(lane, c.b0);
+        b1.Set(lane, c.b1);
+        b2.Set(lane, c.b2);
+        a1.Set(lane, c.a1);
+        a2.Set(lane, c.a2);
+    }
+    void SetAll(const BiquadCoefficients& c) { b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2; }
+    Float4 Process(Float4 x) {
+        const Float4 y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+    void Reset() { s1 = s2 = Float4(0.0f); }
+};
+
 } // namespace MV::DSP
