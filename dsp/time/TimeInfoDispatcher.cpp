@@ -1,0 +1,103 @@
+#include "dsp/time/TimeInfoDispatcher.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace MV::DSP {
+namespace {
+constexpr auto kListWait = std::chrono::milliseconds(5);
+constexpr double kChangeEpsilon = 1e-15;
+} // namespace
+
+TimeInfoDispatcher::TimeInfoDispatcher() = default;
+
+void TimeInfoDispatcher::BeginChange() {
+    ListState expected = ListState::Idle;
+    while (!state.compare_exchange_weak(expected, ListState::Changing, std::memory_order_acquire)) {
+        expected = ListState::Idle;
+        std::this_thread::sleep_for(kListWait);
+    }
+}
+
+bool TimeInfoDispatcher::BeginDispatch() {
+    ListState expected = ListState::Idle;
+    return state.compare_exchange_strong(expected, ListState::Dispatching, std::memory_order_acquire);
+}
+
+void TimeInfoDispatcher::AddListener(TimeInfoListener* listener) {
+    if (listener == nullptr) return;
+    const int flags = listener->GetTimeInfoFlags();
+    auto add = [&](std::vector<TimeInfoListener*>& list) {
+        BeginChange();
+        list.push_back(listener);
+        EndPhase();
+    };
+    if (flags & TimeInfoListener::kWantsTempo) {
+        add(tempoListeners);
+        listener->OnTempo(Tempo());
+    }
+    if (flags & TimeInfoListener::kWantsPosition) {
+        add(positionListeners);
+        listener->OnPosition(Position(), Playing());
+    }
+    if (flags & TimeInfoListener::kWantsTransport) {
+        add(recordListeners);
+        listener->OnTimeInfo(currentRecord.load(std::memory_order_acquire));
+    }
+}
+
+void TimeInfoDispatcher::RemoveAllListeners() {
+    BeginChange();
+    positionListeners.clear();
+    tempoListeners.clear();
+    recordListeners.clear();
+    EndPhase();
+}
+
+void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
+    if (record == nullptr) return;
+    playing.store(record->Playing(), std::memory_order_relaxed);
+    currentRecord.store(record, std::memory_order_release);
+    if (std::fabs(record->tempo - Tempo()) > kChangeEpsilon) {
+        tempo.store(record->tempo, std::memory_order_relaxed);
+        DispatchTempo();
+    }
+    if (std::fabs(record->position - Position()) > kChangeEpsilon) {
+        position.store(record->position, std::memory_order_relaxed);
+        DispatchPosition();
+    }
+    DispatchTimeInfo();
+    currentRecord.store(nullptr, std::memory_order_release);
+}
+
+void TimeInfoDispatcher::SetTempo(double beatsPerMinute) {
+    tempo.store(beatsPerMinute, std::memory_order_relaxed);
+    DispatchTempo();
+}
+
+template <class Call>
+void TimeInfoDispatcher::DispatchList(const std::vector<TimeInfoListener*>& list, Call call) {
+    if (!BeginDispatch()) return;
+    for (TimeInfoListener* l : list)
+        call(l);
+    EndPhase();
+}
+
+void TimeInfoDispatcher::DispatchTempo() {
+    const double t = Tempo();
+    DispatchList(tempoListeners, [t](TimeInfoListener* l) { l->OnTempo(t); });
+}
+
+void TimeInfoDispatcher::DispatchPosition() {
+    const double p = Position();
+    const bool isPlaying = Playing();
+    DispatchList(positionListeners, [p, isPlaying](TimeInfoListener* l) { l->OnPosition(p, isPlaying); });
+}
+
+void TimeInfoDispatcher::DispatchTimeInfo() {
+    const TransportInfo* record = currentRecord.load(std::memory_order_acquire);
+    DispatchList(recordListeners, [record](TimeInfoListener* l) { l->OnTimeInfo(record); });
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,55 @@
+#pragma once
+// Forwards the host's tempo, song position and transport record to the effects that asked for them, once per
+// audio block. One per plug-in instance; the rack empties and refills its lists whenever it rebuilds its chain.
+// Dispatch runs on the audio thread and never waits; the lists are changed on the rebuilding thread, which waits in
+// 5 ms sleeps for a running dispatch and marks the lists as changing meanwhile (a dispatch in that time is dropped).
+
+#include "dsp/base/EffectBase.h"
+
+#include <atomic>
+#include <vector>
+
+namespace MV::DSP {
+
+class TimeInfoDispatcher {
+public:
+    TimeInfoDispatcher();
+
+    // Registers the listener in the lists its flags ask for and informs it at once of the stored values.
+    void AddListener(TimeInfoListener* listener);
+    void RemoveAllListeners();
+    // Audio thread: once per block.
+    void Dispatch(const TransportInfo* record);
+    void SetTempo(double beatsPerMinute);
+
+    void DispatchTempo();
+    void DispatchPosition();
+    void DispatchTimeInfo();
+
+    double Tempo() const { return tempo.load(std::memory_order_relaxed); }
+    double Position() const { return position.load(std::memory_order_relaxed); }
+    bool Playing() const { return playing.load(std::memory_order_relaxed); }
+
+private:
+    enum class ListState : int { Idle, Dispatching, Changing };
+
+    // Moves the state from Idle to `to`; the changing side retries after 5 ms sleeps, the dispatching side gives up.
+    void BeginChange();
+    bool BeginDispatch();
+    void EndPhase() { state.store(ListState::Idle, std::memory_order_release); }
+
+    template <class Call>
+    void DispatchList(const std::vector<TimeInfoListener*>& list, Call call);
+
+    std::vector<TimeInfoListener*> positionListeners;
+    std::vector<TimeInfoListener*> tempoListeners;
+    std::vector<TimeInfoListener*> recordListeners;
+    // Written by the audio thread, read when a listener is added: single words that cross threads.
+    std::atomic<double> tempo{120.0};
+    std::atomic<double> position{0.0};
+    std::atomic<bool> playing{false};
+    std::atomic<ListState> state{ListState::Idle};
+    std::atomic<const TransportInfo*> currentRecord{nullptr};
+};
+
+} // namespace MV::DSP
