@@ -17,7 +17,7 @@ constexpr int kBlocks = 375; // one second
 
 void RunEffect(benchmark::State& state, const DSP::Test::EffectRow& row) {
     auto h = row.make();
-    h->Effect().Initialize();
+    h->Initialize();
     h->Effect().Prepare(kRate, kBlock);
     for (int p = 0; p < h->ParameterCount(); ++p)
         h->SetParameter(p, 0.5f);

@@ -104,6 +104,11 @@ inline Float4 ShiftIn(Float4 history, float x) {
     return Float4(_mm_move_ss(shifted, _mm_set_ss(x)));
 }
 
+// Lane i takes lane i + 1; lane 3 becomes 0.
+inline Float4 ShiftDown(Float4 x) {
+    return Float4(_mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(x.v), 4)));
+}
+
 // Four 32-bit integer lanes: table indices.
 struct alignas(16) Int4 {
     __m128i v;

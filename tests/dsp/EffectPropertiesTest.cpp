@@ -39,7 +39,7 @@ struct Runner {
     explicit Runner(const EffectRow& row, float r)
         : h(row.make())
         , rate(r) {
-        EXPECT_TRUE(h->Effect().Initialize());
+        EXPECT_TRUE(h->Initialize());
         h->Effect().Prepare(rate, kBlock);
     }
     // Renders `in` through the effect block by block, ProcessControl before each block.
@@ -105,6 +105,7 @@ TEST_P(EffectProperties, FiniteWithEveryParameterAtItsEnds) {
 
 TEST_P(EffectProperties, SwitchingFadesWithoutAClickAndEnds) {
     const EffectRow& row = GetParam();
+    if (!row.fadesItself) GTEST_SKIP() << row.name << " is faded by its owner";
     const float rate = 48000.0f;
     Runner r(row, rate);
     Signal in(rate, static_cast<int>(rate) * 2, 0.1f);

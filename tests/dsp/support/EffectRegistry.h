@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class EffectHarness {
 public:
     virtual ~EffectHarness() = default;
     virtual EffectBase& Effect() = 0;
+    // Initialises the effect; a harness whose effect needs data loaded first (an impulse) does it here.
+    virtual bool Initialize() { return Effect().Initialize(); }
     // Four channel pointers each way (two channel groups); mono effects read and write the first two.
     virtual void Process(const float* const* in, float* const* out, int frames) = 0;
     virtual void ProcessControl() = 0;
@@ -29,6 +32,8 @@ struct EffectRow {
     std::function<std::unique_ptr<EffectHarness>()> make;
     // The switch-off fade goes to the dry signal rather than to silence.
     bool fadesToDry = false;
+    // False for effects whose owner does the fading (they ignore SwitchOn and SwitchOff).
+    bool fadesItself = true;
 
     template <class T>
     using Setter = void (T::*)(float);
@@ -38,6 +43,9 @@ struct EffectRow {
 };
 
 bool RegisterEffect(EffectRow row);
+inline void PrintTo(const EffectRow& row, std::ostream* os) {
+    *os << row.name;
+}
 const std::vector<EffectRow>& RegisteredEffects();
 
 template <class T>

@@ -1,0 +1,62 @@
+#pragma once
+// Zero-latency convolution of a mono stream with an impulse response of up to 4,194,304 taps. The first 128 taps
+// are applied directly, sample by sample; the rest is split into stages of uniform partitions of growing size, each
+// an overlap-save convolution with a frequency-domain delay line. A stage computes the block that has just been
+// completed during its next period, a fixed share of the work on every sample, so the cost of a call depends only
+// on its length and any block size is served on the audio thread. Both outputs carry the same result.
+//
+// LoadImpulse allocates (when the partition scheme changes) and must not overlap Process; the owner resets after it.
+
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/Float4.h"
+#include "dsp/convolution/PartitionSchemes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace MV::DSP {
+
+class Convolver : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    Convolver();
+    ~Convolver() override;
+
+    // `length` taps, 1 .. kConvolverMaxTaps; false (and nothing changed) for any other length.
+    [[nodiscard]] bool LoadImpulse(const float* samples, int length);
+    int SchemeRow() const { return schemeRow; }
+
+    // outputs: two channel pointers; the input may be one of them.
+    void Process(const float* input, float* const* outputs, int frames);
+    void ProcessControl() {}
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override {}
+    void DoReset() override;
+    void DoSwitchOn(bool) override {}
+    void DoSwitchOff(bool) override {}
+
+private:
+    struct Stage;
+    void ProcessChunk(const float* input, float* out0, float* out1, int frames);
+
+    int schemeRow = -1;
+    PartitionScheme scheme{};
+    std::vector<std::unique_ptr<Stage>> stages;
+
+    // Head: the first 128 taps as a direct filter over the last 128 inputs, taps stored newest-last so that one
+    // contiguous window of a doubled history lines up with them.
+    static constexpr int kHeadVectors = kConvolverHeadTaps / 4;
+    Float4 headTaps[kHeadVectors];
+    float headHistory[2 * kConvolverHeadTaps + 4] = {};
+    int headPosition = 0;
+
+    std::unique_ptr<float[]> inputRing;
+    std::unique_ptr<float[]> outputRing;
+    int ringMask = 0;
+    std::int64_t time = 0; // samples since the last Reset
+};
+
+} // namespace MV::DSP
