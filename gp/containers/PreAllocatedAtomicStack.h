@@ -46,7 +46,14 @@ public:
             do {
                 if (have >= kMaxCapacity) return;
             } while (!capacity_.compare_exchange_weak(have, have + 1, std::memory_order_relaxed));
-            free_.Push(new Node);
+            Node* node = nullptr;
+            try {
+                node = new Node;
+            } catch (...) {
+                capacity_.fetch_sub(1, std::memory_order_relaxed);
+                throw;
+            }
+            free_.Push(node);
         }
     }
 

@@ -25,7 +25,7 @@ void RemoveDeviceNotificationListener(DeviceNotificationListener* listener);
 // Reads the mount table and starts the watching thread; true at once when already running. False when the table
 // cannot be read or the thread cannot start (nothing is left running then).
 [[nodiscard]] bool InitDeviceNotification();
-// Stops the thread; nothing when not running.
+// Stops the thread; nothing when not running. Not from inside a listener (it runs on that thread).
 void ExitDeviceNotification();
 // Compares the mount table with the last reading now and broadcasts the differences (the thread does this itself
 // when the table changes).
