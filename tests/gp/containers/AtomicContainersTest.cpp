@@ -215,3 +215,45 @@ TEST(AtomicContainers, NothingLostOrRepeatedThreads) {
         EXPECT_LE(pool.CreatedCount(), 8u);
     }
 }
+
+// A consumer that finds another inside Pop gets false at once, although the queue holds values.
+TEST(PreAllocatedAtomicQueue, SecondConsumerIsTurnedAwayThreads) {
+    static std::atomic<bool> inside{false};
+    static std::atomic<bool> release{false};
+    struct Slow {
+        int v = 0;
+        bool slow = false;
+        Slow& operator=(const Slow& o) {
+            v = o.v;
+            slow = o.slow;
+            if (slow) { // the first consumer copies this value out and waits meanwhile
+                inside = true;
+                while (!release.load())
+                    std::this_thread::yield();
+            }
+            return *this;
+        }
+    };
+    PreAllocatedAtomicQueue<Slow> q;
+    q.Reserve(2);
+    Slow first, second;
+    first.slow = true;
+    second.v = 2;
+    release = true; // pushing copies `first` in without waiting
+    ASSERT_TRUE(q.Push(first));
+    ASSERT_TRUE(q.Push(second));
+    inside = false;
+    release = false;
+    std::thread consumer([&] {
+        Slow out;
+        EXPECT_TRUE(q.Pop(out));
+    });
+    while (!inside.load())
+        std::this_thread::yield();
+    Slow out;
+    EXPECT_FALSE(q.Pop(out));
+    release = true;
+    consumer.join();
+    ASSERT_TRUE(q.Pop(out));
+    EXPECT_EQ(out.v, 2);
+}
