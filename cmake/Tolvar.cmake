@@ -2,7 +2,7 @@
 
 add_library(tolvar_options INTERFACE)
 target_compile_options(tolvar_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers
-                                                -msse2 -fno-strict-aliasing)
+                                                -msse2 -mcx16 -fno-strict-aliasing)
 target_include_directories(tolvar_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 find_package(Threads REQUIRED)
 target_link_libraries(tolvar_options INTERFACE Threads::Threads)
