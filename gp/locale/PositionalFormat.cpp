@@ -27,27 +27,27 @@ PositionalFormat::PositionalFormat(std::u16string_view format) {
         while (j < format.size() && j - i <= 2 && format[j] >= u'0' && format[j] <= u'9')
             number = number * 10 + static_cast<unsigned>(format[j++] - u'0');
         if (j > i + 1 && j < format.size() && format[j] == u'%' && number >= 1 && number <= kMaxArgument) {
-            if (!literal.empty()) pieces_.push_back({std::move(literal), 0});
+            if (!literal.empty()) segments_.push_back({std::move(literal), 0});
             literal.clear();
-            pieces_.push_back({{}, number});
+            segments_.push_back({{}, number});
             i = j + 1;
         } else {
             literal += u'%';
             ++i;
         }
     }
-    if (!literal.empty()) pieces_.push_back({std::move(literal), 0});
+    if (!literal.empty()) segments_.push_back({std::move(literal), 0});
 }
 
 std::u16string PositionalFormat::Format(std::initializer_list<std::u16string_view> arguments) const {
     std::u16string result;
-    for (const Piece& piece : pieces_) {
-        if (piece.argument == 0) {
-            result += piece.text;
-        } else if (piece.argument <= arguments.size()) {
-            result += arguments.begin()[piece.argument - 1];
+    for (const Segment& segment : segments_) {
+        if (segment.argument == 0) {
+            result += segment.text;
+        } else if (segment.argument <= arguments.size()) {
+            result += arguments.begin()[segment.argument - 1];
         } else {
-            throw FormatError("the format names argument " + std::to_string(piece.argument) + " of " +
+            throw FormatError("the format names argument " + std::to_string(segment.argument) + " of " +
                               std::to_string(arguments.size()));
         }
     }

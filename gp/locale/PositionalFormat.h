@@ -28,11 +28,11 @@ public:
     }
 
 private:
-    struct Piece {
+    struct Segment {
         std::u16string text; // literal text, when argument is 0
         unsigned argument;   // 1-based argument number, 0 for literal text
     };
-    std::vector<Piece> pieces_;
+    std::vector<Segment> segments_;
 };
 
 } // namespace MV::GP

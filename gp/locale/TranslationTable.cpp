@@ -32,8 +32,6 @@ MoParseResult TranslationTable::ParseCatalogue(std::span<const std::byte> data) 
     const MoParseResult result = ParseMoCatalogue(data, entries);
     std::lock_guard guard(lock_);
     catalogue_ = std::move(entries);
-    byAddress_.clear();
-    byText_.clear();
     return result;
 }
 

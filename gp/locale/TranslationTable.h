@@ -29,7 +29,8 @@ public:
 
     // Reads the resource domain + "_" + language (the domain alone for an empty language) from the module. A missing
     // resource leaves the catalogue empty and gives true; a malformed one leaves it empty and gives false.
-    // Meant for building the table: views from Translate do not survive a later load.
+    // Meant for building the table: views from Translate do not survive a later load, and texts already cached by
+    // TranslateW keep the translation they had (the caches only grow, so their references stay valid).
     [[nodiscard]] bool LoadCatalogue(const CatalogueResources& module, std::string_view domain,
                                      std::string_view language);
     [[nodiscard]] MoParseResult ParseCatalogue(std::span<const std::byte> data);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <fstream>
 #include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -44,11 +45,24 @@ void CopyText(char* buffer, std::size_t capacity, std::string_view text) {
     buffer[n] = '\0';
 }
 
+// The XDG documents folder: $XDG_DOCUMENTS_DIR, else the entry of user-dirs.dirs, else ~/Documents; empty when
+// there is no home. The path library's documents folder takes this over at merge of the two.
 std::string DocumentsFolder() {
     if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents != nullptr && documents[0] == '/')
         return documents;
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') return {};
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string config =
+        configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : std::string(home) + "/.config";
+    std::ifstream userDirs(config + "/user-dirs.dirs");
+    constexpr std::string_view kEntry = "XDG_DOCUMENTS_DIR=\"";
+    for (std::string line; std::getline(userDirs, line);) {
+        if (!line.starts_with(kEntry) || line.size() < kEntry.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(kEntry.size(), line.size() - kEntry.size() - 1);
+        if (value.starts_with("$HOME")) value = std::string(home) + value.substr(5);
+        if (!value.empty() && value[0] == '/') return value;
+    }
     return std::string(home) + "/Documents";
 }
 

@@ -153,3 +153,21 @@ TEST_F(CrashReportTest, DisableRestoresTheHostsHandlers) {
     EXPECT_EQ(current.sa_handler, HostHandler);
     std::signal(SIGBUS, SIG_DFL);
 }
+
+TEST_F(CrashReportTest, DocumentsFolderComesFromTheUserDirectories) {
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::setenv("HOME", documents_.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    fs::create_directories(documents_ / ".config");
+    std::ofstream(documents_ / ".config/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+
+    (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
+    EXPECT_EQ(GetCrashReportNames().folder,
+              Utf8ToWString((documents_ / "Dokumente/Morvane/Tolvar 4/Crashlogs/").string()));
+
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig != nullptr) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
