@@ -171,3 +171,29 @@ TEST_F(CrashReportTest, DocumentsFolderComesFromTheUserDirectories) {
     ::setenv("HOME", oldHome.c_str(), 1);
     if (oldConfig != nullptr) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
+
+TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int status = InChild([&] {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        std::signal(SIGSEGV, HostHandler);
+        (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
+        fs::create_directory(WStringToUtf8(GetCrashReportNames().fullReportPath)); // cannot be opened as a file
+        ::raise(SIGSEGV);
+    });
+    ::close(pipeFds[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
+        told.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 40 + SIGSEGV);
+
+    (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
+    const CrashReportNames names = GetCrashReportNames();
+    EXPECT_FALSE(fs::exists(WStringToUtf8(names.miniReportPath)));
+    EXPECT_NE(told.find("Tolvar 4 has encountered a major problem"), std::string::npos);
+    EXPECT_NE(told.find(WStringToUtf8(names.miniReportPath)), std::string::npos);
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 using namespace MV::GP;
 
 TEST(FatalError, ShowsSourceAndLineAndEndsWithCodeOne) {
@@ -10,6 +13,10 @@ TEST(FatalError, ShowsSourceAndLineAndEndsWithCodeOne) {
                 "Error Reader:42\n\nUnknown record version.");
     EXPECT_EXIT(FatalError("Reader.cpp", 7), testing::ExitedWithCode(1), "Error Reader:7\n$");
 }
+
+// Only compile-time texts reach the box: nothing built at run time from a file, a setting or a peer.
+static_assert(!std::is_constructible_v<FatalText, std::string>);
+static_assert(!std::is_constructible_v<FatalText, std::string_view>);
 
 TEST(FatalError, SourceNameDropsFoldersAndExtension) {
     constexpr FatalSource source("gp\\system/Init.h");
