@@ -28,8 +28,6 @@ std::string QuoteText(std::u16string_view text) {
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             out += WStringToUtf8(text.substr(i, 2));
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendHexEscape(out, c);
         } else if (c == u'"' || c == u'\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -39,7 +37,7 @@ std::string QuoteText(std::u16string_view text) {
             out += "\\r";
         } else if (c == u'\t') {
             out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
             AppendHexEscape(out, c);
         } else if (c < 0x80) {
             out += static_cast<char>(c);

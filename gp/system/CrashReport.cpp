@@ -84,9 +84,9 @@ std::string LocalDateAndTime() {
     std::tm local{};
     localtime_r(&now, &local);
     char text[128] = {};
-    locale_t userLocale = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-    if (userLocale == static_cast<locale_t>(0)) userLocale = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-    if (userLocale != static_cast<locale_t>(0)) {
+    locale_t userLocale = ::newlocale(LC_TIME_MASK, "", nullptr);
+    if (userLocale == nullptr) userLocale = ::newlocale(LC_TIME_MASK, "C", nullptr);
+    if (userLocale != nullptr) {
         ::strftime_l(text, sizeof(text), "%x %H:%M:%S", &local, userLocale);
         ::freelocale(userLocale);
     }
