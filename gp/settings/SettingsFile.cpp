@@ -126,12 +126,14 @@ void SettingsFile::Parse(std::string_view bytes) {
         const std::size_t end = bytes.find('\n');
         std::string_view line = bytes.substr(0, end);
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t equals = line.find('=');
+        // A value line may end in CR LF; any other line is kept byte for byte.
+        std::string_view content = line;
+        if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+        const std::size_t equals = content.find('=');
         SettingValue value;
-        if (equals != std::string_view::npos && IsValidName(line.substr(0, equals)) &&
-            ParseValue(line.substr(equals + 1), value))
-            lines_.push_back({{}, std::string(line.substr(0, equals)), std::move(value)});
+        if (equals != std::string_view::npos && IsValidName(content.substr(0, equals)) &&
+            ParseValue(content.substr(equals + 1), value))
+            lines_.push_back({{}, std::string(content.substr(0, equals)), std::move(value)});
         else
             lines_.push_back({std::string(line), {}, std::nullopt});
     }
