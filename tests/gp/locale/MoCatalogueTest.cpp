@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace MV::GP;
 using MV::GP::Test::MakeMoCatalogue;
 
@@ -69,5 +71,23 @@ TEST(MoCatalogue, RejectsCorruptHeadersAndTables) {
         Catalogue catalogue;
         EXPECT_EQ(ParseMoCatalogue(data, catalogue), c.expected) << c.offset;
         EXPECT_TRUE(catalogue.empty()) << c.offset;
+    }
+}
+
+TEST(MoCatalogue, RandomCorruptionNeverReadsOutsideTheData) {
+    const std::vector<std::byte> good = MakeMoCatalogue(kEntries);
+    std::mt19937 random(11);
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::byte> data = good;
+        for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+            data[random() % data.size()] = static_cast<std::byte>(random());
+        data.resize(data.size() - random() % 8);
+        Catalogue catalogue;
+        const MoParseResult result = ParseMoCatalogue(data, catalogue);
+        if (result != MoParseResult::Ok) {
+            EXPECT_TRUE(catalogue.empty());
+        }
+        for (const auto& [key, translation] : catalogue)
+            EXPECT_LE(key.size() + translation.size(), data.size());
     }
 }
