@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 using namespace MV::GP;
 
@@ -110,4 +111,27 @@ TEST(Log, CopyNarrowToWideKeepsRoomForTheTerminator) {
     EXPECT_EQ(std::u16string(buffer), u"abc");
     EXPECT_EQ(CopyNarrowToWide(buffer, ""), 0u);
     EXPECT_EQ(buffer[0], u'\0');
+}
+
+TEST(LogThreads, LinesStayWholeWhileTheConfigurationChanges) {
+    LogConfigurationGuard restore;
+    CapturingSink sink;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                WriteLogLine("+Threads", u"line");
+                WriteLogLine("Threads.Detail", u"detail");
+                if (t == 0)
+                    EnableLogChannels(i % 2 == 0 ? std::vector<std::string>{"Threads"} : std::vector<std::string>{});
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    std::size_t always = 0;
+    for (const std::string& line : sink.lines) {
+        EXPECT_TRUE(line == "Threads: line\n" || line == "Threads.Detail: detail\n") << line;
+        always += line == "Threads: line\n";
+    }
+    EXPECT_EQ(always, 800u);
 }
