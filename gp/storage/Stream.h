@@ -65,6 +65,7 @@ public:
     bool ReadUtf8String(std::u16string& text);
     // One length byte, then that many bytes; the result is zero-terminated. Null when the stream fails.
     std::unique_ptr<char[]> ReadPascalString();
+    std::unique_ptr<char[]> ReadByteLengthString() { return ReadPascalString(); }
 
 protected:
     void SetStorage(IStorage* storage) { storage_ = storage; }

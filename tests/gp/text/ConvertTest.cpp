@@ -24,3 +24,37 @@ TEST(Convert, WidenSignExtends) {
     EXPECT_EQ(wide[0], u'A');
     EXPECT_EQ(wide[1], char16_t(0xFFE9));
 }
+
+TEST(Convert, NarrowEncodingsToWide) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TextEncoding encoding;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"URL escapes", "a%20b%C3%A9", TextEncoding::UrlEncodedUtf8, u"a b\u00e9"},
+        {"escape that is not hex ends the text", "ab%zzcd", TextEncoding::UrlEncodedUtf8, u"ab"},
+        {"short escape stays", "ab%4", TextEncoding::UrlEncodedUtf8, u"ab%4"},
+        {"Windows-1252", "\x80\x9f\xe9", TextEncoding::Windows1252, u"\u20ac\u0178\u00e9"},
+        {"Windows-1252, second code", "\x93q\x94", TextEncoding::Latin, u"\u201cq\u201d"},
+        {"Mac Roman", "\x80\xa5\xd2\xff", TextEncoding::MacRoman, u"\u00c4\u2022\u201c\u02c7"},
+        {"system code page is UTF-8", "\xe2\x82\xac", TextEncoding::SystemCodePage, u"\u20ac"},
+        {"invalid UTF-8 gives nothing", "\xff", TextEncoding::Utf8, u""},
+        {"text ends at a zero byte", std::string("ab\0cd", 5), TextEncoding::Windows1252, u"ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MultiByteToWString(c.bytes.data(), c.bytes.size(), c.encoding), c.expected) << c.what;
+}
+
+TEST(Convert, WideToNarrowReportsTheDefaultCharacter) {
+    bool usedDefault = true;
+    EXPECT_EQ(WStringToMultiByte(u"\u20ac", TextEncoding::Windows1252, &usedDefault), "\x80");
+    EXPECT_FALSE(usedDefault);
+    EXPECT_EQ(WStringToMultiByte(u"a\u4e00", TextEncoding::Windows1252, &usedDefault), "a?");
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(WStringToMultiByte(u"\u00c4", TextEncoding::MacRoman, &usedDefault), "\x80");
+    EXPECT_FALSE(usedDefault);
+    EXPECT_EQ(WStringToMultiByte(u"\u4e00", TextEncoding::UrlEncodedUtf8, &usedDefault), "\xe4\xb8\x80");
+    EXPECT_FALSE(usedDefault);
+}
