@@ -30,7 +30,7 @@ void MemoryStorage::OpenReadOnly(const void* buffer, std::size_t size) {
 
 bool MemoryStorage::Allocate(StorageMode mode, std::size_t size) {
     if (size == 0 || size > kMaxSize) return false;
-    auto* buffer = new (std::nothrow) unsigned char[size];
+    auto* buffer = new (std::nothrow) unsigned char[size]();
     if (!buffer) return false;
     ownsBuffer_ = true;
     readOnly_ = false;
@@ -97,7 +97,7 @@ std::size_t MemoryStorage::Grow(std::size_t count) {
         }
     }
     if (newSize < needed || newSize > kMaxSize) return room;
-    auto* buffer = new (std::nothrow) unsigned char[newSize];
+    auto* buffer = new (std::nothrow) unsigned char[newSize]();
     if (!buffer) return room;
     if (position_) std::memcpy(buffer, buffer_, position_);
     delete[] buffer_;

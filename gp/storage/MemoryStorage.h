@@ -16,7 +16,8 @@ public:
     void OpenExternal(StorageMode mode, void* buffer, std::size_t size);
     // Read-only view of constant bytes; writes are refused.
     void OpenReadOnly(const void* buffer, std::size_t size);
-    // Allocates the initial size (the increment when it is 0); the bytes are not cleared.
+    // Allocates the initial size (the increment when it is 0), cleared, so that no stale heap bytes are ever
+    // handed on with the buffer.
     [[nodiscard]] bool OpenGrowable(StorageMode mode, std::size_t initialSize, std::size_t increment);
     // Grows by size * factor each step (1.0 doubles); the initial size must not be 0.
     [[nodiscard]] bool OpenGrowingByFactor(StorageMode mode, std::size_t initialSize, float factor);

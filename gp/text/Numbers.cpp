@@ -51,7 +51,7 @@ char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-struct FieldSpec {
+struct FormatField {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -63,44 +63,44 @@ struct FieldSpec {
 };
 
 // Reads the field after a "%"; returns the length taken, or 0 when it is not a field this formatter knows.
-std::size_t ParseField(std::u16string_view format, std::size_t at, FieldSpec& spec) {
+std::size_t ParseField(std::u16string_view format, std::size_t at, FormatField& field) {
     std::size_t i = at;
     for (; i < format.size(); ++i) {
         const char16_t c = format[i];
         if (c == u'-')
-            spec.left = true;
+            field.left = true;
         else if (c == u'+')
-            spec.plus = true;
+            field.plus = true;
         else if (c == u' ')
-            spec.space = true;
+            field.space = true;
         else if (c == u'0')
-            spec.zero = true;
+            field.zero = true;
         else if (c == u'#')
-            spec.alternate = true;
+            field.alternate = true;
         else
             break;
     }
     for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i)
-        spec.width = std::min(spec.width * 10 + (format[i] - u'0'), kMaxFieldWidth);
+        field.width = std::min(field.width * 10 + (format[i] - u'0'), kMaxFieldWidth);
     if (i < format.size() && format[i] == u'.') {
-        spec.precision = 0;
+        field.precision = 0;
         for (++i; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i)
-            spec.precision = std::min(spec.precision * 10 + (format[i] - u'0'), kMaxFieldWidth);
+            field.precision = std::min(field.precision * 10 + (format[i] - u'0'), kMaxFieldWidth);
     }
     while (i < format.size() && (format[i] == u'l' || format[i] == u'h' || format[i] == u'L'))
         ++i;
     if (i >= format.size()) return 0;
     const char16_t c = format[i];
     if (std::u16string_view(u"fFeEgGdiuxX").find(c) == std::u16string_view::npos) return 0;
-    spec.conversion = static_cast<char>(c);
+    field.conversion = static_cast<char>(c);
     return i + 1 - at;
 }
 
-std::string FormatNumber(const FieldSpec& spec, double value) {
+std::string FormatNumber(const FormatField& field, double value) {
     char buffer[kMaxFieldWidth * 2 + 400];
     std::string body;
     bool negative = std::signbit(value);
-    const char c = spec.conversion;
+    const char c = field.conversion;
     if (c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X') {
         double whole = std::trunc(value);
         if (!std::isfinite(whole)) whole = 0.0;
@@ -113,11 +113,11 @@ std::string FormatNumber(const FieldSpec& spec, double value) {
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
         body.assign(buffer, end);
         if (c == 'X') std::transform(body.begin(), body.end(), body.begin(), AsciiUpper);
-        if (spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision)
-            body.insert(0, static_cast<std::size_t>(spec.precision) - body.size(), '0');
+        if (field.precision >= 0 && static_cast<int>(body.size()) < field.precision)
+            body.insert(0, static_cast<std::size_t>(field.precision) - body.size(), '0');
     } else {
         const double magnitude = std::fabs(value);
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        const int precision = field.precision < 0 ? 6 : field.precision;
         std::to_chars_result result{};
         const char lower = static_cast<char>(c | 0x20);
         if (lower == 'f')
@@ -129,7 +129,7 @@ std::string FormatNumber(const FieldSpec& spec, double value) {
                                    precision == 0 ? 1 : precision);
         body.assign(buffer, result.ec == std::errc() ? result.ptr : buffer);
         if (c >= 'A' && c <= 'Z') std::transform(body.begin(), body.end(), body.begin(), AsciiUpper);
-        if (spec.alternate && body.find('.') == std::string::npos && std::isfinite(value)) {
+        if (field.alternate && body.find('.') == std::string::npos && std::isfinite(value)) {
             const std::size_t exponent = body.find_first_of("eE");
             body.insert(exponent == std::string::npos ? body.size() : exponent, ".");
         }
@@ -137,17 +137,17 @@ std::string FormatNumber(const FieldSpec& spec, double value) {
     std::string sign;
     if (negative)
         sign = "-";
-    else if (spec.plus)
+    else if (field.plus)
         sign = "+";
-    else if (spec.space)
+    else if (field.space)
         sign = " ";
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+    const std::size_t width = static_cast<std::size_t>(field.width);
     const std::size_t length = sign.size() + body.size();
     if (length >= width) return sign + body;
     const std::size_t pad = width - length;
-    if (spec.left) return sign + body + std::string(pad, ' ');
+    if (field.left) return sign + body + std::string(pad, ' ');
     const bool finite = std::isfinite(value) || c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X';
-    if (spec.zero && finite) return sign + std::string(pad, '0') + body;
+    if (field.zero && finite) return sign + std::string(pad, '0') + body;
     return std::string(pad, ' ') + sign + body;
 }
 
@@ -163,13 +163,13 @@ std::u16string FormatPrintf(std::u16string_view format, double value) {
             ++i;
             continue;
         }
-        FieldSpec spec;
-        const std::size_t taken = ParseField(format, i + 1, spec);
+        FormatField field;
+        const std::size_t taken = ParseField(format, i + 1, field);
         if (taken == 0) {
             out.push_back(u'%');
             continue;
         }
-        out += Widen(FormatNumber(spec, value));
+        out += Widen(FormatNumber(field, value));
         i += taken;
     }
     return out;
