@@ -25,6 +25,8 @@ public:
     FilePath& operator=(FilePath&&) noexcept = default;
     ~FilePath() = default;
 
+    [[nodiscard]] static FilePath ConstructFromString(std::u16string_view text) { return FilePath(text); }
+    void Assign(const FilePath& other) { *this = other; }
     // File: the other's text, keeping its type; Directory: its directory; Volume: its root.
     [[nodiscard]] static FilePath ConstructAs(const FilePath& other, PathKind kind);
 

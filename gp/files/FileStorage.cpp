@@ -1,8 +1,17 @@
 #include "gp/files/FileStorage.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace MV::GP {
+
+namespace {
+// A directory opens as a stream too, but reading it fails; it is refused at once instead.
+bool IsRegularFile(std::FILE* file) {
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+} // namespace
 
 bool FileStorage::Open(const FilePath& path, StorageMode mode) {
     if (IsOpen()) (void)Close();
@@ -12,8 +21,12 @@ bool FileStorage::Open(const FilePath& path, StorageMode mode) {
         switch (mode) {
         case StorageMode::Read:
             reader_ = std::fopen(name.c_str(), "rbe");
+            ok = reader_ != nullptr && IsRegularFile(reader_);
+            if (!ok && reader_) {
+                std::fclose(reader_);
+                reader_ = nullptr;
+            }
             file_ = reader_;
-            ok = file_ != nullptr;
             break;
         case StorageMode::Write:
             if (path.GetKind() == PathKind::File && path.GetFileType()) {

@@ -61,6 +61,7 @@ TEST_F(FileTest, WritingNeedsATypedFilePath) {
     EXPECT_FALSE(storage.Open(folder, StorageMode::Write));
     EXPECT_FALSE(FileExists(File("untyped.wav")));
     EXPECT_FALSE(storage.Open(File("missing.wav"), StorageMode::Read));
+    EXPECT_FALSE(storage.Open(folder, StorageMode::Read));
 }
 
 TEST_F(FileTest, SavesReplaceTheFileOnlyWhenClosed) {
