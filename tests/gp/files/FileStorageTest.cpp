@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -28,7 +29,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
     }
-    void TearDown() override { (void)std::system(("rm -rf '" + root_ + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(root_); }
 
     FilePath File(const std::string& name, bool typed = true) const {
         FilePath path(std::u16string(root_.begin(), root_.end()) + u"/" + std::u16string(name.begin(), name.end()));
@@ -43,8 +44,9 @@ protected:
         return text.str();
     }
     static void Put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-    std::size_t EntriesInRoot() const {
-        return static_cast<std::size_t>(std::system(("test $(ls -A '" + root_ + "' | wc -l) -eq 1").c_str()) == 0);
+    bool OnlyOneEntryInRoot() const {
+        const std::filesystem::directory_iterator entries(root_);
+        return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)) == 1;
     }
 
     std::string root_;
@@ -86,7 +88,7 @@ TEST_F(FileTest, SavesReplaceTheFileOnlyWhenClosed) {
     discarded.Write("x", 1);
     discarded.Discard();
     EXPECT_EQ(Content(Native("take.wav")), std::string("\x03\0\0\0new!", 8));
-    EXPECT_TRUE(EntriesInRoot()) << "no temporary file is left behind";
+    EXPECT_TRUE(OnlyOneEntryInRoot()) << "no temporary file is left behind";
 }
 
 // A write that the system refuses (here: beyond the process's file-size limit) fails the save, and the old file
@@ -118,7 +120,7 @@ TEST_F(FileTest, FailedSaveLeavesTheOldFile) {
     EXPECT_FALSE(closed);
     EXPECT_FALSE(savedSafely);
     EXPECT_EQ(Content(Native("song.wav")), old);
-    EXPECT_TRUE(EntriesInRoot()) << "no temporary file is left behind";
+    EXPECT_TRUE(OnlyOneEntryInRoot()) << "no temporary file is left behind";
 }
 
 TEST_F(FileTest, SavingThroughASymbolicLinkKeepsTheLink) {
