@@ -1,12 +1,12 @@
 #include "dsp/time/TimeInfoDispatcher.h"
 
-#include <chrono>
+#include "gp/threads/Timing.h"
+
 #include <cmath>
-#include <thread>
 
 namespace MV::DSP {
 namespace {
-constexpr auto kListWait = std::chrono::milliseconds(5);
+constexpr int kListWaitMilliseconds = 5;
 constexpr double kChangeEpsilon = 1e-15;
 } // namespace
 
@@ -16,7 +16,7 @@ void TimeInfoDispatcher::BeginChange() {
     ListState expected = ListState::Idle;
     while (!state.compare_exchange_weak(expected, ListState::Changing, std::memory_order_acquire)) {
         expected = ListState::Idle;
-        std::this_thread::sleep_for(kListWait);
+        GP::SleepMilliseconds(kListWaitMilliseconds);
     }
 }
 
