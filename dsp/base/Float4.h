@@ -104,6 +104,19 @@ inline Float4 ShiftIn(Float4 history, float x) {
     return Float4(_mm_move_ss(shifted, _mm_set_ss(x)));
 }
 
+// [a0, a1, b0, b1] and [a2, a3, b2, b3]: moving channel pairs between the halves of a vector.
+inline Float4 LowHalves(Float4 a, Float4 b) {
+    return Float4(_mm_movelh_ps(a.v, b.v));
+}
+inline Float4 HighHalves(Float4 a, Float4 b) {
+    return Float4(_mm_movehl_ps(b.v, a.v));
+}
+// [a[Lane], a[Lane], b[Lane], b[Lane]]: one value of each of two vectors, spread over a channel pair each.
+template <int Lane>
+Float4 PairBroadcast(Float4 a, Float4 b) {
+    return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
 // Four 32-bit integer lanes: table indices.
 struct alignas(16) Int4 {
     __m128i v;
