@@ -1,16 +1,66 @@
 // The drive, fuzz and booster pedals and the compressors.
 
 #include "../support/EffectRegistry.h"
+#include "dsp/pedals/Cat.h"
+#include "dsp/pedals/CompressorPedal.h"
+#include "dsp/pedals/Demon.h"
+#include "dsp/pedals/Distortion.h"
+#include "dsp/pedals/FuzzAce.h"
+#include "dsp/pedals/GainBoost.h"
+#include "dsp/pedals/TavTrebleBooster.h"
+#include "dsp/pedals/TubeCompressor.h"
 #include "dsp/pedals/Zaduzuzi.h"
 
 namespace MV::DSP::Test {
 namespace {
 
-const bool registered = RegisterEffect(
-    EffectRow::Of<Zaduzuzi>("Zaduzuzi",
-                            {&Zaduzuzi::setParamVolume, &Zaduzuzi::setParamDrive, &Zaduzuzi::setParamBright,
-                             &Zaduzuzi::setParamBass, &Zaduzuzi::setParamTone, &Zaduzuzi::setParamClean},
-                            true));
+// Switches as parameters: on from 0.5, as the components' value adaptors read them.
+struct DemonWithSwitches : Demon {
+    void setScoop(float x) { setParamScoop(x >= 0.5f); }
+};
+
+const bool registered = [] {
+    RegisterEffect(
+        EffectRow::Of<Zaduzuzi>("Zaduzuzi",
+                                {&Zaduzuzi::setParamVolume, &Zaduzuzi::setParamDrive, &Zaduzuzi::setParamBright,
+                                 &Zaduzuzi::setParamBass, &Zaduzuzi::setParamTone, &Zaduzuzi::setParamClean},
+                                true));
+    RegisterEffect(
+        EffectRow::Of<Cat>("Cat",
+                           {&Cat::setParamVolume, &Cat::setParamBalls, &Cat::setParamDistortion, &Cat::setParamTone,
+                            &Cat::setParamFilter, &Cat::setParamBass, &Cat::setParamTreble},
+                           true));
+    RegisterEffect(
+        EffectRow::Of<Distortion>("Distortion",
+                                  {&Distortion::setParamDrive, &Distortion::setParamBass, &Distortion::setParamMid,
+                                   &Distortion::setParamTreble, &Distortion::setParamVolume, &Distortion::setParamTone},
+                                  true));
+    RegisterEffect(EffectRow::Of<FuzzAce>(
+        "FuzzAce", {&FuzzAce::setParamVolume, &FuzzAce::setParamFuzz, &FuzzAce::setParamBass, &FuzzAce::setParamTreble},
+        true));
+    RegisterEffect(EffectRow::Of<DemonWithSwitches>(
+        "Demon",
+        {&Demon::setParamVolume, &Demon::setParamGain, &Demon::setParamBass, &Demon::setParamMid,
+         &Demon::setParamTreble, &DemonWithSwitches::setScoop, &Demon::setParamBottomF, &Demon::setParamBoostF,
+         &Demon::setParamBassF, &Demon::setParamMidF, &Demon::setParamTrebleF, &Demon::setParamBrightF},
+        true));
+    RegisterEffect(EffectRow::Of<TavTrebleBooster>(
+        "TavTrebleBooster", {&TavTrebleBooster::setParamBoost, &TavTrebleBooster::setParamBright}, true));
+    RegisterEffect(EffectRow::Of<GainBoost>("GainBoost", {&GainBoost::setParamGain}, true));
+    RegisterEffect(EffectRow::Of<CompressorPedal>("CompressorPedal",
+                                                  {&CompressorPedal::setParamAttack, &CompressorPedal::setParamRelease,
+                                                   &CompressorPedal::setParamSustain, &CompressorPedal::setParamVolume,
+                                                   &CompressorPedal::setParamThreshold},
+                                                  true));
+    // The output gain is left at 0 dB here: at +48 dB with the threshold at 0 dB the output rightly reaches 250.
+    RegisterEffect(EffectRow::Of<TubeCompressor>("TubeCompressor",
+                                                 {&TubeCompressor::setDrive, &TubeCompressor::setInputGain,
+                                                  &TubeCompressor::setThreshold, &TubeCompressor::setRatio,
+                                                  &TubeCompressor::setKnee, &TubeCompressor::setDynamic,
+                                                  &TubeCompressor::setAttack, &TubeCompressor::setRelease},
+                                                 true));
+    return true;
+}();
 
 } // namespace
 } // namespace MV::DSP::Test
