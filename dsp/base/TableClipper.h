@@ -8,6 +8,7 @@
 
 #include "dsp/curves/TableBase.h"
 
+#include <algorithm>
 #include <array>
 
 namespace MV::DSP {
@@ -79,6 +80,14 @@ struct TableShaper {
         Float4 value, slope;
         GatherPairs(&table->value, index, value, slope);
         return value + (y - (ToFloat(index) + lo)) * slope;
+    }
+    // One value, for circuits that read two tables side by side.
+    float Shape(float y) const {
+        const float low = lo.First();
+        const float c = std::min(std::max(low, y), hi.First()); // NaN takes the low end
+        const int index = static_cast<int>(c - low);
+        const WaveShapingTables::TableEntry& e = table[index];
+        return e.value + (y - (static_cast<float>(index) + low)) * e.slope;
     }
 };
 

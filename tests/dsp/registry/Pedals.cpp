@@ -1,15 +1,19 @@
 // The drive, fuzz and booster pedals and the compressors.
 
 #include "../support/EffectRegistry.h"
+#include "dsp/pedals/BigFuzzPsi.h"
 #include "dsp/pedals/Cat.h"
 #include "dsp/pedals/CompressorPedal.h"
 #include "dsp/pedals/Demon.h"
 #include "dsp/pedals/Distortion.h"
 #include "dsp/pedals/FuzzAce.h"
 #include "dsp/pedals/GainBoost.h"
+#include "dsp/pedals/JackHammer.h"
+#include "dsp/pedals/SansAmp.h"
 #include "dsp/pedals/TavTrebleBooster.h"
 #include "dsp/pedals/TubeCompressor.h"
 #include "dsp/pedals/Zaduzuzi.h"
+#include "dsp/pedals/Zone.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -17,6 +21,13 @@ namespace {
 // Switches as parameters: on from 0.5, as the components' value adaptors read them.
 struct DemonWithSwitches : Demon {
     void setScoop(float x) { setParamScoop(x >= 0.5f); }
+};
+struct JackHammerWithSwitches : JackHammer {
+    void setMode(float x) { setParamMode(x >= 0.5f); }
+};
+struct SansAmpWithSwitches : SansAmp {
+    void setCleanOn(float x) { setParamCleanOn(x >= 0.5f); }
+    void setCabOn(float x) { setParamCabOn(x >= 0.5f); }
 };
 
 const bool registered = [] {
@@ -43,6 +54,29 @@ const bool registered = [] {
         {&Demon::setParamVolume, &Demon::setParamGain, &Demon::setParamBass, &Demon::setParamMid,
          &Demon::setParamTreble, &DemonWithSwitches::setScoop, &Demon::setParamBottomF, &Demon::setParamBoostF,
          &Demon::setParamBassF, &Demon::setParamMidF, &Demon::setParamTrebleF, &Demon::setParamBrightF},
+        true));
+    RegisterEffect(
+        EffectRow::Of<BigFuzzPsi>("BigFuzzPsi",
+                                  {&BigFuzzPsi::setParamSustain, &BigFuzzPsi::setParamVolume, &BigFuzzPsi::setParamTone,
+                                   &BigFuzzPsi::setParamBass, &BigFuzzPsi::setParamTreble},
+                                  true));
+    RegisterEffect(EffectRow::Of<JackHammerWithSwitches>("JackHammer",
+                                                         {&JackHammerWithSwitches::setMode, &JackHammer::setParamGain,
+                                                          &JackHammer::setParamVolume, &JackHammer::setParamContour,
+                                                          &JackHammer::setParamFrequency, &JackHammer::setParamBass,
+                                                          &JackHammer::setParamTreble},
+                                                         true));
+    RegisterEffect(
+        EffectRow::Of<Zone>("Zone",
+                            {&Zone::setParamDistortion, &Zone::setParamPreMidQ, &Zone::setParamPreMidFreq,
+                             &Zone::setParamPreBass, &Zone::setParamPreTreble, &Zone::setParamVolume,
+                             &Zone::setParamBass, &Zone::setParamMid, &Zone::setParamMidFreq, &Zone::setParamTreble},
+                            true));
+    RegisterEffect(EffectRow::Of<SansAmpWithSwitches>(
+        "SansAmp",
+        {&SansAmp::setParamVolume, &SansAmp::setParamDrive, &SansAmp::setParamAmp, &SansAmp::setParamBass,
+         &SansAmp::setParamTreble, &SansAmpWithSwitches::setCleanOn, &SansAmpWithSwitches::setCabOn,
+         &SansAmp::setParamMicPos, &SansAmp::setParamHot},
         true));
     RegisterEffect(EffectRow::Of<TavTrebleBooster>(
         "TavTrebleBooster", {&TavTrebleBooster::setParamBoost, &TavTrebleBooster::setParamBright}, true));

@@ -1,0 +1,259 @@
+#include "dsp/pedals/JackHammer.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr float kUnbounded = 3.0e38f;
+
+// The contour depth's frequency weighting.
+float ContourWeight(float f) {
+    if (f < 0.4f) return -30.0f * f - 29.8f;
+    if (f < 0.6f) return 46.0f * f - 60.2f;
+    return -13.5f * f - 24.5f;
+}
+
+} // namespace
+
+bool JackHammer::DoInit() {
+    distortionCurve = std::make_unique<WaveShapingTables::JackhammerDistortion>();
+    overdriveCurve = std::make_unique<WaveShapingTables::JackhammerOverdrive>();
+    overdriveCurve->BuildWorkingTable(true, 0.508f, 0.28840315f, 0.0f, true);
+    distortionCurve->BuildWorkingTable(true, 0.516f, 0.2917427f, 0.0f, true);
+    overdrive.Bind(*overdriveCurve);
+    distortion.Bind(*distortionCurve);
+    overdriveScale = overdriveCurve->InputScale();
+    overdriveCentre = overdriveCurve->CentreFraction();
+    distortionScale = distortionCurve->InputScale();
+    distortionCentre = distortionCurve->CentreFraction();
+    ramp.Reset();
+    gain = volume = bass = treble = contour = frequency = 0.0f;
+    distortionMode = false;
+    refresh = false;
+    errorBound = Float4(kUnbounded, kUnbounded, 2.9f, 2.31f);
+    damping = stageCoefficients = Float4(0.0f);
+    lowPassCoefficients = highPassCoefficients = outputCoefficients = Float4(0.0f);
+    return true;
+}
+
+void JackHammer::DoRelease() {
+    distortionCurve.reset();
+    overdriveCurve.reset();
+}
+
+float JackHammer::Coefficient(float note) const {
+    return OnePoleCoefficient(omega0, NoteHz(note));
+}
+
+void JackHammer::DoSetup() {
+    ramp.Configure(sampleRate, blockSize, 0.02f, kOversampling);
+    omega0 = kTwoPiApprox / (static_cast<float>(kOversampling) * sampleRate);
+    stageCoefficients = Float4(0.0f, Coefficient(44.1f), Coefficient(79.0f), 0.0f);
+    lowPassCoefficients = Float4(Coefficient(122.0f), 0.0f, 0.0f, Coefficient(130.0f));
+    outputCoefficients = Float4(Coefficient(36.0f), Coefficient(107.0f), Coefficient(115.5f), 0.0f);
+    highPassCoefficients = Float4(0.0f);
+    damping = Float4(1.0f, 0.769230783f, 1.0f, 1.0f);
+    setParamGain(gain);
+    setParamMode(distortionMode);
+    ApplyTone();
+    ApplyLevel();
+    refresh = true;
+}
+
+void JackHammer::DoReset() {
+    for (int lane = kInputCorner; lane <= kBassCorner3; ++lane) {
+        ramp.SetCurrent(lane, ramp.Target(lane));
+        ramp.step[lane >> 2].Set(lane & 3, 0.0f);
+    }
+    oversampler.Reset();
+    X = S = O = Float4(0.0f);
+    T.Reset();
+    U.Reset();
+    V.Reset();
+}
+
+void JackHammer::DoSwitchOn(bool smooth) {
+    ramp.Request(kMix, 1.0f);
+    if (!smooth) ramp.JumpToTargetAndReport();
+}
+
+void JackHammer::DoSwitchOff(bool smooth) {
+    ramp.Request(kMix, 0.0f);
+    if (!smooth) ramp.JumpToTargetAndReport();
+}
+
+void JackHammer::setParamMode(bool on) {
+    distortionMode = on;
+    ramp.SetTarget(kOverdriveLevel, on ? 0.0f : 1.0f);
+    ramp.SetTarget(kDistortionLevel, on ? 0.38f : 0.0f);
+    ramp.SetTarget(kContourFeed, on ? 5.45654249f : 0.67880404f);
+    ramp.SetTarget(kModeCorner, Coefficient(on ? 64.0f : 80.0f));
+    ramp.MarkPending();
+    JumpIfOff();
+}
+
+void JackHammer::setParamGain(float x) {
+    gain = x;
+    const float g = x;
+    ramp.SetTarget(kInputGain, 49.0f * g);
+    ramp.SetTarget(kInputCorner, Coefficient(((160.12f - 41.667f * g) * g - 194.05f) * g + 200.6f));
+    ramp.SetTarget(kSecondGain, DbGain(((33.705f * g - 17.549f) * g + 5.5776f) * g + 15.089f));
+    ramp.SetTarget(kSecondStage, Coefficient(((73.406f * g - 35.526f) * g - 6.2544f) * g + 16.768f));
+    ramp.MarkPending();
+    JumpIfOff();
+}
+
+void JackHammer::setParamVolume(float x) {
+    volume = x;
+    ApplyLevel();
+}
+
+void JackHammer::setParamContour(float x) {
+    contour = x;
+    ApplyLevel();
+}
+
+void JackHammer::setParamFrequency(float x) {
+    frequency = x;
+    ApplyLevel();
+}
+
+// Volume, contour and frequency ramp even while off.
+void JackHammer::ApplyLevel() {
+    const float c = contour;
+    const float contourFrequency = Coefficient(67.3f * frequency + 46.0f);
+    ramp.SetTarget(kContourFrequency, contourFrequency);
+    // The damping is held under 3.3075 - sqrt(w), which keeps the filter stable at high coefficients.
+    const float w = std::max(0.0f, 13.651877f * contourFrequency - 8.327304f);
+    damping.Set(0, std::min(1.0f / ((0.2803f * c - 0.63561f) * c + 0.67967f), 3.3075f - std::sqrt(w)));
+    ramp.SetTarget(kContourDepth,
+                   DbGain(ContourWeight(frequency) * ((-16.764f * c - 1.6142f) * c - 11.765f) * c * -0.033333335f));
+    const float k = 2.0f * (1.0294051f * volume - 0.02940517f) * volume;
+    const float s = std::max(0.0f, 4.0f * frequency - 3.0f);
+    ramp.SetTarget(kVolumeHigh, k * s);
+    ramp.SetTarget(kVolumeLow, k * (1.0f - s));
+    ramp.MarkPending();
+}
+
+void JackHammer::setParamBass(float x) {
+    bass = x;
+    ApplyTone();
+}
+
+void JackHammer::setParamTreble(float x) {
+    treble = x;
+    ApplyTone();
+}
+
+void JackHammer::ApplyTone() {
+    const float b = bass, t = treble;
+    ramp.SetTarget(kBassCorner2, Coefficient((((246.21f * b - 662.3f) * b + 661.73f) * b - 306.81f) * b + 150.25f));
+    const float level = (1.3646511f - 0.6166992f * b) * b + 0.16405898f;
+    ramp.SetTarget(kToneE0, level * (1.0f - t));
+    // 0.09226: the gain table's value at the network's resting point.
+    ramp.SetTarget(kToneE2, (highPassCoefficients[2] - 1.0f) * (1.0f - t) * (level - 0.09226f));
+    ramp.SetTarget(kBassCorner4, Coefficient(45.0f - 48.0f * b));
+    ramp.SetTarget(kBassCorner1, Coefficient(39.0f * b + 66.0f));
+    ramp.SetTarget(kBassCorner3, Coefficient(42.0f - 42.0f * b));
+    const float a = 0.9772372f * (((1.2467073f * b - 2.826896f) * b + 2.3681037f) * b + 0.17368972f);
+    ramp.SetTarget(kToneE1, (1.0f - a) * t);
+    ramp.SetTarget(kToneE3, a * t);
+    ramp.MarkPending();
+    JumpIfOff();
+}
+
+void JackHammer::ProcessControl() {
+    const RampState before = ramp.state;
+    ramp.Tick();
+    if ((ramp.state == RampState::Started && before != RampState::Started) ||
+        (ramp.state == RampState::Finished && before == RampState::Requested))
+        refresh = true;
+    CompleteSwitchOffIfFinished(ramp);
+}
+
+void JackHammer::CopyCoefficients() {
+    const Float4 c3 = ramp.current[3], c4 = ramp.current[4];
+    lowPassCoefficients.Set(2, c3.Get<kInputCorner - 12>());
+    stageCoefficients.Set(3, c3.Get<kSecondStage - 12>());
+    lowPassCoefficients.Set(1, c3.Get<kModeCorner - 12>());
+    stageCoefficients.Set(0, c3.Get<kContourFrequency - 12>());
+    outputCoefficients.Set(3, c4.Get<kBassCorner4 - 16>());
+    highPassCoefficients =
+        Float4(0.0f, c4.Get<kBassCorner1 - 16>(), c4.Get<kBassCorner2 - 16>(), c4.Get<kBassCorner3 - 16>());
+}
+
+int JackHammer::Process(const float* const* in, float* const* out, int frames) {
+    CatmullRomOversampler<kOversampling> os = oversampler;
+    Float4 x4 = X, s4 = S, o4 = O;
+    OnePole4 t4 = T, u4 = U, v4 = V;
+    const Float4 bound = errorBound, lowFeedback(1.0f, 1.0f, 0.0f, 0.0f);
+    const TableShaper odCurve = overdrive, distCurve = distortion;
+    const float odScale = overdriveScale, odCentre = overdriveCentre;
+    const float distScale = distortionScale, distCentre = distortionCentre;
+
+    for (int n = 0; n < frames; ++n) {
+        const float x = (in[0][n] + in[1][n]) * 0.5f;
+        const Float4 interpolated = os.Interpolate(x)[0];
+        float o[kOversampling];
+        for (int m = 0; m < kOversampling; ++m) {
+            ramp.Advance();
+            if (refresh) {
+                CopyCoefficients();
+                refresh = ramp.running;
+            }
+            const Float4 gains = ramp.current[0], tone = ramp.current[1], mode = ramp.current[2];
+            const float x2 = interpolated[kOversampling - 1 - m];
+
+            // The contour filter and the low resonance (two-integrator sections), and the two op-amps with their
+            // slew limits (integrators of the clamped error).
+            const Float4 p(x4.Get<0>(), x4.Get<1>(), x2 * gains.Get<kInputGain>(),
+                           x4.Get<3>() * gains.Get<kSecondGain>());
+            const Float4 c = Clamp(p - (damping * s4 + o4), -bound, bound);
+            s4 += c * stageCoefficients;
+            o4 += s4 * stageCoefficients * lowFeedback;
+
+            // The contour output and its depth.
+            float q = c.Get<0>() + o4.Get<0>();
+            q += (x4.Get<0>() - q) * mode.Get<kContourDepth - 8>();
+
+            // Low-passes: 9397 Hz after the resonance, the mode corner, the input stage's corner, 14917 Hz.
+            const Float4 t = t4.LowPass(Float4(s4.Get<1>(), q, x2 + c.Get<2>(), c.Get<3>()), lowPassCoefficients);
+            const float w = t.Get<0>() * gains.Get<kVolumeHigh>() + s4.Get<1>() * gains.Get<kVolumeLow>();
+
+            // The two clipping curves, crossfaded by the mode.
+            const float t3 = t.Get<3>();
+            const float clipped = odCurve.Shape(t3 * odScale + odCentre) * mode.Get<kOverdriveLevel - 8>() +
+                                  distCurve.Shape(t3 * distScale + distCentre) * mode.Get<kDistortionLevel - 8>();
+
+            // The bass/treble network's couplings, then the output sections (all from their states before).
+            const Float4 e = u4.HighPass(Float4(clipped), highPassCoefficients);
+            const Float4 g =
+                v4.HighPass(Float4(t.Get<1>(), t.Get<2>(), w,
+                                   tone.Get<kToneE2 - 4>() * e.Get<2>() + tone.Get<kToneE0 - 4>() * e.Get<0>()),
+                            outputCoefficients);
+
+            x4 = Float4(tone.Get<kToneE1 - 4>() * e.Get<1>() + tone.Get<kToneE3 - 4>() * e.Get<3>() + g.Get<3>(),
+                        q + mode.Get<kContourFeed - 8>() * g.Get<0>(), 0.0f, v4.state.Get<1>());
+            o[m] = w + kPresence * g.Get<2>();
+        }
+        const float wet = os.Decimate({Float4(o[3], o[2], o[1], o[0])});
+        const float y = x + (wet - x) * ramp.current[5].Get<kMix - 20>();
+        out[0][n] = y;
+        out[1][n] = y;
+    }
+
+    oversampler = os;
+    X = x4;
+    S = s4;
+    O = o4;
+    T = t4;
+    U = u4;
+    V = v4;
+    return frames;
+}
+
+} // namespace MV::DSP
