@@ -54,7 +54,9 @@ void Cat::DoSetup() {
 void Cat::DoReset() {
     clipper.Reset();
     highPasses.Reset();
+    postHighPasses.Reset();
     sections.Reset();
+    postSections.Reset();
     feed = clipped = driveSquared = 0.0f;
 }
 
@@ -121,14 +123,14 @@ void Cat::setParamTreble(float x) {
 
 float Cat::displayDriveLamp() const {
     if (IsOff()) return 0.0f;
-    return std::clamp(highPasses.state[3] / (kTableSize * 1.052f) - 0.25f, 0.0f, 1.0f);
+    return std::clamp(postHighPasses.state[3] / (kTableSize * 1.052f) - 0.25f, 0.0f, 1.0f);
 }
 
 int Cat::Process(const float* const* in, float* const* out, int frames) {
     Float4 gains = ramp.current[0], mixLanes = ramp.current[1];
     const Float4 gainSteps = ramp.step[0], mixSteps = ramp.step[1];
-    OnePole4 hp = highPasses;
-    StateVariable4 sv = sections;
+    OnePole4 hp = highPasses, hpPost = postHighPasses;
+    StateVariable4 sv = sections, svPost = postSections;
     TableClipper4x clip = clipper;
     const Float4 hpCoefficients = highPassCoefficients, svCoefficients = sectionCoefficients,
                  svDamping = sectionDamping;
@@ -140,21 +142,24 @@ int Cat::Process(const float* const* in, float* const* out, int frames) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
         const float u = 2.0f * x;
 
-        // Lanes: the input, the bass coupling of the op-amp's feed, the DC block after the clipper, and the lamp
-        // envelope of the drive signal (its state).
-        const Float4 e = hp.HighPass(Float4(u, v, d, q2), hpCoefficients);
-        const float e1 = e.Get<1>(), e2 = e.Get<2>();
-
-        // The treble and tone sections around the gain stage; the filter and balls low-passes after the clipper.
-        sv.Step(Float4(u, e1, e2, e2), svCoefficients, svDamping, kLowFeedback);
+        // Lanes: the input, the bass coupling of the op-amp's feed; the treble and tone sections around the gain
+        // stage.
+        const float e1 = hp.HighPass(Float4(u, v, 0.0f, 0.0f), hpCoefficients).Get<1>();
+        sv.Step(Float4(u, e1, 0.0f, 0.0f), svCoefficients, svDamping, kLowFeedback);
         v = sv.low.Get<0>() + kFeedWeight * u;
+
+        // After the clipper, lanes 2 and 3: its DC block at 7.28 Hz and the lamp envelope of the drive signal (its
+        // state); then the filter and balls low-passes.
+        const float e2 = hpPost.HighPass(Float4(0.0f, 0.0f, d, q2), hpCoefficients).Get<2>();
+        svPost.Step(Float4(0.0f, 0.0f, e2, e2), svCoefficients, svDamping, kLowFeedback);
 
         // The gain stage: unity plus the band-passed part times the distortion gain, in table steps.
         const float drive = e1 * gains.Get<kInputScale>() + sv.band.Get<1>() * gains.Get<kDistortionGain>();
         q2 = drive * drive;
         d = clip.Run(drive);
 
-        const float wet = sv.band.Get<2>() * gains.Get<kVolume>() + sv.band.Get<3>() * gains.Get<kBallsVolume>();
+        const float wet =
+            svPost.band.Get<2>() * gains.Get<kVolume>() + svPost.band.Get<3>() * gains.Get<kBallsVolume>();
         const float y = x + (wet - x) * mixLanes.Get<kMix - 4>();
         out[0][n] = y;
         out[1][n] = y;
@@ -163,7 +168,9 @@ int Cat::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[0] = gains;
     ramp.current[1] = mixLanes;
     highPasses = hp;
+    postHighPasses = hpPost;
     sections = sv;
+    postSections = svPost;
     clipper = clip;
     feed = v;
     clipped = d;

@@ -56,8 +56,10 @@ private:
     Float4 highPassCoefficients; // pass, bass, the clipper's DC block at 7.28 Hz, the lamp envelope at 8.18 Hz
     Float4 sectionCoefficients;  // treble, tone, filter, balls
     Float4 sectionDamping;       // 0.46, 2 - 2 beta, 1, 1
-    OnePole4 highPasses;
-    StateVariable4 sections;
+    // The gain stage and the post-clipper filters run in separate vectors (same lanes, the others idle at 0), so
+    // that the drive path need not wait for the clipper of the sample before.
+    OnePole4 highPasses, postHighPasses;
+    StateVariable4 sections, postSections;
     float feed = 0.0f, clipped = 0.0f, driveSquared = 0.0f;
 };
 

@@ -50,7 +50,10 @@ void Demon::DoReset() {
     clipper.Reset();
     highPasses.Reset();
     lowPasses.Reset();
+    postHighPasses.Reset();
+    postLowPasses.Reset();
     bands.Reset();
+    postBands.Reset();
     clipped = trebleStage = bassStage = driveSquared = 0.0f;
 }
 
@@ -133,8 +136,8 @@ float Demon::displayDriveLamp() const {
 int Demon::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanesA = ramp.current[0], lanesB = ramp.current[1];
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1];
-    OnePole4 hp = highPasses, lp = lowPasses;
-    StateVariable4 sv = bands;
+    OnePole4 hp = highPasses, lp = lowPasses, hpPost = postHighPasses, lpPost = postLowPasses;
+    StateVariable4 sv = bands, svPost = postBands;
     TableClipper4x clip = clipper;
     const Float4 hpCoefficients = highPassCoefficients, lpCoefficients = lowPassCoefficients,
                  svCoefficients = bandCoefficients, svDamping = bandDamping;
@@ -145,17 +148,17 @@ int Demon::Process(const float* const* in, float* const* out, int frames) {
         lanesB += stepsB;
         const float x = (in[0][n] + in[1][n]) * 0.5f;
 
-        // Lanes: the bottom coupling of the input, the coupling after the clipper, the bass stage's and the mid
-        // stage's couplings; then their low-passes: the input's 4978 Hz, bright, bass, mid corner 2.
-        const Float4 e = hp.HighPass(Float4(2.0f * x, d, t, s), hpCoefficients);
-        const Float4 l = lp.LowPass(e, lpCoefficients);
-
-        const float p = l.Get<0>() * lanesA.Get<kInputScale>();
+        // Lane 0: the bottom coupling of the input and its 4978 Hz low-pass. Lanes 1 to 3 after the clipper: its
+        // coupling and the bright low-pass, the bass stage's coupling and low-pass, the mid band's two corners.
+        const float p =
+            lp.LowPass(hp.HighPass(Float4(2.0f * x, 0.0f, 0.0f, 0.0f), hpCoefficients), lpCoefficients).Get<0>() *
+            lanesA.Get<kInputScale>();
+        const Float4 l = lpPost.LowPass(hpPost.HighPass(Float4(0.0f, d, t, s), hpCoefficients), lpCoefficients);
         const float v = l.Get<1>() * lanesA.Get<kVolume>();
 
-        // The boost band around the gain stage, the treble band after the volume, the lamp envelope.
-        sv.Step(Float4(p * lanesB.Get<kBoost - 4>(), v * lanesB.Get<kTreble - 4>(), 0.0f, q2), svCoefficients,
-                svDamping, kLowFeedback);
+        // The boost band around the gain stage with the lamp envelope; the treble band after the volume.
+        sv.Step(Float4(p * lanesB.Get<kBoost - 4>(), 0.0f, 0.0f, q2), svCoefficients, svDamping, kLowFeedback);
+        svPost.Step(Float4(0.0f, v * lanesB.Get<kTreble - 4>(), 0.0f, 0.0f), svCoefficients, svDamping, kLowFeedback);
 
         const float drive = sv.band.Get<0>() + p;
         q2 = drive * drive;
@@ -163,7 +166,7 @@ int Demon::Process(const float* const* in, float* const* out, int frames) {
 
         const float wet = s + l.Get<3>() * lanesA.Get<kMid>();
         s = t + l.Get<2>() * lanesA.Get<kBass>();
-        t = sv.band.Get<1>() + v;
+        t = svPost.band.Get<1>() + v;
 
         const float y = x + (wet - x) * lanesB.Get<kMix - 4>();
         out[0][n] = y;
@@ -174,7 +177,10 @@ int Demon::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[1] = lanesB;
     highPasses = hp;
     lowPasses = lp;
+    postHighPasses = hpPost;
+    postLowPasses = lpPost;
     bands = sv;
+    postBands = svPost;
     clipper = clip;
     clipped = d;
     trebleStage = t;

@@ -63,8 +63,10 @@ private:
     Float4 bandCoefficients;     // boost, treble, (none), lamp envelope 8.18 Hz
     Float4 bandDamping;          // 0.61, 0.464, 1, 1
     float bottomF = 0.0f, boostF = 0.0f, bassF = 0.0f, midF = 0.0f, trebleF = 0.0f, brightF = 0.0f;
-    OnePole4 highPasses, lowPasses;
-    StateVariable4 bands;
+    // The input path (lane 0, and the lamp in lane 3) and the stages after the clipper (lanes 1 to 3) run in
+    // separate vectors, so that the drive path need not wait for the clipper of the sample before.
+    OnePole4 highPasses, lowPasses, postHighPasses, postLowPasses;
+    StateVariable4 bands, postBands;
     float clipped = 0.0f, trebleStage = 0.0f, bassStage = 0.0f, driveSquared = 0.0f;
 };
 

@@ -39,6 +39,7 @@ void Distortion::DoReset() {
     clipper.Reset();
     highPasses.Reset();
     lowPasses.Reset();
+    toneLowPasses.Reset();
     driveSquared = 0.0f;
 }
 
@@ -98,7 +99,7 @@ void Distortion::ApplyToneMix() {
 int Distortion::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanesA = ramp.current[0], lanesB = ramp.current[1];
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1];
-    OnePole4 hp = highPasses, lp = lowPasses;
+    OnePole4 hp = highPasses, lp = lowPasses, tone = toneLowPasses;
     TableClipper4x clip = clipper;
     const Float4 hpCoefficients = highPassCoefficients, lpCoefficients = lowPassCoefficients;
     float q2 = driveSquared;
@@ -117,11 +118,11 @@ int Distortion::Process(const float* const* in, float* const* out, int frames) {
         q2 = drive * drive;
         const float d = clip.Run(drive);
 
-        // Lanes: the two treble low-passes (the second after the -3 dB shelf), the dark tone path, the bright
-        // correction.
-        const Float4 y = lp.LowPass(Float4(e.Get<1>(), u + e.Get<2>() * lanesA.Get<kShelfDepth>(),
-                                           d * lanesB.Get<kDark - 4>(), d * lanesB.Get<kBright - 4>()),
-                                    lpCoefficients);
+        // Lanes 0 and 1: the two treble low-passes (the second after the -3 dB shelf); lanes 2 and 3 after the
+        // clipper: the dark tone path and the bright correction.
+        lp.LowPass(Float4(e.Get<1>(), u + e.Get<2>() * lanesA.Get<kShelfDepth>(), 0.0f, 0.0f), lpCoefficients);
+        const Float4 y = tone.LowPass(Float4(0.0f, 0.0f, d * lanesB.Get<kDark - 4>(), d * lanesB.Get<kBright - 4>()),
+                                      lpCoefficients);
         const float wet = y.Get<2>() + d * lanesB.Get<kDirect - 4>() + y.Get<3>();
         const float output = x + (wet - x) * lanesA.Get<kMix>();
         out[0][n] = output;
@@ -132,6 +133,7 @@ int Distortion::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[1] = lanesB;
     highPasses = hp;
     lowPasses = lp;
+    toneLowPasses = tone;
     clipper = clip;
     driveSquared = q2;
     return frames;

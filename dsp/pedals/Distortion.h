@@ -53,7 +53,9 @@ private:
     TableClipper4x clipper;
     Float4 highPassCoefficients; // bass, 25.96 Hz, mid, (the unused drive envelope at 8.18 Hz)
     Float4 lowPassCoefficients;  // treble, treble, 311.13 Hz, bright corner
-    OnePole4 highPasses, lowPasses;
+    // The drive path's filters and the tone blend after the clipper run in separate vectors (same lanes, the others
+    // idle at 0), so that the drive path need not wait for the clipper of the sample before.
+    OnePole4 highPasses, lowPasses, toneLowPasses;
     float driveSquared = 0.0f;
 };
 

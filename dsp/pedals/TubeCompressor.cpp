@@ -106,19 +106,18 @@ int TubeCompressor::Process(const float* const* in, float* const* out, int frame
     for (int n = 0; n < frames; ++n) {
         gains += gainSteps;
         control += controlSteps;
-        const float l = in[0][n], rIn = in[1][n];
+        const Float4 dry(in[0][n], in[1][n], 0.0f, 0.0f);
         const float inputGain = gains.Get<kInputGain>(), drive = gains.Get<kDrive>();
         const float thresholdDb = gains.Get<kThresholdDb>();
 
-        // The input valve stage.
-        const float sL = inputGain * Saturate(drive * l);
-        const float sR = inputGain * Saturate(drive * rIn);
+        // The input valve stage, both channels in the lower lanes.
+        const Float4 sat = Float4(inputGain) * Saturate(Float4(drive) * dry);
 
         // Peak detector on the sum, falling by r per sample.
         p = (p + 1e-12f) * r;
-        const float sum = std::fabs(sL + sR);
+        const float sum = std::fabs(sat.Get<0>() + sat.Get<1>());
         if (sum > p) p = sum;
-        const float levelDb = p > 0.0f ? 20.0f * std::log10(p) : kSilenceDb;
+        const float levelDb = p > 0.0f ? kDbPerOctave * std::log2(p) : kSilenceDb;
 
         // Soft knee: 0 below threshold - 2k, x^2 / 8k inside, the plain overshoot above threshold + 2k.
         const float x = std::clamp(levelDb - thresholdDb + 2.0f * k, 0.0f, kMaxOvershootDb);
@@ -132,13 +131,10 @@ int TubeCompressor::Process(const float* const* in, float* const* out, int frame
 
         // The output stage saturates at a ceiling that follows the threshold and the detected overshoot.
         const float d = dynamic * DbGain(thresholdDb + g);
-        const float inverseD = 1.0f / d;
-        const float yL = Saturate(sL * inverseD) * d * makeup;
-        const float yR = Saturate(sR * inverseD) * d * makeup;
-
-        const float mix = control.Get<kMix - 4>();
-        out[0][n] = l + (yL - l) * mix;
-        out[1][n] = rIn + (yR - rIn) * mix;
+        const Float4 wet = Saturate(sat * Float4(1.0f / d)) * Float4(d * makeup);
+        const Float4 result = dry + (wet - dry) * Float4(control.Get<kMix - 4>());
+        out[0][n] = result.Get<0>();
+        out[1][n] = result.Get<1>();
     }
     ramp.current[0] = gains;
     ramp.current[1] = control;

@@ -5,6 +5,9 @@
 
 #include "dsp/base/EffectBase.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace MV::DSP {
 
 class TubeCompressor : public GP::SIMD::SIMDImplClient<1, EffectBase> {
@@ -22,11 +25,14 @@ public:
     // The linear gain of the present reduction, for the meter; 1 while off.
     float GetGain() const;
 
-    // The quadratic soft clipper: slope 1 at 0, flat at +-2 from |v| = 4 on.
+    // The quadratic soft clipper: v (1 - |v| / 8) within +-4, slope 1 at 0, flat at +-2 beyond.
     static float Saturate(float v) {
-        if (v >= 4.0f) return 2.0f;
-        if (v <= -4.0f) return -2.0f;
-        return v > 0.0f ? v * (1.0f - v * 0.125f) : v * (1.0f + v * 0.125f);
+        const float c = std::clamp(v, -4.0f, 4.0f);
+        return c - c * std::fabs(c) * 0.125f;
+    }
+    static Float4 Saturate(Float4 v) {
+        const Float4 c = Clamp(v, Float4(-4.0f), Float4(4.0f));
+        return c - c * Abs(c) * Float4(0.125f);
     }
 
     // in and out: two channel pointers each (left, right), may be the same buffers.
@@ -55,6 +61,7 @@ private:
     static constexpr float kMaxAttackCoefficient = 0.99f;
     static constexpr float kMaxOvershootDb = 144.0f;
     static constexpr float kSilenceDb = -300.0f;
+    static constexpr float kDbPerOctave = 6.0205999f; // 20 log10(2)
 
     void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 

@@ -54,8 +54,11 @@ void Zone::DoSetup() {
 void Zone::DoReset() {
     clipper.Reset();
     highPasses.Reset();
+    postHighPasses.Reset();
     first.Reset();
     second.Reset();
+    postFirst.Reset();
+    postSecond.Reset();
     clipped = postBass = 0.0f;
 }
 
@@ -133,8 +136,8 @@ void Zone::setParamTreble(float x) {
 int Zone::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanesA = ramp.current[0], lanesB = ramp.current[1], lanesC = ramp.current[2];
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1], stepsC = ramp.step[2];
-    OnePole4 hp = highPasses;
-    StateVariable4 s1 = first, s2 = second;
+    OnePole4 hp = highPasses, hpPost = postHighPasses;
+    StateVariable4 s1 = first, s2 = second, s1Post = postFirst, s2Post = postSecond;
     TableClipper4x clip = clipper;
     const Float4 kCoefficients = highPassCoefficients, gCoefficients = firstCoefficients, dDamping = firstDamping,
                  hCoefficients = secondCoefficients, eDamping = secondDamping;
@@ -146,20 +149,22 @@ int Zone::Process(const float* const* in, float* const* out, int frames) {
         lanesC += stepsC;
         const float x = (in[0][n] + in[1][n]) * 0.5f;
 
-        // Lanes: the pre-bass coupling of the input, (none), the post shelf's and the treble shelf's high-passes.
-        const Float4 e = hp.HighPass(Float4(2.0f * x, 0.0f, r2, r3), kCoefficients);
+        // The pre-EQ: the pre-bass coupling, the resonant pre-mid band scaled by the drive, the pre-treble low-pass.
+        const Float4 e0 = hp.HighPass(Float4(2.0f * x, 0.0f, 0.0f, 0.0f), kCoefficients);
+        s1.Step(Float4(e0.Get<0>() * lanesA.Get<kDrive>(), 0.0f, 0.0f, 0.0f), gCoefficients, dDamping, kAllLowFeedback);
+        s2.Step(Float4(s1.band.Get<0>(), 0.0f, 0.0f, 0.0f), hCoefficients, eDamping, kSecondLowFeedback);
+
+        // The post-EQ, lanes 2 and 3: the post shelf's and the treble shelf's high-passes and shelves, the bass and
+        // mid peaks, the 103.83 Hz and 4978.03 Hz resonances.
+        const Float4 e = hpPost.HighPass(Float4(0.0f, 0.0f, r2, r3), kCoefficients);
         const float f2 = r2 + lanesA.Get<kPostShelf>() * e.Get<2>();
         const float f3 = r3 + lanesA.Get<kTrebleShelf>() * e.Get<3>();
-
-        // The pre-mid band into the clipper, the bass and mid peaks after it.
-        s1.Step(Float4(e.Get<0>() * lanesA.Get<kDrive>(), 0.0f, f2, f3), gCoefficients, dDamping, kAllLowFeedback);
-        const float f2p = f2 + lanesB.Get<kBassBand - 4>() * s1.band.Get<2>();
-        const float f3p = f3 + lanesB.Get<kMidBand - 4>() * s1.band.Get<3>();
-
-        // The pre-treble low-pass; the 103.83 Hz and 4978.03 Hz resonances.
-        s2.Step(Float4(s1.band.Get<0>(), 0.0f, f2p, f3p), hCoefficients, eDamping, kSecondLowFeedback);
-        r3 = lanesB.Get<kLowResonance - 4>() * s2.band.Get<2>() + f2p;
-        const float wet = (lanesB.Get<kPresence - 4>() * s2.band.Get<3>() + f3p) * lanesA.Get<kVolume>();
+        s1Post.Step(Float4(0.0f, 0.0f, f2, f3), gCoefficients, dDamping, kAllLowFeedback);
+        const float f2p = f2 + lanesB.Get<kBassBand - 4>() * s1Post.band.Get<2>();
+        const float f3p = f3 + lanesB.Get<kMidBand - 4>() * s1Post.band.Get<3>();
+        s2Post.Step(Float4(0.0f, 0.0f, f2p, f3p), hCoefficients, eDamping, kSecondLowFeedback);
+        r3 = lanesB.Get<kLowResonance - 4>() * s2Post.band.Get<2>() + f2p;
+        const float wet = (lanesB.Get<kPresence - 4>() * s2Post.band.Get<3>() + f3p) * lanesA.Get<kVolume>();
         const float y = x + (wet - x) * lanesC.Get<kMix - 8>();
         out[0][n] = y;
         out[1][n] = y;
@@ -173,6 +178,9 @@ int Zone::Process(const float* const* in, float* const* out, int frames) {
     highPasses = hp;
     first = s1;
     second = s2;
+    postFirst = s1Post;
+    postSecond = s2Post;
+    postHighPasses = hpPost;
     clipper = clip;
     clipped = r2;
     postBass = r3;

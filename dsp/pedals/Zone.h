@@ -67,8 +67,10 @@ private:
     Float4 firstDamping;         // pre-mid Q, 1, bass Q, mid Q
     Float4 secondCoefficients;   // pre-treble, (none), 103.83 Hz, 4978.03 Hz
     Float4 secondDamping;        // 1, 1, 0.264, 0.574
-    OnePole4 highPasses;
-    StateVariable4 first, second;
+    // The pre-EQ (lane 0) and the post-EQ (lanes 2 and 3) run in separate vectors, so that the drive path need not
+    // wait for the clipper of the sample before.
+    OnePole4 highPasses, postHighPasses;
+    StateVariable4 first, second, postFirst, postSecond;
     float clipped = 0.0f, postBass = 0.0f;
 };
 
