@@ -125,13 +125,14 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
 
     for (int n = 0; n < frames; ++n) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
-        const Float4 interpolated = os.Interpolate(2.0f * x)[0];
+        alignas(16) float subSamples[kOversampling]; // by age, 0 the latest
+        os.Interpolate(2.0f * x)[0].Store(subSamples);
         float o[kOversampling];
         for (int m = 0; m < kOversampling; ++m) {
             lanesA += stepsA;
             lanesB += stepsB;
             // Sub-sample m (in time order) is the one kOversampling - 1 - m steps old.
-            X.Set(2, interpolated[kOversampling - 1 - m]);
+            X = Float4(X.Get<0>(), X.Get<1>(), subSamples[kOversampling - 1 - m], X.Get<3>());
 
             // Each stage's transistor sits in its feedback integrator.
             const Float4 q = curve.Shape((Y - Z) * scale + half, lo, hi);

@@ -35,8 +35,8 @@ bool JackHammer::DoInit() {
     distortionMode = false;
     refresh = false;
     errorBound = Float4(kUnbounded, kUnbounded, 2.9f, 2.31f);
-    damping = stageCoefficients = Float4(0.0f);
-    lowPassCoefficients = highPassCoefficients = outputCoefficients = Float4(0.0f);
+    damping = Float4(0.0f);
+    coefficients = {};
     return true;
 }
 
@@ -52,10 +52,10 @@ float JackHammer::Coefficient(float note) const {
 void JackHammer::DoSetup() {
     ramp.Configure(sampleRate, blockSize, 0.02f, kOversampling);
     omega0 = kTwoPiApprox / (static_cast<float>(kOversampling) * sampleRate);
-    stageCoefficients = Float4(0.0f, Coefficient(44.1f), Coefficient(79.0f), 0.0f);
-    lowPassCoefficients = Float4(Coefficient(122.0f), 0.0f, 0.0f, Coefficient(130.0f));
-    outputCoefficients = Float4(Coefficient(36.0f), Coefficient(107.0f), Coefficient(115.5f), 0.0f);
-    highPassCoefficients = Float4(0.0f);
+    coefficients.stage = Float4(0.0f, Coefficient(44.1f), Coefficient(79.0f), 0.0f);
+    coefficients.lowPass = Float4(Coefficient(122.0f), 0.0f, 0.0f, Coefficient(130.0f));
+    coefficients.output = Float4(Coefficient(36.0f), Coefficient(107.0f), Coefficient(115.5f), 0.0f);
+    coefficients.highPass = Float4(0.0f);
     damping = Float4(1.0f, 0.769230783f, 1.0f, 1.0f);
     setParamGain(gain);
     setParamMode(distortionMode);
@@ -70,10 +70,12 @@ void JackHammer::DoReset() {
         ramp.step[lane >> 2].Set(lane & 3, 0.0f);
     }
     oversampler.Reset();
-    X = S = O = Float4(0.0f);
-    T.Reset();
+    X = opAmps = contourBand = contourLow = Float4(0.0f);
+    opAmpLowPasses.Reset();
+    outputLowPasses.Reset();
     U.Reset();
-    V.Reset();
+    opAmpOutput.Reset();
+    outputSections.Reset();
 }
 
 void JackHammer::DoSwitchOn(bool smooth) {
@@ -155,7 +157,7 @@ void JackHammer::ApplyTone() {
     const float level = (1.3646511f - 0.6166992f * b) * b + 0.16405898f;
     ramp.SetTarget(kToneE0, level * (1.0f - t));
     // 0.09226: the gain table's value at the network's resting point.
-    ramp.SetTarget(kToneE2, (highPassCoefficients[2] - 1.0f) * (1.0f - t) * (level - 0.09226f));
+    ramp.SetTarget(kToneE2, (coefficients.highPass[2] - 1.0f) * (1.0f - t) * (level - 0.09226f));
     ramp.SetTarget(kBassCorner4, Coefficient(45.0f - 48.0f * b));
     ramp.SetTarget(kBassCorner1, Coefficient(39.0f * b + 66.0f));
     ramp.SetTarget(kBassCorner3, Coefficient(42.0f - 42.0f * b));
@@ -175,85 +177,115 @@ void JackHammer::ProcessControl() {
     CompleteSwitchOffIfFinished(ramp);
 }
 
-void JackHammer::CopyCoefficients() {
-    const Float4 c3 = ramp.current[3], c4 = ramp.current[4];
-    lowPassCoefficients.Set(2, c3.Get<kInputCorner - 12>());
-    stageCoefficients.Set(3, c3.Get<kSecondStage - 12>());
-    lowPassCoefficients.Set(1, c3.Get<kModeCorner - 12>());
-    stageCoefficients.Set(0, c3.Get<kContourFrequency - 12>());
-    outputCoefficients.Set(3, c4.Get<kBassCorner4 - 16>());
-    highPassCoefficients =
-        Float4(0.0f, c4.Get<kBassCorner1 - 16>(), c4.Get<kBassCorner2 - 16>(), c4.Get<kBassCorner3 - 16>());
+void JackHammer::CopyCoefficients(const Float4* lanes, Coefficients& c) {
+    const Float4 c3 = lanes[3], c4 = lanes[4];
+    c.stage = Float4(c3.Get<kContourFrequency - 12>(), c.stage.Get<1>(), c.stage.Get<2>(), c3.Get<kSecondStage - 12>());
+    c.lowPass = Float4(c.lowPass.Get<0>(), c3.Get<kModeCorner - 12>(), c3.Get<kInputCorner - 12>(), c.lowPass.Get<3>());
+    c.output = Float4(c.output.Get<0>(), c.output.Get<1>(), c.output.Get<2>(), c4.Get<kBassCorner4 - 16>());
+    c.highPass = Float4(0.0f, c4.Get<kBassCorner1 - 16>(), c4.Get<kBassCorner2 - 16>(), c4.Get<kBassCorner3 - 16>());
 }
 
 int JackHammer::Process(const float* const* in, float* const* out, int frames) {
+    // While nothing moves every step is 0: the ramp lanes are constants for the block.
+    if (ramp.running || refresh)
+        Run<true>(in, out, frames);
+    else
+        Run<false>(in, out, frames);
+    return frames;
+}
+
+template <bool Moving>
+void JackHammer::Run(const float* const* in, float* const* out, int frames) {
     CatmullRomOversampler<kOversampling> os = oversampler;
-    Float4 x4 = X, s4 = S, o4 = O;
-    OnePole4 t4 = T, u4 = U, v4 = V;
-    const Float4 bound = errorBound, lowFeedback(1.0f, 1.0f, 0.0f, 0.0f);
+    Float4 lanes[ParamRampGroup6::kVectors], steps[ParamRampGroup6::kVectors];
+    for (int v = 0; v < ParamRampGroup6::kVectors; ++v) {
+        lanes[v] = ramp.current[v];
+        steps[v] = ramp.step[v];
+    }
+    Coefficients k = coefficients;
+    bool copy = refresh;
+    Float4 x4 = X, sIn = opAmps, sOut = contourBand, oOut = contourLow;
+    OnePole4 tIn = opAmpLowPasses, tOut = outputLowPasses, u4 = U, vIn = opAmpOutput, vOut = outputSections;
+    const Float4 bound = errorBound, f = damping;
     const TableShaper odCurve = overdrive, distCurve = distortion;
     const float odScale = overdriveScale, odCentre = overdriveCentre;
     const float distScale = distortionScale, distCentre = distortionCentre;
 
     for (int n = 0; n < frames; ++n) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
-        const Float4 interpolated = os.Interpolate(x)[0];
+        alignas(16) float subSamples[kOversampling]; // by age, 0 the latest
+        os.Interpolate(x)[0].Store(subSamples);
         float o[kOversampling];
         for (int m = 0; m < kOversampling; ++m) {
-            ramp.Advance();
-            if (refresh) {
-                CopyCoefficients();
-                refresh = ramp.running;
+            if constexpr (Moving) {
+                for (int v = 0; v < ParamRampGroup6::kVectors; ++v)
+                    lanes[v] += steps[v];
+                if (copy) {
+                    CopyCoefficients(lanes, k);
+                    copy = ramp.running;
+                }
             }
-            const Float4 gains = ramp.current[0], tone = ramp.current[1], mode = ramp.current[2];
-            const float x2 = interpolated[kOversampling - 1 - m];
+            const Float4 gains = lanes[0], tone = lanes[1], mode = lanes[2];
+            const float x2 = subSamples[kOversampling - 1 - m];
 
-            // The contour filter and the low resonance (two-integrator sections), and the two op-amps with their
-            // slew limits (integrators of the clamped error).
-            const Float4 p(x4.Get<0>(), x4.Get<1>(), x2 * gains.Get<kInputGain>(),
-                           x4.Get<3>() * gains.Get<kSecondGain>());
-            const Float4 c = Clamp(p - (damping * s4 + o4), -bound, bound);
-            s4 += c * stageCoefficients;
-            o4 += s4 * stageCoefficients * lowFeedback;
+            // The two op-amps with their slew limits (integrators of the clamped error), and the contour filter
+            // and the low resonance (two-integrator sections).
+            const Float4 cIn = Clamp(
+                Float4(0.0f, 0.0f, x2 * gains.Get<kInputGain>(), x4.Get<3>() * gains.Get<kSecondGain>()) - f * sIn,
+                -bound, bound);
+            sIn += cIn * k.stage;
+            const Float4 cOut = Float4(x4.Get<0>(), x4.Get<1>(), 0.0f, 0.0f) - (f * sOut + oOut);
+            sOut += cOut * k.stage;
+            oOut += sOut * k.stage;
 
             // The contour output and its depth.
-            float q = c.Get<0>() + o4.Get<0>();
+            float q = cOut.Get<0>() + oOut.Get<0>();
             q += (x4.Get<0>() - q) * mode.Get<kContourDepth - 8>();
 
-            // Low-passes: 9397 Hz after the resonance, the mode corner, the input stage's corner, 14917 Hz.
-            const Float4 t = t4.LowPass(Float4(s4.Get<1>(), q, x2 + c.Get<2>(), c.Get<3>()), lowPassCoefficients);
-            const float w = t.Get<0>() * gains.Get<kVolumeHigh>() + s4.Get<1>() * gains.Get<kVolumeLow>();
+            // Low-passes: the input stage's corner and 14917 Hz; 9397 Hz after the resonance and the mode corner.
+            const Float4 tI = tIn.LowPass(Float4(0.0f, 0.0f, x2 + cIn.Get<2>(), cIn.Get<3>()), k.lowPass);
+            const Float4 tO = tOut.LowPass(Float4(sOut.Get<1>(), q, 0.0f, 0.0f), k.lowPass);
+            const float w = tO.Get<0>() * gains.Get<kVolumeHigh>() + sOut.Get<1>() * gains.Get<kVolumeLow>();
 
             // The two clipping curves, crossfaded by the mode.
-            const float t3 = t.Get<3>();
+            const float t3 = tI.Get<3>();
             const float clipped = odCurve.Shape(t3 * odScale + odCentre) * mode.Get<kOverdriveLevel - 8>() +
                                   distCurve.Shape(t3 * distScale + distCentre) * mode.Get<kDistortionLevel - 8>();
 
             // The bass/treble network's couplings, then the output sections (all from their states before).
-            const Float4 e = u4.HighPass(Float4(clipped), highPassCoefficients);
+            const Float4 e = u4.HighPass(Float4(clipped), k.highPass);
+            vIn.LowPass(Float4(0.0f, tI.Get<2>(), 0.0f, 0.0f), k.output);
             const Float4 g =
-                v4.HighPass(Float4(t.Get<1>(), t.Get<2>(), w,
-                                   tone.Get<kToneE2 - 4>() * e.Get<2>() + tone.Get<kToneE0 - 4>() * e.Get<0>()),
-                            outputCoefficients);
+                vOut.HighPass(Float4(tO.Get<1>(), 0.0f, w,
+                                     tone.Get<kToneE2 - 4>() * e.Get<2>() + tone.Get<kToneE0 - 4>() * e.Get<0>()),
+                              k.output);
 
             x4 = Float4(tone.Get<kToneE1 - 4>() * e.Get<1>() + tone.Get<kToneE3 - 4>() * e.Get<3>() + g.Get<3>(),
-                        q + mode.Get<kContourFeed - 8>() * g.Get<0>(), 0.0f, v4.state.Get<1>());
+                        q + mode.Get<kContourFeed - 8>() * g.Get<0>(), 0.0f, vIn.state.Get<1>());
             o[m] = w + kPresence * g.Get<2>();
         }
         const float wet = os.Decimate({Float4(o[3], o[2], o[1], o[0])});
-        const float y = x + (wet - x) * ramp.current[5].Get<kMix - 20>();
+        const float y = x + (wet - x) * lanes[5].Get<kMix - 20>();
         out[0][n] = y;
         out[1][n] = y;
     }
 
+    if constexpr (Moving) {
+        for (int v = 0; v < ParamRampGroup6::kVectors; ++v)
+            ramp.current[v] = lanes[v];
+    }
+    refresh = copy;
+    coefficients = k;
     oversampler = os;
     X = x4;
-    S = s4;
-    O = o4;
-    T = t4;
+    opAmps = sIn;
+    contourBand = sOut;
+    contourLow = oOut;
+    opAmpLowPasses = tIn;
+    outputLowPasses = tOut;
     U = u4;
-    V = v4;
-    return frames;
+    opAmpOutput = vIn;
+    outputSections = vOut;
 }
 
 } // namespace MV::DSP

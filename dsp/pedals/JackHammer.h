@@ -63,9 +63,16 @@ private:
     static constexpr int kOversampling = 4;
     static constexpr float kPresence = 21.3872108f; // weight of the part above 6455.71 Hz
 
+    struct Coefficients {
+        Float4 stage, lowPass, highPass, output; // I, T, U, V
+    };
+
     void ApplyLevel();
     void ApplyTone();
-    void CopyCoefficients();
+    // The ramped coefficients (lanes 12 to 19) into the sections.
+    static void CopyCoefficients(const Float4* lanes, Coefficients& c);
+    template <bool Moving>
+    void Run(const float* const* in, float* const* out, int frames);
     float Coefficient(float note) const;
     void JumpIfOff() {
         if (IsOff()) ramp.JumpToTargetAndReport();
@@ -79,17 +86,19 @@ private:
     bool refresh = false; // the ramped coefficients must be copied into the sections
     ParamRampGroup6 ramp;
     // Stage lanes: the contour filter, the 104.43 Hz resonance, the input op-amp, the second op-amp.
-    Float4 damping;              // F
-    Float4 errorBound;           // the op-amps' slew limits (lanes 0, 1 unbounded)
-    Float4 stageCoefficients;    // I
-    Float4 lowPassCoefficients;  // T: 9397.27 Hz, mode corner, input-stage corner, 14917.24 Hz
-    Float4 highPassCoefficients; // U: (pass), bass corners 1, 2, 3
-    Float4 outputCoefficients;   // V: 65.41 Hz, 3951.07 Hz, 6455.71 Hz, bass corner 4
+    Float4 damping;    // F
+    Float4 errorBound; // the op-amps' slew limits (lanes 0, 1 unbounded)
+    // I: contour frequency, 104.43 Hz, 783.99 Hz, second stage; T: 9397.27 Hz, mode corner, input-stage corner,
+    // 14917.24 Hz; U: (pass), bass corners 1, 2, 3; V: 65.41 Hz, 3951.07 Hz, 6455.71 Hz, bass corner 4.
+    Coefficients coefficients;
     TableShaper overdrive, distortion;
     float overdriveScale = 0.0f, overdriveCentre = 0.0f, distortionScale = 0.0f, distortionCentre = 0.0f;
     CatmullRomOversampler<kOversampling> oversampler;
-    Float4 X, S, O;
-    OnePole4 T, U, V;
+    // The op-amps (stage lanes 2 and 3, their low-passes T2 and T3 and V1) run in vectors of their own, apart from
+    // the sections after the clipper (lanes 0 and 1, and U), so that the one need not wait for the other.
+    Float4 X;
+    Float4 opAmps, contourBand, contourLow; // S lanes 2, 3; S lanes 0, 1; O lanes 0, 1
+    OnePole4 opAmpLowPasses, outputLowPasses, U, opAmpOutput, outputSections;
 };
 
 } // namespace MV::DSP

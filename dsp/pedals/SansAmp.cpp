@@ -249,17 +249,21 @@ int SansAmp::Process(const float* const* in, float* const* out, int frames) {
         // The drive stage at eight times the rate: two clip stages, each with its overshoot low-passed back into
         // its input, an inter-stage filter and an output filter.
         const auto sub = os.Interpolate(drive);
+        alignas(16) float subSamples[kOversampling]; // by age, 0 the latest
+        sub[0].Store(subSamples);
+        sub[1].Store(subSamples + 4);
         float outputs[kOversampling];
+        Float4 input = next;
         for (int k = 0; k < kOversampling; ++k) {
-            const int age = kOversampling - 1 - k;
-            next.Set(0, sub[age / 4][age % 4]);
-            const Float4 e = u.HighPass(next, c8);
+            input = Float4(subSamples[kOversampling - 1 - k], input.Get<1>(), input.Get<2>(), input.Get<3>());
+            const Float4 e = u.HighPass(input, c8);
             const Float4 a = e + Select(kClipLanes, v, Float4(0.0f));
             const Float4 w = Clamp(a, low, high);
             v += g8 * (Select(kClipLanes, a - w, u.state) - v);
-            next = Float4(0.0f, v.Get<2>(), w.Get<0>(), w.Get<1>());
+            input = Float4(0.0f, v.Get<2>(), w.Get<0>(), w.Get<1>());
             outputs[k] = v.Get<3>();
         }
+        next = input;
         d = os.Decimate({Float4(outputs[7], outputs[6], outputs[5], outputs[4]),
                          Float4(outputs[3], outputs[2], outputs[1], outputs[0])});
 
