@@ -104,13 +104,19 @@ TEST(TubeCompressor, ReductionFollowsThresholdRatioAndKnee) {
     }
 }
 
-TEST(TubeCompressor, SilenceStaysSilentAndFinite) {
+// The knee and the output saturator's ceiling divide: a compressor whose knee and dynamic controls were never
+// set must still give finite output, on silence as on a signal.
+TEST(TubeCompressor, FreshCompressorIsFiniteOnSilenceAndSignal) {
     PedalRig<TubeCompressor> rig;
-    rig.fx.setThreshold(0.5f);
+    rig.fx.setInputGain(0.5f);
+    rig.fx.setDrive(0.5f);
+    rig.fx.setThreshold(0.2f);
     rig.fx.setRatio(1.0f);
     rig.fx.SwitchOn(false);
-    const auto y = rig.Run(Constant(0.0f, 9600));
-    EXPECT_EQ(PeakAbs(y), 0.0f);
+    EXPECT_EQ(PeakAbs(rig.Run(Constant(0.0f, 9600))), 0.0f);
+    const auto y = rig.Run(Sine(220.0f, 0.5f, 9600));
+    EXPECT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); }));
+    EXPECT_GT(PeakAbs(y), 0.0f);
     EXPECT_TRUE(std::isfinite(rig.fx.GetGain()));
 }
 

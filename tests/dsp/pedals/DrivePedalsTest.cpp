@@ -165,6 +165,44 @@ TEST(DrivePedals, DistortionRisesWithDrive) {
     }
 }
 
+TEST(DrivePedals, VolumeZeroSilencesTheWetPath) {
+    // Each volume curve takes off its own lowest gain, so the bottom of the knob is silent while the pedal is on
+    // (to the gain table's precision: below -90 dB).
+    const std::vector<Case> pedals = {
+        Control("Cat", &Cat::setParamVolume),
+        Control("FuzzAce", &FuzzAce::setParamVolume),
+        Control("SansAmp", &SansAmp::setParamVolume),
+        Control("BigFuzzPsi", &BigFuzzPsi::setParamVolume),
+    };
+    const auto x = Sine(220.0f, 0.5f, 9600);
+    for (const Case& c : pedals)
+        EXPECT_LT(PeakAbs(c.play(0.0f, x)), 3e-5f) << c.name;
+}
+
+TEST(Demon, ScoopHoldsTheMidSettingUntilItGoesOff) {
+    const auto x = Sine(800.0f, 0.01f, 4800);
+    auto play = [&](const std::function<void(Demon&)>& set) {
+        return Play<Demon>([&](Demon& p, float) { set(p); }, 0.0f, x);
+    };
+    const auto scoopedHigh = play([](Demon& p) {
+        p.setParamScoop(true);
+        p.setParamMid(0.9f);
+    });
+    const auto scoopedLow = play([](Demon& p) {
+        p.setParamScoop(true);
+        p.setParamMid(0.1f);
+    });
+    EXPECT_EQ(scoopedHigh, scoopedLow);
+    const auto released = play([](Demon& p) {
+        p.setParamScoop(true);
+        p.setParamMid(0.9f);
+        p.setParamScoop(false);
+    });
+    const auto plain = play([](Demon& p) { p.setParamMid(0.9f); });
+    EXPECT_EQ(released, plain);
+    EXPECT_NE(plain, scoopedHigh);
+}
+
 // A control and the frequency it should raise as it goes from 0 to 1 (or lower, for `raises` false).
 struct ToneCase {
     Case control;
