@@ -10,8 +10,6 @@ namespace {
 constexpr float kUnbounded = 3.0e38f;
 // The cabinet resonance is the only resonant first section.
 const Float4 kCabinetLowFeedback(0.0f, 0.0f, 0.0f, 1.0f);
-// The clip stages take their overshoot into the low-passes; the filter lanes take their high-pass states.
-const Float4 kClipLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
 
 } // namespace
 
@@ -207,12 +205,20 @@ int SansAmp::Process(const float* const* in, float* const* out, int frames) {
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1], stepsC = ramp.step[2];
     CatmullRomOversampler<kOversampling> os = oversampler;
     StateVariable4 sections = first;
-    OnePole4 pState = p, qState = q, u = stageU;
-    Float4 v = stageV, next = stageInput;
+    OnePole4 pState = p, qState = q;
+    const OnePole4 u = stageU;
+    const Float4 v = stageV, next = stageInput;
     const Float4 fCoefficients = firstCoefficients, fDamping = firstDamping, pC = pCoefficients, qC = qCoefficients;
     const Float4 low = clipLow, high = clipHigh, c8 = stageHighPass, g8 = stageLowPass;
     const bool cabinet = cabOn;
     float d = driveOut, yPrevious = previousY, z = cabInput;
+    // The drive stage runs lane by lane: its four sections depend on each other only a sub-sample apart.
+    float su0 = u.state.Get<0>(), su1 = u.state.Get<1>(), su2 = u.state.Get<2>(), su3 = u.state.Get<3>();
+    float sv0 = v.Get<0>(), sv1 = v.Get<1>(), sv2 = v.Get<2>(), sv3 = v.Get<3>();
+    float m = next.Get<1>(), w1p = next.Get<2>(), w2p = next.Get<3>();
+    const float c0 = c8.Get<0>(), c1 = c8.Get<1>(), c2 = c8.Get<2>(), c3 = c8.Get<3>();
+    const float g0 = g8.Get<0>(), g1 = g8.Get<1>(), g2 = g8.Get<2>(), g3 = g8.Get<3>();
+    const float low1 = low.Get<0>(), high1 = high.Get<0>(), low2 = low.Get<1>(), high2 = high.Get<1>();
 
     for (int n = 0; n < frames; ++n) {
         lanesA += stepsA;
@@ -232,7 +238,6 @@ int SansAmp::Process(const float* const* in, float* const* out, int frames) {
         const float v1 = h.Get<1>() * lanesB.Get<kTrebleShelf - 4>() + r1 * lanesA.Get<kClean>();
 
         // The lamp envelope, the bass shelf's low-pass, 92.50 Hz, mic corner 1.
-        const float m = next.Get<1>();
         const Float4 lq = qState.LowPass(Float4(m * m, v1, pState.state.Get<2>(), l3), qC);
 
         const float drive = sections.band.Get<2>() * lanesB.Get<kPreLowPass - 4>() +
@@ -253,17 +258,26 @@ int SansAmp::Process(const float* const* in, float* const* out, int frames) {
         sub[0].Store(subSamples);
         sub[1].Store(subSamples + 4);
         float outputs[kOversampling];
-        Float4 input = next;
         for (int k = 0; k < kOversampling; ++k) {
-            input = Float4(subSamples[kOversampling - 1 - k], input.Get<1>(), input.Get<2>(), input.Get<3>());
-            const Float4 e = u.HighPass(input, c8);
-            const Float4 a = e + Select(kClipLanes, v, Float4(0.0f));
-            const Float4 w = Clamp(a, low, high);
-            v += g8 * (Select(kClipLanes, a - w, u.state) - v);
-            input = Float4(0.0f, v.Get<2>(), w.Get<0>(), w.Get<1>());
-            outputs[k] = v.Get<3>();
+            // Couplings (high-passes) of the stage inputs, the inter-stage filter and the output filter.
+            const float e0 = subSamples[kOversampling - 1 - k] - su0;
+            su0 += c0 * e0;
+            const float e1 = m - su1;
+            su1 += c1 * e1;
+            su2 += c2 * (w1p - su2);
+            su3 += c3 * (w2p - su3);
+            // The clip stages, each fed back its low-passed overshoot.
+            const float a1 = e0 + sv0, w1 = std::clamp(a1, low1, high1);
+            const float a2 = e1 + sv1, w2 = std::clamp(a2, low2, high2);
+            sv0 += g0 * ((a1 - w1) - sv0);
+            sv1 += g1 * ((a2 - w2) - sv1);
+            sv2 += g2 * (su2 - sv2);
+            sv3 += g3 * (su3 - sv3);
+            m = sv2;
+            w1p = w1;
+            w2p = w2;
+            outputs[k] = sv3;
         }
-        next = input;
         d = os.Decimate({Float4(outputs[7], outputs[6], outputs[5], outputs[4]),
                          Float4(outputs[3], outputs[2], outputs[1], outputs[0])});
 
@@ -279,9 +293,9 @@ int SansAmp::Process(const float* const* in, float* const* out, int frames) {
     first = sections;
     p = pState;
     q = qState;
-    stageU = u;
-    stageV = v;
-    stageInput = next;
+    stageU.state = Float4(su0, su1, su2, su3);
+    stageV = Float4(sv0, sv1, sv2, sv3);
+    stageInput = Float4(0.0f, m, w1p, w2p);
     driveOut = d;
     previousY = yPrevious;
     cabInput = z;
