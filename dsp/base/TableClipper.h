@@ -81,13 +81,14 @@ struct TableShaper {
         GatherPairs(&table->value, index, value, slope);
         return value + (y - (ToFloat(index) + lo)) * slope;
     }
-    // One value, for circuits that read two tables side by side.
-    float Shape(float y) const {
-        const float low = lo.First();
-        const float c = std::min(std::max(low, y), hi.First()); // NaN takes the low end
-        const int index = static_cast<int>(c - low);
+    // One value, for circuits that read two tables side by side or run their stages lane by lane.
+    float Shape(float y) const { return Shape(y, lo.First(), hi.First()); }
+    float Shape(float y, float low, float high) const {
+        const float offset = lo.First();
+        const float c = std::min(std::max(low, y), high); // NaN takes the low end
+        const int index = static_cast<int>(c - offset);
         const WaveShapingTables::TableEntry& e = table[index];
-        return e.value + (y - (static_cast<float>(index) + low)) * e.slope;
+        return e.value + (y - (static_cast<float>(index) + offset)) * e.slope;
     }
 };
 

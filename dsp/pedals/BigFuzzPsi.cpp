@@ -115,13 +115,23 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanesA = ramp.current[0], lanesB = ramp.current[1];
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1];
     CatmullRomOversampler<kOversampling> os = oversampler;
-    Float4 X = inputs, Y = lowPasses, Z = integrators;
-    OnePole4 L = highPasses;
-    const Float4 lo = lower, hi = upper, scale = inputScale, integrate = integratorGain, gain = stageGain;
-    const Float4 A = highPassCoefficients, M = lowPassCoefficients;
     const TableShaper curve = shaper;
-    const Float4 half(0.5f);
-    float e = envelope, delta = 0.0f;
+    // Lane by lane: the stages and filters depend on each other only a sub-sample apart. Lanes: stage 1, stage 2,
+    // the input filter, the tone stack.
+    float x0 = inputs.Get<0>(), x1 = inputs.Get<1>(), x3 = inputs.Get<3>();
+    float l0 = highPasses.state.Get<0>(), l1 = highPasses.state.Get<1>(), l2 = highPasses.state.Get<2>(),
+          l3 = highPasses.state.Get<3>();
+    float y0 = lowPasses.Get<0>(), y1 = lowPasses.Get<1>(), y2 = lowPasses.Get<2>(), y3 = lowPasses.Get<3>();
+    float z0 = integrators.Get<0>(), z1 = integrators.Get<1>();
+    const float lo0 = lower.Get<0>(), lo1 = lower.Get<1>(), hi0 = upper.Get<0>(), hi1 = upper.Get<1>();
+    const float scale0 = inputScale.Get<0>(), scale1 = inputScale.Get<1>();
+    const float integrate0 = integratorGain.Get<0>(), integrate1 = integratorGain.Get<1>();
+    const float gain0 = stageGain.Get<0>(), gain1 = stageGain.Get<1>();
+    const float a0 = highPassCoefficients.Get<0>(), a1 = highPassCoefficients.Get<1>(),
+                a2 = highPassCoefficients.Get<2>(), a3 = highPassCoefficients.Get<3>();
+    const float m0 = lowPassCoefficients.Get<0>(), m1 = lowPassCoefficients.Get<1>(), m2 = lowPassCoefficients.Get<2>(),
+                m3 = lowPassCoefficients.Get<3>();
+    float e = envelope;
 
     for (int n = 0; n < frames; ++n) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
@@ -132,25 +142,34 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
             lanesA += stepsA;
             lanesB += stepsB;
             // Sub-sample m (in time order) is the one kOversampling - 1 - m steps old.
-            X = Float4(X.Get<0>(), X.Get<1>(), subSamples[kOversampling - 1 - m], X.Get<3>());
+            const float x2 = subSamples[kOversampling - 1 - m];
 
             // Each stage's transistor sits in its feedback integrator.
-            const Float4 q = curve.Shape((Y - Z) * scale + half, lo, hi);
-            Z += q * integrate;
+            const float q0 = curve.Shape((y0 - z0) * scale0 + 0.5f, lo0, hi0);
+            const float q1 = curve.Shape((y1 - z1) * scale1 + 0.5f, lo1, hi1);
+            z0 += q0 * integrate0;
+            z1 += q1 * integrate1;
 
             // Couplings: the stages' bass, the input's 43.65 Hz, the tone stack's 3729.31 Hz.
-            const Float4 d = L.HighPass(X, A);
-            // Low-passes: each stage's inverting gain, the input's treble with the sustain gain, the tone stack's
-            // low path fed from stage 2.
-            const Float4 drive =
-                Float4(gain.Get<0>() * (d.Get<0>() + q.Get<0>()), gain.Get<1>() * (d.Get<1>() + q.Get<1>()),
-                       d.Get<2>() * lanesA.Get<kSustain>(), Y.Get<1>() * lanesA.Get<kLowTone>());
-            Y += (drive - Y) * M;
+            const float d0 = x0 - l0, d1 = x1 - l1, d2 = x2 - l2, d3 = x3 - l3;
+            l0 += a0 * d0;
+            l1 += a1 * d1;
+            l2 += a2 * d2;
+            l3 += a3 * d3;
 
-            o[m] = d.Get<3>() * lanesA.Get<kHighTone>() + X.Get<3>() * lanesA.Get<kDirectTone>() + Y.Get<3>();
-            X = Float4(Y.Get<2>(), Y.Get<0>(), 0.0f, Y.Get<1>());
+            // Low-passes: each stage's inverting gain, the input's treble with the sustain gain, the tone stack's
+            // low path fed from stage 2 (before its update).
+            y3 += (y1 * lanesA.Get<kLowTone>() - y3) * m3;
+            y0 += ((d0 + q0) * gain0 - y0) * m0;
+            y1 += ((d1 + q1) * gain1 - y1) * m1;
+            y2 += (d2 * lanesA.Get<kSustain>() - y2) * m2;
+
+            o[m] = d3 * lanesA.Get<kHighTone>() + x3 * lanesA.Get<kDirectTone>() + y3;
+            x0 = y2;
+            x1 = y0;
+            x3 = y1;
         }
-        delta = Y.Get<1>() - Z.Get<1>();
+        const float delta = y1 - z1;
         const float wet = os.Decimate({Float4(o[3], o[2], o[1], o[0])});
         const float y = x + (wet - x) * lanesB.Get<kMix - 4>();
         out[0][n] = y;
@@ -161,10 +180,10 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[0] = lanesA;
     ramp.current[1] = lanesB;
     oversampler = os;
-    inputs = X;
-    lowPasses = Y;
-    integrators = Z;
-    highPasses = L;
+    inputs = Float4(x0, x1, 0.0f, x3);
+    highPasses.state = Float4(l0, l1, l2, l3);
+    lowPasses = Float4(y0, y1, y2, y3);
+    integrators = Float4(z0, z1, 0.0f, 0.0f);
     envelope = e;
     return frames;
 }
