@@ -204,12 +204,26 @@ void JackHammer::Run(const float* const* in, float* const* out, int frames) {
     }
     Coefficients k = coefficients;
     bool copy = refresh;
-    Float4 x4 = X, sIn = opAmps, sOut = contourBand, oOut = contourLow;
-    OnePole4 tIn = opAmpLowPasses, tOut = outputLowPasses, u4 = U, vIn = opAmpOutput, vOut = outputSections;
-    const Float4 bound = errorBound, f = damping;
     const TableShaper odCurve = overdrive, distCurve = distortion;
     const float odScale = overdriveScale, odCentre = overdriveCentre;
     const float distScale = distortionScale, distCentre = distortionCentre;
+
+    // Lane by lane: the sections depend on each other only a sub-sample apart. Stage lanes: the contour filter,
+    // the 104.43 Hz resonance, the input op-amp, the second op-amp.
+    float x0 = X.Get<0>(), x1 = X.Get<1>(), x3 = X.Get<3>();
+    float s0 = contourBand.Get<0>(), s1 = contourBand.Get<1>(), s2 = opAmps.Get<2>(), s3 = opAmps.Get<3>();
+    float o0 = contourLow.Get<0>(), o1 = contourLow.Get<1>();
+    float t0 = outputLowPasses.state.Get<0>(), t1 = outputLowPasses.state.Get<1>();
+    float t2 = opAmpLowPasses.state.Get<2>(), t3 = opAmpLowPasses.state.Get<3>();
+    float u1 = U.state.Get<1>(), u2 = U.state.Get<2>(), u3 = U.state.Get<3>();
+    float v0 = outputSections.state.Get<0>(), v1 = opAmpOutput.state.Get<1>();
+    float v2 = outputSections.state.Get<2>(), v3 = outputSections.state.Get<3>();
+    const float f0 = damping.Get<0>(), f1 = damping.Get<1>(), f2 = damping.Get<2>(), f3 = damping.Get<3>();
+    const float bound2 = errorBound.Get<2>(), bound3 = errorBound.Get<3>();
+    float i0 = k.stage.Get<0>(), i3 = k.stage.Get<3>(), tc1 = k.lowPass.Get<1>(), tc2 = k.lowPass.Get<2>();
+    float uc1 = k.highPass.Get<1>(), uc2 = k.highPass.Get<2>(), uc3 = k.highPass.Get<3>(), vc3 = k.output.Get<3>();
+    const float i1 = k.stage.Get<1>(), i2 = k.stage.Get<2>(), tc0 = k.lowPass.Get<0>(), tc3 = k.lowPass.Get<3>();
+    const float vc0 = k.output.Get<0>(), vc1 = k.output.Get<1>(), vc2 = k.output.Get<2>();
 
     for (int n = 0; n < frames; ++n) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
@@ -222,47 +236,65 @@ void JackHammer::Run(const float* const* in, float* const* out, int frames) {
                     lanes[v] += steps[v];
                 if (copy) {
                     CopyCoefficients(lanes, k);
+                    i0 = k.stage.Get<0>();
+                    i3 = k.stage.Get<3>();
+                    tc1 = k.lowPass.Get<1>();
+                    tc2 = k.lowPass.Get<2>();
+                    uc1 = k.highPass.Get<1>();
+                    uc2 = k.highPass.Get<2>();
+                    uc3 = k.highPass.Get<3>();
+                    vc3 = k.output.Get<3>();
                     copy = ramp.running;
                 }
             }
             const Float4 gains = lanes[0], tone = lanes[1], mode = lanes[2];
             const float x2 = subSamples[kOversampling - 1 - m];
 
-            // The two op-amps with their slew limits (integrators of the clamped error), and the contour filter
-            // and the low resonance (two-integrator sections).
-            const Float4 cIn = Clamp(
-                Float4(0.0f, 0.0f, x2 * gains.Get<kInputGain>(), x4.Get<3>() * gains.Get<kSecondGain>()) - f * sIn,
-                -bound, bound);
-            sIn += cIn * k.stage;
-            const Float4 cOut = Float4(x4.Get<0>(), x4.Get<1>(), 0.0f, 0.0f) - (f * sOut + oOut);
-            sOut += cOut * k.stage;
-            oOut += sOut * k.stage;
+            // The contour filter and the low resonance (two-integrator sections), and the two op-amps with their
+            // slew limits (integrators of the clamped error).
+            const float c0 = x0 - (f0 * s0 + o0);
+            const float c1 = x1 - (f1 * s1 + o1);
+            const float c2 = std::clamp(x2 * gains.Get<kInputGain>() - f2 * s2, -bound2, bound2);
+            const float c3 = std::clamp(x3 * gains.Get<kSecondGain>() - f3 * s3, -bound3, bound3);
+            s0 += c0 * i0;
+            s1 += c1 * i1;
+            s2 += c2 * i2;
+            s3 += c3 * i3;
+            o0 += s0 * i0;
+            o1 += s1 * i1;
 
             // The contour output and its depth.
-            float q = cOut.Get<0>() + oOut.Get<0>();
-            q += (x4.Get<0>() - q) * mode.Get<kContourDepth - 8>();
+            float q = c0 + o0;
+            q += (x0 - q) * mode.Get<kContourDepth - 8>();
 
-            // Low-passes: the input stage's corner and 14917 Hz; 9397 Hz after the resonance and the mode corner.
-            const Float4 tI = tIn.LowPass(Float4(0.0f, 0.0f, x2 + cIn.Get<2>(), cIn.Get<3>()), k.lowPass);
-            const Float4 tO = tOut.LowPass(Float4(sOut.Get<1>(), q, 0.0f, 0.0f), k.lowPass);
-            const float w = tO.Get<0>() * gains.Get<kVolumeHigh>() + sOut.Get<1>() * gains.Get<kVolumeLow>();
+            // Low-passes: 9397 Hz after the resonance, the mode corner, the input stage's corner, 14917 Hz.
+            t0 += tc0 * (s1 - t0);
+            t1 += tc1 * (q - t1);
+            t2 += tc2 * ((x2 + c2) - t2);
+            t3 += tc3 * (c3 - t3);
+            const float w = t0 * gains.Get<kVolumeHigh>() + s1 * gains.Get<kVolumeLow>();
 
             // The two clipping curves, crossfaded by the mode.
-            const float t3 = tI.Get<3>();
             const float clipped = odCurve.Shape(t3 * odScale + odCentre) * mode.Get<kOverdriveLevel - 8>() +
                                   distCurve.Shape(t3 * distScale + distCentre) * mode.Get<kDistortionLevel - 8>();
 
             // The bass/treble network's couplings, then the output sections (all from their states before).
-            const Float4 e = u4.HighPass(Float4(clipped), k.highPass);
-            vIn.LowPass(Float4(0.0f, tI.Get<2>(), 0.0f, 0.0f), k.output);
-            const Float4 g =
-                vOut.HighPass(Float4(tO.Get<1>(), 0.0f, w,
-                                     tone.Get<kToneE2 - 4>() * e.Get<2>() + tone.Get<kToneE0 - 4>() * e.Get<0>()),
-                              k.output);
+            const float e0 = clipped, e1 = clipped - u1, e2 = clipped - u2, e3 = clipped - u3;
+            u1 += uc1 * e1;
+            u2 += uc2 * e2;
+            u3 += uc3 * e3;
+            const float g0 = t1 - v0;
+            v0 += vc0 * g0;
+            v1 += vc1 * (t2 - v1);
+            const float g2 = w - v2;
+            v2 += vc2 * g2;
+            const float g3 = tone.Get<kToneE2 - 4>() * e2 + tone.Get<kToneE0 - 4>() * e0 - v3;
+            v3 += vc3 * g3;
 
-            x4 = Float4(tone.Get<kToneE1 - 4>() * e.Get<1>() + tone.Get<kToneE3 - 4>() * e.Get<3>() + g.Get<3>(),
-                        q + mode.Get<kContourFeed - 8>() * g.Get<0>(), 0.0f, vIn.state.Get<1>());
-            o[m] = w + kPresence * g.Get<2>();
+            x0 = tone.Get<kToneE1 - 4>() * e1 + tone.Get<kToneE3 - 4>() * e3 + g3;
+            x1 = q + mode.Get<kContourFeed - 8>() * g0;
+            x3 = v1;
+            o[m] = w + kPresence * g2;
         }
         const float wet = os.Decimate({Float4(o[3], o[2], o[1], o[0])});
         const float y = x + (wet - x) * lanes[5].Get<kMix - 20>();
@@ -277,15 +309,15 @@ void JackHammer::Run(const float* const* in, float* const* out, int frames) {
     refresh = copy;
     coefficients = k;
     oversampler = os;
-    X = x4;
-    opAmps = sIn;
-    contourBand = sOut;
-    contourLow = oOut;
-    opAmpLowPasses = tIn;
-    outputLowPasses = tOut;
-    U = u4;
-    opAmpOutput = vIn;
-    outputSections = vOut;
+    X = Float4(x0, x1, 0.0f, x3);
+    opAmps = Float4(0.0f, 0.0f, s2, s3);
+    contourBand = Float4(s0, s1, 0.0f, 0.0f);
+    contourLow = Float4(o0, o1, 0.0f, 0.0f);
+    opAmpLowPasses.state = Float4(0.0f, 0.0f, t2, t3);
+    outputLowPasses.state = Float4(t0, t1, 0.0f, 0.0f);
+    U.state = Float4(0.0f, u1, u2, u3);
+    opAmpOutput.state = Float4(0.0f, v1, 0.0f, 0.0f);
+    outputSections.state = Float4(v0, 0.0f, v2, v3);
 }
 
 } // namespace MV::DSP
