@@ -31,6 +31,7 @@ void FuzzAce::DoSetup() {
 void FuzzAce::DoReset() {
     clipper.Reset();
     sections.Reset();
+    outputCoupling.Reset();
     fuzz = 0.0f;
 }
 
@@ -73,6 +74,8 @@ int FuzzAce::Process(const float* const* in, float* const* out, int frames) {
     Float4 gains = ramp.current[0];
     const Float4 steps = ramp.step[0];
     OnePole4 s = sections;
+    OnePole coupling = outputCoupling;
+    const float couplingCoefficient = coefficients.Get<0>();
     TableClipper4x clip = clipper;
     const Float4 a = coefficients;
     float f = fuzz;
@@ -82,11 +85,10 @@ int FuzzAce::Process(const float* const* in, float* const* out, int frames) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
         const float d = clip.Run(f);
 
-        // Lanes, all from the states before this sample: the output coupling of the collector, the bass coupling
-        // of the treble low-pass's output into the base, the treble low-pass of the input, the lamp envelope.
-        const Float4 e = s.HighPass(Float4(d, s.state.Get<2>(), 2.0f * x, f * f), a);
-
-        const float o = e.Get<0>() * gains.Get<kVolume>();
+        // Lanes, all from the states before this sample: the bass coupling of the treble low-pass's output into
+        // the base, the treble low-pass of the input, the lamp envelope; and the output coupling of the collector.
+        const Float4 e = s.HighPass(Float4(0.0f, s.state.Get<2>(), 2.0f * x, f * f), a);
+        const float o = coupling.HighPass(d, couplingCoefficient) * gains.Get<kVolume>();
         f = e.Get<1>() * gains.Get<kFuzzGain>();
         const float y = x + (o - x) * gains.Get<kMix>();
         out[0][n] = y;
@@ -95,6 +97,7 @@ int FuzzAce::Process(const float* const* in, float* const* out, int frames) {
 
     ramp.current[0] = gains;
     sections = s;
+    outputCoupling = coupling;
     clipper = clip;
     fuzz = f;
     return frames;

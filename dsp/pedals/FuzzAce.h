@@ -40,9 +40,10 @@ private:
     float bass = 0.0f, treble = 0.0f, volume = 0.0f;
     ParamRamp ramp;
     TableClipper4x clipper;
-    Float4 coefficients; // output coupling 6.12 Hz, bass, treble, lamp envelope 8.18 Hz
-    OnePole4 sections;
-    float fuzz = 0.0f; // the drive signal, one sample late into the clipper
+    Float4 coefficients;    // output coupling 6.12 Hz, bass, treble, lamp envelope 8.18 Hz
+    OnePole4 sections;      // lanes 1 to 3; lane 0 runs on its own so that the drive path need not wait for it
+    OnePole outputCoupling; // lane 0: the collector's 6.12 Hz coupling
+    float fuzz = 0.0f;      // the drive signal, one sample late into the clipper
 };
 
 } // namespace MV::DSP
