@@ -116,7 +116,7 @@ int TubeCompressor::Process(const float* const* in, float* const* out, int frame
         // Peak detector on the sum, falling by r per sample.
         p = (p + 1e-12f) * r;
         const float sum = std::fabs(sat.Get<0>() + sat.Get<1>());
-        if (sum > p) p = sum;
+        p = std::max(p, sum);
         const float levelDb = p > 0.0f ? kDbPerOctave * std::log2(p) : kSilenceDb;
 
         // Soft knee: 0 below threshold - 2k, x^2 / 8k inside, the plain overshoot above threshold + 2k.
