@@ -6,5 +6,11 @@
 namespace MV::DSP::WaveShapingTables {
 
 extern const CurveRow kTS9Curve;
+extern const CurveRow kRatCurve;
+extern const CurveRow kMT2Curve;
+extern const CurveRow kBigFuzzCurve;
+extern const CurveRow kFuzzFaceCurve;
+extern const CurveRow kJackhammerDistortionCurve;
+extern const CurveRow kJackhammerOverdriveCurve;
 
 } // namespace MV::DSP::WaveShapingTables

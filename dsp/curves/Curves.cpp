@@ -10,7 +10,7 @@
 namespace MV::DSP::WaveShapingTables {
 namespace {
 
-constexpr int kCurveCount = static_cast<int>(CurveId::TS9) + 1;
+constexpr int kCurveCount = static_cast<int>(CurveId::JackhammerOverdrive) + 1;
 
 // Slopes at the anchor points of a monotone piecewise cubic (Fritsch and Carlson): the harmonic mean of the
 // neighbouring secants where they agree in sign, 0 at a turn, and a shape-preserving one-sided estimate at the ends.
@@ -57,6 +57,20 @@ double EvaluateMonotone(std::span<const CurvePoint> p, const std::vector<double>
            (t3 - t2) * h * slope[k + 1];
 }
 
+// The anchor points in the domain the shape draws its cubic in, and the way back.
+std::vector<CurvePoint> ShapedPoints(const CurveRow& row) {
+    std::vector<CurvePoint> p(row.points.begin(), row.points.end());
+    if (row.shape == CurveShape::Sinh) {
+        for (CurvePoint& q : p)
+            q.value = std::asinh(q.value / kSinhScale);
+    }
+    return p;
+}
+
+double Unshape(CurveShape shape, double w) {
+    return shape == CurveShape::Sinh ? kSinhScale * std::sinh(w) : w;
+}
+
 double Quantise(double v, double quantum) {
     return quantum > 0.0 ? std::round(v / quantum) * quantum : v;
 }
@@ -77,26 +91,36 @@ const CurveRow& CurveDefinition(CurveId id) {
     switch (id) {
     case CurveId::TS9:
         return kTS9Curve;
+    case CurveId::Rat:
+        return kRatCurve;
+    case CurveId::MT2:
+        return kMT2Curve;
+    case CurveId::BigFuzz:
+        return kBigFuzzCurve;
+    case CurveId::FuzzFace:
+        return kFuzzFaceCurve;
+    case CurveId::JackhammerDistortion:
+        return kJackhammerDistortionCurve;
+    case CurveId::JackhammerOverdrive:
+        return kJackhammerOverdriveCurve;
     }
     return kTS9Curve;
 }
 
 double EvaluateCurve(const CurveRow& row, double index) {
-    switch (row.shape) {
-    case CurveShape::Monotone:
-        return EvaluateMonotone(row.points, AnchorSlopes(row.points), index);
-    }
-    return 0.0;
+    const std::vector<CurvePoint> p = ShapedPoints(row);
+    return Unshape(row.shape, EvaluateMonotone(p, AnchorSlopes(p), index));
 }
 
 const double* CurveSamples(CurveId id) {
     SampledCurve& curve = SampledCurves()[static_cast<std::size_t>(id)];
     std::call_once(curve.built, [&] {
         const CurveRow& row = CurveDefinition(id);
-        const std::vector<double> slope = AnchorSlopes(row.points);
+        const std::vector<CurvePoint> p = ShapedPoints(row);
+        const std::vector<double> slope = AnchorSlopes(p);
         curve.samples.resize(static_cast<std::size_t>(row.size) + 1);
         for (int i = 0; i < row.size; ++i)
-            curve.samples[i] = Quantise(EvaluateMonotone(row.points, slope, i), row.quantum);
+            curve.samples[i] = Quantise(Unshape(row.shape, EvaluateMonotone(p, slope, i)), row.quantum);
         curve.samples[row.size] = curve.samples[row.size - 1];
     });
     return curve.samples.data();

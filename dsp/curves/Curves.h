@@ -11,6 +11,12 @@ namespace MV::DSP::WaveShapingTables {
 
 enum class CurveId : int {
     TS9,
+    Rat,
+    MT2,
+    BigFuzz,
+    FuzzFace,
+    JackhammerDistortion,
+    JackhammerOverdrive,
 };
 
 struct CurvePoint {
@@ -21,7 +27,12 @@ struct CurvePoint {
 enum class CurveShape : int {
     // Shape-preserving cubic through the points: monotone where the points are, flat beyond the last turn.
     Monotone,
+    // The same cubic drawn through asinh(value / kSinhScale): linear within a few kSinhScale of zero, exponential
+    // beyond, for curves whose value grows by a constant factor per entry towards the ends.
+    Sinh,
 };
+
+inline constexpr double kSinhScale = 2e-4;
 
 struct CurveRow {
     CurveId id;
@@ -50,5 +61,11 @@ public:
 };
 
 using TS9 = CurveTable<CurveId::TS9>;
+using Rat = CurveTable<CurveId::Rat>;
+using MT2 = CurveTable<CurveId::MT2>;
+using BigFuzz = CurveTable<CurveId::BigFuzz>;
+using FuzzFace = CurveTable<CurveId::FuzzFace>;
+using JackhammerDistortion = CurveTable<CurveId::JackhammerDistortion>;
+using JackhammerOverdrive = CurveTable<CurveId::JackhammerOverdrive>;
 
 } // namespace MV::DSP::WaveShapingTables
