@@ -214,6 +214,7 @@ TEST_F(XmlTest, FilesHoldTheBareText) {
     EXPECT_FALSE(back.LoadFromFile(path));
     EXPECT_FALSE(back.LoadFromFile(FilePath(Utf8ToWString(std::string(folder) + "/missing.xml"))));
     std::filesystem::remove_all(folder);
+    ExitFileTypes();
 }
 
 TEST_F(XmlTest, NodeCursorTextsAndAttributes) {
