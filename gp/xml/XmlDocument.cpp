@@ -386,4 +386,15 @@ std::u16string XmlNode::GetText() const {
     return text;
 }
 
+bool FindKeyedChild(const XmlNode& node, std::u16string_view name, XmlNode& out) {
+    XmlNode child = node;
+    for (bool more = child.FirstChildElement(); more; more = child.NextSiblingElement()) {
+        if (child.GetName() == name) {
+            out = child;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace MV::GP

@@ -81,6 +81,9 @@ private:
     xercesc::DOMNode* node_ = nullptr;
 };
 
+// The first child element of node whose name equals name exactly, into out; false (out unchanged) when none.
+bool FindKeyedChild(const XmlNode& node, std::u16string_view name, XmlNode& out);
+
 class XmlDocument {
 public:
     XmlDocument() = default;

@@ -245,6 +245,12 @@ TEST_F(XmlTest, NodeCursorTextsAndAttributes) {
     EXPECT_TRUE(d.FindTextValue(none)); // element children only
     EXPECT_EQ(none, u"");
 
+    XmlNode keyed;
+    ASSERT_TRUE(FindKeyedChild(root, u"D", keyed));
+    EXPECT_TRUE(keyed.HasName("D"));
+    EXPECT_FALSE(FindKeyedChild(root, u"d", keyed)); // exact names
+    EXPECT_FALSE(FindKeyedChild(root, u"E", keyed)); // direct children only
+
     XmlNode textNode(root.GetDomNode()->getChildNodes()->item(2));
     EXPECT_FALSE(textNode.GetAttribute(u"x", value));
     EXPECT_FALSE(textNode.SetAttribute(u"x", u"1"));
