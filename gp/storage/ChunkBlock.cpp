@@ -1,6 +1,5 @@
 #include "gp/storage/ChunkBlock.h"
 
-#include <bit>
 #include <limits>
 
 namespace MV::GP {
@@ -43,46 +42,43 @@ void ChunkBlockWrite::Check(std::size_t written, std::size_t expected) {
     if (written != expected || !stream_.IsGood()) throw ChunkBlockError("chunk block: write failed");
 }
 
-void ChunkBlockWrite::WriteInt32(std::int32_t value) {
-    Check(stream_.WriteInt32(value), 4);
+void ChunkBlockWrite::Item(std::size_t written, std::size_t expected) {
+    Check(written, expected);
     ++count_;
+}
+
+void ChunkBlockWrite::WriteInt32(std::int32_t value) {
+    Item(stream_.WriteInt32(value), 4);
 }
 void ChunkBlockWrite::WriteUInt32(std::uint32_t value) {
-    Check(stream_.WriteUInt32(value), 4);
-    ++count_;
+    Item(stream_.WriteUInt32(value), 4);
 }
 void ChunkBlockWrite::WriteInt16(std::int16_t value) {
-    Check(stream_.WriteInt16(value), 2);
-    ++count_;
+    Item(stream_.WriteInt16(value), 2);
 }
 void ChunkBlockWrite::WriteUInt16(std::uint16_t value) {
-    Check(stream_.WriteUInt16(value), 2);
-    ++count_;
+    Item(stream_.WriteUInt16(value), 2);
 }
 void ChunkBlockWrite::WriteUInt8(std::uint8_t value) {
-    Check(stream_.WriteUInt8(value), 1);
-    ++count_;
+    Item(stream_.WriteUInt8(value), 1);
 }
 void ChunkBlockWrite::WriteBool(bool value) {
     WriteUInt8(value ? 1 : 0);
 }
 void ChunkBlockWrite::WriteFloat32(float value) {
-    Check(stream_.WriteFloat32(value), 4);
-    ++count_;
+    Item(stream_.WriteFloat32(value), 4);
 }
 
 void ChunkBlockWrite::WriteString(std::string_view text) {
     const std::int64_t before = Position(stream_);
     (void)stream_.WriteString(text);
-    Check(static_cast<std::size_t>(Position(stream_) - before), 4 + text.size());
-    ++count_;
+    Item(static_cast<std::size_t>(Position(stream_) - before), 4 + text.size());
 }
 
 void ChunkBlockWrite::WriteWideString(std::u16string_view text) {
     const std::int64_t before = Position(stream_);
     (void)stream_.WriteWString(text);
-    Check(static_cast<std::size_t>(Position(stream_) - before), 4 + 2 * text.size());
-    ++count_;
+    Item(static_cast<std::size_t>(Position(stream_) - before), 4 + 2 * text.size());
 }
 
 bool ChunkBlockWrite::Patch() {
@@ -135,46 +131,37 @@ void ChunkBlockRead::Taken() {
     --remaining_;
 }
 
+template <class T>
+bool ChunkBlockRead::ReadScalar(T& out, T (Stream::*read)()) {
+    if (!Fits(static_cast<std::int64_t>(sizeof(T)))) return false;
+    const T value = (stream_.*read)();
+    Taken();
+    out = value;
+    return true;
+}
+
 bool ChunkBlockRead::IsEmpty() {
     return !Fits(1);
 }
 
 bool ChunkBlockRead::ReadInt32(std::int32_t& out) {
-    if (!Fits(4)) return false;
-    const std::int32_t value = stream_.ReadInt32();
-    Taken();
-    out = value;
-    return true;
+    return ReadScalar(out, &Stream::ReadInt32);
 }
 
 bool ChunkBlockRead::ReadUInt32(std::uint32_t& out) {
-    std::int32_t value = 0;
-    if (!ReadInt32(value)) return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
+    return ReadScalar(out, &Stream::ReadUInt32);
 }
 
 bool ChunkBlockRead::ReadInt16(std::int16_t& out) {
-    if (!Fits(2)) return false;
-    const std::int16_t value = stream_.ReadInt16();
-    Taken();
-    out = value;
-    return true;
+    return ReadScalar(out, &Stream::ReadInt16);
 }
 
 bool ChunkBlockRead::ReadUInt16(std::uint16_t& out) {
-    std::int16_t value = 0;
-    if (!ReadInt16(value)) return false;
-    out = static_cast<std::uint16_t>(value);
-    return true;
+    return ReadScalar(out, &Stream::ReadUInt16);
 }
 
 bool ChunkBlockRead::ReadUInt8(std::uint8_t& out) {
-    if (!Fits(1)) return false;
-    const std::uint8_t value = stream_.ReadUInt8();
-    Taken();
-    out = value;
-    return true;
+    return ReadScalar(out, &Stream::ReadUInt8);
 }
 
 bool ChunkBlockRead::ReadBool(bool& out) {
@@ -185,39 +172,31 @@ bool ChunkBlockRead::ReadBool(bool& out) {
 }
 
 bool ChunkBlockRead::ReadFloat32(float& out) {
-    std::int32_t bits = 0;
-    if (!ReadInt32(bits)) return false;
-    out = std::bit_cast<float>(bits);
+    return ReadScalar(out, &Stream::ReadFloat32);
+}
+
+template <class Text>
+bool ChunkBlockRead::ReadText(Text& out, std::int64_t unitBytes, bool (Stream::*read)(Text&)) {
+    if (!Fits(4)) return false;
+    const std::int64_t position = Position(stream_);
+    const std::int32_t count = stream_.ReadInt32();
+    if (stream_.HasFailed() || count < 0 || position + 4 + unitBytes * count > end_)
+        throw ChunkBlockError("chunk block: text longer than its block");
+    // The count is now bounded by the block; the stream reads count and text again as one.
+    if (!SeekTo(stream_, position)) throw ChunkBlockError("chunk block: stream failed");
+    Text text;
+    if (!(stream_.*read)(text)) throw ChunkBlockError("chunk block: text cut short");
+    Taken();
+    out = std::move(text);
     return true;
 }
 
 bool ChunkBlockRead::ReadString(std::string& out) {
-    if (!Fits(4)) return false;
-    const std::int64_t position = Position(stream_);
-    const std::int32_t length = stream_.ReadInt32();
-    if (stream_.HasFailed() || length < 0 || position + 4 + length > end_)
-        throw ChunkBlockError("chunk block: text longer than its block");
-    // The length is now bounded by the block; seek back so the stream reads count and text as one.
-    if (!SeekTo(stream_, position)) throw ChunkBlockError("chunk block: stream failed");
-    std::string text;
-    if (!stream_.ReadString(text)) throw ChunkBlockError("chunk block: text cut short");
-    Taken();
-    out = std::move(text);
-    return true;
+    return ReadText(out, 1, &Stream::ReadString);
 }
 
 bool ChunkBlockRead::ReadWideString(std::u16string& out) {
-    if (!Fits(4)) return false;
-    const std::int64_t position = Position(stream_);
-    const std::int32_t count = stream_.ReadInt32();
-    if (stream_.HasFailed() || count < 0 || position + 4 + 2 * static_cast<std::int64_t>(count) > end_)
-        throw ChunkBlockError("chunk block: text longer than its block");
-    if (!SeekTo(stream_, position)) throw ChunkBlockError("chunk block: stream failed");
-    std::u16string text;
-    if (!stream_.ReadWString(text)) throw ChunkBlockError("chunk block: text cut short");
-    Taken();
-    out = std::move(text);
-    return true;
+    return ReadText(out, 2, &Stream::ReadWString);
 }
 
 bool ChunkBlockRead::Finish() {

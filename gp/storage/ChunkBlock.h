@@ -63,6 +63,8 @@ public:
 
 private:
     void Check(std::size_t written, std::size_t expected);
+    // Checks one item's write and counts it.
+    void Item(std::size_t written, std::size_t expected);
     bool Patch();
 
     Stream& stream_;
@@ -108,6 +110,11 @@ private:
     // True when an item of that many bytes may be read now.
     bool Fits(std::int64_t bytes);
     void Taken();
+    template <class T>
+    bool ReadScalar(T& out, T (Stream::*read)());
+    // A count of units of unitBytes each, then the units.
+    template <class Text>
+    bool ReadText(Text& out, std::int64_t unitBytes, bool (Stream::*read)(Text&));
 
     Stream& stream_;
     std::int64_t end_ = 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -78,8 +79,37 @@ bool ReadBytes(Stream& stream, std::int64_t length, std::vector<unsigned char>& 
     return true;
 }
 
+// Runs a DOM operation; an exception of the parser library (a name it cannot take, no memory) gives false. Nothing
+// of that library's passes on to the callers.
+template <class Operation>
+bool Guarded(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const XMLException&) {
+    } catch (const DOMException&) {
+    } catch (const SAXException&) {
+    } catch (const OutOfMemoryException&) {
+    }
+    return false;
+}
+
+// Releases serializer objects when leaving the scope, also through an exception.
+struct ReleaseDom {
+    template <class T>
+    void operator()(T* object) const {
+        object->release();
+    }
+};
+
 bool IsElement(const DOMNode* node) {
     return node != nullptr && node->getNodeType() == DOMNode::ELEMENT_NODE;
+}
+
+// The node itself when it is an element, else the first element among its following siblings; null when none.
+DOMNode* ElementFrom(DOMNode* node) {
+    while (node != nullptr && !IsElement(node))
+        node = node->getNextSibling();
+    return node;
 }
 
 } // namespace
@@ -122,16 +152,12 @@ void XmlDocument::Release() {
 
 bool XmlDocument::Create(std::string_view rootName) {
     Release();
-    try {
+    return Guarded([&] {
         DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kFeatureCore);
         if (implementation == nullptr) return false;
         document_ = implementation->createDocument(nullptr, Widen(rootName).c_str(), nullptr);
-    } catch (const DOMException&) {
-        document_ = nullptr;
-    } catch (const OutOfMemoryException&) {
-        document_ = nullptr;
-    }
-    return document_ != nullptr;
+        return document_ != nullptr;
+    });
 }
 
 bool XmlDocument::Parse(Stream& stream, std::int64_t length) {
@@ -150,7 +176,7 @@ bool XmlDocument::Parse(Stream& stream, std::int64_t length) {
     std::vector<unsigned char> text;
     if (!ReadBytes(stream, length, text)) return false;
 
-    try {
+    return Guarded([&] {
         XercesDOMParser parser;
         CountingErrorHandler errors;
         SecurityManager security;
@@ -173,44 +199,30 @@ bool XmlDocument::Parse(Stream& stream, std::int64_t length) {
             return false;
         }
         document_ = parsed;
-    } catch (const XMLException&) {
-        return false;
-    } catch (const DOMException&) {
-        return false;
-    } catch (const SAXException&) {
-        return false;
-    } catch (const OutOfMemoryException&) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool XmlDocument::Write(Stream& stream, bool withHeader) const {
     if (document_ == nullptr) return false;
     std::string text;
-    try {
+    const bool serialised = Guarded([&] {
         auto* implementation =
             static_cast<DOMImplementationLS*>(DOMImplementationRegistry::getDOMImplementation(kFeatureLS));
         if (implementation == nullptr) return false;
-        DOMLSSerializer* serializer = implementation->createLSSerializer();
-        DOMLSOutput* output = implementation->createLSOutput();
-        if (serializer->getDomConfig()->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true))
-            serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+        const std::unique_ptr<DOMLSSerializer, ReleaseDom> serializer(implementation->createLSSerializer());
+        const std::unique_ptr<DOMLSOutput, ReleaseDom> output(implementation->createLSOutput());
+        DOMConfiguration* config = serializer->getDomConfig();
+        if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true))
+            config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
         MemBufFormatTarget target(kSerializerInitialCapacity);
         output->setByteStream(&target);
         output->setEncoding(kEncodingUtf8);
-        const bool written = serializer->write(document_, output);
-        output->release();
-        serializer->release();
-        if (!written) return false;
+        if (!serializer->write(document_, output.get())) return false;
         text.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
-    } catch (const XMLException&) {
-        return false;
-    } catch (const DOMException&) {
-        return false;
-    } catch (const OutOfMemoryException&) {
-        return false;
-    }
+        return true;
+    });
+    if (!serialised) return false;
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
     if (withHeader) {
         std::size_t header = stream.WriteUInt32(kXmlFrameMagic);
@@ -246,13 +258,8 @@ bool XmlDocument::SaveToFile(const FilePath& path) const {
 
 bool XmlDocument::GetRootElement(XmlNode& out, int index) const {
     if (document_ == nullptr) return false;
-    DOMNode* node = nullptr;
-    if (index < 0) {
-        for (node = document_->getFirstChild(); node != nullptr && !IsElement(node); node = node->getNextSibling()) {
-        }
-    } else {
-        node = document_->getChildNodes()->item(static_cast<XMLSize_t>(index));
-    }
+    DOMNode* node = index < 0 ? ElementFrom(document_->getFirstChild())
+                              : document_->getChildNodes()->item(static_cast<XMLSize_t>(index));
     if (!IsElement(node)) return false;
     out = XmlNode(node);
     return true;
@@ -270,25 +277,17 @@ std::u16string XmlNode::GetName() const {
 }
 
 bool XmlNode::FirstChildElement() {
-    if (node_ == nullptr) return false;
-    for (DOMNode* child = node_->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (IsElement(child)) {
-            node_ = child;
-            return true;
-        }
-    }
-    return false;
+    DOMNode* child = node_ != nullptr ? ElementFrom(node_->getFirstChild()) : nullptr;
+    if (child == nullptr) return false;
+    node_ = child;
+    return true;
 }
 
 bool XmlNode::NextSiblingElement() {
-    if (node_ == nullptr) return false;
-    for (DOMNode* sibling = node_->getNextSibling(); sibling != nullptr; sibling = sibling->getNextSibling()) {
-        if (IsElement(sibling)) {
-            node_ = sibling;
-            return true;
-        }
-    }
-    return false;
+    DOMNode* sibling = node_ != nullptr ? ElementFrom(node_->getNextSibling()) : nullptr;
+    if (sibling == nullptr) return false;
+    node_ = sibling;
+    return true;
 }
 
 bool XmlNode::Parent() {
@@ -301,17 +300,13 @@ bool XmlNode::AppendElement(std::u16string_view name, const char16_t* text, XmlN
     if (out != nullptr) *out = XmlNode();
     if (node_ == nullptr || node_->getOwnerDocument() == nullptr) return false;
     DOMDocument* document = node_->getOwnerDocument();
-    try {
+    return Guarded([&] {
         DOMElement* element = document->createElement(std::u16string(name).c_str());
         if (text != nullptr) element->appendChild(document->createTextNode(text));
         node_->appendChild(element);
         if (out != nullptr) *out = XmlNode(element);
-    } catch (const DOMException&) {
-        return false;
-    } catch (const OutOfMemoryException&) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool XmlNode::AppendElementA(std::string_view name, const char16_t* text, XmlNode* out) {
@@ -330,14 +325,10 @@ void XmlNode::RemoveChild(XmlNode& child) {
 
 bool XmlNode::SetAttribute(std::u16string_view name, std::u16string_view value) {
     if (!IsElement(node_)) return false;
-    try {
+    return Guarded([&] {
         static_cast<DOMElement*>(node_)->setAttribute(std::u16string(name).c_str(), std::u16string(value).c_str());
-    } catch (const DOMException&) {
-        return false;
-    } catch (const OutOfMemoryException&) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool XmlNode::SetAttributeA(std::string_view name, std::u16string_view value) {
