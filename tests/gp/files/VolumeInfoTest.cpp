@@ -1,6 +1,7 @@
 #include "gp/files/VolumeInfo.h"
 
 #include "gp/system/DeviceNotification.h"
+#include "gp/system/Log.h"
 #include "gp/text/Convert.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <unistd.h>
 
 using namespace MV::GP;
@@ -27,6 +29,17 @@ TEST(VolumeInfo, KindsByFileSystemAndDevice) {
         EXPECT_EQ(ClassifyVolume(c.source, c.fsType), c.kind) << c.source;
 }
 
+namespace {
+struct LineRecorder : LogSink {
+    void Write(std::string_view line) override {
+        std::lock_guard guard(lock);
+        lines.emplace_back(line);
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+} // namespace
+
 TEST(VolumeInfoThreads, FollowsTheMountTable) {
     char pattern[] = "/tmp/gp-volumes-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -41,18 +54,29 @@ TEST(VolumeInfoThreads, FollowsTheMountTable) {
     };
     const std::string share = "42 26 0:50 / /mnt/share rw - cifs //server/share rw\n";
     const std::string discLine = "43 26 11:0 / " + disc + " ro - iso9660 /dev/sr0 ro\n";
+    // A device the system knows nothing about is listed as of unknown kind, and said so on the log.
+    const std::string odd = root + "/odd";
+    std::filesystem::create_directory(odd);
     write("22 1 0:21 / /proc rw - proc proc rw\n" + share + discLine + "44 26 11:1 / " + empty +
-          " ro - iso9660 /dev/sr1 ro\n" + "45 26 2:0 / " + empty + "/floppy rw - vfat /dev/fd0 rw\n");
+          " ro - iso9660 /dev/sr1 ro\n" + "45 26 2:0 / " + empty + "/floppy rw - vfat /dev/fd0 rw\n" + "47 26 8:99 / " +
+          odd + " rw - ext4 /dev/nosuchdisk9 rw\n");
     DETAIL::SetMountTablePath(table);
     ASSERT_TRUE(InitDeviceNotification());
+    LineRecorder log;
+    SetLogSink(&log);
     ASSERT_TRUE(InitVolumeInfo());
+    SetLogSink(nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].starts_with("GP.VolumeInfo._rescan: unknown volume kind: /dev/nosuchdisk9"))
+        << log.lines[0];
 
     const std::u16string discVolume = Utf8ToWString(disc);
     std::vector<std::u16string> listed;
     for (const VolumeRecord& v : GetVolumes())
         listed.push_back(v.volume);
     // The drive without media is left out; the floppy is listed without being asked.
-    EXPECT_EQ(listed, (std::vector<std::u16string>{u"/mnt/share", discVolume, Utf8ToWString(empty + "/floppy")}));
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"/mnt/share", discVolume, Utf8ToWString(empty + "/floppy"),
+                                                   Utf8ToWString(odd)}));
 
     VolumeRecord found;
     ASSERT_TRUE(IsVolumeAvailable(FilePath(discVolume + u"/music/take.wav"), found));
