@@ -78,13 +78,18 @@ std::u16string DataHome() {
     return data;
 }
 
+std::u16string ConfigHome() {
+    std::u16string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty() && !HomeFolder().empty()) config = HomeFolder() + u"/.config";
+    return config;
+}
+
 // A folder named in the user's XDG user-dirs file, else the home folder's sub-folder of the usual name.
 // A variable of that name in the environment comes first, as the user-dirs tools let it.
 std::u16string UserDirectory(const char* key, std::u16string_view fallback) {
     if (std::u16string exported = Environment(key); !exported.empty()) return exported;
     const std::u16string home = HomeFolder();
-    std::u16string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() && !home.empty()) config = home + u"/.config";
+    const std::u16string config = ConfigHome();
     if (!config.empty()) {
         const std::string file = WStringToUtf8(config) + "/user-dirs.dirs";
         if (std::FILE* dirs = std::fopen(file.c_str(), "re")) {
@@ -126,6 +131,8 @@ std::u16string SpecialFolderText(SpecialFolder folder) {
     case SpecialFolder::CommonFiles:
     case SpecialFolder::CommonDocuments:
         return DataHome();
+    case SpecialFolder::Configuration:
+        return ConfigHome();
     }
     return {};
 }

@@ -294,12 +294,12 @@ std::optional<bool> WriteMatchingMachineValue(std::string_view name, const T& va
 
 SettingsLocations SettingsLocations::FromEnvironment(std::string_view applicationKeyName) {
     SettingsLocations locations;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome != nullptr && configHome[0] == '/')
-        locations.userFolder = MakerFolder(configHome, applicationKeyName);
-    else if (home != nullptr && home[0] == '/')
-        locations.userFolder = MakerFolder(std::string(home) + "/.config", applicationKeyName);
+    FilePath config;
+    if (GetSpecialFolder(config, SpecialFolder::Configuration)) {
+        std::string folder = WStringToUtf8(config.GetDirectory(true));
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        locations.userFolder = MakerFolder(std::move(folder), applicationKeyName);
+    }
 
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
     std::string_view dirs = configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";
