@@ -2,6 +2,7 @@
 
 #include "gp/files/FileOperations.h"
 #include "gp/text/Convert.h"
+#include "gp/text/DateFormat.h"
 
 #include <array>
 #include <atomic>
@@ -9,11 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
-#include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,19 +46,13 @@ void CopyText(char* buffer, std::size_t capacity, std::string_view text) {
     buffer[n] = '\0';
 }
 
-// The user's short date and 24-hour time, as the locale of the environment writes them.
+// The user's short date, a blank and the 24-hour time; empty when the locale gives no text.
 std::string LocalDateAndTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[128] = {};
-    locale_t userLocale = ::newlocale(LC_TIME_MASK, "", nullptr);
-    if (userLocale == nullptr) userLocale = ::newlocale(LC_TIME_MASK, "C", nullptr);
-    if (userLocale != nullptr) {
-        ::strftime_l(text, sizeof(text), "%x %H:%M:%S", &local, userLocale);
-        ::freelocale(userLocale);
-    }
-    return text;
+    const SystemTime now = GetLocalSystemTime();
+    WideBuffer date;
+    WideBuffer time;
+    if (!FormatSystemDate(now, date) || !FormatSystemTime(now, time)) return {};
+    return WStringToUtf8(std::u16string(date.Data()) + u" " + time.Data());
 }
 
 void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
