@@ -7,6 +7,9 @@ namespace MV::GP {
 namespace {
 
 constexpr std::int64_t kCountFieldOffset = 12;
+// A gathered block starts with this much memory and doubles when it needs more.
+constexpr std::size_t kFirstBufferBytes = 4096;
+constexpr float kBufferGrowth = 1.0f;
 
 std::int64_t Position(Stream& stream) {
     IStorage* storage = stream.GetStorage();
@@ -23,15 +26,28 @@ bool SeekTo(Stream& stream, std::int64_t position) {
 } // namespace
 
 ChunkBlockWrite::ChunkBlockWrite(Stream& stream, std::int32_t blockVersion)
-    : stream_(stream)
-    , start_(Position(stream)) {
-    if (start_ < 0) throw ChunkBlockError("chunk block: stream not open");
+    : stream_(stream) {
+    IStorage* storage = stream_.GetStorage();
+    if (storage == nullptr || !stream_.IsGood()) throw ChunkBlockError("chunk block: stream not open");
+    if (dynamic_cast<MemoryStorage*>(storage) == nullptr) {
+        buffer_ = std::make_unique<MemoryStorage>();
+        if (!buffer_->OpenGrowingByFactor(StorageMode::ReadWrite, kFirstBufferBytes, kBufferGrowth))
+            throw ChunkBlockError("chunk block: no memory");
+        target_ = storage;
+        stream_.SetStorage(buffer_.get());
+    }
+    start_ = Position(stream_);
     std::size_t written = stream_.WriteUInt32(kChunkBlockMagic);
     written += stream_.WriteInt32(kChunkBlockHeaderVersion);
     written += stream_.WriteInt32(blockVersion);
     written += stream_.WriteInt32(0);
     written += stream_.WriteInt32(0);
-    Check(written, kChunkBlockHeaderBytes);
+    try {
+        Check(written, kChunkBlockHeaderBytes);
+    } catch (const ChunkBlockError&) {
+        if (target_ != nullptr) stream_.SetStorage(target_);
+        throw;
+    }
 }
 
 ChunkBlockWrite::~ChunkBlockWrite() {
@@ -39,7 +55,8 @@ ChunkBlockWrite::~ChunkBlockWrite() {
 }
 
 void ChunkBlockWrite::Check(std::size_t written, std::size_t expected) {
-    if (written != expected || !stream_.IsGood()) throw ChunkBlockError("chunk block: write failed");
+    if (written != expected || !stream_.IsGood() || (target_ != nullptr && !target_->IsUsable()))
+        throw ChunkBlockError("chunk block: write failed");
 }
 
 void ChunkBlockWrite::Item(std::size_t written, std::size_t expected) {
@@ -85,11 +102,20 @@ bool ChunkBlockWrite::Patch() {
     closed_ = true;
     const std::int64_t end = Position(stream_);
     const std::int64_t length = end - start_;
-    if (end < 0 || length > std::numeric_limits<std::int32_t>::max()) return false;
-    if (!SeekTo(stream_, start_ + kCountFieldOffset)) return false;
-    std::size_t written = stream_.WriteInt32(count_);
-    written += stream_.WriteInt32(static_cast<std::int32_t>(length));
-    return written == 8 && SeekTo(stream_, end);
+    bool patched =
+        end >= 0 && length <= std::numeric_limits<std::int32_t>::max() && SeekTo(stream_, start_ + kCountFieldOffset);
+    if (patched) {
+        std::size_t written = stream_.WriteInt32(count_);
+        written += stream_.WriteInt32(static_cast<std::int32_t>(length));
+        patched = written == 8 && SeekTo(stream_, end);
+    }
+    if (target_ == nullptr) return patched;
+    // The whole block goes to the stream's own storage at once.
+    stream_.SetStorage(target_);
+    target_ = nullptr;
+    if (!patched || !stream_.IsGood()) return false;
+    const auto bytes = static_cast<std::size_t>(length);
+    return stream_.Write(buffer_->GetBuffer(), bytes) == bytes && stream_.IsGood();
 }
 
 void ChunkBlockWrite::Close() {

@@ -7,10 +7,15 @@
 //
 // Header, every field an Int32: magic 0xA7526362, header version 2, block version, item count, and the block's
 // length in bytes counted from the first byte of the magic (header included).
+//
+// The count and the length are known only at the end. A block written to anything but a memory storage is gathered
+// in memory and written out whole when it closes, so that it needs no seeking back: compressed storages and
+// streams of the host cannot go back. Inner blocks then patch their headers in that memory.
 
 #include "gp/storage/Stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,7 +73,9 @@ private:
     bool Patch();
 
     Stream& stream_;
-    std::int64_t start_;
+    IStorage* target_ = nullptr; // the stream's own storage while the block is gathered in buffer_
+    std::unique_ptr<MemoryStorage> buffer_;
+    std::int64_t start_ = 0;
     std::int32_t count_ = 0;
     bool closed_ = false;
 };

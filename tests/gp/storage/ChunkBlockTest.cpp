@@ -231,3 +231,47 @@ TEST(ChunkBlock, TruncatedAndCorruptedBlocksGiveAnErrorOrAbsentItems) {
         }
     }
 }
+
+TEST(ChunkBlock, BlocksGoThroughStoragesThatCannotSeekBack) {
+    // A compressed document is written in one pass: the block and its inner block arrive whole.
+    CompressedMemoryStream compressed;
+    ASSERT_TRUE(compressed.GetMemoryStorage().OpenGrowable(StorageMode::ReadWrite, 256, 256));
+    ASSERT_TRUE(compressed.Open("TestDoc", 3));
+    {
+        ChunkBlockWrite outer(compressed, 2);
+        outer.WriteInt32(11);
+        {
+            ChunkBlockWrite inner(compressed, 1);
+            inner.WriteString("inner");
+            inner.Close();
+        }
+        outer.WriteInt16(-2);
+        outer.Close();
+    }
+    EXPECT_EQ(compressed.GetStorage(), &compressed.GetCompressedStorage()); // the stream has its storage back
+    ASSERT_TRUE(compressed.Finish());
+
+    MemoryStorage& memory = compressed.GetMemoryStorage();
+    const Bytes bytes(memory.GetBuffer(), memory.GetBuffer() + memory.Tell());
+    MemoryStream base;
+    base.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
+    CompressedStream reader;
+    ASSERT_TRUE(reader.OpenOnStream(base, "TestDoc", 3));
+    ChunkBlockRead outer(reader);
+    EXPECT_EQ(outer.GetVersion(), 2);
+    EXPECT_EQ(outer.GetRemainingItems(), 2);
+    std::int32_t number = 0;
+    ASSERT_TRUE(outer.ReadInt32(number));
+    EXPECT_EQ(number, 11);
+    {
+        ChunkBlockRead inner(reader);
+        std::string text;
+        ASSERT_TRUE(inner.ReadString(text));
+        EXPECT_EQ(text, "inner");
+        EXPECT_TRUE(inner.Finish());
+    }
+    std::int16_t small = 0;
+    ASSERT_TRUE(outer.ReadInt16(small));
+    EXPECT_EQ(small, -2);
+    EXPECT_TRUE(outer.IsEmpty());
+}
