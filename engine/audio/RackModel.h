@@ -1,0 +1,43 @@
+#pragma once
+// What the audio class needs of the rack model above it: the chain compiled from the rack's components, the rate
+// they run at, their share of the instrument's state, and the events they take on the audio thread (automation
+// slots, controller assignments). The model lives in a higher layer and plugs itself in here.
+
+#include "engine/events/EventVariant.h"
+#include "engine/rack/ProcessingChain.h"
+#include "gp/xml/XmlDocument.h"
+
+#include <memory>
+#include <string>
+
+namespace MV::TAV::AUDIO {
+
+class RackModel : public EventHandler {
+public:
+    virtual ~RackModel() = default;
+
+    // Main thread, while no chain holds the units: the rack's rate (twice the host's in hi-res).
+    virtual void SetSampleRate(float rate) = 0;
+    // Main thread: the components in their order, compiled; the audio class installs the chain.
+    [[nodiscard]] virtual std::unique_ptr<ProcessingChain> BuildChain() = 0;
+    // The database and rack content of the state document, appended to its root.
+    virtual void WriteContent(GP::XmlNode& root) const = 0;
+    // Main thread, while no chain holds the units. All or nothing: false, with a message for the user and the rack
+    // as it was, for content it cannot take. The audio class compiles the rack again afterwards.
+    [[nodiscard]] virtual bool ReadContent(const GP::XmlNode& root, std::u16string& error) = 0;
+    // The host automation list: slots in use and the name of the parameter behind each.
+    [[nodiscard]] virtual int GetAutomationSlotCount() const { return 0; }
+    [[nodiscard]] virtual std::u16string GetAutomationSlotName(int /*slot*/) const { return {}; }
+};
+
+// The preset browser's share of the state document: the sound's "metadata".
+class MetadataListener {
+public:
+    virtual void WriteMetadata(GP::XmlNode& root) const = 0;
+    virtual void ReadMetadata(const GP::XmlNode& root) = 0;
+
+protected:
+    ~MetadataListener() = default;
+};
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,474 @@
+#include "engine/audio/TolvarAudioClassTV.h"
+
+#include "gp/storage/MemoryStorage.h"
+#include "gp/storage/Stream.h"
+#include "gp/text/Convert.h"
+#include "gp/text/Numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace MV::TAV::AUDIO {
+
+namespace {
+
+constexpr const char* kRootName = "tv-instrument-chunk";
+constexpr std::u16string_view kSettingsName = u"instrument";
+constexpr int kSettleMilliseconds = 10000;
+// The doubled rate: the longest block at the rack's rate (the up-sampler may give one frame more at its start),
+// and the frames the output queue holds back so that a block one frame short never runs it dry.
+constexpr int kRackFrames = 2 * AB::IInstrument::kMaxBlockFrames + 8;
+constexpr int kQueueHeadroom = 4;
+constexpr int kQueueFrames = 2 * AB::IInstrument::kMaxBlockFrames + 64;
+
+// A whole decimal number and nothing else.
+bool ParseStrictInt(std::u16string_view text, int& out) {
+    std::string narrow;
+    for (char16_t c : text) {
+        if (c > 0x7F) return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const char* end = narrow.data() + narrow.size();
+    const auto [ptr, ec] = std::from_chars(narrow.data(), end, out);
+    return !narrow.empty() && ec == std::errc{} && ptr == end;
+}
+
+bool ReadIntAttribute(const GP::XmlNode& node, std::string_view name, int minimum, int maximum, int& out) {
+    std::u16string text;
+    if (!node.GetAttributeA(name, text)) return true; // absent: the default stays
+    int value = 0;
+    if (!ParseStrictInt(text, value) || value < minimum || value > maximum) return false;
+    out = value;
+    return true;
+}
+
+void ClearOutputs(float* const* outputs, int channels, int frames) {
+    for (int c = 0; c < channels; ++c)
+        if (outputs[c] != nullptr) std::memset(outputs[c], 0, static_cast<std::size_t>(frames) * sizeof(float));
+}
+
+} // namespace
+
+TolvarAudioClassTV::TolvarAudioClassTV() {
+    if (!renderLock.Create()) throw std::runtime_error("no lock for the audio class");
+}
+
+TolvarAudioClassTV::~TolvarAudioClassTV() {
+    acceptingEvents.store(false);
+    if (rack) rack->SetRendering(false);
+    // The rack lets go of the units before the model that owns them goes.
+    rack.reset();
+    events.Dispatch([](EventVariant&) {}, true);
+    model.reset();
+}
+
+void TolvarAudioClassTV::SetRackModel(std::unique_ptr<RackModel> m) {
+    model = std::move(m);
+}
+
+void TolvarAudioClassTV::AddMetadataListener(MetadataListener* listener) {
+    if (listener != nullptr &&
+        std::find(metadataListeners.begin(), metadataListeners.end(), listener) == metadataListeners.end())
+        metadataListeners.push_back(listener);
+}
+
+void TolvarAudioClassTV::RemoveMetadataListener(MetadataListener* listener) {
+    std::erase(metadataListeners, listener);
+}
+
+bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLayout& l) {
+    if (rack) return false;
+    if (l.inputChannels < 1 || l.inputChannels > Rack::kChannels || l.outputChannels < 1 ||
+        l.outputChannels > Rack::kChannels)
+        return false;
+    host = h;
+    layout = l;
+    events.Reserve(kEventStackNodes);
+    events.SetGrowth(GP::StackGrowth::None);
+    hostIn.Allocate(layout.inputChannels, kMaxBlockFrames);
+    rackIn.Allocate(layout.inputChannels, kRackFrames);
+    rackOut.Allocate(layout.outputChannels, kRackFrames);
+    hostOut.Allocate(layout.outputChannels, kMaxBlockFrames + 8);
+    for (auto& q : queue)
+        q.assign(kQueueFrames, 0.0f);
+    rack = std::make_unique<Rack>(kRackFrames);
+    Reconfigure(hostRate, false);
+    acceptingEvents.store(true);
+    int expected = static_cast<int>(PlayMode::NotReady);
+    playMode.compare_exchange_strong(expected, static_cast<int>(PlayMode::Process));
+    return true;
+}
+
+void TolvarAudioClassTV::RebuildChain() {
+    if (!rack) return;
+    rack->InstallChain(model ? model->BuildChain() : nullptr);
+}
+
+void TolvarAudioClassTV::SetSampleRate(double rate) {
+    if (!(rate > 0.0) || rate > 1.0e6) return;
+    Reconfigure(rate, IsHiRes());
+}
+
+void TolvarAudioClassTV::SetHiRes(bool on) {
+    if (on != IsHiRes()) Reconfigure(hostRate, on);
+}
+
+void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
+    if (!rack) {
+        hostRate = rate;
+        hiRes.store(doubled);
+        return;
+    }
+    // Units take a new rate only while no chain holds them.
+    if (model) {
+        rack->InstallChain(nullptr);
+        (void)rack->WaitUntilSettled(kSettleMilliseconds);
+    }
+    {
+        GP::MutexLock hold(renderLock);
+        hostRate = rate;
+        hiRes.store(doubled);
+        const float rackRate = GetRackRate();
+        rack->SetSampleRate(rackRate);
+        int frames = 0;
+        if (doubled) {
+            const auto r = static_cast<float>(rate);
+            up.SetRates(r, 2.0f * r, static_cast<unsigned>(layout.inputChannels));
+            down.SetRates(2.0f * r, r, static_cast<unsigned>(layout.outputChannels));
+            up.Reset();
+            down.Reset();
+            for (auto& q : queue)
+                std::fill(q.begin(), q.end(), 0.0f);
+            queueRead = 0;
+            queueFill = kQueueHeadroom;
+            frames = static_cast<int>(up.Latency() + down.Latency() / 2) + kQueueHeadroom;
+        }
+        latency.store(frames);
+    }
+    if (model) model->SetSampleRate(GetRackRate());
+    RebuildChain();
+    if (host != nullptr) host->LatencyChanged(GetLatency());
+}
+
+void TolvarAudioClassTV::Activate() {
+    position = 0;
+    if (rack) rack->SetRendering(true);
+}
+
+void TolvarAudioClassTV::Deactivate() {
+    if (rack) rack->SetRendering(false);
+}
+
+void TolvarAudioClassTV::SetPlayMode(PlayMode mode) {
+    playMode.store(static_cast<int>(mode));
+}
+
+void TolvarAudioClassTV::SetMidiChannel(int channel) {
+    midiChannel.store(std::clamp(channel, 0, 16));
+}
+
+int TolvarAudioClassTV::GetAutomationSlotCount() const {
+    return model ? model->GetAutomationSlotCount() : 0;
+}
+
+std::u16string TolvarAudioClassTV::GetAutomationSlotName(int slot) const {
+    return model ? model->GetAutomationSlotName(slot) : std::u16string{};
+}
+
+bool TolvarAudioClassTV::QueueEvent(const EventVariant& event) {
+    return acceptingEvents.load(std::memory_order_acquire) && events.Push(event);
+}
+
+void TolvarAudioClassTV::Dispatch(const EventVariant& event) {
+    if (model) model->HandleEvent(event);
+    if (!std::holds_alternative<AutomationEvent>(event) && rack) rack->HandleControllerEvent(event);
+}
+
+void TolvarAudioClassTV::DispatchHostEvent(const AB::InstrumentEvent& e) {
+    switch (e.type) {
+    case AB::InstrumentEventType::Midi: {
+        const MidiEvent midi{e.midi[0], e.midi[1], e.midi[2]};
+        if (midi.status < 0x80 || midi.status >= 0xF0) return;
+        const int channel = midiChannel.load(std::memory_order_relaxed);
+        if (channel != 0 && midi.Channel() != channel) return;
+        Dispatch(midi);
+        break;
+    }
+    case AB::InstrumentEventType::Automation:
+        Dispatch(AutomationEvent{e.parameter, std::clamp(e.value, 0.0f, 1.0f)});
+        break;
+    }
+}
+
+void TolvarAudioClassTV::DispatchQueued() {
+    events.Dispatch([this](EventVariant& e) { Dispatch(e); }, true);
+}
+
+PlayMode TolvarAudioClassTV::UpdatePlayMode(int frames) {
+    const int before = playMode.load(std::memory_order_relaxed);
+    int mode = before;
+    if (mode == static_cast<int>(PlayMode::Route)) return PlayMode::Route;
+    const int second = static_cast<int>(hostRate);
+    if (overloadProtection.load(std::memory_order_relaxed) && load.load(std::memory_order_relaxed) > kOverloadLoad) {
+        ++overloadRun;
+        if (mode != static_cast<int>(PlayMode::Silent)) {
+            countdown = second;
+            if (overloadRun > kOverloadBlocks) {
+                mode = static_cast<int>(PlayMode::Silent);
+                const int retries = overloadRetries.load(std::memory_order_relaxed);
+                retryAfterSilence = retries > 0;
+                if (retryAfterSilence) overloadRetries.store(retries - 1, std::memory_order_relaxed);
+            } else {
+                mode = static_cast<int>(PlayMode::Recovering);
+            }
+        }
+    } else {
+        overloadRun = 0;
+    }
+    if (mode == static_cast<int>(PlayMode::Recovering) || mode == static_cast<int>(PlayMode::Silent)) {
+        countdown -= frames;
+        if (countdown <= 0) {
+            countdown = second;
+            if (mode == static_cast<int>(PlayMode::Recovering)) {
+                mode = static_cast<int>(PlayMode::Process);
+            } else if (retryAfterSilence) {
+                mode = static_cast<int>(PlayMode::Recovering);
+                overloadRun = 0;
+            } else if (const int retries = overloadRetries.load(std::memory_order_relaxed); retries > 0) {
+                // The allowance was given back: this second of silence counts as the retry.
+                overloadRetries.store(retries - 1, std::memory_order_relaxed);
+                mode = static_cast<int>(PlayMode::Recovering);
+                overloadRun = 0;
+            }
+        }
+    }
+    // A mode set by the main thread meanwhile wins.
+    int expected = before;
+    if (mode != before && !playMode.compare_exchange_strong(expected, mode, std::memory_order_relaxed))
+        return static_cast<PlayMode>(expected);
+    return static_cast<PlayMode>(mode);
+}
+
+void TolvarAudioClassTV::Route(const float* const* inputs, float* const* outputs, int frames) const {
+    const auto routing = static_cast<BypassRouting>(bypassRouting.load(std::memory_order_relaxed));
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    // Outputs from the last down, so that an output written in place is read before it is overwritten.
+    for (int c = layout.outputChannels - 1; c >= 0; --c) {
+        const float* source = nullptr;
+        switch (routing) {
+        case BypassRouting::Silence:
+            break;
+        case BypassRouting::FirstInput:
+            source = inputs[0];
+            break;
+        case BypassRouting::SecondInput:
+            source = inputs[std::min(1, layout.inputChannels - 1)];
+            break;
+        case BypassRouting::ChannelByChannel:
+            source = inputs[c % layout.inputChannels];
+            break;
+        }
+        if (source == nullptr)
+            std::memset(outputs[c], 0, bytes);
+        else if (source != outputs[c])
+            std::memmove(outputs[c], source, bytes);
+    }
+}
+
+void TolvarAudioClassTV::RunSubBlocks(const float* const* inputs, float* const* outputs, int frames, int scale,
+                                      std::span<const AB::InstrumentEvent> hostEvents) {
+    auto at = [&](const AB::InstrumentEvent& e) { return std::clamp(e.offset * scale, 0, frames - 1); };
+    std::size_t next = 0;
+    int done = 0;
+    while (done < frames) {
+        while (next < hostEvents.size() && at(hostEvents[next]) <= done)
+            DispatchHostEvent(hostEvents[next++]);
+        const int end = next < hostEvents.size() ? at(hostEvents[next]) : frames;
+        rack->Process(inputs, layout.inputChannels, outputs, layout.outputChannels, done, end - done,
+                      position * scale + done);
+        done = end;
+    }
+    while (next < hostEvents.size())
+        DispatchHostEvent(hostEvents[next++]);
+}
+
+void TolvarAudioClassTV::RenderHiRes(const float* const* inputs, float* const* outputs, int frames,
+                                     std::span<const AB::InstrumentEvent> hostEvents) {
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    for (int c = 0; c < layout.inputChannels; ++c)
+        std::memcpy(hostIn.Channel(c), inputs[c], bytes);
+    hostIn.SetLength(frames);
+    hostIn.SetEmpty(false);
+    if (!up.Process(hostIn, rackIn)) {
+        ClearOutputs(outputs, layout.outputChannels, frames);
+        return;
+    }
+    const int rackFrames = rackIn.Length();
+    const float* rackInputs[Rack::kChannels] = {};
+    float* rackOutputs[Rack::kChannels] = {};
+    for (int c = 0; c < layout.inputChannels; ++c)
+        rackInputs[c] = rackIn.Channel(c);
+    for (int c = 0; c < layout.outputChannels; ++c)
+        rackOutputs[c] = rackOut.Channel(c);
+    if (rackFrames > 0) RunSubBlocks(rackInputs, rackOutputs, rackFrames, 2, hostEvents);
+    rackOut.SetLength(rackFrames);
+    rackOut.SetEmpty(false);
+    if (rackFrames == 0 || !down.Process(rackOut, hostOut)) hostOut.SetLength(0);
+
+    // Into the queue, then exactly `frames` out of it.
+    const int produced = std::min(hostOut.Length(), kQueueFrames - queueFill);
+    for (int c = 0; c < layout.outputChannels; ++c) {
+        float* q = queue[c].data();
+        const float* src = hostOut.Channel(c);
+        for (int n = 0; n < produced; ++n)
+            q[(queueRead + queueFill + n) % kQueueFrames] = src[n];
+    }
+    queueFill += produced;
+    const int available = std::min(queueFill, frames);
+    for (int c = 0; c < layout.outputChannels; ++c) {
+        const float* q = queue[c].data();
+        for (int n = 0; n < available; ++n)
+            outputs[c][n] = q[(queueRead + n) % kQueueFrames];
+        std::fill(outputs[c] + available, outputs[c] + frames, 0.0f);
+    }
+    queueRead = (queueRead + available) % kQueueFrames;
+    queueFill -= available;
+}
+
+void TolvarAudioClassTV::Render(const float* const* inputs, float* const* outputs, int frames,
+                                std::span<const AB::InstrumentEvent> hostEvents, const DSP::TransportInfo& transport) {
+    if (frames <= 0 || !rack) return;
+    frames = std::min(frames, kMaxBlockFrames);
+    GP::MutexTryLock hold(renderLock);
+    if (!hold.owns()) {
+        ClearOutputs(outputs, layout.outputChannels, frames);
+        return;
+    }
+    rack->BeginHostBlock(transport);
+    switch (UpdatePlayMode(frames)) {
+    case PlayMode::Route:
+        Route(inputs, outputs, frames);
+        for (const auto& e : hostEvents)
+            DispatchHostEvent(e);
+        break;
+    case PlayMode::Silent:
+        ClearOutputs(outputs, layout.outputChannels, frames);
+        for (const auto& e : hostEvents)
+            DispatchHostEvent(e);
+        break;
+    default:
+        if (hiRes.load(std::memory_order_relaxed))
+            RenderHiRes(inputs, outputs, frames, hostEvents);
+        else
+            RunSubBlocks(inputs, outputs, frames, 1, hostEvents);
+        break;
+    }
+    position += frames;
+    DispatchQueued();
+}
+
+void TolvarAudioClassTV::EnterBypass() {
+    if (rack) rack->SetBypassed(true);
+}
+
+void TolvarAudioClassTV::LeaveBypass() {
+    if (rack) rack->SetBypassed(false);
+}
+
+bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
+    if (!document.Create(kRootName)) return false;
+    GP::XmlNode root;
+    if (!document.GetRootElement(root)) return false;
+    root.SetAttributeA("version-major", GP::IntToWString(kStateVersionMajor));
+    root.SetAttributeA("version-minor", GP::IntToWString(kStateVersionMinor));
+    GP::XmlNode settings;
+    if (!root.AppendElement(kSettingsName, nullptr, &settings)) return false;
+    settings.SetAttributeA("midi-channel", GP::IntToWString(GetMidiChannel()));
+    settings.SetAttributeA("hi-res", GP::IntToWString(IsHiRes() ? 1 : 0));
+    settings.SetAttributeA("bypass-routing", GP::IntToWString(static_cast<int>(GetBypassRouting())));
+    if (model) model->WriteContent(root);
+    for (const MetadataListener* l : metadataListeners)
+        l->WriteMetadata(root);
+    return true;
+}
+
+bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error) {
+    GP::XmlNode root;
+    if (!document.GetRootElement(root) || !root.HasName(kRootName)) {
+        error = u"The saved state is not a Tolvar sound.";
+        return false;
+    }
+    int major = 0;
+    std::u16string text;
+    if (!root.GetAttributeA("version-major", text) || !ParseStrictInt(text, major) || major < 1) {
+        error = u"The saved sound has no valid version.";
+        return false;
+    }
+    if (major > kStateVersionMajor) {
+        error = u"The saved sound comes from a newer version of Tolvar.";
+        return false;
+    }
+    Settings settings;
+    GP::XmlNode node;
+    if (FindKeyedChild(root, kSettingsName, node)) {
+        int hi = 0, routing = static_cast<int>(settings.routing);
+        if (!ReadIntAttribute(node, "midi-channel", 0, 16, settings.midiChannel) ||
+            !ReadIntAttribute(node, "hi-res", 0, 1, hi) || !ReadIntAttribute(node, "bypass-routing", 0, 3, routing)) {
+            error = u"The saved sound's instrument settings are damaged.";
+            return false;
+        }
+        settings.hiRes = hi != 0;
+        settings.routing = static_cast<BypassRouting>(routing);
+    }
+    if (model) {
+        // The model replaces its components only while no chain holds them.
+        rack->InstallChain(nullptr);
+        (void)rack->WaitUntilSettled(kSettleMilliseconds);
+        if (!model->ReadContent(root, error)) {
+            if (error.empty()) error = u"The saved rack could not be read.";
+            RebuildChain();
+            return false;
+        }
+    }
+    ApplySettings(settings);
+    for (MetadataListener* l : metadataListeners)
+        l->ReadMetadata(root);
+    return true;
+}
+
+void TolvarAudioClassTV::ApplySettings(const Settings& settings) {
+    SetMidiChannel(settings.midiChannel);
+    SetBypassRouting(settings.routing);
+    if (settings.hiRes != IsHiRes())
+        Reconfigure(hostRate, settings.hiRes);
+    else
+        RebuildChain();
+}
+
+bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
+    GP::XmlDocument document;
+    if (!WriteStateChunk(document)) return false;
+    GP::MemoryStorage storage;
+    if (!storage.OpenGrowable(GP::StorageMode::Write, 16384, 16384)) return false;
+    GP::Stream stream(&storage);
+    if (!document.Write(stream, true)) return false;
+    const auto size = static_cast<std::size_t>(storage.Tell());
+    const auto* data = reinterpret_cast<const std::byte*>(storage.GetBuffer());
+    bytes.assign(data, data + size);
+    return true;
+}
+
+bool TolvarAudioClassTV::ReadState(std::span<const std::byte> bytes, std::u16string& error) {
+    GP::MemoryStorage storage;
+    storage.OpenReadOnly(bytes.data(), bytes.size());
+    GP::Stream stream(&storage);
+    GP::XmlDocument document;
+    if (bytes.empty() || !document.Parse(stream, 0)) {
+        error = u"The saved sound is damaged and was not loaded.";
+        return false;
+    }
+    return ReadStateChunk(document, error);
+}
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,158 @@
+#pragma once
+// The audio class of one plug-in instance: it renders each host block through the audio rack, dispatching the
+// host's MIDI and automation at their frames and the events other threads queued after the block; it keeps the
+// play mode and its overload protection, the bypass routing, the MIDI channel and the doubled rate, and writes and
+// reads the instrument's state document.
+//
+// Threads: Render, SetLoad and the bypass calls come on the host's audio thread and never allocate or wait; the
+// rest on the main thread. QueueEvent may come from any thread.
+
+#include "dsp/resample/BlockResampler.h"
+#include "engine/audio/RackModel.h"
+#include "engine/instrument/Instrument.h"
+#include "engine/rack/AudioRack.h"
+#include "gp/containers/PreAllocatedAtomicStack.h"
+#include "gp/threads/Mutex.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace MV::TAV::AUDIO {
+
+enum class PlayMode : int {
+    Route = 0, // the inputs go to the outputs by the bypass routing, unprocessed
+    Process = 1,
+    Recovering = 2, // processes while a one-second countdown runs, then Process
+    Silent = 3,     // overloaded: silence for a second, then Recovering while retries are left
+    NotReady = 42,  // processes normally
+};
+
+// Bypass routing while the play mode routes: silence, the first input, the second input, each its own.
+enum class BypassRouting : int { Silence = 0, FirstInput = 1, SecondInput = 2, ChannelByChannel = 3 };
+
+class TolvarAudioClassTV final : public AB::IInstrument {
+public:
+    static constexpr int kEventStackNodes = 256;
+    static constexpr float kOverloadLoad = 95.0f; // percent
+    static constexpr int kOverloadBlocks = 10;    // more than this many in a row silence the rack
+    static constexpr int kOverloadRetries = 2;
+    static constexpr int kStateVersionMajor = 4;
+    static constexpr int kStateVersionMinor = 0;
+
+    TolvarAudioClassTV();
+    ~TolvarAudioClassTV() override;
+
+    // Before Initialize: the model whose components the rack runs. Without one the rack is empty.
+    void SetRackModel(std::unique_ptr<RackModel> model);
+    [[nodiscard]] RackModel* GetRackModel() const { return model.get(); }
+    // Main thread: compiles the model's rack and hands the chain to the audio rack.
+    void RebuildChain();
+    // Main thread: waits for the chain, and the background work of its units (cabinets loading), to be in place.
+    [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
+    void AddMetadataListener(MetadataListener* listener);
+    void RemoveMetadataListener(MetadataListener* listener);
+
+    // IInstrument.
+    bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
+    void SetSampleRate(double rate) override;
+    void Activate() override;
+    void Deactivate() override;
+    void Render(const float* const* inputs, float* const* outputs, int frames,
+                std::span<const AB::InstrumentEvent> events, const DSP::TransportInfo& transport) override;
+    void EnterBypass() override;
+    void LeaveBypass() override;
+    void SetLoad(float percent) override { load.store(percent, std::memory_order_relaxed); }
+    int GetLatency() const override { return latency.load(std::memory_order_relaxed); }
+    int GetAutomationSlotCount() const override;
+    std::u16string GetAutomationSlotName(int slot) const override;
+    bool WriteState(std::vector<std::byte>& bytes) override;
+    bool ReadState(std::span<const std::byte> bytes, std::u16string& error) override;
+
+    // The state as a document: root "tv-instrument-chunk" with the version, then the instrument's settings, the
+    // model's content and the metadata.
+    [[nodiscard]] bool WriteStateChunk(GP::XmlDocument& document) const;
+    [[nodiscard]] bool ReadStateChunk(const GP::XmlDocument& document, std::u16string& error);
+
+    // Any thread, between Initialize and the destructor: the event is dispatched on the audio thread after the
+    // current block, in arrival order. False when the stack is full or the instrument is not running.
+    [[nodiscard]] bool QueueEvent(const EventVariant& event);
+    // The calling thread: one controller event to the model and the units, at once.
+    void HandleEvent(const EventVariant& event) { Dispatch(event); }
+
+    void SetPlayMode(PlayMode mode);
+    [[nodiscard]] PlayMode GetPlayMode() const { return static_cast<PlayMode>(playMode.load()); }
+    void SetBypassRouting(BypassRouting routing) { bypassRouting.store(static_cast<int>(routing)); }
+    [[nodiscard]] BypassRouting GetBypassRouting() const { return static_cast<BypassRouting>(bypassRouting.load()); }
+    // 0 takes every channel, else 1 .. 16.
+    void SetMidiChannel(int channel);
+    [[nodiscard]] int GetMidiChannel() const { return midiChannel.load(); }
+    // Main thread: the rack at twice the host's rate, through the block resampler.
+    void SetHiRes(bool on);
+    [[nodiscard]] bool IsHiRes() const { return hiRes.load(); }
+    [[nodiscard]] float GetRackRate() const { return static_cast<float>(hostRate) * (IsHiRes() ? 2.0f : 1.0f); }
+    // Off for rendering files: the load says nothing about a render that need not keep up.
+    void SetOverloadProtection(bool on) { overloadProtection.store(on); }
+    // Retries left before an overload keeps the rack silent; the editor sets it back to 2.
+    [[nodiscard]] int GetOverloadRetries() const { return overloadRetries.load(); }
+    void ResetOverloadRetries() { overloadRetries.store(kOverloadRetries); }
+
+    [[nodiscard]] Rack& GetRack() { return *rack; }
+
+private:
+    struct Settings {
+        int midiChannel = 0;
+        bool hiRes = false;
+        BypassRouting routing = BypassRouting::ChannelByChannel;
+    };
+
+    // Audio thread.
+    PlayMode UpdatePlayMode(int frames);
+    void Route(const float* const* inputs, float* const* outputs, int frames) const;
+    void RunSubBlocks(const float* const* inputs, float* const* outputs, int frames, int scale,
+                      std::span<const AB::InstrumentEvent> events);
+    void RenderHiRes(const float* const* inputs, float* const* outputs, int frames,
+                     std::span<const AB::InstrumentEvent> events);
+    void Dispatch(const EventVariant& event);
+    void DispatchHostEvent(const AB::InstrumentEvent& event);
+    void DispatchQueued();
+
+    // Main thread.
+    void Reconfigure(double rate, bool doubled);
+    void ApplySettings(const Settings& settings);
+
+    AB::InterfaceBase* host = nullptr;
+    AB::InstrumentLayout layout;
+    std::unique_ptr<RackModel> model;
+    std::unique_ptr<Rack> rack;
+    std::vector<MetadataListener*> metadataListeners;
+    GP::PreAllocatedAtomicStack<EventVariant> events;
+    std::atomic<bool> acceptingEvents{false};
+    // Taken by try-lock around a render; the main thread holds it while it changes what a render reads.
+    GP::Mutex renderLock;
+
+    double hostRate = 44100.0;
+    std::atomic<bool> hiRes{false};
+    std::atomic<int> latency{0};
+    std::atomic<int> playMode{static_cast<int>(PlayMode::NotReady)};
+    std::atomic<int> bypassRouting{static_cast<int>(BypassRouting::ChannelByChannel)};
+    std::atomic<int> midiChannel{0};
+    std::atomic<float> load{0.0f};
+    std::atomic<bool> overloadProtection{true};
+    std::atomic<int> overloadRetries{kOverloadRetries};
+
+    // Audio thread only.
+    int overloadRun = 0;
+    int countdown = 0; // frames left in Recovering or Silent
+    bool retryAfterSilence = false;
+    std::int64_t position = 0;
+
+    // The doubled rate: the host block up, the rack, the block down, and a short queue that evens out the one frame
+    // by which a block's count may differ.
+    DSP::BlockResampler up, down;
+    DSP::AudioBlock hostIn, rackIn, rackOut, hostOut;
+    std::vector<float> queue[Rack::kChannels];
+    int queueRead = 0, queueFill = 0;
+};
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,275 @@
+#include "engine/rack/AudioRack.h"
+
+#include "gp/threads/SyncEvent.h"
+#include "gp/threads/Timing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace MV::TAV::AUDIO {
+
+namespace {
+// The background thread's poll: how long a swapped-out chain waits at most before it is released.
+constexpr int kPollMilliseconds = 5;
+// Without a Process for this long the audio thread is taken to be idle, and a chain is installed without it.
+constexpr int kIdleMilliseconds = 50;
+} // namespace
+
+class Rack::SuspendResumeThread final : public GP::Thread {
+public:
+    explicit SuspendResumeThread(Rack& r)
+        : rack(r) {
+        if (!wake.Create()) throw std::runtime_error("no event for the suspend/resume thread");
+    }
+
+    void Run() override {
+        while (!stopping.load(std::memory_order_acquire)) {
+            // More background work goes on at once; otherwise the thread sleeps until woken or the poll is due.
+            if (!rack.BackgroundRound()) (void)wake.WaitTimeout(kPollMilliseconds);
+        }
+    }
+    void Wake() { wake.Set(); }
+    void Stop() {
+        stopping.store(true, std::memory_order_release);
+        wake.Set();
+        handle().Join();
+    }
+
+private:
+    Rack& rack;
+    GP::SyncEvent wake;
+    std::atomic<bool> stopping{false};
+};
+
+Rack::Rack(int frames)
+    : maxFrames(std::max(frames, 1)) {
+    if (!lock.Create() || !nextLock.Create()) throw std::runtime_error("no lock for the audio rack");
+    for (auto& w : work)
+        w.assign(static_cast<std::size_t>(maxFrames), 0.0f);
+    clickBlock.Allocate(kChannels, maxFrames);
+    SetSampleRate(sampleRate);
+    thread = std::make_unique<SuspendResumeThread>(*this);
+    if (!thread->Start("SuspendResumeThread")) throw std::runtime_error("the suspend/resume thread did not start");
+}
+
+Rack::~Rack() {
+    thread->Stop();
+    thread.reset();
+    Retire(retired.exchange(nullptr));
+    for (ProcessingChain* c : {pending.exchange(nullptr), current.exchange(nullptr)}) {
+        if (c == nullptr) continue;
+        c->ForEachUnit([](ChainUnit& u) { u.ReleaseFromChain(); });
+        DeleteChain(c);
+    }
+}
+
+void Rack::DeleteChain(ProcessingChain* chain) {
+    delete chain;
+}
+
+void Rack::SetSampleRate(float rate) {
+    GP::MutexLock hold(lock);
+    sampleRate = rate > 0.0f ? rate : 44100.0f;
+    fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
+    controlCountdown = 0;
+}
+
+void Rack::SetRendering(bool on) {
+    if (on) lastProcess.store(GP::ReadPerformanceCounter(), std::memory_order_release);
+    rendering.store(on, std::memory_order_release);
+    thread->Wake();
+}
+
+void Rack::InstallChain(std::unique_ptr<ProcessingChain> chain) {
+    if (!chain) chain = std::make_unique<ProcessingChain>();
+    chain->Seal();
+    {
+        GP::MutexLock hold(nextLock);
+        next = std::move(chain);
+        nextGeneration = requested.fetch_add(1, std::memory_order_acq_rel) + 1;
+    }
+    thread->Wake();
+}
+
+bool Rack::WaitUntilSettled(int milliseconds) {
+    const std::uint64_t wanted = requested.load(std::memory_order_acquire);
+    const std::int64_t start = GP::ReadPerformanceCounter();
+    while (settled.load(std::memory_order_acquire) < wanted) {
+        if (GP::CounterTicksToMilliseconds(start, GP::ReadPerformanceCounter()) >= milliseconds) return false;
+        thread->Wake();
+        GP::SleepMilliseconds(1);
+    }
+    return true;
+}
+
+void Rack::Retire(ProcessingChain* old) {
+    if (old == nullptr) return;
+    const ProcessingChain* running = current.load(std::memory_order_acquire);
+    old->ForEachUnit([running](ChainUnit& u) {
+        if (running == nullptr || !running->Contains(&u)) u.ReleaseFromChain();
+    });
+    DeleteChain(old);
+}
+
+bool Rack::BackgroundRound() {
+    // Nothing renders: the published chain takes over at once.
+    if (pending.load(std::memory_order_acquire) != nullptr && !IsRendering()) {
+        GP::MutexLock hold(lock);
+        if (!IsRendering()) SwapInPending();
+    }
+    // The swap is done once the pending slot is empty again; the chain it replaced is released here.
+    if (awaitingSwap && pending.load(std::memory_order_acquire) == nullptr) {
+        Retire(retired.exchange(nullptr, std::memory_order_acq_rel));
+        currentGeneration = pendingGeneration;
+        awaitingSwap = false;
+    }
+    if (awaitingSwap) return false;
+
+    std::unique_ptr<ProcessingChain> chain;
+    std::uint64_t generation = 0;
+    {
+        GP::MutexLock hold(nextLock);
+        chain = std::move(next);
+        generation = nextGeneration;
+    }
+    if (chain) {
+        chain->ForEachUnit([](ChainUnit& u) { u.OnChainAttached(); });
+        pendingGeneration = generation;
+        awaitingSwap = true;
+        pending.store(chain.release(), std::memory_order_release);
+        return true; // round again at once: without rendering it is swapped in now
+    }
+
+    bool more = false;
+    if (const ProcessingChain* running = current.load(std::memory_order_acquire))
+        running->ForEachUnit([&more](ChainUnit& u) { more = u.RunBackgroundWork() || more; });
+    if (!more) {
+        GP::MutexLock hold(nextLock);
+        if (!next) settled.store(currentGeneration, std::memory_order_release);
+    }
+    return more;
+}
+
+bool Rack::IsRendering() const {
+    if (!rendering.load(std::memory_order_acquire)) return false;
+    const std::int64_t last = lastProcess.load(std::memory_order_acquire);
+    return GP::CounterTicksToMilliseconds(last, GP::ReadPerformanceCounter()) < kIdleMilliseconds;
+}
+
+void Rack::SwapInPending() {
+    // The pending slot empties last: the background thread reads it as the sign that the swap is complete.
+    ProcessingChain* incoming = pending.load(std::memory_order_acquire);
+    if (incoming == nullptr) return;
+    ProcessingChain* old = current.exchange(incoming, std::memory_order_acq_rel);
+    retired.store(old, std::memory_order_release);
+    pending.store(nullptr, std::memory_order_release);
+    bypassApplied = false;
+    ApplyBypass(incoming);
+}
+
+void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
+    timeInfo.Dispatch(&transport);
+}
+
+void Rack::ApplyBypass(ProcessingChain* chain) {
+    const bool wanted = bypassWanted.load(std::memory_order_relaxed);
+    if (chain == nullptr || wanted == bypassApplied) return;
+    bypassApplied = wanted;
+    chain->ForEachUnit([wanted](ChainUnit& u) { wanted ? u.EnterBypass() : u.LeaveBypass(); });
+}
+
+void Rack::SetBypassed(bool on) {
+    bypassWanted.store(on, std::memory_order_relaxed);
+    GP::MutexTryLock hold(lock);
+    if (hold.owns()) ApplyBypass(current.load(std::memory_order_relaxed));
+}
+
+void Rack::HandleControllerEvent(const EventVariant& event) {
+    GP::MutexTryLock hold(lock);
+    if (!hold.owns()) return;
+    if (ProcessingChain* chain = current.load(std::memory_order_relaxed))
+        for (ChainUnit* u : chain->ControllerUnits())
+            u->OnControllerEvent(event);
+}
+
+void Rack::Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
+                   int frames, std::int64_t position) {
+    frames = std::clamp(frames, 0, maxFrames);
+    outputChannels = std::clamp(outputChannels, 0, kChannels);
+    GP::MutexTryLock hold(lock);
+    if (!hold.owns()) {
+        for (int c = 0; c < outputChannels; ++c)
+            std::memset(outputs[c] + offset, 0, static_cast<std::size_t>(frames) * sizeof(float));
+        busyBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    samplePosition.store(position, std::memory_order_relaxed);
+    lastProcess.store(GP::ReadPerformanceCounter(), std::memory_order_release);
+
+    for (int c = 0; c < kChannels; ++c) {
+        const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
+        if (in != nullptr)
+            std::memcpy(work[c].data(), in + offset, static_cast<std::size_t>(frames) * sizeof(float));
+        else
+            std::memset(work[c].data(), 0, static_cast<std::size_t>(frames) * sizeof(float));
+    }
+
+    ProcessingChain* chain = current.load(std::memory_order_relaxed);
+    ApplyBypass(chain);
+    int done = 0;
+    while (done < frames) {
+        // A new chain waits: fade out, or swap at once when nothing is heard of the old one.
+        if (fade != Fade::Out && pending.load(std::memory_order_acquire) != nullptr) {
+            fade = Fade::Out;
+            if (chain == nullptr) fadeGain = 0.0f;
+        }
+        if (fade == Fade::Out && fadeGain <= 0.0f) {
+            SwapInPending();
+            chain = current.load(std::memory_order_relaxed);
+            fade = Fade::In;
+            fadeGain = 0.0f;
+        }
+        if (controlCountdown == 0) {
+            if (chain != nullptr) chain->ForEachUnit([](ChainUnit& u) { u.RunControl(); });
+            controlCountdown = kControlStep;
+        }
+        const int n = std::min(frames - done, controlCountdown);
+        RunSegment(chain, done, n);
+        ApplyFade(done, n);
+        controlCountdown -= n;
+        done += n;
+    }
+
+    for (int c = 0; c < outputChannels; ++c)
+        std::memcpy(outputs[c] + offset, work[c].data(), static_cast<std::size_t>(frames) * sizeof(float));
+}
+
+void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
+    clickBlock.ClearRange(offset, frames);
+    if (chain == nullptr) return;
+    if (ChainUnit* click = chain->ClickSource()) {
+        float* io[kChannels] = {clickBlock.Channel(0) + offset, clickBlock.Channel(1) + offset};
+        click->RunProcess(io, kChannels, frames);
+    }
+    float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
+    for (ChainUnit* u : chain->Units())
+        u->RunProcess(io, kChannels, frames);
+}
+
+void Rack::ApplyFade(int offset, int frames) {
+    if (fade == Fade::None) return;
+    float* left = work[0].data() + offset;
+    float* right = work[1].data() + offset;
+    const float step = fade == Fade::In ? fadeStep : -fadeStep;
+    float g = fadeGain;
+    for (int n = 0; n < frames; ++n) {
+        g = std::clamp(g + step, 0.0f, 1.0f);
+        left[n] *= g;
+        right[n] *= g;
+    }
+    fadeGain = g;
+    if (fade == Fade::In && g >= 1.0f) fade = Fade::None;
+}
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,129 @@
+#pragma once
+// The audio rack of one instance: it runs the compiled chain over each sub-block the audio class gives it, at the
+// rack's rate, on a stereo pair of its own buffers. It fades 10 ms out before a new chain takes over and 10 ms in
+// after; the chain is swapped at the end of the fade-out by the audio thread itself. Control callbacks run every
+// 128 frames counted across blocks, so the sound does not depend on how the host cuts its blocks.
+//
+// Threads. The audio thread calls BeginHostBlock, Process, HandleControllerEvent and SetBypassed; it takes the
+// rack's lock by try-lock only (a busy lock clears the output) and never allocates or waits. The editing thread
+// calls InstallChain, Lock and Unlock, and the rate and rendering setters. The suspend/resume thread publishes the
+// installed chain, releases the units of the chain it replaced, deletes that chain and runs the units' background
+// work (cabinets rendering their impulses); it polls every few milliseconds, so the audio thread never has to
+// signal it.
+
+#include "dsp/base/AudioBlock.h"
+#include "dsp/time/TimeInfoDispatcher.h"
+#include "engine/rack/ProcessingChain.h"
+#include "gp/threads/Mutex.h"
+#include "gp/threads/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace MV::TAV::AUDIO {
+
+class Rack {
+public:
+    static constexpr int kControlStep = 128; // frames at the rack's rate
+    static constexpr float kFadeSeconds = 0.01f;
+    static constexpr int kChannels = 2;
+
+    // maxFrames: the longest sub-block Process will be given.
+    explicit Rack(int maxFrames);
+    Rack(const Rack&) = delete;
+    Rack& operator=(const Rack&) = delete;
+    // Stops the thread and releases every chain; no Process may run any more.
+    ~Rack();
+
+    // Editing thread. The rate the chain runs at; resets the fade and the control step.
+    void SetSampleRate(float rate);
+    [[nodiscard]] float GetSampleRate() const { return sampleRate; }
+    // While off, nothing renders: a new chain is installed at once, without a fade.
+    void SetRendering(bool on);
+    // The chain takes over after a fade-out; its units are attached before the audio thread can see them. A chain
+    // installed while another still waits replaces that one.
+    void InstallChain(std::unique_ptr<ProcessingChain> chain);
+    // Waits until the last installed chain runs, the one before it is released and the background work of the
+    // running chain is done; false after the time-out.
+    [[nodiscard]] bool WaitUntilSettled(int milliseconds);
+    // For an edit the audio thread must not see half done; the audio thread clears its output meanwhile.
+    void Lock() { lock.Lock(); }
+    void Unlock() { lock.Unlock(); }
+
+    // Audio thread, once per host block, before its sub-blocks: the transport reaches the effects that follow it.
+    void BeginHostBlock(const DSP::TransportInfo& transport);
+    // Audio thread. Frames [offset, offset + frames) of the inputs become the same frames of the outputs; one or two
+    // channels each way (a mono input feeds both sides, a mono output takes the left). The position is the running
+    // sample position of the sub-block's first frame.
+    void Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
+                 int frames, std::int64_t samplePosition);
+    // Audio thread: a controller event for the units that asked for them.
+    void HandleControllerEvent(const EventVariant& event);
+    // Audio thread: the host's bypass; the units hear of it when the lock is free, at the latest with the next block.
+    void SetBypassed(bool on);
+
+    [[nodiscard]] DSP::TimeInfoDispatcher& GetTimeInfo() { return timeInfo; }
+    // Two channels the metronome writes its click into and the output stage adds; cleared every sub-block.
+    [[nodiscard]] DSP::AudioBlock& GetClickBlock() { return clickBlock; }
+    [[nodiscard]] std::int64_t GetSamplePosition() const { return samplePosition.load(std::memory_order_relaxed); }
+    // Sub-blocks that found the lock busy and were cleared.
+    [[nodiscard]] std::uint64_t GetBusyBlocks() const { return busyBlocks.load(std::memory_order_relaxed); }
+
+private:
+    class SuspendResumeThread;
+    enum class Fade { None, In, Out };
+
+    void RunSegment(ProcessingChain* chain, int offset, int frames);
+    void ApplyFade(int offset, int frames);
+    void SwapInPending();
+    void ApplyBypass(ProcessingChain* chain);
+    // The suspend/resume thread's round; true while there is background work left.
+    bool BackgroundRound();
+    [[nodiscard]] bool IsRendering() const;
+    void Retire(ProcessingChain* old);
+    static void DeleteChain(ProcessingChain* chain);
+
+    GP::Mutex lock;
+    std::vector<float> work[kChannels];
+    DSP::AudioBlock clickBlock;
+    DSP::TimeInfoDispatcher timeInfo;
+    int maxFrames;
+    float sampleRate = 44100.0f;
+
+    // The running chain: written by the audio thread at a swap (or the background thread while nothing renders),
+    // under the lock.
+    std::atomic<ProcessingChain*> current{nullptr};
+    // Published by the background thread for the audio thread to take at the end of its fade-out.
+    std::atomic<ProcessingChain*> pending{nullptr};
+    // Left by the audio thread for the background thread to release and delete.
+    std::atomic<ProcessingChain*> retired{nullptr};
+    // Installed by the editing thread, waiting to be published.
+    GP::Mutex nextLock;
+    std::unique_ptr<ProcessingChain> next;
+    std::uint64_t nextGeneration = 0;
+    std::atomic<std::uint64_t> requested{0};
+    std::atomic<std::uint64_t> settled{0};
+    // Background thread only: the generations of the published and of the running chain.
+    std::uint64_t pendingGeneration = 0;
+    std::uint64_t currentGeneration = 0;
+    bool awaitingSwap = false;
+    std::atomic<bool> rendering{false};
+    // Performance counter at the last Process: a host that stops calling while active counts as not rendering.
+    std::atomic<std::int64_t> lastProcess{0};
+
+    // Audio thread only.
+    Fade fade = Fade::None;
+    float fadeGain = 1.0f;
+    float fadeStep = 1.0f;
+    int controlCountdown = 0;
+    bool bypassApplied = false;
+    std::atomic<bool> bypassWanted{false};
+    std::atomic<std::int64_t> samplePosition{0};
+    std::atomic<std::uint64_t> busyBlocks{0};
+
+    std::unique_ptr<SuspendResumeThread> thread;
+};
+
+} // namespace MV::TAV::AUDIO

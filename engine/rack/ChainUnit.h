@@ -1,0 +1,39 @@
+#pragma once
+// What the processing chain needs of one audio unit: its control and process callbacks on the audio thread, and
+// the hand-over between the thread that compiles the chain and the audio thread. A component's audio unit is one;
+// the rack's own fixed stages and the tests' units are others.
+
+#include "engine/events/EventVariant.h"
+
+namespace MV::TAV::AUDIO {
+
+class ChainUnit {
+public:
+    virtual ~ChainUnit() = default;
+
+    // Audio thread, every control step (128 frames at the rack's rate), before the step's audio.
+    virtual void RunControl() = 0;
+    // Audio thread: processes `frames` frames of the rack's channel pair in place. Pending writes are applied first.
+    virtual void RunProcess(float* const* io, int channels, int frames) = 0;
+
+    // Compiling thread, before the chain that holds the unit is handed to the audio thread: from now on writes to
+    // the unit are kept as pending for the audio thread.
+    virtual void OnChainAttached() {}
+    // Background thread, after the chain without the unit has replaced the one with it: the unit is the writer's
+    // again.
+    virtual void ReleaseFromChain() {}
+
+    // Audio thread, while the host bypasses the plug-in.
+    virtual void EnterBypass() {}
+    virtual void LeaveBypass() {}
+
+    // Controller events (MIDI, remote and foot-controller values), audio thread, when the unit asks for them.
+    [[nodiscard]] virtual bool WantsControllerEvents() const { return false; }
+    virtual void OnControllerEvent(const EventVariant& /*event*/) {}
+
+    // Background thread, outside the audio thread: slow preparation (a cabinet renders and loads its impulse). True
+    // while there is more to do, so the thread calls again.
+    [[nodiscard]] virtual bool RunBackgroundWork() { return false; }
+};
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,45 @@
+#pragma once
+// A compiled processing chain: the audio units in the order the audio thread runs them. The fixed stages run in
+// their order of creation around the user's chain: those placed before it (the input stage), the user's
+// components, those placed after it (the output stage). The click source (the metronome) runs into the rack's
+// click block before the chain. Built on the compiling thread, then read only by the audio thread; it never
+// changes once installed.
+
+#include "engine/rack/ChainUnit.h"
+
+#include <span>
+#include <vector>
+
+namespace MV::TAV::AUDIO {
+
+enum class FixedPlace { BeforeUser, AfterUser };
+
+class ProcessingChain {
+public:
+    void AddFixed(ChainUnit& unit, FixedPlace place);
+    void AddUser(ChainUnit& unit);
+    void SetClickSource(ChainUnit* unit) { clickSource = unit; }
+    // Orders the units for the audio thread; call once after the last Add.
+    void Seal();
+
+    // In run order; valid after Seal.
+    [[nodiscard]] std::span<ChainUnit* const> Units() const { return units; }
+    [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
+    [[nodiscard]] ChainUnit* ClickSource() const { return clickSource; }
+    [[nodiscard]] bool Contains(const ChainUnit* unit) const;
+    // Every unit the chain runs, the click source among them.
+    template <class F>
+    void ForEachUnit(F f) const {
+        if (clickSource != nullptr) f(*clickSource);
+        for (ChainUnit* u : units)
+            f(*u);
+    }
+
+private:
+    std::vector<ChainUnit*> before, user, after;
+    std::vector<ChainUnit*> units;
+    std::vector<ChainUnit*> controllerUnits;
+    ChainUnit* clickSource = nullptr;
+};
+
+} // namespace MV::TAV::AUDIO
