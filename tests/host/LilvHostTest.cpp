@@ -1,0 +1,253 @@
+// The built bundle loaded by path into a real LV2 host library, as a workstation loads it: the three plug-ins, audio,
+// MIDI and automation, state carried into a new instance, and instances made and destroyed in turn.
+
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "host/lv2/PluginKinds.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace MV;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+struct Urids {
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> names;
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) -> LV2_URID {
+                         auto& self = *static_cast<Urids*>(h);
+                         auto [it, added] = self.ids.emplace(uri, static_cast<LV2_URID>(self.ids.size() + 1));
+                         if (added) self.names.push_back(uri);
+                         return it->second;
+                     }};
+    LV2_URID_Unmap unmap{this, [](LV2_URID_Unmap_Handle h, LV2_URID id) -> const char* {
+                             auto& self = *static_cast<Urids*>(h);
+                             return id >= 1 && id <= self.names.size() ? self.names[id - 1].c_str() : nullptr;
+                         }};
+    LV2_Feature mapFeature{LV2_URID__map, &map};
+    LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
+    const LV2_Feature* features[3] = {&mapFeature, &unmapFeature, nullptr};
+};
+
+class World {
+public:
+    World() {
+        world = lilv_world_new();
+        const std::string path = std::string(TOLVAR_BUNDLE_DIR) + "/";
+        LilvNode* bundle = lilv_new_file_uri(world, nullptr, path.c_str());
+        lilv_world_load_bundle(world, bundle);
+        lilv_node_free(bundle);
+    }
+    ~World() { lilv_world_free(world); }
+    const LilvPlugin* Find(const char* uri) const {
+        LilvNode* node = lilv_new_uri(world, uri);
+        const LilvPlugin* p = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
+        lilv_node_free(node);
+        return p;
+    }
+    LilvWorld* world;
+};
+
+// One instance with its ports connected; Run renders a block of the input given.
+struct Instance {
+    const LilvPlugin* plugin;
+    const HOST::PluginKind& kind;
+    Urids& urids;
+    LilvInstance* instance = nullptr;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> in, out;
+    alignas(8) std::uint8_t events[8192];
+    LV2_Atom_Forge forge;
+    LV2_Atom_Forge_Frame frame;
+
+    Instance(const LilvPlugin* p, const HOST::PluginKind& k, Urids& u)
+        : plugin(p)
+        , kind(k)
+        , urids(u) {
+        instance = lilv_plugin_instantiate(plugin, kRate, urids.features);
+        if (instance == nullptr) return;
+        const auto ports = lilv_plugin_get_num_ports(plugin);
+        controls.assign(ports, 0.0f);
+        std::vector<float> defaults(ports, 0.0f);
+        lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
+        for (std::uint32_t i = 0; i < ports; ++i)
+            controls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
+        in.resize(static_cast<std::size_t>(kind.inputs));
+        out.resize(static_cast<std::size_t>(kind.outputs));
+        lv2_atom_forge_init(&forge, &urids.map);
+        BeginEvents();
+        lilv_instance_activate(instance);
+    }
+    ~Instance() {
+        if (instance == nullptr) return;
+        lilv_instance_deactivate(instance);
+        lilv_instance_free(instance);
+    }
+    void BeginEvents() {
+        lv2_atom_forge_set_buffer(&forge, events, sizeof events);
+        lv2_atom_forge_sequence_head(&forge, &frame, 0);
+    }
+    void AddMidi(std::int64_t at, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
+        const std::uint8_t msg[3] = {status, a, b};
+        lv2_atom_forge_frame_time(&forge, at);
+        lv2_atom_forge_atom(&forge, 3, urids.map.map(urids.map.handle, LV2_MIDI__MidiEvent));
+        lv2_atom_forge_write(&forge, msg, 3);
+    }
+    void Run(const std::vector<float>& source, std::size_t from, int frames) {
+        int audioIn = 0, audioOut = 0;
+        for (std::uint32_t i = 0; i < controls.size(); ++i) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+            if (symbol.rfind("in", 0) == 0) {
+                auto& b = in[static_cast<std::size_t>(audioIn++)];
+                b.assign(static_cast<std::size_t>(frames), 0.0f);
+                for (int n = 0; n < frames; ++n)
+                    b[static_cast<std::size_t>(n)] = from + n < source.size() ? source[from + n] : 0.0f;
+                lilv_instance_connect_port(instance, i, b.data());
+            } else if (symbol.rfind("out", 0) == 0) {
+                auto& b = out[static_cast<std::size_t>(audioOut++)];
+                b.assign(static_cast<std::size_t>(frames), 0.0f);
+                lilv_instance_connect_port(instance, i, b.data());
+            } else if (symbol == "events") {
+                lilv_instance_connect_port(instance, i, events);
+            } else {
+                lilv_instance_connect_port(instance, i, &controls[i]);
+            }
+        }
+        lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
+        BeginEvents();
+    }
+    // The whole source in blocks of `block`; output channel c.
+    std::vector<float> Render(const std::vector<float>& source, int block, int c) {
+        std::vector<float> all;
+        for (std::size_t at = 0; at < source.size(); at += static_cast<std::size_t>(block)) {
+            const int n = static_cast<int>(std::min<std::size_t>(block, source.size() - at));
+            Run(source, at, n);
+            all.insert(all.end(), out[static_cast<std::size_t>(c)].begin(),
+                       out[static_cast<std::size_t>(c)].begin() + n);
+        }
+        return all;
+    }
+};
+
+double DifferenceDecibels(const std::vector<float>& a, const std::vector<float>& b) {
+    double peak = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(a[i]) - b[i]));
+    return peak == 0.0 ? -400.0 : 20.0 * std::log10(peak);
+}
+
+std::vector<float> Phrase() {
+    auto phrase = DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate)});
+    phrase.resize(static_cast<std::size_t>(kRate * 2)); // two seconds are enough
+    return phrase;
+}
+
+} // namespace
+
+TEST(LilvHost, FindsTheThreePluginsWithTheirPorts) {
+    World w;
+    for (const auto& kind : HOST::kPluginKinds) {
+        const LilvPlugin* p = w.Find(kind.uri);
+        ASSERT_NE(p, nullptr) << kind.uri;
+        EXPECT_EQ(lilv_plugin_get_num_ports(p), static_cast<std::uint32_t>(HOST::PortCount(kind)));
+        LilvNode* name = lilv_plugin_get_name(p);
+        EXPECT_STREQ(lilv_node_as_string(name), kind.name);
+        lilv_node_free(name);
+        LilvNode* audio = lilv_new_uri(w.world, LV2_CORE__AudioPort);
+        LilvNode* input = lilv_new_uri(w.world, LV2_CORE__InputPort);
+        EXPECT_EQ(lilv_plugin_get_num_ports_of_class(p, audio, input, nullptr),
+                  static_cast<std::uint32_t>(kind.inputs));
+        lilv_node_free(audio);
+        lilv_node_free(input);
+    }
+}
+
+TEST(LilvHost, AnEmptyRackPassesAGuitarAtUnityWhateverTheBlockSize) {
+    World w;
+    Urids urids;
+    const auto phrase = Phrase();
+    for (const auto& kind : HOST::kPluginKinds) {
+        std::vector<float> reference;
+        for (int block : {128, 64, 1000, 4097}) {
+            Instance i(w.Find(kind.uri), kind, urids);
+            ASSERT_NE(i.instance, nullptr);
+            const auto out = i.Render(phrase, block, kind.outputs - 1);
+            if (reference.empty()) {
+                reference = out;
+                EXPECT_LT(DifferenceDecibels(out, phrase), -100.0) << kind.uri;
+            } else {
+                EXPECT_LT(DifferenceDecibels(out, reference), -100.0) << kind.uri << " block " << block;
+            }
+        }
+    }
+}
+
+TEST(LilvHost, MidiAndAutomationRunAndStateCarriesIntoANewInstance) {
+    World w;
+    Urids urids;
+    const auto& kind = HOST::kPluginKinds[1];
+    const LilvPlugin* plugin = w.Find(kind.uri);
+    const auto phrase = Phrase();
+    Instance first(plugin, kind, urids);
+    ASSERT_NE(first.instance, nullptr);
+    first.AddMidi(3, 0x90, 64, 100);
+    first.AddMidi(100, 0xB0, 1, 64);
+    first.Run(phrase, 0, 256);
+    first.controls[static_cast<std::size_t>(kind.inputs + kind.outputs + 3 + 2)] = 0.75f; // an automation port
+    first.Run(phrase, 256, 256);
+    EXPECT_LT(DifferenceDecibels(first.out[0], std::vector<float>(phrase.begin() + 256, phrase.begin() + 512)), -100.0);
+
+    LilvState* state = lilv_state_new_from_instance(
+        plugin, first.instance, &urids.map, nullptr, nullptr, nullptr, nullptr,
+        [](const char*, void*, std::uint32_t*, std::uint32_t*) -> const void* { return nullptr; }, nullptr,
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, urids.features);
+    ASSERT_NE(state, nullptr);
+    EXPECT_GE(lilv_state_get_num_properties(state), 1u);
+
+    Instance second(plugin, kind, urids);
+    ASSERT_NE(second.instance, nullptr);
+    lilv_state_restore(state, second.instance, nullptr, nullptr, 0, urids.features);
+    lilv_state_free(state);
+    const auto a = first.Render(phrase, 512, 1);
+    const auto b = second.Render(phrase, 512, 1);
+    EXPECT_LT(DifferenceDecibels(a, b), -100.0);
+}
+
+TEST(LilvHost, InstancesComeAndGoInTurnAndSideBySide) {
+    World w;
+    Urids urids;
+    const auto phrase = Phrase();
+    for (int round = 0; round < 4; ++round) {
+        const auto& kind = HOST::kPluginKinds[static_cast<std::size_t>(round % 3)];
+        Instance i(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(i.instance, nullptr);
+        i.Run(phrase, 1000, 512);
+        EXPECT_EQ(i.out[0][100], phrase[1100]);
+    }
+    std::vector<std::unique_ptr<Instance>> together;
+    for (const auto& kind : HOST::kPluginKinds)
+        together.push_back(std::make_unique<Instance>(w.Find(kind.uri), kind, urids));
+    for (auto& i : together) {
+        ASSERT_NE(i->instance, nullptr);
+        i->Run(phrase, 2000, 256);
+        EXPECT_EQ(i->out.back()[10], phrase[2010]);
+    }
+    together.erase(together.begin() + 1);
+    together.front()->Run(phrase, 0, 64);
+}
