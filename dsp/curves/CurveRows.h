@@ -7,4 +7,7 @@ namespace MV::DSP::WaveShapingTables {
 
 extern const CurveRow kTS9Curve;
 
+// The valve curves of the amplifier models, one row per id from UeberschallInput on.
+const CurveRow& ValveCurveDefinition(CurveId id);
+
 } // namespace MV::DSP::WaveShapingTables
