@@ -129,7 +129,8 @@ struct Reservoir {
         phase += increment;
         if (phase >= 1.0f) phase -= 2.0f;
         const float charge = std::max(nominal * (1.0f - phase * phase) - voltage, 0.0f);
-        voltage += kCharge * charge + kLoad * current;
+        // The valves stop drawing once the reservoir is empty: it never turns negative.
+        voltage = std::max(voltage + kCharge * charge + kLoad * current, kSupplyFloor);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../support/EffectRegistry.h"
 #include "dsp/amps/TavBassman.h"
+#include "dsp/amps/TavJCM.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -11,6 +12,13 @@ const bool bassman = RegisterEffect(EffectRow::Of<TavBassman>(
     {&TavBassman::setParamVolNormal, &TavBassman::setParamVolBright, &TavBassman::setParamBass,
      &TavBassman::setParamMid, &TavBassman::setParamTreble, &TavBassman::setParamPresence, &TavBassman::setParamVariac,
      &TavBassman::setParamBias, &TavBassman::setParamSag, &TavBassman::setParamResponse},
+    true));
+
+const bool jcm = RegisterEffect(EffectRow::Of<TavJCM>(
+    "TavJCM",
+    {&TavJCM::setParamPreVolume, &TavJCM::setParamBass, &TavJCM::setParamMid, &TavJCM::setParamTreble,
+     &TavJCM::setParamMaster, &TavJCM::setParamPresence, &TavJCM::setParamVariac, &TavJCM::setParamBias,
+     &TavJCM::setParamSag, &TavJCM::setParamResponse},
     true));
 
 } // namespace
