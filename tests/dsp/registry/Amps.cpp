@@ -3,6 +3,7 @@
 #include "../support/EffectRegistry.h"
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavJCM.h"
+#include "dsp/amps/TavPlexi.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -19,6 +20,13 @@ const bool jcm = RegisterEffect(EffectRow::Of<TavJCM>(
     {&TavJCM::setParamPreVolume, &TavJCM::setParamBass, &TavJCM::setParamMid, &TavJCM::setParamTreble,
      &TavJCM::setParamMaster, &TavJCM::setParamPresence, &TavJCM::setParamVariac, &TavJCM::setParamBias,
      &TavJCM::setParamSag, &TavJCM::setParamResponse},
+    true));
+
+const bool plexi = RegisterEffect(EffectRow::Of<TavPlexi>(
+    "TavPlexi",
+    {&TavPlexi::setParamVolume1, &TavPlexi::setParamVolume2, &TavPlexi::setParamBass, &TavPlexi::setParamMid,
+     &TavPlexi::setParamTreble, &TavPlexi::setParamPresence, &TavPlexi::setParamVariac, &TavPlexi::setParamBias,
+     &TavPlexi::setParamSag, &TavPlexi::setParamResponse},
     true));
 
 } // namespace
