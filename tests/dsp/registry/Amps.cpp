@@ -1,6 +1,7 @@
 // The amplifier models.
 
 #include "../support/EffectRegistry.h"
+#include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavPlexi.h"
@@ -28,6 +29,14 @@ const bool plexi = RegisterEffect(EffectRow::Of<TavPlexi>(
      &TavPlexi::setParamTreble, &TavPlexi::setParamPresence, &TavPlexi::setParamVariac, &TavPlexi::setParamBias,
      &TavPlexi::setParamSag, &TavPlexi::setParamResponse},
     true));
+
+const bool ac30 = RegisterEffect(
+    EffectRow::Of<TavAC30>("TavAC30",
+                           {&TavAC30::setParamNormalVolume, &TavAC30::setParamBrilliantVolume, &TavAC30::setParamBass,
+                            &TavAC30::setParamTreble, &TavAC30::setParamToneCut, &TavAC30::setParamTremoloSpeed,
+                            &TavAC30::setParamTremoloDepth, &TavAC30::setParamVariac, &TavAC30::setParamBias,
+                            &TavAC30::setParamSag, &TavAC30::setParamResponse},
+                           true));
 
 } // namespace
 } // namespace MV::DSP::Test
