@@ -3,6 +3,7 @@
 #include "../support/EffectRegistry.h"
 #include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
+#include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavPlexi.h"
 
@@ -37,6 +38,13 @@ const bool ac30 = RegisterEffect(
                             &TavAC30::setParamTremoloDepth, &TavAC30::setParamVariac, &TavAC30::setParamBias,
                             &TavAC30::setParamSag, &TavAC30::setParamResponse},
                            true));
+
+const bool hiWatt = RegisterEffect(EffectRow::Of<TavHiWatt>(
+    "TavHiWatt",
+    {&TavHiWatt::setParamVolNorm, &TavHiWatt::setParamVolBril, &TavHiWatt::setParamBass, &TavHiWatt::setParamMiddle,
+     &TavHiWatt::setParamTreble, &TavHiWatt::setParamMaster, &TavHiWatt::setParamPresence, &TavHiWatt::setParamVariac,
+     &TavHiWatt::setParamBias, &TavHiWatt::setParamSag, &TavHiWatt::setParamResponse},
+    true));
 
 } // namespace
 } // namespace MV::DSP::Test
