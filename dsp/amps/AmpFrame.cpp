@@ -3,18 +3,26 @@
 #include "dsp/base/CatmullRom.h"
 #include "dsp/base/GainTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
 namespace MV::DSP {
 
-void ValveLanes::Bind(int lane, const WaveShapingTables::TableBase& t, float gain) {
-    table[lane] = t.WorkingTable();
-    inputScale.Set(lane, t.InputScale() * gain);
-    operatingFraction.Set(lane, t.CentreFraction());
-    feedbackScale.Set(lane, t.Feedback());
-    lower.Set(lane, static_cast<float>(-t.CentreIndex()));
-    upper.Set(lane, static_cast<float>(t.Size() - 1 - t.CentreIndex()));
+ValveLaneTables::ValveLaneTables()
+    : storage(std::make_unique<WaveShapingTables::TableEntry[]>(4 * ValveLanes::kEntries)) {
+    lanes.tables = storage.get();
+    lanes.laneOffset = Truncate(Float4(0.0f, 1.0f, 2.0f, 3.0f) * Float4(static_cast<float>(ValveLanes::kEntries)));
+}
+
+void ValveLaneTables::Bind(int lane, const WaveShapingTables::TableBase& t, float gain) {
+    const int n = std::min(t.Size(), ValveLanes::kEntries);
+    std::copy_n(t.WorkingTable(), n, storage.get() + lane * ValveLanes::kEntries);
+    lanes.inputScale.Set(lane, t.InputScale() * gain);
+    lanes.operatingFraction.Set(lane, t.CentreFraction());
+    lanes.feedbackScale.Set(lane, t.Feedback());
+    lanes.lower.Set(lane, static_cast<float>(-t.CentreIndex()));
+    lanes.upper.Set(lane, static_cast<float>(n - 1 - t.CentreIndex()));
 }
 
 void ValveStage::Bind(const WaveShapingTables::TableBase& t, float gain) {

@@ -9,6 +9,7 @@
 #include "dsp/curves/TableBase.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace MV::DSP {
 
@@ -16,30 +17,39 @@ namespace MV::DSP {
 inline constexpr float kSupplyFloor = 0.01f;
 
 // Up to four valve stages, each on its own working table, evaluated at once. Positions are in curve points relative
-// to each table's operating point; beyond either end the end segment's line continues.
+// to each table's operating point; beyond either end the end segment's line continues. The four tables are copied
+// side by side into one block so that one gather fetches all four entries.
 struct ValveLanes {
-    const WaveShapingTables::TableEntry* table[4] = {};
+    static constexpr int kEntries = 256;
+    const WaveShapingTables::TableEntry* tables = nullptr; // four tables of kEntries, lane by lane
+    Int4 laneOffset;                                       // 0, 1, 2 and 3 tables
     Float4 inputScale, operatingFraction, feedbackScale, lower, upper;
 
+    Float4 Lookup(Float4 position) const {
+        const Float4 limited = Clamp(position, lower, upper);
+        const Int4 index = Truncate(limited - lower);
+        Float4 value, slope;
+        GatherPairs(&tables->value, index + laneOffset, value, slope);
+        return value + (position - lower - ToFloat(index)) * slope;
+    }
+};
+
+// The storage behind a ValveLanes: owned by the model, filled in its Init.
+class ValveLaneTables {
+public:
+    ValveLaneTables();
     // `gain` multiplies the table's input scale (a stage's fixed input gain).
     void Bind(int lane, const WaveShapingTables::TableBase& t, float gain = 1.0f);
     void BindAll(const WaveShapingTables::TableBase& t, float gain = 1.0f) {
         for (int lane = 0; lane < 4; ++lane)
             Bind(lane, t, gain);
     }
+    const ValveLanes& Lanes() const { return lanes; }
+    ValveLanes& Lanes() { return lanes; }
 
-    Float4 Lookup(Float4 position) const {
-        const Float4 limited = Clamp(position, lower, upper);
-        alignas(16) std::int32_t i[4];
-        Truncate(limited - lower).Store(i);
-        const WaveShapingTables::TableEntry e0 = table[0][i[0]], e1 = table[1][i[1]], e2 = table[2][i[2]],
-                                            e3 = table[3][i[3]];
-        const Float4 value(e0.value, e1.value, e2.value, e3.value);
-        const Float4 slope(e0.slope, e1.slope, e2.slope, e3.slope);
-        const Float4 index(static_cast<float>(i[0]), static_cast<float>(i[1]), static_cast<float>(i[2]),
-                           static_cast<float>(i[3]));
-        return value + (position - lower - index) * slope;
-    }
+private:
+    std::unique_ptr<WaveShapingTables::TableEntry[]> storage;
+    ValveLanes lanes;
 };
 
 // The scalar form of one stage.

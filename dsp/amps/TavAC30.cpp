@@ -50,7 +50,7 @@ bool TavAC30::DoInit() {
     stages.Bind(2, *mixerB);
     stages.Bind(3, *mixerA);
     power.BindAll(*powerValves);
-    powerSection.SetPowerInputScale(power.inputScale.First());
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
 
     setParamNormalVolume(0.5f);
     setParamBrilliantVolume(0.5f);
@@ -227,7 +227,7 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
-    const ValveLanes st = stages, pw = power;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 h = coupling, p = stageLowPass, f = cathode, e = toneInput, l = toneSecond, q = gridCoupling;
     const float kCurrent = currentLowPass, kOutput = outputLowPass, kHigh = outputHighPass, kc = cathodeFeedback;
     const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3];
@@ -290,7 +290,7 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
         s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
         s.filterCap += r0 * n0;
         s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Float4(1.0f) / s.stageSupply;
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
 
         return b.Process(x) * scale;

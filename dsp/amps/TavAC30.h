@@ -35,6 +35,9 @@ public:
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
     void ApplySettings(int type, const CabinetResponseRecord* record);
 
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
@@ -80,8 +83,8 @@ private:
     std::unique_ptr<WaveShapingTables::AC30MixtoA5B> mixerB;
     std::unique_ptr<WaveShapingTables::AC30MixtoA5A> mixerA;
     std::unique_ptr<WaveShapingTables::AC30G89toI89> powerValves;
-    ValveLanes stages; // first triode, brilliant triode, mixer B, mixer A
-    ValveLanes power;
+    ValveLaneTables stages; // first triode, brilliant triode, mixer B, mixer A
+    ValveLaneTables power;
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, treble = 0.5f, tremoloRate = 4.5f;

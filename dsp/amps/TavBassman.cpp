@@ -46,7 +46,7 @@ bool TavBassman::DoInit() {
     stages.Bind(2, *splitterA);
     stages.Bind(3, *splitterB);
     power.BindAll(*powerValves);
-    powerSection.SetPowerInputScale(power.inputScale.First());
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
 
     setParamVolBright(0.5f);
     setParamVolNormal(0.5f);
@@ -210,7 +210,7 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
-    const ValveLanes st = stages, pw = power;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, l = toneSecond, h = coupling, p = stageLowPass, f = cathode, d = splitterCoupling;
     const float fbc = feedbackLowPass, r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
@@ -263,7 +263,7 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
         s.feedback += fbc * (out - s.feedback);
 
         s.stageSupply = Max(Float4(n2, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Float4(1.0f) / s.stageSupply;
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
         return out;
     });

@@ -61,8 +61,8 @@ bool TavHiWatt::DoInit() {
     power.Bind(1, *splitterN);
     power.Bind(2, *powerValves);
     power.Bind(3, *powerValves);
-    power.feedbackScale = Float4(0.0f);
-    powerSection.SetPowerInputScale(power.inputScale[2]);
+    power.Lanes().feedbackScale = Float4(0.0f);
+    powerSection.SetPowerInputScale(power.Lanes().inputScale[2]);
 
     UpdateTone();
     setParamVolNorm(0.5f);
@@ -98,7 +98,8 @@ void TavHiWatt::DoSetup() {
     stageHighPass = Float4(c(6.0f), c(58.0f), c(0.0f), c(20.0f));
     stageLowPass = Float4(c(125.0f), c(130.0f), c(118.0f), 0.0f);
     toneOnePole = Float4(OnePoleCoefficient(omega, NoteHz(120.0f) * 0.7943282f), 0.0f, 0.0f, 0.0f);
-    const float feedbackSlow = std::min(c(120.0f), NoteHz(90.0f) * 3.5617915e-5f);
+    // The slow feedback path's corner stays at 1480 Hz at every rate.
+    const float feedbackSlow = std::min(c(120.0f), c(90.0f));
     envelope = Float4(0.0f, feedbackSlow, c(115.0f), c(115.0f));
     powerSection.SetRate(fs4);
     UpdateTone();
@@ -303,7 +304,7 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup<7> r = ramp;
-    const ValveLanes st = stages, pw = power;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 h = coupling, c = cathode, a = stageHighPass, pFixed = stageLowPass, qFixed = toneOnePole,
                  nFixed = envelope;
     const Float4 lane0 = LaneMask(0), lane3 = LaneMask(3);
@@ -391,7 +392,7 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
         s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         const Float4 feed = Float4(s.reservoir.voltage, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight;
         s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
-        s.nodeInverse = Float4(1.0f) / s.node;
+        s.nodeInverse = Reciprocal(s.node);
         return result;
     });
 

@@ -33,6 +33,9 @@ public:
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
     void ApplySettings(int type, const CabinetResponseRecord* record);
 
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
@@ -102,8 +105,8 @@ private:
     std::unique_ptr<WaveShapingTables::HiWattSplitterP> splitterP;
     std::unique_ptr<WaveShapingTables::HiWattSplitterN> splitterN;
     std::unique_ptr<WaveShapingTables::HiWattPowerTube> powerValves;
-    ValveLanes stages; // normal, brilliant, second, third
-    ValveLanes power;  // splitter P, splitter N, the two power valves
+    ValveLaneTables stages; // normal, brilliant, second, third
+    ValveLaneTables power;  // splitter P, splitter N, the two power valves
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, middle = 0.5f, treble = 0.5f, master = 0.5f, presence = 0.5f;

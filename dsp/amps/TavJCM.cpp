@@ -52,7 +52,7 @@ bool TavJCM::DoInit() {
     stages.Bind(2, *splitterA);
     stages.Bind(3, *splitterB);
     power.BindAll(*powerValves);
-    powerSection.SetPowerInputScale(power.inputScale.First());
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
     ApplySettings(kNoCabinet, nullptr);
 
     setParamPreVolume(0.5f);
@@ -122,9 +122,9 @@ void TavJCM::DoReset() {
 void TavJCM::LoadStageRest() {
     // The second and third triodes rest off their solved points by their bias offsets; their couplings and the
     // stack's filters start charged to those outputs, so silence stays silence from the first sample.
-    const Float4 rest =
-        stages.Lookup(-kLaneBias * state.stageSupplyInverse * stages.inputScale + stages.operatingFraction) *
-        state.stageSupply;
+    const Float4 rest = stages.Lanes().Lookup(-kLaneBias * state.stageSupplyInverse * stages.Lanes().inputScale +
+                                              stages.Lanes().operatingFraction) *
+                        state.stageSupply;
     const float p0 = rest.Get<0>(), p1 = rest.Get<1>();
     state.stageOut = Float4(p0, p1, 0.0f, 0.0f);
     state.toneInput = Float4(0.0f, p1, p1, p0);
@@ -256,7 +256,7 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
     const ValveStage t1 = input;
-    const ValveLanes st = stages, pw = power;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, lBase = toneSecond, h = coupling, p = stageLowPass, d = splitterCoupling;
     const float aIn = inputHighPass, aOut = inputLowPass, aFb = inputCathode, fbc = feedbackLowPass;
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
@@ -320,7 +320,7 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
         s.filterCap += r0 * n0;
 
         s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Float4(1.0f) / s.stageSupply;
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
         return out;
     });

@@ -33,6 +33,9 @@ public:
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
     void ApplySettings(int type, const CabinetResponseRecord* record);
 
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
@@ -78,8 +81,8 @@ private:
     std::unique_ptr<WaveShapingTables::PlexiG3AtoA3B> splitterB;
     std::unique_ptr<WaveShapingTables::PlexiG4toIA4> powerValves;
     ValveStage input;
-    ValveLanes stages; // second stage, third stage, splitter A, splitter B
-    ValveLanes power;  // the two push-pull halves in lanes 0 and 1
+    ValveLaneTables stages; // second stage, third stage, splitter A, splitter B
+    ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float preVolume = 0.5f, bass = 0.5f, middle = 0.0f, treble = 0.5f, master = 0.0f, bassGain = 0.0f;

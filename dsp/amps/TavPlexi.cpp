@@ -50,7 +50,7 @@ bool TavPlexi::DoInit() {
     stages.Bind(2, *splitterA);
     stages.Bind(3, *splitterB);
     power.BindAll(*powerValves);
-    powerSection.SetPowerInputScale(power.inputScale.First());
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
 
     setParamVolume1(0.5f);
     setParamVolume2(0.5f);
@@ -211,7 +211,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
-    const ValveLanes st = stages, pw = power;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass, d = splitterCoupling;
     const float fbc = feedbackLowPass;
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
@@ -265,7 +265,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         s.filterCap += r0 * n0;
 
         s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Float4(1.0f) / s.stageSupply;
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
         return out;
     });

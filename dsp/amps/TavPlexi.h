@@ -31,6 +31,9 @@ public:
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
     void ApplySettings(int type, const CabinetResponseRecord* record);
 
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
@@ -67,8 +70,8 @@ private:
     std::unique_ptr<WaveShapingTables::PlexiG3AtoA3A> splitterA;
     std::unique_ptr<WaveShapingTables::PlexiG3AtoA3B> splitterB;
     std::unique_ptr<WaveShapingTables::PlexiG4toIA4> powerValves;
-    ValveLanes stages; // first triode, second triode, splitter A, splitter B
-    ValveLanes power;  // the two push-pull halves in lanes 0 and 1
+    ValveLaneTables stages; // first triode, second triode, splitter A, splitter B
+    ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, middle = 0.0f, bassGain = 0.0f;
