@@ -100,6 +100,27 @@ FittedShape FitShape(const CurveRow& row) {
     return f;
 }
 
+// A flat end step: the end sample repeats, and a cubic from there (slope 0) joins the fitted curve with its own slope
+// some points in, so that the curve keeps its end value and bends without a kink. `side` +1 is the low end, -1 the
+// high end.
+void FlattenEnd(double* q, int n, const FittedShape& f, int side) {
+    constexpr int kJoin = 32;
+    const int start = side > 0 ? 0 : n - 1;
+    const int from = start + side;       // repeats the end value
+    const int to = start + side * kJoin; // where the fitted curve takes over
+    const double h = kJoin - 1;
+    const double p0 = q[start], p1 = f(to);
+    double m1 = side * (f(to + 0.5) - f(to - 0.5)) * h;
+    if ((p1 - p0) * m1 < 0.0) m1 = 0.0;
+    if (std::fabs(m1) > 3.0 * std::fabs(p1 - p0)) m1 = 3.0 * (p1 - p0);
+    for (int k = 0; k < kJoin; ++k) {
+        const double t = k / h;
+        const double t2 = t * t, t3 = t2 * t;
+        q[from + side * k] = (2 * t3 - 3 * t2 + 1) * p0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
+    }
+    q[start] = p0;
+}
+
 double Quantise(double v, double quantum) {
     return quantum > 0.0 ? std::round(v / quantum) * quantum : v;
 }
@@ -146,11 +167,16 @@ const double* CurveSamples(CurveId id) {
         q.resize(static_cast<std::size_t>(row.size) + 1);
         for (int i = 0; i < row.size; ++i) {
             const double v = row.shape == CurveShape::Monotone ? EvaluateMonotone(row.points, slope, i) : fitted(i);
-            q[i] = Quantise(v, row.quantum);
+            q[i] = row.shape == CurveShape::Monotone ? Quantise(v, row.quantum) : v;
         }
-        // A flat end step: the end sample repeats its neighbour, whose own step is already small there.
-        if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::Low)) q[1] = q[0];
-        if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::High)) q[row.size - 2] = q[row.size - 1];
+        if (row.shape != CurveShape::Monotone) {
+            if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::Low))
+                FlattenEnd(q.data(), row.size, fitted, +1);
+            if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::High))
+                FlattenEnd(q.data(), row.size, fitted, -1);
+            for (int i = 0; i < row.size; ++i)
+                q[i] = Quantise(q[i], row.quantum);
+        }
         q[row.size] = q[row.size - 1];
     });
     return curve.samples.data();
