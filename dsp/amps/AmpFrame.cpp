@@ -59,7 +59,8 @@ void Oversampler4x::Reset() {
         g = Float4(0.0f);
 }
 
-void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors) {
+void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
+                       bool withMultiplier) {
     for (Set& s : set)
         s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = Float4(0.0f);
     if (record == nullptr || type == kNoCabinet) {
@@ -92,7 +93,7 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
     set[0].b0.Set(2, static_cast<float>(g3));
     set[0].b1.Set(2, static_cast<float>(-z5.real() * g3));
     set[0].a1.Set(2, static_cast<float>(-p5.real()));
-    const Float4 scale(level * r.outputMultiplier);
+    const Float4 scale(withMultiplier ? level * r.outputMultiplier : level);
     set[0].b0 *= scale;
     set[0].b1 *= scale;
     set[0].b2 *= scale;

@@ -125,8 +125,10 @@ struct OutputBank {
     struct Factors {
         float first = 1.0f, second = 1.0f, firstOrder = 1.0f;
     };
-    // `rate` is the rate at which the bank runs; a null record or kNoCabinet loads the plain gain `level`.
-    void Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors);
+    // `rate` is the rate at which the bank runs; a null record or kNoCabinet loads the plain gain `level`. The
+    // record's output multiplier scales the feed-forward coefficients unless the model applies it after the bank.
+    void Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
+               bool withMultiplier = true);
 };
 
 // The power supply's reservoir capacitor: charged through the rectifier while the full-wave peak of the mains lies

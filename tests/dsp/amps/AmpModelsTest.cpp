@@ -8,6 +8,7 @@
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavPlexi.h"
+#include "dsp/amps/TavRectifier.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,10 @@ const std::vector<ModelRow>& Models() {
             &TavHiWatt::setParamBass, &TavHiWatt::setParamTreble,
             // Its volume and master laws put the defaults about 20 dB below the others.
             false),
+        Row<TavRectifier>("TavRectifier", Character::HighGain, &TavRectifier::setParamGain, &TavRectifier::setParamBass,
+                          &TavRectifier::setParamTreble,
+                          // Saturated at its defaults, its power stage holds it about 10 dB below the loudest.
+                          false),
     };
     return rows;
 }
@@ -204,15 +209,17 @@ INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),
 
 TEST(AmpModelSet, DefaultsLieWithinNineDecibelsOfEachOther) {
     double quietest = 1e9, loudest = -1e9;
+    std::string levels;
     for (const ModelRow& row : Models()) {
         if (!row.loudnessMatched) continue;
         auto a = Started(row);
         a->Base().SwitchOn(false);
         const double db = RmsDb(Render(*a, Sine(220.0f, kMinus24Db, 48000, kRate)), 24000);
+        levels += row.name + " " + std::to_string(db) + " dB; ";
         quietest = std::min(quietest, db);
         loudest = std::max(loudest, db);
     }
-    EXPECT_LT(loudest - quietest, 9.0);
+    EXPECT_LT(loudest - quietest, 9.0) << levels;
 }
 
 } // namespace

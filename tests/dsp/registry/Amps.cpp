@@ -6,6 +6,7 @@
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavPlexi.h"
+#include "dsp/amps/TavRectifier.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -44,6 +45,14 @@ const bool hiWatt = RegisterEffect(EffectRow::Of<TavHiWatt>(
     {&TavHiWatt::setParamVolNorm, &TavHiWatt::setParamVolBril, &TavHiWatt::setParamBass, &TavHiWatt::setParamMiddle,
      &TavHiWatt::setParamTreble, &TavHiWatt::setParamMaster, &TavHiWatt::setParamPresence, &TavHiWatt::setParamVariac,
      &TavHiWatt::setParamBias, &TavHiWatt::setParamSag, &TavHiWatt::setParamResponse},
+    true));
+
+const bool rectifier = RegisterEffect(EffectRow::Of<TavRectifier>(
+    "TavRectifier",
+    {&TavRectifier::setParamGain, &TavRectifier::setParamBass, &TavRectifier::setParamMid,
+     &TavRectifier::setParamTreble, &TavRectifier::setParamMaster, &TavRectifier::setParamPresence,
+     &TavRectifier::setParamVariac, &TavRectifier::setParamBias, &TavRectifier::setParamSag,
+     &TavRectifier::setParamResponse},
     true));
 
 } // namespace
