@@ -61,10 +61,9 @@ void Oversampler4x::Reset() {
 
 void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
                        bool withMultiplier) {
-    for (Set& s : set)
-        s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = Float4(0.0f);
+    b0 = b1 = b2 = a1 = a2 = Float4(0.0f);
     if (record == nullptr || type == kNoCabinet) {
-        set[0].b0.Set(2, level);
+        b0.Set(2, level);
         return;
     }
     using C = std::complex<double>;
@@ -79,24 +78,24 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
     auto second = [&](int lane, ComplexRoot z1, ComplexRoot z2, ComplexRoot p1, ComplexRoot p2, double g) {
         const C zz1 = map(C(z1.re, z1.im)), zz2 = map(C(z2.re, z2.im));
         const C pp1 = pole(p1, p1.im >= p2.im), pp2 = pole(p2, p2.im > p1.im);
-        set[0].b0.Set(lane, static_cast<float>(g));
-        set[0].b1.Set(lane, static_cast<float>(-(zz1 + zz2).real() * g));
-        set[0].b2.Set(lane, static_cast<float>((zz1 * zz2).real() * g));
-        set[0].a1.Set(lane, static_cast<float>(-(pp1 + pp2).real()));
-        set[0].a2.Set(lane, static_cast<float>((pp1 * pp2).real()));
+        b0.Set(lane, static_cast<float>(g));
+        b1.Set(lane, static_cast<float>(-(zz1 + zz2).real() * g));
+        b2.Set(lane, static_cast<float>((zz1 * zz2).real() * g));
+        a1.Set(lane, static_cast<float>(-(pp1 + pp2).real()));
+        a2.Set(lane, static_cast<float>((pp1 * pp2).real()));
     };
     const CabinetResponseRecord& r = *record;
     second(0, r.zero1, r.zero2, r.pole1, r.pole2, r.gain1 * factors.first);
     second(1, r.zero3, r.zero4, r.pole3, r.pole4, r.gain2 * factors.second);
     const double g3 = r.gain3 * factors.firstOrder;
     const C z5 = map(C(r.zero5.re, 0.0)), p5 = map(C(r.pole5.re, 0.0));
-    set[0].b0.Set(2, static_cast<float>(g3));
-    set[0].b1.Set(2, static_cast<float>(-z5.real() * g3));
-    set[0].a1.Set(2, static_cast<float>(-p5.real()));
+    b0.Set(2, static_cast<float>(g3));
+    b1.Set(2, static_cast<float>(-z5.real() * g3));
+    a1.Set(2, static_cast<float>(-p5.real()));
     const Float4 scale(withMultiplier ? level * r.outputMultiplier : level);
-    set[0].b0 *= scale;
-    set[0].b1 *= scale;
-    set[0].b2 *= scale;
+    b0 *= scale;
+    b1 *= scale;
+    b2 *= scale;
 }
 
 void PowerSection::Update() {

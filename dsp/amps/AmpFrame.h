@@ -97,29 +97,20 @@ private:
     Float4 group[3];
 };
 
-// Eight transposed direct-form-II sections in two vectors, all fed the power stage's output; the sum of their outputs
-// is the model's output. Without a cabinet it is a plain gain in one section.
+// Transposed direct-form-II sections in one vector, all fed the power stage's output; the sum of their outputs is the
+// model's output. Without a cabinet it is a plain gain in one section. (A cabinet record fills three sections; the
+// second vector of four that the record layout allows for is never set by any model, so it is not kept.)
 struct OutputBank {
-    struct Set {
-        Float4 b0, b1, b2, a1, a2, s1, s2;
-    };
-    Set set[2];
+    Float4 b0, b1, b2, a1, a2, s1, s2;
 
     float Process(float x) {
         const Float4 v(x);
-        Float4 sum;
-        for (Set& s : set) {
-            const Float4 y = s.b0 * v + s.s1;
-            s.s1 = s.b1 * v - s.a1 * y + s.s2;
-            s.s2 = s.b2 * v - s.a2 * y;
-            sum += y;
-        }
-        return HorizontalSum(sum);
+        const Float4 y = b0 * v + s1;
+        s1 = b1 * v - a1 * y + s2;
+        s2 = b2 * v - a2 * y;
+        return HorizontalSum(y);
     }
-    void ResetState() {
-        for (Set& s : set)
-            s.s1 = s.s2 = Float4(0.0f);
-    }
+    void ResetState() { s1 = s2 = Float4(0.0f); }
 
     // The model's gain factors for the sections of a cabinet record.
     struct Factors {
