@@ -153,3 +153,31 @@ TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
 }
 
 } // namespace
+
+namespace {
+
+// A section that passes its input straight to the bend: below the threshold the output is kl x, above it the line
+// ka x + kb that meets it at the threshold, and the grid-current term B feeds the state.
+TEST(GridConductionSection, BendsContinuouslyAtTheThresholdAndLoadsTheStateAbove) {
+    GridConductionSection g;
+    g.b0 = Float4(1.0f);
+    g.threshold = Float4(1.0f);
+    g.linearSlope = Float4(0.5f);
+    g.conductingSlope = Float4(0.1f);
+    g.conductingOffset = Float4(0.4f); // 0.1 + 0.4 = 0.5 x 1 at the threshold
+    g.loadSlope = Float4(1.0f);
+    g.loadOffset = Float4(-1.0f);
+    g.c1 = Float4(0.25f);
+    Float4 internal;
+    const Float4 out = g.Process(Float4(0.5f, 1.0f, 1.0001f, 3.0f), internal);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.5f);
+    EXPECT_NEAR(out[2], 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(out[3], 0.7f);
+    EXPECT_FLOAT_EQ(internal[3], 3.0f);
+    // Only the conducting lane carries grid current into the next state: 0.25 x (3 - 1).
+    EXPECT_FLOAT_EQ(g.s1[0], 0.0f);
+    EXPECT_FLOAT_EQ(g.s1[3], 0.5f);
+}
+
+} // namespace
