@@ -5,6 +5,7 @@
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
+#include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
 
@@ -53,6 +54,13 @@ const bool rectifier = RegisterEffect(EffectRow::Of<TavRectifier>(
      &TavRectifier::setParamTreble, &TavRectifier::setParamMaster, &TavRectifier::setParamPresence,
      &TavRectifier::setParamVariac, &TavRectifier::setParamBias, &TavRectifier::setParamSag,
      &TavRectifier::setParamResponse},
+    true));
+
+const bool orange = RegisterEffect(EffectRow::Of<TavOrange>(
+    "TavOrange",
+    {&TavOrange::setParamGain, &TavOrange::setParamBass, &TavOrange::setParamTreble, &TavOrange::setParamMaster,
+     &TavOrange::setParamPresence, &TavOrange::setParamFAC, &TavOrange::setParamVariac, &TavOrange::setParamBias,
+     &TavOrange::setParamSag, &TavOrange::setParamResponse},
     true));
 
 } // namespace
