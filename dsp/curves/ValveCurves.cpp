@@ -58,9 +58,9 @@ constexpr ValveRow kValveRows[] = {
     {CurveId::JCM800Stage1, "JCM800Stage1", CurveShape::Logistic, 0.9429, 0.7256, 0.3817, 0.03, FlatEnds::None},
     {CurveId::JCM800Stage2, "JCM800Stage2", CurveShape::Logistic, 0.7739, 0.7022, 0.3323, 0.03, FlatEnds::None},
     {CurveId::JCM800BoostStage, "JCM800BoostStage", CurveShape::Logistic, 0.9559, 0.8737, 0.384, 0.03, FlatEnds::None},
-    {CurveId::JCM800SplitterP, "JCM800SplitterP", CurveShape::Logistic, 0.4868, 0.6223, 0.8493, 0.03, FlatEnds::None},
+    {CurveId::JCM800SplitterP, "JCM800SplitterP", CurveShape::Logistic, 0.4868, 0.6223, 0.8493, 0.04, FlatEnds::None},
     {CurveId::JCM800SplitterN, "JCM800SplitterN", CurveShape::Logistic, 0.912, 0.5941, 0.4768, 0.03, FlatEnds::None},
-    {CurveId::JCM800PowerTube, "JCM800PowerTube", CurveShape::Softplus, 0.0, 0.1409, 0.8782, 0.03, FlatEnds::Low},
+    {CurveId::JCM800PowerTube, "JCM800PowerTube", CurveShape::Softplus, 0.0, 0.1409, 0.8782, 0.038, FlatEnds::Low},
     // CitrusDrive
     {CurveId::OrangeStage1, "OrangeStage1", CurveShape::Logistic, 0.837, 0.3075, 0.1626, 0.03, FlatEnds::Low},
     {CurveId::OrangeStage2, "OrangeStage2", CurveShape::Logistic, 0.6241, 0.5619, 0.1823, 0.03, FlatEnds::Low},

@@ -7,6 +7,7 @@
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
+#include "dsp/amps/TavJCMmk2.h"
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
@@ -90,6 +91,15 @@ const std::vector<ModelRow>& Models() {
                 m.setParamPreVolume(x);
             },
             &TavJCM::setParamBass, &TavJCM::setParamTreble),
+        // With the boost stage bypassed at its defaults it sits far below the others, and even boosted it distorts
+        // less than a high-gain amplifier should: measured as a crunch amplifier.
+        Row<TavJCMmk2>(
+            "TavJCMmk2", Character::Crunch,
+            [](TavJCMmk2& m, float x) {
+                m.setParamHiGain(x > 0.75f);
+                m.setParamPreVolume(x);
+            },
+            &TavJCMmk2::setParamBass, &TavJCMmk2::setParamTreble, false),
         Row<TavPlexi>(
             "TavPlexi", Character::Crunch,
             [](TavPlexi& m, float x) {

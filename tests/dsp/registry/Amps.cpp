@@ -5,6 +5,7 @@
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
+#include "dsp/amps/TavJCMmk2.h"
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
@@ -61,6 +62,13 @@ const bool orange = RegisterEffect(EffectRow::Of<TavOrange>(
     {&TavOrange::setParamGain, &TavOrange::setParamBass, &TavOrange::setParamTreble, &TavOrange::setParamMaster,
      &TavOrange::setParamPresence, &TavOrange::setParamFAC, &TavOrange::setParamVariac, &TavOrange::setParamBias,
      &TavOrange::setParamSag, &TavOrange::setParamResponse},
+    true));
+
+const bool jcmMk2 = RegisterEffect(EffectRow::Of<TavJCMmk2>(
+    "TavJCMmk2",
+    {&TavJCMmk2::setParamPreVolume, &TavJCMmk2::setParamBass, &TavJCMmk2::setParamMid, &TavJCMmk2::setParamTreble,
+     &TavJCMmk2::setParamMaster, &TavJCMmk2::setParamPresence, &TavJCMmk2::setParamVariac, &TavJCMmk2::setParamBias,
+     &TavJCMmk2::setParamSag, &TavJCMmk2::setParamResponse},
     true));
 
 } // namespace
