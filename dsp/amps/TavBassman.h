@@ -1,5 +1,5 @@
 #pragma once
-// The vintage four-input bass and guitar amplifier: a first triode stage feeding a normal and a bright volume (with
+// The two-channel vintage amplifier: a first triode stage feeding a normal and a bright volume (with
 // its bright capacitor), a second triode stage, the passive bass/middle/treble stack, presence in the negative
 // feedback loop, a long-tail phase splitter, a push-pull power stage, the output transformer and a supply with mains
 // ripple and sag. Runs at four times the host rate; mono in (the mean of both inputs), the same result on both outputs.

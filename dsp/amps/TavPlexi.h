@@ -1,5 +1,5 @@
 #pragma once
-// The two-volume plexiglas-panel amplifier: a first triode feeding a bright volume and a darker second volume into a
+// The two-volume amplifier: a first triode feeding a bright volume and a darker second volume into a
 // second triode, the passive bass/middle/treble stack, presence in the negative feedback loop, a long-tail phase
 // splitter, push-pull power valves and a supply with mains ripple and sag. Runs at four times the host rate; mono in
 // (the mean of both inputs), the same result on both outputs.
