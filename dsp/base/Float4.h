@@ -85,6 +85,11 @@ inline Float4 Abs(Float4 x) {
 inline Float4 Sqrt(Float4 x) {
     return Float4(_mm_sqrt_ps(x.v));
 }
+// 1/x to about 22 bits: the hardware estimate refined by one Newton step. For x well inside the normal range.
+inline Float4 Reciprocal(Float4 x) {
+    const Float4 e(_mm_rcp_ps(x.v));
+    return e + e - e * e * x;
+}
 // mask ? a : b, lane by lane.
 inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
     return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));

@@ -13,4 +13,7 @@ extern const CurveRow kFuzzFaceCurve;
 extern const CurveRow kJackhammerDistortionCurve;
 extern const CurveRow kJackhammerOverdriveCurve;
 
+// The valve curves of the amplifier models, one row per id from UeberschallInput on.
+const CurveRow& ValveCurveDefinition(CurveId id);
+
 } // namespace MV::DSP::WaveShapingTables
