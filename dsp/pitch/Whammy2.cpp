@@ -1,0 +1,310 @@
+#include "dsp/pitch/Whammy2.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+
+namespace {
+
+constexpr float kDetectorNote = 20.0f; // 25.96 Hz band-pass ahead of the zero-crossing detector
+constexpr float kSweepShare = 0.98f;   // of the window that a tap travels per crossfade half
+constexpr float kMaxOffsetMs = 10.0f;
+constexpr double kCubicUpTo = 88200.0; // Hz: above this the taps read linearly
+
+// Six-point cubic convolution kernel.
+inline float Kernel(float t) {
+    if (t < 1.0f) return ((4.0f / 3.0f) * t - 7.0f / 3.0f) * t * t + 1.0f;
+    if (t < 2.0f) return ((-7.0f / 12.0f * t + 3.0f) * t - 59.0f / 12.0f) * t + 2.5f;
+    if (t < 3.0f) return ((1.0f / 12.0f * t - 2.0f / 3.0f) * t + 1.75f) * t - 1.5f;
+    return 0.0f;
+}
+
+int NearestEven(float x) {
+    return static_cast<int>(std::nearbyint(x));
+}
+
+} // namespace
+
+bool Whammy2::DoInit() {
+    ramp.Reset();
+    minShift = maxShift = 0;
+    minDetune = maxDetune = pedal = 0.0f;
+    shift = 0.0f;
+    ratio = 1.0f;
+    wetValue = 0.0f;
+    windowMs = 1.0f;
+    sweepSign = 1.0f;
+    frames = 0;
+    for (TapState& t : taps)
+        t = TapState{};
+    UpdateShift();
+    return true;
+}
+
+void Whammy2::DoRelease() {
+    line.reset();
+    frames = 0;
+}
+
+void Whammy2::DoSetup() {
+    ramp.Configure(sampleRate, blockSize);
+    samplesPerMs = 0.001f * sampleRate;
+    minPhaseStep = 0.04f / sampleRate;
+    msPerSample = 1000.0f / sampleRate;
+    int length = 1;
+    while (static_cast<float>(length) <= kMaxDelayMs * samplesPerMs)
+        length <<= 1;
+    line = std::make_unique<float[]>(2 * static_cast<std::size_t>(length));
+    frames = length;
+    writeIndex = 0;
+    detectorK = kTwoPi * NoteHz(kDetectorNote) / sampleRate;
+    UpdateSweep();
+}
+
+void Whammy2::DoReset() {
+    if (line) std::fill_n(line.get(), 2 * frames, 0.0f);
+    warmUp = std::max(1, static_cast<int>(windowMs * sampleRate / (1000.0f * static_cast<float>(blockSize))));
+    warm = false;
+    RestartTaps();
+    writeIndex = 0;
+    detector = Detector{};
+    previousWet[0] = previousWet[1] = 0.0f;
+}
+
+void Whammy2::RestartTaps() {
+    const float start = sweepStartMs * samplesPerMs;
+    for (TapState& t : taps) {
+        t.whole = static_cast<int>(start);
+        t.fraction = start - static_cast<float>(t.whole);
+        t.offsetMs = 0.0f;
+    }
+    crossfadeSign = 0.5f;
+    crossfade = 0.0f;
+    for (int lane = 0; lane < 4; ++lane) {
+        detector.sinceCrossing[lane] = detector.period[lane] = 0.0f;
+        detector.armed[lane] = false;
+    }
+}
+
+void Whammy2::DoSwitchOn(bool smooth) {
+    UpdateMix();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void Whammy2::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kDry, 1.0f);
+    ramp.SetTarget(kWet, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void Whammy2::setParamMinPitchShift(float x) {
+    minShift = NearestEven(48.0f * x - 24.0f);
+    UpdateShift();
+}
+void Whammy2::setParamMaxPitchShift(float x) {
+    maxShift = NearestEven(48.0f * x - 24.0f);
+    UpdateShift();
+}
+void Whammy2::setParamMinDetune(float x) {
+    minDetune = 2.0f * x - 1.0f;
+    UpdateShift();
+}
+void Whammy2::setParamMaxDetune(float x) {
+    maxDetune = 2.0f * x - 1.0f;
+    UpdateShift();
+}
+void Whammy2::setParamPedal(float x) {
+    pedal = x;
+    UpdateShift();
+}
+
+void Whammy2::setParamWhammyDelay(float x) {
+    windowMs = DbGain(40.0f * x + 10.0f); // 3.16 .. 316 ms
+    UpdateSweep();
+}
+
+void Whammy2::setParamWet(float x) {
+    wetValue = x;
+    if (IsOn()) UpdateMix();
+}
+
+// Equal-power-like curves, both 0.6998 at the middle.
+void Whammy2::UpdateMix() {
+    auto curve = [](float v) { return 1.0f - 1.26795f * v * v + 0.26795f * v * v * v * v; };
+    ramp.Request(kDry, curve(wetValue));
+    ramp.Request(kWet, curve(1.0f - wetValue));
+}
+
+void Whammy2::setParamFeedback(float x) {
+    ramp.Request(kFeedback, x, IsOff());
+}
+
+void Whammy2::UpdateShift() {
+    const float low = static_cast<float>(minShift) + minDetune;
+    const float high = static_cast<float>(maxShift) + maxDetune;
+    shift = (high - low) * pedal + low;
+    ratio = NoteHz(shift - 36.3763f); // 2^(shift / 12)
+    const float speed = 1.0f - ratio;
+    ramp.Request(kSpeed, speed, IsOff());
+    sweepSpeed = std::fabs(speed) * 500.0f;
+    sweepSign = speed < 0.0f ? -1.0f : 1.0f;
+    UpdateSweep();
+}
+
+// Shifting up the taps start 1.98 windows back and run towards the present; shifting down they start at 0.02.
+void Whammy2::UpdateSweep() {
+    const float travel = kSweepShare * windowMs;
+    phaseScale = 2000.0f / (sampleRate * travel);
+    const float r = std::max(0.01f, sweepSpeed / travel);
+    sweepStartMs = windowMs - sweepSign * sweepSpeed / r;
+    sweepStartSamples = static_cast<int>(sweepStartMs * samplesPerMs);
+    windowSamples = static_cast<int>(windowMs * samplesPerMs);
+    if (IsOff()) RestartTaps(); // a silent shifter starts its taps where the new sweep begins
+}
+
+void Whammy2::ProcessControl() {
+    if (!warm) {
+        // The ramps wait while the line fills after a reset.
+        if (--warmUp < 1) warm = true;
+        return;
+    }
+    FinishSwitchOffAfterRamp(ramp);
+}
+
+float Whammy2::ReadTap(const TapState& t, int position, int channel) const {
+    const int mask = frames - 1;
+    const float* buf = line.get();
+    if (static_cast<double>(sampleRate) > kCubicUpTo) {
+        const float a = buf[2 * (position & mask) + channel];
+        const float b = buf[2 * ((position - 1) & mask) + channel];
+        return a + t.fraction * (b - a);
+    }
+    // The kernel widens by the ratio when shifting up, so the taps do not alias.
+    const float u = 1.0f / std::max(ratio, 1.0f);
+    float sum = 0.0f;
+    int p = position + 1;
+    for (float d = t.fraction * u; d < 3.0f; d += u, ++p)
+        sum += Kernel(d) * buf[2 * (p & mask) + channel];
+    p = position;
+    for (float d = (1.0f - t.fraction) * u; d < 3.0f; d += u, --p)
+        sum += Kernel(d) * buf[2 * (p & mask) + channel];
+    return u * sum;
+}
+
+int Whammy2::Process(const float* const* in, float* const* out, int count) {
+    Float4 lanes = ramp.current[0];
+    const Float4 steps = ramp.step[0];
+    const int mask = frames - 1;
+    const float maxSamples = kMaxDelayMs * samplesPerMs - 8.0f;
+    float* const buf = line.get();
+
+    for (int n = 0; n < count; ++n) {
+        lanes += steps;
+        const float speed = lanes.Get<kSpeed>();
+
+        // Complementary parabolic crossfade; the tap about to jump is silent at phase 0.
+        crossfade += std::max(std::fabs(speed * phaseScale), minPhaseStep);
+        if (crossfade > 1.0f) {
+            crossfade -= 2.0f;
+            crossfadeSign = -crossfadeSign;
+        }
+        const float bend = crossfadeSign * (crossfade * crossfade - 1.0f);
+        const float gainA = 0.4999f + bend, gainB = 0.4999f - bend;
+
+        // Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel.
+        const int detectorDelay[4] = {sweepStartSamples, windowSamples, sweepStartSamples, windowSamples};
+        for (int lane = 0; lane < 4; ++lane) {
+            const float x = buf[2 * ((writeIndex - detectorDelay[lane]) & mask) + lane / 2];
+            const float previousLow = detector.y1[lane];
+            detector.y1[lane] += detectorK * (x - previousLow);
+            detector.y2[lane] += detectorK * ((x - previousLow) - detector.y2[lane]);
+            if (detector.y2[lane] > 0.0f) {
+                if (!detector.armed[lane]) {
+                    detector.armed[lane] = true;
+                    detector.period[lane] = detector.sinceCrossing[lane];
+                    detector.sinceCrossing[lane] = 0.0f;
+                }
+            } else {
+                detector.armed[lane] = false;
+            }
+            // No crossing for longer than the line holds means no period at all.
+            detector.sinceCrossing[lane] = std::min(detector.sinceCrossing[lane] + msPerSample, kMaxDelayMs);
+        }
+
+        // At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
+        // offset that lines its waveform up with the other tap's.
+        if (crossfade > 0.0f) {
+            if (!jumped) {
+                jumped = true;
+                const int first = crossfadeSign > 0.0f ? kLeftA : kLeftB;
+                for (int channel = 0; channel < 2; ++channel) {
+                    TapState& t = taps[first + 2 * channel];
+                    const TapState& other = taps[(first ^ 1) + 2 * channel];
+                    const int lane = 2 * channel;
+                    const float o = other.offsetMs + detector.sinceCrossing[lane] - detector.sinceCrossing[lane + 1];
+                    const float e = detector.period[lane + 1];
+                    float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
+                                   : o > 0.0f   ? o
+                                                : std::max(0.0f, o + detector.period[lane]);
+                    offset = std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs);
+                    t.offsetMs = std::max(offset, 0.0f);
+                    const float start = (sweepStartMs + t.offsetMs) * samplesPerMs;
+                    t.whole = static_cast<int>(start);
+                    t.fraction = start - static_cast<float>(t.whole);
+                    t.speedFloor = speed > 0.0f ? 0.0f : -1e9f;
+                }
+            }
+        } else {
+            jumped = false;
+        }
+
+        // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay.
+        bool restart = false;
+        float value[4];
+        for (int i = 0; i < 4; ++i) {
+            TapState& t = taps[i];
+            t.fraction += std::max(speed, t.speedFloor);
+            const float whole = std::floor(t.fraction);
+            if (!(whole > -maxSamples && whole < maxSamples)) {
+                t.fraction = 0.0f;
+                t.whole = 0;
+            } else {
+                t.whole += static_cast<int>(whole);
+                t.fraction -= whole;
+            }
+            t.whole = std::min(t.whole, static_cast<int>(maxSamples));
+        }
+        const int position[4] = {writeIndex - taps[0].whole, writeIndex - taps[1].whole, writeIndex - taps[2].whole,
+                                 writeIndex - taps[3].whole};
+        writeIndex = (writeIndex + 1) & mask;
+        const float xl = in[0][n], xr = in[1][n];
+        const float feedback = lanes.Get<kFeedback>();
+        buf[2 * writeIndex] = xl + feedback * previousWet[0];
+        buf[2 * writeIndex + 1] = xr + feedback * previousWet[1];
+        for (int i = 0; i < 4; ++i) {
+            if (taps[i].whole <= 0) {
+                value[i] = 0.0f;
+                restart = true;
+            } else {
+                value[i] = ReadTap(taps[i], position[i], i / 2);
+            }
+        }
+        if (restart) RestartTaps();
+
+        const float yl = gainA * value[kLeftA] + gainB * value[kLeftB];
+        const float yr = gainA * value[kRightA] + gainB * value[kRightB];
+        previousWet[0] = yl;
+        previousWet[1] = yr;
+        out[0][n] = lanes.Get<kDry>() * xl + lanes.Get<kWet>() * yl;
+        out[1][n] = lanes.Get<kDry>() * xr + lanes.Get<kWet>() * yr;
+    }
+
+    ramp.current[0] = lanes;
+    return count;
+}
+
+} // namespace MV::DSP
