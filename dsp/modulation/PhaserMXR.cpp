@@ -208,6 +208,9 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
     const int extra = chainStages - 2;
     float fbl = feedbackLeft, fbr = feedbackRight;
     float p = lastPhase;
+    float zl[kMaxStages], zr[kMaxStages];
+    std::copy(std::begin(allPassLeft), std::end(allPassLeft), zl);
+    std::copy(std::begin(allPassRight), std::end(allPassRight), zr);
 
     for (int n = 0; n < frames; ++n) {
         lanes0 += steps0;
@@ -244,8 +247,8 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
             return e;
         };
         const float yl = y.Get<0>(), yr = y.Get<1>();
-        const float lastL = chain(yl, rl, allPassLeft, fbl);
-        const float lastR = chain(yr, rr, allPassRight, fbr);
+        const float lastL = chain(yl, rl, zl, fbl);
+        const float lastR = chain(yr, rr, zr, fbr);
 
         const float dry = lanes0.Get<kDry>(), wet = lanes0.Get<kWet>(), fade = lanes0.Get<kFade>();
         const float il = lanes1.Get<0>() * xl, ir = lanes1.Get<1>() * xr;
@@ -253,6 +256,8 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
         out[1][n] = ir + fade * (dry * yr + wet * lastR - ir);
     }
 
+    std::copy(zl, zl + kMaxStages, allPassLeft);
+    std::copy(zr, zr + kMaxStages, allPassRight);
     ramp.current[0] = lanes0;
     ramp.current[1] = lanes1;
     inputState = state;

@@ -1,6 +1,7 @@
 #include "dsp/modulation/TavPhaserBT.h"
 
 #include "dsp/base/ValueText.h"
+#include "dsp/modulation/Double2.h"
 #include "dsp/modulation/ModulationCommon.h"
 
 #include <algorithm>
@@ -15,10 +16,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kHumPole = 100.0 * kPi; // rad/s: the pole that replaces the tone filter's low root
 
 float P3(float z) {
-    return 1.0f + z + z * z / 2.0f + z * z * z / 6.0f;
+    return 1.0f + z * (1.0f + z * (0.5f + z * (1.0f / 6.0f)));
 }
 float P2(float z) {
-    return 1.0f + z + z * z / 2.0f;
+    return 1.0f + z * (1.0f + z * 0.5f);
 }
 float Pow4(float x) {
     const float x2 = x * x;
@@ -27,7 +28,7 @@ float Pow4(float x) {
 // tan X to third order in X^2, plenty below the Nyquist frequency.
 float Tan3(float x) {
     const float a = std::fabs(x), a2 = a * a;
-    return a * (1.0f + a2 / 3.0f + 2.0f * a2 * a2 / 15.0f);
+    return a * (1.0f + a2 * ((1.0f / 3.0f) + a2 * (2.0f / 15.0f)));
 }
 
 } // namespace
@@ -253,8 +254,16 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
     const Float4 gains = toneGains;
     const int n = sections;
     float exponent[2] = {previousExponent[0], previousExponent[1]};
-    float last[2] = {previousOut[0], previousOut[1]};
+    Double2 last(previousOut[0], previousOut[1]);
     float p = lastPhase;
+    // The sections in locals, both channels side by side: the output stores cannot reach them.
+    double w[kMaxSections], c1[kMaxSections], c2[kMaxSections];
+    Double2 z1[kMaxSections], z2[kMaxSections];
+    for (int i = 0; i < n; ++i) {
+        w[i] = section[i].w, c1[i] = section[i].c1, c2[i] = section[i].c2;
+        z1[i] = Double2(section[i].z1[0], section[i].z1[1]);
+        z2[i] = Double2(section[i].z2[0], section[i].z2[1]);
+    }
 
     for (int frame = 0; frame < frames; ++frame) {
         lanes += steps;
@@ -263,12 +272,13 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
         const float wetGain = lanes.Get<kWet>(), rot = lanes.Get<kRotate>();
 
         // Tone filter on both inputs and both fed-back outputs; the chain input subtracts d times the feedback.
-        const float x[2] = {in[0][frame], in[1][frame]};
-        const Float4 toned = filter.Process(Float4(x[0], x[1], last[0], last[1])) * gains;
-        const float u0[2] = {toned.Get<0>() + toned.Get<2>(), toned.Get<1>() + toned.Get<3>()};
+        const float xl = in[0][frame], xr = in[1][frame];
+        const Float4 toned =
+            filter.Process(Float4(xl, xr, static_cast<float>(last.Left()), static_cast<float>(last.Right()))) * gains;
 
+        // Each channel's curved triangle; the frequency used now comes from the previous frame's exponent.
+        float k[2];
         for (int c = 0; c < 2; ++c) {
-            // The curved triangle of this channel's phase; the frequency uses the previous frame's exponent.
             float phase = c == 0 ? p - rot : p + rot;
             if (phase >= 1.0f) phase -= 2.0f;
             if (phase < -1.0f) phase += 2.0f;
@@ -276,30 +286,38 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             const float s = phase >= 0.0f ? -1.0f : 1.0f;
             const float hz = centre * SweepExponential(exponent[c]);
             exponent[c] = range * s * FoldedCurve(t);
-            const double k = Tan3(piOverRate * hz);
-            const double a = (k - 1.0) * (k - 1.0), b = k * k;
-
-            double u = u0[c];
-            for (int i = 0; i < n; ++i) {
-                Section& sec = section[i];
-                const double y = (a * u + sec.z1[c]) / (sec.w - k * sec.c1 + b * sec.c2);
-                const double lowPart = b * (u - sec.c2 * y), direct = u - sec.w * y;
-                sec.z1[c] = 2.0 * (lowPart - direct) + sec.z2[c];
-                sec.z2[c] = k * (2.0 * u - sec.c1 * y) + lowPart + direct;
-                u = y;
-            }
-            last[c] = static_cast<float>(u);
-            out[c][frame] = (1.0f - wetGain) * x[c] + wetGain * last[c];
+            k[c] = Tan3(piOverRate * hz);
         }
+        const Double2 K(k[0], k[1]);
+        const Double2 A = (K - Double2(1.0)) * (K - Double2(1.0)), B = K * K;
+
+        Double2 u(toned.Get<0>() + toned.Get<2>(), toned.Get<1>() + toned.Get<3>());
+        for (int i = 0; i < n; ++i) {
+            // The denominator does not depend on the signal: its reciprocal stays off the recursion's path.
+            const Double2 W(w[i]), C1(c1[i]), C2(c2[i]);
+            const Double2 scale = Double2(1.0) / (W - K * C1 + B * C2);
+            const Double2 y = (A * u + z1[i]) * scale;
+            const Double2 lowPart = B * (u - C2 * y), direct = u - W * y;
+            z1[i] = Double2(2.0) * (lowPart - direct) + z2[i];
+            z2[i] = K * (Double2(2.0) * u - C1 * y) + lowPart + direct;
+            u = y;
+        }
+        last = u;
+        out[0][frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
+        out[1][frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
     }
 
+    for (int i = 0; i < n; ++i) {
+        section[i].z1[0] = z1[i].Left(), section[i].z1[1] = z1[i].Right();
+        section[i].z2[0] = z2[i].Left(), section[i].z2[1] = z2[i].Right();
+    }
     ramp.current[0] = lanes;
     tone.s1 = filter.s1;
     tone.s2 = filter.s2;
     previousExponent[0] = exponent[0];
     previousExponent[1] = exponent[1];
-    previousOut[0] = last[0];
-    previousOut[1] = last[1];
+    previousOut[0] = static_cast<float>(last.Left());
+    previousOut[1] = static_cast<float>(last.Right());
     lastPhase = p;
     return frames;
 }

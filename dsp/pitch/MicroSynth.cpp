@@ -137,6 +137,8 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
     const float start = startNote, stop = stopNote, glide = glideStep, threshold = gateThreshold;
     const float ww = w, fastK = fast, mediumK = medium, slowK = slow, attackK = attack, flipHigh = flipLevel;
     const float sensitivity = triggerSensitivity;
+    const Float4 thirdLane = Float4(0.0f, 0.0f, 1.0f, 0.0f) > Float4(0.5f);
+    const Float4 lastLane = Float4(0.0f, 0.0f, 0.0f, 1.0f) > Float4(0.5f);
 
     for (int n = 0; n < frames; ++n) {
         levels += levelSteps;
@@ -150,8 +152,8 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
         else
             g = g < stop ? std::min(stop, g + glide) : std::max(stop, g - glide);
         const float ks = std::min(1.0f, ww * NoteHz(g));
-        ak = Float4(ak.Get<0>(), ak.Get<1>(), ak.Get<2>(), ks);
-        fk = Float4(fk.Get<0>(), fk.Get<1>(), fk.Get<2>(), ks);
+        ak = Select(lastLane, Float4(ks), ak);
+        fk = Select(lastLane, Float4(ks), fk);
 
         // One-poles: the input at 680 Hz, the rectified fundamental at 3.2 kHz, its level at 59 Hz, and the voice mix
         // through the swept one-pole.
@@ -165,7 +167,7 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
 
         // Envelopes: R0 the fundamental at 160 Hz, R1 its slow level, R2 the smoothed flip-flop, R3 the output gate.
         const float envelopeK = gt > R.Get<3>() ? attackK : fastK;
-        rk = Float4(rk.Get<0>(), rk.Get<1>(), rk.Get<2>(), envelopeK);
+        rk = Select(lastLane, Float4(envelopeK), rk);
         R += rk * (Float4(g0, G.Get<2>(), flip, gt) - R);
         gt = R.Get<1>() > threshold ? 1.0f : kOff;
 
@@ -195,7 +197,7 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
         const float p = (((0.0091552f - 0.00050502f * r1) * r1 - 0.063441f) * r1 + 0.2405f) * r1 + 2.2802f;
 
         // Track and hold of the input while the flip-flop is high, then 417 Hz: the sub voice.
-        qk = Float4(qk.Get<0>(), qk.Get<1>(), R.Get<2>(), squareK);
+        qk = Select(lastLane, Float4(squareK), Select(thirdLane, R.Broadcast<2>(), qk));
         const float q1Before = Q.Get<1>();
         Q += qk * (Float4(Q.Get<2>(), p, m1, squareIn) - Q);
         trig = sensitivity * (p - q1Before) > kTriggerThreshold;

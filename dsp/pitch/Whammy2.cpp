@@ -14,12 +14,13 @@ constexpr float kSweepShare = 0.98f;   // of the window that a tap travels per c
 constexpr float kMaxOffsetMs = 10.0f;
 constexpr double kCubicUpTo = 88200.0; // Hz: above this the taps read linearly
 
-// Six-point cubic convolution kernel.
-inline float Kernel(float t) {
-    if (t < 1.0f) return ((4.0f / 3.0f) * t - 7.0f / 3.0f) * t * t + 1.0f;
-    if (t < 2.0f) return ((-7.0f / 12.0f * t + 3.0f) * t - 59.0f / 12.0f) * t + 2.5f;
-    if (t < 3.0f) return ((1.0f / 12.0f * t - 2.0f / 3.0f) * t + 1.75f) * t - 1.5f;
-    return 0.0f;
+// Six-point cubic convolution kernel, four distances at once; 0 from 3 on.
+inline Float4 Kernel(Float4 t) {
+    const Float4 near = (Float4(4.0f / 3.0f) * t - Float4(7.0f / 3.0f)) * t * t + Float4(1.0f);
+    const Float4 middle = ((Float4(-7.0f / 12.0f) * t + Float4(3.0f)) * t - Float4(59.0f / 12.0f)) * t + Float4(2.5f);
+    const Float4 far = ((Float4(1.0f / 12.0f) * t - Float4(2.0f / 3.0f)) * t + Float4(1.75f)) * t - Float4(1.5f);
+    return Select(t < Float4(1.0f), near,
+                  Select(t < Float4(2.0f), middle, Select(t < Float4(3.0f), far, Float4(0.0f))));
 }
 
 int NearestEven(float x) {
@@ -83,10 +84,7 @@ void Whammy2::RestartTaps() {
     }
     crossfadeSign = 0.5f;
     crossfade = 0.0f;
-    for (int lane = 0; lane < 4; ++lane) {
-        detector.sinceCrossing[lane] = detector.period[lane] = 0.0f;
-        detector.armed[lane] = false;
-    }
+    detector.since = detector.period = detector.armed = Float4(0.0f);
 }
 
 void Whammy2::DoSwitchOn(bool smooth) {
@@ -148,6 +146,9 @@ void Whammy2::UpdateShift() {
     const float high = static_cast<float>(maxShift) + maxDetune;
     shift = (high - low) * pedal + low;
     ratio = NoteHz(shift - 36.3763f); // 2^(shift / 12)
+    // No shift reads the ratio off the table a hair above 1: that is no widening.
+    kernelScale = ratio > 1.0001f ? 1.0f / ratio : 1.0f;
+    kernelReach = static_cast<int>(std::ceil(3.0f / kernelScale));
     const float speed = 1.0f - ratio;
     ramp.Request(kSpeed, speed, IsOff());
     sweepSpeed = std::fabs(speed) * 500.0f;
@@ -175,24 +176,42 @@ void Whammy2::ProcessControl() {
     FinishSwitchOffAfterRamp(ramp);
 }
 
-float Whammy2::ReadTap(const TapState& t, int position, int channel) const {
+// The four taps at once. Up to 88.2 kHz through the cubic kernel, widened by the ratio when shifting up so that the
+// taps do not alias; above it linearly.
+Float4 Whammy2::ReadTaps(const int* position, Float4 fraction) const {
     const int mask = frames - 1;
     const float* buf = line.get();
+    auto gather = [&](int offset) {
+        return Float4(buf[2 * ((position[0] + offset) & mask)], buf[2 * ((position[1] + offset) & mask)],
+                      buf[2 * ((position[2] + offset) & mask) + 1], buf[2 * ((position[3] + offset) & mask) + 1]);
+    };
     if (static_cast<double>(sampleRate) > kCubicUpTo) {
-        const float a = buf[2 * (position & mask) + channel];
-        const float b = buf[2 * ((position - 1) & mask) + channel];
-        return a + t.fraction * (b - a);
+        const Float4 a = gather(0);
+        return a + fraction * (gather(-1) - a);
     }
-    // The kernel widens by the ratio when shifting up, so the taps do not alias.
-    const float u = 1.0f / std::max(ratio, 1.0f);
-    float sum = 0.0f;
-    int p = position + 1;
-    for (float d = t.fraction * u; d < 3.0f; d += u, ++p)
-        sum += Kernel(d) * buf[2 * (p & mask) + channel];
-    p = position;
-    for (float d = (1.0f - t.fraction) * u; d < 3.0f; d += u, --p)
-        sum += Kernel(d) * buf[2 * (p & mask) + channel];
-    return u * sum;
+    if (kernelScale == 1.0f) {
+        // Not shifting up: each of the six distances lies in a known piece of the kernel (the pieces meet at 0).
+        const Float4 f = fraction, g = Float4(1.0f) - fraction;
+        auto near = [](Float4 t) { return (Float4(4.0f / 3.0f) * t - Float4(7.0f / 3.0f)) * t * t + Float4(1.0f); };
+        auto middle = [](Float4 t) {
+            return ((Float4(-7.0f / 12.0f) * t + Float4(3.0f)) * t - Float4(59.0f / 12.0f)) * t + Float4(2.5f);
+        };
+        auto far = [](Float4 t) {
+            return ((Float4(1.0f / 12.0f) * t - Float4(2.0f / 3.0f)) * t + Float4(1.75f)) * t - Float4(1.5f);
+        };
+        return near(f) * gather(1) + middle(f + Float4(1.0f)) * gather(2) + far(f + Float4(2.0f)) * gather(3) +
+               near(g) * gather(0) + middle(g + Float4(1.0f)) * gather(-1) + far(g + Float4(2.0f)) * gather(-2);
+    }
+    const float u = kernelScale;
+    const int reach = kernelReach;
+    Float4 newer = fraction * Float4(u), older = (Float4(1.0f) - fraction) * Float4(u);
+    Float4 sum;
+    for (int j = 0; j < reach; ++j) {
+        sum += Kernel(newer) * gather(1 + j) + Kernel(older) * gather(-j);
+        newer += Float4(u);
+        older += Float4(u);
+    }
+    return Float4(u) * sum;
 }
 
 int Whammy2::Process(const float* const* in, float* const* out, int count) {
@@ -215,24 +234,21 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         const float bend = crossfadeSign * (crossfade * crossfade - 1.0f);
         const float gainA = 0.4999f + bend, gainB = 0.4999f - bend;
 
-        // Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel.
-        const int detectorDelay[4] = {sweepStartSamples, windowSamples, sweepStartSamples, windowSamples};
-        for (int lane = 0; lane < 4; ++lane) {
-            const float x = buf[2 * ((writeIndex - detectorDelay[lane]) & mask) + lane / 2];
-            const float previousLow = detector.y1[lane];
-            detector.y1[lane] += detectorK * (x - previousLow);
-            detector.y2[lane] += detectorK * ((x - previousLow) - detector.y2[lane]);
-            if (detector.y2[lane] > 0.0f) {
-                if (!detector.armed[lane]) {
-                    detector.armed[lane] = true;
-                    detector.period[lane] = detector.sinceCrossing[lane];
-                    detector.sinceCrossing[lane] = 0.0f;
-                }
-            } else {
-                detector.armed[lane] = false;
-            }
-            // No crossing for longer than the line holds means no period at all.
-            detector.sinceCrossing[lane] = std::min(detector.sinceCrossing[lane] + msPerSample, kMaxDelayMs);
+        // Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel. Each rising
+        // zero crossing closes a period; no crossing for longer than the line holds means no period at all.
+        {
+            const int start = writeIndex - sweepStartSamples, window = writeIndex - windowSamples;
+            const Float4 input(buf[2 * (start & mask)], buf[2 * (window & mask)], buf[2 * (start & mask) + 1],
+                               buf[2 * (window & mask) + 1]);
+            const Float4 previousLow = detector.low;
+            detector.low += Float4(detectorK) * (input - previousLow);
+            detector.band += Float4(detectorK) * ((input - previousLow) - detector.band);
+            const Float4 positive = detector.band > Float4(0.0f);
+            const Float4 crossing = Select(detector.armed, Float4(0.0f), positive);
+            detector.period = Select(crossing, detector.since, detector.period);
+            detector.since =
+                Min(Select(crossing, Float4(0.0f), detector.since) + Float4(msPerSample), Float4(kMaxDelayMs));
+            detector.armed = positive;
         }
 
         // At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
@@ -245,7 +261,7 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
                     TapState& t = taps[first + 2 * channel];
                     const TapState& other = taps[(first ^ 1) + 2 * channel];
                     const int lane = 2 * channel;
-                    const float o = other.offsetMs + detector.sinceCrossing[lane] - detector.sinceCrossing[lane + 1];
+                    const float o = other.offsetMs + detector.since[lane] - detector.since[lane + 1];
                     const float e = detector.period[lane + 1];
                     float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
                                    : o > 0.0f   ? o
@@ -264,17 +280,18 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
 
         // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay.
         bool restart = false;
-        float value[4];
+        alignas(16) float value[4];
         for (int i = 0; i < 4; ++i) {
             TapState& t = taps[i];
             t.fraction += std::max(speed, t.speedFloor);
-            const float whole = std::floor(t.fraction);
-            if (!(whole > -maxSamples && whole < maxSamples)) {
+            if (!(t.fraction > -maxSamples && t.fraction < maxSamples)) {
                 t.fraction = 0.0f;
                 t.whole = 0;
             } else {
-                t.whole += static_cast<int>(whole);
-                t.fraction -= whole;
+                int whole = static_cast<int>(t.fraction);
+                if (static_cast<float>(whole) > t.fraction) --whole; // floor
+                t.whole += whole;
+                t.fraction -= static_cast<float>(whole);
             }
             t.whole = std::min(t.whole, static_cast<int>(maxSamples));
         }
@@ -285,12 +302,13 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         const float feedback = lanes.Get<kFeedback>();
         buf[2 * writeIndex] = xl + feedback * previousWet[0];
         buf[2 * writeIndex + 1] = xr + feedback * previousWet[1];
+        const Float4 values =
+            ReadTaps(position, Float4(taps[0].fraction, taps[1].fraction, taps[2].fraction, taps[3].fraction));
+        values.Store(value);
         for (int i = 0; i < 4; ++i) {
             if (taps[i].whole <= 0) {
                 value[i] = 0.0f;
                 restart = true;
-            } else {
-                value[i] = ReadTap(taps[i], position[i], i / 2);
             }
         }
         if (restart) RestartTaps();

@@ -5,6 +5,7 @@
 // kernel, widened when shifting up. An optional feedback path returns the shifted signal to the line. Stereo.
 
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/Float4.h"
 
 #include <memory>
 
@@ -50,20 +51,22 @@ private:
     };
     // The period detector, lanes left at the sweep start, left at the window, right likewise.
     struct Detector {
-        float y1[4] = {}, y2[4] = {};
-        float sinceCrossing[4] = {}, period[4] = {};
-        bool armed[4] = {};
+        Float4 low, band;
+        Float4 since, period; // ms since the last rising crossing, and the last period
+        Float4 armed;         // lane masks
     };
 
     void UpdateShift();
     void UpdateSweep();
     void UpdateMix();
     void RestartTaps();
-    float ReadTap(const TapState& t, int position, int channel) const;
+    Float4 ReadTaps(const int* position, Float4 fraction) const;
 
     int minShift = 0, maxShift = 0;
     float minDetune = 0.0f, maxDetune = 0.0f, pedal = 0.0f;
     float shift = 0.0f, ratio = 1.0f;
+    float kernelScale = 1.0f; // 1 / max(ratio, 1): the cubic kernel's step
+    int kernelReach = 3;      // taps on each side
     float windowMs = 1.0f, samplesPerMs = 0.001f, sweepStartMs = 0.0f;
     float sweepSpeed = 0.0f, sweepSign = 1.0f, phaseScale = 0.0f;
     int sweepStartSamples = 0, windowSamples = 0;
