@@ -3,6 +3,7 @@
 // NaN-safe delay arithmetic.
 
 #include "dsp/base/GainTable.h"
+#include "dsp/time/SyncHelper.h"
 
 namespace MV::DSP {
 
@@ -39,5 +40,31 @@ inline int RoundHalfEven(float x) {
 inline float SafeDelay(float d, float lo, float hi) {
     return d >= lo ? (d <= hi ? d : hi) : lo;
 }
+
+// Steps an LFOHelper's phase through one block sample by sample without a call per sample, then moves the helper
+// itself on by the whole block. For helpers without a phase offset; the phase runs over [-1, 1).
+class LfoBlock {
+public:
+    LfoBlock(LFOHelper& helper, float sampleRate, int frames)
+        : lfo(helper)
+        , count(frames)
+        , phase(static_cast<float>(helper.AdvancePhase(0)))
+        , step(static_cast<float>(2.0 * helper.GetRate() / sampleRate)) {}
+    ~LfoBlock() { lfo.AdvancePhase(count); }
+    LfoBlock(const LfoBlock&) = delete;
+    LfoBlock& operator=(const LfoBlock&) = delete;
+
+    float Next() {
+        phase += step;
+        if (phase >= 1.0f) phase -= 2.0f;
+        return phase;
+    }
+
+private:
+    LFOHelper& lfo;
+    int count;
+    float phase;
+    float step;
+};
 
 } // namespace MV::DSP

@@ -208,6 +208,7 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
     const int extra = chainStages - 2;
     float fbl = feedbackLeft, fbr = feedbackRight;
     float p = lastPhase;
+    LfoBlock sweep(lfo, sampleRate, frames);
     float zl[kMaxStages], zr[kMaxStages];
     std::copy(std::begin(allPassLeft), std::end(allPassLeft), zl);
     std::copy(std::begin(allPassRight), std::end(allPassRight), zr);
@@ -217,7 +218,7 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
         lanes1 += steps1;
 
         // Control voltages: a triangle of f +- d' per channel, the right one rotated.
-        p = static_cast<float>(lfo.AdvancePhase(1));
+        p = sweep.Next();
         float q = p + rot;
         if (q > 1.0f) q -= 2.0f;
         const float xl = in[0][n], xr = in[1][n];

@@ -142,13 +142,14 @@ int RididoRurodiza::Process(const float* const* in, float* const* out, int count
     float* const buf = buffer.get();
     int index = writeIndex;
     float p = lastPhase;
+    LfoBlock sweep(lfo, sampleRate, count);
 
     for (int n = 0; n < count; ++n) {
         gains += steps;
         const float regeneration = gains.Get<kRegeneration>();
 
         // Triangle sweep around the centre delay; the right channel's phase is rotated.
-        p = static_cast<float>(lfo.AdvancePhase(1));
+        p = sweep.Next();
         float q = p + rot;
         if (q > 1.0f) q -= 2.0f;
         const Float4 target(centre + (std::fabs(p) - 0.5f) * amplitude, centre + (std::fabs(q) - 0.5f) * amplitude,

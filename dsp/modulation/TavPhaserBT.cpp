@@ -256,6 +256,7 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
     float exponent[2] = {previousExponent[0], previousExponent[1]};
     Double2 last(previousOut[0], previousOut[1]);
     float p = lastPhase;
+    LfoBlock sweep(lfo, sampleRate, frames);
     // The sections in locals, both channels side by side: the output stores cannot reach them.
     double w[kMaxSections], c1[kMaxSections], c2[kMaxSections];
     Double2 z1[kMaxSections], z2[kMaxSections];
@@ -265,46 +266,58 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
         z2[i] = Double2(section[i].z2[0], section[i].z2[1]);
     }
 
-    for (int frame = 0; frame < frames; ++frame) {
-        lanes += steps;
-        p = static_cast<float>(lfo.AdvancePhase(1));
-        const float centre = lanes.Get<kCentre>(), range = lanes.Get<kRange>();
-        const float wetGain = lanes.Get<kWet>(), rot = lanes.Get<kRotate>();
-
-        // Tone filter on both inputs and both fed-back outputs; the chain input subtracts d times the feedback.
-        const float xl = in[0][frame], xr = in[1][frame];
-        const Float4 toned =
-            filter.Process(Float4(xl, xr, static_cast<float>(last.Left()), static_cast<float>(last.Right()))) * gains;
-
-        // Each channel's curved triangle; the frequency used now comes from the previous frame's exponent.
-        float k[2];
-        for (int c = 0; c < 2; ++c) {
-            float phase = c == 0 ? p - rot : p + rot;
-            if (phase >= 1.0f) phase -= 2.0f;
-            if (phase < -1.0f) phase += 2.0f;
-            const float t = phase >= 0.0f ? 2.0f * phase - 1.0f : 2.0f * phase + 1.0f;
-            const float s = phase >= 0.0f ? -1.0f : 1.0f;
-            const float hz = centre * SweepExponential(exponent[c]);
-            exponent[c] = range * s * FoldedCurve(t);
-            k[c] = Tan3(piOverRate * hz);
+    // Two passes per chunk: the sweep, which does not depend on the signal, then the filters.
+    constexpr int kChunk = 32;
+    alignas(16) float kLeft[kChunk], kRight[kChunk], wetGains[kChunk];
+    for (int done = 0; done < frames; done += kChunk) {
+        const int count = std::min(kChunk, frames - done);
+        for (int j = 0; j < count; ++j) {
+            lanes += steps;
+            p = sweep.Next();
+            const float centre = lanes.Get<kCentre>(), range = lanes.Get<kRange>(), rot = lanes.Get<kRotate>();
+            wetGains[j] = lanes.Get<kWet>();
+            // Each channel's curved triangle; the frequency used now comes from the previous frame's exponent.
+            float k[2];
+            for (int c = 0; c < 2; ++c) {
+                float phase = c == 0 ? p - rot : p + rot;
+                if (phase >= 1.0f) phase -= 2.0f;
+                if (phase < -1.0f) phase += 2.0f;
+                const float t = phase >= 0.0f ? 2.0f * phase - 1.0f : 2.0f * phase + 1.0f;
+                const float s = phase >= 0.0f ? -1.0f : 1.0f;
+                const float hz = centre * SweepExponential(exponent[c]);
+                exponent[c] = range * s * FoldedCurve(t);
+                k[c] = Tan3(piOverRate * hz);
+            }
+            kLeft[j] = k[0];
+            kRight[j] = k[1];
         }
-        const Double2 K(k[0], k[1]);
-        const Double2 A = (K - Double2(1.0)) * (K - Double2(1.0)), B = K * K;
 
-        Double2 u(toned.Get<0>() + toned.Get<2>(), toned.Get<1>() + toned.Get<3>());
-        for (int i = 0; i < n; ++i) {
-            // The denominator does not depend on the signal: its reciprocal stays off the recursion's path.
-            const Double2 W(w[i]), C1(c1[i]), C2(c2[i]);
-            const Double2 scale = Double2(1.0) / (W - K * C1 + B * C2);
-            const Double2 y = (A * u + z1[i]) * scale;
-            const Double2 lowPart = B * (u - C2 * y), direct = u - W * y;
-            z1[i] = Double2(2.0) * (lowPart - direct) + z2[i];
-            z2[i] = K * (Double2(2.0) * u - C1 * y) + lowPart + direct;
-            u = y;
+        for (int j = 0; j < count; ++j) {
+            const int frame = done + j;
+            // Tone filter on both inputs and both fed-back outputs; the chain input subtracts d times the feedback.
+            const float xl = in[0][frame], xr = in[1][frame];
+            const Float4 toned =
+                filter.Process(Float4(xl, xr, static_cast<float>(last.Left()), static_cast<float>(last.Right()))) *
+                gains;
+            const Double2 K(kLeft[j], kRight[j]);
+            const Double2 A = (K - Double2(1.0)) * (K - Double2(1.0)), B = K * K;
+
+            Double2 u(toned.Get<0>() + toned.Get<2>(), toned.Get<1>() + toned.Get<3>());
+            for (int i = 0; i < n; ++i) {
+                // The denominator does not depend on the signal: its reciprocal stays off the recursion's path.
+                const Double2 W(w[i]), C1(c1[i]), C2(c2[i]);
+                const Double2 scale = Double2(1.0) / (W - K * C1 + B * C2);
+                const Double2 y = (A * u + z1[i]) * scale;
+                const Double2 lowPart = B * (u - C2 * y), direct = u - W * y;
+                z1[i] = Double2(2.0) * (lowPart - direct) + z2[i];
+                z2[i] = K * (Double2(2.0) * u - C1 * y) + lowPart + direct;
+                u = y;
+            }
+            last = u;
+            const float wetGain = wetGains[j];
+            out[0][frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
+            out[1][frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
         }
-        last = u;
-        out[0][frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
-        out[1][frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
     }
 
     for (int i = 0; i < n; ++i) {

@@ -100,6 +100,7 @@ int TavTremolo::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float g = gain, p = lastPhase;
+    LfoBlock sweep(lfo, sampleRate, frames);
     const float w = width, up = upCoefficient, down = downCoefficient;
     const bool mirrored = stereo;
 
@@ -107,7 +108,7 @@ int TavTremolo::Process(const float* const* in, float* const* out, int frames) {
         lanes += steps;
         const float offGain = lanes.Get<kOffGain>(), onGain = lanes.Get<kOnGain>(), low = lanes.Get<kLowLevel>();
         // The square: the low level before the switching point, full level after it; the edges smoothed.
-        p = static_cast<float>(lfo.AdvancePhase(1));
+        p = sweep.Next();
         const bool lowHalf = p - w < 0.0f;
         g += (lowHalf ? down : up) * ((lowHalf ? low : 1.0f) - g) + 1e-12f;
         const float right = g;

@@ -39,8 +39,7 @@ bool Whammy2::DoInit() {
     windowMs = 1.0f;
     sweepSign = 1.0f;
     frames = 0;
-    for (TapState& t : taps)
-        t = TapState{};
+    motion = Motion{};
     UpdateShift();
     return true;
 }
@@ -60,7 +59,7 @@ void Whammy2::DoSetup() {
         length <<= 1;
     line = std::make_unique<float[]>(2 * static_cast<std::size_t>(length));
     frames = length;
-    writeIndex = 0;
+    motion.writeIndex = 0;
     detectorK = kTwoPi * NoteHz(kDetectorNote) / sampleRate;
     UpdateSweep();
 }
@@ -69,22 +68,22 @@ void Whammy2::DoReset() {
     if (line) std::fill_n(line.get(), 2 * frames, 0.0f);
     warmUp = std::max(1, static_cast<int>(windowMs * sampleRate / (1000.0f * static_cast<float>(blockSize))));
     warm = false;
-    RestartTaps();
-    writeIndex = 0;
-    detector = Detector{};
-    previousWet[0] = previousWet[1] = 0.0f;
+    RestartTaps(motion);
+    motion.writeIndex = 0;
+    motion.detector = Detector{};
+    motion.previousWet[0] = motion.previousWet[1] = 0.0f;
 }
 
-void Whammy2::RestartTaps() {
+void Whammy2::RestartTaps(Motion& m) const {
     const float start = sweepStartMs * samplesPerMs;
-    for (TapState& t : taps) {
+    for (TapState& t : m.taps) {
         t.whole = static_cast<int>(start);
         t.fraction = start - static_cast<float>(t.whole);
         t.offsetMs = 0.0f;
     }
-    crossfadeSign = 0.5f;
-    crossfade = 0.0f;
-    detector.since = detector.period = detector.armed = Float4(0.0f);
+    m.crossfadeSign = 0.5f;
+    m.crossfade = 0.0f;
+    m.detector.since = m.detector.period = m.detector.armed = Float4(0.0f);
 }
 
 void Whammy2::DoSwitchOn(bool smooth) {
@@ -164,7 +163,7 @@ void Whammy2::UpdateSweep() {
     sweepStartMs = windowMs - sweepSign * sweepSpeed / r;
     sweepStartSamples = static_cast<int>(sweepStartMs * samplesPerMs);
     windowSamples = static_cast<int>(windowMs * samplesPerMs);
-    if (IsOff()) RestartTaps(); // a silent shifter starts its taps where the new sweep begins
+    if (IsOff()) RestartTaps(motion); // a silent shifter starts its taps where the new sweep begins
 }
 
 void Whammy2::ProcessControl() {
@@ -220,52 +219,53 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
     const int mask = frames - 1;
     const float maxSamples = kMaxDelayMs * samplesPerMs - 8.0f;
     float* const buf = line.get();
+    Motion m = motion;
 
     for (int n = 0; n < count; ++n) {
         lanes += steps;
         const float speed = lanes.Get<kSpeed>();
 
-        // Complementary parabolic crossfade; the tap about to jump is silent at phase 0.
-        crossfade += std::max(std::fabs(speed * phaseScale), minPhaseStep);
-        if (crossfade > 1.0f) {
-            crossfade -= 2.0f;
-            crossfadeSign = -crossfadeSign;
+        // Complementary parabolic m.crossfade; the tap about to jump is silent at phase 0.
+        m.crossfade += std::max(std::fabs(speed * phaseScale), minPhaseStep);
+        if (m.crossfade > 1.0f) {
+            m.crossfade -= 2.0f;
+            m.crossfadeSign = -m.crossfadeSign;
         }
-        const float bend = crossfadeSign * (crossfade * crossfade - 1.0f);
+        const float bend = m.crossfadeSign * (m.crossfade * m.crossfade - 1.0f);
         const float gainA = 0.4999f + bend, gainB = 0.4999f - bend;
 
         // Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel. Each rising
         // zero crossing closes a period; no crossing for longer than the line holds means no period at all.
         {
-            const int start = writeIndex - sweepStartSamples, window = writeIndex - windowSamples;
+            const int start = m.writeIndex - sweepStartSamples, window = m.writeIndex - windowSamples;
             const Float4 input(buf[2 * (start & mask)], buf[2 * (window & mask)], buf[2 * (start & mask) + 1],
                                buf[2 * (window & mask) + 1]);
-            const Float4 previousLow = detector.low;
-            detector.low += Float4(detectorK) * (input - previousLow);
-            detector.band += Float4(detectorK) * ((input - previousLow) - detector.band);
-            const Float4 positive = detector.band > Float4(0.0f);
-            const Float4 crossing = Select(detector.armed, Float4(0.0f), positive);
-            detector.period = Select(crossing, detector.since, detector.period);
-            detector.since =
-                Min(Select(crossing, Float4(0.0f), detector.since) + Float4(msPerSample), Float4(kMaxDelayMs));
-            detector.armed = positive;
+            const Float4 previousLow = m.detector.low;
+            m.detector.low += Float4(detectorK) * (input - previousLow);
+            m.detector.band += Float4(detectorK) * ((input - previousLow) - m.detector.band);
+            const Float4 positive = m.detector.band > Float4(0.0f);
+            const Float4 crossing = Select(m.detector.armed, Float4(0.0f), positive);
+            m.detector.period = Select(crossing, m.detector.since, m.detector.period);
+            m.detector.since =
+                Min(Select(crossing, Float4(0.0f), m.detector.since) + Float4(msPerSample), Float4(kMaxDelayMs));
+            m.detector.armed = positive;
         }
 
-        // At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
+        // At the m.crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
         // offset that lines its waveform up with the other tap's.
-        if (crossfade > 0.0f) {
-            if (!jumped) {
-                jumped = true;
-                const int first = crossfadeSign > 0.0f ? kLeftA : kLeftB;
+        if (m.crossfade > 0.0f) {
+            if (!m.jumped) {
+                m.jumped = true;
+                const int first = m.crossfadeSign > 0.0f ? kLeftA : kLeftB;
                 for (int channel = 0; channel < 2; ++channel) {
-                    TapState& t = taps[first + 2 * channel];
-                    const TapState& other = taps[(first ^ 1) + 2 * channel];
+                    TapState& t = m.taps[first + 2 * channel];
+                    const TapState& other = m.taps[(first ^ 1) + 2 * channel];
                     const int lane = 2 * channel;
-                    const float o = other.offsetMs + detector.since[lane] - detector.since[lane + 1];
-                    const float e = detector.period[lane + 1];
+                    const float o = other.offsetMs + m.detector.since[lane] - m.detector.since[lane + 1];
+                    const float e = m.detector.period[lane + 1];
                     float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
                                    : o > 0.0f   ? o
-                                                : std::max(0.0f, o + detector.period[lane]);
+                                                : std::max(0.0f, o + m.detector.period[lane]);
                     offset = std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs);
                     t.offsetMs = std::max(offset, 0.0f);
                     const float start = (sweepStartMs + t.offsetMs) * samplesPerMs;
@@ -275,14 +275,14 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
                 }
             }
         } else {
-            jumped = false;
+            m.jumped = false;
         }
 
         // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay.
         bool restart = false;
         alignas(16) float value[4];
         for (int i = 0; i < 4; ++i) {
-            TapState& t = taps[i];
+            TapState& t = m.taps[i];
             t.fraction += std::max(speed, t.speedFloor);
             if (!(t.fraction > -maxSamples && t.fraction < maxSamples)) {
                 t.fraction = 0.0f;
@@ -295,33 +295,34 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
             }
             t.whole = std::min(t.whole, static_cast<int>(maxSamples));
         }
-        const int position[4] = {writeIndex - taps[0].whole, writeIndex - taps[1].whole, writeIndex - taps[2].whole,
-                                 writeIndex - taps[3].whole};
-        writeIndex = (writeIndex + 1) & mask;
+        const int position[4] = {m.writeIndex - m.taps[0].whole, m.writeIndex - m.taps[1].whole,
+                                 m.writeIndex - m.taps[2].whole, m.writeIndex - m.taps[3].whole};
+        m.writeIndex = (m.writeIndex + 1) & mask;
         const float xl = in[0][n], xr = in[1][n];
         const float feedback = lanes.Get<kFeedback>();
-        buf[2 * writeIndex] = xl + feedback * previousWet[0];
-        buf[2 * writeIndex + 1] = xr + feedback * previousWet[1];
+        buf[2 * m.writeIndex] = xl + feedback * m.previousWet[0];
+        buf[2 * m.writeIndex + 1] = xr + feedback * m.previousWet[1];
         const Float4 values =
-            ReadTaps(position, Float4(taps[0].fraction, taps[1].fraction, taps[2].fraction, taps[3].fraction));
+            ReadTaps(position, Float4(m.taps[0].fraction, m.taps[1].fraction, m.taps[2].fraction, m.taps[3].fraction));
         values.Store(value);
         for (int i = 0; i < 4; ++i) {
-            if (taps[i].whole <= 0) {
+            if (m.taps[i].whole <= 0) {
                 value[i] = 0.0f;
                 restart = true;
             }
         }
-        if (restart) RestartTaps();
+        if (restart) RestartTaps(m);
 
         const float yl = gainA * value[kLeftA] + gainB * value[kLeftB];
         const float yr = gainA * value[kRightA] + gainB * value[kRightB];
-        previousWet[0] = yl;
-        previousWet[1] = yr;
+        m.previousWet[0] = yl;
+        m.previousWet[1] = yr;
         out[0][n] = lanes.Get<kDry>() * xl + lanes.Get<kWet>() * yl;
         out[1][n] = lanes.Get<kDry>() * xr + lanes.Get<kWet>() * yr;
     }
 
     ramp.current[0] = lanes;
+    motion = m;
     return count;
 }
 

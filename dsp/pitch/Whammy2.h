@@ -56,10 +56,20 @@ private:
         Float4 armed;         // lane masks
     };
 
+    // What moves from frame to frame; Process works on a copy in locals.
+    struct Motion {
+        TapState taps[4];
+        Detector detector;
+        float crossfade = 0.0f, crossfadeSign = 0.5f; // phase in (-1, 1] and the sign of the tap pair's parabola
+        bool jumped = false;
+        int writeIndex = 0;
+        float previousWet[2] = {}; // for the feedback
+    };
+
     void UpdateShift();
     void UpdateSweep();
     void UpdateMix();
-    void RestartTaps();
+    void RestartTaps(Motion& m) const;
     Float4 ReadTaps(const int* position, Float4 fraction) const;
 
     int minShift = 0, maxShift = 0;
@@ -74,13 +84,8 @@ private:
     ParamRamp ramp;
     std::unique_ptr<float[]> line; // interleaved left, right
     int frames = 0;
-    int writeIndex = 0;
-    TapState taps[4];
-    float crossfade = 0.0f, crossfadeSign = 0.5f;
-    bool jumped = false;
-    Detector detector;
+    Motion motion;
     float detectorK = 0.0f, msPerSample = 1.0f, minPhaseStep = 0.0f;
-    float previousWet[2] = {};
     int warmUp = 0;
     bool warm = false;
 };
