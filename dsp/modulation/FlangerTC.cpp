@@ -199,6 +199,11 @@ void FlangerTC::ProcessControl() {
 }
 
 int FlangerTC::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes0 = ramp.current[0], lanes1 = ramp.current[1];
     const Float4 steps0 = ramp.step[0], steps1 = ramp.step[1];
     float ph = phase, sg = sign, s1 = smoother1, s2 = smoother2;
@@ -229,7 +234,7 @@ int FlangerTC::Process(const float* const* in, float* const* out, int frames) {
         s2 += k * (s1 - s2);
 
         // Mono input, then the 4 kHz input low-pass whose share the intensity sets in mode 0.
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         const float m = (xl + xr) * gain * crossfade + 1e-20f;
         lp = a * (m + mPrev) + c * lp;
         mPrev = m;
@@ -266,8 +271,8 @@ int FlangerTC::Process(const float* const* in, float* const* out, int frames) {
         const float dry = (1.0f - crossfade * crossfade) * m;
         const float left = crossfade * y + dry;
         const float right = crossfade * ((through - y) * spread + y) + dry;
-        out[0][n] = xl + fade * (left - xl);
-        out[1][n] = xr + fade * (right - xr);
+        outL[n] = xl + fade * (left - xl);
+        outR[n] = xr + fade * (right - xr);
     }
 
     ramp.current[0] = lanes0;

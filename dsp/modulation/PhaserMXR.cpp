@@ -200,6 +200,11 @@ void PhaserMXR::GetStagesText(float x, std::u16string& out) {
 }
 
 int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes0 = ramp.current[0], lanes1 = ramp.current[1];
     const Float4 steps0 = ramp.step[0], steps1 = ramp.step[1];
     const Float4 a = inputA, b = inputB, base = offset;
@@ -221,7 +226,7 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
         p = sweep.Next();
         float q = p + rot;
         if (q > 1.0f) q -= 2.0f;
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         const Float4 x = lanes1 * Float4(xl, xr, std::fabs(p), std::fabs(q)) + base;
 
         // Input section: 16.45 kHz on the audio, 3.6 Hz on the control voltages.
@@ -253,8 +258,8 @@ int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {
 
         const float dry = lanes0.Get<kDry>(), wet = lanes0.Get<kWet>(), fade = lanes0.Get<kFade>();
         const float il = lanes1.Get<0>() * xl, ir = lanes1.Get<1>() * xr;
-        out[0][n] = il + fade * (dry * yl + wet * lastL - il);
-        out[1][n] = ir + fade * (dry * yr + wet * lastR - ir);
+        outL[n] = il + fade * (dry * yl + wet * lastL - il);
+        outR[n] = ir + fade * (dry * yr + wet * lastR - ir);
     }
 
     std::copy(zl, zl + kMaxStages, allPassLeft);

@@ -132,6 +132,11 @@ void RididoRurodiza::GetRotateText(float x, std::u16string& out) {
 }
 
 int RididoRurodiza::Process(const float* const* in, float* const* out, int count) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 gains = ramp.current[0];
     const Float4 steps = ramp.step[0];
     Float4 smooth = smoothing, previous = feedback;
@@ -158,7 +163,7 @@ int RididoRurodiza::Process(const float* const* in, float* const* out, int count
         smooth += k * (target - smooth);
 
         // Regeneration with the feedback lifted by 8 dB above 147 Hz.
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         const float el = xl + regeneration * (target.Get<2>() + kEmphasis * (target.Get<2>() - before.Get<2>()));
         const float er = xr + regeneration * (target.Get<3>() + kEmphasis * (target.Get<3>() - before.Get<3>()));
         buf[2 * index] = el;
@@ -177,8 +182,8 @@ int RididoRurodiza::Process(const float* const* in, float* const* out, int count
         const float ml = gains.Get<kWet>() * yl + gains.Get<kDry>() * el;
         const float mr = gains.Get<kWet>() * yr + gains.Get<kDry>() * er;
         previous = Float4(0.0f, 0.0f, ml, mr);
-        out[0][n] = gains.Get<kColorGain>() * ml;
-        out[1][n] = gains.Get<kColorGain>() * mr;
+        outL[n] = gains.Get<kColorGain>() * ml;
+        outR[n] = gains.Get<kColorGain>() * mr;
     }
 
     ramp.current[0] = gains;

@@ -176,6 +176,11 @@ float RingModulator::displayLfoLamp() const {
 }
 
 int RingModulator::Process(const float* const* in, float* const* out, int count) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float cp = carrierPhase, lp = lfoPhase, ci = carrierIncrement;
@@ -202,15 +207,15 @@ int RingModulator::Process(const float* const* in, float* const* out, int count)
         // Ring: (1 - m) x + 3.2 m (carrier - 0.5) x, through the delay line that the carrier sweeps for FM.
         index = (index - 1) & mask;
         const float gain = lanes.Get<kDryTerm>() + lanes.Get<kRingTerm>() * carrier;
-        buf[2 * index] = in[0][n] * gain;
-        buf[2 * index + 1] = in[1][n] * gain;
+        buf[2 * index] = inL[n] * gain;
+        buf[2 * index + 1] = inR[n] * gain;
         const float delay = SafeDelay(lanes.Get<kFmDepth>() * carrier, 0.0f, longest);
         const int whole = RoundHalfEven(delay - 0.5f);
         const float f = delay - static_cast<float>(whole);
         const float* a = buf + 2 * ((index + whole) & mask);
         const float* b = buf + 2 * ((index + whole + 1) & mask);
-        out[0][n] = a[0] + f * (b[0] - a[0]);
-        out[1][n] = a[1] + f * (b[1] - a[1]);
+        outL[n] = a[0] + f * (b[0] - a[0]);
+        outR[n] = a[1] + f * (b[1] - a[1]);
     }
 
     ramp.current[0] = lanes;

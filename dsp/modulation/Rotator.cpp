@@ -221,6 +221,11 @@ void Rotator::UpdateRotors() {
 }
 
 int Rotator::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     float* const hornLine = lines.get();
     float* const drumLine = lines.get() + lineLength;
     const int mask = lineLength - 1;
@@ -242,7 +247,7 @@ int Rotator::Process(const float* const* in, float* const* out, int frames) {
     const Float4 drumSlope = Float4(0.4f, -0.4f, 0.4f, -0.4f) * Float4(ms);
 
     for (int n = 0; n < frames; ++n) {
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         // Cabinet: a crossover on the mono sum into horn and drum bands, each with its resonant peak.
         if (cabinet) {
             const float hornBand = a.Get<1>(), drumBand = a.Get<0>();
@@ -293,8 +298,8 @@ int Rotator::Process(const float* const* in, float* const* out, int frames) {
         const Float4 drumOut = drumTaps * (dg - dm * dd);
 
         const float shared = v.Get<1>() + v.Get<3>() + drumOut.Get<1>() + drumOut.Get<3>();
-        out[0][n] = xl + wet * (shared + v.Get<0>() + drumOut.Get<0>() - xl);
-        out[1][n] = xr + wet * (shared + v.Get<2>() + drumOut.Get<2>() - xr);
+        outL[n] = xl + wet * (shared + v.Get<0>() + drumOut.Get<0>() - xl);
+        outR[n] = xr + wet * (shared + v.Get<2>() + drumOut.Get<2>() - xr);
     }
 
     writeIndex = index;

@@ -248,6 +248,11 @@ void TavPhaserBT::Design() {
 }
 
 int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     Biquad4 filter = tone;
@@ -295,7 +300,7 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
         for (int j = 0; j < count; ++j) {
             const int frame = done + j;
             // Tone filter on both inputs and both fed-back outputs; the chain input subtracts d times the feedback.
-            const float xl = in[0][frame], xr = in[1][frame];
+            const float xl = inL[frame], xr = inR[frame];
             const Float4 toned =
                 filter.Process(Float4(xl, xr, static_cast<float>(last.Left()), static_cast<float>(last.Right()))) *
                 gains;
@@ -315,8 +320,8 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             }
             last = u;
             const float wetGain = wetGains[j];
-            out[0][frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
-            out[1][frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
+            outL[frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
+            outR[frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
         }
     }
 

@@ -97,6 +97,11 @@ float TavTremolo::displayLfoLamp() const {
 }
 
 int TavTremolo::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float g = gain, p = lastPhase;
@@ -113,8 +118,8 @@ int TavTremolo::Process(const float* const* in, float* const* out, int frames) {
         g += (lowHalf ? down : up) * ((lowHalf ? low : 1.0f) - g) + 1e-12f;
         const float right = g;
         const float left = mirrored ? low + 1.0f - g : g;
-        out[0][n] = (left * onGain + offGain) * in[0][n];
-        out[1][n] = (right * onGain + offGain) * in[1][n];
+        outL[n] = (left * onGain + offGain) * inL[n];
+        outR[n] = (right * onGain + offGain) * inR[n];
     }
 
     ramp.current[0] = lanes;

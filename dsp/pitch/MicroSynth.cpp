@@ -127,6 +127,11 @@ void MicroSynth::GetThresholdText(float x, std::u16string& out) {
 }
 
 int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 levels = ramp.current[0], fades = ramp.current[1];
     const Float4 levelSteps = ramp.step[0], fadeSteps = ramp.step[1];
     Float4 A = a, E = fBand, G = fLow, R = r, Q = q, ak = aK, fk = fK, rk = rK, qk = qK;
@@ -143,7 +148,7 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
     for (int n = 0; n < frames; ++n) {
         levels += levelSteps;
         fades += fadeSteps;
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         const float m = xl + xr;
 
         // The filter sweep: back to the start note on a pick attack, then a glide to the stop note.
@@ -179,8 +184,8 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
 
         const float y = R.Get<3>() * G.Get<3>();
         const float fade = fades.Get<0>();
-        out[0][n] = xl + fade * (y - xl);
-        out[1][n] = xr + fade * (y - xr);
+        outL[n] = xl + fade * (y - xl);
+        outR[n] = xr + fade * (y - xr);
 
         // Comparator with hysteresis between a fast and a slow tracker; each rising edge toggles the flip-flop.
         const float c = 0.3293f * R.Get<0>() + 0.6707f * g0;

@@ -106,6 +106,11 @@ void TavOctaver::setParamDirect(float x) {
 }
 
 int TavOctaver::Process(const float* const* in, float* const* out, int frames) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     Float4 pk = peak, e = pre, band = voiceBand, low = voiceLow, track = tracker, gains = voiceGain, tk = trackerK;
@@ -116,7 +121,7 @@ int TavOctaver::Process(const float* const* in, float* const* out, int frames) {
 
     for (int n = 0; n < frames; ++n) {
         lanes += steps;
-        const float m = (in[0][n] + in[1][n]) * 0.5f;
+        const float m = (inL[n] + inR[n]) * 0.5f;
 
         // Peak holders of the input and of the first voice's pre-filter, which set the voices' DC offsets.
         const float e1 = e.Get<1>();
@@ -175,8 +180,8 @@ int TavOctaver::Process(const float* const* in, float* const* out, int frames) {
         gains = Float4(1.0f, g1, g2, 0.0f);
 
         const float y = m + lanes.Get<kFade>() * (highPassed.Get<2>() - m);
-        out[0][n] = y;
-        out[1][n] = y;
+        outL[n] = y;
+        outR[n] = y;
     }
 
     ramp.current[0] = lanes;

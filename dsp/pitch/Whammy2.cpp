@@ -214,6 +214,11 @@ Float4 Whammy2::ReadTaps(const int* position, Float4 fraction) const {
 }
 
 int Whammy2::Process(const float* const* in, float* const* out, int count) {
+    // The channel pointers in locals: stores to the outputs cannot change them.
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     const int mask = frames - 1;
@@ -298,7 +303,7 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         const int position[4] = {m.writeIndex - m.taps[0].whole, m.writeIndex - m.taps[1].whole,
                                  m.writeIndex - m.taps[2].whole, m.writeIndex - m.taps[3].whole};
         m.writeIndex = (m.writeIndex + 1) & mask;
-        const float xl = in[0][n], xr = in[1][n];
+        const float xl = inL[n], xr = inR[n];
         const float feedback = lanes.Get<kFeedback>();
         buf[2 * m.writeIndex] = xl + feedback * m.previousWet[0];
         buf[2 * m.writeIndex + 1] = xr + feedback * m.previousWet[1];
@@ -317,8 +322,8 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         const float yr = gainA * value[kRightA] + gainB * value[kRightB];
         m.previousWet[0] = yl;
         m.previousWet[1] = yr;
-        out[0][n] = lanes.Get<kDry>() * xl + lanes.Get<kWet>() * yl;
-        out[1][n] = lanes.Get<kDry>() * xr + lanes.Get<kWet>() * yr;
+        outL[n] = lanes.Get<kDry>() * xl + lanes.Get<kWet>() * yl;
+        outR[n] = lanes.Get<kDry>() * xr + lanes.Get<kWet>() * yr;
     }
 
     ramp.current[0] = lanes;
