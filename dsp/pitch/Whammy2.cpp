@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 
@@ -76,11 +77,10 @@ void Whammy2::DoReset() {
 
 void Whammy2::RestartTaps(Motion& m) const {
     const float start = sweepStartMs * samplesPerMs;
-    for (TapState& t : m.taps) {
-        t.whole = static_cast<int>(start);
-        t.fraction = start - static_cast<float>(t.whole);
-        t.offsetMs = 0.0f;
-    }
+    const auto whole = static_cast<float>(static_cast<int>(start));
+    m.whole = Float4(whole);
+    m.fraction = Float4(start - whole);
+    m.offsetMs = Float4(0.0f);
     m.crossfadeSign = 0.5f;
     m.crossfade = 0.0f;
     m.detector.since = m.detector.period = m.detector.armed = Float4(0.0f);
@@ -177,7 +177,7 @@ void Whammy2::ProcessControl() {
 
 // The four taps at once. Up to 88.2 kHz through the cubic kernel, widened by the ratio when shifting up so that the
 // taps do not alias; above it linearly.
-Float4 Whammy2::ReadTaps(const int* position, Float4 fraction) const {
+Float4 Whammy2::ReadTaps(const std::int32_t* position, Float4 fraction) const {
     const int mask = frames - 1;
     const float* buf = line.get();
     auto gather = [&](int offset) {
@@ -256,67 +256,53 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
             m.detector.armed = positive;
         }
 
-        // At the m.crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
+        // At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
         // offset that lines its waveform up with the other tap's.
         if (m.crossfade > 0.0f) {
             if (!m.jumped) {
                 m.jumped = true;
                 const int first = m.crossfadeSign > 0.0f ? kLeftA : kLeftB;
                 for (int channel = 0; channel < 2; ++channel) {
-                    TapState& t = m.taps[first + 2 * channel];
-                    const TapState& other = m.taps[(first ^ 1) + 2 * channel];
-                    const int lane = 2 * channel;
-                    const float o = other.offsetMs + m.detector.since[lane] - m.detector.since[lane + 1];
+                    const int tap = first + 2 * channel, lane = 2 * channel;
+                    const float o = m.offsetMs[tap ^ 1] + m.detector.since[lane] - m.detector.since[lane + 1];
                     const float e = m.detector.period[lane + 1];
                     float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
                                    : o > 0.0f   ? o
                                                 : std::max(0.0f, o + m.detector.period[lane]);
-                    offset = std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs);
-                    t.offsetMs = std::max(offset, 0.0f);
-                    const float start = (sweepStartMs + t.offsetMs) * samplesPerMs;
-                    t.whole = static_cast<int>(start);
-                    t.fraction = start - static_cast<float>(t.whole);
-                    t.speedFloor = speed > 0.0f ? 0.0f : -1e9f;
+                    offset = std::max(std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs), 0.0f);
+                    const float start = (sweepStartMs + offset) * samplesPerMs;
+                    const auto whole = static_cast<float>(static_cast<int>(start));
+                    m.offsetMs.Set(tap, offset);
+                    m.whole.Set(tap, whole);
+                    m.fraction.Set(tap, start - whole);
+                    m.speedFloor.Set(tap, speed > 0.0f ? 0.0f : -1e9f);
                 }
             }
         } else {
             m.jumped = false;
         }
 
-        // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay.
-        bool restart = false;
-        alignas(16) float value[4];
-        for (int i = 0; i < 4; ++i) {
-            TapState& t = m.taps[i];
-            t.fraction += std::max(speed, t.speedFloor);
-            if (!(t.fraction > -maxSamples && t.fraction < maxSamples)) {
-                t.fraction = 0.0f;
-                t.whole = 0;
-            } else {
-                int whole = static_cast<int>(t.fraction);
-                if (static_cast<float>(whole) > t.fraction) --whole; // floor
-                t.whole += whole;
-                t.fraction -= static_cast<float>(whole);
-            }
-            t.whole = std::min(t.whole, static_cast<int>(maxSamples));
+        // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay; a delay that left the
+        // line (or was never a number) restarts below.
+        {
+            const Float4 f = m.fraction + Max(Float4(speed), m.speedFloor);
+            const Float4 inside = (f > Float4(-maxSamples)) & (f < Float4(maxSamples));
+            Float4 whole = ToFloat(Truncate(Select(inside, f, Float4(0.0f))));
+            whole = whole - Select(whole > f, Float4(1.0f), Float4(0.0f)); // floor
+            m.whole = Min(Select(inside, m.whole + whole, Float4(0.0f)), Float4(maxSamples));
+            m.fraction = Select(inside, f - whole, Float4(0.0f));
         }
-        const int position[4] = {m.writeIndex - m.taps[0].whole, m.writeIndex - m.taps[1].whole,
-                                 m.writeIndex - m.taps[2].whole, m.writeIndex - m.taps[3].whole};
+        alignas(16) std::int32_t position[4];
+        Truncate(Float4(static_cast<float>(m.writeIndex)) - m.whole).Store(position);
         m.writeIndex = (m.writeIndex + 1) & mask;
         const float xl = inL[n], xr = inR[n];
         const float feedback = lanes.Get<kFeedback>();
         buf[2 * m.writeIndex] = xl + feedback * m.previousWet[0];
         buf[2 * m.writeIndex + 1] = xr + feedback * m.previousWet[1];
-        const Float4 values =
-            ReadTaps(position, Float4(m.taps[0].fraction, m.taps[1].fraction, m.taps[2].fraction, m.taps[3].fraction));
-        values.Store(value);
-        for (int i = 0; i < 4; ++i) {
-            if (m.taps[i].whole <= 0) {
-                value[i] = 0.0f;
-                restart = true;
-            }
-        }
-        if (restart) RestartTaps(m);
+        const Float4 silent = m.whole <= Float4(0.0f);
+        alignas(16) float value[4];
+        Select(silent, Float4(0.0f), ReadTaps(position, m.fraction)).Store(value);
+        if (AnyLane(silent)) RestartTaps(m);
 
         const float yl = gainA * value[kLeftA] + gainB * value[kLeftB];
         const float yr = gainA * value[kRightA] + gainB * value[kRightB];

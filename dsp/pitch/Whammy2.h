@@ -7,6 +7,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Float4.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace MV::DSP {
@@ -43,12 +44,6 @@ private:
     static constexpr float kMaxDelayMs = 1000.0f;
     static constexpr float kTwoPi = 6.283f;
 
-    struct TapState {
-        int whole = 0;
-        float fraction = 0.0f;
-        float speedFloor = 0.0f; // 0 or -1e9: a tap that jumped while shifting down does not run backwards
-        float offsetMs = 0.0f;
-    };
     // The period detector, lanes left at the sweep start, left at the window, right likewise.
     struct Detector {
         Float4 low, band;
@@ -57,8 +52,10 @@ private:
     };
 
     // What moves from frame to frame; Process works on a copy in locals.
+    // Taps in lanes left A, left B, right A, right B: whole and fractional delay in samples, the speed floor (0 or
+    // -1e9: a tap that jumped while shifting down does not run backwards) and the period offset in ms.
     struct Motion {
-        TapState taps[4];
+        Float4 whole, fraction, speedFloor, offsetMs;
         Detector detector;
         float crossfade = 0.0f, crossfadeSign = 0.5f; // phase in (-1, 1] and the sign of the tap pair's parabola
         bool jumped = false;
@@ -70,7 +67,7 @@ private:
     void UpdateSweep();
     void UpdateMix();
     void RestartTaps(Motion& m) const;
-    Float4 ReadTaps(const int* position, Float4 fraction) const;
+    Float4 ReadTaps(const std::int32_t* position, Float4 fraction) const;
 
     int minShift = 0, maxShift = 0;
     float minDetune = 0.0f, maxDetune = 0.0f, pedal = 0.0f;
