@@ -42,7 +42,7 @@ inline float SafeDelay(float d, float lo, float hi) {
 }
 
 // Steps an LFOHelper's phase through one block sample by sample without a call per sample, then moves the helper
-// itself on by the whole block. For helpers without a phase offset; the phase runs over [-1, 1).
+// itself on by the whole block. For LFOs without a phase offset; the phase runs over [-1, 1).
 class LfoBlock {
 public:
     LfoBlock(LFOHelper& helper, float sampleRate, int frames)
