@@ -25,10 +25,20 @@ float Pow4(float x) {
     const float x2 = x * x;
     return x2 * x2;
 }
+Float4 P3(Float4 z) {
+    return Float4(1.0f) + z * (Float4(1.0f) + z * (Float4(0.5f) + z * Float4(1.0f / 6.0f)));
+}
+Float4 P2(Float4 z) {
+    return Float4(1.0f) + z * (Float4(1.0f) + z * Float4(0.5f));
+}
+Float4 Pow4(Float4 x) {
+    const Float4 x2 = x * x;
+    return x2 * x2;
+}
 // tan X to third order in X^2, plenty below the Nyquist frequency.
-float Tan3(float x) {
-    const float a = std::fabs(x), a2 = a * a;
-    return a * (1.0f + a2 * ((1.0f / 3.0f) + a2 * (2.0f / 15.0f)));
+Float4 Tan3(Float4 x) {
+    const Float4 a = Abs(x), a2 = a * a;
+    return a * (Float4(1.0f) + a2 * (Float4(1.0f / 3.0f) + a2 * Float4(2.0f / 15.0f)));
 }
 
 } // namespace
@@ -69,11 +79,6 @@ bool TavPhaserBT::DoInit() {
 
 float TavPhaserBT::SweepExponential(float z) const {
     return e32 * Pow4(P3(e32Scale * z)) + e32Offset;
-}
-
-float TavPhaserBT::FoldedCurve(float t) const {
-    const float p = P2(e07Scale * t);
-    return e07 * p * p + e07Offset;
 }
 
 void TavPhaserBT::DoSetup() {
@@ -258,7 +263,11 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
     Biquad4 filter = tone;
     const Float4 gains = toneGains;
     const int n = sections;
-    float exponent[2] = {previousExponent[0], previousExponent[1]};
+    Float4 exponent(previousExponent[0], previousExponent[1], 0.0f, 0.0f);
+    const Float4 zero(0.0f), one(1.0f), two(2.0f), rotation(-1.0f, 1.0f, 0.0f, 0.0f);
+    const Float4 wide = Abs(rotation) > Float4(0.5f); // the two channel lanes
+    const Float4 sweepScale(e32), sweepOffset(e32Offset), exponentScale(e32Scale);
+    const Float4 foldGain(e07), foldOffset(e07Offset), foldScale(e07Scale);
     Double2 last(previousOut[0], previousOut[1]);
     float p = lastPhase;
     LfoBlock sweep(lfo, sampleRate, frames);
@@ -281,20 +290,19 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             p = sweep.Next();
             const float centre = lanes.Get<kCentre>(), range = lanes.Get<kRange>(), rot = lanes.Get<kRotate>();
             wetGains[j] = lanes.Get<kWet>();
-            // Each channel's curved triangle; the frequency used now comes from the previous frame's exponent.
-            float k[2];
-            for (int c = 0; c < 2; ++c) {
-                float phase = c == 0 ? p - rot : p + rot;
-                if (phase >= 1.0f) phase -= 2.0f;
-                if (phase < -1.0f) phase += 2.0f;
-                const float t = phase >= 0.0f ? 2.0f * phase - 1.0f : 2.0f * phase + 1.0f;
-                const float s = phase >= 0.0f ? -1.0f : 1.0f;
-                const float hz = centre * SweepExponential(exponent[c]);
-                exponent[c] = range * s * FoldedCurve(t);
-                k[c] = Tan3(piOverRate * hz);
-            }
-            kLeft[j] = k[0];
-            kRight[j] = k[1];
+            // Each channel's curved triangle (lanes left, right); the frequency used now comes from the previous
+            // frame's exponent.
+            Float4 phase = Float4(p) + rotation * Float4(rot);
+            phase = phase - Select(phase >= one, two, zero) + Select(phase < -one, two, zero);
+            const Float4 positive = phase >= zero;
+            const Float4 t = two * phase + Select(positive, -one, one);
+            const Float4 hz =
+                Float4(centre) * Select(wide, sweepScale * Pow4(P3(exponentScale * exponent)) + sweepOffset, zero);
+            const Float4 curve = P2(foldScale * t);
+            exponent = Float4(range) * Select(positive, -one, one) * (foldGain * curve * curve + foldOffset);
+            const Float4 k = Tan3(Float4(piOverRate) * hz);
+            kLeft[j] = k.Get<0>();
+            kRight[j] = k.Get<1>();
         }
 
         for (int j = 0; j < count; ++j) {
@@ -332,8 +340,8 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
     ramp.current[0] = lanes;
     tone.s1 = filter.s1;
     tone.s2 = filter.s2;
-    previousExponent[0] = exponent[0];
-    previousExponent[1] = exponent[1];
+    previousExponent[0] = exponent.Get<0>();
+    previousExponent[1] = exponent.Get<1>();
     previousOut[0] = static_cast<float>(last.Left());
     previousOut[1] = static_cast<float>(last.Right());
     lastPhase = p;

@@ -71,7 +71,6 @@ private:
     void UpdateRange();
     void UpdateFeedback();
     void UpdateWet();
-    float FoldedCurve(float t) const;
 
     LFOHelper lfo;
     float lowBase = 307.0f, highBase = 8500.0f;
