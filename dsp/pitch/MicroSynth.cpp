@@ -144,6 +144,7 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
     const float sensitivity = triggerSensitivity;
     const Float4 thirdLane = Float4(0.0f, 0.0f, 1.0f, 0.0f) > Float4(0.5f);
     const Float4 lastLane = Float4(0.0f, 0.0f, 0.0f, 1.0f) > Float4(0.5f);
+    float sweptNote = -1e9f; // the note the swept coefficients were last set for
 
     for (int n = 0; n < frames; ++n) {
         levels += levelSteps;
@@ -156,9 +157,12 @@ int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
             g += fastK * (start - g);
         else
             g = g < stop ? std::min(stop, g + glide) : std::max(stop, g - glide);
-        const float ks = std::min(1.0f, ww * NoteHz(g));
-        ak = Select(lastLane, Float4(ks), ak);
-        fk = Select(lastLane, Float4(ks), fk);
+        if (g != sweptNote) { // the sweep rests at its stop note most of the time
+            sweptNote = g;
+            const float ks = std::min(1.0f, ww * NoteHz(g));
+            ak = Select(lastLane, Float4(ks), ak);
+            fk = Select(lastLane, Float4(ks), fk);
+        }
 
         // One-poles: the input at 680 Hz, the rectified fundamental at 3.2 kHz, its level at 59 Hz, and the voice mix
         // through the swept one-pole.
