@@ -49,8 +49,8 @@ TEST(RingModulator, MixZeroIsDryAndAnLfoSweepsTheCarrier) {
     for (std::size_t n = 0; n < x.size(); ++n)
         ASSERT_FLOAT_EQ(y.left[n], x[n]);
 
-    // A square LFO switches the carrier between c and c (1 + x'/2) times its base: at full amount the two sidebands
-    // of a 1 kHz tone sit at 1000 - 0.6054 f and 1000 - 1.2764 f... measured as the two strongest lower sidebands.
+    // A square LFO switches the carrier between c and c (1 + x'/2) times its base, at full amount 0.5946 and 1.6818
+    // times it: a 100 Hz tone gets sidebands at both carriers and little between them.
     RingModulator s;
     ASSERT_TRUE(s.Initialize());
     s.Prepare(static_cast<float>(kRate), 128);
@@ -58,7 +58,7 @@ TEST(RingModulator, MixZeroIsDryAndAnLfoSweepsTheCarrier) {
     s.setParamEdge(1.0f);
     s.setParamLFOAmount(1.0f);
     s.setParamWaveform(false);
-    s.setParamLFORate(0.5f); // 1/16 of 2^... a slow sweep
+    s.setParamLFORate(0.5f); // 1 Hz
     s.setParamMix(1.0f);
     s.SwitchOn(false);
     const double base = 50.0 * 8.1758 * std::pow(2.0, (84.0 * 0.6 - 44.5132) / 12.0);
