@@ -1,7 +1,7 @@
 #include "dsp/modulation/PhaserMXR.h"
 
-#include "dsp/base/ValueText.h"
 #include "dsp/modulation/ModulationCommon.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +196,7 @@ float PhaserMXR::displayLfoLamp() const {
 
 void PhaserMXR::GetStagesText(float x, std::u16string& out) {
     const int count = std::clamp(static_cast<int>(x * 7.0f), 0, 6) + kMinStages;
-    FormatInt(out, u"%d", &count);
+    out = GP::FormatInt(u"%d", count);
 }
 
 int PhaserMXR::Process(const float* const* in, float* const* out, int frames) {

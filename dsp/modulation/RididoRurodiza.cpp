@@ -1,8 +1,8 @@
 #include "dsp/modulation/RididoRurodiza.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
 #include "dsp/modulation/ModulationCommon.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +128,7 @@ float RididoRurodiza::displayLfoLamp() const {
 
 void RididoRurodiza::GetRotateText(float x, std::u16string& out) {
     const float degrees = (x - 0.5f) * 360.0f;
-    FormatWideValue(out, u"%+3.0f deg", &degrees);
+    out = GP::FormatWideValue(u"%+3.0f deg", degrees);
 }
 
 int RididoRurodiza::Process(const float* const* in, float* const* out, int count) {

@@ -1,8 +1,8 @@
 #include "dsp/modulation/TavPhaserBT.h"
 
-#include "dsp/base/ValueText.h"
 #include "dsp/modulation/Double2.h"
 #include "dsp/modulation/ModulationCommon.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +183,7 @@ float TavPhaserBT::getLFOLamp() const {
 
 void TavPhaserBT::GetNotchesText(float x, std::u16string& out) {
     const int count = static_cast<int>(5.0f * x);
-    FormatInt(out, u"%d", &count);
+    out = GP::FormatInt(u"%d", count);
 }
 
 void TavPhaserBT::ProcessControl() {

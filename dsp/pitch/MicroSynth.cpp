@@ -1,7 +1,7 @@
 #include "dsp/pitch/MicroSynth.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,19 +111,19 @@ void MicroSynth::UpdateBass() {
 
 void MicroSynth::GetDelayText(float x, std::u16string& out) {
     const float ms = 1299.0f * x + 1.0f;
-    FormatWideValue(out, u"%4.0f ms", &ms);
+    out = GP::FormatWideValue(u"%4.0f ms", ms);
 }
 void MicroSynth::GetFrequencyText(float x, std::u16string& out) {
     const float hz = NoteHz(78.0f * x + 42.0f);
-    FormatWideValue(out, u"%4.0f Hz", &hz);
+    out = GP::FormatWideValue(u"%4.0f Hz", hz);
 }
 void MicroSynth::GetRateText(float x, std::u16string& out) {
     const float s = 3.92f * x + 0.08f;
-    FormatWideValue(out, u"%5.3f s", &s);
+    out = GP::FormatWideValue(u"%5.3f s", s);
 }
 void MicroSynth::GetThresholdText(float x, std::u16string& out) {
     const float t = 0.01f * x;
-    FormatWideValue(out, u"%6.4f", &t);
+    out = GP::FormatWideValue(u"%6.4f", t);
 }
 
 int MicroSynth::Process(const float* const* in, float* const* out, int frames) {
