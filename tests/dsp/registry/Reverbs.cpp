@@ -1,0 +1,20 @@
+// The reverbs.
+
+#include "Rows.h"
+#include "dsp/reverbs/SpringReverb.h"
+
+namespace MV::DSP::Test {
+namespace {
+
+using Spring = TAV_SPRINGREVERB_STEREO::SpringReverb;
+
+const bool spring = RegisterEffect(
+    FunctionRow<Spring>("SpringReverb",
+                        {Knob<Spring>(&Spring::setParamReverbTime), Knob<Spring>(&Spring::setParamSpringLength),
+                         Knob<Spring>(&Spring::setParamReverb), Knob<Spring>(&Spring::setParamHighDamping),
+                         Knob<Spring>(&Spring::setParamLowDamping), Knob<Spring>(&Spring::setParamBass),
+                         Switch<Spring>(&Spring::setParamInputMute)},
+                        true));
+
+} // namespace
+} // namespace MV::DSP::Test
