@@ -2,6 +2,7 @@
 
 #include "Rows.h"
 #include "dsp/reverbs/SpringReverb.h"
+#include "dsp/reverbs/TavFreeverb.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -15,6 +16,14 @@ const bool spring = RegisterEffect(
                          Knob<Spring>(&Spring::setParamLowDamping), Knob<Spring>(&Spring::setParamBass),
                          Switch<Spring>(&Spring::setParamInputMute)},
                         true));
+
+const bool freeverb = RegisterEffect(FunctionRow<TavFreeverb>(
+    "TavFreeverb",
+    {Knob<TavFreeverb>(&TavFreeverb::setWet), Knob<TavFreeverb>(&TavFreeverb::setPreDelay),
+     Knob<TavFreeverb>(&TavFreeverb::setRoomSize), Knob<TavFreeverb>(&TavFreeverb::setDamping),
+     Knob<TavFreeverb>(&TavFreeverb::setLowPassFilter), Knob<TavFreeverb>(&TavFreeverb::setStereoSens),
+     Switch<TavFreeverb>(&TavFreeverb::setParamInputMute)},
+    true));
 
 } // namespace
 } // namespace MV::DSP::Test
