@@ -2,6 +2,7 @@
 
 #include "Rows.h"
 #include "dsp/delays/DualDelay.h"
+#include "dsp/delays/QuadDelay.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -15,6 +16,16 @@ const bool dual = RegisterEffect(FunctionRow<DualDelay>(
      Knob<DualDelay>(&DualDelay::setParamLevelRight), Knob<DualDelay>(&DualDelay::setParamWidth),
      Knob<DualDelay>(&DualDelay::setParamMix), Switch<DualDelay>(&DualDelay::setParamSync),
      Switch<DualDelay>(&DualDelay::setParamPreSync), Switch<DualDelay>(&DualDelay::setParamInputMute)},
+    true));
+
+const bool quad = RegisterEffect(FunctionRow<QuadDelay>(
+    "QuadDelay",
+    {Knob<QuadDelay>(&QuadDelay::setParamDelayTime), Knob<QuadDelay>(&QuadDelay::setParamDiffusion),
+     Knob<QuadDelay>(&QuadDelay::setParamModRate), Knob<QuadDelay>(&QuadDelay::setParamModDepth),
+     Knob<QuadDelay>(&QuadDelay::setParamLpf), Knob<QuadDelay>(&QuadDelay::setParamBass),
+     Knob<QuadDelay>(&QuadDelay::setParamFeedback), Knob<QuadDelay>(&QuadDelay::setParamWet),
+     Switch<QuadDelay>(&QuadDelay::setParamTempoSync), Switch<QuadDelay>(&QuadDelay::setParamDelaySync),
+     Switch<QuadDelay>(&QuadDelay::setParamInvert), Switch<QuadDelay>(&QuadDelay::setParamInputMute)},
     true));
 
 } // namespace
