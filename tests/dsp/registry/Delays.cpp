@@ -2,6 +2,7 @@
 
 #include "Rows.h"
 #include "dsp/delays/DualDelay.h"
+#include "dsp/delays/PsycheDelayic.h"
 #include "dsp/delays/QuadDelay.h"
 
 namespace MV::DSP::Test {
@@ -27,6 +28,17 @@ const bool quad = RegisterEffect(FunctionRow<QuadDelay>(
      Switch<QuadDelay>(&QuadDelay::setParamTempoSync), Switch<QuadDelay>(&QuadDelay::setParamDelaySync),
      Switch<QuadDelay>(&QuadDelay::setParamInvert), Switch<QuadDelay>(&QuadDelay::setParamInputMute)},
     true));
+
+using Psyche = PsycheDelayic;
+const bool psyche = RegisterEffect(
+    FunctionRow<Psyche>("PsycheDelayic",
+                        {Knob<Psyche>(&Psyche::setParamDelay), Knob<Psyche>(&Psyche::setParamStereoDelay),
+                         Knob<Psyche>(&Psyche::setParamPitch), Knob<Psyche>(&Psyche::setParamDetune),
+                         Knob<Psyche>(&Psyche::setParamWet), Knob<Psyche>(&Psyche::setParamFeedback),
+                         Knob<Psyche>(&Psyche::setParamCross), Switch<Psyche>(&Psyche::setParamTempoSync),
+                         Switch<Psyche>(&Psyche::setParamStereoDetune), Switch<Psyche>(&Psyche::setParamReverse),
+                         Switch<Psyche>(&Psyche::setParamStereoReverse), Switch<Psyche>(&Psyche::setParamInputMute)},
+                        true));
 
 } // namespace
 } // namespace MV::DSP::Test
