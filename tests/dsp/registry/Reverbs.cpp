@@ -1,6 +1,7 @@
 // The reverbs.
 
 #include "Rows.h"
+#include "dsp/reverbs/IceVerb.h"
 #include "dsp/reverbs/SpringReverb.h"
 #include "dsp/reverbs/TavFreeverb.h"
 
@@ -24,6 +25,13 @@ const bool freeverb = RegisterEffect(FunctionRow<TavFreeverb>(
      Knob<TavFreeverb>(&TavFreeverb::setLowPassFilter), Knob<TavFreeverb>(&TavFreeverb::setStereoSens),
      Switch<TavFreeverb>(&TavFreeverb::setParamInputMute)},
     true));
+
+const bool ice =
+    RegisterEffect(FunctionRow<IceVerb>("IceVerb",
+                                        {Knob<IceVerb>(&IceVerb::setParamColor), Knob<IceVerb>(&IceVerb::setParamIce),
+                                         Knob<IceVerb>(&IceVerb::setParamSize), Knob<IceVerb>(&IceVerb::setParamMix),
+                                         Switch<IceVerb>(&IceVerb::setParamInputMute)},
+                                        true));
 
 } // namespace
 } // namespace MV::DSP::Test
