@@ -1,9 +1,12 @@
 // The reverbs.
 
 #include "Rows.h"
+
+#include "dsp/reverbs/FDN28Reverb.h"
 #include "dsp/reverbs/IceVerb.h"
 #include "dsp/reverbs/SpringReverb.h"
 #include "dsp/reverbs/TavFreeverb.h"
+#include <algorithm>
 
 namespace MV::DSP::Test {
 namespace {
@@ -32,6 +35,15 @@ const bool ice =
                                          Knob<IceVerb>(&IceVerb::setParamSize), Knob<IceVerb>(&IceVerb::setParamMix),
                                          Switch<IceVerb>(&IceVerb::setParamInputMute)},
                                         true));
+
+using Fdn = FDN28Reverb;
+const bool fdn = RegisterEffect(FunctionRow<Fdn>(
+    "FDN28Reverb",
+    {Knob<Fdn>(&Fdn::setEq), Knob<Fdn>(&Fdn::setBasstrap), Knob<Fdn>(&Fdn::setDamp), Knob<Fdn>(&Fdn::setSize),
+     Knob<Fdn>(&Fdn::setWetLevel), Knob<Fdn>(&Fdn::setDryWet), Knob<Fdn>(&Fdn::setSource), Knob<Fdn>(&Fdn::setWidth),
+     Switch<Fdn>(&Fdn::setFreeze), Switch<Fdn>(&Fdn::setMute),
+     [](Fdn& f, float x) { f.selectPreset(std::min(7, static_cast<int>(x * 8.0f))); }},
+    true));
 
 } // namespace
 } // namespace MV::DSP::Test
