@@ -6,5 +6,7 @@
 namespace MV::DSP::WaveShapingTables {
 
 extern const CurveRow kTS9Curve;
+extern const CurveRow kRE201Curve;
+extern const CurveRow kMemoryManDistCurve;
 
 } // namespace MV::DSP::WaveShapingTables

@@ -10,7 +10,7 @@
 namespace MV::DSP::WaveShapingTables {
 namespace {
 
-constexpr int kCurveCount = static_cast<int>(CurveId::TS9) + 1;
+constexpr int kCurveCount = static_cast<int>(CurveId::MemoryManDist) + 1;
 
 // Slopes at the anchor points of a monotone piecewise cubic (Fritsch and Carlson): the harmonic mean of the
 // neighbouring secants where they agree in sign, 0 at a turn, and a shape-preserving one-sided estimate at the ends.
@@ -77,6 +77,10 @@ const CurveRow& CurveDefinition(CurveId id) {
     switch (id) {
     case CurveId::TS9:
         return kTS9Curve;
+    case CurveId::RE201:
+        return kRE201Curve;
+    case CurveId::MemoryManDist:
+        return kMemoryManDistCurve;
     }
     return kTS9Curve;
 }

@@ -11,6 +11,8 @@ namespace MV::DSP::WaveShapingTables {
 
 enum class CurveId : int {
     TS9,
+    RE201,
+    MemoryManDist,
 };
 
 struct CurvePoint {
@@ -50,5 +52,7 @@ public:
 };
 
 using TS9 = CurveTable<CurveId::TS9>;
+using RE201 = CurveTable<CurveId::RE201>;
+using MemoryManDist = CurveTable<CurveId::MemoryManDist>;
 
 } // namespace MV::DSP::WaveShapingTables

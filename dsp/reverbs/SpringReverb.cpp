@@ -81,6 +81,8 @@ void SpringTank::DoSetup() {
     setParamLowDamping(lowDampingValue);
     setParamBass(bassValue);
     UpdateLoops();
+    // Values for another rate are not glided to: the tank starts afresh at the new one.
+    ramp.JumpToTarget();
 }
 
 void SpringTank::DoReset() {

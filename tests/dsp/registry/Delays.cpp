@@ -4,6 +4,7 @@
 #include "dsp/delays/DualDelay.h"
 #include "dsp/delays/PsycheDelayic.h"
 #include "dsp/delays/QuadDelay.h"
+#include "dsp/delays/SpaceTape.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -39,6 +40,32 @@ const bool psyche = RegisterEffect(
                          Switch<Psyche>(&Psyche::setParamStereoDetune), Switch<Psyche>(&Psyche::setParamReverse),
                          Switch<Psyche>(&Psyche::setParamStereoReverse), Switch<Psyche>(&Psyche::setParamInputMute)},
                         true));
+
+const bool tape =
+    RegisterEffect(FunctionRow<SpaceTape>("SpaceTape",
+                                          {Knob<SpaceTape>(&SpaceTape::setParamSpeed),
+                                           Knob<SpaceTape>(&SpaceTape::setParamNoise),
+                                           Knob<SpaceTape>(&SpaceTape::setParamWarble),
+                                           Knob<SpaceTape>(&SpaceTape::setParamAcceleration),
+                                           Knob<SpaceTape>(&SpaceTape::setParamTapeTreble),
+                                           Knob<SpaceTape>(&SpaceTape::setParamTapeBass),
+                                           Knob<SpaceTape>(&SpaceTape::setParamDropouts),
+                                           Knob<SpaceTape>(&SpaceTape::setParamRevTime),
+                                           Knob<SpaceTape>(&SpaceTape::setParamSprLen),
+                                           Knob<SpaceTape>(&SpaceTape::setParamFeedback),
+                                           Knob<SpaceTape>(&SpaceTape::setParamEcho),
+                                           Knob<SpaceTape>(&SpaceTape::setParamReverb),
+                                           Knob<SpaceTape>(&SpaceTape::setParamHeadroom),
+                                           Knob<SpaceTape>(&SpaceTape::setParamHeadMix),
+                                           Knob<SpaceTape>(&SpaceTape::setParamStereo),
+                                           Knob<SpaceTape>(&SpaceTape::setParamTreble),
+                                           Knob<SpaceTape>(&SpaceTape::setParamBass),
+                                           Switch<SpaceTape>(&SpaceTape::setParamSync),
+                                           Switch<SpaceTape>(&SpaceTape::setParamInMute),
+                                           Switch<SpaceTape>(&SpaceTape::setParamDryMute),
+                                           [](SpaceTape& t, float x) { t.setParamHead1(static_cast<int>(x * 4.0f)); },
+                                           [](SpaceTape& t, float x) { t.setParamHead2(static_cast<int>(x * 4.0f)); }},
+                                          true));
 
 } // namespace
 } // namespace MV::DSP::Test
