@@ -2,6 +2,7 @@
 
 #include "Rows.h"
 #include "dsp/delays/DualDelay.h"
+#include "dsp/delays/MemoryMan.h"
 #include "dsp/delays/PsycheDelayic.h"
 #include "dsp/delays/QuadDelay.h"
 #include "dsp/delays/SpaceTape.h"
@@ -66,6 +67,17 @@ const bool tape =
                                            [](SpaceTape& t, float x) { t.setParamHead1(static_cast<int>(x * 4.0f)); },
                                            [](SpaceTape& t, float x) { t.setParamHead2(static_cast<int>(x * 4.0f)); }},
                                           true));
+
+const bool memory = RegisterEffect(FunctionRow<MemoryMan>(
+    "MemoryMan",
+    {Knob<MemoryMan>(&MemoryMan::setParamDelayTime), Knob<MemoryMan>(&MemoryMan::setParamChorusRate),
+     Knob<MemoryMan>(&MemoryMan::setParamVibratoRate), Knob<MemoryMan>(&MemoryMan::setParamChorVibIntens),
+     Knob<MemoryMan>(&MemoryMan::setParamLevel), Knob<MemoryMan>(&MemoryMan::setParamDryWet),
+     Knob<MemoryMan>(&MemoryMan::setParamFeedback), Knob<MemoryMan>(&MemoryMan::setParamBandwidth),
+     Knob<MemoryMan>(&MemoryMan::setParamBass), Knob<MemoryMan>(&MemoryMan::setParamAcceleration),
+     Switch<MemoryMan>(&MemoryMan::setParamSyncDelay), Switch<MemoryMan>(&MemoryMan::setParamSyncLfo),
+     Switch<MemoryMan>(&MemoryMan::setParamChorVib), Switch<MemoryMan>(&MemoryMan::setParamInMute)},
+    true));
 
 } // namespace
 } // namespace MV::DSP::Test
