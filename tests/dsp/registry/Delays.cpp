@@ -2,6 +2,7 @@
 
 #include "Rows.h"
 #include "dsp/delays/DualDelay.h"
+#include "dsp/delays/GrainDelay.h"
 #include "dsp/delays/MemoryMan.h"
 #include "dsp/delays/PsycheDelayic.h"
 #include "dsp/delays/QuadDelay.h"
@@ -77,6 +78,18 @@ const bool memory = RegisterEffect(FunctionRow<MemoryMan>(
      Knob<MemoryMan>(&MemoryMan::setParamBass), Knob<MemoryMan>(&MemoryMan::setParamAcceleration),
      Switch<MemoryMan>(&MemoryMan::setParamSyncDelay), Switch<MemoryMan>(&MemoryMan::setParamSyncLfo),
      Switch<MemoryMan>(&MemoryMan::setParamChorVib), Switch<MemoryMan>(&MemoryMan::setParamInMute)},
+    true));
+
+const bool grain = RegisterEffect(FunctionRow<GrainDelay>(
+    "GrainDelay",
+    {Knob<GrainDelay>(&GrainDelay::setParamPitch), Knob<GrainDelay>(&GrainDelay::setParamFineTune),
+     Knob<GrainDelay>(&GrainDelay::setParamSize), Knob<GrainDelay>(&GrainDelay::setParamJitter),
+     Knob<GrainDelay>(&GrainDelay::setParamSpace), Knob<GrainDelay>(&GrainDelay::setParamDensity),
+     Knob<GrainDelay>(&GrainDelay::setParamModulation), Knob<GrainDelay>(&GrainDelay::setParamStereo),
+     Knob<GrainDelay>(&GrainDelay::setParamMix), Knob<GrainDelay>(&GrainDelay::setParamLoCut),
+     Knob<GrainDelay>(&GrainDelay::setParamHiCut), Knob<GrainDelay>(&GrainDelay::setParamDrive),
+     Switch<GrainDelay>(&GrainDelay::setParamSync), Switch<GrainDelay>(&GrainDelay::setParamReverse),
+     Switch<GrainDelay>(&GrainDelay::setParamFreeze), Switch<GrainDelay>(&GrainDelay::setParamInputMute)},
     true));
 
 } // namespace
