@@ -37,6 +37,12 @@ double Coefficient(double ms, double ticksPerMs, double epsilon) {
     return 1.0 - std::pow(epsilon, 1.0 / n);
 }
 
+// cos x for |x| <= pi, within 1e-4: the window's cosine, once per voice and frame.
+float FastCos(float x) {
+    const float x2 = x * x;
+    return 1.0f + x2 * (-0.499923f + x2 * (0.0416666f + x2 * (-0.00138884f + x2 * (2.47609e-5f - x2 * 2.605e-7f))));
+}
+
 float Saturate(float z) {
     z = std::clamp(z, -8.0f, 8.0f);
     return (1.0f - std::fabs(z) / 16.0f) * z;
@@ -409,7 +415,7 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
             Voice& voice = voices[v];
             const double ph = std::min(voice.phase, 1.0);
             voice.phase = std::min(voice.phase + voice.increment, 2.0);
-            voice.window = static_cast<float>(0.5 * (1.0 + std::cos(2.0 * kPi * ph - kPi)));
+            voice.window = 0.5f * (1.0f + FastCos(static_cast<float>(2.0 * kPi * ph - kPi)));
             const float q = static_cast<float>(ph) * voice.span + voice.start + readOffset;
             const float q1 = voice.history[0], q2 = voice.history[1], q3 = voice.history[2];
             const float points[4] = {
@@ -421,9 +427,10 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
             const float* buffer = inBuffer[v == 0 ? 1 : 0];
             float sum = 0.0f;
             for (float p : points) {
-                const float fl = std::isfinite(p) ? std::floor(p) : 0.0f;
-                const int i = static_cast<int>(std::clamp(fl, -1e9f, 1e9f));
-                const float f = std::isfinite(p) ? p - fl : 0.0f;
+                // Positions are finite and within a grain span of the write index; the clamp keeps the cast defined.
+                const float fl = std::floor(std::clamp(p, -1e9f, 1e9f));
+                const int i = static_cast<int>(fl);
+                const float f = p - fl;
                 const float a = buffer[i & mask], b = buffer[(i + 1) & mask];
                 sum += a + (b - a) * f;
             }

@@ -10,7 +10,7 @@ namespace MV::DSP {
 namespace {
 
 // Per spring: loop-length ratio, resonance note, resonator damping, first all-pass (ms). Springs 2 and 3 are the
-// right channel's near-twins of 0 and 1.
+// right channel's near-twins of 0 and 1, with the same all-passes (the tank reads them in pairs).
 struct SpringConfig {
     float lengthRatio;
     float note;

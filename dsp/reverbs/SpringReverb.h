@@ -78,9 +78,10 @@ protected:
         Float4 out[kAllPasses];
         for (int i = 0; i < kAllPasses; ++i) {
             const Float4 in = i == 0 ? z : (i == 4 ? out[3] : s.allPassOut[i - 1]);
-            const int* a = allPassDelay[i];
-            const Float4 current = GatherLanes(allPass[i], s.allPassWrite - a[0], s.allPassWrite - a[1],
-                                               s.allPassWrite - a[2], s.allPassWrite - a[3]);
+            // Springs 2 and 3 have the all-passes of 0 and 1: two rows hold the four reads.
+            const Float4 even = allPass[i][s.allPassWrite - allPassDelay[i][0]];
+            const Float4 odd = allPass[i][s.allPassWrite - allPassDelay[i][1]];
+            const Float4 current = Select(kOddLanes, odd, even);
             const Float4 e = s.allPassRead[i] + (current - s.allPassRead[i]) * allPassFraction[i];
             s.allPassRead[i] = current;
             const Float4 v = in - Float4(kAllPassGain) * e;
@@ -108,6 +109,7 @@ protected:
 
 private:
     static constexpr float kAllPassGain = 0.5f;
+    inline static const Float4 kOddLanes = Float4(0.0f, 1.0f, 0.0f, 1.0f) > Float4(0.0f);
     static constexpr float kAllPassRatio = 1.135f;
     static constexpr float kLongestLineSeconds = 0.071f;
     static constexpr float kLongestAllPassSeconds = 0.00365f;
