@@ -109,8 +109,9 @@ void FDN28Reverb::DoSetup() {
             longestMs = std::max(longestMs, ms);
     }
     const float maxDistance = sampleRate * (longestMs * 0.001f + deepest) * 1.001f + 4.0f;
-    for (auto& l : lines)
-        l.Allocate(PowerOfTwoAbove(maxDistance + 8.0f));
+    lineLength = static_cast<int>(PowerOfTwoAbove(maxDistance + 8.0f));
+    lineStride = lineLength + 4;
+    lineMemory = std::make_unique<float[]>(static_cast<std::size_t>(lineStride) * kLines);
     for (auto& g : longest)
         g = Float4(maxDistance);
     gainCoefficient = 0.693147f / std::max(1.0f, 0.02f * sampleRate);
@@ -131,8 +132,8 @@ void FDN28Reverb::DoReset() {
     freezeCountdown = 0;
     for (int g = 0; g < kGroups; ++g) {
         lastOut[g] = lowMemory[g] = highMemory[g] = Float4(0.0f);
-        lines[g].Clear();
     }
+    std::fill_n(lineMemory.get(), static_cast<std::size_t>(lineStride) * kLines, 0.0f);
     write = 0;
     UpdateInputTarget();
     for (int k = 0; k < 3; ++k)
@@ -318,7 +319,9 @@ int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) 
     const Float4 a = loopGain, couplingGain(coupling);
     Float4 outMemory = outputMemory;
     int w = write;
-    const int mask = lines[0].Mask();
+    const int mask = lineLength - 1;
+    float* const memory = lineMemory.get();
+    const int stride = lineStride, ringLength = lineLength;
 
     for (int n = 0; n < frames; ++n) {
         switchGain += switchStep;
@@ -375,18 +378,25 @@ int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) 
         const Float4 evenOdd(uL, uR, uL, uR), oddEven(uR, uL, uR, uL);
         const int next = (w + 1) & mask;
         for (int k = 0; k < kGroups; ++k) {
-            lines[k][w] = a * y[k] + q + ((k & 1) ? oddEven : evenOdd);
+            const Float4 input = a * y[k] + q + ((k & 1) ? oddEven : evenOdd);
+            alignas(16) float v[4];
+            input.Store(v);
+            for (int lane = 0; lane < 4; ++lane) {
+                float* line = memory + (kGroups * lane + k) * stride;
+                line[w] = v[lane];
+                if (w < 3) line[w + ringLength] = v[lane];
+            }
             // The value written length + sweep frames ago, by a Catmull-Rom cubic over four neighbours.
             const Float4 d = Clamp(length[k] + sweep + Float4(3.0f), Float4(4.0f), longest[k]);
             const Int4 whole = Truncate(d);
             const Float4 frac = d - ToFloat(whole);
             alignas(16) std::int32_t i[4];
             whole.Store(i);
-            const int r0 = next - i[0], r1 = next - i[1], r2 = next - i[2], r3 = next - i[3];
-            const Float4 b0 = GatherLanes(lines[k], r0, r1, r2, r3);
-            const Float4 b1 = GatherLanes(lines[k], r0 + 1, r1 + 1, r2 + 1, r3 + 1);
-            const Float4 b2 = GatherLanes(lines[k], r0 + 2, r1 + 2, r2 + 2, r3 + 2);
-            const Float4 b3 = GatherLanes(lines[k], r0 + 3, r1 + 3, r2 + 3, r3 + 3);
+            Float4 b0 = Float4::LoadUnaligned(memory + k * stride + ((next - i[0]) & mask));
+            Float4 b1 = Float4::LoadUnaligned(memory + (kGroups + k) * stride + ((next - i[1]) & mask));
+            Float4 b2 = Float4::LoadUnaligned(memory + (2 * kGroups + k) * stride + ((next - i[2]) & mask));
+            Float4 b3 = Float4::LoadUnaligned(memory + (3 * kGroups + k) * stride + ((next - i[3]) & mask));
+            Transpose(b0, b1, b2, b3);
             const Float4 f2 = frac * frac, f3 = f2 * frac;
             const Float4 w0 = Float4(1.5f) * f3 - Float4(2.5f) * f2 + Float4(1.0f);
             const Float4 wm1 = Float4(-1.5f) * f3 + Float4(2.0f) * f2 + Float4(0.5f) * frac;

@@ -8,6 +8,8 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/FrameRing.h"
 
+#include <memory>
+
 namespace MV::DSP {
 
 class FDN28Reverb : public GP::SIMD::SIMDImplClient<1, EffectBase> {
@@ -88,7 +90,10 @@ private:
     float balanceLeft = 1.0f, balanceRight = 1.0f;
     Float4 length[kGroups]; // samples, per line
     Float4 longest[kGroups];
-    FrameRing<Float4> lines[kGroups]; // group g holds lines g, g + 7, g + 14, g + 21 in its lanes
+    // One ring per line, a power of two long with a copy of its first three samples after its end, so that four
+    // consecutive samples are always one unaligned load. Line k starts at k * lineStride.
+    std::unique_ptr<float[]> lineMemory = std::make_unique<float[]>(1);
+    int lineLength = 1, lineStride = 1;
     int write = 0;
 };
 
