@@ -427,8 +427,8 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
             const float* buffer = inBuffer[v == 0 ? 1 : 0];
             float sum = 0.0f;
             for (float p : points) {
-                // Positions are finite and within a grain span of the write index; the clamp keeps the cast defined.
-                const float fl = std::floor(std::clamp(p, -1e9f, 1e9f));
+                // Positions lie within a grain span of the write index; the test keeps the cast defined.
+                const float fl = p > -1e9f && p < 1e9f ? std::floor(p) : 0.0f; // NaN reads index 0
                 const int i = static_cast<int>(fl);
                 const float f = p - fl;
                 const float a = buffer[i & mask], b = buffer[(i + 1) & mask];
@@ -451,7 +451,7 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
         float o[2];
         for (int c = 0; c < 2; ++c) {
             Channel& ch = channels[c];
-            const float dc = std::clamp(delays[c], 0.0f, static_cast<float>(mask - 2));
+            const float dc = delays[c] >= 0.0f ? std::min(delays[c], static_cast<float>(mask - 2)) : 0.0f;
             const int i = static_cast<int>(dc);
             const float delta = dc - static_cast<float>(i);
             const float older = loopBuffer[c][(written - i - 1) & mask], newer = loopBuffer[c][(written - i) & mask];

@@ -335,7 +335,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         dB = Float4(1.0f, 1.0f, damping[2], damping[2]);
 
         // The line's output: the entry written n frames ago, with the delay and level it was written with.
-        const float dr = std::clamp(D, 0.0f, longest);
+        const float dr = D >= 0.0f ? std::min(D, longest) : 0.0f; // NaN reads the newest
         const int whole = static_cast<int>(dr);
         const float frac = dr - static_cast<float>(whole);
         const Float4 e0 = t[(w + whole) & mask], e1 = t[(w + whole + 1) & mask];
@@ -417,7 +417,8 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         // Clock law: material already in the line speeds up or slows down as the delay changes.
         float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
         if (std::fabs(step) < 0.0005f || !std::isfinite(step)) step = (smoothedDelay - D) * 0.0001f;
-        D = std::clamp(D + step, 0.0f, longest);
+        D += step;
+        D = D >= 0.0f ? std::min(D, longest) : 0.0f;
 
         // De-emphasis, two first-order sections pipelined across two frames.
         // x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).

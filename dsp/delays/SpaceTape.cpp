@@ -394,8 +394,8 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
         // The two playback heads: the distance follows the tape speed, linearly interpolated.
         Float4 taps[2];
         for (int h = 0; h < 2; ++h) {
-            const float distance =
-                std::clamp(heads[h].baseDelay * (h == 0 ? state.Get<0>() : state.Get<1>()), 0.0f, longest);
+            const float wanted = heads[h].baseDelay * (h == 0 ? state.Get<0>() : state.Get<1>());
+            const float distance = wanted >= 0.0f ? std::min(wanted, longest) : 0.0f; // NaN reads the newest
             const int i = static_cast<int>(distance);
             const float f = distance - static_cast<float>(i);
             const Float4 e0 = t[(w - i) & mask], e1 = t[(w - i - 1) & mask];
