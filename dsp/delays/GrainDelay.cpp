@@ -388,6 +388,9 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
     float* inBuffer[2] = {input[0].Data(), input[1].Data()};
     float* loopBuffer[2] = {loop[0].Data(), loop[1].Data()};
 
+    // The filter states live in locals for the block: the outputs may alias nothing of ours, but the compiler
+    // cannot know.
+    Channel local[2] = {channels[0], channels[1]};
     for (int n = 0; n < frames; ++n) {
         switchGain += switchStep;
         const float g = switchGain.First();
@@ -445,12 +448,12 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
         const float delays[2] = {(1.0f + depth * lambda) * base, (1.0f + depth * (1.0f - lambda)) * base};
         const int written = loopWrite;
         for (int c = 0; c < 2; ++c)
-            loopBuffer[c][written] = gain * channels[c].loopOut;
+            loopBuffer[c][written] = gain * local[c].loopOut;
         loopWrite = (loopWrite + 1) & mask;
 
         float o[2];
         for (int c = 0; c < 2; ++c) {
-            Channel& ch = channels[c];
+            Channel& ch = local[c];
             const float dc = delays[c] >= 0.0f ? std::min(delays[c], static_cast<float>(mask - 2)) : 0.0f;
             const int i = static_cast<int>(dc);
             const float delta = dc - static_cast<float>(i);
@@ -491,6 +494,8 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
         }
     }
 
+    channels[0] = local[0];
+    channels[1] = local[1];
     ramp.current[0] = switchGain;
     return frames;
 }

@@ -132,9 +132,10 @@ void PsycheDelayic::UpdateDelays() {
     const float longest = static_cast<float>(line.Mask()) - 16.0f;
     for (int c = 0; c < 2; ++c) {
         const float ms = c == 0 ? delayMs : stereoFactor * delayMs;
-        const float rate = std::max(kSlowestCrossfadeHz, sweep[c] / ms);
+        const float rate = ms > 0.0f ? std::max(kSlowestCrossfadeHz, sweep[c] / ms) : kSlowestCrossfadeHz;
         phaseStep[c] = 4.0f * rate / sampleRate;
-        const float start = std::clamp((ms - (sweep[c] / rate) * direction[c]) * samplesPerMs, 0.0f, longest);
+        const float wanted = (ms - (sweep[c] / rate) * direction[c]) * samplesPerMs;
+        const float start = wanted >= 0.0f ? std::min(wanted, longest) : 0.0f; // NaN starts at the newest
         startWhole[c] = static_cast<int>(start);
         startFraction[c] = start - static_cast<float>(startWhole[c]);
     }
@@ -168,7 +169,7 @@ void PsycheDelayic::OnTempo(double beatsPerMinute) {
 }
 
 void PsycheDelayic::setParamStereoDelay(float x) {
-    stereoFactor = 1.0f - 0.5f * x;
+    stereoFactor = 1.0f - 0.5f * (x >= 0.0f ? std::min(x, 1.0f) : 0.0f);
     UpdateDelays();
 }
 

@@ -8,7 +8,7 @@
 namespace MV::DSP {
 namespace {
 
-// Comb and all-pass lengths in ms (at 44.1 kHz the classic sample counts); the right channel adds 23 samples' worth.
+// Comb and all-pass lengths in ms (whole samples at 44.1 kHz); the right channel adds 23 samples' worth.
 constexpr double kCombMs[TavFreeverb::kCombs] = {25.306122448979593, 26.93877551020408,  28.95691609977324,
                                                  30.74829931972789,  32.244897959183675, 33.80952380952381,
                                                  35.30612244897959,  36.666666666666664};
