@@ -261,11 +261,14 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
         fraction[h] = headFraction[h];
     }
     // Pitching up stretches the kernel by 1/r so that it also filters what would alias.
-    const float qLeft = ratioLeft > 1.0f ? 1.0f / ratioLeft : 1.0f;
-    const float qRight = ratioRight > 1.0f ? 1.0f / ratioRight : 1.0f;
+    // A ratio within the exponential table's error of 1 is no transposition.
+    constexpr float kUnity = 1.0001f;
+    const float qLeft = ratioLeft > kUnity ? 1.0f / ratioLeft : 1.0f;
+    const float qRight = ratioRight > kUnity ? 1.0f / ratioRight : 1.0f;
     const Float4 q(qLeft, qLeft, qRight, qRight);
     const int taps = static_cast<int>(std::ceil(3.0f / std::min(qLeft, qRight)));
     const bool linear = sampleRate > kLinearReadAbove;
+    const bool unstretched = qLeft == 1.0f && qRight == 1.0f;
     auto gather = [&](int a0, int a1, int a2, int a3) {
         return Float4(buffer[a0 & mask].left, buffer[a1 & mask].left, buffer[a2 & mask].right, buffer[a3 & mask].right);
     };
@@ -324,6 +327,22 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
         if (linear) {
             const Float4 a = gather(i0, i1, i2, i3), b = gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1);
             v = a + f * (b - a);
+        } else if (unstretched) {
+            // Kernel taps at whole distances: each weight lies in a known piece of the kernel.
+            const Float4 back = Float4(1.0f) - f;
+            const Float4 one(1.0f), two(2.0f);
+            auto near = [](Float4 u) { return (Float4(4.0f / 3.0f) * u - Float4(7.0f / 3.0f)) * u * u + Float4(1.0f); };
+            auto middle = [](Float4 u) {
+                return ((Float4(-7.0f / 12.0f) * u + Float4(3.0f)) * u - Float4(59.0f / 12.0f)) * u + Float4(2.5f);
+            };
+            auto far = [](Float4 u) {
+                return ((Float4(1.0f / 12.0f) * u - Float4(2.0f / 3.0f)) * u + Float4(1.75f)) * u - Float4(1.5f);
+            };
+            v = near(f) * gather(i0 + 1, i1 + 1, i2 + 1, i3 + 1) +
+                middle(f + one) * gather(i0 + 2, i1 + 2, i2 + 2, i3 + 2) +
+                far(f + two) * gather(i0 + 3, i1 + 3, i2 + 3, i3 + 3) + near(back) * gather(i0, i1, i2, i3) +
+                middle(back + one) * gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1) +
+                far(back + two) * gather(i0 - 2, i1 - 2, i2 - 2, i3 - 2);
         } else {
             Float4 sum;
             const Float4 back = Float4(1.0f) - f;
