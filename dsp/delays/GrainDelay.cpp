@@ -421,22 +421,25 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
             voice.window = 0.5f * (1.0f + FastCos(static_cast<float>(2.0 * kPi * ph - kPi)));
             const float q = static_cast<float>(ph) * voice.span + voice.start + readOffset;
             const float q1 = voice.history[0], q2 = voice.history[1], q3 = voice.history[2];
-            const float points[4] = {
-                -0.0546875f * q3 + 0.8203125f * q2 + 0.2734375f * q1 - 0.0390625f * q,
-                -0.0625f * q3 + 0.5625f * q2 + 0.5625f * q1 - 0.0625f * q,
-                -0.0390625f * q3 + 0.2734375f * q2 + 0.8203125f * q1 - 0.0546875f * q,
-                q1,
-            };
+            // The four positions side by side: cubic Lagrange points at 1/4, 1/2 and 3/4 between the last two, and
+            // the last one.
+            const Float4 points = Float4(-0.0546875f, -0.0625f, -0.0390625f, 0.0f) * Float4(q3) +
+                                  Float4(0.8203125f, 0.5625f, 0.2734375f, 0.0f) * Float4(q2) +
+                                  Float4(0.2734375f, 0.5625f, 0.8203125f, 1.0f) * Float4(q1) +
+                                  Float4(-0.0390625f, -0.0625f, -0.0546875f, 0.0f) * Float4(q);
+            // Floor by truncation and correction; the clamp keeps the conversion defined (NaN reads index 0).
+            const Float4 p = Clamp(points, Float4(-1e9f), Float4(1e9f));
+            Float4 fl = ToFloat(Truncate(p));
+            fl = fl - Select(fl > p, Float4(1.0f), Float4(0.0f));
+            const Float4 f = p - fl;
+            alignas(16) std::int32_t index[4];
+            Truncate(fl).Store(index);
             const float* buffer = inBuffer[v == 0 ? 1 : 0];
-            float sum = 0.0f;
-            for (float p : points) {
-                // Positions lie within a grain span of the write index; the test keeps the cast defined.
-                const float fl = p > -1e9f && p < 1e9f ? std::floor(p) : 0.0f; // NaN reads index 0
-                const int i = static_cast<int>(fl);
-                const float f = p - fl;
-                const float a = buffer[i & mask], b = buffer[(i + 1) & mask];
-                sum += a + (b - a) * f;
-            }
+            const Float4 a(buffer[index[0] & mask], buffer[index[1] & mask], buffer[index[2] & mask],
+                           buffer[index[3] & mask]);
+            const Float4 b(buffer[(index[0] + 1) & mask], buffer[(index[1] + 1) & mask], buffer[(index[2] + 1) & mask],
+                           buffer[(index[3] + 1) & mask]);
+            const float sum = HorizontalSum(a + (b - a) * f);
             grain[v == 0 ? 1 : 0] = values.mute ? 0.0f : 0.25f * sum * voice.window;
             voice.history[2] = q2;
             voice.history[1] = q1;
