@@ -442,7 +442,7 @@ void TolvarAudioClassTV::ApplySettings(const Settings& settings) {
     SetBypassRouting(settings.routing);
     if (settings.hiRes != IsHiRes())
         Reconfigure(hostRate, settings.hiRes);
-    else
+    else if (model)
         RebuildChain();
 }
 

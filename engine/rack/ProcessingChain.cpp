@@ -24,7 +24,7 @@ void ProcessingChain::Seal() {
 }
 
 bool ProcessingChain::Contains(const ChainUnit* unit) const {
-    return unit == clickSource || std::find(units.begin(), units.end(), unit) != units.end();
+    return unit == clickSource || unit == modulation || std::find(units.begin(), units.end(), unit) != units.end();
 }
 
 } // namespace MV::TAV::AUDIO

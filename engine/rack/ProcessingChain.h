@@ -2,7 +2,9 @@
 // A compiled processing chain: the audio units in the order the audio thread runs them. The fixed stages run in
 // their order of creation around the user's chain: those placed before it (the input stage), the user's
 // components, those placed after it (the output stage). The click source (the metronome) runs into the rack's
-// click block before the chain. Built on the compiling thread, then read only by the audio thread; it never
+// click block before the chain; the modulation stage's control callback runs after every other unit's, once per
+// control step, so the modulators' new values reach their targets before the step's audio. Built on the compiling
+// thread, then read only by the audio thread; it never
 // changes once installed.
 
 #include "engine/rack/ChainUnit.h"
@@ -19,6 +21,7 @@ public:
     void AddFixed(ChainUnit& unit, FixedPlace place);
     void AddUser(ChainUnit& unit);
     void SetClickSource(ChainUnit* unit) { clickSource = unit; }
+    void SetModulation(ChainUnit* unit) { modulation = unit; }
     // Orders the units for the audio thread; call once after the last Add.
     void Seal();
 
@@ -26,13 +29,15 @@ public:
     [[nodiscard]] std::span<ChainUnit* const> Units() const { return units; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
     [[nodiscard]] ChainUnit* ClickSource() const { return clickSource; }
+    [[nodiscard]] ChainUnit* Modulation() const { return modulation; }
     [[nodiscard]] bool Contains(const ChainUnit* unit) const;
-    // Every unit the chain runs, the click source among them.
+    // Every unit the chain runs, in the order of their control callbacks.
     template <class F>
     void ForEachUnit(F f) const {
         if (clickSource != nullptr) f(*clickSource);
         for (ChainUnit* u : units)
             f(*u);
+        if (modulation != nullptr) f(*modulation);
     }
 
 private:
@@ -40,6 +45,7 @@ private:
     std::vector<ChainUnit*> units;
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* clickSource = nullptr;
+    ChainUnit* modulation = nullptr;
 };
 
 } // namespace MV::TAV::AUDIO

@@ -132,6 +132,18 @@ TEST_F(AudioClass, ControlStepsFallEvery128FramesWhateverTheHostsBlock) {
     }
 }
 
+TEST_F(AudioClass, TheModulationStepFollowsTheUnitsControlAndProcessesNoAudio) {
+    Harness h({1, 1}, {1.0f});
+    h.model->modulation = std::make_unique<TEST::GainUnit>(0.0f);
+    h.instrument.RebuildChain();
+    ASSERT_TRUE(h.instrument.WaitUntilSettled(5000));
+    // A gain unit of gain 0 as the modulation stage: it runs its control step and touches no audio.
+    h.Run(128);
+    EXPECT_EQ(h.model->modulation->controls.load(), 1);
+    EXPECT_EQ(h.model->modulation->processed.load(), 0);
+    EXPECT_EQ(h.out[0][64], h.in[0][64]); // a gain of 0 would have silenced it
+}
+
 TEST_F(AudioClass, HostEventsSplitTheBlockAtTheirFramesAndMidiFollowsTheChannel) {
     Harness h({1, 1}, {1.0f});
     h.instrument.SetMidiChannel(2);

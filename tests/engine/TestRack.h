@@ -57,6 +57,7 @@ public:
         auto chain = std::make_unique<TAV::AUDIO::ProcessingChain>();
         for (auto& u : units)
             chain->AddUser(*u);
+        chain->SetModulation(modulation.get());
         return chain;
     }
     void WriteContent(GP::XmlNode& root) const override {
@@ -95,6 +96,7 @@ public:
     }
 
     std::vector<std::unique_ptr<GainUnit>> units;
+    std::unique_ptr<GainUnit> modulation;
     std::vector<TAV::AUDIO::AutomationEvent> automation;
     std::vector<TAV::AUDIO::EventVariant> others;
     float sampleRate = 0.0f;
