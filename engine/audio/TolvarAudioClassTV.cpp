@@ -93,7 +93,7 @@ bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLa
     for (auto& q : queue)
         q.assign(kQueueFrames, 0.0f);
     rack = std::make_unique<Rack>(kRackFrames);
-    Reconfigure(hostRate, false);
+    Reconfigure(hostRate, IsHiRes());
     acceptingEvents.store(true);
     int expected = static_cast<int>(PlayMode::NotReady);
     playMode.compare_exchange_strong(expected, static_cast<int>(PlayMode::Process));
@@ -180,9 +180,9 @@ bool TolvarAudioClassTV::QueueEvent(const EventVariant& event) {
     return acceptingEvents.load(std::memory_order_acquire) && events.Push(event);
 }
 
-void TolvarAudioClassTV::Dispatch(const EventVariant& event) {
+void TolvarAudioClassTV::Dispatch(const EventVariant& event, bool mayWait) {
     if (model) model->HandleEvent(event);
-    if (!std::holds_alternative<AutomationEvent>(event) && rack) rack->HandleControllerEvent(event);
+    if (!std::holds_alternative<AutomationEvent>(event) && rack) rack->HandleControllerEvent(event, mayWait);
 }
 
 void TolvarAudioClassTV::DispatchHostEvent(const AB::InstrumentEvent& e) {
@@ -192,17 +192,17 @@ void TolvarAudioClassTV::DispatchHostEvent(const AB::InstrumentEvent& e) {
         if (midi.status < 0x80 || midi.status >= 0xF0) return;
         const int channel = midiChannel.load(std::memory_order_relaxed);
         if (channel != 0 && midi.Channel() != channel) return;
-        Dispatch(midi);
+        Dispatch(midi, false);
         break;
     }
     case AB::InstrumentEventType::Automation:
-        Dispatch(AutomationEvent{e.parameter, std::clamp(e.value, 0.0f, 1.0f)});
+        Dispatch(AutomationEvent{e.parameter, std::clamp(e.value, 0.0f, 1.0f)}, false);
         break;
     }
 }
 
 void TolvarAudioClassTV::DispatchQueued() {
-    events.Dispatch([this](EventVariant& e) { Dispatch(e); }, true);
+    events.Dispatch([this](EventVariant& e) { Dispatch(e, false); }, true);
 }
 
 PlayMode TolvarAudioClassTV::UpdatePlayMode(int frames) {

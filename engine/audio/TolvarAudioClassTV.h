@@ -77,8 +77,9 @@ public:
     // Any thread, between Initialize and the destructor: the event is dispatched on the audio thread after the
     // current block, in arrival order. False when the stack is full or the instrument is not running.
     [[nodiscard]] bool QueueEvent(const EventVariant& event);
-    // The calling thread: one controller event to the model and the units, at once.
-    void HandleEvent(const EventVariant& event) { Dispatch(event); }
+    // A thread other than the audio thread: one controller event to the model and the units, at once (learning a
+    // controller, the assignment layer). It waits for the rack's lock when a block is being rendered.
+    void HandleEvent(const EventVariant& event) { Dispatch(event, true); }
 
     void SetPlayMode(PlayMode mode);
     [[nodiscard]] PlayMode GetPlayMode() const { return static_cast<PlayMode>(playMode.load()); }
@@ -113,7 +114,7 @@ private:
                       std::span<const AB::InstrumentEvent> events);
     void RenderHiRes(const float* const* inputs, float* const* outputs, int frames,
                      std::span<const AB::InstrumentEvent> events);
-    void Dispatch(const EventVariant& event);
+    void Dispatch(const EventVariant& event, bool mayWait);
     void DispatchHostEvent(const AB::InstrumentEvent& event);
     void DispatchQueued();
 

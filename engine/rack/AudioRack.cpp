@@ -185,12 +185,19 @@ void Rack::SetBypassed(bool on) {
     if (hold.owns()) ApplyBypass(current.load(std::memory_order_relaxed));
 }
 
-void Rack::HandleControllerEvent(const EventVariant& event) {
+void Rack::HandleControllerEvent(const EventVariant& event, bool mayWait) {
+    auto deliver = [&] {
+        if (ProcessingChain* chain = current.load(std::memory_order_acquire))
+            for (ChainUnit* u : chain->ControllerUnits())
+                u->OnControllerEvent(event);
+    };
+    if (mayWait) {
+        GP::MutexLock hold(lock);
+        deliver();
+        return;
+    }
     GP::MutexTryLock hold(lock);
-    if (!hold.owns()) return;
-    if (ProcessingChain* chain = current.load(std::memory_order_relaxed))
-        for (ChainUnit* u : chain->ControllerUnits())
-            u->OnControllerEvent(event);
+    if (hold.owns()) deliver();
 }
 
 void Rack::Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,

@@ -59,8 +59,9 @@ public:
     // sample position of the sub-block's first frame.
     void Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
                  int frames, std::int64_t samplePosition);
-    // Audio thread: a controller event for the units that asked for them.
-    void HandleControllerEvent(const EventVariant& event);
+    // A controller event for the units that asked for them. The audio thread passes mayWait false: a busy lock
+    // then drops the event. Another thread passes true and waits for the lock.
+    void HandleControllerEvent(const EventVariant& event, bool mayWait);
     // Audio thread: the host's bypass; the units hear of it when the lock is free, at the latest with the next block.
     void SetBypassed(bool on);
 
