@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ struct Urids {
 class World {
 public:
     World() {
+        // Kept loaded for the whole run, as a host that never unloads a module does: the foundation's pools live
+        // for the life of the module and are not taken back when it is unloaded.
+        static void* const pinned =
+            dlopen((std::string(TOLVAR_BUNDLE_DIR) + "/tolvar.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+        EXPECT_NE(pinned, nullptr);
         world = lilv_world_new();
         const std::string path = std::string(TOLVAR_BUNDLE_DIR) + "/";
         LilvNode* bundle = lilv_new_file_uri(world, nullptr, path.c_str());
