@@ -257,3 +257,24 @@ TEST(LilvHost, InstancesComeAndGoInTurnAndSideBySide) {
     together.erase(together.begin() + 1);
     together.front()->Run(phrase, 0, 64);
 }
+
+TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
+    void* module = dlopen((std::string(TOLVAR_BUNDLE_DIR) + "/tolvar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    using Open = int (*)(int);
+    using Close = int (*)();
+    const auto open = reinterpret_cast<Open>(dlsym(module, "WinPlugInOpen"));
+    const auto close = reinterpret_cast<Close>(dlsym(module, "WinPlugInClose"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(dlsym(module, "lv2_descriptor"), nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN2MV2GP13InitGPLibraryEjSt17basic_string_viewIDsSt11char_traitsIDsEEjj"), nullptr);
+    for (int code : {0, 72, 74, -73})
+        EXPECT_EQ(open(code), 0) << code;
+    EXPECT_EQ(open(73), 1);
+    EXPECT_EQ(open(73), 1);
+    EXPECT_EQ(close(), 1);
+    EXPECT_EQ(close(), 1);
+    EXPECT_EQ(close(), 0); // nothing left to close
+    dlclose(module);
+}
