@@ -109,6 +109,19 @@ inline Float4 ShiftDown(Float4 x) {
     return Float4(_mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(x.v), 4)));
 }
 
+// [a0, a1, b0, b1] and [a2, a3, b2, b3]: moving channel pairs between the halves of a vector.
+inline Float4 LowHalves(Float4 a, Float4 b) {
+    return Float4(_mm_movelh_ps(a.v, b.v));
+}
+inline Float4 HighHalves(Float4 a, Float4 b) {
+    return Float4(_mm_movehl_ps(b.v, a.v));
+}
+// [a[Lane], a[Lane], b[Lane], b[Lane]]: one value of each of two vectors, spread over a channel pair each.
+template <int Lane>
+Float4 PairBroadcast(Float4 a, Float4 b) {
+    return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
 // Four 32-bit integer lanes: table indices.
 struct alignas(16) Int4 {
     __m128i v;

@@ -1,0 +1,174 @@
+#include "dsp/dynamics/NoiseGate.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+
+bool NoiseGate::DoInit() {
+    attack = release = hold = 0.0f;
+    holdLength = -1;
+    attackStep = 1.0f;
+    attackLength = 1;
+    learning = learned = false;
+    learnCounter = -1;
+    learnLength = 0;
+    threshold = 0.0f;
+    thresholdParameter = 0.0f;
+    DoReset();
+    return true;
+}
+
+void NoiseGate::DoSetup() {
+    blocksPerSecond = sampleRate / static_cast<float>(blockSize);
+    learnLength = static_cast<int>(sampleRate * 0.5f / static_cast<float>(blockSize) + 0.5f);
+    setParamAttack(attack);
+    setParamHold(hold);
+    setParamRelease(release);
+}
+
+void NoiseGate::DoReset() {
+    holdCounter = 0;
+    fadingOut = false;
+    multiplier = 1.0f;
+    increment = 0.0f;
+    previousDifference = -1.0f;
+    attackCounter = -1;
+    gain = 1.0f;
+    gateState = GateState::Closed;
+}
+
+void NoiseGate::DoSwitchOn(bool /*smooth*/) {
+    fadingOut = false;
+    SetThreshold(thresholdParameter);
+    setParamAttack(attack);
+}
+
+void NoiseGate::DoSwitchOff(bool smooth) {
+    learning = false;
+    fadingOut = true;
+    holdCounter = -1;
+    // So low that any signal keeps the gate open.
+    threshold = ExpTableLookup(kOpenThresholdIndex);
+    attackLength = static_cast<int>(sampleRate * 0.02f + 0.5f);
+    attackStep = smooth ? 1.0f / static_cast<float>(std::max(attackLength, 1)) : 0.0f;
+    // A gate that is not open opens now: a closed gate in silence would otherwise never see a crossing and the
+    // switch-off would never end.
+    if (smooth && gateState != GateState::Open) StartAttack();
+}
+
+void NoiseGate::SetThreshold(float x) {
+    thresholdParameter = x;
+    threshold = DbGain(120.0f * x - 120.0f);
+    learning = learned = false;
+}
+
+void NoiseGate::setParamAttack(float x) {
+    attack = x;
+    if (!IsOn()) return;
+    attackLength = std::max(1, static_cast<int>(sampleRate * DbGain(80.0f * x - 80.0f) + 0.5f));
+    attackStep = 1.0f / static_cast<float>(attackLength);
+}
+
+void NoiseGate::setParamHold(float x) {
+    hold = x;
+    holdLength = static_cast<int>(blocksPerSecond * DbGain(49.542423f * x - 20.0f) + 0.5f);
+    if (holdLength == 0) holdLength = 1;
+    holdCounter = holdLength;
+}
+
+void NoiseGate::setParamRelease(float x) {
+    release = x;
+    releaseFactor = std::max(0.0f, 1.0f - DbGain(60.0f - 80.0f * x) / sampleRate);
+    if (gateState == GateState::Closed) multiplier = releaseFactor;
+}
+
+void NoiseGate::StartThresholdLearn() {
+    learning = true;
+    learned = false;
+    multiplier = releaseFactor;
+    threshold = ExpTableLookup(kOpenThresholdIndex);
+    learnCounter = learnLength;
+    increment = kClosingIncrement;
+    holdCounter = -1;
+    gateState = GateState::Closed;
+    attackCounter = -1;
+    previousDifference = -1.0f;
+}
+
+float NoiseGate::TakeThreshold() {
+    learned = false;
+    return 0.2f * std::log10(threshold) + 1.2f;
+}
+
+float NoiseGate::displayGateLamp() const {
+    if (IsOff() || gain >= 1.0f) return 0.0f;
+    return 1.0f - gain;
+}
+
+void NoiseGate::StartAttack() {
+    gateState = GateState::Opening;
+    attackCounter = attackLength;
+    multiplier = 1.0f;
+    increment = (1.0f - gain) * attackStep;
+}
+
+void NoiseGate::ProcessControl() {
+    if (holdCounter == 0) {
+        // The hold has run out: the gate starts closing geometrically.
+        multiplier = releaseFactor;
+        gateState = GateState::Closed;
+        increment = kClosingIncrement;
+        attackCounter = -1;
+    }
+    if (holdCounter > -1) --holdCounter;
+    if (learnCounter == 0) {
+        learning = false;
+        learned = true;
+    }
+    if (learnCounter > -1) --learnCounter;
+    if (fadingOut && gateState == GateState::Open && attackCounter < 0) {
+        if (GetOnOff() == OnOff::FadingOut) SetOnOff(OnOff::Off);
+        fadingOut = false;
+    }
+}
+
+void NoiseGate::Process(const float* const* in, float* const* out, int frames) {
+    float g = gain, previous = previousDifference;
+    for (int n = 0; n < frames; ++n) {
+        const float l = in[0][n], r = in[1][n];
+        const float p = l * l + r * r;
+        const float d = p - threshold;
+        if ((d > 0.0f) != (previous > 0.0f)) {
+            if (d <= 0.0f) {
+                holdCounter = holdLength;
+            } else {
+                if (learning) {
+                    threshold = 2.0f * p;
+                } else if (gateState == GateState::Closed) {
+                    gain = g;
+                    StartAttack();
+                }
+                holdCounter = -1;
+            }
+        }
+        previous = d;
+        if (attackCounter == 0 && gateState == GateState::Opening) {
+            gateState = GateState::Open;
+            multiplier = 1.0f;
+            increment = 0.0f;
+            g = 1.0f;
+        }
+        --attackCounter;
+        if (attackCounter < -1) attackCounter = -1;
+        g = g * multiplier + increment;
+        out[0][n] = l * g;
+        out[1][n] = r * g;
+    }
+    gain = g;
+    previousDifference = previous;
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,199 @@
+#include "dsp/dynamics/NoiseReduction.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace MV::DSP {
+
+namespace {
+constexpr float kAntiDenormal = 1e-18f;
+constexpr float kLog10Of2 = 0.30103f;
+constexpr float kLn2 = 0.693147f;
+constexpr float kMaxRise = 0.002f; // the most the gain climbs per frame beyond the release candidate
+} // namespace
+
+float NoiseReduction::FastLog2(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(std::max(x, 1e-30f));
+    const float exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFF) - 127);
+    const float f = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u) - 1.0f;
+    return exponent + (-0.346247f * f + 1.34625f) * f;
+}
+
+float NoiseReduction::FastExp2(float y) {
+    y = std::clamp(y, -126.0f, 126.0f);
+    const float n = std::nearbyint(y);
+    const float phi = y - n;
+    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(static_cast<int>(n) + 127) << 23);
+    return (1.0f + (0.708f + 0.248f * phi) * phi) * scale;
+}
+
+bool NoiseReduction::DoInit() {
+    threshold = 0.0f;
+    release = hiss = 0.0f;
+    learning = newThreshold = false;
+    learnCountdown = -1;
+    learnLength = 0;
+    state = State{};
+    lastGain = 1.0f;
+    ComputeCoefficients(1.0f);
+    UpdateDerived();
+    setParamRelease(release);
+    ProcessSilentFrame();
+    return true;
+}
+
+void NoiseReduction::DoSetup() {
+    state = State{};
+    ComputeCoefficients(sampleRate);
+    ProcessSilentFrame();
+    UpdateDerived();
+    setParamHissFilter(hiss);
+    setParamRelease(release);
+    learnLength = static_cast<int>(0.5f * sampleRate / static_cast<float>(blockSize) + 0.5f);
+}
+
+void NoiseReduction::DoSwitchOff(bool /*smooth*/) {
+    // Nothing to fade: a switch-off ends at once.
+    if (GetOnOff() == OnOff::FadingOut) SetOnOff(OnOff::Off);
+}
+
+void NoiseReduction::ComputeCoefficients(float fs) {
+    rate = fs;
+    detectorCoefficient = std::min(1.0f, 1960.35f / fs);
+    hissBandCoefficient = std::min(1.0f, 12566.4f / fs);
+    hissOmega0 = 6.28319f / fs;
+    hissDecay = FastExp2(-2.22222f / fs * 1.442695f);
+}
+
+void NoiseReduction::ProcessSilentFrame() {
+    float silence[2] = {0.0f, 0.0f};
+    float result[2];
+    const float* in[2] = {&silence[0], &silence[1]};
+    float* out[2] = {&result[0], &result[1]};
+    Process(in, out, 1);
+}
+
+void NoiseReduction::UpdateDerived() {
+    thresholdGain = DbGain(80.0f - 90.0f * threshold);
+    thresholdLevel = 1.0f / thresholdGain;
+    hissOffset = (40.0f * hiss + 90.0f * threshold - 80.0f) * 0.05f;
+}
+
+void NoiseReduction::setParamThreshold(float x) {
+    if (learning) return;
+    threshold = x;
+    UpdateDerived();
+    newThreshold = false;
+}
+
+float NoiseReduction::TakeThreshold() {
+    newThreshold = false;
+    return threshold;
+}
+
+void NoiseReduction::setParamRelease(float x) {
+    release = x;
+    releaseFactor = DbGain(-75000.0f / (rate * 800.0f * DbGain(24.0f * x - 12.0f)));
+}
+
+void NoiseReduction::setParamHissFilter(float x) {
+    const bool wasOff = !(hiss > 0.0f);
+    hiss = x;
+    if (wasOff && hiss > 0.0f) {
+        state.hissLowPass = state.hissBand1 = state.hissBand2 = state.hissEnvelope = 0.0f;
+        state.hissLeft = state.hissRight = 0.0f;
+    }
+    UpdateDerived();
+}
+
+void NoiseReduction::StartThresholdLearn() {
+    threshold = 0.0f;
+    learning = true;
+    newThreshold = false;
+    thresholdLevel = DbGain(-80.0f);
+    learnCountdown = learnLength;
+}
+
+void NoiseReduction::ProcessControl() {
+    if (!learning) return;
+    if (learnCountdown <= 0) {
+        learning = false;
+        newThreshold = true;
+        learnCountdown = -1;
+    } else {
+        --learnCountdown;
+    }
+}
+
+void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    const float kd = detectorCoefficient, kb = hissBandCoefficient;
+    const float log2Release = FastLog2(releaseFactor);
+    const bool hissOn = hiss > 0.0f;
+    float g = lastGain;
+    for (int n = 0; n < frames; ++n) {
+        float l = in[0][n], r = in[1][n];
+        if (learning) {
+            const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
+            if (p > thresholdLevel) {
+                // (20 log10 p + 80) / 90
+                threshold = std::clamp((FastLog2(p) * kLn2 * 8.68588924f + 80.0f) * 0.0111111114f, 0.0f, 1.0f);
+                UpdateDerived();
+            }
+        }
+
+        // Detector: the program above about 312 Hz, relative to the threshold.
+        const float hl = l - s.detectorLeft, hr = r - s.detectorRight;
+        s.detectorLeft += kd * hl + kAntiDenormal;
+        s.detectorRight += kd * hr + kAntiDenormal;
+        float level = std::max(std::fabs(hl), std::fabs(hr)) * thresholdGain;
+
+        // Release candidate: the further the gain stood above the envelope, the faster it falls.
+        const float candidate = s.gain * FastExp2((0.1f + 9.9f * s.gainOverEnvelope) * log2Release);
+        const float envelopeDecayed = s.envelope * releaseFactor;
+
+        if (hissOn) {
+            // The band above 2 kHz of the mono sum decides how far the low-pass closes.
+            const float d = 0.5f * (l + r) - s.hissLowPass;
+            s.hissLowPass += kb * d + kAntiDenormal;
+            const float band1 = s.hissBand1, band2 = s.hissBand2;
+            s.hissBand1 += kb * (d - band1) + kAntiDenormal;
+            s.hissBand2 += kb * (d - band1 - band2) + kAntiDenormal;
+            const float j = std::min(0.0f, FastLog2(std::fabs(d - band1 - band2)) * kLog10Of2 - hissOffset) + 2.0f;
+            s.hissEnvelope = std::max(j, hissDecay * s.hissEnvelope);
+            const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
+            const float c = std::min(1.0f, hissOmega0 * cutoff);
+            s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
+            s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
+            l = s.hissLeft;
+            r = s.hissRight;
+        }
+
+        level = std::min(level, 1.0f);
+        const float envelope = std::max(level, envelopeDecayed);
+        const float v = candidate + std::clamp(envelope - candidate, 0.0f, kMaxRise);
+        s.envelope = envelope;
+        s.gain = v;
+        s.gainOverEnvelope = v - envelope;
+
+        // Expansion curve: cubic, then square, then linear towards unity.
+        if (v <= 1e-10f)
+            g = 0.0f;
+        else if (v < 0.25f)
+            g = 8.0f * v * v * v;
+        else if (v < 0.5f)
+            g = 2.0f * v * v;
+        else
+            g = v;
+        out[0][n] = g * l;
+        out[1][n] = g * r;
+    }
+    state = s;
+    lastGain = g;
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,123 @@
+#include "dsp/filters/TavBaby.h"
+
+#include "dsp/base/GainTable.h"
+#include "dsp/filters/Bilinear.h"
+
+#include <numbers>
+
+namespace MV::DSP {
+
+namespace {
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+}
+
+bool TavBaby::DoInit() {
+    ramp.Reset();
+    pedal = 0.0f;
+    sections = Biquad4{};
+    sections.b0 = Float4(0.0f);
+    ramp.Request(kFade, 1.0f, true);
+    refresh = false;
+    DoReset();
+    return true;
+}
+
+void TavBaby::DoSetup() {
+    ramp.Configure(sampleRate, blockSize);
+    K = MatchedBilinearConstant(kOmega0, sampleRate);
+    // Section 1, s / (s + w0): fixed.
+    const float b0 = K / (K + kOmega0);
+    sections.SetLane(0, {b0, -b0, 0.0f, (kOmega0 - K) / (K + kOmega0), 0.0f});
+    // The pedal keeps its position over a change of rate.
+    setParamPedal(pedal);
+    ramp.JumpToTarget();
+    ramp.MarkPending();
+}
+
+void TavBaby::DoReset() {
+    sections.Reset();
+    pipeline = Float4(0.0f);
+}
+
+void TavBaby::DoSwitchOn(bool smooth) {
+    ramp.Request(kFade, 1.0f);
+    setParamPedal(pedal);
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavBaby::DoSwitchOff(bool smooth) {
+    ramp.Request(kFade, 0.0f);
+    if (!smooth) ramp.JumpToTarget();
+}
+
+float TavBaby::SweepHz() const {
+    return ramp.Target(kSweepOmega) / kTwoPi;
+}
+
+void TavBaby::setParamPedal(float x) {
+    pedal = x;
+    const float d = x * x;
+    const float toe = (x - 1.0f) * (x - 1.0f) * (x - 1.0f) * (x - 1.0f);
+    const bool jump = IsOff();
+    ramp.Request(kHighPassMix, 9.2921f * d - 0.2921f, jump);
+    ramp.Request(kSweepDirect, 2.0f * (0.11591439f - 0.048911855f * toe), jump);
+    ramp.Request(kBandMix, DbGain(-15.4137f * d - 16.9186f) - 1.0f, jump);
+    ramp.Request(kSweepMix, 2.0f * (2.9415f * d * d + 2.985186f), jump);
+    ramp.Request(kSweepOmega, kTwoPi * NoteHz(27.17f * x + 69.83f), jump);
+    ramp.Request(kInverseQ, 1.0f / (0.21074f * x + 0.10227f), jump);
+    ramp.Request(kBandQ, 0.7545f * DbGain(-15.4137f * d - 6.2786f), jump);
+}
+
+void TavBaby::ProcessControl() {
+    const bool started = ramp.pending;
+    ramp.Tick();
+    if (started) refresh = true;
+    CompleteSwitchOffIfFinished(ramp);
+}
+
+void TavBaby::UpdateSections(Float4 v1) {
+    const float KK = K * K;
+    // Section 2: w0 s / (m s^2 + w0 s + m w0^2), band-pass at 3.4 kHz with Q = m.
+    const float m = v1.Get<kBandQ - 4>();
+    const float a0Band = m * (KK + kOmega0 * kOmega0) + kOmega0 * K;
+    const float b0Band = kOmega0 * K / a0Band;
+    sections.SetLane(1, {b0Band, 0.0f, -b0Band, 2.0f * m * (kOmega0 * kOmega0 - KK) / a0Band,
+                         (m * (KK + kOmega0 * kOmega0) - kOmega0 * K) / a0Band});
+    // Section 3: wc s / ((s^2 + wc^2) Q + wc s), the pedal's band-pass.
+    const float wc = v1.Get<kSweepOmega - 4>(), Q = v1.Get<kInverseQ - 4>();
+    const float a0Sweep = Q * (KK + wc * wc) + wc * K;
+    const float b0Sweep = wc * K / a0Sweep;
+    sections.SetLane(
+        2, {b0Sweep, 0.0f, -b0Sweep, 2.0f * Q * (wc * wc - KK) / a0Sweep, (Q * (KK + wc * wc) - wc * K) / a0Sweep});
+}
+
+void TavBaby::Process(const float* const* in, float* const* out, int frames) {
+    Float4 v0 = ramp.current[0], v1 = ramp.current[1];
+    const Float4 d0 = ramp.step[0], d1 = ramp.step[1];
+    Biquad4 s = sections;
+    Float4 chain = pipeline;
+    for (int n = 0; n < frames; ++n) {
+        v0 += d0;
+        v1 += d1;
+        if (refresh) {
+            sections = s;
+            UpdateSections(v1);
+            s = sections;
+        }
+        const float x = (in[0][n] + in[1][n]) * 0.5f;
+        const Float4 u = ShiftIn(chain, x);
+        // Lanes: x + r0 H1(x); u + r2 H2(u); r1 v + r3 H3(v).
+        const Float4 direct(1.0f, 1.0f, v0.Get<kSweepDirect>(), 0.0f);
+        const Float4 mix(v0.Get<kHighPassMix>(), v0.Get<kBandMix>(), v0.Get<kSweepMix>(), 0.0f);
+        chain = direct * u + mix * s.Process(u);
+        const float y = x + v1.Get<kFade - 4>() * (chain.Get<2>() - x);
+        out[0][n] = y;
+        out[1][n] = y;
+    }
+    if (refresh) refresh = ramp.running;
+    ramp.current[0] = v0, ramp.current[1] = v1;
+    sections = s;
+    pipeline = chain;
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,223 @@
+#include "../support/Measure.h"
+#include "dsp/base/GainTable.h"
+#include "dsp/dynamics/Air.h"
+#include "dsp/dynamics/NoiseGate.h"
+#include "dsp/dynamics/NoiseReduction.h"
+#include "dsp/dynamics/SmoothVolume.h"
+#include "dsp/dynamics/TavLimiter.h"
+
+#include <gtest/gtest.h>
+
+using namespace MV::DSP;
+using namespace MV::DSP::Test;
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr int kBlock = 128;
+
+template <class E>
+void Start(E& e, float rate = kRate) {
+    ASSERT_TRUE(e.Initialize());
+    e.Prepare(rate, kBlock);
+}
+
+float Peak(const std::vector<float>& v, std::size_t from = 0) {
+    float m = 0.0f;
+    for (std::size_t i = from; i < v.size(); ++i)
+        m = std::max(m, std::fabs(v[i]));
+    return m;
+}
+
+} // namespace
+
+TEST(TavLimiter, PeaksSitOnTheLimitThenTheGainHoldsAndReleases) {
+    TavLimiter lim;
+    Start(lim);
+    const float limit = (40.0f - 6.0206f) / 80.0f; // -6 dB
+    lim.setParamLimit(limit);
+    lim.setParamVolume(0.5f);
+    lim.setParamHold(0.0f); // 0.1 s
+    lim.setParamRelease(0.5f);
+    lim.SwitchOn(false);
+    EXPECT_NEAR(lim.LimitGain(), 0.5f, 1e-3f);
+
+    const auto y = Render(lim, Sine(441.0, 1.0f, 48000, kRate));
+    EXPECT_LE(Peak(y), lim.LimitGain() * 1.00001f);
+    EXPECT_GE(Peak(y, 24000), lim.LimitGain() * 0.999f);
+    EXPECT_EQ(lim.displayLimitingLamp(), 1.0f);
+
+    // Silence: the gain stays for the hold, then rises by the release factor per sample.
+    const float held = lim.Gain();
+    const int holdBlocks = lim.HoldLength();
+    EXPECT_EQ(holdBlocks, static_cast<int>(kRate / kBlock * 0.1f + 0.5f));
+    (void)Render(lim, std::vector<float>(static_cast<std::size_t>(holdBlocks) * kBlock, 0.0f));
+    EXPECT_FLOAT_EQ(lim.Gain(), held);
+    (void)Render(lim, std::vector<float>(2 * kBlock, 0.0f));
+    const double expected = std::min(1.0, held * std::pow(static_cast<double>(lim.ReleaseFactor()), 2 * kBlock));
+    EXPECT_NEAR(lim.Gain(), expected, 1e-4 * expected);
+    // 20 dB/s at the middle of the release.
+    EXPECT_NEAR(20.0 * std::log10(lim.ReleaseFactor()) * kRate, 20.0 / std::log(10.0), 0.05);
+}
+
+TEST(TavLimiter, LevelsBetweenKneeAndLimitAreLeftAloneButKeepTheHold) {
+    TavLimiter lim;
+    Start(lim);
+    lim.setParamLimit(0.5f); // 0 dB: knee at 0.7
+    lim.setParamVolume(0.5f);
+    lim.SwitchOn(false);
+    const auto x = Sine(441.0, 0.85f, 48000, kRate);
+    const auto y = Render(lim, x);
+    for (std::size_t n = 0; n < x.size(); ++n)
+        ASSERT_FLOAT_EQ(y[n], x[n]);
+    EXPECT_EQ(lim.Gain(), 1.0f);
+}
+
+TEST(Air, NothingAtAmountZeroAndNoReflectionBeforeTheFirstTap) {
+    Air air;
+    Start(air);
+    air.SetAmount(0.0f);
+    air.SwitchOn(false);
+    const auto x = Sine(220.0, 0.5f, 4800, kRate);
+    const auto y = Render(air, x);
+    for (std::size_t n = 0; n < x.size(); ++n)
+        ASSERT_EQ(y[n], x[n]);
+
+    air.SetAmount(1.0f);
+    (void)Render(air, std::vector<float>(4096, 0.0f));
+    const auto h = Render(air, Impulse(9600));
+    const int first = air.TapsA()[0];
+    EXPECT_EQ(first, static_cast<int>(kRate * 0.015f));
+    EXPECT_EQ(air.TapsB()[3], static_cast<int>(kRate * 0.015f * std::pow(1.17f, 7.0f)));
+    EXPECT_GE(air.RingSize(), air.TapsB()[3]);
+    EXPECT_EQ(Peak(std::vector<float>(h.begin(), h.begin() + first), 1), 0.0f) << "nothing before the first tap";
+    EXPECT_GT(Peak(h, static_cast<std::size_t>(first) + 1), 1e-3f);
+}
+
+TEST(NoiseGate, OpensOverTheAttackHoldsThenClosesByTheReleaseFactor) {
+    NoiseGate gate;
+    Start(gate);
+    gate.SetThreshold(0.5f); // -60 dB of power
+    gate.setParamHold(0.0f); // 0.1 s
+    gate.setParamRelease(0.5f);
+    gate.SwitchOn(false);
+    gate.setParamAttack(0.75f); // 10 ms
+    ASSERT_EQ(gate.AttackLength(), static_cast<int>(kRate * DbGain(-20.0f) + 0.5f));
+
+    const std::vector<float> loud(4800, 0.1f), quiet(4800, 0.0f);
+    (void)Render(gate, loud);
+    ASSERT_EQ(gate.Gain(), 1.0f);
+    // Below the threshold: the gain holds for the hold time, then falls geometrically.
+    (void)Render(gate, std::vector<float>(static_cast<std::size_t>(gate.HoldLength()) * kBlock, 0.0f));
+    EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
+    (void)Render(gate, std::vector<float>(10 * kBlock, 0.0f));
+    const double released = std::pow(static_cast<double>(gate.ReleaseFactor()), 9 * kBlock);
+    EXPECT_NEAR(gate.Gain(), released, 0.02 * released + 1e-9);
+    EXPECT_GT(gate.displayGateLamp(), 0.0f);
+
+    // Above it again: a straight line from the closed gain to 1 over the attack.
+    const float closed = gate.Gain();
+    const int half = gate.AttackLength() / 2;
+    const auto opening = Render(gate, std::vector<float>(static_cast<std::size_t>(gate.AttackLength()) + 256, 0.1f), 0,
+                                nullptr, 1 << 20);
+    EXPECT_NEAR(opening[static_cast<std::size_t>(half)] / 0.1f,
+                closed + (1.0f - closed) * (half + 1.0f) / gate.AttackLength(), 1e-3f);
+    EXPECT_FLOAT_EQ(opening.back(), 0.1f);
+    EXPECT_EQ(gate.State(), NoiseGate::GateState::Open);
+}
+
+TEST(NoiseGate, LearnsTwiceTheNoisePowerAtItsUpwardCrossing) {
+    NoiseGate gate;
+    Start(gate);
+    gate.SwitchOn(false);
+    gate.StartThresholdLearn();
+    // Noise whose power alternates between 0 and 2 a^2: the first upward crossing sets 4 a^2.
+    const float a = 0.01f;
+    std::vector<float> noise(static_cast<std::size_t>(kRate));
+    for (std::size_t n = 0; n < noise.size(); ++n)
+        noise[n] = n % 2 == 0 ? a : 0.0f;
+    (void)Render(gate, noise);
+    EXPECT_FALSE(gate.IsLearning());
+    ASSERT_TRUE(gate.HasLearnedThreshold());
+    EXPECT_FLOAT_EQ(gate.Threshold(), 4 * a * a);
+    EXPECT_NEAR(gate.TakeThreshold(), 0.2f * std::log10(4 * a * a) + 1.2f, 1e-6f);
+    EXPECT_FALSE(gate.HasLearnedThreshold());
+}
+
+TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
+    NoiseGate gate;
+    Start(gate);
+    gate.SetThreshold(0.8f);
+    gate.setParamHold(0.0f);
+    gate.SwitchOn(false);
+    (void)Render(gate, std::vector<float>(48000, 0.0f)); // closed
+    ASSERT_LT(gate.Gain(), 1e-3f);
+    gate.SwitchOff(true);
+    (void)Render(gate, std::vector<float>(4800, 0.0f));
+    EXPECT_TRUE(gate.IsOff());
+    EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
+}
+
+TEST(SmoothVolume, HeelGivesVolumePlusMinimumAndTheCurveIsLinearInDb) {
+    struct Case {
+        float pedal;
+        double db;
+    };
+    for (const Case c :
+         {Case{0.0f, -6.0 - 40.0}, Case{0.5f, -6.0 - 20.0}, Case{1.0f, -6.0}, Case{0.25f, -6.0 - 30.0}}) {
+        SmoothVolume v;
+        Start(v);
+        v.setParamVolume(14.0f / 40.0f); // -6 dB
+        v.setParamMin(0.5f);             // -40 dB
+        v.setParamMid(0.5f);             // no bend
+        v.setParamPedal(c.pedal);
+        v.SwitchOn(false);
+        const auto y = Render(v, std::vector<float>(512, 0.5f));
+        EXPECT_NEAR(20.0 * std::log10(y.back() / 0.5), c.db, 0.01) << c.pedal;
+    }
+}
+
+TEST(NoiseReduction, ThresholdAtZeroPassesProgramUnchanged) {
+    NoiseReduction nr;
+    Start(nr);
+    nr.setParamThreshold(0.0f);
+    nr.setParamRelease(0.5f);
+    nr.SwitchOn(false);
+    const auto x = Sine(1000.0, 0.01f, 24000, kRate); // -40 dB
+    const auto y = Render(nr, x);
+    for (std::size_t n = 12000; n < x.size(); ++n)
+        ASSERT_NEAR(y[n], x[n], 1e-7f);
+    EXPECT_NEAR(nr.getGain(), 0.0f, 1e-6f);
+}
+
+TEST(NoiseReduction, ProgramBelowTheThresholdIsExpandedAway) {
+    NoiseReduction nr;
+    Start(nr);
+    nr.setParamThreshold(0.5f); // -35 dB
+    nr.SwitchOn(false);
+    const auto y = Render(nr, Sine(1000.0, 0.001f, 48000, kRate)); // -60 dB
+    EXPECT_LT(Peak(y, 24000), 1e-5f);
+    EXPECT_GT(nr.getGain(), 0.99f);
+}
+
+TEST(NoiseReduction, LearningIgnoresTheSetterAndEndsWithANewThreshold) {
+    NoiseReduction nr;
+    Start(nr);
+    nr.SwitchOn(false);
+    nr.StartThresholdLearn();
+    nr.setParamThreshold(0.9f);
+    const float level = 0.01f; // peak: 4 x -40 dB
+    (void)Render(nr, Sine(500.0, level, 48000, kRate));
+    EXPECT_FALSE(nr.IsLearning());
+    ASSERT_TRUE(nr.HasNewThreshold());
+    const double expected = (20.0 * std::log10(4.0 * level) + 80.0) / 90.0;
+    EXPECT_NEAR(nr.getParamThreshold(), expected, 0.01);
+    EXPECT_FALSE(nr.HasNewThreshold());
+}
+
+TEST(NoiseReduction, FastLogAndExpAreCloseToTheirFunctions) {
+    for (float x : {1e-6f, 0.01f, 0.3f, 1.0f, 7.0f, 1000.0f})
+        EXPECT_NEAR(NoiseReduction::FastLog2(x), std::log2(x), 0.01) << x;
+    for (float y : {-20.0f, -3.3f, -0.5f, 0.0f, 0.49f, 5.0f})
+        EXPECT_NEAR(NoiseReduction::FastExp2(y) / std::exp2(y), 1.0, 0.003) << y;
+}
