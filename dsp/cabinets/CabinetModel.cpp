@@ -95,7 +95,7 @@ void AddCabinet(SectionList& s, int index, int position) {
     }
     s.HighPass2(c.resonanceHz, c.resonanceQ);
     // An open back lets the rear wave round the cabinet: below the resonance it cancels the front one.
-    if (c.back == Back::Open) s.FirstOrder(0.0, -0.7 * c.resonanceHz);
+    if (c.back == Back::Open) s.FirstOrder(0.0, -0.5 * c.resonanceHz);
     s.Peak(c.bodyHz, c.bodyDb, c.back == Back::Closed ? 1.2 : 1.8);
     s.Peak(c.midHz, c.midDb, 1.0);
     s.Peak(c.presenceHz, c.presenceDb, 2.2);
@@ -141,7 +141,7 @@ void AddMicrophone(SectionList& s, const MicrophoneRow& m, const PositionRow& p,
         s.Peak(kSpeedOfSound / (2.0 * extra), -6.0 / d, 2.0);
     }
     if (p.room) {
-        s.Peak(180.0, 3.0, 0.8);
+        s.Peak(110.0, 2.5, 0.8);
         s.LowPass2(3500.0, 0.5, 12000.0);
     }
 }

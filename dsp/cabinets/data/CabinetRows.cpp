@@ -11,7 +11,7 @@ using enum Back;
 // clang-format off
 const CabinetRow kCabinetRows[kCabinetCount] = {
     //  name                 kind         n   inch  back    res   Q    body  dB    mid   dB    pres  dB   brk   dB   top
-    {"1x12 TWEED ALNICO",  Guitar,      1, 12.0f, Open,   105, 1.5f,  450, -3.0f,  950,  1.5f, 2600, 5.0f, 1300, 3.5f, 4800},
+    {"1x12 TWEED ALNICO",  Guitar,      1, 12.0f, Open,   100, 1.5f,  450, -3.0f,  950,  1.5f, 2600, 5.0f, 1300, 3.5f, 4800},
     {"1x12 CUSTOM",        Guitar,      1, 12.0f, Open,    95, 1.6f,  420, -2.5f,  800,  0.0f, 3000, 4.5f, 1400, 3.0f, 5200},
     {"2x12 TWEED BLUE",    Guitar,      2, 12.0f, Open,   100, 1.6f,  400, -3.0f, 1000,  2.0f, 2400, 6.0f, 1200, 4.0f, 5000},
     {"2x12 TWEED GREEN",   Guitar,      2, 12.0f, Open,    95, 1.7f,  380, -2.5f,  850,  1.0f, 2200, 5.0f, 1100, 3.5f, 4500},
@@ -19,8 +19,8 @@ const CabinetRow kCabinetRows[kCabinetCount] = {
     {"2x12 BRIT 60s",      Guitar,      2, 12.0f, Open,   100, 1.6f,  420, -2.5f, 1100,  2.5f, 2500, 6.5f, 1200, 4.5f, 5200},
     {"2x12 CHIEF V-30",    Guitar,      2, 12.0f, Closed, 110, 1.8f,  200,  2.0f,  700, -1.5f, 2800, 6.0f, 1400, 4.0f, 5500},
     {"2x12 CUSTOM",        Guitar,      2, 12.0f, Open,    95, 1.5f,  450, -2.0f,  800,  0.0f, 3000, 4.0f, 1400, 3.0f, 5300},
-    {"2x12 JAZZ",          Guitar,      2, 12.0f, Open,    85, 1.4f,  400, -2.0f,  900,  0.0f, 3400, 3.0f, 1800, 2.0f, 6000},
-    {"4x10 TWEED ALNICO",  Guitar,      4, 10.0f, Open,   120, 1.5f,  500, -2.5f, 1100,  2.0f, 2800, 5.0f, 1500, 3.5f, 5500},
+    {"2x12 JAZZ",          Guitar,      2, 12.0f, Open,    85, 1.4f,  400, -2.0f,  900,  0.0f, 3200, 6.0f, 1800, 2.0f, 5300},
+    {"4x10 TWEED ALNICO",  Guitar,      4, 10.0f, Open,   100, 1.5f,  500, -2.5f, 1100,  2.0f, 2800, 5.0f, 1500, 3.5f, 5500},
     {"4x12 UK 60s TALL",   Guitar,      4, 12.0f, Closed,  90, 2.0f,  180,  3.0f,  800, -1.0f, 2300, 5.5f, 1200, 4.0f, 4600},
     {"4x12 UK 60s",        Guitar,      4, 12.0f, Closed,  85, 2.1f,  170,  3.5f,  850, -1.0f, 2200, 5.0f, 1100, 4.0f, 4400},
     {"4x12 UK 80s",        Guitar,      4, 12.0f, Closed,  90, 2.0f,  180,  3.0f,  700, -2.5f, 2700, 6.0f, 1300, 4.5f, 4800},
@@ -47,7 +47,7 @@ const MicrophoneRow kMicrophoneRows[kMicrophoneCount] = {
     {"DYNAMIC LARGE",    Capsule::Dynamic,    45, 5.0f, 2500, 2.0f,  6500, 0.60f},
     {"CONDENSER",        Capsule::Condenser,  25, 2.0f, 9000, 4.0f, 20000, 0.70f},
     {"CONDENSER TUBE",   Capsule::Condenser,  30, 3.0f,  250, 2.5f, 12000, 0.60f},
-    {"RIBBON",           Capsule::Ribbon,     25, 9.0f, 1200, -2.0f, 4500, 0.50f},
+    {"RIBBON",           Capsule::Ribbon,     25, 9.0f, 1000, -2.0f, 5000, 0.50f},
 };
 
 const PositionRow kPositionRows[kPositionCount] = {
