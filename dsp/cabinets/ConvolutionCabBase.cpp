@@ -400,8 +400,8 @@ void ConvolutionCabBase::ProcessControl() {
         crossfade = 0.0f;
         crossfadeRemaining = fadeBlocks;
         if (!IsOn()) FinishHandOver(); // nothing to fade while the cabinet is off or fading out
-    } else if (state == HandOver::Fading && --crossfadeRemaining <= 0 && crossfade >= 1.0f) {
-        FinishHandOver();
+    } else if (state == HandOver::Fading && ((--crossfadeRemaining <= 0 && crossfade >= 1.0f) || IsOff())) {
+        FinishHandOver(); // faded in, or switched off meanwhile: nothing left to fade
     }
 
     if (switchFadeRequested) {
