@@ -60,6 +60,14 @@ struct StateVariable4 {
         low += k * band;
         return high;
     }
+    // As Step, with the low feedback only in the lanes where `lowFeedback` is 1; where it is 0 the low state stays
+    // 0 and the band output is a resonant low-pass of x (with d = 1, a one-pole low-pass at k).
+    Float4 Step(Float4 x, Float4 k, Float4 d, Float4 lowFeedback) {
+        const Float4 high = x - low - d * band;
+        band += k * high;
+        low += k * band * lowFeedback;
+        return high;
+    }
     void Reset() { band = low = Float4(0.0f); }
 };
 

@@ -85,6 +85,11 @@ inline Float4 Abs(Float4 x) {
 inline Float4 Sqrt(Float4 x) {
     return Float4(_mm_sqrt_ps(x.v));
 }
+// 1/x to about 22 bits: the hardware estimate refined by one Newton step. For x well inside the normal range.
+inline Float4 Reciprocal(Float4 x) {
+    const Float4 e(_mm_rcp_ps(x.v));
+    return e + e - e * e * x;
+}
 // mask ? a : b, lane by lane.
 inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
     return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));
@@ -108,7 +113,6 @@ inline Float4 ShiftIn(Float4 history, float x) {
 inline Float4 ShiftDown(Float4 x) {
     return Float4(_mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(x.v), 4)));
 }
-
 // [a0, a1, b0, b1] and [a2, a3, b2, b3]: moving channel pairs between the halves of a vector.
 inline Float4 LowHalves(Float4 a, Float4 b) {
     return Float4(_mm_movelh_ps(a.v, b.v));

@@ -96,6 +96,13 @@ struct ParamRampGroup {
         running = false;
     }
 
+    // Moves every lane to its target and requests a ramp, so that the next Tick finds nothing to move and reports
+    // Finished: for owners that act on that state (coefficient refreshes, a pending switch-off).
+    void JumpToTargetAndReport() {
+        JumpToTarget();
+        MarkPending();
+    }
+
     // Once per control block. The countdown only runs while a ramp does, so an idle group never wraps it.
     void Tick() {
         if (pending) {

@@ -4,31 +4,48 @@
 
 namespace MV::DSP {
 
-TableClipper4x::TableClipper4x() {
+template <int Factor>
+CatmullRomOversampler<Factor>::CatmullRomOversampler() {
+    const float f = static_cast<float>(Factor);
     for (int i = 0; i < 4; ++i) {
-        for (int p = 0; p < 4; ++p)
-            interpolation[i].Set(p, CatmullRomWeight(i - 2, 1.0f - static_cast<float>(p) / 4.0f));
+        for (int a = 0; a < Factor; ++a)
+            interpolation[i][a / 4].Set(a % 4, CatmullRomWeight(i - 2, 1.0f - static_cast<float>(a) / f));
     }
-    for (int j = 0; j < 4; ++j) {
+    for (int r = 0; r < kRows; ++r) {
         for (int i = 0; i < 4; ++i) {
-            const int k = i + 1 + 4 * j;
-            decimation[j].Set(i, 0.25f * CatmullRomWeight(k / 4 - 2, static_cast<float>(k % 4) / 4.0f));
+            const int k = i + 1 + 4 * r;
+            decimation[r].Set(i, CatmullRomWeight(k / Factor - 2, static_cast<float>(k % Factor) / f) / f);
         }
     }
+    Reset();
 }
 
-void TableClipper4x::Bind(const WaveShapingTables::TableBase& t) {
+template <int Factor>
+void CatmullRomOversampler<Factor>::ScaleTap(int tap, float factor) {
+    for (Float4& w : interpolation[tap])
+        w *= Float4(factor);
+}
+
+template <int Factor>
+void CatmullRomOversampler<Factor>::Reset() {
+    history = Float4(0.0f);
+    for (Float4& row : rows)
+        row = Float4(0.0f);
+}
+
+template class CatmullRomOversampler<4>;
+template class CatmullRomOversampler<8>;
+
+void TableShaper::Bind(const WaveShapingTables::TableBase& t) {
     table = t.WorkingTable();
     const float low = -static_cast<float>(t.CentreIndex());
     lo = Float4(low);
     hi = Float4(low + static_cast<float>(t.Size() - 1));
-    centreFraction = Float4(t.CentreFraction());
 }
 
-void TableClipper4x::Reset() {
-    history = Float4(0.0f);
-    for (Float4& row : previous)
-        row = Float4(0.0f);
+void TableClipper4x::Bind(const WaveShapingTables::TableBase& t) {
+    shaper.Bind(t);
+    centreFraction = Float4(t.CentreFraction());
 }
 
 } // namespace MV::DSP

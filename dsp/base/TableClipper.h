@@ -1,55 +1,116 @@
 #pragma once
-// The four-times oversampled table clipper of the drive pedals. Each input sample is interpolated to four
-// sub-samples (Catmull-Rom), each is shaped through the working table about its operating point, and the shaped
-// sub-samples are decimated by a 15-tap Catmull-Rom kernel with unity gain at DC. Latency: 2.75 samples.
+// The oversampled table clipper of the drive pedals, and its two halves for the pedals that run a whole circuit at
+// the higher rate. Each input sample is interpolated to Factor sub-samples (Catmull-Rom over the last four inputs),
+// and the sub-samples are decimated by a Catmull-Rom kernel of 4 * Factor - 1 taps with unity gain at DC. At four
+// times the rate the clipper delays by 2.75 samples.
 
 #include "dsp/base/Float4.h"
 
 #include "dsp/curves/TableBase.h"
-#include <cstdint>
+
+#include <algorithm>
+#include <array>
 
 namespace MV::DSP {
 
-class TableClipper4x {
+// Sub-samples travel in groups of four lanes, the latest in lane 0 of group 0: sub-sample age a (0 the latest of
+// this input sample) sits in group a / 4, lane a % 4, at the fraction 1 - a / Factor between u[n-2] and u[n-1].
+template <int Factor>
+class CatmullRomOversampler {
 public:
-    TableClipper4x();
+    static_assert(Factor % 4 == 0, "sub-samples come in four-lane groups");
+    static constexpr int kGroups = Factor / 4;
+    static constexpr int kRows = Factor; // decimation rows of four: four input samples' worth
 
-    // Takes the table's working entries and centre; call again whenever the table is rebuilt.
-    void Bind(const WaveShapingTables::TableBase& table);
+    CatmullRomOversampler();
+
+    // Multiplies every interpolation weight of history tap `tap` (0 the newest).
+    void ScaleTap(int tap, float factor);
     void Reset();
 
-    float Run(float u) {
+    // Takes the next input sample and returns its sub-samples.
+    std::array<Float4, kGroups> Interpolate(float u) {
         history = ShiftIn(history, u);
-        const Float4 y = interpolation[0] * history.Broadcast<0>() + interpolation[1] * history.Broadcast<1>() +
-                         interpolation[2] * history.Broadcast<2>() + interpolation[3] * history.Broadcast<3>() +
-                         centreFraction;
-        const Float4 shaped = Shape(y);
-        const float d = HorizontalSum(decimation[0] * shaped + decimation[1] * previous[0] +
-                                      decimation[2] * previous[1] + decimation[3] * previous[2]);
-        previous[2] = previous[1];
-        previous[1] = previous[0];
-        previous[0] = shaped;
-        return d;
+        std::array<Float4, kGroups> y;
+        const Float4 h0 = history.Broadcast<0>(), h1 = history.Broadcast<1>(), h2 = history.Broadcast<2>(),
+                     h3 = history.Broadcast<3>();
+        for (int g = 0; g < kGroups; ++g)
+            y[g] = interpolation[0][g] * h0 + interpolation[1][g] * h1 + interpolation[2][g] * h2 +
+                   interpolation[3][g] * h3;
+        return y;
     }
 
-    // Shapes four table-unit values; beyond the ends the last segment is extended, and NaN reads the first entry.
-    Float4 Shape(Float4 y) const {
-        const Float4 c = Clamp(y, lo, hi);
+    // Takes the processed sub-samples of this input sample and returns one output sample.
+    float Decimate(const std::array<Float4, kGroups>& y) {
+        Float4 sum = decimation[0] * y[0];
+        for (int g = 1; g < kGroups; ++g)
+            sum += decimation[g] * y[g];
+        for (int r = kGroups; r < kRows; ++r)
+            sum += decimation[r] * rows[r - kGroups];
+        for (int r = kRows - kGroups - 1; r >= kGroups; --r)
+            rows[r] = rows[r - kGroups];
+        for (int g = 0; g < kGroups; ++g)
+            rows[g] = y[g];
+        return HorizontalSum(sum);
+    }
+
+    Float4 History() const { return history; }
+
+private:
+    Float4 interpolation[4][kGroups]; // [tap][group]: the weights of history tap i for each sub-sample
+    Float4 decimation[kRows];         // row r: weights of the sub-samples 4r .. 4r+3 steps old
+    Float4 history;                   // inputs, newest first
+    Float4 rows[kRows - kGroups];     // the sub-samples of the previous three input samples
+};
+
+// The lookup through a working table: the index is clamped to the table, the fraction taken from the unclamped
+// value, so beyond the ends the end segments are extended. NaN reads the first entry.
+struct TableShaper {
+    Float4 lo, hi;
+    const WaveShapingTables::TableEntry* table = nullptr;
+
+    // Bounds from the table's centre index: lo = -centre, hi = lo + size - 1.
+    void Bind(const WaveShapingTables::TableBase& t);
+
+    Float4 Shape(Float4 y) const { return Shape(y, lo, hi); }
+    // With bounds of one's own, in table steps about the centre.
+    Float4 Shape(Float4 y, Float4 low, Float4 high) const {
+        const Float4 c = Clamp(y, low, high);
         const Int4 index = Truncate(c - lo);
         Float4 value, slope;
         GatherPairs(&table->value, index, value, slope);
         return value + (y - (ToFloat(index) + lo)) * slope;
     }
+    // One value, for circuits that read two tables side by side or run their stages lane by lane.
+    float Shape(float y) const { return Shape(y, lo.First(), hi.First()); }
+    float Shape(float y, float low, float high) const {
+        const float offset = lo.First();
+        const float c = std::min(std::max(low, y), high); // NaN takes the low end
+        const int index = static_cast<int>(c - offset);
+        const WaveShapingTables::TableEntry& e = table[index];
+        return e.value + (y - (static_cast<float>(index) + offset)) * e.slope;
+    }
+};
 
-    float Lo() const { return lo.First(); }
+class TableClipper4x {
+public:
+    // Takes the table's working entries and centre; call again whenever the table is rebuilt.
+    void Bind(const WaveShapingTables::TableBase& table);
+    void Reset() { oversampler.Reset(); }
+
+    float Run(float u) {
+        const auto y = oversampler.Interpolate(u);
+        return oversampler.Decimate({shaper.Shape(y[0] + centreFraction)});
+    }
+
+    // Shapes four table-unit values about the operating point.
+    Float4 Shape(Float4 y) const { return shaper.Shape(y); }
+    float Lo() const { return shaper.lo.First(); }
 
 private:
-    Float4 interpolation[4]; // column i: the weights of history tap i for the four phases
-    Float4 decimation[4];    // row j: the weights of the shaped sub-samples j samples ago
-    Float4 history;          // drive-stage inputs, newest first
-    Float4 previous[3];      // shaped sub-samples of the last three samples
-    Float4 lo, hi, centreFraction;
-    const WaveShapingTables::TableEntry* table = nullptr;
+    CatmullRomOversampler<4> oversampler;
+    TableShaper shaper;
+    Float4 centreFraction;
 };
 
 } // namespace MV::DSP

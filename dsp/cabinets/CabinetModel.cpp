@@ -329,21 +329,19 @@ std::array<CabinetResponseRecord, kCabinetResponseCount> BuildResponses() {
     // A peak of `height` at the resonance: gain * s (s + 1e5) / ((s + damping)^2 + hz^2) reaches
     // gain * 1e5 / (2 damping) there.
     constexpr float kFarZero = -100000.0f;
-    for (int i = 0; i < kNoCabinetResponse; ++i) {
+    for (int i = 0; i < kNoCabinet; ++i) {
         const Cabinets::ElectricalRow& e = Cabinets::kElectricalRows[i];
         CabinetResponseRecord& r = records[static_cast<std::size_t>(i)];
-        r.zero2Re = kFarZero;
-        r.pole1Re = r.pole2Re = -e.resonanceDamping;
-        r.pole1Im = e.resonanceHz;
-        r.pole2Im = -e.resonanceHz;
+        r.zero2 = {kFarZero, 0.0f};
+        r.pole1 = {-e.resonanceDamping, e.resonanceHz};
+        r.pole2 = {-e.resonanceDamping, -e.resonanceHz};
         r.gain1 = e.resonanceHeight * 2.0f * e.resonanceDamping / -kFarZero;
-        r.zero4Re = kFarZero;
-        r.pole3Re = r.pole4Re = -e.secondDamping;
-        r.pole3Im = e.secondHz;
-        r.pole4Im = -e.secondHz;
+        r.zero4 = {kFarZero, 0.0f};
+        r.pole3 = {-e.secondDamping, e.secondHz};
+        r.pole4 = {-e.secondDamping, -e.secondHz};
         r.gain2 = e.secondHeight * 2.0f * e.secondDamping / -kFarZero;
-        r.zero5Re = -e.coilZeroHz;
-        r.pole5Re = -e.coilPoleHz;
+        r.zero5 = {-e.coilZeroHz, 0.0f};
+        r.pole5 = {-e.coilPoleHz, 0.0f};
         r.gain3 = e.coilGain;
         r.outputMultiplier = e.outputMultiplier;
     }
@@ -354,7 +352,7 @@ std::array<CabinetResponseRecord, kCabinetResponseCount> BuildResponses() {
 
 const CabinetResponseRecord& CabinetResponse(int cabinet) {
     static const auto records = BuildResponses();
-    if (cabinet < 0 || cabinet >= kCabinetResponseCount) cabinet = kNoCabinetResponse;
+    if (cabinet < 0 || cabinet >= kCabinetResponseCount) cabinet = kNoCabinet;
     return records[static_cast<std::size_t>(cabinet)];
 }
 

@@ -70,7 +70,7 @@ inline constexpr int kSelectionSize = kCabinetCount * kMicrophoneCount * kPositi
 extern const CabinetRow kCabinetRows[kCabinetCount];
 extern const MicrophoneRow kMicrophoneRows[kMicrophoneCount];
 extern const PositionRow kPositionRows[kPositionCount];
-extern const ElectricalRow kElectricalRows[kNoCabinetResponse];
+extern const ElectricalRow kElectricalRows[kNoCabinet];
 
 // One second-order section of an analogue prototype in hertz (s / 2 pi): two zeros, then two poles, each (re, im).
 // A first-order section has zero 2 equal to pole 2; an identity section has all four roots equal.

@@ -51,7 +51,7 @@ struct ImpulseResponse {
 
 class ConvolutionCabBase : public GP::SIMD::SIMDImplClient<1, EffectBase> {
 public:
-    static constexpr int kNoSettingsCode = kNoCabinetResponse;
+    static constexpr int kNoSettingsCode = kNoCabinet;
     static constexpr int kMaxListeners = 16;
     static constexpr int kCrossfadeTimeoutMs = 5000;
 

@@ -2,8 +2,8 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
 #include "dsp/cabinets/CabinetModel.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -609,23 +609,23 @@ std::u16string TavCabinet::FormatCabinetName(float x) {
 }
 
 std::u16string TavCabinet::FormatMasterVolume(float x) {
-    return FormatValue(u"%+5.1fdB", 30.0f * x - 21.0f);
+    return GP::FormatWideValue(u"%+5.1fdB", 30.0f * x - 21.0f);
 }
 
 std::u16string FormatGainPlusMinus20dB(float x) {
-    return FormatValue(u"%+5.1fdB", 40.0f * x - 20.0f);
+    return GP::FormatWideValue(u"%+5.1fdB", 40.0f * x - 20.0f);
 }
 
 std::u16string TavCabinet::FormatToneGain(float x) {
-    return FormatValue(u"%+5.1fdB", 30.0f * x - 15.0f);
+    return GP::FormatWideValue(u"%+5.1fdB", 30.0f * x - 15.0f);
 }
 
 std::u16string TavCabinet::FormatDistance(float x) {
-    return FormatValue(u"%4.2f m", 5.0f * x * x);
+    return GP::FormatWideValue(u"%4.2f m", 5.0f * x * x);
 }
 
 std::u16string TavCabinet::FormatSize(float x) {
-    return FormatValue(u"%+4.1f%%", (SizeFactor(x) - 1.0f) * 100.0f);
+    return GP::FormatWideValue(u"%+4.1f%%", (SizeFactor(x) - 1.0f) * 100.0f);
 }
 
 const char* TavCabinet::MicrophoneName(int microphone) {

@@ -6,5 +6,14 @@
 namespace MV::DSP::WaveShapingTables {
 
 extern const CurveRow kTS9Curve;
+extern const CurveRow kRatCurve;
+extern const CurveRow kMT2Curve;
+extern const CurveRow kBigFuzzCurve;
+extern const CurveRow kFuzzFaceCurve;
+extern const CurveRow kJackhammerDistortionCurve;
+extern const CurveRow kJackhammerOverdriveCurve;
+
+// The valve curves of the amplifier models, one row per id from UeberschallInput on.
+const CurveRow& ValveCurveDefinition(CurveId id);
 
 } // namespace MV::DSP::WaveShapingTables

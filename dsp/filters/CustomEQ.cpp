@@ -2,12 +2,12 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 namespace MV::DSP {
 
 std::u16string CustomEQ::PitchText(float x) {
-    return FormatValue(u"%.0f Hz", NoteHz(70.0f * x + 40.0f));
+    return GP::FormatWideValue(u"%.0f Hz", NoteHz(70.0f * x + 40.0f));
 }
 
 bool CustomEQ::DoInit() {

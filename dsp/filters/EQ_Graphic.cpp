@@ -1,7 +1,7 @@
 #include "dsp/filters/EQ_Graphic.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -15,13 +15,13 @@ constexpr float kAxisScale = 0.00836194f; // 1 / 119.5894 notes across the axis
 } // namespace
 
 std::u16string EQ_Graphic::GainRangeText(float x) {
-    return FormatValue(u"%5.1fdB", 1.0f + 29.0f * x);
+    return GP::FormatWideValue(u"%5.1fdB", 1.0f + 29.0f * x);
 }
 std::u16string EQ_Graphic::PitchMinText(float x) {
-    return FormatValue(u"%4.0f Hz", NoteHz(20.0f + 55.0f * x));
+    return GP::FormatWideValue(u"%4.0f Hz", NoteHz(20.0f + 55.0f * x));
 }
 std::u16string EQ_Graphic::PitchMaxText(float x) {
-    return FormatValue(u"%4.0f Hz", NoteHz(85.0f + 45.0f * x));
+    return GP::FormatWideValue(u"%4.0f Hz", NoteHz(85.0f + 45.0f * x));
 }
 
 bool EQ_Graphic::DoInit() {

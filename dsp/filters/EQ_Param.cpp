@@ -1,7 +1,7 @@
 #include "dsp/filters/EQ_Param.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,7 +12,7 @@ float EQ_Param::Frequency(float f) {
     return NoteHz(119.5894f * f + 15.4868f);
 }
 std::u16string EQ_Param::FrequencyText(float hz) {
-    return FormatValue(u"%4.0f Hz", hz);
+    return GP::FormatWideValue(u"%4.0f Hz", hz);
 }
 
 bool EQ_Param::DoInit() {

@@ -1,7 +1,7 @@
 #include "dsp/filters/EQ_Shelf.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -22,7 +22,7 @@ float EQ_Shelf::Frequency2(float f) {
     return NoteHz(67.7263f * f + 55.35f);
 }
 std::u16string EQ_Shelf::FrequencyText(float hz) {
-    return FormatValue(u"%4.0f Hz", hz);
+    return GP::FormatWideValue(u"%4.0f Hz", hz);
 }
 
 bool EQ_Shelf::DoInit() {

@@ -155,6 +155,7 @@ void BlockResampler::BuildIntegerTables() {
 void BlockResampler::BuildFractional(int quality) {
     const KernelDefinition& k = kKernels[quality];
     kernelTaps = k.taps;
+    kernelPieces = k.pieces;
     kernelDegree = k.degree;
     for (int p = 0; p < 4; ++p)
         for (int i = 0; i < 6; ++i)
@@ -168,25 +169,70 @@ void BlockResampler::BuildFractional(int quality) {
         taps = static_cast<unsigned>(std::ceil(static_cast<double>(kernelTaps) * inputRate / outputRate));
     }
     latency = static_cast<unsigned>(std::lround(kernelTaps / (2.0 * kernelScale)));
-    fractionalRow.assign((taps + 3u) & ~3u, 0.0f);
+    window = (taps + 3u) & ~3u;
+    fractionalRow.assign(window, 0.0f);
+
+    // While t runs over [0, 1) the argument (j + t) scale - T/2 of tap j crosses at most one piece boundary (or
+    // zero). Each tap keeps the t of that crossing and, for each side, its piece re-expanded around the argument at
+    // t = 0, so that evaluating a polynomial in t gives the term exactly.
+    const int powers = kernelDegree + 1;
+    const double scale = kernelScale, half = 0.5 * kernelTaps;
+    fractionalTable.assign(static_cast<std::size_t>(window / 4) * (4 + 8 * static_cast<std::size_t>(powers)), 0.0f);
+    auto expand = [&](int piece, double y0, double slope, float* out) {
+        // out[k]: coefficient of t^k of scale * P_piece(y0 + slope t).
+        if (piece < 0 || piece >= kernelPieces) return;
+        for (int k = 0; k <= kernelDegree; ++k) {
+            double taylor = 0.0, binomial = 1.0;
+            for (int i = k; i <= kernelDegree; ++i) {
+                taylor += kernel[piece][i] * binomial * std::pow(y0, i - k);
+                binomial = binomial * (i + 1) / (i + 1 - k);
+            }
+            out[k] = static_cast<float>(scale * std::pow(slope, k) * taylor);
+        }
+    };
+    for (unsigned slot = 0; slot < window; ++slot) {
+        const unsigned age = window - 1 - slot;
+        float* group = fractionalTable.data() + static_cast<std::size_t>(slot / 4) * (4 + 8 * powers);
+        const unsigned lane = slot % 4;
+        float belowCoefficients[6] = {}, aboveCoefficients[6] = {};
+        double threshold = 1.0;
+        if (age < taps) {
+            const double a0 = age * scale - half;
+            const double boundary = std::floor(a0) + 1.0;
+            if (boundary < a0 + scale) threshold = (boundary - a0) / scale;
+            // Below the threshold the argument lies in [a0, boundary); above it in [boundary, a0 + scale).
+            if (a0 >= 0.0)
+                expand(static_cast<int>(std::floor(a0)), a0, scale, belowCoefficients);
+            else
+                expand(static_cast<int>(-boundary), -a0, -scale, belowCoefficients);
+            if (threshold < 1.0) {
+                if (boundary >= 0.0)
+                    expand(static_cast<int>(boundary), a0, scale, aboveCoefficients);
+                else
+                    expand(static_cast<int>(-boundary) - 1, -a0, -scale, aboveCoefficients);
+            }
+        }
+        group[lane] = static_cast<float>(threshold);
+        for (int k = 0; k < powers; ++k) {
+            const int power = kernelDegree - k;
+            group[4 + 8 * k + lane] = belowCoefficients[power];
+            group[8 + 8 * k + lane] = aboveCoefficients[power];
+        }
+    }
 }
 
 void BlockResampler::FractionalWeights(float t, float* reversed) const {
-    const unsigned H = (taps + 3u) & ~3u;
-    const float half = 0.5f * static_cast<float>(kernelTaps);
-    for (unsigned j = 0; j < H; ++j) {
-        float w = 0.0f;
-        if (j < taps) {
-            const float x = std::fabs((static_cast<float>(j) + t) * kernelScale - half);
-            if (x < half) {
-                const float* c = kernel[static_cast<int>(x)];
-                float v = c[kernelDegree];
-                for (int i = kernelDegree - 1; i >= 0; --i)
-                    v = v * x + c[i];
-                w = kernelScale * v;
-            }
-        }
-        reversed[H - 1 - j] = w;
+    // Per group of four taps: the thresholds, then from the highest power down the coefficients below and above.
+    const unsigned H = window;
+    const int powers = kernelDegree + 1;
+    const float* g = fractionalTable.data();
+    const Float4 tv(t);
+    for (unsigned i = 0; i < H; i += 4, g += 4 + 8 * powers) {
+        const Float4 below = tv < Float4::LoadUnaligned(g);
+        Float4 v;
+        for (int k = 0; k < powers; ++k)
+            v = v * tv + Select(below, Float4::LoadUnaligned(g + 4 + 8 * k), Float4::LoadUnaligned(g + 8 + 8 * k));
+        v.StoreUnaligned(reversed + i);
     }
 }
 
@@ -259,12 +305,6 @@ unsigned BlockResampler::GetOutputFrameCount(int inputFrames) const {
         inputFrames, p, ph, [](int) {}, [](float) {}));
 }
 
-void BlockResampler::Push(const Channel& c, float x) {
-    float* h = histories.data() + static_cast<std::size_t>(c.index) * 2 * window;
-    h[write] = x;
-    h[write + window] = x;
-}
-
 bool BlockResampler::Process(const ConstAudioBlock& in, AudioBlock& out, int inputFrames) {
     const ConstAudioBlock* ins[1] = {&in};
     AudioBlock* outs[1] = {&out};
@@ -332,27 +372,37 @@ bool BlockResampler::ProcessBlocks(std::span<const ConstAudioBlock* const> in, s
         Run(
             n, pending, phase, [](int) {}, [](float) {});
     } else {
+        // Locals for the loops: the build does not assume strict aliasing, so every float store would otherwise
+        // reload the members.
         const unsigned H = window;
+        float* const hist = histories.data();
+        const Channel* const channels = active.data();
+        const std::size_t count = active.size();
+        unsigned w = write;
         auto consume = [&](int k) {
-            for (int s = 0; s < k; ++s) {
-                for (const Channel& c : active)
-                    Push(c, c.input != nullptr ? c.input[consumed] : 0.0f);
-                write = write + 1 == H ? 0 : write + 1;
-                ++consumed;
+            for (int s = 0; s < k; ++s, ++consumed) {
+                for (std::size_t c = 0; c < count; ++c) {
+                    const float x = channels[c].input != nullptr ? channels[c].input[consumed] : 0.0f;
+                    float* h = hist + static_cast<std::size_t>(channels[c].index) * 2 * H;
+                    h[w] = x;
+                    h[w + H] = x;
+                }
+                w = w + 1 == H ? 0 : w + 1;
             }
         };
         auto emit = [&](float t) {
-            const float* w = Weights(t);
-            for (const Channel& c : active) {
-                const float* h = histories.data() + static_cast<std::size_t>(c.index) * 2 * H + write;
+            const float* weights = Weights(t);
+            for (std::size_t c = 0; c < count; ++c) {
+                const float* h = hist + static_cast<std::size_t>(channels[c].index) * 2 * H + w;
                 Float4 sum;
                 for (unsigned j = 0; j < H; j += 4)
-                    sum += Float4::LoadUnaligned(h + j) * Float4::LoadUnaligned(w + j);
-                c.output[produced] = HorizontalSum(sum);
+                    sum += Float4::LoadUnaligned(h + j) * Float4::LoadUnaligned(weights + j);
+                channels[c].output[produced] = HorizontalSum(sum);
             }
             ++produced;
         };
         Run(n, pending, phase, consume, emit);
+        write = w;
     }
 
     for (std::size_t i = 0; i < in.size(); ++i) {

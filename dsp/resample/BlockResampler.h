@@ -65,7 +65,6 @@ private:
     void BuildFractional(int quality);
     void FractionalWeights(float t, float* reversed) const;
     const float* Weights(float t);
-    void Push(const Channel& c, float x);
     template <class Consume, class Emit>
     int Run(int frames, int& pendingState, float& phaseState, Consume consume, Emit emit) const;
 
@@ -88,8 +87,12 @@ private:
     // down, computed per output sample in the fractional mode.
     std::vector<float> weightTable;
     std::vector<float> fractionalRow;
+    // Fractional mode, per group of four taps: four thresholds in t, then for each power from the highest down the
+    // four coefficients below the threshold and the four above it.
+    std::vector<float> fractionalTable;
     // The fractional kernel: piecewise polynomial of |x| over `kernelTaps` taps.
     int kernelTaps = 0;
+    int kernelPieces = 0;
     int kernelDegree = 0;
     float kernel[4][6] = {};
     float kernelScale = 1.0f;

@@ -1,6 +1,6 @@
 #include "dsp/time/SyncHelper.h"
 
-#include "dsp/base/ValueText.h"
+#include "gp/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,11 +216,11 @@ void SyncHelper::GetValueText(float x, std::u16string& out) const {
         out = NoteText(NoteIndexAt(x));
         return;
     }
-    out = FormatValue(u"%3.2f Hz", static_cast<float>(GetFreeRate(x)));
+    out = GP::FormatWideValue(u"%3.2f Hz", static_cast<float>(GetFreeRate(x)));
 }
 
 void SyncHelper::GetPeriodText(float x, std::u16string& out) const {
-    out = FormatValue(u"%4.0f ms", static_cast<float>(1000.0 / GetFreeRate(x)));
+    out = GP::FormatWideValue(u"%4.0f ms", static_cast<float>(1000.0 / GetFreeRate(x)));
 }
 
 void LFOHelper::UpdatePhaseStep() {

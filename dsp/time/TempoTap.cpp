@@ -1,13 +1,11 @@
 #include "dsp/time/TempoTap.h"
 
-#include <chrono>
+#include "gp/threads/Timing.h"
 
 namespace MV::DSP {
 
 std::uint64_t TempoTap::NowMilliseconds() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(GP::TicksToMilliseconds(GP::ReadPerformanceCounter()));
 }
 
 void TempoTap::TapAt(std::uint64_t now) {

@@ -60,7 +60,7 @@ const PositionRow kPositionRows[kPositionCount] = {
 };
 
 // The impedance of each cabinet's speakers as the amplifier sees it.
-const ElectricalRow kElectricalRows[kNoCabinetResponse] = {
+const ElectricalRow kElectricalRows[kNoCabinet] = {
     //  res Hz     damp     height      2nd Hz     damp     height      coil zero   coil pole   gain      mult
     {52.2875f,  6.0475f, 9.632369f,  238.8537f, 12.4819f, 0.4810305f, 1042.6166f, 3066.0891f, 2.84714f, 1.0f},
     {58.0f,     6.5f,    8.9f,       255.0f,    13.0f,    0.45f,      1150.0f,    3300.0f,    2.78f,    1.0f},

@@ -239,32 +239,32 @@ TEST(CabinetResponses, ElectricalResponsesAreLoudspeakerImpedances) {
                                 -6.0475f,    -52.2875f, 0.001165035f, 0,         0,          -100000,
                                 0,           -12.4819f, 238.8537f,    -12.4819f, -238.8537f, 0.0001200835f,
                                 -1042.6166f, 0,         -3066.0891f,  0,         2.84714f,   1};
-    const float* got = &first.zero1Re;
+    const float* got = &first.zero1.re;
     for (int i = 0; i < 24; ++i)
         EXPECT_NEAR(got[i], expected[i], 2e-6f * std::fabs(expected[i])) << "field " << i;
 
-    for (int n = 1; n < kNoCabinetResponse; ++n) {
+    for (int n = 1; n < kNoCabinet; ++n) {
         const CabinetResponseRecord& r = CabinetResponse(n);
-        EXPECT_EQ(r.zero1Re, 0.0f);
-        EXPECT_EQ(r.zero2Re, -100000.0f);
-        for (float im : {r.pole1Im, r.pole3Im}) {
+        EXPECT_EQ(r.zero1.re, 0.0f);
+        EXPECT_EQ(r.zero2.re, -100000.0f);
+        for (float im : {r.pole1.im, r.pole3.im}) {
             EXPECT_GE(im, 17.0f) << n;
             EXPECT_LE(im, 1920.0f) << n;
         }
-        EXPECT_EQ(r.pole1Im, -r.pole2Im);
-        EXPECT_LT(r.pole1Re, 0.0f);
-        EXPECT_LT(r.pole3Re, 0.0f);
-        EXPECT_GT(r.pole1Im, -4.0f * r.pole1Re) << n << ": lightly damped";
-        EXPECT_LE(r.zero5Re, -711.0f);
-        EXPECT_GE(r.zero5Re, -6975.0f);
-        EXPECT_LE(r.pole5Re, -1567.0f);
-        EXPECT_GE(r.pole5Re, -15210.0f);
-        EXPECT_LT(r.pole5Re, r.zero5Re) << "the voice coil's impedance rises";
+        EXPECT_EQ(r.pole1.im, -r.pole2.im);
+        EXPECT_LT(r.pole1.re, 0.0f);
+        EXPECT_LT(r.pole3.re, 0.0f);
+        EXPECT_GT(r.pole1.im, -4.0f * r.pole1.re) << n << ": lightly damped";
+        EXPECT_LE(r.zero5.re, -711.0f);
+        EXPECT_GE(r.zero5.re, -6975.0f);
+        EXPECT_LE(r.pole5.re, -1567.0f);
+        EXPECT_GE(r.pole5.re, -15210.0f);
+        EXPECT_LT(r.pole5.re, r.zero5.re) << "the voice coil's impedance rises";
         EXPECT_EQ(r.outputMultiplier, n == 14 ? 3.0f : n == 16 ? 2.0f : 1.0f);
     }
-    const float* none = &CabinetResponse(kNoCabinetResponse).zero1Re;
+    const float* none = &CabinetResponse(kNoCabinet).zero1.re;
     EXPECT_TRUE(std::all_of(none, none + 24, [](float v) { return v == 0.0f; }));
-    EXPECT_EQ(&CabinetResponse(99), &CabinetResponse(kNoCabinetResponse));
+    EXPECT_EQ(&CabinetResponse(99), &CabinetResponse(kNoCabinet));
 }
 
 } // namespace

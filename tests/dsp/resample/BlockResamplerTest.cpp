@@ -181,3 +181,46 @@ TEST(BlockResampler, SameRatesAgainKeepTheHistory) {
     for (std::size_t n = 0; n < a.size(); ++n)
         ASSERT_FLOAT_EQ(a[n], whole[n]);
 }
+
+TEST(BlockResampler, FractionalOutputIsTheKernelEquation) {
+    // y = sum over ages j of x(j) * scale * K((j + t) scale - 4), K the quintic of |x| over 8 taps, t = phase / D.
+    static constexpr double kPieces[4][6] = {
+        {1, 0, -1.87302399, -0.0835108012, 1.57484603, -0.618311226},
+        {0.451441675, 3.10433793, -8.84603691, 7.73408079, -2.81585836, 0.372034907},
+        {9.00938606, -21.7275257, 19.6527004, -8.48140812, 1.76715064, -0.14338401},
+        {-5.90981865, 10.3496838, -6.88088322, 2.20463395, -0.343589604, 0.0209644325},
+    };
+    auto kernel = [](double x) {
+        x = std::fabs(x);
+        if (x >= 4.0) return 0.0;
+        const double* c = kPieces[static_cast<int>(x)];
+        return c[0] + x * (c[1] + x * (c[2] + x * (c[3] + x * (c[4] + x * c[5]))));
+    };
+    EXPECT_NEAR(kernel(0.0), 1.0, 1e-6);
+    for (double x : {1.0, 2.0, 3.0})
+        EXPECT_NEAR(kernel(x), 0.0, 1e-5) << x;
+
+    for (auto [in, out] : {std::pair{44100.0, 48000.0}, std::pair{48000.0, 44100.0}, std::pair{44100.0, 32000.0}}) {
+        BlockResampler r;
+        r.SetRates(static_cast<float>(in), static_cast<float>(out), 1);
+        const int at = 10;
+        std::vector<float> x(64, 0.0f);
+        x[at] = 1.0f;
+        const auto y = Convert(r, x, {64});
+        // The position, as the resampler walks it: integer step and remainder of in / out in units of 1/D = 1/out.
+        const double scale = std::min(1.0, out / in);
+        const int K = static_cast<int>(std::floor(in / out));
+        const double R = in - K * out;
+        int consumed = 1;
+        double phase = 0.0;
+        for (std::size_t m = 0; m < y.size(); ++m) {
+            const int age = consumed - 1 - at;
+            const double expected = age < 0 ? 0.0 : scale * kernel((age + phase / out) * scale - 4.0);
+            ASSERT_NEAR(y[m], expected, 2e-5) << in << " -> " << out << " output " << m;
+            phase += R;
+            int k = K;
+            if (phase > out) phase -= out, ++k;
+            consumed += k;
+        }
+    }
+}

@@ -1,0 +1,439 @@
+#include "host/lv2/Lv2Plugin.h"
+
+#include "gp/text/Convert.h"
+#include "gp/threads/Timing.h"
+#include "host/lv2/PluginKinds.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/log/log.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace MV::HOST {
+namespace {
+
+InstrumentFactory gFactory = nullptr;
+
+constexpr float kBypassFadeSeconds = 0.01f;
+constexpr int kMaxEvents = 2048;
+// Flush denormals to zero and treat them as zero, all exceptions masked.
+constexpr unsigned kRenderControlWord = 0x9FC0;
+
+// Sets the floating-point control word for a scope and restores the host's.
+class ControlWordScope {
+public:
+    ControlWordScope()
+        : saved(_mm_getcsr()) {
+        _mm_setcsr(kRenderControlWord);
+    }
+    ~ControlWordScope() { _mm_setcsr(saved); }
+    ControlWordScope(const ControlWordScope&) = delete;
+    ControlWordScope& operator=(const ControlWordScope&) = delete;
+
+private:
+    unsigned saved;
+};
+
+struct Uris {
+    LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, atomChunk;
+    LV2_URID midiEvent, timePosition, timeBar, timeBarBeat, timeBeatsPerBar, timeBeatUnit, timeBeatsPerMinute,
+        timeSpeed;
+    LV2_URID stateKey, logError;
+
+    explicit Uris(const LV2_URID_Map* map) {
+        auto m = [map](const char* uri) { return map->map(map->handle, uri); };
+        atomBlank = m(LV2_ATOM__Blank);
+        atomObject = m(LV2_ATOM__Object);
+        atomFloat = m(LV2_ATOM__Float);
+        atomDouble = m(LV2_ATOM__Double);
+        atomInt = m(LV2_ATOM__Int);
+        atomLong = m(LV2_ATOM__Long);
+        atomChunk = m(LV2_ATOM__Chunk);
+        midiEvent = m(LV2_MIDI__MidiEvent);
+        timePosition = m(LV2_TIME__Position);
+        timeBar = m(LV2_TIME__bar);
+        timeBarBeat = m(LV2_TIME__barBeat);
+        timeBeatsPerBar = m(LV2_TIME__beatsPerBar);
+        timeBeatUnit = m(LV2_TIME__beatUnit);
+        timeBeatsPerMinute = m(LV2_TIME__beatsPerMinute);
+        timeSpeed = m(LV2_TIME__speed);
+        stateKey = m(kStateKey);
+        logError = m(LV2_LOG__Error);
+    }
+
+    // A number atom of any width as a double; false for anything else.
+    bool Number(const LV2_Atom* atom, double& out) const {
+        if (atom == nullptr) return false;
+        if (atom->type == atomFloat)
+            out = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
+        else if (atom->type == atomDouble)
+            out = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
+        else if (atom->type == atomInt)
+            out = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
+        else if (atom->type == atomLong)
+            out = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+        else
+            return false;
+        return std::isfinite(out);
+    }
+};
+
+class Plugin final : public AB::InterfaceBase {
+public:
+    Plugin(const PluginKind& k, double rate, const LV2_URID_Map* map, const LV2_Log_Log* logger)
+        : kind(k)
+        , sampleRate(rate)
+        , uris(map)
+        , log(logger) {
+        ports.assign(static_cast<std::size_t>(PortCount(kind)), nullptr);
+        automationSeen.assign(kAutomationPorts, 0.0f);
+        for (auto& b : inputCopies)
+            b.assign(AB::IInstrument::kMaxBlockFrames, 0.0f);
+        for (auto& b : dryCopies)
+            b.assign(AB::IInstrument::kMaxBlockFrames, 0.0f);
+        events.reserve(kMaxEvents);
+        blockEvents.reserve(kMaxEvents);
+        bypassStep = 1.0f / std::max(1.0f, static_cast<float>(rate) * kBypassFadeSeconds);
+    }
+
+    bool Start() {
+        instrument = gFactory != nullptr ? gFactory() : nullptr;
+        if (!instrument || !instrument->Initialize(this, {kind.inputs, kind.outputs})) return false;
+        instrument->SetSampleRate(sampleRate);
+        return true;
+    }
+
+    void Connect(std::uint32_t port, void* data) {
+        if (port < ports.size()) ports[port] = data;
+    }
+
+    void Activate() {
+        rebaseAutomation = true;
+        instrument->Activate();
+    }
+    void Deactivate() { instrument->Deactivate(); }
+
+    void Run(std::uint32_t frames);
+
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+        std::vector<std::byte> bytes;
+        if (!instrument->WriteState(bytes)) return LV2_STATE_ERR_UNKNOWN;
+        return store(handle, uris.stateKey, bytes.data(), bytes.size(), uris.atomChunk,
+                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
+
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+        std::size_t size = 0;
+        std::uint32_t type = 0, flags = 0;
+        const void* data = retrieve(handle, uris.stateKey, &size, &type, &flags);
+        if (data == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
+        if (type != uris.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
+        std::u16string error;
+        if (!instrument->ReadState({static_cast<const std::byte*>(data), size}, error)) {
+            ReportMessage(error.empty() ? u"The saved sound could not be read." : error);
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+        rebaseAutomation = true; // the ports still hold the values of before: they must not overwrite the sound
+        return LV2_STATE_SUCCESS;
+    }
+
+    // InterfaceBase: an LV2 plug-in cannot move its own input ports; the editor reports edits through its UI.
+    void ParameterInfoChanged(long, AB::ParameterInfoChange) override {}
+    void BeginEdit(int) override {}
+    void SetEditValue(int, float) override {}
+    void EndEdit(int) override {}
+    void LatencyChanged(int) override {}
+    void ReportMessage(const std::u16string& text) override {
+        const std::string utf8 = GP::WStringToUtf8(text);
+        if (log != nullptr)
+            log->printf(log->handle, uris.logError, "Tolvar: %s\n", utf8.c_str());
+        else
+            std::fprintf(stderr, "Tolvar: %s\n", utf8.c_str());
+    }
+
+private:
+    template <class T>
+    T* Port(PortRole role, int channel = 0) const;
+    void CollectEvents(std::uint32_t frames);
+    void ReadPosition(const LV2_Atom_Object* object);
+    void RenderSpan(int offset, int frames);
+
+    const PluginKind& kind;
+    double sampleRate;
+    Uris uris;
+    const LV2_Log_Log* log;
+    std::unique_ptr<AB::IInstrument> instrument;
+    std::vector<void*> ports;
+    std::vector<float> automationSeen;
+    bool rebaseAutomation = true;
+    std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
+    std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
+    std::vector<float> inputCopies[2];
+    std::vector<float> dryCopies[2];
+    DSP::TransportInfo transport;
+    float bypassGain = 1.0f; // 1 processing, 0 bypassed
+    float bypassStep;
+    bool inBypass = false;
+    float load = 0.0f;
+};
+
+template <class T>
+T* Plugin::Port(PortRole role, int channel) const {
+    int index = 0;
+    switch (role) {
+    case PortRole::AudioIn:
+        index = channel;
+        break;
+    case PortRole::AudioOut:
+        index = kind.inputs + channel;
+        break;
+    case PortRole::Events:
+        index = kind.inputs + kind.outputs;
+        break;
+    case PortRole::Enabled:
+        index = kind.inputs + kind.outputs + 1;
+        break;
+    case PortRole::Latency:
+        index = kind.inputs + kind.outputs + 2;
+        break;
+    case PortRole::Automation:
+        index = kind.inputs + kind.outputs + 3 + channel;
+        break;
+    }
+    return static_cast<T*>(ports[static_cast<std::size_t>(index)]);
+}
+
+void Plugin::ReadPosition(const LV2_Atom_Object* object) {
+    const LV2_Atom *bar = nullptr, *barBeat = nullptr, *beatsPerBar = nullptr, *beatUnit = nullptr, *bpm = nullptr,
+                   *speed = nullptr;
+    lv2_atom_object_get(object, uris.timeBar, &bar, uris.timeBarBeat, &barBeat, uris.timeBeatsPerBar, &beatsPerBar,
+                        uris.timeBeatUnit, &beatUnit, uris.timeBeatsPerMinute, &bpm, uris.timeSpeed, &speed, 0);
+    double v = 0;
+    if (uris.Number(bpm, v) && v > 0.0 && v < 1000.0) {
+        transport.tempo = static_cast<float>(v);
+        transport.flags |= DSP::TransportInfo::kTempoValid;
+    }
+    if (uris.Number(speed, v)) {
+        if (v > 0.0)
+            transport.flags |= DSP::TransportInfo::kPlaying;
+        else
+            transport.flags &= ~static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+    }
+    double perBar = transport.numerator, unit = transport.denominator;
+    if (uris.Number(beatsPerBar, v) && v >= 1.0 && v <= 64.0) perBar = v;
+    if (uris.Number(beatUnit, v) && v >= 1.0 && v <= 64.0) unit = v;
+    transport.numerator = static_cast<std::int32_t>(perBar);
+    transport.denominator = static_cast<std::int32_t>(unit);
+    transport.flags |= DSP::TransportInfo::kMeterValid;
+    double barNumber = 0, beatInBar = 0;
+    if (uris.Number(bar, barNumber) && uris.Number(barBeat, beatInBar)) {
+        // Positions are kept in quarter notes.
+        const double quarter = 4.0 / unit;
+        transport.SetBarStart(barNumber * perBar * quarter);
+        transport.SetPosition((barNumber * perBar + beatInBar) * quarter);
+        transport.flags |= DSP::TransportInfo::kPositionValid;
+    }
+}
+
+void Plugin::CollectEvents(std::uint32_t frames) {
+    events.clear();
+    const auto* sequence = Port<const LV2_Atom_Sequence>(PortRole::Events);
+    if (sequence != nullptr) {
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
+            const auto offset = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(ev->time.frames, 0, static_cast<std::int64_t>(frames) - 1));
+            if (ev->body.type == uris.midiEvent && ev->body.size >= 1 && events.size() < kMaxEvents) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(ev + 1);
+                if (bytes[0] < 0x80 || bytes[0] >= 0xF0) continue;
+                AB::InstrumentEvent e;
+                e.type = AB::InstrumentEventType::Midi;
+                e.offset = offset;
+                for (std::uint32_t i = 0; i < 3 && i < ev->body.size; ++i)
+                    e.midi[i] = bytes[i];
+                events.push_back(e);
+            } else if (ev->body.type == uris.atomObject || ev->body.type == uris.atomBlank) {
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+                if (object->body.otype == uris.timePosition) ReadPosition(object);
+            }
+        }
+    }
+    // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
+    for (int slot = 0; slot < kAutomationPorts; ++slot) {
+        const float* port = Port<const float>(PortRole::Automation, slot);
+        if (port == nullptr || !std::isfinite(*port)) continue;
+        const float value = *port;
+        if (rebaseAutomation || value == automationSeen[static_cast<std::size_t>(slot)]) {
+            automationSeen[static_cast<std::size_t>(slot)] = value;
+            continue;
+        }
+        automationSeen[static_cast<std::size_t>(slot)] = value;
+        if (events.size() >= kMaxEvents) break;
+        AB::InstrumentEvent e;
+        e.type = AB::InstrumentEventType::Automation;
+        e.offset = 0;
+        e.parameter = slot;
+        e.value = std::clamp(value, 0.0f, 1.0f);
+        events.push_back(e);
+    }
+    rebaseAutomation = false;
+    std::stable_sort(events.begin(), events.end(),
+                     [](const AB::InstrumentEvent& a, const AB::InstrumentEvent& b) { return a.offset < b.offset; });
+}
+
+void Plugin::Run(std::uint32_t frames) {
+    if (frames == 0 || !instrument) return;
+    const ControlWordScope controlWord;
+    CollectEvents(frames);
+    const auto* enabled = Port<const float>(PortRole::Enabled);
+    const bool processing = enabled == nullptr || !(*enabled < 0.5f);
+    if (processing && inBypass) {
+        instrument->LeaveBypass();
+        inBypass = false;
+    }
+
+    for (std::uint32_t done = 0; done < frames;) {
+        const int n = static_cast<int>(std::min<std::uint32_t>(frames - done, AB::IInstrument::kMaxBlockFrames));
+        RenderSpan(static_cast<int>(done), n);
+        done += static_cast<std::uint32_t>(n);
+    }
+    if (!processing && !inBypass && bypassGain <= 0.0f) {
+        instrument->EnterBypass();
+        inBypass = true;
+    }
+    if (auto* latency = Port<float>(PortRole::Latency)) *latency = static_cast<float>(instrument->GetLatency());
+    if (transport.Playing()) transport.SetPosition(transport.position + frames / sampleRate * transport.tempo / 60.0);
+}
+
+void Plugin::RenderSpan(int offset, int frames) {
+    const auto* enabled = Port<const float>(PortRole::Enabled);
+    const bool processing = enabled == nullptr || !(*enabled < 0.5f);
+    const float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    for (int c = 0; c < kind.inputs; ++c) {
+        const float* in = Port<const float>(PortRole::AudioIn, c);
+        float* copy = inputCopies[c].data();
+        if (in != nullptr)
+            std::copy_n(in + offset, frames, copy);
+        else
+            std::fill_n(copy, frames, 0.0f);
+        inputs[c] = copy;
+    }
+    for (int c = 0; c < kind.outputs; ++c) {
+        // The dry signal of output c is input (c mod inputs), as a bypassed rack passes it.
+        std::copy_n(inputs[c % kind.inputs], frames, dryCopies[c].data());
+        outputs[c] = Port<float>(PortRole::AudioOut, c);
+    }
+    if (outputs[0] == nullptr || (kind.outputs > 1 && outputs[1] == nullptr)) return;
+    for (int c = 0; c < kind.outputs; ++c)
+        outputs[c] += offset;
+
+    const bool fading = processing ? bypassGain < 1.0f : bypassGain > 0.0f;
+    if (processing || fading) {
+        blockEvents.clear();
+        for (const auto& e : events) {
+            if (e.offset >= offset && e.offset < offset + frames) {
+                blockEvents.push_back(e);
+                blockEvents.back().offset -= offset;
+            }
+        }
+        const std::int64_t start = GP::ReadPerformanceCounter();
+        instrument->SetLoad(load);
+        instrument->Render(inputs, outputs, frames, blockEvents, transport);
+        const double elapsed = static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency;
+        const double blockTime = frames / sampleRate;
+        load = static_cast<float>(std::min(100.0, 0.7 * load + 0.3 * (elapsed / blockTime * 110.0)));
+    }
+    if (!fading && processing) return;
+    for (int n = 0; n < frames; ++n) {
+        if (fading) bypassGain = std::clamp(bypassGain + (processing ? bypassStep : -bypassStep), 0.0f, 1.0f);
+        for (int c = 0; c < kind.outputs; ++c) {
+            const float dry = dryCopies[c][static_cast<std::size_t>(n)];
+            outputs[c][n] = bypassGain > 0.0f ? dry + bypassGain * (outputs[c][n] - dry) : dry;
+        }
+    }
+}
+
+// The C entry points of one descriptor.
+template <int Kind>
+struct Entry {
+    static LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
+        const LV2_URID_Map* map = nullptr;
+        const LV2_Log_Log* log = nullptr;
+        for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
+            if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
+                map = static_cast<const LV2_URID_Map*>(features[i]->data);
+            else if (std::strcmp(features[i]->URI, LV2_LOG__log) == 0)
+                log = static_cast<const LV2_Log_Log*>(features[i]->data);
+        }
+        if (map == nullptr || !(rate > 0.0)) return nullptr;
+        try {
+            auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log);
+            if (!plugin->Start()) return nullptr;
+            return plugin.release();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    static Plugin* Self(LV2_Handle h) { return static_cast<Plugin*>(h); }
+    static void Connect(LV2_Handle h, std::uint32_t port, void* data) { Self(h)->Connect(port, data); }
+    static void Activate(LV2_Handle h) { Self(h)->Activate(); }
+    static void Run(LV2_Handle h, std::uint32_t frames) { Self(h)->Run(frames); }
+    static void Deactivate(LV2_Handle h) { Self(h)->Deactivate(); }
+    static void Cleanup(LV2_Handle h) { delete Self(h); }
+
+    static LV2_State_Status Save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, std::uint32_t,
+                                 const LV2_Feature* const*) {
+        try {
+            return Self(h)->Save(store, handle);
+        } catch (...) {
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+    }
+    static LV2_State_Status Restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                                    std::uint32_t, const LV2_Feature* const*) {
+        try {
+            return Self(h)->Restore(retrieve, handle);
+        } catch (...) {
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+    }
+    static const void* ExtensionData(const char* uri) {
+        static const LV2_State_Interface state{Save, Restore};
+        return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+    }
+
+    static constexpr LV2_Descriptor descriptor{
+        kPluginKinds[Kind].uri, Instantiate, Connect, Activate, Run, Deactivate, Cleanup, ExtensionData};
+};
+
+} // namespace
+
+void SetInstrumentFactory(InstrumentFactory factory) {
+    gFactory = factory;
+}
+
+const LV2_Descriptor* GetLv2Descriptor(std::uint32_t index) {
+    switch (index) {
+    case 0:
+        return &Entry<0>::descriptor;
+    case 1:
+        return &Entry<1>::descriptor;
+    case 2:
+        return &Entry<2>::descriptor;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace MV::HOST

@@ -1,0 +1,93 @@
+#include "host/lv2/Turtle.h"
+
+#include "host/lv2/PluginKinds.h"
+
+#include <sstream>
+
+namespace MV::HOST {
+namespace {
+
+constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                  "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                  "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+                                  "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+void WritePort(std::ostringstream& out, const PortInfo& p, int index) {
+    out << "\t\t[\n";
+    switch (p.role) {
+    case PortRole::AudioIn:
+        out << "\t\t\ta lv2:AudioPort , lv2:InputPort ;\n";
+        break;
+    case PortRole::AudioOut:
+        out << "\t\t\ta lv2:AudioPort , lv2:OutputPort ;\n";
+        break;
+    case PortRole::Events:
+        out << "\t\t\ta lv2:InputPort , atom:AtomPort ;\n"
+               "\t\t\tatom:bufferType atom:Sequence ;\n"
+               "\t\t\tatom:supports midi:MidiEvent , time:Position ;\n"
+               "\t\t\tlv2:designation lv2:control ;\n";
+        break;
+    case PortRole::Enabled:
+        out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+               "\t\t\tlv2:designation lv2:enabled ;\n"
+               "\t\t\tlv2:portProperty lv2:toggled ;\n"
+               "\t\t\tlv2:default 1 ;\n\t\t\tlv2:minimum 0 ;\n\t\t\tlv2:maximum 1 ;\n";
+        break;
+    case PortRole::Latency:
+        out << "\t\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
+               "\t\t\tlv2:designation lv2:latency ;\n"
+               "\t\t\tlv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
+               "\t\t\tlv2:minimum 0 ;\n\t\t\tlv2:maximum 192000 ;\n";
+        break;
+    case PortRole::Automation:
+        out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+               "\t\t\tlv2:default 0.0 ;\n\t\t\tlv2:minimum 0.0 ;\n\t\t\tlv2:maximum 1.0 ;\n";
+        break;
+    }
+    out << "\t\t\tlv2:index " << index << " ;\n"
+        << "\t\t\tlv2:symbol \"" << p.symbol << "\" ;\n"
+        << "\t\t\tlv2:name \"" << p.name << "\"\n\t\t]";
+}
+
+} // namespace
+
+std::string ManifestTurtle() {
+    std::ostringstream out;
+    out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+    for (const PluginKind& k : kPluginKinds)
+        out << "<" << k.uri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << kBundleBinary
+            << "> ;\n\trdfs:seeAlso <tolvar.ttl> .\n\n";
+    return out.str();
+}
+
+std::string PluginTurtle(const std::string& uiUri) {
+    std::ostringstream out;
+    out << kPrefixes;
+    for (const PluginKind& k : kPluginKinds) {
+        out << "<" << k.uri << ">\n"
+            << "\ta lv2:Plugin , lv2:AmplifierPlugin ;\n"
+            << "\tdoap:name \"" << k.name << "\" ;\n"
+            << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
+            << "\tlv2:project <urn:morvane:tolvar4> ;\n"
+            << "\tlv2:requiredFeature urid:map ;\n"
+            << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
+            << "\tlv2:extensionData state:interface ;\n";
+        if (!uiUri.empty()) out << "\tui:ui <" << uiUri << "> ;\n";
+        out << "\tlv2:port\n";
+        const int count = PortCount(k);
+        for (int i = 0; i < count; ++i) {
+            WritePort(out, DescribePort(k, i), i);
+            out << (i + 1 < count ? " ,\n" : " .\n\n");
+        }
+    }
+    out << "<urn:morvane:tolvar4>\n\ta doap:Project ;\n\tdoap:name \"Tolvar 4\" .\n";
+    return out.str();
+}
+
+} // namespace MV::HOST
