@@ -190,6 +190,10 @@ void ComponentAudioBase::ReleaseFromChain() {
         setupPending = false;
         PrepareNow(pendingRate, pendingBlockSize);
     }
+    if (releasePending) {
+        releasePending = false;
+        GetEmbeddedData().Release();
+    }
 }
 
 void ComponentAudioBase::PrepareNow(float sampleRate, int blockSize) {
@@ -289,7 +293,12 @@ void ComponentAudioBase::Unregister() {
 }
 
 void ComponentAudioBase::ReleaseData() {
-    if (DSP::EffectBase* data = GetTouchableData()) data->Release();
+    if (DSP::EffectBase* data = GetTouchableData()) {
+        data->Release();
+        return;
+    }
+    // Releasing frees memory, which the audio thread never does: it happens when the chain lets the unit go.
+    releasePending = true;
 }
 
 void ComponentAudioBase::SetHostAutomated(bool on) {

@@ -235,6 +235,7 @@ private:
     std::atomic<bool> frozen{false};
     std::atomic<bool> wasFrozen{false};
     bool setupPending = false;
+    bool releasePending = false;
     float pendingRate = 0.0f;
     int pendingBlockSize = 0;
 };

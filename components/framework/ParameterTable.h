@@ -116,9 +116,9 @@ constexpr ParameterRow<D> lamp(std::u16string_view longName, std::u16string_view
 template <class D>
 struct MonoTarget {
     using Object = D;
-    template <class Call>
-    static void Apply(Object& o, Call&& call) {
-        call(o);
+    template <class V>
+    static void Call(Object& o, void (D::*setter)(V), V v) {
+        (o.*setter)(v);
     }
     static float Read(const Object& o, float (D::*getter)() const) { return (o.*getter)(); }
 };
@@ -126,9 +126,10 @@ struct MonoTarget {
 template <class D>
 struct StereoTarget {
     using Object = DSP::EffectBaseStereo<D>;
-    template <class Call>
-    static void Apply(Object& o, Call&& call) {
-        o.ForBoth(call);
+    template <class V>
+    static void Call(Object& o, void (D::*setter)(V), V v) {
+        (o.First().*setter)(v);
+        (o.Second().*setter)(v);
     }
     static float Read(const Object& o, float (D::*getter)() const) {
         const float left = (o.First().*getter)();
@@ -182,11 +183,11 @@ public:
         const T v = this->copy.load(std::memory_order_relaxed);
         auto& object = static_cast<Object&>(data);
         if constexpr (std::is_same_v<T, float>) {
-            if (row->setFloat) Target::Apply(object, [&](D& d) { (d.*(row->setFloat))(v); });
+            if (row->setFloat) Target::Call(object, row->setFloat, v);
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (row->setBool) Target::Apply(object, [&](D& d) { (d.*(row->setBool))(v); });
+            if (row->setBool) Target::Call(object, row->setBool, v);
         } else {
-            if (row->setInt) Target::Apply(object, [&](D& d) { (d.*(row->setInt))(v); });
+            if (row->setInt) Target::Call(object, row->setInt, static_cast<int>(v));
         }
     }
     void Pull(DSP::EffectBase& data) override {

@@ -51,19 +51,36 @@ PM::UndoBuffer* BlockingUndoSubscriber::GetUndoBuffer() {
     return db ? db->GetUndoBuffer() : nullptr;
 }
 
+namespace {
+// Brackets a submission with the audio change of its kind, also when the submission throws.
+class AudioChangeScope {
+public:
+    AudioChangeScope(Database* db, AudioChange k)
+        : listener(db ? &db->GetListener() : nullptr)
+        , kind(k) {
+        if (listener) listener->BeginAudioChange(kind);
+    }
+    ~AudioChangeScope() {
+        if (listener) listener->EndAudioChange(kind);
+    }
+    AudioChangeScope(const AudioChangeScope&) = delete;
+    AudioChangeScope& operator=(const AudioChangeScope&) = delete;
+
+private:
+    InstanceListener* listener;
+    AudioChange kind;
+};
+} // namespace
+
 bool BlockingUndoSubscriber::PerformCommand(std::unique_ptr<PM::UndoCommand> command, AudioChange kind) {
-    Database* db = GetSubscriberDatabase();
-    InstanceListener* l = db ? &db->GetListener() : nullptr;
-    if (l) l->BeginAudioChange(kind);
-    bool ok = true;
+    AudioChangeScope change(GetSubscriberDatabase(), kind);
     try {
         SubmitCommand(std::move(command));
     } catch (const PM::UndoSyncError&) {
-        ok = false;
         if (PM::UndoBuffer* buffer = GetUndoBuffer()) buffer->Reset();
+        return false;
     }
-    if (l) l->EndAudioChange(kind);
-    return ok;
+    return true;
 }
 
 } // namespace MV::TAV::DB

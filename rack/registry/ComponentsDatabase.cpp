@@ -71,24 +71,22 @@ void ComponentsDatabase::DisposeComponent(std::unique_ptr<COMP::Component> compo
         (void)QueueForDeletion(component.release());
         return;
     }
-    const bool wasRecording = buffer->IsRecording();
+    // The buffer's recording switch is the caller's choice for this removal only.
+    struct RecordingScope {
+        PM::UndoBuffer& buffer;
+        bool was;
+        ~RecordingScope() { buffer.SetRecording(was); }
+    } recording{*buffer, buffer->IsRecording()};
     buffer->SetRecording(record);
-    {
-        PM::UndoScope scope(*this, GP::GetApplicationTranslationTable().TranslateW("Delete Component"));
-        if (Database* db = GetDatabase()) db->GetListener().ReleaseComponent(*component);
-        (void)PerformCommand(std::make_unique<DeleteComponent>(component.release()), AudioChange::Parameters);
-    }
-    buffer->SetRecording(wasRecording);
+    PM::UndoScope scope(*this, GP::GetApplicationTranslationTable().TranslateW("Delete Component"));
+    if (Database* db = GetDatabase()) db->GetListener().ReleaseComponent(*component);
+    (void)PerformCommand(std::make_unique<DeleteComponent>(component.release(), *this), AudioChange::Parameters);
 }
 
 bool ComponentsDatabase::DeleteComponent::OnDiscard() {
+    // Discarded while undone, the removal's redo branch went: the rack holds the component again.
     if (!IsDone() || component == nullptr) return true;
-    Database* db = component->GetDatabase();
-    ComponentsDatabase* registry = db ? db->GetComponentsDatabase() : nullptr;
-    if (registry != nullptr)
-        (void)registry->QueueForDeletion(component);
-    else
-        delete component;
+    (void)registry.QueueForDeletion(component);
     component = nullptr;
     return true;
 }

@@ -32,13 +32,15 @@ public:
     // component for deletion.
     class DeleteComponent final : public PM::UndoCommand {
     public:
-        explicit DeleteComponent(COMP::Component* c)
-            : component(c) {}
+        DeleteComponent(COMP::Component* c, ComponentsDatabase& owner)
+            : component(c)
+            , registry(owner) {}
         bool OnDiscard() override;
         [[nodiscard]] COMP::Component* GetComponent() const { return component; }
 
     private:
         COMP::Component* component;
+        ComponentsDatabase& registry; // the one whose queue takes the component
     };
 
     ComponentsDatabase();
