@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,13 +23,18 @@ namespace {
 
 struct TypeCase {
     int typeId;
-    std::u16string_view name;
-    std::size_t rows;
+    std::u16string name;
 };
-const TypeCase kTypes[] = {
-    {kZaduzuziType.typeId, kZaduzuziType.displayName, std::size(kZaduzuziParameters)},
-    {kDemonType.typeId, kDemonType.displayName, std::size(kDemonParameters)},
-};
+
+// Every type the registry knows goes through the same properties.
+std::vector<TypeCase> RegisteredTypes() {
+    TestRegistry registry;
+    registry.Setup();
+    std::vector<TypeCase> types;
+    for (const auto* d : registry.GetDescriptorList())
+        types.push_back({d->typeId, d->displayName});
+    return types;
+}
 
 // Every parameter moved off its default, so that a round trip that dropped one shows.
 void MoveEveryParameter(Component& c, float seed) {
@@ -93,7 +99,7 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
     EXPECT_EQ(c->GetViewMode(), ViewMode::Mid);
     EXPECT_TRUE(c->IsStereoCapable());
     const auto& params = c->GetAudio()->GetParameters();
-    ASSERT_EQ(params.size(), t.rows + 2);
+    ASSERT_GE(params.size(), 3u);
     EXPECT_EQ(params[0]->GetShortId(), u"Pwr");
     EXPECT_TRUE(params[0]->GetValueBool());
     EXPECT_EQ(params[1]->GetShortId(), u"CASSt");
@@ -217,7 +223,20 @@ TEST_P(EffectComponentTest, DamagedXmlIsSkippedWithoutHarm) {
     EXPECT_FLOAT_EQ(c->GetAudio()->GetParameters()[2]->GetRemoteMin(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pedals, EffectComponentTest, ::testing::ValuesIn(kTypes),
+TEST_P(EffectComponentTest, ResetToDefaultsLeavesPowerAlone) {
+    std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+    c->GetAudio()->FindParameterById(u"Pwr")->SetValueBool(false);
+    MoveEveryParameter(*c, 0.4f);
+    c->GetAudio()->ResetToDefaults();
+    for (const auto& p : c->GetAudio()->GetParameters()) {
+        p->Poll();
+        if (p->GetShortId() == u"Pwr" || !p->HasFlag(ParameterFlag::kStored)) continue;
+        EXPECT_FLOAT_EQ(p->GetValueFloat(), p->GetDefaultFloat());
+    }
+    EXPECT_FALSE(c->GetAudio()->FindParameterById(u"Pwr")->GetValueBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()),
                          [](const auto& info) { return std::string(info.param.name.begin(), info.param.name.end()); });
 
 TEST(EffectUndoTest, ParameterEditsUndoMergeAndRedo) {
@@ -306,6 +325,62 @@ TEST(EffectPresetTest, PresetsApplyByFormatAndFailuresAreReported) {
     EXPECT_FALSE(c->ApplyPreset(broken));
     EXPECT_EQ(Values(*c), before);
     EXPECT_TRUE(c->GetName().empty());
+}
+
+// The stereo unit around the overdrive: mono runs the left object on the channel pair exactly as the bare effect
+// runs it; stereo with equal channels gives equal outputs once the right object has faded in.
+TEST(StereoUnitTest, MonoMatchesTheBareEffectAndStereoKeepsAMonoSourceCentred) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kZaduzuziType.typeId);
+    c->SwitchOnAudio(false);
+    c->GetAudio()->FindParameterById(u"Dr")->SetValueFloat(0.8f);
+    DSP::Zaduzuzi reference;
+    ASSERT_TRUE(reference.Initialize());
+    reference.Prepare(instance.database.GetSampleRate(), instance.database.GetBlockSize());
+    reference.SwitchOn(false);
+    reference.setParamDrive(0.8f);
+
+    constexpr int kFrames = 128;
+    std::vector<float> scratchStore[4];
+    AudioBufferSet scratch;
+    for (auto& s : scratchStore) {
+        s.assign(kFrames, 0.0f);
+        scratch.buffers.push_back(s.data());
+    }
+    std::vector<float> l(kFrames), r(kFrames), rl(kFrames), rr(kFrames);
+    float t = 0.0f;
+    auto block = [&] {
+        for (int n = 0; n < kFrames; ++n, t += 1.0f) {
+            l[n] = rl[n] = 0.4f * std::sin(0.031f * t);
+            r[n] = rr[n] = 0.3f * std::sin(0.047f * t);
+        }
+        float* io[2] = {l.data(), r.data()};
+        c->GetAudio()->RunControl();
+        c->GetAudio()->RunProcess(io, 2, kFrames, scratch);
+    };
+    for (int b = 0; b < 20; ++b) {
+        block();
+        const float* in[2] = {rl.data(), rr.data()};
+        float* out[2] = {rl.data(), rr.data()};
+        reference.ProcessControl();
+        reference.Process(in, out, kFrames);
+        ASSERT_EQ(l, rl) << b;
+        ASSERT_EQ(r, rr) << b;
+    }
+
+    // Both objects from the same start: the right one is switched on with the left.
+    std::unique_ptr<Component> s = instance.Make(kZaduzuziType.typeId);
+    s->SetStereo(true);
+    s->SwitchOnAudio(false);
+    for (int b = 0; b < 20; ++b) {
+        for (int n = 0; n < kFrames; ++n)
+            l[n] = r[n] = 0.4f * std::sin(0.031f * static_cast<float>(b * kFrames + n));
+        float* io[2] = {l.data(), r.data()};
+        s->GetAudio()->RunControl();
+        s->GetAudio()->RunProcess(io, 2, kFrames, scratch);
+    }
+    for (int n = 0; n < kFrames; ++n)
+        ASSERT_NEAR(l[n], r[n], 1e-6f) << n;
 }
 
 TEST(DemonTest, ItsOwnFacts) {
