@@ -213,6 +213,24 @@ void Component::LeaveBypass() {
     if (audio->IsDataOff()) audio->SwitchOnData(true);
 }
 
+void Component::SetAttached() {
+    if (audio)
+        audio->OnChainAttached();
+    else
+        attached.store(true, std::memory_order_release);
+}
+
+void Component::ClearAttached() {
+    if (audio)
+        audio->ReleaseFromChain();
+    else
+        attached.store(false, std::memory_order_release);
+}
+
+bool Component::IsAttached() const {
+    return audio ? audio->IsInChain() : attached.load(std::memory_order_acquire);
+}
+
 bool Component::IsAudioOff() const {
     if (!audio) return false;
     return IsDetached() || audio->IsDataOff();

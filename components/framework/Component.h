@@ -89,10 +89,11 @@ public:
     [[nodiscard]] bool IsVisible() const { return visible; }
     void SetVisible(bool v) { visible = v; }
 
-    // Set by the engine while a compiled chain holds the component.
-    void SetAttached() { attached.store(true, std::memory_order_release); }
-    void ClearAttached() { attached.store(false, std::memory_order_release); }
-    [[nodiscard]] bool IsAttached() const { return attached.load(std::memory_order_acquire); }
+    // The engine: a compiled chain holds the component from SetAttached to ClearAttached, which waits until the
+    // audio thread has left the unit and hands the DSP object back (ComponentAudioBase::ReleaseFromChain).
+    void SetAttached();
+    void ClearAttached();
+    [[nodiscard]] bool IsAttached() const;
     [[nodiscard]] bool IsDetached() const { return !IsAttached(); }
 
     virtual void SwitchOffAudio(bool ramp);

@@ -144,8 +144,8 @@ void ComponentAudioBase::ApplyPendingWrites() {
 
 void ComponentAudioBase::Publish() {
     DSP::EffectBase& data = GetEmbeddedData();
-    for (const auto& p : parameters)
-        if (p->ReadsData()) p->PullFromData(data);
+    for (ParameterBase* p : displays)
+        p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
 }
 
@@ -166,8 +166,10 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
 }
 
 void ComponentAudioBase::OnChainAttached() {
+    displays.clear();
+    for (const auto& p : parameters)
+        if (p->ReadsData()) displays.push_back(p.get());
     attached.store(true, std::memory_order_release);
-    if (owner) owner->SetAttached();
 }
 
 void ComponentAudioBase::ReleaseFromChain() {
@@ -183,9 +185,10 @@ void ComponentAudioBase::ReleaseFromChain() {
         }
     } while (touched.load(std::memory_order_seq_cst));
     attached.store(false, std::memory_order_release);
-    if (owner) owner->ClearAttached();
     ApplyPendingWrites();
-    Publish();
+    for (const auto& p : parameters)
+        if (p->ReadsData()) p->PullFromData(GetEmbeddedData());
+    publishedOnOff.store(static_cast<int>(GetEmbeddedData().GetOnOff()), std::memory_order_relaxed);
     if (setupPending) {
         setupPending = false;
         PrepareNow(pendingRate, pendingBlockSize);

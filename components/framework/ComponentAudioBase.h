@@ -164,6 +164,7 @@ public:
     void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
     // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
     void OnChainAttached();
+    [[nodiscard]] bool IsInChain() const { return attached.load(std::memory_order_acquire); }
     // GUI thread, after the chain without this unit replaced the old one: waits until the audio thread has left
     // the unit, takes the object back and applies what is still pending.
     void ReleaseFromChain();
@@ -221,6 +222,7 @@ private:
     Component* owner = nullptr;
     std::vector<std::unique_ptr<ParameterBase>> parameters;
     std::vector<Modulator*> modulators;
+    std::vector<ParameterBase*> displays; // the parameters whose adaptors read the DSP object
     bool active = false;
     bool hostAutomated = false;
     GP::SyncEvent handOver;

@@ -8,7 +8,10 @@ namespace MV::TAV::DB {
 
 ComponentsDatabase::ComponentsDatabase() = default;
 
-ComponentsDatabase::~ComponentsDatabase() = default;
+ComponentsDatabase::~ComponentsDatabase() {
+    // Nothing may stay queued: no chain can refer to a component once the registry goes.
+    DrainDisposedComponents();
+}
 
 void ComponentsDatabase::Setup() {
     RegisterComponentTypes();
