@@ -23,7 +23,6 @@ protected:
 
 private:
     COMP::ParameterBase* parameter;
-    std::int32_t reserved = 0;
 };
 
 template <class T>

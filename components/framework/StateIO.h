@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the components' stored state: blocks whose end is known, so that a reader opens a nested block
-// only where one can stand, and the number texts of attributes.
+// The pieces the components' stored state is read and written with: blocks whose end is known, so that a reader opens a
+// nested block only where one can stand, and the number texts of attributes.
 
 #include "gp/storage/ChunkBlock.h"
 #include "gp/xml/XmlDocument.h"
