@@ -1,5 +1,6 @@
 #include "host/lv2/Module.h"
 
+#include "dsp/base/DspLibrary.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -25,12 +26,18 @@ bool StartLibraries() {
         GP::ExitGPLibrary();
         return false;
     }
+    if (!DSP::InitDSPLibrary(DSP::kDSPLibraryVersion, kBuild)) {
+        GP::ExitXmlLibrary();
+        GP::ExitGPLibrary();
+        return false;
+    }
     SetInstrumentFactory(
         []() -> std::unique_ptr<AB::IInstrument> { return std::make_unique<TAV::AUDIO::TolvarAudioClassTV>(); });
     return true;
 }
 
 void StopLibraries() {
+    DSP::ExitDSPLibrary();
     GP::ExitXmlLibrary();
     GP::ExitGPLibrary();
 }
