@@ -1,5 +1,6 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 
+#include "components/framework/ComponentAudioBase.h"
 #include "gp/storage/MemoryStorage.h"
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
@@ -345,6 +346,8 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
         ClearOutputs(outputs, layout.outputChannels, frames);
         return;
     }
+    // Parameter writes made from here on (automation, modulation) reach the units' objects at once.
+    const COMP::AudioThread::Scope audioThread;
     rack->BeginHostBlock(transport);
     switch (UpdatePlayMode(frames)) {
     case PlayMode::Route:
@@ -425,7 +428,13 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         // The model replaces its components only while no chain holds them.
         rack->InstallChain(nullptr);
         (void)rack->WaitUntilSettled(kSettleMilliseconds);
-        if (!model->ReadContent(root, error)) {
+        bool read = false;
+        {
+            // Automation arriving meanwhile must not reach the components being replaced.
+            GP::MutexLock hold(renderLock);
+            read = model->ReadContent(root, error);
+        }
+        if (!read) {
             if (error.empty()) error = u"The saved rack could not be read.";
             RebuildChain();
             return false;

@@ -1,0 +1,34 @@
+#pragma once
+// A component's audio unit as a link of the processing chain: the chain's callbacks reach the unit's own control
+// and process callbacks, with the scratch buffers the unit asked for, and the hand-over between the compiling
+// thread and the audio thread is the unit's.
+
+#include "components/framework/ComponentAudioBase.h"
+#include "engine/rack/AudioRack.h"
+#include "engine/rack/ChainUnit.h"
+
+#include <vector>
+
+namespace MV::TAV::AUDIO {
+
+class ComponentChainUnit final : public ChainUnit {
+public:
+    explicit ComponentChainUnit(COMP::ComponentAudioBase& unit);
+
+    void RunControl() override { unit.RunControl(); }
+    void RunProcess(float* const* io, int channels, int frames) override {
+        unit.RunProcess(io, channels, frames, scratch);
+    }
+    void OnChainAttached() override { unit.OnChainAttached(); }
+    void ReleaseFromChain() override { unit.ReleaseFromChain(); }
+
+    [[nodiscard]] COMP::ComponentAudioBase& GetUnit() const { return unit; }
+
+private:
+    COMP::ComponentAudioBase& unit;
+    // The rack never hands a unit more than one control step of frames at a time.
+    std::vector<float> storage;
+    COMP::AudioBufferSet scratch;
+};
+
+} // namespace MV::TAV::AUDIO

@@ -1,0 +1,213 @@
+// Real components in the audio class's rack: a drive pedal on a guitar, its knob turned while it plays, its
+// automation, and the sound carried through the state document into a new instance.
+
+#include "engine/components/ComponentRack.h"
+#include "components/effects/distortion/Distortions.h"
+#include "components/framework/Parameter.h"
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "gp/system/Version.h"
+#include "tests/engine/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace MV;
+using TAV::AUDIO::ComponentRack;
+using TAV::AUDIO::TolvarAudioClassTV;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kDemon = 44000;
+
+class Registry final : public TAV::DB::ComponentsDatabase {
+public:
+    void RegisterComponentTypes() override { TAV::COMP::RegisterDistortions(*this); }
+};
+
+struct Player {
+    TolvarAudioClassTV instrument;
+    ComponentRack* rack;
+
+    Player() {
+        auto r = std::make_unique<ComponentRack>(std::make_unique<Registry>());
+        rack = r.get();
+        instrument.SetRackModel(std::move(r));
+        EXPECT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+        instrument.SetSampleRate(kRate);
+    }
+    TAV::COMP::ParameterBase& Parameter(int component, std::u16string_view name) {
+        auto* p = rack->GetComponent(component).GetAudio()->FindParameterByName(name);
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    void Start() {
+        instrument.RebuildChain();
+        EXPECT_TRUE(instrument.WaitUntilSettled(5000));
+        instrument.Activate();
+    }
+    // The phrase in blocks of `block`, the right output.
+    std::vector<float> Play(const std::vector<float>& phrase, int block,
+                            std::span<const AB::InstrumentEvent> firstEvents = {}) {
+        std::vector<float> out(phrase.size()), left(static_cast<std::size_t>(block)),
+            right(static_cast<std::size_t>(block));
+        DSP::TransportInfo transport;
+        for (std::size_t at = 0; at < phrase.size(); at += static_cast<std::size_t>(block)) {
+            const int n = static_cast<int>(std::min<std::size_t>(block, phrase.size() - at));
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            instrument.Render(in, outs, n, at == 0 ? firstEvents : std::span<const AB::InstrumentEvent>{}, transport);
+            std::copy_n(right.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return out;
+    }
+};
+
+std::vector<float> Phrase() {
+    auto p = DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate)});
+    p.resize(static_cast<std::size_t>(kRate));
+    return p;
+}
+
+double DifferenceDecibels(const std::vector<float>& a, const std::vector<float>& b) {
+    double peak = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(a[i]) - b[i]));
+    return peak == 0.0 ? -400.0 : 20.0 * std::log10(peak);
+}
+
+class ComponentRackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | 1)); }
+    void TearDown() override { GP::ExitXmlLibrary(); }
+};
+
+} // namespace
+
+TEST_F(ComponentRackTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHostsBlock) {
+    const auto phrase = Phrase();
+    std::vector<float> reference;
+    for (int block : {128, 1000, 37}) {
+        Player p;
+        ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+        EXPECT_EQ(p.rack->AppendComponent(12345), nullptr);
+        p.Parameter(0, u"Gain").SetNormalized(0.8f);
+        p.Start();
+        const auto out = p.Play(phrase, block);
+        for (float x : out)
+            ASSERT_TRUE(std::isfinite(x));
+        if (reference.empty()) {
+            reference = out;
+            EXPECT_GT(DifferenceDecibels(out, phrase), -20.0); // it is heard
+        } else {
+            EXPECT_LT(DifferenceDecibels(out, reference), -100.0) << "block " << block;
+        }
+    }
+}
+
+TEST_F(ComponentRackTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtTheirFrame) {
+    Player p;
+    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    p.Start();
+    const int slots = p.instrument.GetAutomationSlotCount();
+    ASSERT_GT(slots, 2);
+    int gain = -1;
+    for (int s = 0; s < slots; ++s)
+        if (p.instrument.GetAutomationSlotName(s) == u"Gain") gain = s;
+    ASSERT_GE(gain, 0);
+    AB::InstrumentEvent e;
+    e.type = AB::InstrumentEventType::Automation;
+    e.offset = 100;
+    e.parameter = gain;
+    e.value = 0.125f;
+    const auto phrase = Phrase();
+    const AB::InstrumentEvent events[] = {e};
+    (void)p.Play(std::vector<float>(phrase.begin(), phrase.begin() + 256), 256, events);
+    EXPECT_NEAR(p.Parameter(0, u"Gain").GetNormalized(), 0.125f, 1e-6f);
+}
+
+TEST_F(ComponentRackTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused) {
+    const auto phrase = Phrase();
+    Player a;
+    ASSERT_NE(a.rack->AppendComponent(kDemon), nullptr);
+    ASSERT_NE(a.rack->AppendComponent(kDemon), nullptr);
+    a.Parameter(0, u"Gain").SetNormalized(0.9f);
+    a.Parameter(1, u"Treble").SetNormalized(0.2f);
+    a.Start();
+    std::vector<std::byte> state;
+    ASSERT_TRUE(a.instrument.WriteState(state));
+
+    Player b;
+    b.Start();
+    std::u16string error;
+    ASSERT_TRUE(b.instrument.ReadState(state, error)) << std::string(error.begin(), error.end());
+    ASSERT_EQ(b.rack->CountComponents(), 2);
+    EXPECT_NEAR(b.Parameter(1, u"Treble").GetNormalized(), 0.2f, 1e-6f);
+    std::vector<std::byte> again;
+    ASSERT_TRUE(b.instrument.WriteState(again));
+    EXPECT_EQ(again, state);
+    ASSERT_TRUE(b.instrument.WaitUntilSettled(5000));
+    // A fresh instance of each plays the same; b's rack swapped in with a fade, so it starts anew too.
+    Player c;
+    ASSERT_TRUE(c.instrument.ReadState(state, error));
+    c.Start();
+    Player d;
+    ASSERT_TRUE(d.instrument.ReadState(state, error));
+    d.Start();
+    EXPECT_LT(DifferenceDecibels(c.Play(phrase, 256), d.Play(phrase, 500)), -100.0);
+
+    std::string text(reinterpret_cast<const char*>(state.data()), state.size());
+    const auto at = text.find("id=\"44000\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "id=\"44001\"");
+    const std::vector<std::byte> damaged(reinterpret_cast<const std::byte*>(text.data()),
+                                         reinterpret_cast<const std::byte*>(text.data()) + text.size());
+    EXPECT_FALSE(a.instrument.ReadState(damaged, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(a.rack->CountComponents(), 2);
+    EXPECT_NEAR(a.Parameter(0, u"Gain").GetNormalized(), 0.9f, 1e-6f);
+}
+
+TEST_F(ComponentRackTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {
+    Player p;
+    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    p.Start();
+    const auto phrase = Phrase();
+    std::atomic<bool> done{false};
+    std::atomic<int> silent{0};
+    std::atomic<std::size_t> allocations{0};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            const TEST::AllocationGuard guard;
+            p.instrument.Render(in, outs, 256, {}, transport);
+            allocations += guard.Count();
+            bool any = false;
+            for (float x : right)
+                any = any || x != 0.0f;
+            bool input = false;
+            for (int n = 0; n < 256; ++n)
+                input = input || phrase[at + static_cast<std::size_t>(n)] != 0.0f;
+            if (input && !any) silent.fetch_add(1);
+            at = (at + 256) % (phrase.size() - 256);
+        }
+    });
+    auto& gain = p.Parameter(0, u"Gain");
+    for (int i = 0; i < 3000; ++i) {
+        gain.SetNormalized(static_cast<float>(i % 100) / 100.0f);
+        if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(silent.load(), 0);
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(p.instrument.GetRack().GetBusyBlocks(), 0u);
+}
