@@ -1,10 +1,8 @@
 #include "host/lv2/Module.h"
 
-#include "dsp/base/DspLibrary.h"
 #include "engine/audio/TolvarAudioClassTV.h"
-#include "gp/system/LibraryStartup.h"
-#include "gp/system/Version.h"
-#include "gp/xml/XmlDocument.h"
+#include "engine/components/ComponentRack.h"
+#include "host/catalogue/Catalogue.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 
@@ -15,31 +13,22 @@
 namespace MV::HOST {
 namespace {
 
-constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
-
 std::mutex gModuleLock;
 int gOpenCount = 0;
 
-bool StartLibraries() {
-    if (!GP::InitGPLibrary(GP::MakeApplicationCode("MvT4"), u"Tolvar 4", GP::kGPLibraryVersion, kBuild)) return false;
-    if (!GP::InitXmlLibrary(GP::kXmlLibraryVersion, kBuild)) {
-        GP::ExitGPLibrary();
-        return false;
-    }
-    if (!DSP::InitDSPLibrary(DSP::kDSPLibraryVersion, kBuild)) {
-        GP::ExitXmlLibrary();
-        GP::ExitGPLibrary();
-        return false;
-    }
-    SetInstrumentFactory(
-        []() -> std::unique_ptr<AB::IInstrument> { return std::make_unique<TAV::AUDIO::TolvarAudioClassTV>(); });
-    return true;
+static_assert(TAV::AUDIO::ComponentRack::kAutomationSlots == kAutomationPorts,
+              "every automation port has its slot in the rack");
+
+std::unique_ptr<AB::IInstrument> CreateInstrument() {
+    auto instrument = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
+    instrument->SetRackModel(std::make_unique<TAV::AUDIO::ComponentRack>(MakeCatalogue()));
+    return instrument;
 }
 
-void StopLibraries() {
-    DSP::ExitDSPLibrary();
-    GP::ExitXmlLibrary();
-    GP::ExitGPLibrary();
+bool Open() {
+    if (!StartLibraries()) return false;
+    SetInstrumentFactory(&CreateInstrument);
+    return true;
 }
 
 // Each descriptor opens the module around the adapter's instance.
@@ -77,7 +66,7 @@ int WinPlugInOpen(int code) {
     if (code != MV::HOST::kModuleOpenCode) return 0;
     try {
         const std::lock_guard hold(MV::HOST::gModuleLock);
-        if (MV::HOST::gOpenCount == 0 && !MV::HOST::StartLibraries()) return 0;
+        if (MV::HOST::gOpenCount == 0 && !MV::HOST::Open()) return 0;
         ++MV::HOST::gOpenCount;
         return 1;
     } catch (...) {

@@ -1,0 +1,39 @@
+#include "host/catalogue/Catalogue.h"
+
+#include "components/effects/distortion/Distortions.h"
+#include "dsp/base/DspLibrary.h"
+#include "gp/system/LibraryStartup.h"
+#include "gp/system/Version.h"
+#include "gp/xml/XmlDocument.h"
+
+namespace MV::HOST {
+
+namespace {
+constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
+}
+
+void TolvarCatalogue::RegisterComponentTypes() {
+    TAV::COMP::RegisterDistortions(*this);
+}
+
+bool StartLibraries() {
+    if (!GP::InitGPLibrary(GP::MakeApplicationCode("MvT4"), u"Tolvar 4", GP::kGPLibraryVersion, kBuild)) return false;
+    if (!GP::InitXmlLibrary(GP::kXmlLibraryVersion, kBuild)) {
+        GP::ExitGPLibrary();
+        return false;
+    }
+    if (!DSP::InitDSPLibrary(DSP::kDSPLibraryVersion, kBuild)) {
+        GP::ExitXmlLibrary();
+        GP::ExitGPLibrary();
+        return false;
+    }
+    return true;
+}
+
+void StopLibraries() {
+    DSP::ExitDSPLibrary();
+    GP::ExitXmlLibrary();
+    GP::ExitGPLibrary();
+}
+
+} // namespace MV::HOST
