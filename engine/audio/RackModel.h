@@ -22,6 +22,10 @@ public:
     [[nodiscard]] virtual std::unique_ptr<ProcessingChain> BuildChain() = 0;
     // The database and rack content of the state document, appended to its root.
     virtual void WriteContent(GP::XmlNode& root) const = 0;
+    // Main thread, while the chain runs: whether ReadContent would take the content, without changing anything.
+    [[nodiscard]] virtual bool CheckContent(const GP::XmlNode& /*root*/, std::u16string& /*error*/) const {
+        return true;
+    }
     // Main thread, while no chain holds the units. All or nothing: false, with a message for the user and the rack
     // as it was, for content it cannot take. The audio class compiles the rack again afterwards.
     [[nodiscard]] virtual bool ReadContent(const GP::XmlNode& root, std::u16string& error) = 0;

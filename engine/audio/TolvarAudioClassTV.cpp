@@ -149,6 +149,8 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
     }
     if (model) model->SetSampleRate(GetRackRate());
     RebuildChain();
+    // Before the host renders, the chain is in place and starts without a fade.
+    (void)rack->WaitUntilSettled(kSettleMilliseconds);
     if (host != nullptr) host->LatencyChanged(GetLatency());
 }
 
@@ -424,6 +426,11 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         settings.hiRes = hi != 0;
         settings.routing = static_cast<BypassRouting>(routing);
     }
+    // Damaged content is refused before the running chain is touched.
+    if (model && !model->CheckContent(root, error)) {
+        if (error.empty()) error = u"The saved rack could not be read.";
+        return false;
+    }
     if (model) {
         // The model replaces its components only while no chain holds them.
         rack->InstallChain(nullptr);
@@ -443,6 +450,8 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
     ApplySettings(settings);
     for (MetadataListener* l : metadataListeners)
         l->ReadMetadata(root);
+    // The sound is in place when the host hears of it.
+    (void)rack->WaitUntilSettled(kSettleMilliseconds);
     return true;
 }
 

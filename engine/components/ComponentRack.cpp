@@ -79,14 +79,13 @@ void ComponentRack::WriteContent(GP::XmlNode& root) const {
         e.component->WriteState(rack);
 }
 
-bool ComponentRack::ReadContent(const GP::XmlNode& root, std::u16string& error) {
+bool ComponentRack::Build(const GP::XmlNode& root, std::vector<std::unique_ptr<COMP::Component>>& out,
+                          std::u16string& error) {
     GP::XmlNode rack;
     if (!GP::FindKeyedChild(root, kRackElement, rack)) {
         error = u"The saved sound holds no rack.";
         return false;
     }
-    // Everything is built aside first: a component the registry does not know refuses the whole rack.
-    std::vector<Entry> loaded;
     GP::XmlNode element = rack;
     for (bool more = element.FirstChildElement(); more; more = element.NextSiblingElement()) {
         if (element.GetName() != kComponentElement) continue;
@@ -97,10 +96,25 @@ bool ComponentRack::ReadContent(const GP::XmlNode& root, std::u16string& error) 
             return false;
         }
         c->ReadState(element);
-        loaded.push_back(MakeEntry(std::move(c)));
+        out.push_back(std::move(c));
     }
+    return true;
+}
+
+bool ComponentRack::CheckContent(const GP::XmlNode& root, std::u16string& error) const {
+    // Built and thrown away: configuring reaches the hub only through its listener, which this rack leaves silent.
+    std::vector<std::unique_ptr<COMP::Component>> trial;
+    return const_cast<ComponentRack*>(this)->Build(root, trial, error);
+}
+
+bool ComponentRack::ReadContent(const GP::XmlNode& root, std::u16string& error) {
+    std::vector<std::unique_ptr<COMP::Component>> built;
+    if (!Build(root, built, error)) return false;
     for (auto& slot : automation)
         slot.store(nullptr);
+    std::vector<Entry> loaded;
+    for (auto& c : built)
+        loaded.push_back(MakeEntry(std::move(c)));
     entries.swap(loaded);
     loaded.clear();
     SetSampleRate(database.GetSampleRate());

@@ -40,6 +40,7 @@ public:
     void SetSampleRate(float rate) override;
     [[nodiscard]] std::unique_ptr<ProcessingChain> BuildChain() override;
     void WriteContent(GP::XmlNode& root) const override;
+    [[nodiscard]] bool CheckContent(const GP::XmlNode& root, std::u16string& error) const override;
     [[nodiscard]] bool ReadContent(const GP::XmlNode& root, std::u16string& error) override;
     void HandleEvent(const EventVariant& event) override;
     [[nodiscard]] int GetAutomationSlotCount() const override;
@@ -52,6 +53,10 @@ private:
     };
 
     [[nodiscard]] bool Configure(COMP::Component& component);
+    // The components of a "tv-rack" element, built and configured aside; false with a message for a rack that
+    // cannot be taken whole.
+    [[nodiscard]] bool Build(const GP::XmlNode& root, std::vector<std::unique_ptr<COMP::Component>>& out,
+                             std::u16string& error);
     [[nodiscard]] Entry MakeEntry(std::unique_ptr<COMP::Component> component);
     void AssignAutomation();
 

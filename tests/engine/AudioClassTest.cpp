@@ -244,6 +244,7 @@ TEST_F(AudioClass, ANewChainFadesOutAndInAndTheOldUnitsAreReleased) {
     // The old unit lives on here until the swap is complete, as a removed component does in the undo history.
     std::unique_ptr<TEST::GainUnit> keep(h.model->units.front().release());
     TEST::GainUnit* old = keep.get();
+    const int releasedBefore = old->released.load(); // set-up rebuilt the chain already
     h.model->units.front() = std::make_unique<TEST::GainUnit>(0.5f);
     h.instrument.RebuildChain();
     std::vector<float> out, in;
@@ -259,7 +260,7 @@ TEST_F(AudioClass, ANewChainFadesOutAndInAndTheOldUnitsAreReleased) {
     ASSERT_TRUE(h.instrument.WaitUntilSettled(0));
     for (int i = 0; i < 20; ++i)
         run();
-    EXPECT_EQ(old->released.load(), 1);
+    EXPECT_EQ(old->released.load(), releasedBefore + 1);
     EXPECT_EQ(h.Unit(0).attached.load(), 1);
     // The gain goes from 1 down to 0 and up to 0.5 without a step larger than one fade step allows.
     const float fadeStep = 1.0f / (static_cast<float>(kRate) * 0.01f);
