@@ -1,0 +1,22 @@
+#pragma once
+// The rack a command line asks for: component types added by display name, as the component box inserts them
+// (an amplifier brings its cabinet), then parameters set to normalised values, each written
+// "Type name/Long name=value". The n-th component of a type is "Type name#n" (from 1); a bare name is the first.
+
+#include "engine/components/ComponentRack.h"
+
+#include <string>
+#include <vector>
+
+namespace MV::HOST {
+
+struct RackRecipe {
+    std::vector<std::string> add;
+    std::vector<std::string> set;
+};
+
+// Applies the recipe in order. False at the first step that cannot be done, with a message naming it; what was done
+// before it stays.
+[[nodiscard]] bool ApplyRecipe(TAV::AUDIO::ComponentRack& rack, const RackRecipe& recipe, std::string& error);
+
+} // namespace MV::HOST

@@ -1,0 +1,41 @@
+// The rack a command line asks for, and the messages that name what is wrong with it.
+
+#include "host/command/RackRecipe.h"
+#include "host/catalogue/Catalogue.h"
+
+#include <gtest/gtest.h>
+
+using namespace MV;
+
+TEST(RackRecipe, AddsTypesByNameAndSetsTheNthComponentsParameters) {
+    TAV::AUDIO::ComponentRack rack(HOST::MakeCatalogue());
+    std::string error;
+    ASSERT_TRUE(HOST::ApplyRecipe(rack, {{"Demon", "Zaduzuzi", "Demon"}, {"Demon/Gain=0.25", "Demon#2/Gain=1"}}, error))
+        << error;
+    ASSERT_EQ(rack.CountComponents(), 3);
+    EXPECT_EQ(rack.GetComponent(0).GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 0.25f);
+    EXPECT_EQ(rack.GetComponent(2).GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 1.0f);
+}
+
+TEST(RackRecipe, RefusalsNameTheCulprit) {
+    struct Case {
+        HOST::RackRecipe recipe;
+        const char* culprit;
+    };
+    const Case cases[] = {
+        {{{"Deamon"}, {}}, "\"Deamon\""},
+        {{{"Demon"}, {"Demon-Gain=0.5"}}, "'Type name/Long name=value'"},
+        {{{"Demon"}, {"Demon/Gain=1.5"}}, "from 0 to 1"},
+        {{{"Demon"}, {"Demon/Gain=half"}}, "from 0 to 1"},
+        {{{"Demon"}, {"Demon#0/Gain=0.5"}}, "counts from 1"},
+        {{{"Demon"}, {"Demon#2/Gain=0.5"}}, "no \"Demon#2\""},
+        {{{"Demon"}, {"Zaduzuzi/Gain=0.5"}}, "no \"Zaduzuzi\""},
+        {{{"Demon"}, {"Demon/Gian=0.5"}}, "no parameter \"Gian\""},
+    };
+    for (const Case& c : cases) {
+        TAV::AUDIO::ComponentRack rack(HOST::MakeCatalogue());
+        std::string error;
+        EXPECT_FALSE(HOST::ApplyRecipe(rack, c.recipe, error));
+        EXPECT_NE(error.find(c.culprit), std::string::npos) << error;
+    }
+}
