@@ -1,6 +1,7 @@
 #include "uia/fonts/Font.h"
 
 #include "uia/app/AppModule.h"
+#include "uia/fonts/ResourceMap.h"
 #include "uia/picture/Picture.h"
 
 #include "gp/text/Case.h"
@@ -349,6 +350,15 @@ std::string FindSystemFontFile(std::u16string_view family, std::int32_t style) {
         }
     }
     return {};
+}
+
+} // namespace MV::UIA
+
+namespace MV::UIA {
+
+ResourceMap& ResourceMap::Get() {
+    static ResourceMap map;
+    return map;
 }
 
 } // namespace MV::UIA
