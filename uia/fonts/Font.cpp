@@ -303,6 +303,8 @@ std::int32_t Font::DrawText(Picture& picture, std::int32_t x, std::int32_t y, st
 
 namespace {
 Font& DefaultFontObject() {
+    // The cache is made first so that it is destroyed after the font that refers to it.
+    (void)FontCache::GetDefault();
     static Font font;
     return font;
 }

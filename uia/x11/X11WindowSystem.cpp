@@ -860,6 +860,9 @@ bool X11System::ConvertSelection(Atom selection, Atom target, Time time, std::ve
 }
 
 bool X11System::GetClipboard(std::string_view type, std::vector<std::uint8_t>& out) {
+    // Asked of the server: the news that another program took the clipboard may still be queued.
+    const Window owner = XGetSelectionOwner(display_, clipboard);
+    ownsClipboard_ = ownsClipboard_ && owner == utility_;
     if (ownsClipboard_) {
         for (const ClipboardItem& i : clipboardItems_)
             if (i.type == type) {
@@ -868,7 +871,7 @@ bool X11System::GetClipboard(std::string_view type, std::vector<std::uint8_t>& o
             }
         return false;
     }
-    if (XGetSelectionOwner(display_, clipboard) == None) return false;
+    if (owner == None) return false;
     const std::string name(type);
     if (ConvertSelection(clipboard, XInternAtom(display_, name.c_str(), False), CurrentTime, out)) return true;
     if (type == "text/plain;charset=utf-8") return ConvertSelection(clipboard, utf8, CurrentTime, out);
