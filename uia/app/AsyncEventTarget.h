@@ -36,7 +36,15 @@ public:
         : id_(AsyncEvents::RegisterTarget(this)) {}
     AsyncEventTargetT(const AsyncEventTargetT&) = delete;
     AsyncEventTargetT& operator=(const AsyncEventTargetT&) = delete;
-    ~AsyncEventTargetT() override { AsyncEvents::UnregisterTarget(id_); }
+    ~AsyncEventTargetT() override { Unregister(); }
+
+    // Waits for a delivery in progress and ends further ones. A class whose handler uses its own members calls it
+    // first in its destructor, before those members go; the base destructor alone comes too late for them.
+    void Unregister() {
+        if (id_ == 0) return;
+        AsyncEvents::UnregisterTarget(id_);
+        id_ = 0;
+    }
 
     [[nodiscard]] std::int32_t GetId() const { return id_; }
     bool Post(std::uint32_t code) const { return PostAsyncEvent(id_, code); }

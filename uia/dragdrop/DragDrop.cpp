@@ -273,25 +273,26 @@ DropSource::Result DropSource::TrackDragStart(std::uint32_t code, const void* da
         if (enabled_ && b->button == MouseButtonBit::Left && b->action != ButtonAction::Released && CanStartDrag(*b)) {
             pressX_ = b->x;
             pressY_ = b->y;
-            pressTime_ = static_cast<std::uint32_t>(GP::TicksToMilliseconds(GP::ReadPerformanceCounter())) | 1u;
+            pressTime_ = static_cast<std::uint32_t>(GP::TicksToMilliseconds(GP::ReadPerformanceCounter()));
+            pressed_ = true;
             return Wait;
         }
-        pressTime_ = 0;
+        pressed_ = false;
         return NoDrag;
     }
     case Event::MouseDrag:
     case Event::MouseMove: {
-        if (pressTime_ == 0) return NoDrag;
+        if (!pressed_) return NoDrag;
         const auto* m = static_cast<const MouseEventData*>(data);
         const std::int64_t dx = m->x - pressX_, dy = m->y - pressY_;
         if (dx * dx + dy * dy < kDragStartDistanceSquared) return Wait;
         const auto now = static_cast<std::uint32_t>(GP::TicksToMilliseconds(GP::ReadPerformanceCounter()));
         if (now - pressTime_ < minimumHoldTime_) return Wait;
-        pressTime_ = 0;
+        pressed_ = false;
         return StartNow;
     }
     case Event::MouseLeave:
-        pressTime_ = 0;
+        pressed_ = false;
         return NoDrag;
     default:
         return NoDrag;

@@ -139,12 +139,13 @@ public:
 
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] GP::Point GetPressPoint() const { return {pressX_, pressY_}; }
-    [[nodiscard]] bool IsTracking() const { return pressTime_ != 0; }
+    [[nodiscard]] bool IsTracking() const { return pressed_; }
 
 private:
     std::int32_t pressX_ = 0;
     std::int32_t pressY_ = 0;
-    std::uint32_t pressTime_ = 0; // milliseconds; 0: no press recorded
+    std::uint32_t pressTime_ = 0; // milliseconds
+    bool pressed_ = false;
     std::uint32_t minimumHoldTime_ = 0;
     bool enabled_ = true;
 };

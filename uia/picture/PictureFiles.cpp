@@ -205,6 +205,7 @@ std::vector<std::uint8_t> AssembleIccProfile(j_decompress_ptr info) {
 }
 
 struct ColourResources {
+    std::vector<std::uint8_t> profile;
     cmsHPROFILE input = nullptr;
     cmsHPROFILE output = nullptr;
     cmsHTRANSFORM transform = nullptr;
@@ -269,7 +270,8 @@ bool Picture::ReadJPEG(GP::Stream& stream, bool detectAlpha) {
     }
     const bool inverted = cmyk && info.saw_Adobe_marker;
     if (manage) {
-        const std::vector<std::uint8_t> profile = AssembleIccProfile(&info);
+        colour.profile = AssembleIccProfile(&info);
+        const std::vector<std::uint8_t>& profile = colour.profile;
         if (!profile.empty()) {
             colour.input = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
             if (colour.input == nullptr) JpegFail(reinterpret_cast<j_common_ptr>(&info));

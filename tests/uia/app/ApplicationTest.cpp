@@ -178,6 +178,7 @@ TEST(AsyncEventTargetThreads, PostedCodesArriveOnThePumpInOrderAndGoneTargetsDro
 
     // A target destroyed on a worker while the UI thread delivers to it waits for the delivery to return.
     struct Slow : AsyncEventTarget {
+        ~Slow() override { Unregister(); }
         std::atomic<bool>* inside;
         std::atomic<bool>* finished;
         bool HandleEvent(std::uint32_t, void*) override {
