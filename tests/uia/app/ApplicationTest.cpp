@@ -2,6 +2,8 @@
 #include "uia/app/AppModule.h"
 #include "uia/app/AsyncEventTarget.h"
 #include "uia/app/UiLoop.h"
+#include "uia/app/UiaStartup.h"
+#include "uia/platform/WindowSystem.h"
 #include "uia/windows/WindowBase.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,23 @@ TEST(AsyncEventTargetThreads, PostedCodesArriveOnThePumpInOrderAndGoneTargetsDro
     destroyer.join();
     AsyncEvents::DestroyFacility();
     EXPECT_FALSE(PostAsyncEvent(b.GetId(), 1));
+}
+
+} // namespace
+} // namespace MV::UIA
+
+namespace MV::UIA {
+namespace {
+
+TEST(StartupTest, LayerStartsWithoutADisplayAndVersionMismatchesEndTheProcess) {
+    EXPECT_TRUE(InitUIA(kUIAInterfaceVersion, 0x70001));
+    EXPECT_EQ(PeekWindowSystem(), nullptr); // nothing connects until a window opens
+    ExitUIA();
+    ExitUIA(); // twice is harmless
+    EXPECT_EXIT(CheckUIAVersion(0x3010000, 0x70001), ::testing::ExitedWithCode(1), "Error");
+    EXPECT_EXIT(CheckUIAVersion(kUIAInterfaceVersion, 0x70002), ::testing::ExitedWithCode(1), "Error");
+    EXPECT_EXIT(CheckUIAVersion(kUIAInterfaceVersion, 0x80001), ::testing::ExitedWithCode(1), "Error");
+    EXPECT_EQ(CheckUIAVersion(kUIAInterfaceVersion, 0x70001), 1u);
 }
 
 } // namespace

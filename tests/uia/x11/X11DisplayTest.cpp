@@ -19,10 +19,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -424,6 +426,96 @@ TEST_F(X11Fixture, DragBetweenTwoWindowsCompletesOrIsCancelled) {
         PumpUntil([] { return false; }, 100);
     }
     EXPECT_EQ(target.drops, 1);
+}
+
+// Another program drags files onto our window with the XDND protocol: enter, position, drop, and the file list
+// fetched through the drag selection.
+TEST_F(X11Fixture, FilesDroppedByAnotherProgramArrive) {
+    class FileTarget : public ChildWindow {
+    public:
+        bool HandleEvent(std::uint32_t code, void* data) override {
+            auto* r = static_cast<DragDropRequestEventData*>(data);
+            if (code == Event::DragOver) {
+                offered = r->HasData(kFileListFormatId);
+                return r->AcceptEffect(this, DropEffect::Copy) != 0;
+            }
+            if (code == Event::Drop) {
+                FileListClipBoardFormat files;
+                if (r->GetData(files))
+                    for (const GP::FilePath& f : files.paths)
+                        dropped.push_back(f.GetFullPath());
+                return true;
+            }
+            return false;
+        }
+        bool offered = false;
+        std::vector<std::u16string> dropped;
+    } target;
+    ASSERT_TRUE(target.Create(ChildParams({50, 50, 250, 150}, WindowParams::OptionDropTarget)));
+    ASSERT_TRUE(PumpUntil([&] { return target.IsVisible(); }));
+    const ::Window targetWindow = static_cast<::Window>(target.GetHandle());
+    std::atomic<int> status{-1}, finished{-1};
+    std::thread fileManager([&] {
+        Display* d = XOpenDisplay(Xvfb::Get().name().c_str());
+        ASSERT_NE(d, nullptr);
+        auto atom = [&](const char* n) { return XInternAtom(d, n, False); };
+        const ::Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d, atom("XdndSelection"), source, CurrentTime);
+        auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+            XClientMessageEvent m{};
+            m.type = ClientMessage;
+            m.window = targetWindow;
+            m.message_type = atom(type);
+            m.format = 32;
+            m.data.l[0] = static_cast<long>(source);
+            m.data.l[1] = l1;
+            m.data.l[2] = l2;
+            m.data.l[3] = l3;
+            m.data.l[4] = l4;
+            XSendEvent(d, targetWindow, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
+            XFlush(d);
+        };
+        send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+        send("XdndPosition", 0, (100L << 16) | 90L, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool dropSent = false;
+        while (finished < 0 && std::chrono::steady_clock::now() < end) {
+            while (XPending(d) > 0) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) {
+                    status = static_cast<int>(e.xclient.data.l[1] & 1);
+                    if (!dropSent) send("XdndDrop", 0, CurrentTime, 0, 0);
+                    dropSent = true;
+                } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+                    finished = static_cast<int>(e.xclient.data.l[1] & 1);
+                } else if (e.type == SelectionRequest) {
+                    const XSelectionRequestEvent& r = e.xselectionrequest;
+                    const char* list = "file:///tmp/take%201.wav\r\nfile:///tmp/riff.aif\r\n";
+                    XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(list), static_cast<int>(std::strlen(list)));
+                    XSelectionEvent reply{};
+                    reply.type = SelectionNotify;
+                    reply.requestor = r.requestor;
+                    reply.selection = r.selection;
+                    reply.target = r.target;
+                    reply.property = r.property;
+                    reply.time = r.time;
+                    XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+                    XFlush(d);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XDestroyWindow(d, source);
+        XCloseDisplay(d);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return finished >= 0; }, 6000));
+    fileManager.join();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(target.offered);
+    EXPECT_EQ(target.dropped, (std::vector<std::u16string>{u"/tmp/take 1.wav", u"/tmp/riff.aif"}));
 }
 
 } // namespace
