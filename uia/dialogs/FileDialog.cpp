@@ -209,14 +209,13 @@ void FileDialog::BuildFilters(int mode) {
         entries_.push_back({GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::AllFiles), nullptr, false});
     }
     for (const FilterEntry& e : entries_) {
-        const GP::FileType* t = e.group && e.type ? e.type : e.type;
         std::vector<std::u16string> exts;
         if (e.group) {
             for (const GP::FileType* m : e.group->GetMembers())
                 for (const auto& x : m->GetExtensions())
                     exts.push_back(x);
-        } else if (t) {
-            exts = t->GetExtensions();
+        } else if (e.type) {
+            exts = e.type->GetExtensions();
         }
         if (!exts.empty() && exts.front().find_first_of(u"*?") == std::u16string::npos) {
             defaultExtension_ = exts.front();

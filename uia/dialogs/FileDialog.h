@@ -40,7 +40,8 @@ public:
     bool Run(int mode, WindowBase* owner);
 
     [[nodiscard]] const GP::FilePath& GetPath() const { return path_; }
-    [[nodiscard]] const GP::FilePath& GetSelectedPath(int n) const { return (void)n, path_; }
+    // The dialog chooses one path: every index gives it.
+    [[nodiscard]] const GP::FilePath& GetSelectedPath(int) const { return path_; }
     [[nodiscard]] const GP::FilePath& GetInitialFolder() const { return initialFolder_; }
     [[nodiscard]] const std::u16string& GetTitle() const { return title_; }
     [[nodiscard]] const GP::FileType* GetPreferredType() const { return preferredType_; }

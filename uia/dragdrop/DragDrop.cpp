@@ -114,9 +114,9 @@ namespace {
 
 // A drag run by the layer: every mouse and key event of our windows goes here while it lasts. The pointer is
 // grabbed by the window where the drag started, so the events arrive in its coordinates.
-class DragSession final : public WindowEventHook {
+class DragLoop final : public WindowEventHook {
 public:
-    DragSession(const DragDataSource& data, std::uint32_t allowed)
+    DragLoop(const DragDataSource& data, std::uint32_t allowed)
         : data_(data)
         , allowed_(allowed) {}
 
@@ -239,8 +239,8 @@ std::uint32_t RunDrag(ClipBoardFormat& format, std::uint32_t allowed, WindowBase
     BlockDataSource data;
     if (!data.AddFormat(format)) return DropEffect::NotDropped;
     gDragging = true;
-    DragSession session(data, allowed);
-    const std::uint32_t result = session.Run(FindGrabWindow(source));
+    DragLoop loop(data, allowed);
+    const std::uint32_t result = loop.Run(FindGrabWindow(source));
     gDragging = false;
     return result;
 }

@@ -332,7 +332,6 @@ namespace {
 constexpr std::uint8_t kTgaTrueColour = 2;
 constexpr std::uint8_t kTgaRunLength = 10;
 constexpr std::uint8_t kTgaTopToBottom = 0x20;
-constexpr std::size_t kTgaHeaderSize = 18;
 } // namespace
 
 bool Picture::ReadTGA(GP::Stream& stream, bool detectAlpha) {
@@ -468,7 +467,6 @@ std::size_t Picture::WriteTGA(GP::Stream& stream) {
         }
     }
     FlipVertical();
-    (void)kTgaHeaderSize;
     return n;
 }
 

@@ -267,7 +267,7 @@ void WindowImpl::GetPlacement(WindowPlacement& out) const {
     out.y = r.top;
     out.clientWidth = r.Width();
     out.clientHeight = r.Height();
-    out.level = isTopLevel_ ? 0 : 0;
+    out.level = 0;
     out.zIndex = 0;
 }
 

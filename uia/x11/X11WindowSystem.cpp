@@ -597,8 +597,6 @@ void X11System::Dispatch(XEvent& e) {
     if (it == windows_.end()) return;
     X11Window& w = *it->second;
     NativeWindowClient& client = *w.client_;
-    const std::uint32_t none = 0;
-    (void)none;
     switch (e.type) {
     case Expose:
         w.damage_.AddRect(
