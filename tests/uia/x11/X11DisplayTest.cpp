@@ -74,20 +74,27 @@ private:
             reason_ = "xdotool or xclip is not installed";
             return;
         }
-        int n = 90;
-        while (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-               std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-            ++n;
-        name_ = ":" + std::to_string(n);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the tests, even when they crash
-            execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && display_ == nullptr; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            display_ = XOpenDisplay(name_.c_str());
+        // Another test process may take the same free number at the same moment: then the next one is tried.
+        for (int n = 90, attempts = 0; display_ == nullptr && attempts < 8; ++n) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            ++attempts;
+            name_ = ":" + std::to_string(n);
+            pid_ = fork();
+            if (pid_ == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the tests, even when they crash
+                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+                _exit(127);
+            }
+            for (int i = 0; i < 100 && display_ == nullptr; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = -1;
+                    break;
+                }
+                display_ = XOpenDisplay(name_.c_str());
+            }
         }
         if (display_ == nullptr) reason_ = "Xvfb did not start";
         setenv("DISPLAY", name_.c_str(), 1);
@@ -260,16 +267,19 @@ TEST_F(X11Fixture, EmbeddedWindowPaintsResizesAndTakesMouseWheelAndKeys) {
         Xdotool("mousemove --window " + w + " 60 60");
         Xdotool("mousemove --window " + w + " 70 65");
         Xdotool("click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // long enough not to make a double click
+        Xdotool("click --repeat 2 --delay 60 1");
         Xdotool("click 4");
         Xdotool("click 4");
         Xdotool("click 5");
     });
-    ASSERT_TRUE(PumpUntil([&] { return child.wheel == 120 && child.buttons.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return child.wheel == 120 && child.buttons.size() >= 6; }));
     user.join();
     EXPECT_GE(child.enters, 1);
     EXPECT_GE(child.moves, 1);
-    EXPECT_EQ(child.buttons[0], ButtonAction::Pressed);
-    EXPECT_EQ(child.buttons[1], ButtonAction::Released);
+    EXPECT_EQ(child.buttons,
+              (std::vector<std::int32_t>{ButtonAction::Pressed, ButtonAction::Released, ButtonAction::Pressed,
+                                         ButtonAction::Released, ButtonAction::DoubleClick, ButtonAction::Released}));
 
     child.SetFocus();
     PumpUI();
