@@ -2,6 +2,7 @@
 
 #include "uia/app/UiLoop.h"
 #include "uia/keys/KeyCodes.h"
+#include "uia/picture/Picture.h"
 #include "uia/windows/WindowImpl.h"
 
 #include "gp/threads/Timing.h"
@@ -112,13 +113,47 @@ bool DragDropManager::IsDragging() {
 
 namespace {
 
+// The picture that follows the pointer during a drag, with the pointer on its hot spot.
+class DragImageWindow final : public PopupWindow {
+public:
+    explicit DragImageWindow(const DragImage& image)
+        : image_(image) {}
+
+    bool Open(GP::Point pointer) {
+        const Picture& p = *image_.picture;
+        WindowParams params;
+        params.flags = WindowParams::SizeGiven | WindowParams::PositionGiven;
+        const GP::Point at = TopLeft(pointer);
+        params.rect = GP::Rect{at.x, at.y, at.x + p.GetWidth(), at.y + p.GetHeight()};
+        return Create(params);
+    }
+    void Follow(GP::Point pointer) { SetPosition(TopLeft(pointer), true); }
+
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        if (code != Event::Paint) return PopupWindow::HandleEvent(code, data);
+        auto* dc = static_cast<DeviceContext*>(data);
+        // Without a compositor the window cannot be translucent: translucent pixels are shown over light grey.
+        Picture& target = *dc->GetTarget();
+        const Picture& p = *image_.picture;
+        target.FillRect(0, 0, p.GetWidth(), p.GetHeight(), kBackdrop);
+        target.DrawFrame(0, 0, p, 0);
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kBackdrop = 0xFFC0C0C0;
+    GP::Point TopLeft(GP::Point pointer) const { return {pointer.x - image_.hotspotX, pointer.y - image_.hotspotY}; }
+    DragImage image_;
+};
+
 // A drag run by the layer: every mouse and key event of our windows goes here while it lasts. The pointer is
 // grabbed by the window where the drag started, so the events arrive in its coordinates.
 class DragLoop final : public WindowEventHook {
 public:
-    DragLoop(const DragDataSource& data, std::uint32_t allowed)
+    DragLoop(const DragDataSource& data, std::uint32_t allowed, const DragImage* image)
         : data_(data)
-        , allowed_(allowed) {}
+        , allowed_(allowed)
+        , image_(image) {}
 
     bool OnWindowEvent(WindowImpl& window, std::uint32_t code, void* data) override {
         switch (code) {
@@ -162,12 +197,17 @@ public:
         if (ws == nullptr || grabWindow == nullptr || grabWindow->GetNative() == nullptr) return DropEffect::NotDropped;
         if (grabWindow->HasCapture()) grabWindow->ReleaseMouse();
         if (!ws->BeginPointerGrab(*grabWindow->GetNative())) return DropEffect::NotDropped;
+        if (image_ && image_->picture && image_->picture->HasPixels()) {
+            imageWindow_ = std::make_unique<DragImageWindow>(*image_);
+            if (!imageWindow_->Open(ws->GetPointerPosition())) imageWindow_.reset();
+        }
         WindowEventHook* previous = GetWindowEventHook();
         InstallWindowEventHook(this);
         Over(ws->GetPointerPosition(), ws->GetModifierKeys());
         if (!(ws->GetMouseButtons() & (MouseButtonBit::Left | MouseButtonBit::Right))) Finish(true, 0);
         const bool completed = RunNestedLoop([&] { return done_; });
         InstallWindowEventHook(previous);
+        imageWindow_.reset();
         if (WindowSystem* still = PeekWindowSystem()) still->EndPointerGrab();
         if (!completed) {
             DragDropManager::DispatchDragLeave();
@@ -179,7 +219,9 @@ public:
 private:
     void Over(GP::Point screen, std::uint32_t modifiers) {
         WindowSystem* ws = PeekWindowSystem();
-        auto* target = ws ? dynamic_cast<WindowImpl*>(ws->FindClientAt(screen)) : nullptr;
+        if (imageWindow_) imageWindow_->Follow(screen);
+        const NativeHandle image = imageWindow_ ? imageWindow_->GetHandle() : 0;
+        auto* target = ws ? dynamic_cast<WindowImpl*>(ws->FindClientAt(screen, image)) : nullptr;
         if (target == nullptr || !target->AcceptsDrops() || target->GetOwner() == nullptr) {
             DragDropManager::DispatchDragLeave();
             accepted_ = 0;
@@ -221,6 +263,8 @@ private:
 
     const DragDataSource& data_;
     std::uint32_t allowed_;
+    const DragImage* image_;
+    std::unique_ptr<DragImageWindow> imageWindow_;
     std::uint32_t accepted_ = 0;
     WindowImpl* overWindow_ = nullptr;
     std::uint32_t result_ = DropEffect::NotDropped;
@@ -234,12 +278,12 @@ WindowImpl* FindGrabWindow(WindowBase* preferred) {
     return ws ? dynamic_cast<WindowImpl*>(ws->FindClientAt(ws->GetPointerPosition())) : nullptr;
 }
 
-std::uint32_t RunDrag(ClipBoardFormat& format, std::uint32_t allowed, WindowBase* source) {
+std::uint32_t RunDrag(ClipBoardFormat& format, std::uint32_t allowed, WindowBase* source, const DragImage* image) {
     if (gDragging) return DropEffect::NotDropped;
     BlockDataSource data;
     if (!data.AddFormat(format)) return DropEffect::NotDropped;
     gDragging = true;
-    DragLoop loop(data, allowed);
+    DragLoop loop(data, allowed, image);
     const std::uint32_t result = loop.Run(FindGrabWindow(source));
     gDragging = false;
     return result;
@@ -249,18 +293,16 @@ std::uint32_t RunDrag(ClipBoardFormat& format, std::uint32_t allowed, WindowBase
 
 std::uint32_t DragDropManager::StartDrag(ClipBoardFormat& format, std::uint32_t allowedEffects,
                                          const DragImage* image) {
-    (void)image;
-    return RunDrag(format, allowedEffects, nullptr);
+    return RunDrag(format, allowedEffects, nullptr, image);
 }
 
 std::uint32_t DragDropManager::StartInternalDrag(DragDropData* payload, std::uint32_t allowedEffects,
                                                  WindowBase* sourceWindow, const DragImage* image) {
-    (void)image;
     if (payload == nullptr) return DropEffect::NotDropped;
     const std::uint32_t token = RegisterDragPayload(payload);
     InternalClipBoardFormat format(payload, payload->type);
     gInternalSource = sourceWindow;
-    const std::uint32_t result = RunDrag(format, allowedEffects, sourceWindow);
+    const std::uint32_t result = RunDrag(format, allowedEffects, sourceWindow, image);
     gInternalSource = nullptr;
     UnregisterDragPayload(token);
     return result;

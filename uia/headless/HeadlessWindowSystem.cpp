@@ -152,10 +152,10 @@ bool HeadlessWindowSystem::GetClipboard(std::string_view type, std::vector<std::
     return false;
 }
 
-NativeWindowClient* HeadlessWindowSystem::FindClientAt(GP::Point screen) {
+NativeWindowClient* HeadlessWindowSystem::FindClientAt(GP::Point screen, NativeHandle ignore) {
     NativeWindowClient* found = nullptr;
     for (auto& [h, r] : windows) {
-        if (!r.client || !r.visible) continue;
+        if (!r.client || !r.visible || h == ignore) continue;
         HeadlessWindow probe(*this, h, true);
         const GP::Point origin = probe.ClientToScreen({0, 0});
         const GP::Rect s{origin.x, origin.y, origin.x + r.rect.Width(), origin.y + r.rect.Height()};

@@ -44,7 +44,7 @@ public:
         return true;
     }
     void EndPointerGrab() override { grab = 0; }
-    NativeWindowClient* FindClientAt(GP::Point screen) override;
+    NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) override;
 
     // Delivers an event to the window's client as the back end would.
     bool Send(NativeHandle window, std::uint32_t code, void* data);

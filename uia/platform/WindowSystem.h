@@ -130,8 +130,9 @@ public:
     // MouseDrag and MouseButton), keys as KeyDown. Ended by EndPointerGrab.
     virtual bool BeginPointerGrab(NativeWindow& window) = 0;
     virtual void EndPointerGrab() = 0;
-    // Our window under a screen point, or null.
-    [[nodiscard]] virtual NativeWindowClient* FindClientAt(GP::Point screen) = 0;
+    // Our window under a screen point, or null (also when another program's window covers the point). The window
+    // named by ignore (a drag image under the pointer) is looked through.
+    [[nodiscard]] virtual NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) = 0;
 
     // Opens a document or address with the desktop's opener, passed as one argument (never through a shell).
     virtual bool OpenLink(std::string_view target);

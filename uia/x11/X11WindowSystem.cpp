@@ -115,7 +115,7 @@ public:
     bool GetClipboard(std::string_view type, std::vector<std::uint8_t>& out) override;
     bool BeginPointerGrab(NativeWindow& window) override;
     void EndPointerGrab() override;
-    NativeWindowClient* FindClientAt(GP::Point screen) override;
+    NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) override;
 
     Display* display() const { return display_; }
     Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
@@ -566,17 +566,38 @@ void X11System::EndPointerGrab() {
     grabWindow_ = 0;
 }
 
-NativeWindowClient* X11System::FindClientAt(GP::Point screen) {
+// Walks the window tree from the root, topmost child first, into the viewable window that holds the point.
+NativeWindowClient* X11System::FindClientAt(GP::Point screen, NativeHandle ignore) {
+    constexpr int kMaxDepth = 32;
     Window current = DefaultRootWindow(display_);
+    int x = screen.x, y = screen.y;
     NativeWindowClient* found = nullptr;
-    for (int depth = 0; depth < 64; ++depth) {
-        Window child = 0;
-        int x = 0, y = 0;
-        if (!XTranslateCoordinates(display_, DefaultRootWindow(display_), current, screen.x, screen.y, &x, &y, &child))
-            break;
-        if (child == 0) break;
-        current = child;
-        if (auto it = windows_.find(current); it != windows_.end() && it->second->client_) found = it->second->client_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, current, &root, &parent, &children, &count)) break;
+        Window hit = 0;
+        int hx = 0, hy = 0;
+        for (unsigned int i = count; i-- > 0;) {
+            const Window c = children[i];
+            if (c == static_cast<Window>(ignore)) continue;
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display_, c, &a) || a.map_state != IsViewable || a.c_class == InputOnly) continue;
+            const int lx = x - a.x - a.border_width, ly = y - a.y - a.border_width;
+            if (lx >= 0 && ly >= 0 && lx < a.width && ly < a.height) {
+                hit = c;
+                hx = lx;
+                hy = ly;
+                break;
+            }
+        }
+        if (children) XFree(children);
+        if (hit == 0) break;
+        auto it = windows_.find(hit);
+        found = it != windows_.end() ? it->second->client_ : nullptr;
+        current = hit;
+        x = hx;
+        y = hy;
     }
     return found;
 }

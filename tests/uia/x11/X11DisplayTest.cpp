@@ -416,16 +416,26 @@ TEST_F(X11Fixture, DragBetweenTwoWindowsCompletesOrIsCancelled) {
     ASSERT_TRUE(target.Create(ChildParams({200, 10, 300, 110}, WindowParams::OptionDropTarget)));
     ASSERT_TRUE(PumpUntil([&] { return source.paints > 0 && target.paints > 0; }));
     const std::string w = std::to_string(hostWindow);
+    Picture picture;
+    ASSERT_TRUE(picture.SetSize(32, 20));
+    picture.Clear(0xFF30A050);
+    picture.DrawRect(0, 0, 32, 20, 0xFF000000);
+    const DragImage image{&picture, 4, 4};
+    std::string shot;
     for (bool cancel : {false, true}) {
         TextClipBoardFormat text(u"a dragged text");
         std::uint32_t effect = 0xFFFF;
-        source.onPress = [&] { effect = DragDropManager::StartDrag(text, DropEffect::Copy | DropEffect::Move); };
+        // The image sits under the pointer all the time: the target must still be found below it.
+        source.onPress = [&] {
+            effect = DragDropManager::StartDrag(text, DropEffect::Copy | DropEffect::Move, &image);
+        };
         std::thread user([&] {
             Xdotool("mousemove --window " + w + " 50 50 mousedown 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             for (int x = 60; x <= 250; x += 38)
                 Xdotool("mousemove --window " + w + " " + std::to_string(x) + " 60");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!cancel) shot = Screenshot("uia-drag");
             if (cancel) Xdotool("key Escape");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Xdotool("mouseup 1");
@@ -436,6 +446,7 @@ TEST_F(X11Fixture, DragBetweenTwoWindowsCompletesOrIsCancelled) {
         PumpUntil([] { return false; }, 100);
     }
     EXPECT_EQ(target.drops, 1);
+    std::printf("drag screenshot: %s\n", shot.c_str());
 }
 
 // Another program drags files onto our window with the XDND protocol: enter, position, drop, and the file list
