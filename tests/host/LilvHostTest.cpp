@@ -2,6 +2,11 @@
 // MIDI and automation, state carried into a new instance, and instances made and destroyed in turn.
 
 #include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/ComponentRack.h"
+#include "gp/system/Version.h"
+#include "gp/xml/XmlDocument.h"
+#include "host/catalogue/Catalogue.h"
 #include "host/lv2/PluginKinds.h"
 
 #include <lilv/lilv.h>
@@ -277,4 +282,51 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
     EXPECT_EQ(close(), 1);
     EXPECT_EQ(close(), 0); // nothing left to close
     dlclose(module);
+}
+
+TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
+    // The host's project holds a sound made elsewhere: a drive pedal with its gain up.
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> sound;
+    {
+        TAV::AUDIO::TolvarAudioClassTV maker;
+        auto rack = std::make_unique<TAV::AUDIO::ComponentRack>(HOST::MakeCatalogue());
+        auto* r = rack.get();
+        maker.SetRackModel(std::move(rack));
+        ASSERT_TRUE(maker.Initialize(nullptr, {1, 2}));
+        ASSERT_NE(r->AppendComponent(r->GetRegistry().FindTypeByName(u"Demon")), nullptr);
+        r->GetComponent(0).GetAudio()->FindParameterByName(u"Gain")->SetNormalized(0.8f);
+        ASSERT_TRUE(maker.WriteState(sound));
+    }
+    GP::ExitXmlLibrary();
+
+    World w;
+    Urids urids;
+    const auto& kind = HOST::kPluginKinds[1];
+    const auto phrase = Phrase();
+    struct Project {
+        std::vector<std::byte>* bytes;
+        LV2_URID chunk;
+    } project{&sound, urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
+    auto retrieve = [](LV2_State_Handle h, std::uint32_t, std::size_t* size, std::uint32_t* type,
+                       std::uint32_t* flags) -> const void* {
+        auto* p = static_cast<Project*>(h);
+        *size = p->bytes->size();
+        *type = p->chunk;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return p->bytes->data();
+    };
+    std::vector<std::vector<float>> outputs;
+    for (int block : {256, 1000}) {
+        Instance i(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(i.instance, nullptr);
+        const auto* state =
+            static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(i.instance, LV2_STATE__interface));
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(state->restore(lilv_instance_get_handle(i.instance), retrieve, &project, 0, urids.features),
+                  LV2_STATE_SUCCESS);
+        outputs.push_back(i.Render(phrase, block, 1));
+    }
+    EXPECT_GT(DifferenceDecibels(outputs[0], phrase), -20.0); // the pedal is heard
+    EXPECT_LT(DifferenceDecibels(outputs[0], outputs[1]), -100.0);
 }
