@@ -85,6 +85,11 @@ inline Float4 Abs(Float4 x) {
 inline Float4 Sqrt(Float4 x) {
     return Float4(_mm_sqrt_ps(x.v));
 }
+// 1/x to about 22 bits: the hardware estimate refined by one Newton step. For x well inside the normal range.
+inline Float4 Reciprocal(Float4 x) {
+    const Float4 e(_mm_rcp_ps(x.v));
+    return e + e - e * e * x;
+}
 // mask ? a : b, lane by lane.
 inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
     return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));
@@ -146,6 +151,11 @@ inline Int4 Truncate(Float4 x) {
 }
 inline Float4 ToFloat(Int4 x) {
     return Float4(_mm_cvtepi32_ps(x.v));
+}
+
+// Rows to columns: afterwards r0 holds the first lanes of the four rows, r1 the second lanes, and so on.
+inline void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+    _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v);
 }
 
 // Reads four (first, second) float pairs from a table of pairs at the lanes' indices: one 64-bit load per lane.

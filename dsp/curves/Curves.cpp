@@ -2,6 +2,7 @@
 
 #include "dsp/curves/CurveRows.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -10,7 +11,7 @@
 namespace MV::DSP::WaveShapingTables {
 namespace {
 
-constexpr int kCurveCount = static_cast<int>(CurveId::JackhammerOverdrive) + 1;
+constexpr int kCurveCount = static_cast<int>(CurveId::Count);
 
 // Slopes at the anchor points of a monotone piecewise cubic (Fritsch and Carlson): the harmonic mean of the
 // neighbouring secants where they agree in sign, 0 at a turn, and a shape-preserving one-sided estimate at the ends.
@@ -71,6 +72,69 @@ double Unshape(CurveShape shape, double w) {
     return shape == CurveShape::Sinh ? kSinhScale * std::sinh(w) : w;
 }
 
+// The S-curve and the softened knee, each scaled so that the three anchors fix offset, height and centre.
+double Sigmoid(double z) {
+    return 1.0 / (1.0 + std::exp(-z));
+}
+double Softplus(double z) {
+    return z > 30.0 ? z : std::log1p(std::exp(z));
+}
+
+struct FittedShape {
+    double a = 0.0, b = 0.0, c = 0.0, k = 1.0;
+    double (*unit)(double) = Sigmoid;
+    double operator()(double x) const { return a + b * unit(k * (x - c)); }
+};
+
+// Fits a + b u(k (x - c)) through the first, middle and last anchor for the row's k. The share of the rise that lies
+// before the middle anchor falls monotonically as the centre moves up, so bisection on c finds it; a share outside
+// what k allows ends at the nearer limit, which still passes the outer two anchors.
+FittedShape FitShape(const CurveRow& row) {
+    FittedShape f;
+    f.unit = row.shape == CurveShape::Softplus ? Softplus : Sigmoid;
+    f.k = row.steepness > 0.0 ? row.steepness : 0.03;
+    const CurvePoint& first = row.points.front();
+    const CurvePoint& middle = row.points[row.points.size() / 2];
+    const CurvePoint& last = row.points.back();
+    const double wanted = (middle.value - first.value) / (last.value - first.value);
+    auto share = [&](double c) {
+        const double u0 = f.unit(f.k * (first.index - c));
+        return (f.unit(f.k * (middle.index - c)) - u0) / (f.unit(f.k * (last.index - c)) - u0);
+    };
+    const double reach = 25.0 / f.k;
+    double lo = first.index - reach, hi = last.index + reach;
+    for (int i = 0; i < 200; ++i) {
+        const double c = 0.5 * (lo + hi);
+        (share(c) > wanted ? lo : hi) = c;
+    }
+    f.c = 0.5 * (lo + hi);
+    const double u0 = f.unit(f.k * (first.index - f.c)), u1 = f.unit(f.k * (last.index - f.c));
+    f.b = (last.value - first.value) / (u1 - u0);
+    f.a = first.value - f.b * u0;
+    return f;
+}
+
+// A flat end step: the end sample repeats, and a cubic from there (slope 0) joins the fitted curve with its own slope
+// some points in, so that the curve keeps its end value and bends without a kink. `side` +1 is the low end, -1 the
+// high end.
+void FlattenEnd(double* q, int n, const FittedShape& f, int side) {
+    constexpr int kJoin = 32;
+    const int start = side > 0 ? 0 : n - 1;
+    const int from = start + side;       // repeats the end value
+    const int to = start + side * kJoin; // where the fitted curve takes over
+    const double h = kJoin - 1;
+    const double p0 = q[start], p1 = f(to);
+    double m1 = side * (f(to + 0.5) - f(to - 0.5)) * h;
+    if ((p1 - p0) * m1 < 0.0) m1 = 0.0;
+    if (std::fabs(m1) > 3.0 * std::fabs(p1 - p0)) m1 = 3.0 * (p1 - p0);
+    for (int k = 0; k < kJoin; ++k) {
+        const double t = k / h;
+        const double t2 = t * t, t3 = t2 * t;
+        q[from + side * k] = (2 * t3 - 3 * t2 + 1) * p0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
+    }
+    q[start] = p0;
+}
+
 double Quantise(double v, double quantum) {
     return quantum > 0.0 ? std::round(v / quantum) * quantum : v;
 }
@@ -103,25 +167,52 @@ const CurveRow& CurveDefinition(CurveId id) {
         return kJackhammerDistortionCurve;
     case CurveId::JackhammerOverdrive:
         return kJackhammerOverdriveCurve;
+    case CurveId::RE201:
+        return kRE201Curve;
+    case CurveId::MemoryManDist:
+        return kMemoryManDistCurve;
+    default:
+        return ValveCurveDefinition(id);
     }
-    return kTS9Curve;
 }
 
 double EvaluateCurve(const CurveRow& row, double index) {
-    const std::vector<CurvePoint> p = ShapedPoints(row);
-    return Unshape(row.shape, EvaluateMonotone(p, AnchorSlopes(p), index));
+    switch (row.shape) {
+    case CurveShape::Monotone:
+    case CurveShape::Sinh: {
+        const std::vector<CurvePoint> p = ShapedPoints(row);
+        return Unshape(row.shape, EvaluateMonotone(p, AnchorSlopes(p), index));
+    }
+    case CurveShape::Logistic:
+    case CurveShape::Softplus:
+        return FitShape(row)(std::clamp(index, 0.0, row.size - 1.0));
+    }
+    return 0.0;
 }
 
 const double* CurveSamples(CurveId id) {
     SampledCurve& curve = SampledCurves()[static_cast<std::size_t>(id)];
     std::call_once(curve.built, [&] {
         const CurveRow& row = CurveDefinition(id);
+        const bool cubic = row.shape == CurveShape::Monotone || row.shape == CurveShape::Sinh;
         const std::vector<CurvePoint> p = ShapedPoints(row);
         const std::vector<double> slope = AnchorSlopes(p);
-        curve.samples.resize(static_cast<std::size_t>(row.size) + 1);
-        for (int i = 0; i < row.size; ++i)
-            curve.samples[i] = Quantise(Unshape(row.shape, EvaluateMonotone(p, slope, i)), row.quantum);
-        curve.samples[row.size] = curve.samples[row.size - 1];
+        const FittedShape fitted = cubic ? FittedShape{} : FitShape(row);
+        std::vector<double>& q = curve.samples;
+        q.resize(static_cast<std::size_t>(row.size) + 1);
+        for (int i = 0; i < row.size; ++i) {
+            const double v = cubic ? Unshape(row.shape, EvaluateMonotone(p, slope, i)) : fitted(i);
+            q[i] = cubic ? Quantise(v, row.quantum) : v;
+        }
+        if (!cubic) {
+            if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::Low))
+                FlattenEnd(q.data(), row.size, fitted, +1);
+            if (static_cast<int>(row.flat) & static_cast<int>(FlatEnds::High))
+                FlattenEnd(q.data(), row.size, fitted, -1);
+            for (int i = 0; i < row.size; ++i)
+                q[i] = Quantise(q[i], row.quantum);
+        }
+        q[row.size] = q[row.size - 1];
     });
     return curve.samples.data();
 }

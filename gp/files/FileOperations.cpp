@@ -78,11 +78,18 @@ std::u16string DataHome() {
     return data;
 }
 
-// A folder named in the user's XDG user-dirs file, else the home folder's sub-folder of the usual name.
-std::u16string UserDirectory(std::string_view key, std::u16string_view fallback) {
-    const std::u16string home = HomeFolder();
+std::u16string ConfigHome() {
     std::u16string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() && !home.empty()) config = home + u"/.config";
+    if (config.empty() && !HomeFolder().empty()) config = HomeFolder() + u"/.config";
+    return config;
+}
+
+// A folder named in the user's XDG user-dirs file, else the home folder's sub-folder of the usual name.
+// A variable of that name in the environment comes first, as the user-dirs tools let it.
+std::u16string UserDirectory(const char* key, std::u16string_view fallback) {
+    if (std::u16string exported = Environment(key); !exported.empty()) return exported;
+    const std::u16string home = HomeFolder();
+    const std::u16string config = ConfigHome();
     if (!config.empty()) {
         const std::string file = WStringToUtf8(config) + "/user-dirs.dirs";
         if (std::FILE* dirs = std::fopen(file.c_str(), "re")) {
@@ -92,8 +99,9 @@ std::u16string UserDirectory(std::string_view key, std::u16string_view fallback)
                 std::string_view text(line);
                 while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                     text.remove_suffix(1);
-                if (!text.starts_with(key) || text.size() < key.size() + 3) continue;
-                text.remove_prefix(key.size());
+                const std::string_view name(key);
+                if (!text.starts_with(name) || text.size() < name.size() + 3) continue;
+                text.remove_prefix(name.size());
                 if (!text.starts_with("=\"") || !text.ends_with("\"")) continue;
                 text = text.substr(2, text.size() - 3);
                 if (text.starts_with("$HOME/") && !home.empty())
@@ -123,6 +131,8 @@ std::u16string SpecialFolderText(SpecialFolder folder) {
     case SpecialFolder::CommonFiles:
     case SpecialFolder::CommonDocuments:
         return DataHome();
+    case SpecialFolder::Configuration:
+        return ConfigHome();
     }
     return {};
 }

@@ -35,6 +35,7 @@ enum class SpecialFolder {
     ProgramFiles,
     CommonFiles,
     CommonDocuments,
+    Configuration, // the user's settings: $XDG_CONFIG_HOME, else ~/.config
 };
 
 // Out becomes the folder as a directory path; false when the system does not say where it is.

@@ -1,5 +1,6 @@
 #include "gp/filetypes/FileTypes.h"
 
+#include "gp/files/FileServices.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/text/Convert.h"
 
@@ -85,9 +86,29 @@ FileType::FileType(std::u16string singular, std::u16string plural, FileTypeGroup
     , group_(group)
     , typeCode_(typeCode) {}
 
+namespace {
+
+// Paths find their types through these.
+void InstallServices(const FileTypeRegistry& r) {
+    FileTypeServices services;
+    services.directories = r.standardTypes[static_cast<int>(StandardFileType::Directory)];
+    services.volumes = r.standardTypes[static_cast<int>(StandardFileType::Volume)];
+    services.allFiles = r.standardTypes[static_cast<int>(StandardFileType::AllFiles)];
+    services.findByExtension = &FindFileTypeByExtension;
+    services.firstExtension = [](const FileType* type) {
+        return type != nullptr && !type->GetExtensions().empty() ? type->GetExtensions().front() : std::u16string();
+    };
+    InstallFileTypeServices(services);
+}
+
+} // namespace
+
 bool InitStandardFileTypes() {
     FileTypeRegistry& r = Registry();
-    if (r.initialised) return true;
+    if (r.initialised) {
+        InstallServices(r);
+        return true;
+    }
     r.initialised = true;
     r.standardBatch = BeginFileTypeBatch();
     for (int i = 0; i < kStandardFileTypeCount; ++i) {
@@ -105,12 +126,14 @@ bool InitStandardFileTypes() {
         r.standardGroups[i + 1] = group;
     }
     (void)EndFileTypeBatch(r.standardBatch);
+    InstallServices(r);
     return true;
 }
 
 void ExitFileTypes() {
     FileTypeRegistry& r = Registry();
     if (!r.initialised) return;
+    InstallFileTypeServices({});
     RemoveFileTypeBatch(r.standardBatch);
     r = {};
 }
@@ -225,6 +248,10 @@ std::size_t RegisteredFileTypeCount() {
 }
 std::size_t RegisteredFileTypeGroupCount() {
     return Registry().groups.size();
+}
+
+bool FileTypeGroupAcceptsFilePath(const FileTypeGroup* group, const FilePath& path) {
+    return FileTypeGroupAcceptsPath(group, path.GetFileType(), path.GetExtension(false));
 }
 
 } // namespace MV::GP

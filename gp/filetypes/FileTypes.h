@@ -4,6 +4,8 @@
 // built-in types at start-up; the application adds its own in a batch of its own and removes that batch at exit.
 // Types are registered and removed on the start-up thread and only read afterwards, from any thread.
 
+#include "gp/files/FilePath.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -123,6 +125,24 @@ void RemoveFileTypeBatch(const FileTypeBatch& batch);
 // of type "All Files" is judged by the type its extension names.
 [[nodiscard]] bool FileTypeGroupAcceptsPath(const FileTypeGroup* group, const FileType* type,
                                             std::u16string_view extension);
+
+// A path passes the group filter as FileTypeGroupAcceptsPath judges it by its type and extension.
+[[nodiscard]] bool FileTypeGroupAcceptsFilePath(const FileTypeGroup* group, const FilePath& path);
+
+// Moves it to the next path of [it, end) that the group accepts, copies that path to out and leaves it behind the
+// path. False, with it at end, when no further path passes.
+template <class Iterator>
+bool NextPathInFileTypeGroup(const FileTypeGroup* group, Iterator& it, Iterator end, FilePath& out) {
+    while (it != end) {
+        const FilePath& path = *it;
+        ++it;
+        if (FileTypeGroupAcceptsFilePath(group, path)) {
+            out = path;
+            return true;
+        }
+    }
+    return false;
+}
 
 [[nodiscard]] std::size_t RegisteredFileTypeCount();
 [[nodiscard]] std::size_t RegisteredFileTypeGroupCount();

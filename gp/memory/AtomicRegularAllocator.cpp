@@ -5,12 +5,8 @@
 
 namespace MV::GP::Atomic {
 
-namespace {
-constexpr std::size_t kAlign32 = 32;
-constexpr std::size_t RoundUp(std::size_t v, std::size_t to) {
-    return (v + to - 1) / to * to;
-}
-} // namespace
+using DETAIL::kAlign32;
+using DETAIL::RoundUp;
 
 bool RegularAllocator::Init(std::size_t blockSize, std::uint32_t initialCount, std::uint32_t growthCount,
                             std::uint32_t flags) {

@@ -5,13 +5,6 @@
 namespace MV::GP {
 namespace DETAIL {
 
-namespace {
-constexpr std::size_t kAlign32 = 32;
-constexpr std::size_t RoundUp(std::size_t v, std::size_t to) {
-    return (v + to - 1) / to * to;
-}
-} // namespace
-
 bool RegularAllocatorBase::Init(std::size_t blockSize, std::uint32_t firstChunkBlocks, std::int64_t maxChunkBytes,
                                 std::uint32_t flags) {
     if (initialised_) return true;

@@ -16,6 +16,14 @@ enum RegularAllocatorFlags : std::uint32_t {
 };
 
 namespace DETAIL {
+// The alignment of kPoolAlign32, and the rounding both pools use for it.
+constexpr std::size_t kAlign32 = 32;
+constexpr std::size_t RoundUp(std::size_t v, std::size_t to) {
+    return (v + to - 1) / to * to;
+}
+} // namespace DETAIL
+
+namespace DETAIL {
 
 // The pool itself, not thread-safe; a subclass supplies the chunk memory.
 class RegularAllocatorBase {

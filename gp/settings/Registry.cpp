@@ -1,7 +1,9 @@
 #include "gp/settings/Registry.h"
 
-#include "gp/settings/AtomicFileSave.h"
+#include "gp/files/FileOperations.h"
+#include "gp/files/SafeSave.h"
 #include "gp/settings/SettingsFile.h"
+#include "gp/text/Convert.h"
 
 #include <bit>
 #include <cerrno>
@@ -21,15 +23,15 @@ namespace {
 // A settings file is a few kilobytes; anything far larger is not ours and is left alone.
 constexpr off_t kMaxSettingsFileBytes = 4 << 20;
 
+// Creates every missing level of a settings folder; true when it exists afterwards.
 bool CreateFolders(const std::string& folder) {
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') {
-            const std::string level = folder.substr(0, i);
-            if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat info;
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    FilePath path;
+    path.SetDirectory(Utf8ToWString(folder), true);
+    return CreateDirectoryTree(path);
+}
+
+bool SaveText(const std::string& path, const std::string& text) {
+    return SaveFileSafely(path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
 struct FileIdentity {
@@ -84,7 +86,7 @@ public:
         if (!IsUsable()) return false;
         SettingsFile before = file_;
         if (!change(file_)) return false;
-        if (!CreateFolders(folder_) || !SaveFileAtomically(path_, file_.Serialize())) {
+        if (!CreateFolders(folder_) || !SaveText(path_, file_.Serialize())) {
             file_ = std::move(before);
             return false;
         }
@@ -292,12 +294,12 @@ std::optional<bool> WriteMatchingMachineValue(std::string_view name, const T& va
 
 SettingsLocations SettingsLocations::FromEnvironment(std::string_view applicationKeyName) {
     SettingsLocations locations;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome != nullptr && configHome[0] == '/')
-        locations.userFolder = MakerFolder(configHome, applicationKeyName);
-    else if (home != nullptr && home[0] == '/')
-        locations.userFolder = MakerFolder(std::string(home) + "/.config", applicationKeyName);
+    FilePath config;
+    if (GetSpecialFolder(config, SpecialFolder::Configuration)) {
+        std::string folder = WStringToUtf8(config.GetDirectory(true));
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        locations.userFolder = MakerFolder(std::move(folder), applicationKeyName);
+    }
 
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
     std::string_view dirs = configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";

@@ -20,10 +20,6 @@ constexpr std::int64_t kChunkHeaderSize = 24;
 constexpr std::int64_t kOldChunkHeaderSize = 20;
 constexpr char kMagic[16] = {'#', 'M', 'V', '#', 'C', 'S', '#', 'D', 'o', 'c', 'u', 'm', 'e', 'n', 't', '#'};
 
-std::int32_t ByteSwap(std::int32_t value) {
-    return static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(value)));
-}
-
 std::int32_t LoadLittle(const unsigned char* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                                      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
@@ -46,7 +42,8 @@ CompressedStorage::~CompressedStorage() {
 }
 
 std::int32_t CompressedStorage::Swapped(std::int32_t value) const {
-    return byteOrder_ == ByteOrder::LittleEndian ? value : ByteSwap(value);
+    SwapInt32ForByteOrder(byteOrder_, value);
+    return value;
 }
 
 bool CompressedStorage::ReadInt32(std::int32_t& value) {
@@ -190,12 +187,14 @@ CompressedStorage::HeaderRead CompressedStorage::ReadMarker(std::int32_t& marker
     if (got == 0) return HeaderRead::End;
     if (got != 4) return HeaderRead::Damaged;
     const std::int32_t little = LoadLittle(bytes);
+    std::int32_t swapped = little;
+    SwapInt32ForByteOrder(ByteOrder::BigEndian, swapped);
     ByteOrder order = ByteOrder::LittleEndian;
     marker = 0;
     for (const std::int32_t candidate : {kDocumentMarker, kChunkMarker, kOldChunkMarker}) {
         if (little == candidate) {
             marker = candidate;
-        } else if (ByteSwap(little) == candidate) {
+        } else if (swapped == candidate) {
             marker = candidate;
             order = ByteOrder::BigEndian;
         }
@@ -213,7 +212,7 @@ CompressedStorage::HeaderRead CompressedStorage::ReadMarker(std::int32_t& marker
     if (base_->Read(bytes, 4) != 4) return HeaderRead::Damaged;
     version = LoadLittle(bytes);
     // A big-endian version that already reads 1 is left alone.
-    if (byteOrder_ == ByteOrder::BigEndian && version != 1) version = ByteSwap(version);
+    if (byteOrder_ == ByteOrder::BigEndian && version != 1) SwapInt32ForByteOrder(byteOrder_, version);
     return HeaderRead::Ok;
 }
 

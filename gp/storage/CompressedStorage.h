@@ -18,6 +18,12 @@ namespace MV::GP {
 
 enum class ByteOrder : int { LittleEndian = 1, BigEndian = 2 };
 
+// Swaps the bytes of the value in place unless the order is little-endian (the order of this machine).
+constexpr void SwapInt32ForByteOrder(ByteOrder order, std::int32_t& value) {
+    if (order != ByteOrder::LittleEndian)
+        value = static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(value)));
+}
+
 // Four-character codes as Int32 values, first character in the most significant byte.
 constexpr std::int32_t FourCC(char a, char b, char c, char d) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |

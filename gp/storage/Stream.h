@@ -68,6 +68,8 @@ public:
     std::unique_ptr<char[]> ReadByteLengthString() { return ReadPascalString(); }
 
 protected:
+    // A chunk block gathers its bytes in memory while it is written and hands them on when it closes.
+    friend class ChunkBlockWrite;
     void SetStorage(IStorage* storage) { storage_ = storage; }
 
 private:

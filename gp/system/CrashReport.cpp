@@ -1,6 +1,8 @@
 #include "gp/system/CrashReport.h"
 
+#include "gp/files/FileOperations.h"
 #include "gp/text/Convert.h"
+#include "gp/text/DateFormat.h"
 
 #include <array>
 #include <atomic>
@@ -8,11 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
-#include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +37,8 @@ char gMiniPath[kPathBytes];
 char gMessage[kMessageBytes];
 struct sigaction gPrevious[kCrashSignals.size()];
 bool gInstalled = false;
+constexpr std::u16string_view kMakerFolderName = u"Morvane";
+constexpr std::u16string_view kCrashFolderName = u"Crashlogs";
 
 void CopyText(char* buffer, std::size_t capacity, std::string_view text) {
     const std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
@@ -45,52 +46,13 @@ void CopyText(char* buffer, std::size_t capacity, std::string_view text) {
     buffer[n] = '\0';
 }
 
-// The XDG documents folder: $XDG_DOCUMENTS_DIR, else the entry of user-dirs.dirs, else ~/Documents; empty when
-// there is no home. The path library's documents folder takes this over at merge of the two.
-std::string DocumentsFolder() {
-    if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents != nullptr && documents[0] == '/')
-        return documents;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return {};
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const std::string config =
-        configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : std::string(home) + "/.config";
-    std::ifstream userDirs(config + "/user-dirs.dirs");
-    constexpr std::string_view kEntry = "XDG_DOCUMENTS_DIR=\"";
-    for (std::string line; std::getline(userDirs, line);) {
-        if (!line.starts_with(kEntry) || line.size() < kEntry.size() + 1 || line.back() != '"') continue;
-        std::string value = line.substr(kEntry.size(), line.size() - kEntry.size() - 1);
-        if (value.starts_with("$HOME")) value = std::string(home) + value.substr(5);
-        if (!value.empty() && value[0] == '/') return value;
-    }
-    return std::string(home) + "/Documents";
-}
-
-// Creates every missing level of a folder; true when it exists afterwards.
-bool CreateFolders(const std::string& folder) {
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i == folder.size() || folder[i] == '/') {
-            const std::string level = folder.substr(0, i);
-            if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat info;
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The user's short date and 24-hour time, as the locale of the environment writes them.
+// The user's short date, a blank and the 24-hour time; empty when the locale gives no text.
 std::string LocalDateAndTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[128] = {};
-    locale_t userLocale = ::newlocale(LC_TIME_MASK, "", nullptr);
-    if (userLocale == nullptr) userLocale = ::newlocale(LC_TIME_MASK, "C", nullptr);
-    if (userLocale != nullptr) {
-        ::strftime_l(text, sizeof(text), "%x %H:%M:%S", &local, userLocale);
-        ::freelocale(userLocale);
-    }
-    return text;
+    const SystemTime now = GetLocalSystemTime();
+    WideBuffer date;
+    WideBuffer time;
+    if (!FormatSystemDate(now, date) || !FormatSystemTime(now, time)) return {};
+    return WStringToUtf8(std::u16string(date.Data()) + u" " + time.Data());
 }
 
 void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
@@ -98,17 +60,13 @@ void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
     const std::string name = WStringToUtf8(applicationName);
     CopyText(gCaption, sizeof(gCaption), name);
 
-    std::string folder = DocumentsFolder();
-    if (!folder.empty()) {
-        folder += "/Morvane";
-        (void)CreateFolders(folder);
-        folder += '/';
-    }
-    folder += name;
-    (void)CreateFolders(folder);
-    folder += "/Crashlogs";
-    (void)CreateFolders(folder);
-    folder += '/';
+    // Documents/Morvane/<application>/Crashlogs/, or the same below the working folder without a documents folder.
+    FilePath folderPath;
+    if (!GetDocumentsFolder(folderPath, kMakerFolderName)) folderPath.SetDirectory(kMakerFolderName, true);
+    AppendMakerSubfolder(folderPath, false, applicationName);
+    AppendMakerSubfolder(folderPath, false, kCrashFolderName);
+    (void)CreateDirectoryTree(folderPath);
+    const std::string folder = WStringToUtf8(folderPath.GetDirectory(true));
     CopyText(gFolder, sizeof(gFolder), folder);
 
     const std::string startTime = LocalDateAndTime();
@@ -344,9 +302,9 @@ CrashReportState GetCrashReportState() {
 CrashReportNames GetCrashReportNames() {
     std::lock_guard guard(gControlLock);
     CrashReportNames names;
-    names.folder = Utf8ToWString(gFolder);
-    names.fullReportPath = Utf8ToWString(gFullPath);
-    names.miniReportPath = Utf8ToWString(gMiniPath);
+    names.folder.SetDirectory(Utf8ToWString(gFolder), true);
+    names.fullReportPath.Set(Utf8ToWString(gFullPath));
+    names.miniReportPath.Set(Utf8ToWString(gMiniPath));
     names.message = Utf8ToWString(gMessage);
     names.kinds = gKinds;
     return names;

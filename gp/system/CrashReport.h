@@ -4,6 +4,8 @@
 // documents and tells the user where it is. The host's own handlers for those signals are called afterwards, and
 // are put back when reports are disabled, unless the host has replaced ours in the meantime.
 
+#include "gp/files/FilePath.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,11 +24,11 @@ bool EnableCrashReports(std::u16string_view applicationName, std::uint8_t kinds)
 void DisableCrashReports();
 [[nodiscard]] CrashReportState GetCrashReportState();
 
-// The names fixed by the last preparation (UTF-16 paths).
+// The names fixed by the last preparation.
 struct CrashReportNames {
-    std::u16string folder;
-    std::u16string fullReportPath;
-    std::u16string miniReportPath;
+    FilePath folder;
+    FilePath fullReportPath;
+    FilePath miniReportPath;
     std::u16string message;
     std::uint8_t kinds = 0;
 };

@@ -93,12 +93,13 @@ public:
         std::lock_guard guard(control_);
         if (thread_) return true;
         if (!listenersLock_.Create()) return false;
+        const std::string path = Path();
         std::string text;
-        if (!ReadFile(path_, text)) return false;
+        if (!ReadFile(path, text)) return false;
         volumes_ = Volumes(text);
         auto thread = std::make_unique<WatchThread>(*this);
         thread->wakeFd = eventfd(0, EFD_CLOEXEC);
-        thread->tableFd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        thread->tableFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (thread->wakeFd < 0 || thread->tableFd < 0 || !thread->Start("DeviceNotify")) {
             if (thread->wakeFd >= 0) close(thread->wakeFd);
             if (thread->tableFd >= 0) close(thread->tableFd);
@@ -135,7 +136,7 @@ public:
     void Rescan() {
         std::lock_guard guard(scan_);
         std::string text;
-        if (!ReadFile(path_, text)) return;
+        if (!ReadFile(Path(), text)) return;
         std::set<std::string> now = Volumes(text);
         std::vector<std::string> gone, arrived;
         std::set_difference(volumes_.begin(), volumes_.end(), now.begin(), now.end(), std::back_inserter(gone));
@@ -147,7 +148,15 @@ public:
             Broadcast(false, v);
     }
 
-    void SetPath(std::string path) { path_ = std::move(path); }
+    void SetPath(std::string path) {
+        std::lock_guard guard(pathLock_);
+        path_ = std::move(path);
+    }
+    // Takes no other lock of the notifier: listeners read the table from inside a broadcast.
+    std::string Path() {
+        std::lock_guard guard(pathLock_);
+        return path_;
+    }
 
 private:
     static std::set<std::string> Volumes(std::string_view text) {
@@ -181,6 +190,7 @@ private:
     Mutex listenersLock_;
     std::vector<DeviceNotificationListener*> listeners_;
     std::set<std::string> volumes_;
+    std::mutex pathLock_;
     std::string path_ = kDefaultMountTable;
     std::unique_ptr<WatchThread> thread_;
 };
@@ -218,12 +228,24 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     return entries;
 }
 
-bool IsVolumeMount(const MountEntry& e) {
+bool IsNetworkFileSystem(std::string_view fsType) {
     static constexpr std::string_view kNetworkTypes[] = {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs"};
-    if (std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes), e.fsType) != std::end(kNetworkTypes)) {
-        return true;
-    }
+    return std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes), fsType) != std::end(kNetworkTypes);
+}
+
+bool IsVolumeMount(const MountEntry& e) {
+    if (IsNetworkFileSystem(e.fsType)) return true;
     return e.source.starts_with("/dev/") && !e.source.starts_with("/dev/loop");
+}
+
+bool ReadVolumeMounts(std::vector<MountEntry>& out) {
+    out.clear();
+    std::string text;
+    if (!ReadFile(TheNotifier().Path(), text)) return false;
+    for (MountEntry& e : ParseMountInfo(text)) {
+        if (IsVolumeMount(e)) out.push_back(std::move(e));
+    }
+    return true;
 }
 
 void AddDeviceNotificationListener(DeviceNotificationListener* listener) {

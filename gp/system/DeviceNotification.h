@@ -39,8 +39,12 @@ struct MountEntry {
 };
 // Parses the text of a mount table in the kernel's mountinfo form; malformed lines are skipped.
 [[nodiscard]] std::vector<MountEntry> ParseMountInfo(std::string_view text);
+[[nodiscard]] bool IsNetworkFileSystem(std::string_view fsType);
 // Volumes are mounts of block devices (not loop devices) and network shares; pseudo file systems are not.
 [[nodiscard]] bool IsVolumeMount(const MountEntry& entry);
+// The volume mounts of the followed table, in its order; false when it cannot be read. Safe from any thread, also
+// from inside a listener.
+[[nodiscard]] bool ReadVolumeMounts(std::vector<MountEntry>& out);
 
 namespace DETAIL {
 // The mount table to follow; the process's own by default. Set before InitDeviceNotification.

@@ -13,16 +13,18 @@ struct UserMessageQueue {
 };
 
 UserMessageQueue& Queue() {
-    static UserMessageQueue queue;
-    return queue;
+    static auto* queue = new UserMessageQueue; // outlives every static that may still report
+    return *queue;
 }
 
 } // namespace
 
-void QueueUserMessage(std::u16string text) {
+bool QueueUserMessage(std::u16string text) {
     UserMessageQueue& queue = Queue();
     std::lock_guard guard(queue.lock);
+    if (queue.messages.size() >= kMaxUserMessages) return false;
     queue.messages.push_back(std::move(text));
+    return true;
 }
 
 bool TakeUserMessage(std::u16string& text) {

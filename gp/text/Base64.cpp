@@ -35,8 +35,11 @@ std::u16string EncodeBase64(std::span<const unsigned char> bytes) {
     return out;
 }
 
-bool DecodeBase64(std::u16string_view text, unsigned char* out, std::size_t capacity, std::size_t& written) {
-    written = 0;
+namespace {
+
+// Walks the text once; with out null it only checks the text and counts its bytes. False when it is not Base64.
+bool DecodeInto(std::u16string_view text, unsigned char* out, std::size_t& count) {
+    count = 0;
     unsigned accumulator = 0;
     int bits = 0;
     int padding = 0;
@@ -55,11 +58,21 @@ bool DecodeBase64(std::u16string_view text, unsigned char* out, std::size_t capa
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            if (written >= capacity) return false;
-            out[written++] = static_cast<unsigned char>(accumulator >> bits);
+            if (out != nullptr) out[count] = static_cast<unsigned char>(accumulator >> bits);
+            ++count;
         }
     }
     return symbols % 4 == 0 && padding <= 2;
+}
+
+} // namespace
+
+// Checked and counted first, so that a text that is not Base64 or does not fit leaves the buffer as it was.
+bool DecodeBase64(std::u16string_view text, unsigned char* out, std::size_t capacity, std::size_t& written) {
+    written = 0;
+    std::size_t needed = 0;
+    if (!DecodeInto(text, nullptr, needed) || needed > capacity) return false;
+    return DecodeInto(text, out, written);
 }
 
 } // namespace MV::GP

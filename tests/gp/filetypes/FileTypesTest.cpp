@@ -102,3 +102,32 @@ TEST_F(FileTypesTest, GroupFilterJudgesUntypedPathsByExtension) {
     EXPECT_FALSE(FileTypeGroupAcceptsPath(audio, GetStandardFileType(StandardFileType::Midi), u"wav"));
     EXPECT_TRUE(FileTypeGroupAcceptsPath(nullptr, GetStandardFileType(StandardFileType::Midi), u"mid"));
 }
+
+TEST_F(FileTypesTest, PathsFindTheirTypesAndGroupsFilterThem) {
+    // Paths reach the registry through the services that start-up installs.
+    const FilePath wave(u"/songs/Take.WAV");
+    EXPECT_TRUE(FilePath(wave).AssignFileTypeFromExtension());
+    FilePath typed = wave;
+    ASSERT_TRUE(typed.AssignFileTypeFromExtension());
+    EXPECT_EQ(typed.GetFileType(), GetStandardFileType(StandardFileType::Wav));
+    FilePath folder;
+    folder.SetDirectory(u"/songs/", true);
+    EXPECT_EQ(folder.GetFileType(), GetStandardFileType(StandardFileType::Directory));
+
+    const std::vector<FilePath> paths = {FilePath(u"/a/notes.txt"), wave,  folder,
+                                         FilePath(u"/a/beat.mid"),  typed, FilePath(u"/a/loop.aif")};
+    const FileTypeGroup* audio = GetStandardFileTypeGroup(StandardFileTypeGroup::Audio);
+    auto it = paths.begin();
+    FilePath out;
+    std::vector<std::u16string> found;
+    while (NextPathInFileTypeGroup(audio, it, paths.end(), out))
+        found.push_back(out.GetFullPath());
+    EXPECT_EQ(found, (std::vector<std::u16string>{u"/songs/Take.WAV", u"/songs/Take.WAV", u"/a/loop.aif"}));
+    EXPECT_EQ(it, paths.end());
+
+    // Without a group every path passes, the iterator stopping right behind each.
+    it = paths.begin();
+    ASSERT_TRUE(NextPathInFileTypeGroup(nullptr, it, paths.end(), out));
+    EXPECT_EQ(out.GetFullPath(), u"/a/notes.txt");
+    EXPECT_EQ(it, paths.begin() + 1);
+}

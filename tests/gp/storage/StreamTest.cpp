@@ -132,3 +132,11 @@ TEST(Stream, DamagedLengthsAndShortValuesFail) {
         EXPECT_TRUE(stream.HasFailed()) << c.what;
     }
 }
+
+TEST(Stream, SwapInt32ForByteOrderSwapsOnlyForBigEndian) {
+    std::int32_t value = 0x01020304;
+    SwapInt32ForByteOrder(ByteOrder::LittleEndian, value);
+    EXPECT_EQ(value, 0x01020304);
+    SwapInt32ForByteOrder(ByteOrder::BigEndian, value);
+    EXPECT_EQ(value, 0x04030201);
+}

@@ -65,24 +65,24 @@ TEST_F(CrashReportTest, PreparesNamesOnceUntilDisabled) {
     EXPECT_TRUE(EnableCrashReports(u"Tolvar: 4/x", kMiniCrashReport));
     const CrashReportNames first = GetCrashReportNames();
     // The folder keeps the name; the file name has '_' for characters that a file name must not hold.
-    EXPECT_EQ(first.folder, Utf8ToWString((documents_ / "Morvane/Tolvar: 4/x/Crashlogs/").string()));
-    EXPECT_TRUE(fs::is_directory(WStringToUtf8(first.folder)));
-    const std::u16string file = first.miniReportPath.substr(first.folder.size());
+    EXPECT_EQ(first.folder.GetFullPath(), Utf8ToWString((documents_ / "Morvane/Tolvar: 4/x/Crashlogs/").string()));
+    EXPECT_TRUE(fs::is_directory(WStringToUtf8(first.folder.GetFullPath())));
+    const std::u16string file = first.miniReportPath.GetFullPath().substr(first.folder.GetFullPath().size());
     EXPECT_TRUE(file.ends_with(u" - Tolvar_ 4_x-mini.mvcrash")) << WStringToUtf8(file);
     EXPECT_EQ(file.find(u'/'), std::u16string::npos);
-    EXPECT_NE(first.message.find(first.miniReportPath), std::u16string::npos);
+    EXPECT_NE(first.message.find(first.miniReportPath.GetFullPath()), std::u16string::npos);
 
     EXPECT_TRUE(EnableCrashReports(u"Other", kFullCrashReport));
-    EXPECT_EQ(GetCrashReportNames().miniReportPath, first.miniReportPath);
+    EXPECT_EQ(GetCrashReportNames().miniReportPath.GetFullPath(), first.miniReportPath.GetFullPath());
     EXPECT_EQ(GetCrashReportState(), CrashReportState::Armed);
 
     DisableCrashReports();
     EXPECT_EQ(GetCrashReportState(), CrashReportState::Off);
     EXPECT_TRUE(EnableCrashReports(u"Other", kFullCrashReport));
     const CrashReportNames second = GetCrashReportNames();
-    EXPECT_NE(second.folder, first.folder);
+    EXPECT_NE(second.folder.GetFullPath(), first.folder.GetFullPath());
     // With only the full report asked for, the message names that one.
-    EXPECT_NE(second.message.find(second.fullReportPath), std::u16string::npos);
+    EXPECT_NE(second.message.find(second.fullReportPath.GetFullPath()), std::u16string::npos);
 }
 
 TEST_F(CrashReportTest, BaseNameReplacesForbiddenCharacters) {
@@ -100,12 +100,12 @@ TEST_F(CrashReportTest, CrashWritesReportWithBacktraceAndChainsToHostHandler) {
 
     (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
     const CrashReportNames names = GetCrashReportNames();
-    const std::string mini = ReadFile(names.miniReportPath);
+    const std::string mini = ReadFile(names.miniReportPath.GetFullPath());
     EXPECT_NE(mini.find("Tolvar 4 crash report"), std::string::npos);
     EXPECT_NE(mini.find("Signal: 11 SIGSEGV"), std::string::npos);
     EXPECT_NE(mini.find("Backtrace:\n"), std::string::npos);
     EXPECT_GT(std::count(mini.begin(), mini.end(), '\n'), 8); // several frames
-    const std::string full = ReadFile(names.fullReportPath);
+    const std::string full = ReadFile(names.fullReportPath.GetFullPath());
     EXPECT_NE(full.find("Memory map:\n"), std::string::npos);
 }
 
@@ -118,7 +118,7 @@ TEST_F(CrashReportTest, OnlyTheFirstCrashIsReportedAndDefaultActionFollows) {
     });
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
-    EXPECT_NE(ReadFile(GetCrashReportNames().miniReportPath).find("SIGFPE"), std::string::npos);
+    EXPECT_NE(ReadFile(GetCrashReportNames().miniReportPath.GetFullPath()).find("SIGFPE"), std::string::npos);
 }
 
 int gHostCalls = 0;
@@ -130,7 +130,7 @@ TEST_F(CrashReportTest, OnlyTheFirstCrashOfAProcessIsReported) {
     const int status = InChild([] {
         std::signal(SIGILL, CountingHostHandler);
         (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
-        const std::string path = WStringToUtf8(GetCrashReportNames().miniReportPath);
+        const std::string path = WStringToUtf8(GetCrashReportNames().miniReportPath.GetFullPath());
         ::raise(SIGILL);
         const bool first = ::access(path.c_str(), F_OK) == 0;
         ::unlink(path.c_str());
@@ -165,7 +165,7 @@ TEST_F(CrashReportTest, DocumentsFolderComesFromTheUserDirectories) {
     std::ofstream(documents_ / ".config/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
 
     (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
-    EXPECT_EQ(GetCrashReportNames().folder,
+    EXPECT_EQ(GetCrashReportNames().folder.GetFullPath(),
               Utf8ToWString((documents_ / "Dokumente/Morvane/Tolvar 4/Crashlogs/").string()));
 
     ::setenv("HOME", oldHome.c_str(), 1);
@@ -179,7 +179,8 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
         ::dup2(pipeFds[1], STDERR_FILENO);
         std::signal(SIGSEGV, HostHandler);
         (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
-        fs::create_directory(WStringToUtf8(GetCrashReportNames().fullReportPath)); // cannot be opened as a file
+        fs::create_directory(
+            WStringToUtf8(GetCrashReportNames().fullReportPath.GetFullPath())); // cannot be opened as a file
         ::raise(SIGSEGV);
     });
     ::close(pipeFds[1]);
@@ -193,7 +194,7 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
 
     (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
     const CrashReportNames names = GetCrashReportNames();
-    EXPECT_FALSE(fs::exists(WStringToUtf8(names.miniReportPath)));
+    EXPECT_FALSE(fs::exists(WStringToUtf8(names.miniReportPath.GetFullPath())));
     EXPECT_NE(told.find("Tolvar 4 has encountered a major problem"), std::string::npos);
-    EXPECT_NE(told.find(WStringToUtf8(names.miniReportPath)), std::string::npos);
+    EXPECT_NE(told.find(WStringToUtf8(names.miniReportPath.GetFullPath())), std::string::npos);
 }

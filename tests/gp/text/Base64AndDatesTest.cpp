@@ -29,6 +29,9 @@ TEST(Base64, KnownTextsAndDamage) {
     EXPECT_FALSE(DecodeBase64(u"Zm$v", out, sizeof out, written));
     EXPECT_FALSE(DecodeBase64(u"Zg==Zg==", out, sizeof out, written));
     EXPECT_FALSE(DecodeBase64(u"Zm9", out, sizeof out, written));
+    // A text refused, even one refused only at its end, leaves the buffer as the last success left it.
+    EXPECT_FALSE(DecodeBase64(u"YWJjZA$=", out, sizeof out, written));
+    EXPECT_EQ(std::string_view(reinterpret_cast<char*>(out), sizeof out), "foob");
 }
 
 TEST(DateFormat, ShortDateAndTwentyFourHourTime) {

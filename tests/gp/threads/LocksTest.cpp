@@ -4,7 +4,6 @@
 #include "gp/threads/SyncEvent.h"
 #include "gp/threads/Thread.h"
 #include "gp/threads/Timing.h"
-#include "gp/threads/UserMessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -166,21 +165,4 @@ TEST(ReadWriteLock, NestedReadPassesWaitingWriterThreads) {
     writer.join();
     EXPECT_TRUE(written.load());
     EXPECT_EQ(lock.ReaderCount(), 0);
-}
-
-TEST(UserMessageQueue, OldestFirstAndBounded) {
-    std::u16string text;
-    while (TakeUserMessage(text)) {
-    }
-    ASSERT_TRUE(QueueUserMessage(u"one"));
-    ASSERT_TRUE(QueueUserMessage(u"two"));
-    ASSERT_TRUE(TakeUserMessage(text));
-    EXPECT_EQ(text, u"one");
-    for (std::size_t i = 1; i < kMaxUserMessages; ++i)
-        ASSERT_TRUE(QueueUserMessage(u"more"));
-    EXPECT_FALSE(QueueUserMessage(u"lost"));
-    ASSERT_TRUE(TakeUserMessage(text));
-    EXPECT_EQ(text, u"two");
-    while (TakeUserMessage(text))
-        EXPECT_EQ(text, u"more");
 }

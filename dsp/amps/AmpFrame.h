@@ -1,0 +1,229 @@
+#pragma once
+// The parts every valve amplifier model is built from: four valve stages looked up side by side, the four-times
+// resampler that runs the stage chain on sub-samples, the output bank that carries the cabinet's electrical
+// response, the reservoir of the power supply with its mains ripple and sag, and the power-section knobs.
+
+#include "dsp/amps/CabinetResponse.h"
+#include "dsp/base/Float4.h"
+#include "dsp/base/ParamRamp.h"
+#include "dsp/curves/TableBase.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace MV::DSP {
+
+// The lowest supply voltage a stage divides by: an amplifier starved to nothing stays finite.
+inline constexpr float kSupplyFloor = 0.01f;
+
+// Up to four valve stages, each on its own working table, evaluated at once. Positions are in curve points relative
+// to each table's operating point; beyond either end the end segment's line continues. The four tables are copied
+// side by side into one block so that one gather fetches all four entries.
+struct ValveLanes {
+    static constexpr int kEntries = 256;
+    const WaveShapingTables::TableEntry* tables = nullptr; // four tables of kEntries, lane by lane
+    Int4 laneOffset;                                       // 0, 1, 2 and 3 tables
+    Float4 inputScale, operatingFraction, feedbackScale, lower, upper;
+
+    Float4 Lookup(Float4 position) const {
+        const Float4 limited = Clamp(position, lower, upper);
+        const Int4 index = Truncate(limited - lower);
+        Float4 value, slope;
+        GatherPairs(&tables->value, index + laneOffset, value, slope);
+        return value + (position - lower - ToFloat(index)) * slope;
+    }
+};
+
+// The storage behind a ValveLanes: owned by the model, filled in its Init.
+class ValveLaneTables {
+public:
+    ValveLaneTables();
+    // `gain` multiplies the table's input scale (a stage's fixed input gain).
+    void Bind(int lane, const WaveShapingTables::TableBase& t, float gain = 1.0f);
+    void BindAll(const WaveShapingTables::TableBase& t, float gain = 1.0f) {
+        for (int lane = 0; lane < 4; ++lane)
+            Bind(lane, t, gain);
+    }
+    const ValveLanes& Lanes() const { return lanes; }
+    ValveLanes& Lanes() { return lanes; }
+
+private:
+    std::unique_ptr<WaveShapingTables::TableEntry[]> storage;
+    ValveLanes lanes;
+};
+
+// The scalar form of one stage.
+struct ValveStage {
+    const WaveShapingTables::TableEntry* table = nullptr;
+    float inputScale = 0.0f, operatingFraction = 0.0f, feedbackScale = 0.0f, lower = 0.0f, upper = 0.0f;
+
+    void Bind(const WaveShapingTables::TableBase& t, float gain = 1.0f);
+    float Lookup(float position) const {
+        const float limited = std::clamp(position, lower, upper);
+        const int i = static_cast<int>(limited - lower);
+        return table[i].value + (position - lower - static_cast<float>(i)) * table[i].slope;
+    }
+};
+
+// Catmull-Rom interpolation of each input sample into four sub-samples (reaching the previous input at the last
+// one: one to two samples of latency) and the 16-tap decimation back, unity gain at DC in both directions.
+class Oversampler4x {
+public:
+    Oversampler4x();
+    void Reset();
+
+    // Takes the newest input and returns the four sub-samples, lane k being sub-sample k.
+    Float4 Upsample(float x) {
+        history = ShiftIn(history, x);
+        return up[0] * history.Broadcast<0>() + up[1] * history.Broadcast<1>() + up[2] * history.Broadcast<2>() +
+               up[3] * history.Broadcast<3>();
+    }
+    // Takes the four shaped sub-samples of this input (lane k sub-sample k) and returns the decimated sample.
+    float Decimate(Float4 y) {
+        const float a = HorizontalSum(down[0] * y + down[1] * group[0] + down[2] * group[1] + down[3] * group[2]);
+        group[2] = group[1];
+        group[1] = group[0];
+        group[0] = y;
+        return a;
+    }
+
+    static float InterpolationWeight(int subSample, int tap);
+    static float DecimationWeight(int lag);
+
+private:
+    Float4 up[4];   // up[t] lane k: the weight of history tap t for sub-sample k
+    Float4 down[4]; // down[g] lane k: the weight of sub-sample k of the group g inputs ago
+    Float4 history; // inputs, newest first
+    Float4 group[3];
+};
+
+// Transposed direct-form-II sections in one vector, all fed the power stage's output; the sum of their outputs is the
+// model's output. Without a cabinet it is a plain gain in one section. (A cabinet record fills three sections; the
+// second vector of four that the record layout allows for is never set by any model, so it is not kept.)
+struct OutputBank {
+    Float4 b0, b1, b2, a1, a2, s1, s2;
+
+    float Process(float x) {
+        const Float4 v(x);
+        const Float4 y = b0 * v + s1;
+        s1 = b1 * v - a1 * y + s2;
+        s2 = b2 * v - a2 * y;
+        return HorizontalSum(y);
+    }
+    void ResetState() { s1 = s2 = Float4(0.0f); }
+
+    // The model's gain factors for the sections of a cabinet record.
+    struct Factors {
+        float first = 1.0f, second = 1.0f, firstOrder = 1.0f;
+    };
+    // `rate` is the rate at which the bank runs; a null record or kNoCabinet loads the plain gain `level`. The
+    // record's output multiplier scales the feed-forward coefficients unless the model applies it after the bank.
+    void Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
+               bool withMultiplier = true);
+};
+
+// The power supply's reservoir capacitor: charged through the rectifier while the full-wave peak of the mains lies
+// above it, drawn down by the power valves' current. The phase runs over [-1, 1) at twice the mains frequency.
+struct Reservoir {
+    float phase = 0.0f;
+    float voltage = 0.0f;
+
+    void Step(float increment, float nominal, float kCharge, float kLoad, float current) {
+        phase += increment;
+        if (phase >= 1.0f) phase -= 2.0f;
+        const float charge = std::max(nominal * (1.0f - phase * phase) - voltage, 0.0f);
+        // The valves stop drawing once the reservoir is empty: it never turns negative.
+        voltage = std::max(voltage + kCharge * charge + kLoad * current, kSupplyFloor);
+    }
+};
+
+// The knobs of the power section that every valve model shares: mains frequency, Variac, bias, sag and response.
+// The constants are each model's.
+struct PowerSectionConstants {
+    float variacCentre, variacSpan, variacFloor;
+    float biasBase, biasSlope;         // bias factor = base - slope x knob
+    float gridPerVolt, gridOffset;     // grid bias = (factor x V x gridPerVolt - gridOffset) x power input scale
+    float chargeDb, loadDb, loadScale; // kCharge = T 1000 dB(R/2 + S - chargeDb), kLoad = -T loadScale dB(R/2 - loadDb)
+    float sagSpan = 40.0f;             // S = -sagSpan (knob - 0.5) dB
+};
+
+class PowerSection {
+public:
+    explicit PowerSection(const PowerSectionConstants& c)
+        : k(c)
+        , variac(c.variacCentre) {}
+
+    void SetRate(float fs4) { period = 1.0f / fs4, Update(); }
+    void SetPowerInputScale(float s) { powerInputScale = s, Update(); }
+    void SetHz(bool sixty) { mains60 = sixty, Update(); }
+    void SetVariac(float x) { variac = std::max((x - 0.5f) * k.variacSpan + k.variacCentre, k.variacFloor), Update(); }
+    void SetBias(float x) { biasFactor = k.biasBase - k.biasSlope * x, Update(); }
+    void SetSag(float x) { sag = -k.sagSpan * (x - 0.5f), Update(); }
+    void SetResponse(float x) { response = 48.0f * x - 24.0f, Update(); }
+
+    float Variac() const { return variac; }
+    float Response() const { return response; }
+    float StartScale() const { return variac / k.variacCentre; } // the rest voltages are given at the centre
+    float GridBias() const { return gridBias; }
+    float KCharge() const { return kCharge; }
+    float KLoad() const { return kLoad; }
+    float RippleIncrement() const { return rippleIncrement; }
+
+private:
+    void Update();
+
+    PowerSectionConstants k;
+    float period = 0.0f;
+    float powerInputScale = 0.0f;
+    bool mains60 = false;
+    float variac;
+    float biasFactor = 1.0f;
+    float sag = 0.0f;
+    float response = 0.0f;
+    float gridBias = 0.0f, kCharge = 0.0f, kLoad = 0.0f, rippleIncrement = 0.0f;
+};
+
+// A second-order section in transposed direct form II whose internal signal bends at a threshold: the grid of the
+// next valve starts to conduct and loads the stage before it. Four lanes.
+struct GridConductionSection {
+    Float4 b0, b1, b2, a1, a2, c1, c2;
+    Float4 threshold, linearSlope, conductingSlope, conductingOffset, loadSlope, loadOffset;
+    Float4 s1, s2;
+
+    // Returns the signal passed on; `internal` receives the section's unbent signal.
+    Float4 Process(Float4 g, Float4& internal) {
+        const Float4 x = b0 * g + s1;
+        const Float4 conducting = x > threshold;
+        const Float4 a = Select(conducting, conductingSlope * x + conductingOffset, linearSlope * x);
+        const Float4 b = Select(conducting, loadSlope * x + loadOffset, Float4(0.0f));
+        s1 = b1 * g - a1 * a + c1 * b + s2;
+        s2 = b2 * g - a2 * a + c2 * b;
+        internal = x;
+        return a;
+    }
+    void Reset() { s1 = s2 = Float4(0.0f); }
+};
+
+// Runs `subSample(u)` on the four sub-samples of every frame, advancing `ramp` before each, decimates, and crossfades
+// from the dry input by the ramp's switch-mix lane. Both outputs get the result.
+template <class Ramp, class SubSample>
+inline void RunOversampled(const float* const* in, float* const* out, int frames, Oversampler4x& resampler, Ramp& ramp,
+                           int mixLane, SubSample&& subSample) {
+    for (int n = 0; n < frames; ++n) {
+        const float x = 0.5f * (in[0][n] + in[1][n]);
+        const Float4 u = resampler.Upsample(x);
+        alignas(16) float ui[4], y[4];
+        u.Store(ui);
+        for (int k = 0; k < 4; ++k) {
+            ramp.Advance();
+            y[k] = subSample(ui[k]);
+        }
+        const float a = resampler.Decimate(Float4::Load(y));
+        const float mix = ramp.Current(mixLane);
+        const float o = x + (a - x) * mix;
+        out[0][n] = o;
+        out[1][n] = o;
+    }
+}
+
+} // namespace MV::DSP

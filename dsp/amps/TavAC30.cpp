@@ -1,0 +1,305 @@
+#include "dsp/amps/TavAC30.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr PowerSectionConstants kPower{
+    .variacCentre = 525.0f,
+    .variacSpan = 1050.0f,
+    .variacFloor = 1.0f,
+    .biasBase = 1.0f,
+    .biasSlope = 0.0f,
+    .gridPerVolt = 0.0f,
+    .gridOffset = 7.3f, // the fixed grid bias
+    .chargeDb = 34.0f,
+    .loadDb = 34.0f,
+    .loadScale = 414.9f,
+};
+
+float VolumeLaw(float x) {
+    return DbGain(30.0f * x - 30.0f) - 0.031622775f;
+}
+
+} // namespace
+
+TavAC30::TavAC30()
+    : powerSection(kPower) {
+    ramp.Reset();
+}
+
+bool TavAC30::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    firstValve = std::make_unique<AC30IntoA1a>();
+    firstValve->BuildWorkingTable(true, 0.81f, 64.6f, 0.0112727275f, true);
+    brilliantValve = std::make_unique<AC30A1atoK2a>();
+    brilliantValve->BuildWorkingTable(true, 0.54f, 34.28f, 0.0092f, true);
+    mixerB = std::make_unique<AC30MixtoA5B>();
+    mixerB->BuildWorkingTable(true, 0.49f, 54.3f, 0.0f, true);
+    mixerA = std::make_unique<AC30MixtoA5A>();
+    mixerA->BuildWorkingTable(true, 0.5f, 53.1f, 0.0f, true);
+    powerValves = std::make_unique<AC30G89toI89>();
+    powerValves->BuildWorkingTable(false, 0.461f, 26.6f, 0.0f, true);
+    stages.Bind(0, *firstValve);
+    stages.Bind(1, *brilliantValve);
+    stages.Bind(2, *mixerB);
+    stages.Bind(3, *mixerA);
+    power.BindAll(*powerValves);
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
+
+    setParamNormalVolume(0.5f);
+    setParamBrilliantVolume(0.5f);
+    setParamBass(0.5f);
+    setParamTreble(0.5f);
+    setParamToneCut(0.5f);
+    setParamTremoloSpeed(0.5f);
+    setParamTremoloDepth(0.5f);
+    setParamVariac(0.5f);
+    setParamSag(0.5f);
+    setParamResponse(0.5f);
+    setParamBias(0.5f);
+    setParamHz(false);
+    ApplySettings(kNoCabinet, nullptr);
+    return true;
+}
+
+void TavAC30::DoRelease() {
+    firstValve.reset();
+    brilliantValve.reset();
+    mixerB.reset();
+    mixerA.reset();
+    powerValves.reset();
+}
+
+void TavAC30::DoSetup() {
+    fs4 = 4.0f * sampleRate;
+    period = 1.0f / fs4;
+    omega = kTwoPiApprox * period;
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
+    coupling = Float4(c(-20.0f), c(-20.0f), c(-15.0f), c(-15.0f));
+    stageLowPass = Float4(c(115.0f), c(130.0f), c(131.0f), c(130.0f));
+    cathode = Float4(c(-19.0f), c(-9.0f), c(74.0f), c(74.0f));
+    toneInput = Float4(c(72.0f), 0.0f, c(0.0f), 0.0f);
+    toneSecond = Float4(c(122.0f), 0.0f, 0.0f, 1.0f);
+    gridCoupling = Float4(c(27.0f), c(27.0f), 0.0f, 0.0f);
+    currentLowPass = c(8.0f);
+    outputLowPass = c(124.0f);
+    outputHighPass = c(-40.0f);
+    powerSection.SetRate(fs4);
+    UpdateLadder();
+    UpdateTrebleBass();
+    setParamTremoloSpeed((tremoloRate - 2.0f) / 5.0f);
+}
+
+void TavAC30::DoReset() {
+    const float v = powerSection.Variac();
+    const float sign = state.tremoloSign;
+    state = State{};
+    state.tremoloSign = sign;
+    state.reservoir.voltage = 0.6461f * v;
+    state.filterCap = 0.6319f * v;
+    state.node2 = 0.6052f * v;
+    state.node3 = 0.5457f * v;
+    state.nodeCurrent = 1.0f;
+    state.currentSum = 0.3554f * v;
+    state.stageSupply = Float4(state.node2, state.node3, state.filterCap, state.filterCap);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    bank.ResetState();
+    resampler.Reset();
+}
+
+void TavAC30::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavAC30::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavAC30::setParamNormalVolume(float x) {
+    Request(kNormal, VolumeLaw(x) * 1.0326555f);
+}
+
+void TavAC30::setParamBrilliantVolume(float x) {
+    Request(kBrilliant, VolumeLaw(x) * 1.8360614f);
+    Request(kBrilliantLoad, -2.123821f * ((x - 0.5f) * (x - 0.5f) - 0.25f));
+}
+
+void TavAC30::setParamBass(float x) {
+    bass = x;
+    UpdateTrebleBass();
+}
+
+void TavAC30::setParamTreble(float x) {
+    treble = x;
+    UpdateTrebleBass();
+}
+
+void TavAC30::UpdateTrebleBass() {
+    const float t = treble;
+    const float direct = (0.0292f - 0.02f * t) * 0.562f;
+    Request(kTrebleDirect, direct);
+    Request(kTrebleShare, 0.08390659f * t * t * t);
+    Request(kBassShare, bass * direct * 4.4884f);
+    toneInput.Set(1, OnePoleCoefficient(omega, NoteHz(25.0f - 17.0f * bass)));
+    toneSecond.Set(2, OnePoleCoefficient(omega, NoteHz(73.0f - 24.0f * bass)));
+    toneSecond.Set(1, OnePoleCoefficient(omega, NoteHz(27.7f * t * t * t + 86.3f)));
+}
+
+void TavAC30::setParamToneCut(float x) {
+    Request(kCutDirectA, kToneCutLevel * (1.0f - x));
+    Request(kCutDirectB, kToneCutLevel * (1.0f - x));
+    Request(kCutLowA, kToneCutLevel * x);
+    Request(kCutLowB, kToneCutLevel * x);
+}
+
+void TavAC30::setParamTremoloSpeed(float x) {
+    tremoloRate = 5.0f * x + 2.0f;
+    tremoloIncrement = 4.0f * tremoloRate * period;
+}
+
+void TavAC30::setParamTremoloDepth(float x) {
+    const bool wasOn = tremoloOn;
+    tremoloDepth = 10.0f * x;
+    tremoloOn = tremoloDepth != 0.0f;
+    if (tremoloOn && !wasOn) state.tremoloPhase = 0.0f;
+}
+
+void TavAC30::setParamVariac(float x) {
+    const float before = powerSection.Variac();
+    powerSection.SetVariac(x);
+    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
+    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
+}
+
+void TavAC30::ScaleSupply(float ratio) {
+    state.reservoir.voltage *= ratio;
+    state.filterCap *= ratio;
+    state.node2 *= ratio;
+    state.node3 *= ratio;
+    state.currentSum *= ratio;
+    state.stageSupply *= Float4(ratio);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+}
+
+void TavAC30::setParamBias(float x) {
+    cathodeFeedback = 0.11f * x;
+}
+
+void TavAC30::setParamSag(float x) {
+    powerSection.SetSag(x);
+}
+
+void TavAC30::setParamResponse(float x) {
+    powerSection.SetResponse(x);
+    UpdateLadder();
+}
+
+void TavAC30::UpdateLadder() {
+    const float r = powerSection.Response();
+    ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 2.0f));
+    ladderRate[2] = OnePoleCoefficient(omega, NoteHz(r - 42.0f));
+    ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
+}
+
+void TavAC30::setParamHz(bool sixty) {
+    powerSection.SetHz(sixty);
+}
+
+void TavAC30::ApplySettings(int type, const CabinetResponseRecord* record) {
+    bank.Apply(type, record, fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
+    outputScale = kOutputScale;
+}
+
+void TavAC30::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    OutputBank b = bank;
+    ParamRampGroup3 r = ramp;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
+    const Float4 h = coupling, p = stageLowPass, f = cathode, e = toneInput, l = toneSecond, q = gridCoupling;
+    const float kCurrent = currentLowPass, kOutput = outputLowPass, kHigh = outputHighPass, kc = cathodeFeedback;
+    const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
+                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
+    const float powerScale = pw.inputScale.First(), scale = outputScale;
+    const float tremoloStep = tremoloOn ? tremoloIncrement : 0.0f, depth = tremoloOn ? tremoloDepth : 0.0f;
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 cut = r.current[0], gains = r.current[1], shares = r.current[2];
+
+        // First triode, brilliant triode and the mixer pair, each with its cathode; the mixer outputs' low-passes
+        // feed the tone cut.
+        const Float4 j = Float4(u, s.brilliantDrive, s.mixerDrive, s.mixerDrive) - s.coupling;
+        s.coupling += h * j;
+        const Float4 y =
+            st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode * st.feedbackScale);
+        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+        const Float4 po = s.stageOut;
+        s.cathode += f * (Float4(y.Get<0>(), y.Get<1>(), po.Get<2>(), po.Get<3>()) - s.cathode);
+
+        // The brilliant channel's high-pass, the normal channel's coupling, and the treble and bass network.
+        const Float4 e0 = s.toneInput, l0 = s.toneSecond;
+        s.toneInput += e * (Float4(po.Get<0>(), po.Get<1>(), l0.Get<3>(), l0.Get<3>()) - e0);
+        const float bright = po.Get<0>() - e0.Get<0>();
+        const float brilliant = po.Get<1>() - e0.Get<1>();
+        s.toneSecond += l * (Float4(bright, brilliant, brilliant, po.Get<0>()) - l0);
+        s.brilliantDrive = gains.Get<0>() * bright + shares.Get<0>() * (bright - l0.Get<0>());
+        s.mixerDrive = gains.Get<2>() * (l0.Get<3>() - e0.Get<2>()) + gains.Get<1>() * brilliant +
+                       shares.Get<1>() * (brilliant - l0.Get<1>()) + shares.Get<2>() * s.toneSecond.Get<2>();
+
+        // Tone cut and the power grids' coupling.
+        const Float4 m = cut * Float4(po.Get<2>(), po.Get<3>(), s.cathode.Get<2>(), s.cathode.Get<3>());
+        const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - s.gridCoupling;
+        s.gridCoupling += q * g;
+
+        // Tremolo: a parabola of alternating sign on both grids.
+        s.tremoloPhase += tremoloStep;
+        if (s.tremoloPhase > 1.0f) {
+            s.tremoloPhase -= 2.0f;
+            s.tremoloSign = -s.tremoloSign;
+        }
+        const float tremolo = (1.0f - s.tremoloPhase * s.tremoloPhase) * depth * s.tremoloSign;
+
+        const Float4 grid = Float4(kScreenShare * s.filterCap + tremolo - kc * s.currentSum) + g;
+        const Float4 i = pw.Lookup((grid * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
+                                   pw.operatingFraction) *
+                         Float4(s.reservoir.voltage);
+        const float i0 = i.Get<0>(), i1 = i.Get<1>();
+        s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
+        s.difference += kOutput * (i0 - i1 - s.difference);
+
+        // Supply, the output transformer's high-pass and the ladder.
+        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+        const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - 0.84f * s.nodeCurrent - s.filterCap);
+        const float x = s.difference - s.outputHighPass;
+        s.outputHighPass += kHigh * x;
+        const float n2 = s.node2 + r2 * (0.96f * s.filterCap - s.node2);
+        const float n3 = s.node3 + r3 * (0.91f * s.node2 - s.node3);
+        s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
+        s.filterCap += r0 * n0;
+        s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
+        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+
+        return b.Process(x) * scale;
+    });
+
+    state = s;
+    bank = b;
+    for (int v = 0; v < 3; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

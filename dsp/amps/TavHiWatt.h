@@ -1,0 +1,131 @@
+#pragma once
+// The loud and clean two-channel amplifier: a normal and a brilliant input triode with their own volumes, mixed into
+// a second and a third triode, a tone network of one-poles and state-variable filters fitted to the bass, middle and
+// treble controls, master, presence on a treble shelf and in the negative feedback, a phase splitter, push-pull
+// power valves whose grids carry a signal-dependent bias shift, and a supply with mains ripple and sag. Runs at four
+// times the host rate; mono in (the mean of both inputs), the same result on both outputs.
+
+#include "dsp/amps/AmpFrame.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/curves/Curves.h"
+
+#include <memory>
+
+namespace MV::DSP {
+
+class TavHiWatt : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    TavHiWatt();
+
+    void setParamVolNorm(float x);
+    void setParamVolBril(float x);
+    void setParamBass(float x);
+    void setParamMiddle(float x);
+    void setParamTreble(float x);
+    void setParamMaster(float x);
+    void setParamPresence(float x);
+    void setParamVariac(float x);
+    void setParamBias(float x);
+    void setParamSag(float x);
+    void setParamResponse(float x);
+    void setParamHz(bool sixty);
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record);
+
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
+    // in and out: two channel pointers each, may be the same buffers.
+    void Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    // Ramp lanes, four per vector: volumes and direct shares; shaping shares and the presence shelf; the filter gains
+    // and the switch mix; feedback shares and bias-shift weights; then the coefficients the filters follow: feedback
+    // low-pass, tone one-poles, presence shelf; filter frequencies and third-stage low-pass; filter dampings.
+    enum Lane {
+        kVolNorm,
+        kVolBril,
+        kTrebleDirect,
+        kBassDirect,
+        kTrebleHigh,
+        kBassLow,
+        kSecondLow,
+        kPresenceShelf,
+        kFilterGain0,
+        kFilterGain1,
+        kFilterGain2,
+        kMix,
+        kFastFeedback,
+        kSlowFeedback,
+        kBiasShiftA,
+        kBiasShiftB,
+        kFeedbackCoefficient,
+        kToneQ1,
+        kToneQ2,
+        kShelfQ3,
+        kFilterF0,
+        kFilterF1,
+        kFilterF2,
+        kThirdLowPass,
+        kFilterD0,
+        kFilterD1,
+        kFilterD2,
+        kUnusedD3,
+    };
+
+    static constexpr float kOutputLevel = 0.354813397f * 0.0918522924f * 0.00676083006f;
+    static constexpr float kFeedbackShare = 22.1309471f;
+    static constexpr float kGridShelf = -0.42456007f;
+    static constexpr float kBiasShiftLimit = 100.0f;
+    static constexpr float kScreenDrive = 0.12f;
+    static constexpr float kPowerNormalisation = 0.00185873604f; // 1/538
+    static constexpr float kPowerScale = 1076.0f;
+
+    void UpdateTone();
+    void UpdatePresence();
+    void UpdateBiasShift();
+    void UpdateLadder();
+    void ScaleSupply(float ratio);
+    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+
+    std::unique_ptr<WaveShapingTables::HiWattStage1Norm> normalValve;
+    std::unique_ptr<WaveShapingTables::HiWattStage1Bril> brilliantValve;
+    std::unique_ptr<WaveShapingTables::HiWattStage2> secondValve;
+    std::unique_ptr<WaveShapingTables::HiWattStage3> thirdValve;
+    std::unique_ptr<WaveShapingTables::HiWattSplitterP> splitterP;
+    std::unique_ptr<WaveShapingTables::HiWattSplitterN> splitterN;
+    std::unique_ptr<WaveShapingTables::HiWattPowerTube> powerValves;
+    ValveLaneTables stages; // normal, brilliant, second, third
+    ValveLaneTables power;  // splitter P, splitter N, the two power valves
+
+    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
+    float bass = 0.5f, middle = 0.5f, treble = 0.5f, master = 0.5f, presence = 0.5f;
+    PowerSection powerSection;
+    ParamRampGroup<7> ramp;
+
+    Float4 coupling, cathode, stageHighPass, stageLowPass, toneOnePole, envelope;
+    float ladderRate[4] = {};
+
+    OutputBank bank;
+    Oversampler4x resampler;
+
+    struct State {
+        Float4 pipe, cathodeValue, coupling, cathode, stageHighPass, stageOut, tone;
+        float tone0 = 0.0f, tone1 = 0.0f, lastOut = 0.0f;
+        Float4 band, low, envelope;
+        Reservoir reservoir;
+        Float4 node, nodeInverse; // V0 .. V3
+    } state;
+};
+
+} // namespace MV::DSP

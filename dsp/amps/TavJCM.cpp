@@ -1,0 +1,334 @@
+#include "dsp/amps/TavJCM.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr PowerSectionConstants kPower{
+    .variacCentre = 395.0f,
+    .variacSpan = 790.0f,
+    .variacFloor = 5.0f,
+    .biasBase = 2.0f,
+    .biasSlope = 2.32f,
+    .gridPerVolt = -0.07848f,
+    .gridOffset = 14.6f,
+    .chargeDb = 13.0f,
+    .loadDb = 40.0f,
+    .loadScale = 476.4f,
+};
+
+// Bias offsets of the lane stages in volts: the second and third triodes sit off their solved operating points.
+const Float4 kLaneBias(2.9f, 1.05f, 0.0f, 0.0f);
+
+} // namespace
+
+TavJCM::TavJCM()
+    : powerSection(kPower) {
+    ramp.Reset();
+}
+
+bool TavJCM::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    inputValve = std::make_unique<PlexiInItoA1B>();
+    inputValve->BuildWorkingTable(true, 0.63f, 35.8922f, 0.027f, true);
+    secondValve = std::make_unique<TwinG7atoA7a>();
+    secondValve->BuildWorkingTable(true, 0.332f, 7.5858f, 0.0f, true);
+    thirdValve = std::make_unique<SVTIntoV16>();
+    thirdValve->BuildWorkingTable(true, 0.818f, 30.199f, 0.0f, true);
+    splitterA = std::make_unique<PlexiG3AtoA3A>();
+    splitterA->BuildWorkingTable(true, 0.718f, 43.1519f, 0.0f, true);
+    splitterB = std::make_unique<PlexiG3AtoA3B>();
+    splitterB->BuildWorkingTable(true, 0.482f, 47.3151f, 0.0f, true);
+    powerValves = std::make_unique<PlexiG4toIA4>();
+    powerValves->BuildWorkingTable(false, 0.31f, 15.3109f, 0.0f, true);
+    input.Bind(*inputValve, kInputGain);
+    stages.Bind(0, *secondValve);
+    stages.Bind(1, *thirdValve);
+    stages.Bind(2, *splitterA);
+    stages.Bind(3, *splitterB);
+    power.BindAll(*powerValves);
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
+    ApplySettings(kNoCabinet, nullptr);
+
+    setParamPreVolume(0.5f);
+    setParamMaster(0.5f);
+    setParamBass(0.5f);
+    setParamMid(0.5f);
+    setParamTreble(0.5f);
+    setParamPresence(0.5f);
+    setParamVariac(0.5f);
+    setParamSag(0.5f);
+    setParamResponse(0.5f);
+    setParamBias(0.5f);
+    setParamHz(false);
+    setParamHiGain(false);
+    return true;
+}
+
+void TavJCM::DoRelease() {
+    inputValve.reset();
+    secondValve.reset();
+    thirdValve.reset();
+    splitterA.reset();
+    splitterB.reset();
+    powerValves.reset();
+}
+
+void TavJCM::DoSetup() {
+    fs4 = 4.0f * sampleRate;
+    period = 1.0f / fs4;
+    omega = kTwoPiApprox * period;
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
+    inputHighPass = c(-20.0f);
+    inputLowPass = c(117.0f);
+    inputCathode = c(41.0f);
+    toneInput = Float4(c(-28.0f), toneInput[1], c(101.0f), c(78.0f));
+    toneSecond = Float4(c(68.0f), 0.0f, c(0.0f), toneSecond[3]);
+    coupling = Float4(coupling[0], c(0.0f), c(30.0f), c(30.0f));
+    stageLowPass = Float4(c(129.0f), c(136.0f), c(136.0f), c(136.0f));
+    splitterCoupling = Float4(c(43.0f), c(43.0f), 0.0f, 0.0f);
+    feedbackLowPass = OnePoleCoefficient(omega, kFeedbackHz * NoteHz(65.0f));
+    powerSection.SetRate(fs4);
+    UpdatePreVolume();
+    UpdateBass();
+    UpdateLadder();
+    UpdateHiGainCoupling();
+}
+
+void TavJCM::DoReset() {
+    const float s = powerSection.StartScale();
+    state = State{};
+    state.reservoir.voltage = 379.028412f * s;
+    state.reservoir.phase = 0.897842705f;
+    state.ladder[0] = 0.204116f * s;
+    state.ladder[1] = 315.615f * s;
+    state.ladder[2] = 285.384f * s;
+    state.ladder[3] = 278.154f * s;
+    state.filterCap = 378.733f * s;
+    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    LoadStageRest();
+    bank.ResetState();
+    resampler.Reset();
+}
+
+void TavJCM::LoadStageRest() {
+    // The second and third triodes rest off their solved points by their bias offsets; their couplings and the
+    // stack's filters start charged to those outputs, so silence stays silence from the first sample.
+    const Float4 rest = stages.Lanes().Lookup(-kLaneBias * state.stageSupplyInverse * stages.Lanes().inputScale +
+                                              stages.Lanes().operatingFraction) *
+                        state.stageSupply;
+    const float p0 = rest.Get<0>(), p1 = rest.Get<1>();
+    state.stageOut = Float4(p0, p1, 0.0f, 0.0f);
+    state.toneInput = Float4(0.0f, p1, p1, p0);
+    state.coupling = Float4(0.0f, p0 - kBrightFeedback * p0, 0.0f, 0.0f);
+}
+
+void TavJCM::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavJCM::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavJCM::setParamPreVolume(float x) {
+    preVolume = x;
+    UpdatePreVolume();
+}
+
+void TavJCM::UpdatePreVolume() {
+    const float x = preVolume;
+    toneSecond.Set(3, OnePoleCoefficient(omega, NoteHz(124.0f - 34.0f * x)));
+    const float h = (DbGain(34.8f * x - 34.8f) - 0.018197f) * 0.6652359f;
+    const float m = DbGain(32.5f - 30.4f * x);
+    Request(kC2, h * hiGain);
+    Request(kC3, (h * m - h) * hiGain);
+}
+
+void TavJCM::setParamHiGain(bool on) {
+    hiGain = on ? 10.0f : 1.0f;
+    UpdateHiGainCoupling();
+    UpdatePreVolume();
+}
+
+void TavJCM::UpdateHiGainCoupling() {
+    coupling.Set(0, OnePoleCoefficient(omega, hiGain > 1.0f ? kHiGainHz : kLowGainHz));
+}
+
+void TavJCM::setParamBass(float x) {
+    bass = x;
+    UpdateBass();
+    UpdateTone();
+}
+
+void TavJCM::UpdateBass() {
+    toneInput.Set(1, OnePoleCoefficient(omega, NoteHz(38.0f - 20.0f * bass)));
+    const float n = 21.0f * (bass - 1.0f) * (bass - 1.0f) + 63.0f;
+    Request(kBassLowPass, OnePoleCoefficient(omega, NoteHz(n)));
+    bassGain = DbGain(28.0f - 0.5f * n);
+}
+
+void TavJCM::setParamMid(float x) {
+    middle = (1.7356f - 0.7356f * x) * x * 0.43651584f;
+    UpdateTone();
+}
+
+void TavJCM::setParamTreble(float x) {
+    treble = x;
+    UpdateTone();
+}
+
+void TavJCM::setParamMaster(float x) {
+    master = (DbGain(43.6f * x - 43.6f) - 0.0066069346f) * 2.0133018f;
+    UpdateTone();
+}
+
+void TavJCM::UpdateTone() {
+    Request(kB1, middle * master);
+    Request(kC1, (bassGain - middle) * master);
+    Request(kB2, (0.89125f - middle) * treble * master);
+}
+
+void TavJCM::setParamPresence(float x) {
+    Request(kB0, (1.0f - x) * kPresenceShare);
+    Request(kC0, x * kPresenceShare);
+}
+
+void TavJCM::setParamVariac(float x) {
+    const float before = powerSection.Variac();
+    powerSection.SetVariac(x);
+    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
+    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
+}
+
+void TavJCM::ScaleSupply(float ratio) {
+    state.reservoir.voltage *= ratio;
+    for (float& n : state.ladder)
+        n *= ratio;
+    state.filterCap *= ratio;
+    state.stageSupply *= Float4(ratio);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+    LoadStageRest();
+}
+
+void TavJCM::setParamBias(float x) {
+    powerSection.SetBias(x);
+}
+
+void TavJCM::setParamSag(float x) {
+    powerSection.SetSag(x);
+}
+
+void TavJCM::setParamResponse(float x) {
+    powerSection.SetResponse(x);
+    UpdateLadder();
+}
+
+void TavJCM::UpdateLadder() {
+    const float r = powerSection.Response();
+    ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r - 5.0f));
+    ladderRate[1] = ladderRate[2] = ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
+}
+
+void TavJCM::setParamHz(bool sixty) {
+    powerSection.SetHz(sixty);
+}
+
+void TavJCM::ApplySettings(int type, const CabinetResponseRecord* record) {
+    bank.Apply(type, record, fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
+}
+
+void TavJCM::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    OutputBank b = bank;
+    ParamRampGroup3 r = ramp;
+    const ValveStage t1 = input;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
+    const Float4 e = toneInput, lBase = toneSecond, h = coupling, p = stageLowPass, d = splitterCoupling;
+    const float aIn = inputHighPass, aOut = inputLowPass, aFb = inputCathode, fbc = feedbackLowPass;
+    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
+                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
+    const float powerScale = pw.inputScale.First();
+    const Float4 bias = kLaneBias;
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 bv = r.current[0], cv = r.current[1];
+
+        // Input triode with its cathode feedback, then its output low-pass.
+        const float x = u - s.inputCoupling;
+        s.inputCoupling += aIn * x + kDenormalGuard;
+        const float supply1 = s.stageSupply.Get<0>();
+        const float y1 =
+            t1.Lookup(x * s.stageSupplyInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
+        s.inputOut += aOut * (y1 * supply1 - s.inputOut) + kDenormalGuard;
+        s.inputCathode += aFb * (t1.feedbackScale * y1 - s.inputCathode) + kDenormalGuard;
+
+        // Tone stack and feedback inputs, the stack's second filters, and the pre-volume with its bright path.
+        const Float4 previous = s.stageOut;
+        const Float4 a = Float4(s.feedback, previous.Get<1>(), previous.Get<1>(), previous.Get<0>()) - s.toneInput;
+        s.toneInput += e * a;
+        const Float4 a2(a.Get<0>(), a.Get<1>(), s.inputOut, s.inputOut);
+        const Float4 l(lBase.Get<0>(), bv.Get<3>(), lBase.Get<2>(), lBase.Get<3>());
+        const Float4 g = a2 - s.toneSecond;
+        s.toneSecond += l * g;
+        const float preVolumeOut = cv.Get<2>() * g.Get<2>() + cv.Get<3>() * g.Get<3>();
+        const float second = previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>();
+        const float toneStack = bv.Get<0>() * a.Get<0>() + cv.Get<0>() * s.toneSecond.Get<0>() +
+                                bv.Get<1>() * a.Get<1>() + cv.Get<1>() * s.toneSecond.Get<1>() +
+                                bv.Get<2>() * a.Get<2>();
+
+        // Second and third triodes and both splitter halves.
+        const Float4 j = Float4(preVolumeOut, second, toneStack, toneStack) - s.coupling;
+        s.coupling += h * j;
+        const Float4 y = st.Lookup((j - bias) * s.stageSupplyInverse * st.inputScale + st.operatingFraction);
+        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+
+        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple.
+        const Float4 k = Float4(s.stageOut.Get<2>(), s.stageOut.Get<3>(), 0.0f, 0.0f) - s.splitter;
+        s.splitter += d * k;
+        const Float4 q = Float4(kFilterCapDrive * s.filterCap) + Float4(kSplitterDrive) * k;
+        const Float4 i = pw.Lookup((q * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
+                                   pw.operatingFraction) *
+                         Float4(s.reservoir.voltage);
+        const float i0 = i.Get<0>(), i1 = i.Get<1>();
+        const float push = i0 - i1;
+
+        const float out = b.Process(push);
+        s.feedback += fbc * (out - s.feedback) + kDenormalGuard;
+
+        // Supply: reservoir and the ladder of filter nodes.
+        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
+        const float n1 = s.ladder[1] + r1 * (0.83f * s.filterCap - s.ladder[1]);
+        const float n2 = s.ladder[2] + r2 * (0.9f * s.ladder[1] - s.ladder[2]);
+        const float n3 = s.ladder[3] + r3 * (0.97f * s.ladder[2] - s.ladder[3]);
+        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
+        s.filterCap += r0 * n0;
+
+        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
+        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        return out;
+    });
+
+    state = s;
+    bank = b;
+    for (int v = 0; v < 3; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

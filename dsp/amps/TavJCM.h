@@ -1,0 +1,116 @@
+#pragma once
+// The single-channel lead amplifier: a cascaded preamplifier whose pre-volume has a bright path and a high-gain
+// switch, a second triode fed with part of the first stage's highs removed, the passive bass/middle/treble stack with
+// master, presence in the negative feedback loop, a long-tail phase splitter, push-pull power valves and a supply with
+// mains ripple and sag. Runs at four times the host rate; mono in (the mean of both inputs), the same result on both
+// outputs.
+
+#include "dsp/amps/AmpFrame.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/curves/Curves.h"
+
+#include <memory>
+
+namespace MV::DSP {
+
+class TavJCM : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    TavJCM();
+
+    void setParamPreVolume(float x);
+    void setParamHiGain(bool on);
+    void setParamBass(float x);
+    void setParamMid(float x);
+    void setParamTreble(float x);
+    void setParamMaster(float x);
+    void setParamPresence(float x);
+    void setParamVariac(float x);
+    void setParamBias(float x);
+    void setParamSag(float x);
+    void setParamResponse(float x);
+    void setParamHz(bool sixty);
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record);
+
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
+    // in and out: two channel pointers each, may be the same buffers.
+    void Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    // Ramp lanes: direct feedback share, middle tap, treble tap, bass low-pass coefficient; low-passed feedback share,
+    // bass tap, pre-volume gain, bright gain; the switch mix.
+    enum Lane { kB0, kB1, kB2, kBassLowPass, kC0, kC1, kC2, kC3, kMix };
+
+    static constexpr float kInputGain = 1.47f;
+    static constexpr float kOutputLevel = 0.354813397f * 0.00125577988f;
+    static constexpr float kPresenceShare = 0.00389367f;
+    static constexpr float kSplitterDrive = 0.5623f;
+    static constexpr float kFilterCapDrive = 0.12f;
+    static constexpr float kBrightFeedback = 0.369f;
+    static constexpr float kDenormalGuard = 1e-12f;
+    // The feedback low-pass corner: the same in hertz at every rate.
+    static constexpr float kFeedbackHz = 8.0f; // times note 65
+    static constexpr float kHiGainHz = 117.0f; // first coupling with the high-gain switch on
+    static constexpr float kLowGainHz = 4.86f; // and off
+
+    void UpdatePreVolume();
+    void UpdateBass();
+    void UpdateTone();
+    void UpdateLadder();
+    void UpdateHiGainCoupling();
+    void ScaleSupply(float ratio);
+    void LoadStageRest();
+    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+
+    std::unique_ptr<WaveShapingTables::PlexiInItoA1B> inputValve;
+    std::unique_ptr<WaveShapingTables::TwinG7atoA7a> secondValve;
+    std::unique_ptr<WaveShapingTables::SVTIntoV16> thirdValve;
+    std::unique_ptr<WaveShapingTables::PlexiG3AtoA3A> splitterA;
+    std::unique_ptr<WaveShapingTables::PlexiG3AtoA3B> splitterB;
+    std::unique_ptr<WaveShapingTables::PlexiG4toIA4> powerValves;
+    ValveStage input;
+    ValveLaneTables stages; // second stage, third stage, splitter A, splitter B
+    ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
+
+    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
+    float preVolume = 0.5f, bass = 0.5f, middle = 0.0f, treble = 0.5f, master = 0.0f, bassGain = 0.0f;
+    float hiGain = 1.0f;
+    PowerSection powerSection;
+    ParamRampGroup3 ramp;
+
+    // Coefficients.
+    float inputHighPass = 0.0f, inputLowPass = 0.0f, inputCathode = 0.0f, feedbackLowPass = 0.0f;
+    Float4 toneInput;  // E: feedback high-pass, bass, treble high-pass, bright low-pass
+    Float4 toneSecond; // L: presence low-pass, (bass, from the ramp), pre-volume high-pass, bright corner
+    Float4 coupling;   // H
+    Float4 stageLowPass;
+    Float4 splitterCoupling;
+    float ladderRate[4] = {};
+
+    OutputBank bank;
+    Oversampler4x resampler;
+
+    struct State {
+        float inputCoupling = 0.0f, inputOut = 0.0f, inputCathode = 0.0f, feedback = 0.0f;
+        Float4 toneInput, toneSecond, coupling, stageOut, splitter;
+        Reservoir reservoir;
+        float ladder[4] = {}; // node-0 current, nodes 1 to 3
+        float filterCap = 0.0f;
+        Float4 stageSupply, stageSupplyInverse;
+        float powerSupplyInverse = 0.0f;
+    } state;
+};
+
+} // namespace MV::DSP

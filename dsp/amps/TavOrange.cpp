@@ -1,0 +1,380 @@
+#include "dsp/amps/TavOrange.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace MV::DSP {
+namespace {
+
+constexpr PowerSectionConstants kPower{
+    .variacCentre = 550.0f,
+    .variacSpan = 1100.0f,
+    .variacFloor = 5.0f,
+    .biasBase = 2.0f,
+    .biasSlope = 2.0f,
+    .gridPerVolt = -0.09090909f,
+    .gridOffset = 62.0f,
+    .chargeDb = 13.0f,
+    .loadDb = 40.0f,
+    .loadScale = 1000.0f,
+};
+
+// The filter control's five positions (and a sixth the interpolation reaches at the top): the first corner in Hz,
+// the gain, the second corner in Hz.
+constexpr float kCornerA[6] = {14.5676174f, 146.832382f, 261.62558f, 554.365234f, 1046.50232f, 2093.00464f};
+constexpr float kGainB[6] = {1.41253757f, 1.41253757f, 1.33352149f, 1.25892544f, 1.18850219f, 0.891250908f};
+constexpr float kCornerC[6] = {9397.27246f, 9397.27246f, 9397.27246f, 9956.06348f, 11175.3037f, 12543.8535f};
+
+// The grid limiter: follows t up to -0.9, then a parabola that flattens to 0 at 0.9.
+float GridLimit(float t) {
+    return t <= -0.9f ? t : -0.277777791f * (t - 0.9f) * (t - 0.9f);
+}
+
+float BiasShift(float z) {
+    return std::max(-0.00319349999f + z * (-17.6940002f + z * (24.3250008f - 15.9680004f * z)), -50.0f);
+}
+
+} // namespace
+
+TavOrange::TavOrange()
+    : powerSection(kPower) {
+    ramp.Reset();
+}
+
+bool TavOrange::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    firstValve = std::make_unique<OrangeStage1>();
+    firstValve->BuildWorkingTable(true, 0.548f, 34.673683f, 0.01f, true);
+    secondValve = std::make_unique<OrangeStage2>();
+    secondValve->BuildWorkingTable(true, 1.006f, 65.31306f, 0.0063793105f, true);
+    thirdValve = std::make_unique<OrangeStage3>();
+    thirdValve->BuildWorkingTable(true, 0.18f, 23.173946f, 0.0015384617f, true);
+    splitterP = std::make_unique<OrangeSplitterP>();
+    splitterP->BuildWorkingTable(true, 0.358f, 2.3442287f, 0.0f, true);
+    splitterN = std::make_unique<OrangeSplitterN>();
+    splitterN->BuildWorkingTable(true, 0.208f, 2.9040227f, 0.0f, true);
+    powerValves = std::make_unique<TweedLuxPowerTube>();
+    powerValves->BuildWorkingTable(false, 0.983f, 11.091748f, 0.0f, true);
+    triodes.Bind(0, *secondValve);
+    triodes.Bind(1, *firstValve, kInputGain);
+    triodes.Bind(2, *thirdValve);
+    triodes.Bind(3, *thirdValve);
+    secondRestOutput = secondValve->OperatingOutput();
+    outputs.Bind(0, *splitterP);
+    outputs.Bind(1, *splitterN);
+    outputs.Bind(2, *powerValves);
+    outputs.Bind(3, *powerValves);
+    powerSection.SetPowerInputScale(outputs.Lanes().inputScale[2]);
+
+    ramp.Request(kGainDirect, 0.8175f, true);
+    setParamMaster(0.5f);
+    setParamBass(0.5f);
+    setParamTreble(0.5f);
+    setParamGain(0.5f);
+    setParamPresence(0.5f);
+    setParamFAC(0.5f);
+    setParamVariac(0.5f);
+    setParamSag(0.5f);
+    setParamResponse(0.5f);
+    setParamBias(0.5f);
+    setParamHz(false);
+    ApplySettings(kNoCabinet, nullptr);
+    return true;
+}
+
+void TavOrange::DoRelease() {
+    firstValve.reset();
+    secondValve.reset();
+    thirdValve.reset();
+    splitterP.reset();
+    splitterN.reset();
+    powerValves.reset();
+}
+
+void TavOrange::DoSetup() {
+    fs4 = 4.0f * sampleRate;
+    period = 1.0f / fs4;
+    omega = kTwoPiApprox * period;
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
+    detector = c(-20.0f);
+    bright = OnePoleCoefficient(omega, 1039.49f);
+    secondCoupling = c(0.0f);
+    inputCoupling = c(-50.0f);
+    secondOutput = c(125.0f);
+    firstHighPass = c(-17.0f);
+    thirdHighPass = c(-50.0f);
+    // The power output's low-pass keeps its 1108.7 Hz corner at every rate.
+    powerOutput = std::min(c(115.0f), c(85.0f));
+    splitterOutput = c(20.0f);
+    cathode = c(-29.0f);
+    outputHighPass = c(-20.0f);
+    powerSection.SetRate(fs4);
+    UpdateResponse();
+    setParamBass(bass);
+    setParamTreble(treble);
+    setParamGain(gain);
+    setParamPresence(presence);
+    setParamFAC(filterControl);
+}
+
+void TavOrange::DoReset() {
+    const float a = powerSection.StartScale();
+    state = State{};
+    state.supply.voltage = 520.471863f * a;
+    state.supply.phase = -0.852537036f;
+    state.low = 522.692688f * a;
+    state.band = 1.25521934f * a;
+    // At rest the screen supply is the filtered reservoir and the preamplifier supply its share of it; the second
+    // triode's input coupling holds the bias shift's own offset.
+    const float preamp = kPreampShare * state.low;
+    state.carry = Float4(0.0f, preamp, 0.0f, 0.0f);
+    state.slow = Float4(0.0f, preamp, 0.0f, 0.0f);
+    state.drive = Float4(0.0f, state.low, 0.0f, 0.0f);
+    state.cathode = Float4(0.0f, 0.0f, 0.0f, preamp);
+    state.restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
+    const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
+    state.coupling = Float4(0.8f * (limited - state.restShift), 0.0f, 0.0f, 0.0f);
+    resampler.Reset();
+}
+
+void TavOrange::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavOrange::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavOrange::setParamGain(float x) {
+    gain = x;
+    const float a = 2040.0f * x - 1886.0f, b = 436.36f * x - 309.09f, c = 145.5f - 75.447f * x;
+    Request(kGainCorner, OnePoleCoefficient(omega, NoteHz(std::max({c, a, b}))));
+    Request(kGainLow, ((DbGain(40.0f * (x - 1.0f)) - 0.01f) / (1.0f - 0.01f) - 0.578762f) * 1.4125376f);
+    UpdateTrebleCorner();
+}
+
+void TavOrange::setParamBass(float x) {
+    bass = x;
+    Request(kBassCorner, OnePoleCoefficient(omega, NoteHz(75.0f - 27.0f * std::max(0.0f, 5.0f * (x - 0.8f)))));
+    Request(kBassShelf, DbGain(29.0f * x - 35.0f) * 7.0794954f - 1.0f);
+    const float hz = ((((4352.0f * x - 9112.0f) * x + 6094.1f) * x - 803.5f) * x - 732.97f) * x + 349.22f;
+    Request(kBassLowPass, OnePoleCoefficient(omega, hz));
+}
+
+void TavOrange::setParamTreble(float x) {
+    treble = x;
+    UpdateTrebleCorner();
+    Request(kTrebleLevel, ((0.41869f * x - 0.2245f) * x + 0.20175f) * x - 0.00135561f);
+    const float f = 6.0f * x - 5.0f;
+    Request(kTrebleHighPass, OnePoleCoefficient(omega, (f > 0.0f ? 772.234f * f * f : 0.0f) + 987.766f));
+    const float note = f > 0.0f ? 70.0f * f + 110.0f : ((558.0f - 288.0f * x) * x - 373.0f) * x + 198.0f;
+    Request(kTrebleInput, OnePoleCoefficient(omega, NoteHz(note)));
+}
+
+void TavOrange::UpdateTrebleCorner() {
+    const float note = 136.0f - (10.0f - 4.0f * gain) * std::max(0.0f, 5.0f * (treble - 0.8f));
+    Request(kToneLowPass, OnePoleCoefficient(omega, NoteHz(note)));
+}
+
+void TavOrange::setParamMaster(float x) {
+    Request(kMaster, x * x);
+}
+
+void TavOrange::setParamPresence(float x) {
+    presence = x;
+    Request(kPresenceHighPass, OnePoleCoefficient(omega, std::max(1.0f, 466.16376f * x)));
+    Request(kPresenceAmount, -1500.0f * x / ((1.0f - x) * 1000.0f + 1500.0f));
+}
+
+void TavOrange::setParamFAC(float x) {
+    filterControl = x;
+    const float p = std::clamp(5.0f * x, 0.0f, 4.0f);
+    const int i = static_cast<int>(p);
+    const float r = p - static_cast<float>(i);
+    auto lerp = [&](const float* t) { return t[i] + (t[i + 1] - t[i]) * r; };
+    Request(kFilterCornerA, OnePoleCoefficient(omega, lerp(kCornerA)));
+    Request(kFilterGain, lerp(kGainB) * 0.4216965f);
+    Request(kFilterCornerB, OnePoleCoefficient(omega, lerp(kCornerC)));
+}
+
+void TavOrange::setParamVariac(float x) {
+    const float before = powerSection.Variac();
+    powerSection.SetVariac(x);
+    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
+    if (IsOff() && before != powerSection.Variac()) DoReset();
+}
+
+void TavOrange::setParamBias(float x) {
+    powerSection.SetBias(x);
+}
+
+void TavOrange::setParamSag(float x) {
+    powerSection.SetSag(x);
+}
+
+void TavOrange::setParamResponse(float x) {
+    powerSection.SetResponse(x);
+    UpdateResponse();
+}
+
+void TavOrange::UpdateResponse() {
+    const float r = powerSection.Response();
+    supplyFilter = 6.2831855f * NoteHz(r + 14.5f) * period;
+    preampSupply = OnePoleCoefficient(omega, NoteHz(r - 63.0f));
+}
+
+void TavOrange::setParamHz(bool sixty) {
+    powerSection.SetHz(sixty);
+}
+
+void TavOrange::ApplySettings(int type, const CabinetResponseRecord* record) {
+    c1 = c2 = a1 = a2 = Float4(0.0f);
+    if (record == nullptr || type == kNoCabinet) {
+        laneGain = Float4(0.0f, 0.0f, kOutputGain * kOutputNormal, 1.0f);
+        return;
+    }
+    using C = std::complex<double>;
+    const double c = fs4 * 0.318309873;
+    const double minimumIm = c * 0.000311665761;
+    auto map = [c](C s) { return (C(c) + s) / (C(c) - s); };
+    auto section = [&](int lane, ComplexRoot z1, ComplexRoot z2, ComplexRoot p1, ComplexRoot p2) {
+        const C zz1 = map(C(z1.re, z1.im)), zz2 = map(C(z2.re, z2.im));
+        const double up = std::max<double>(std::max(p1.im, p2.im), minimumIm);
+        const C pp1 = map(C(p1.re, up)), pp2 = map(C(p2.re, -up));
+        c1.Set(lane, static_cast<float>(-(zz1 + zz2).real()));
+        c2.Set(lane, static_cast<float>((zz1 * zz2).real()));
+        a1.Set(lane, static_cast<float>((pp1 + pp2).real()));
+        a2.Set(lane, static_cast<float>(-(pp1 * pp2).real()));
+    };
+    const CabinetResponseRecord& r = *record;
+    section(0, r.zero1, r.zero2, r.pole1, r.pole2);
+    section(1, r.zero3, r.zero4, r.pole3, r.pole4);
+    const C z5 = map(C(r.zero5.re, 0.0)), p5 = map(C(r.pole5.re, 0.0));
+    c1.Set(2, static_cast<float>(-z5.real()));
+    a1.Set(2, static_cast<float>(p5.real()));
+    const float g0 = r.gain1 * (type >= 23 && type <= 26 ? 0.5f : 1.0f);
+    const float g1 = r.gain2 * (type == 19 ? 0.55f : 1.0f);
+    const float scale = kOutputGain * kOutputNormal * r.outputMultiplier;
+    laneGain = Float4(g0 * scale, g1 * scale, r.gain3 * scale, 1.0f);
+}
+
+void TavOrange::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    ParamRampGroup<5> r = ramp;
+    const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes();
+    const Float4 sc1 = c1, sc2 = c2, sa1 = a1, sa2 = a2, gains = laneGain;
+    const float kDetector = detector, kBright = bright, kSecond = secondCoupling, kInput = inputCoupling;
+    const float kSecondOut = secondOutput, kFirstHigh = firstHighPass, kThirdHigh = thirdHighPass;
+    const float kPowerOut = powerOutput, kSplitter = splitterOutput, kCathode = cathode, kOutHigh = outputHighPass;
+    const float kPreamp = preampSupply, kSupply = supplyFilter, restOut = secondRestOutput;
+    const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
+                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
+    const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3];
+        const Float4 q = s.carry, g = s.grid;
+
+        // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble inputs.
+        s.slow += Float4(kDetector, kPreamp, kBright, v3.Get<0>()) *
+                  (Float4(q.Get<0>() * q.Get<0>(), q.Get<1>(), q.Get<2>(), q.Get<3>()) - s.slow);
+        const Float4 sl = s.slow;
+
+        // Bias shift with the soft grid limiter ahead of the second triode.
+        const float g0 = g.Get<0>();
+        const float vg = BiasShift(0.01f * sl.Get<0>()) + q.Get<0>();
+        const float limited = GridLimit(std::min(vg - g0 + s.restShift, 0.9f));
+        const float secondIn = 0.8f * (limited + g0 - s.restShift);
+
+        // Input couplings: second triode, first triode, and the tone network's bass and treble paths.
+        const Float4 hIn(secondIn, u, kToneScale * sl.Get<2>(), v0.Get<0>() * sl.Get<3>());
+        const Float4 h = hIn - s.coupling;
+        s.coupling += Float4(kSecond, kInput, v2.Get<3>(), v2.Get<2>()) * h;
+
+        // Second, first and third triodes.
+        const float vp = kSupplyShare * sl.Get<1>();
+        const float preamp = q.Get<1>();
+        const Float4 supply(vp, vp, preamp, 0.0f);
+        const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.drive.Get<0>() - g.Get<2>(), 0.0f);
+        const Float4 y = tr.Lookup(inputs * Float4(1.0f / vp, 1.0f / vp, 1.0f / preamp, 0.0f) * tr.inputScale +
+                                   tr.operatingFraction);
+        const Float4 yv = y * supply;
+        s.restShift = vp * kSecondCathode * (1.0f - restOut);
+
+        // Stage output low-passes; the fourth lane is the tone network (bass shelf plus treble high-pass).
+        const float toneNet = v0.Get<1>() * s.coupling.Get<2>() + kToneScale * sl.Get<2>() + h.Get<3>();
+        s.stageOut += Float4(kSecondOut, 1.0f, v1.Get<3>(), v2.Get<1>()) *
+                      (Float4(yv.Get<0>(), yv.Get<1>(), yv.Get<2>(), toneNet) - s.stageOut);
+        const Float4 p = s.stageOut;
+        const Float4 m = p - s.highPass;
+        s.highPass += Float4(v3.Get<2>(), kFirstHigh, kThirdHigh, v2.Get<0>()) * m;
+        const float firstOut = m.Get<1>();
+
+        // Gain network into the second triode.
+        const float shelved = p.Get<3>() + kBrightShelf * m.Get<3>();
+        const Float4 t = s.network;
+        const float gainLow = t.Get<0>() + v3.Get<1>() * (shelved - t.Get<0>());
+        const float nextSecond = v1.Get<0>() * gainLow + v1.Get<1>() * shelved;
+
+        // Power valves on the master-scaled splitter outputs and the screen supply.
+        const Float4 d = s.drive;
+        const float screen = kScreenDrive * d.Get<1>();
+        const float splitterIn = m.Get<2>();
+        const Float4 opIn(splitterIn, splitterIn, screen + d.Get<2>(), screen + d.Get<3>());
+        const Float4 opY = op.Lookup((opIn * op.inputScale + powerBias) *
+                                         Float4(1.0f / preamp, 1.0f / preamp, kPowerNormal, kPowerNormal) +
+                                     op.operatingFraction);
+        const float ia = kPowerScale * opY.Get<2>(), ib = kPowerScale * opY.Get<3>();
+        const float yspP = preamp * opY.Get<0>(), yspN = preamp * opY.Get<1>();
+        const float powerLow = t.Get<1>() + kPowerOut * ((ia - ib) - t.Get<1>());
+        s.network = Float4(gainLow, powerLow, t.Get<2>() + kSplitter * (yspP - t.Get<2>()),
+                           t.Get<3>() + kSplitter * (yspN - t.Get<3>()));
+
+        // Supply, its second-order filter, and the output transformer's high-pass.
+        s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+        s.band += kSupply * (s.supply.voltage - kSupplyDamping * s.band - s.low);
+        s.low += kSupply * s.band;
+        const float x = powerLow - s.outputHighPass;
+        s.outputHighPass += kOutHigh * x;
+
+        // Output section: the cabinet's sections on the transformer output, the fourth lane passes the supply.
+        const Float4 in4(x, x, x, s.low);
+        const Float4 o = in4 + s.s1;
+        s.s1 = sc1 * in4 + sa1 * o + s.s2;
+        s.s2 = sc2 * in4 + sa2 * o;
+        const Float4 weighted = gains * o;
+        const float result = weighted.Get<0>() + weighted.Get<1>() + weighted.Get<2>();
+        const float screenSupply = weighted.Get<3>();
+
+        // Drives for the next sub-sample, negative feedback with presence, and the cathodes.
+        const float feedback = kFeedback * result + yv.Get<2>() * kThirdCathode;
+        const float master = v1.Get<2>();
+        s.drive = Float4(v0.Get<3>() * m.Get<0>() - feedback, screenSupply, master * (yspP - t.Get<2>()),
+                         master * (yspN - t.Get<3>()));
+        const Float4 k = s.cathode;
+        s.cathode +=
+            Float4(kCathode, kCathode, v3.Get<3>(), kPreamp) *
+            (Float4(yv.Get<0>() * kSecondCathode, yv.Get<1>() * kFirstCathode, feedback, kPreampShare * screenSupply) -
+             k);
+        const float presence = v0.Get<2>() * (feedback - k.Get<2>());
+        s.grid = Float4(s.cathode.Get<0>(), s.cathode.Get<1>(), presence, presence);
+        s.carry = Float4(nextSecond, s.cathode.Get<3>(), firstOut, firstOut);
+        return result;
+    });
+
+    state = s;
+    for (int v = 0; v < 5; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

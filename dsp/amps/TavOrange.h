@@ -1,0 +1,135 @@
+#pragma once
+// The single-channel amplifier with the stepped filter control: three triodes with a passive bass and treble network
+// and a gain network between them, a level-dependent bias shift with a soft grid limiter on the second triode, the
+// five-position filter control, negative feedback with presence, a phase splitter, push-pull power valves with master
+// after the splitter, and a supply smoothed by a second-order filter that feeds the screens and the preamplifier.
+// Runs at four times the host rate; mono in (the mean of both inputs), the same result on both outputs.
+
+#include "dsp/amps/AmpFrame.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/curves/Curves.h"
+
+#include <memory>
+
+namespace MV::DSP {
+
+class TavOrange : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    TavOrange();
+
+    void setParamGain(float x);
+    void setParamBass(float x);
+    void setParamTreble(float x);
+    void setParamMaster(float x);
+    void setParamPresence(float x);
+    // The filter control: positions 0 .. 4 at 0, 0.25, .. 1, interpolated between.
+    void setParamFAC(float x);
+    void setParamVariac(float x);
+    void setParamBias(float x);
+    void setParamSag(float x);
+    void setParamResponse(float x);
+    void setParamHz(bool sixty);
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record);
+
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.supply.voltage; }
+
+    // in and out: two channel pointers each, may be the same buffers.
+    void Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    // Ramp lanes: treble level, bass shelf, presence amount, filter-control gain; gain-network shares (low-passed and
+    // direct), master, the filter control's second corner; bass corner, tone output low-pass, treble high-pass, bass
+    // low-pass; treble input low-pass, gain-network low-pass, the filter control's first corner, presence high-pass;
+    // the switch mix.
+    enum Lane {
+        kTrebleLevel,
+        kBassShelf,
+        kPresenceAmount,
+        kFilterGain,
+        kGainLow,
+        kGainDirect,
+        kMaster,
+        kFilterCornerB,
+        kBassCorner,
+        kToneLowPass,
+        kTrebleHighPass,
+        kBassLowPass,
+        kTrebleInput,
+        kGainCorner,
+        kFilterCornerA,
+        kPresenceHighPass,
+        kMix,
+    };
+
+    static constexpr float kInputGain = 3.1622777f;
+    static constexpr float kOutputGain = 0.354813397f * 0.0837702826f;
+    static constexpr float kOutputNormal = 0.0316227749f;
+    static constexpr float kFeedback = -0.0843392983f / kOutputNormal;
+    static constexpr float kSecondCathode = -0.0063793105f;
+    static constexpr float kFirstCathode = -0.01f / kInputGain;
+    static constexpr float kThirdCathode = -0.0015384617f;
+    static constexpr float kSupplyShare = 0.88f, kPreampShare = 0.79f;
+    static constexpr float kToneScale = 0.141252995f;
+    static constexpr float kPowerNormal = 0.001f, kPowerScale = 998.929993f;
+    static constexpr float kScreenDrive = 0.12f;
+    static constexpr float kBrightShelf = -0.25f;
+    static constexpr float kSupplyDamping = 0.86666667f;
+
+    void UpdateTrebleCorner();
+    void UpdateResponse();
+    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+
+    std::unique_ptr<WaveShapingTables::OrangeStage1> firstValve;
+    std::unique_ptr<WaveShapingTables::OrangeStage2> secondValve;
+    std::unique_ptr<WaveShapingTables::OrangeStage3> thirdValve;
+    std::unique_ptr<WaveShapingTables::OrangeSplitterP> splitterP;
+    std::unique_ptr<WaveShapingTables::OrangeSplitterN> splitterN;
+    std::unique_ptr<WaveShapingTables::TweedLuxPowerTube> powerValves;
+    ValveLaneTables triodes; // second, first, third triode (lane 3 unused)
+    ValveLaneTables outputs; // splitter P, splitter N, the two power valves
+    float secondRestOutput = 0.0f;
+
+    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
+    float gain = 0.5f, bass = 0.5f, treble = 0.5f, presence = 0.5f, filterControl = 0.5f;
+    PowerSection powerSection;
+    ParamRampGroup<5> ramp;
+
+    float detector = 0.0f, preampSupply = 0.0f, bright = 0.0f;
+    float secondCoupling = 0.0f, inputCoupling = 0.0f, secondOutput = 0.0f, firstHighPass = 0.0f, thirdHighPass = 0.0f;
+    float powerOutput = 0.0f, splitterOutput = 0.0f, cathode = 0.0f, outputHighPass = 0.0f, supplyFilter = 0.0f;
+
+    // The output section: four monic second-order sections, lane gains after them.
+    Float4 c1, c2, a1, a2, laneGain;
+
+    Oversampler4x resampler;
+
+    struct State {
+        Float4 carry;           // Q: second-triode drive, preamplifier supply, first-triode output (twice)
+        Float4 slow;            // S
+        Float4 coupling;        // B
+        Float4 stageOut;        // P
+        Float4 highPass;        // M
+        Float4 cathode;         // Gk
+        Float4 grid;            // G
+        Float4 drive;           // D: third-triode drive, screen supply, splitter drives
+        Float4 network;         // T: gain-network low-pass, power output, splitter outputs
+        float restShift = 0.0f; // y3
+        Reservoir supply;
+        float band = 0.0f, low = 0.0f, outputHighPass = 0.0f;
+        Float4 s1, s2;
+    } state;
+};
+
+} // namespace MV::DSP

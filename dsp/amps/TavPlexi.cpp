@@ -1,0 +1,279 @@
+#include "dsp/amps/TavPlexi.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr PowerSectionConstants kPower{
+    .variacCentre = 485.0f,
+    .variacSpan = 970.0f,
+    .variacFloor = 1.0f,
+    .biasBase = 2.0f,
+    .biasSlope = 2.0f,
+    .gridPerVolt = -0.0742f,
+    .gridOffset = 14.6f,
+    .chargeDb = 30.0f,
+    .loadDb = 40.0f,
+    .loadScale = 476.4f,
+};
+
+} // namespace
+
+TavPlexi::TavPlexi()
+    : powerSection(kPower) {
+    ramp.Reset();
+}
+
+float TavPlexi::VolumeGain(float x) {
+    return (DbGain(30.0f * x - 30.0f) - 0.031622775f) * 2.065311f;
+}
+
+bool TavPlexi::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    firstValve = std::make_unique<PlexiInItoA1B>();
+    firstValve->BuildWorkingTable(true, 0.62f, 40.2717018f, 0.0164f, true);
+    secondValve = std::make_unique<PlexiA1BtoK2B>();
+    secondValve->BuildWorkingTable(true, 0.602945507f, 13.3352003f, 0.0f, true);
+    splitterA = std::make_unique<PlexiG3AtoA3A>();
+    splitterA->BuildWorkingTable(true, 0.718f, 43.1519012f, 0.0f, true);
+    splitterB = std::make_unique<PlexiG3AtoA3B>();
+    splitterB->BuildWorkingTable(true, 0.482f, 47.3151016f, 0.0f, true);
+    powerValves = std::make_unique<PlexiG4toIA4>();
+    powerValves->BuildWorkingTable(false, 0.31f, 15.3108997f, 0.0f, true);
+    stages.Bind(0, *firstValve);
+    stages.Bind(1, *secondValve);
+    stages.Bind(2, *splitterA);
+    stages.Bind(3, *splitterB);
+    power.BindAll(*powerValves);
+    powerSection.SetPowerInputScale(power.Lanes().inputScale.First());
+
+    setParamVolume1(0.5f);
+    setParamVolume2(0.5f);
+    setParamMid(0.5f);
+    setParamTreble(0.5f);
+    setParamBass(0.5f);
+    setParamPresence(0.5f);
+    setParamVariac(0.5f);
+    setParamSag(0.5f);
+    setParamResponse(0.5f);
+    setParamBias(0.5f);
+    setParamHz(false);
+    ApplySettings(kNoCabinet, nullptr);
+    return true;
+}
+
+void TavPlexi::DoRelease() {
+    firstValve.reset();
+    secondValve.reset();
+    splitterA.reset();
+    splitterB.reset();
+    powerValves.reset();
+}
+
+void TavPlexi::DoSetup() {
+    fs4 = 4.0f * sampleRate;
+    period = 1.0f / fs4;
+    omega = kTwoPiApprox * period;
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
+    coupling = Float4(c(-20.0f), c(0.0f), c(30.0f), c(30.0f));
+    cathode = Float4(c(-45.0f), 1.0f, 1.0f, 1.0f);
+    stageLowPass = Float4(c(120.0f), c(130.0f), c(136.0f), c(136.0f));
+    toneInput = Float4(c(-28.0f), toneInput[1], c(83.0f), c(97.0f));
+    toneSecond = Float4(c(66.0f), toneSecond[1], c(0.0f), c(102.0f));
+    splitterCoupling = Float4(c(33.0f), c(33.0f), 0.0f, 0.0f);
+    feedbackLowPass = OnePoleCoefficient(omega, kFeedbackHz * NoteHz(65.0f));
+    powerSection.SetRate(fs4);
+    UpdateLadder();
+    UpdateBass();
+}
+
+void TavPlexi::DoReset() {
+    const float v = powerSection.Variac();
+    state = State{};
+    state.reservoir.voltage = 0.9162f * v;
+    state.filterCap = 0.9169f * v;
+    state.ladder[0] = 0.0f; // the node current averages 0 at rest
+    state.ladder[1] = 0.6691f * v;
+    state.ladder[2] = 0.5754f * v;
+    state.ladder[3] = 0.5409f * v;
+    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    bank.ResetState();
+    resampler.Reset();
+}
+
+void TavPlexi::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavPlexi::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavPlexi::setParamVolume1(float x) {
+    const float g = VolumeGain(x);
+    Request(kC2, g);
+    Request(kB2, 0.8f * g);
+}
+
+void TavPlexi::setParamVolume2(float x) {
+    Request(kC3, VolumeGain(x));
+}
+
+void TavPlexi::setParamBass(float x) {
+    bass = x;
+    bassGain = (1.1957f - 0.3862f * x) * x + 0.19f;
+    UpdateBass();
+    UpdateBassShare();
+}
+
+void TavPlexi::UpdateBass() {
+    toneInput.Set(1, OnePoleCoefficient(omega, NoteHz(30.0f - 30.0f * bass)));
+    toneSecond.Set(1, OnePoleCoefficient(omega, NoteHz(50.0f - 2.2f * 20.0f * std::log10(bassGain))));
+}
+
+void TavPlexi::UpdateBassShare() {
+    Request(kC1, (0.74131f * bassGain - middle) * 0.5f);
+}
+
+void TavPlexi::setParamMid(float x) {
+    middle = 0.14255f * x;
+    Request(kB1, middle);
+    UpdateBassShare();
+}
+
+void TavPlexi::setParamTreble(float x) {
+    Request(kB3, DbGain((x - 1.0f) * 33.2f - 3.9f) * 0.5f);
+}
+
+void TavPlexi::setParamPresence(float x) {
+    Request(kB0, (1.0f - x) * kPresenceShare);
+    Request(kC0, x * kPresenceShare);
+}
+
+void TavPlexi::setParamVariac(float x) {
+    const float before = powerSection.Variac();
+    powerSection.SetVariac(x);
+    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
+    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
+}
+
+void TavPlexi::ScaleSupply(float ratio) {
+    state.reservoir.voltage *= ratio;
+    for (float& n : state.ladder)
+        n *= ratio;
+    state.filterCap *= ratio;
+    state.stageSupply *= Float4(ratio);
+    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
+    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+}
+
+void TavPlexi::setParamBias(float x) {
+    powerSection.SetBias(x);
+}
+
+void TavPlexi::setParamSag(float x) {
+    powerSection.SetSag(x);
+}
+
+void TavPlexi::setParamResponse(float x) {
+    powerSection.SetResponse(x);
+    UpdateLadder();
+}
+
+void TavPlexi::UpdateLadder() {
+    const float r = powerSection.Response();
+    ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 2.0f));
+    ladderRate[1] = OnePoleCoefficient(omega, NoteHz(r - 68.0f));
+    ladderRate[2] = ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
+}
+
+void TavPlexi::setParamHz(bool sixty) {
+    powerSection.SetHz(sixty);
+}
+
+void TavPlexi::ApplySettings(int type, const CabinetResponseRecord* record) {
+    bank.Apply(type, record, fs4, kOutputLevel, {});
+}
+
+void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    OutputBank b = bank;
+    ParamRampGroup3 r = ramp;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
+    const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass, d = splitterCoupling;
+    const float fbc = feedbackLowPass;
+    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
+                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
+    const float powerScale = pw.inputScale.First();
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 bv = r.current[0], cv = r.current[1];
+        const Float4 previous = s.stageOut;
+
+        // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes.
+        const Float4 a = Float4(s.feedback, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
+        s.toneInput += e * a;
+        const Float4 a2 = Float4(a.Get<0>(), a.Get<1>(), previous.Get<0>(), s.toneInput.Get<2>()) - s.toneSecond;
+        s.toneSecond += l * a2;
+        const Float4 mix = bv * a + cv * s.toneSecond;
+        const float toneStack = mix.Get<0>() + mix.Get<1>() + bv.Get<3>() * a.Get<3>();
+        const float volumes =
+            cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * s.toneSecond.Get<3>();
+        s.carryTone = toneStack;
+        s.carryFirst = a2.Get<2>();
+
+        // Both triodes and both splitter halves.
+        const Float4 j = Float4(u, volumes, toneStack, toneStack) - s.coupling;
+        s.coupling += h * j;
+        const Float4 y = st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode);
+        s.cathode += f * (st.feedbackScale * y - s.cathode);
+        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+
+        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple.
+        const Float4 k = Float4(s.stageOut.Get<2>(), s.stageOut.Get<3>(), 0.0f, 0.0f) - s.splitter;
+        s.splitter += d * k;
+        const Float4 q = Float4(kFilterCapDrive * s.filterCap) + Float4(kSplitterDrive) * k;
+        const Float4 i = pw.Lookup((q * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
+                                   pw.operatingFraction) *
+                         Float4(s.reservoir.voltage);
+        const float i0 = i.Get<0>(), i1 = i.Get<1>();
+        const float push = i0 - i1;
+
+        const float out = b.Process(push);
+        s.feedback += fbc * (out - s.feedback);
+
+        // Supply: reservoir and the ladder of filter nodes.
+        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
+        const float n1 = s.ladder[1] + r1 * (0.73f * s.filterCap - s.ladder[1]);
+        const float n2 = s.ladder[2] + r2 * (0.86f * s.ladder[1] - s.ladder[2]);
+        const float n3 = s.ladder[3] + r3 * (0.94f * s.ladder[2] - s.ladder[3]);
+        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
+        s.filterCap += r0 * n0;
+
+        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        s.stageSupplyInverse = Reciprocal(s.stageSupply);
+        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        return out;
+    });
+
+    state = s;
+    bank = b;
+    for (int v = 0; v < 3; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

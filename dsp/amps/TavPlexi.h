@@ -1,0 +1,103 @@
+#pragma once
+// The two-volume amplifier: a first triode feeding a bright volume and a darker second volume into a
+// second triode, the passive bass/middle/treble stack, presence in the negative feedback loop, a long-tail phase
+// splitter, push-pull power valves and a supply with mains ripple and sag. Runs at four times the host rate; mono in
+// (the mean of both inputs), the same result on both outputs.
+
+#include "dsp/amps/AmpFrame.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/curves/Curves.h"
+
+#include <memory>
+
+namespace MV::DSP {
+
+class TavPlexi : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    TavPlexi();
+
+    void setParamVolume1(float x);
+    void setParamVolume2(float x);
+    void setParamBass(float x);
+    void setParamMid(float x);
+    void setParamTreble(float x);
+    void setParamPresence(float x);
+    void setParamVariac(float x);
+    void setParamBias(float x);
+    void setParamSag(float x);
+    void setParamResponse(float x);
+    void setParamHz(bool sixty);
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record);
+
+    // The reservoir capacitor's voltage: for meters and tests.
+    float SupplyVoltage() const { return state.reservoir.voltage; }
+
+    // in and out: two channel pointers each, may be the same buffers.
+    void Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    // Ramp lanes: direct feedback share, middle tap, bright share of volume 1, treble tap; low-passed feedback share,
+    // bass tap, volume 1, volume 2; the switch mix.
+    enum Lane { kB0, kB1, kB2, kB3, kC0, kC1, kC2, kC3, kMix };
+
+    static constexpr float kOutputLevel = 0.354813397f * 0.00183641154f;
+    static constexpr float kPresenceShare = 0.00389367f;
+    static constexpr float kSplitterDrive = 0.5623f;
+    static constexpr float kFilterCapDrive = 0.12f;
+    static constexpr float kFeedbackHz = 8.0f; // times note 65: the same corner at every rate
+
+    void UpdateBass();
+    void UpdateBassShare();
+    void UpdateLadder();
+    void ScaleSupply(float ratio);
+    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+    // 0 at 0, 2 at 1.
+    static float VolumeGain(float x);
+
+    std::unique_ptr<WaveShapingTables::PlexiInItoA1B> firstValve;
+    std::unique_ptr<WaveShapingTables::PlexiA1BtoK2B> secondValve;
+    std::unique_ptr<WaveShapingTables::PlexiG3AtoA3A> splitterA;
+    std::unique_ptr<WaveShapingTables::PlexiG3AtoA3B> splitterB;
+    std::unique_ptr<WaveShapingTables::PlexiG4toIA4> powerValves;
+    ValveLaneTables stages; // first triode, second triode, splitter A, splitter B
+    ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
+
+    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
+    float bass = 0.5f, middle = 0.0f, bassGain = 0.0f;
+    PowerSection powerSection;
+    ParamRampGroup3 ramp;
+
+    Float4 coupling, cathode, stageLowPass;
+    Float4 toneInput;  // E: feedback high-pass, bass, bright high-pass of volume 1, treble high-pass
+    Float4 toneSecond; // L: presence low-pass, bass, first-triode coupling, dark low-pass of volume 2
+    Float4 splitterCoupling;
+    float feedbackLowPass = 0.0f;
+    float ladderRate[4] = {};
+
+    OutputBank bank;
+    Oversampler4x resampler;
+
+    struct State {
+        Float4 coupling, cathode, stageOut, toneInput, toneSecond, splitter;
+        float carryTone = 0.0f, carryFirst = 0.0f; // the stack's output and the coupled first-triode output
+        float feedback = 0.0f;
+        Reservoir reservoir;
+        float ladder[4] = {};
+        float filterCap = 0.0f;
+        Float4 stageSupply, stageSupplyInverse;
+        float powerSupplyInverse = 0.0f;
+    } state;
+};
+
+} // namespace MV::DSP

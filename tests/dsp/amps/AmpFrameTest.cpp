@@ -1,0 +1,183 @@
+// The shared parts of the valve models: the resampler's weights, the valve curves, and the output bank with a
+// cabinet's electrical response.
+
+#include "dsp/amps/AmpFrame.h"
+#include "AmpProbe.h"
+#include "dsp/amps/TavBassman.h"
+#include "dsp/curves/CurveRows.h"
+#include "dsp/curves/Curves.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace MV::DSP;
+using namespace MV::DSP::Test;
+namespace WST = MV::DSP::WaveShapingTables;
+
+namespace {
+
+// The first cabinet's record: two lightly damped resonances and a first-order lift.
+constexpr CabinetResponseRecord kCabinet0{
+    {0.0f, 0.0f},
+    {-100000.0f, 0.0f},
+    {-6.0475f, 52.2875f},
+    {-6.0475f, -52.2875f},
+    0.001165035f,
+    {0.0f, 0.0f},
+    {-100000.0f, 0.0f},
+    {-12.4819f, 238.8537f},
+    {-12.4819f, -238.8537f},
+    0.0001200835f,
+    {-1042.6166f, 0.0f},
+    {-3066.0891f, 0.0f},
+    2.84714f,
+    1.0f,
+};
+
+TEST(Oversampler4x, WeightsAreUnityAtDcAndMatchTheCatmullRomKernel) {
+    for (int k = 0; k < 4; ++k) {
+        float sum = 0.0f;
+        for (int t = 0; t < 4; ++t)
+            sum += Oversampler4x::InterpolationWeight(k, t);
+        EXPECT_FLOAT_EQ(sum, 1.0f) << "sub-sample " << k;
+    }
+    // At a quarter: -x(1-x)^2/2 for the newest tap and (2 - 5x^2 + 3x^3)/2 for the one it leaves.
+    EXPECT_FLOAT_EQ(Oversampler4x::InterpolationWeight(0, 0), -0.0234375f);
+    EXPECT_FLOAT_EQ(Oversampler4x::InterpolationWeight(0, 2), 0.8671875f);
+    EXPECT_FLOAT_EQ(Oversampler4x::InterpolationWeight(3, 1), 1.0f);
+    float sum = 0.0f;
+    for (int lag = 0; lag < 16; ++lag)
+        sum += Oversampler4x::DecimationWeight(lag);
+    EXPECT_FLOAT_EQ(sum, 1.0f);
+    EXPECT_FLOAT_EQ(Oversampler4x::DecimationWeight(7), 0.25f);
+
+    Oversampler4x o;
+    float y = 0.0f;
+    for (int n = 0; n < 8; ++n)
+        y = o.Decimate(o.Upsample(0.5f));
+    EXPECT_NEAR(y, 0.5f, 1e-6f);
+}
+
+TEST(ValveCurves, PassThroughTheirPointsWithTheirCourseFlatEndsAndNoKink) {
+    for (int id = static_cast<int>(WST::CurveId::UeberschallInput); id < static_cast<int>(WST::CurveId::Count); ++id) {
+        const WST::CurveRow& row = WST::CurveDefinition(static_cast<WST::CurveId>(id));
+        SCOPED_TRACE(row.name);
+        const double* q = WST::CurveSamples(row.id);
+        for (const WST::CurvePoint& p : row.points)
+            EXPECT_NEAR(q[p.index], p.value, 1e-4) << "point " << p.index;
+        const double direction = q[255] > q[0] ? 1.0 : -1.0;
+        // A kink shows as a change of step that is a good part of the steepest step.
+        double largestBend = 0.0, largestStep = 0.0;
+        for (int i = 1; i < 256; ++i) {
+            EXPECT_GE(direction * (q[i] - q[i - 1]), 0.0) << "turns at " << i;
+            largestStep = std::max(largestStep, std::fabs(q[i] - q[i - 1]));
+            if (i > 1) largestBend = std::max(largestBend, std::fabs(q[i] - 2 * q[i - 1] + q[i - 2]));
+        }
+        EXPECT_LT(largestBend, 0.2 * largestStep);
+        if (static_cast<int>(row.flat) & static_cast<int>(WST::FlatEnds::Low)) {
+            EXPECT_EQ(q[1], q[0]);
+        }
+        if (static_cast<int>(row.flat) & static_cast<int>(WST::FlatEnds::High)) {
+            EXPECT_EQ(q[254], q[255]);
+        }
+    }
+}
+
+TEST(ValveCurves, PowerValvesAreConvexThenStraight) {
+    const double* q = WST::CurveSamples(WST::CurveId::PlexiG4toIA4);
+    for (int i = 2; i < 210; ++i)
+        EXPECT_GE(q[i] - 2 * q[i - 1] + q[i - 2], -4e-5) << i; // the 16-bit rounding
+    EXPECT_NEAR(q[255] - q[254], 0.004873906, 2e-5);
+    EXPECT_NEAR(q[220] - q[219], 0.004873906, 2e-4);
+}
+
+struct Bassman {
+    TavBassman m;
+    Bassman() {
+        EXPECT_TRUE(m.Initialize());
+        m.Prepare(48000.0f, 128);
+        m.setParamVolNormal(0.2f);
+        m.setParamVolBright(0.0f);
+        m.SwitchOn(false);
+    }
+};
+
+TEST(OutputBank, CarriesTheCabinetsFirstOrderSection) {
+    constexpr double fs4 = 4 * 48000.0;
+    const double c = fs4 / std::numbers::pi;
+    auto map = [c](double s) { return (c + s) / (c - s); };
+    const double z = map(kCabinet0.zero5.re), p = map(kCabinet0.pole5.re);
+    auto expected = [&](double hz) {
+        const std::complex<double> e = std::polar(1.0, -2 * std::numbers::pi * hz / fs4);
+        return 20 * std::log10(std::abs(static_cast<double>(kCabinet0.gain3) * (1.0 - z * e) / (1.0 - p * e)));
+    };
+    for (float hz : {200.0f, 1000.0f, 5000.0f}) {
+        Bassman plain, cabinet;
+        cabinet.m.ApplySettings(0, &kCabinet0);
+        const auto x = Sine(hz, 0.01f, 24000, 48000.0f);
+        const double ratio = 20 * std::log10(Amplitude(Render(cabinet.m, x), hz, 48000, 12000) /
+                                             Amplitude(Render(plain.m, x), hz, 48000, 12000));
+        EXPECT_NEAR(ratio, expected(hz), 0.3) << hz << " Hz";
+    }
+}
+
+TEST(OutputBank, NoCabinetRestoresThePlainGain) {
+    Bassman plain, none, cleared;
+    none.m.ApplySettings(kNoCabinet, &kCabinet0);
+    cleared.m.ApplySettings(0, &kCabinet0);
+    cleared.m.ApplySettings(5, nullptr);
+    const auto x = Sine(440.0f, 0.05f, 4800, 48000.0f);
+    const auto a = Render(plain.m, x), b = Render(none.m, x), c = Render(cleared.m, x);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i], b[i]) << i;
+        ASSERT_EQ(a[i], c[i]) << i;
+    }
+}
+
+TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
+    Bassman b; // switched on without a fade by the fixture
+    b.m.SwitchOff(false);
+    const auto x = Sine(300.0f, 0.2f, 1280, 48000.0f);
+    const auto dry = Render(b.m, x);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(dry[i], x[i]);
+    b.m.SwitchOn(true);
+    Render(b.m, std::vector<float>(960, 0.0f)); // 20 ms: the glide has ended by the next block
+    b.m.ProcessControl();
+    EXPECT_TRUE(b.m.IsOn());
+    b.m.SwitchOff(true);
+    Render(b.m, std::vector<float>(1280, 0.0f));
+    b.m.ProcessControl();
+    EXPECT_TRUE(b.m.IsOff());
+}
+
+} // namespace
+
+namespace {
+
+// A section that passes its input straight to the bend: below the threshold the output is kl x, above it the line
+// ka x + kb that meets it at the threshold, and the grid-current term B feeds the state.
+TEST(GridConductionSection, BendsContinuouslyAtTheThresholdAndLoadsTheStateAbove) {
+    GridConductionSection g;
+    g.b0 = Float4(1.0f);
+    g.threshold = Float4(1.0f);
+    g.linearSlope = Float4(0.5f);
+    g.conductingSlope = Float4(0.1f);
+    g.conductingOffset = Float4(0.4f); // 0.1 + 0.4 = 0.5 x 1 at the threshold
+    g.loadSlope = Float4(1.0f);
+    g.loadOffset = Float4(-1.0f);
+    g.c1 = Float4(0.25f);
+    Float4 internal;
+    const Float4 out = g.Process(Float4(0.5f, 1.0f, 1.0001f, 3.0f), internal);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.5f);
+    EXPECT_NEAR(out[2], 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(out[3], 0.7f);
+    EXPECT_FLOAT_EQ(internal[3], 3.0f);
+    // Only the conducting lane carries grid current into the next state: 0.25 x (3 - 1).
+    EXPECT_FLOAT_EQ(g.s1[0], 0.0f);
+    EXPECT_FLOAT_EQ(g.s1[3], 0.5f);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// The amplifier models.
+
+#include "../support/EffectRegistry.h"
+#include "dsp/amps/TavAC30.h"
+#include "dsp/amps/TavBassman.h"
+#include "dsp/amps/TavHiWatt.h"
+#include "dsp/amps/TavJCM.h"
+#include "dsp/amps/TavJCMmk2.h"
+#include "dsp/amps/TavOrange.h"
+#include "dsp/amps/TavPlexi.h"
+#include "dsp/amps/TavRectifier.h"
+
+namespace MV::DSP::Test {
+namespace {
+
+const bool bassman = RegisterEffect(EffectRow::Of<TavBassman>(
+    "TavBassman",
+    {&TavBassman::setParamVolNormal, &TavBassman::setParamVolBright, &TavBassman::setParamBass,
+     &TavBassman::setParamMid, &TavBassman::setParamTreble, &TavBassman::setParamPresence, &TavBassman::setParamVariac,
+     &TavBassman::setParamBias, &TavBassman::setParamSag, &TavBassman::setParamResponse},
+    true));
+
+const bool jcm = RegisterEffect(EffectRow::Of<TavJCM>(
+    "TavJCM",
+    {&TavJCM::setParamPreVolume, &TavJCM::setParamBass, &TavJCM::setParamMid, &TavJCM::setParamTreble,
+     &TavJCM::setParamMaster, &TavJCM::setParamPresence, &TavJCM::setParamVariac, &TavJCM::setParamBias,
+     &TavJCM::setParamSag, &TavJCM::setParamResponse},
+    true));
+
+const bool plexi = RegisterEffect(EffectRow::Of<TavPlexi>(
+    "TavPlexi",
+    {&TavPlexi::setParamVolume1, &TavPlexi::setParamVolume2, &TavPlexi::setParamBass, &TavPlexi::setParamMid,
+     &TavPlexi::setParamTreble, &TavPlexi::setParamPresence, &TavPlexi::setParamVariac, &TavPlexi::setParamBias,
+     &TavPlexi::setParamSag, &TavPlexi::setParamResponse},
+    true));
+
+const bool ac30 = RegisterEffect(
+    EffectRow::Of<TavAC30>("TavAC30",
+                           {&TavAC30::setParamNormalVolume, &TavAC30::setParamBrilliantVolume, &TavAC30::setParamBass,
+                            &TavAC30::setParamTreble, &TavAC30::setParamToneCut, &TavAC30::setParamTremoloSpeed,
+                            &TavAC30::setParamTremoloDepth, &TavAC30::setParamVariac, &TavAC30::setParamBias,
+                            &TavAC30::setParamSag, &TavAC30::setParamResponse},
+                           true));
+
+const bool hiWatt = RegisterEffect(EffectRow::Of<TavHiWatt>(
+    "TavHiWatt",
+    {&TavHiWatt::setParamVolNorm, &TavHiWatt::setParamVolBril, &TavHiWatt::setParamBass, &TavHiWatt::setParamMiddle,
+     &TavHiWatt::setParamTreble, &TavHiWatt::setParamMaster, &TavHiWatt::setParamPresence, &TavHiWatt::setParamVariac,
+     &TavHiWatt::setParamBias, &TavHiWatt::setParamSag, &TavHiWatt::setParamResponse},
+    true));
+
+const bool rectifier = RegisterEffect(EffectRow::Of<TavRectifier>(
+    "TavRectifier",
+    {&TavRectifier::setParamGain, &TavRectifier::setParamBass, &TavRectifier::setParamMid,
+     &TavRectifier::setParamTreble, &TavRectifier::setParamMaster, &TavRectifier::setParamPresence,
+     &TavRectifier::setParamVariac, &TavRectifier::setParamBias, &TavRectifier::setParamSag,
+     &TavRectifier::setParamResponse},
+    true));
+
+const bool orange = RegisterEffect(EffectRow::Of<TavOrange>(
+    "TavOrange",
+    {&TavOrange::setParamGain, &TavOrange::setParamBass, &TavOrange::setParamTreble, &TavOrange::setParamMaster,
+     &TavOrange::setParamPresence, &TavOrange::setParamFAC, &TavOrange::setParamVariac, &TavOrange::setParamBias,
+     &TavOrange::setParamSag, &TavOrange::setParamResponse},
+    true));
+
+const bool jcmMk2 = RegisterEffect(EffectRow::Of<TavJCMmk2>(
+    "TavJCMmk2",
+    {&TavJCMmk2::setParamPreVolume, &TavJCMmk2::setParamBass, &TavJCMmk2::setParamMid, &TavJCMmk2::setParamTreble,
+     &TavJCMmk2::setParamMaster, &TavJCMmk2::setParamPresence, &TavJCMmk2::setParamVariac, &TavJCMmk2::setParamBias,
+     &TavJCMmk2::setParamSag, &TavJCMmk2::setParamResponse},
+    true));
+
+} // namespace
+} // namespace MV::DSP::Test
