@@ -1,7 +1,8 @@
 #pragma once
 // A component preset as the store keeps it, and what the store needs of the components and of their catalogue.
-// The component framework implements PresetComponent on its components; the store never sees more of them.
+// ComponentPresetAdapters.h puts the rack's components and registry behind these; the store never sees more of them.
 
+#include "components/framework/ComponentPreset.h"
 #include "gp/xml/XmlDocument.h"
 
 #include <cstddef>
@@ -13,18 +14,12 @@
 
 namespace MV::TAV::DB {
 
-enum class PresetDataFormat : int {
-    State = 0, // the component's binary state
-    Xml = 1,   // a framed XML document whose root is "component-preset"
-};
-
-struct ComponentPresetRecord {
-    PresetDataFormat format = PresetDataFormat::State;
-    std::u16string name;     // shown to the user
+// The name, the format (the component's binary state, or a framed XML document whose root is "component-preset")
+// and the data are what a component applies; the rest is the store's.
+struct ComponentPresetRecord : COMP::ComponentPreset {
     std::u16string filePath; // the preset's file
     std::u16string third;    // unused, kept empty
     std::u16string bankName;
-    std::vector<std::byte> data;
     int componentTypeId = 0;
 };
 

@@ -166,7 +166,7 @@ bool ReadPresetFile(const GP::FilePath& path, int typeId, ComponentPresetRecord&
             if (!ParsePresetXml(read.data, document) || !document.GetRootElement(root)) return false;
             (void)root.GetAttributeA("preset-name", read.name);
             (void)root.GetAttributeA("bank-name", read.bankName);
-            read.format = PresetDataFormat::Xml;
+            read.format = COMP::PresetFormat::Xml;
             break;
         }
         case PresetFileTag::NamedState:
@@ -219,13 +219,13 @@ bool SavePresetFile(const ComponentPresetRecord& record, const GP::FilePath& pat
 LocalPresetsDB::LocalPresetsDB(const ComponentTypeNames& types)
     : types_(types) {}
 
-int LocalPresetsDB::GetPresetCount(int typeId) {
+int LocalPresetsDB::GetPresetCount(int typeId) const {
     EnsureTypeLoaded(typeId);
     const auto* list = GetTypePresets(typeId);
     return list ? static_cast<int>(list->size()) : 0;
 }
 
-const ComponentPresetRecord* LocalPresetsDB::GetPresetAt(int typeId, int index) {
+const ComponentPresetRecord* LocalPresetsDB::GetPresetAt(int typeId, int index) const {
     EnsureTypeLoaded(typeId);
     const auto* list = GetTypePresets(typeId);
     if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
@@ -323,7 +323,7 @@ bool LocalPresetsDB::RenamePreset(std::u16string_view typeName, std::u16string_v
     if (!list) return false;
     const auto found =
         std::find_if(list->begin(), list->end(), [&](const ComponentPresetRecord& r) { return r.name == presetName; });
-    if (found == list->end() || found->format != PresetDataFormat::Xml) return false;
+    if (found == list->end() || found->format != COMP::PresetFormat::Xml) return false;
 
     const GP::FilePath oldPath(found->filePath);
     const GP::FilePath folder = DirectoryPath(oldPath.GetDirectory(true));
@@ -380,7 +380,7 @@ bool LocalPresetsDB::CreatePresetFromComponent(const PresetComponent& component,
         return false;
     component.WritePresetState(root);
     if (!SerialisePresetXml(document, record.data)) return false;
-    record.format = PresetDataFormat::Xml;
+    record.format = COMP::PresetFormat::Xml;
     record.bankName = bankName;
     return true;
 }
@@ -417,10 +417,14 @@ GP::FilePath LocalPresetsDB::MakeNewPresetFilePath(int typeId, std::u16string_vi
     return MakeUniqueFilePath(folder, PresetFileBase(name), std::u16string(kExtension));
 }
 
-void LocalPresetsDB::LoadTypePresets(int typeId) {
+void LocalPresetsDB::LoadTypePresets(int typeId) const {
     GP::FilePath folder;
     if (!MakeTypeFolder(typeId, folder)) return;
-    if (auto* list = GetTypePresets(typeId)) list->clear();
+    const auto entry = [&]() -> std::vector<ComponentPresetRecord>* {
+        const auto found = presets_.find(typeId);
+        return found == presets_.end() ? nullptr : &found->second;
+    };
+    if (auto* list = entry()) list->clear();
 
     std::vector<std::filesystem::path> files;
     std::error_code error;
@@ -436,7 +440,7 @@ void LocalPresetsDB::LoadTypePresets(int typeId) {
         if (ReadPresetFile(path, typeId, record)) EnsureTypeEntry(typeId).push_back(std::move(record));
     }
 
-    auto* list = GetTypePresets(typeId);
+    auto* list = entry();
     if (!list) return;
     std::stable_sort(list->begin(), list->end(), [](const ComponentPresetRecord& a, const ComponentPresetRecord& b) {
         return Lower(a.name) < Lower(b.name);
@@ -456,7 +460,7 @@ void LocalPresetsDB::LoadTypePresets(int typeId) {
     *list = std::move(ordered);
 }
 
-void LocalPresetsDB::EnsureTypeLoaded(int typeId) {
+void LocalPresetsDB::EnsureTypeLoaded(int typeId) const {
     if (!GetTypePresets(typeId)) LoadTypePresets(typeId);
 }
 

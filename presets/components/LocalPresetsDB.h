@@ -41,7 +41,8 @@ const GP::FileType* RegisterLocalPresetsFileType();
 [[nodiscard]] GP::FilePath MakeUniqueFilePath(const GP::FilePath& folder, std::u16string name,
                                               const std::u16string& extension);
 
-class LocalPresetsDB : public PM::UndoSubscriber {
+// Also the preset source of the components database: components look their default preset up through it.
+class LocalPresetsDB : public PM::UndoSubscriber, public COMP::ComponentPresetSource {
 public:
     explicit LocalPresetsDB(const ComponentTypeNames& types);
 
@@ -53,10 +54,13 @@ public:
     PM::UndoBuffer* GetUndoBuffer() override { return undoBuffer_; }
 
     // Load the type first when it has not been.
-    [[nodiscard]] int GetPresetCount(int typeId);
-    [[nodiscard]] const ComponentPresetRecord* GetPresetAt(int typeId, int index);
+    [[nodiscard]] int GetPresetCount(int typeId) const override;
+    [[nodiscard]] const ComponentPresetRecord* GetPresetAt(int typeId, int index) const;
+    [[nodiscard]] const ComponentPresetRecord* GetPreset(int typeId, int index) const override {
+        return GetPresetAt(typeId, index);
+    }
     // Does not load.
-    [[nodiscard]] const ComponentPresetRecord* FindPreset(int typeId, std::u16string_view name) const;
+    [[nodiscard]] const ComponentPresetRecord* FindPreset(int typeId, std::u16string_view name) const override;
     // By file name without folder and extension; -1 when none.
     [[nodiscard]] int IndexOfPresetFile(int typeId, std::u16string_view fileName) const;
 
@@ -85,11 +89,12 @@ public:
     [[nodiscard]] bool MakeTypeFolder(int typeId, GP::FilePath& out) const;
     // Empty when the type folder cannot be made.
     [[nodiscard]] GP::FilePath MakeNewPresetFilePath(int typeId, std::u16string_view name) const;
-    void LoadTypePresets(int typeId);
+    // Reads the type's folder again; the lists are a cache of the files, so reading is a const operation.
+    void LoadTypePresets(int typeId) const;
 
 private:
-    std::vector<ComponentPresetRecord>& EnsureTypeEntry(int typeId) { return presets_[typeId]; }
-    void EnsureTypeLoaded(int typeId);
+    std::vector<ComponentPresetRecord>& EnsureTypeEntry(int typeId) const { return presets_[typeId]; }
+    void EnsureTypeLoaded(int typeId) const;
     [[nodiscard]] const std::vector<ComponentPresetRecord>* GetTypePresets(int typeId) const;
     [[nodiscard]] std::vector<ComponentPresetRecord>* GetTypePresets(int typeId);
     bool ApplyInUndoGroup(PresetComponent& component, const ComponentPresetRecord& record);
@@ -99,7 +104,7 @@ private:
     GP::FilePath presetsFolder_;
     PM::UndoBuffer* undoBuffer_ = nullptr;
     ComponentPresetsView* view_ = nullptr;
-    std::map<int, std::vector<ComponentPresetRecord>> presets_;
+    mutable std::map<int, std::vector<ComponentPresetRecord>> presets_;
 };
 
 // Reads one preset file into a record of the type. False for a file that cannot be read, an unknown tag or a

@@ -3,6 +3,7 @@
 #include "gp/settings/Registry.h"
 #include "gp/storage/ChunkBlock.h"
 #include "gp/text/Convert.h"
+#include "presets/components/ComponentPresetAdapters.h"
 #include "tests/presets/PresetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 using namespace MV;
 using namespace MV::TAV::DB;
+namespace COMP = MV::TAV::COMP;
 using PresetsTest::U;
 
 namespace {
@@ -51,7 +53,7 @@ public:
     std::u16string GetPresetName() const override { return presetName; }
     void WritePresetState(GP::XmlNode& root) const override { (void)root.SetAttributeA("gain", gain); }
     bool ApplyPreset(const ComponentPresetRecord& record) override {
-        if (record.format == PresetDataFormat::Xml) {
+        if (record.format == COMP::PresetFormat::Xml) {
             GP::MemoryStream memory;
             memory.GetMemoryStorage().OpenReadOnly(record.data.data(), record.data.size());
             GP::XmlDocument document;
@@ -177,6 +179,12 @@ TEST_F(LocalPresetsTest, SavedPresetsGetUniqueFilesAndLoadBack) {
     EXPECT_EQ(view_.shown, u"An extremely long preset");
 
     store_.Clear(); // read again from the files
+    const COMP::ComponentPresetSource& source = store_;
+    EXPECT_EQ(source.GetPresetCount(kAmpType), 5);
+    ASSERT_NE(source.GetPreset(kAmpType, 1), nullptr);
+    EXPECT_EQ(source.GetPreset(kAmpType, 1)->name, u"Clean");
+    EXPECT_EQ(source.GetPreset(kAmpType, 1)->format, COMP::PresetFormat::Xml);
+    EXPECT_EQ(source.FindPreset(kAmpType, u"Lead10"), store_.GetPresetAt(kAmpType, 3));
     FakeComponent amp(kAmpType);
     ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean1"));
     EXPECT_EQ(amp.gain, u"0.2");
@@ -235,7 +243,7 @@ TEST_F(LocalPresetsTest, OlderFileFormsAreReadAndDamagedFilesSkipped) {
     FakeComponent amp(kAmpType);
     ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Swapped"));
     EXPECT_EQ(amp.gain, u"s");
-    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->format, PresetDataFormat::State);
+    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->format, COMP::PresetFormat::Chunk);
 
     // Binary presets cannot be renamed.
     std::u16string out = u"x";
