@@ -48,6 +48,7 @@ public:
     [[nodiscard]] bool IsAttached() const { return storage_ != nullptr; }
     [[nodiscard]] GP::IStorage* GetStorage() const { return storage_; }
     [[nodiscard]] bool IsStorageSeekable() const { return seekable_; }
+    [[nodiscard]] bool OwnsStorage() const { return ownsStorage_; }
 
     AudioStreamFormat format;
 

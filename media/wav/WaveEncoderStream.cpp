@@ -93,6 +93,11 @@ bool WaveEncoderStream::Seek(std::int64_t frame) {
 
 bool WaveEncoderStream::DetachStorage() {
     bool ok = !failed_;
+    if (stream_ && !data_ && OwnsStorage()) {
+        // No header was written: an owned file must not replace an older one with nothing.
+        stream_->GetStorage()->MarkFailed();
+        ok = false;
+    }
     if (stream_ && data_) {
         GP::IStorage& storage = *stream_->GetStorage();
         storage.Seek(headerOffset_, GP::SeekOrigin::Begin);

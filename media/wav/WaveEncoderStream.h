@@ -18,7 +18,8 @@ public:
 
     // The header goes at the storage's position at this moment.
     [[nodiscard]] bool AttachStorage(GP::IStorage* storage, bool seekable, bool owns) override;
-    // Completes the header. False when any write on the way failed; an owned file is then not saved.
+    // Completes the header. False when any write on the way failed or no header was written; an owned file is then
+    // not saved.
     bool DetachStorage() override;
     // From the format record: false for a depth without converter, no channels, too many channels or a sample rate
     // of 0.

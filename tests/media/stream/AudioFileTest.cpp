@@ -148,6 +148,17 @@ TEST_F(AudioFileTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left";
 
+    // An encoder whose header was refused leaves the old file.
+    {
+        auto encoder = MEDIA::OpenAudioFileForWriting(Path("song.wav"));
+        ASSERT_NE(encoder, nullptr);
+        MEDIA::AudioStreamFormat format;
+        format.bits = 12;
+        encoder->SetFormat(format);
+        EXPECT_FALSE(encoder->WriteHeader());
+    }
+    EXPECT_EQ(Content(root_ + "/song.wav"), old);
+
     // An encoder given up without its DetachStorage still leaves a whole file, never a header-less one.
     {
         auto encoder = MEDIA::OpenAudioFileForWriting(Path("song.wav"));
