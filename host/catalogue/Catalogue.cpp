@@ -5,6 +5,7 @@
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
+#include "media/stream/AudioFormatRegistry.h"
 
 namespace MV::HOST {
 
@@ -27,6 +28,8 @@ bool StartLibraries() {
         GP::ExitGPLibrary();
         return false;
     }
+    // The audio file formats, once for the process.
+    MEDIA::RegisterAudioFormats();
     return true;
 }
 

@@ -17,7 +17,8 @@ public:
     return std::make_unique<TolvarCatalogue>();
 }
 
-// The foundation, XML and DSP libraries, counted: every successful start is paired with one stop.
+// The foundation, XML and DSP libraries, counted: every successful start is paired with one stop; the first also
+// registers the audio file formats.
 [[nodiscard]] bool StartLibraries();
 void StopLibraries();
 

@@ -1,11 +1,21 @@
-// The tolvar command: the catalogue's component types and their parameters.
+// The tolvar command: the catalogue's component types and their parameters, files rendered through a rack, and the
+// generated guitar phrase to render.
 
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/components/ComponentRack.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/command/AudioFiles.h"
 #include "host/command/Listing.h"
+#include "host/command/OfflineRender.h"
+#include "host/command/RackRecipe.h"
+#include "host/command/SoundFiles.h"
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -14,7 +24,9 @@ namespace {
 class Libraries {
 public:
     Libraries()
-        : started(MV::HOST::StartLibraries()) {}
+        : started(MV::HOST::StartLibraries()) {
+        if (started) MV::HOST::RegisterCommandFileTypes();
+    }
     ~Libraries() {
         if (started) MV::HOST::StopLibraries();
     }
@@ -26,36 +38,106 @@ private:
     bool started;
 };
 
+struct RenderArguments {
+    MV::HOST::RackRecipe recipe;
+    int block = 512;
+    std::string sound, save;
+    std::string input, output;
+};
+
+constexpr double kPhraseRate = 48000.0;
+
+int Fail(const std::string& message) {
+    std::cerr << "tolvar: " << message << '\n';
+    return 1;
+}
+
+int Render(const RenderArguments& a) {
+    MV::HOST::AudioData in;
+    std::string error;
+    if (!MV::HOST::ReadAudioFile(a.input, in, error)) return Fail(error);
+
+    MV::TAV::AUDIO::TolvarAudioClassTV instrument;
+    auto model = std::make_unique<MV::TAV::AUDIO::ComponentRack>(MV::HOST::MakeCatalogue());
+    MV::TAV::AUDIO::ComponentRack& rack = *model;
+    instrument.SetRackModel(std::move(model));
+    if (!instrument.Initialize(nullptr, {static_cast<int>(in.channels.size()), 2}))
+        return Fail("the audio engine did not start");
+    instrument.SetSampleRate(in.sampleRate);
+    if (!a.sound.empty() && !MV::HOST::LoadSound(instrument, a.sound, error)) return Fail(error);
+    if (!MV::HOST::ApplyRecipe(rack, a.recipe, error)) return Fail(error);
+    instrument.RebuildChain();
+    if (!a.save.empty() && !MV::HOST::SaveSound(instrument, a.save, error)) return Fail(error);
+
+    MV::HOST::OfflineRenderOptions options;
+    options.blockSize = a.block;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (terminal)
+        options.progress = [](double share) {
+            std::fprintf(stderr, "\rRendering %3d%%", static_cast<int>(share * 100.0 + 0.5));
+            std::fflush(stderr);
+        };
+    MV::HOST::AudioData out;
+    out.sampleRate = in.sampleRate;
+    std::u16string renderError;
+    const bool rendered =
+        MV::HOST::RenderOffline(instrument, in.channels, in.sampleRate, options, out.channels, renderError);
+    if (terminal) std::fprintf(stderr, "\n");
+    if (!rendered) return Fail(MV::GP::WStringToUtf8(renderError));
+    if (!MV::HOST::WriteFloatWav(a.output, out, error)) return Fail(error);
+    return 0;
+}
+
+int WritePhrase(const std::string& path) {
+    MV::HOST::AudioData phrase;
+    phrase.sampleRate = kPhraseRate;
+    phrase.channels.push_back(MV::DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kPhraseRate)}));
+    phrase.channels.push_back(phrase.channels[0]);
+    std::string error;
+    return MV::HOST::WriteFloatWav(path, phrase, error) ? 0 : Fail(error);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tolvar 4: the guitar rack's component types and their parameters.", "tolvar"};
+    CLI::App app{"Tolvar 4: the guitar rack's component types, and audio files rendered through a rack.", "tolvar"};
     app.require_subcommand(1);
+
     std::string typeName;
     CLI::App* list = app.add_subcommand("list", "List the component types, or the parameters of one type");
     list->add_option("NAME", typeName, "A type's display name, as the component box shows it");
+
+    RenderArguments render;
+    CLI::App* renderCommand = app.add_subcommand("render", "Render an audio file through a rack into a stereo WAV");
+    renderCommand->add_option("--sound", render.sound, "Start from this sound file (.vsd)");
+    renderCommand->add_option("--add", render.recipe.add, "Add a component type by its display name (repeatable)");
+    renderCommand->add_option("--set", render.recipe.set,
+                              "Set a parameter: 'Type name/Long name=value', value 0..1 (repeatable)");
+    renderCommand->add_option("--block", render.block, "Host block size in frames")->check(CLI::Range(1, 8192));
+    renderCommand->add_option("--save", render.save, "Save the rack as a sound file (.vsd) before rendering");
+    renderCommand->add_option("IN", render.input, "The audio file to play through the rack")->required();
+    renderCommand->add_option("OUT", render.output, "The WAV file to write (32-bit float, stereo)")->required();
+    std::string phrasePath;
+    CLI::App* phrase = app.add_subcommand("phrase", "Write the generated dry guitar phrase (48 kHz) as a WAV file");
+    phrase->add_option("OUT", phrasePath, "The WAV file to write")->required();
     CLI11_PARSE(app, argc, argv);
 
     const Libraries libraries;
-    if (!libraries.Started()) {
-        std::cerr << "tolvar: the libraries did not start\n";
-        return 1;
-    }
+    if (!libraries.Started()) return Fail("the libraries did not start");
     try {
         if (list->parsed()) {
             if (typeName.empty()) {
                 MV::HOST::ListTypes(std::cout);
                 return 0;
             }
-            if (!MV::HOST::ListParameters(MV::GP::Utf8ToWString(typeName), std::cout)) {
-                std::cerr << "tolvar: no component type is called \"" << typeName << "\" (see tolvar list)\n";
-                return 1;
-            }
+            if (!MV::HOST::ListParameters(MV::GP::Utf8ToWString(typeName), std::cout))
+                return Fail("no component type is called \"" + typeName + "\" (see tolvar list)");
             return 0;
         }
+        if (renderCommand->parsed()) return Render(render);
+        if (phrase->parsed()) return WritePhrase(phrasePath);
     } catch (const std::exception& e) {
-        std::cerr << "tolvar: " << e.what() << '\n';
-        return 1;
+        return Fail(e.what());
     }
     return 0;
 }
