@@ -7,8 +7,11 @@
 #include "engine/rack/ProcessingChain.h"
 #include "gp/xml/XmlDocument.h"
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace MV::TAV::AUDIO {
 
@@ -32,6 +35,16 @@ public:
     // The host automation list: slots in use and the name of the parameter behind each.
     [[nodiscard]] virtual int GetAutomationSlotCount() const { return 0; }
     [[nodiscard]] virtual std::u16string GetAutomationSlotName(int /*slot*/) const { return {}; }
+};
+
+// How the state document travels as bytes in the host's project. Without one it is the framed document itself;
+// the host layer gives the sound document form.
+class StateFormat {
+public:
+    virtual ~StateFormat() = default;
+    [[nodiscard]] virtual bool Encode(const GP::XmlDocument& state, std::vector<std::byte>& bytes) = 0;
+    // False for bytes that are not a whole state.
+    [[nodiscard]] virtual bool Decode(std::span<const std::byte> bytes, GP::XmlDocument& state) = 0;
 };
 
 // The preset browser's share of the state document: the sound's "metadata".

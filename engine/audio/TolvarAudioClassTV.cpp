@@ -467,6 +467,7 @@ void TolvarAudioClassTV::ApplySettings(const Settings& settings) {
 bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
     GP::XmlDocument document;
     if (!WriteStateChunk(document)) return false;
+    if (stateFormat) return stateFormat->Encode(document, bytes);
     GP::MemoryStorage storage;
     if (!storage.OpenGrowable(GP::StorageMode::Write, 16384, 16384)) return false;
     GP::Stream stream(&storage);
@@ -478,6 +479,14 @@ bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
 }
 
 bool TolvarAudioClassTV::ReadState(std::span<const std::byte> bytes, std::u16string& error) {
+    if (stateFormat) {
+        GP::XmlDocument document;
+        if (bytes.empty() || !stateFormat->Decode(bytes, document)) {
+            error = u"The saved sound is damaged and was not loaded.";
+            return false;
+        }
+        return ReadStateChunk(document, error);
+    }
     GP::MemoryStorage storage;
     storage.OpenReadOnly(bytes.data(), bytes.size());
     GP::Stream stream(&storage);

@@ -50,6 +50,8 @@ public:
     void RebuildChain();
     // Main thread: waits for the chain, and the background work of its units (cabinets loading), to be in place.
     [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
+    // Before Initialize: the form of the state in the host's project.
+    void SetStateFormat(std::unique_ptr<StateFormat> format) { stateFormat = std::move(format); }
     void AddMetadataListener(MetadataListener* listener);
     void RemoveMetadataListener(MetadataListener* listener);
 
@@ -125,6 +127,7 @@ private:
     AB::InterfaceBase* host = nullptr;
     AB::InstrumentLayout layout;
     std::unique_ptr<RackModel> model;
+    std::unique_ptr<StateFormat> stateFormat;
     std::unique_ptr<Rack> rack;
     std::vector<MetadataListener*> metadataListeners;
     GP::PreAllocatedAtomicStack<EventVariant> events;

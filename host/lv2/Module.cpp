@@ -3,6 +3,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/ComponentRack.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/catalogue/SoundState.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 
@@ -22,6 +23,7 @@ static_assert(TAV::AUDIO::ComponentRack::kAutomationSlots == kAutomationPorts,
 std::unique_ptr<AB::IInstrument> CreateInstrument() {
     auto instrument = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
     instrument->SetRackModel(std::make_unique<TAV::AUDIO::ComponentRack>(MakeCatalogue()));
+    instrument->SetStateFormat(std::make_unique<SoundDocumentState>());
     return instrument;
 }
 

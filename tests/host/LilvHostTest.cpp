@@ -7,6 +7,7 @@
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
 
 #include <lilv/lilv.h>
@@ -293,10 +294,14 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
         auto rack = std::make_unique<TAV::AUDIO::ComponentRack>(HOST::MakeCatalogue());
         auto* r = rack.get();
         maker.SetRackModel(std::move(rack));
+        maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
         ASSERT_TRUE(maker.Initialize(nullptr, {1, 2}));
         ASSERT_NE(r->AppendComponent(r->GetRegistry().FindTypeByName(u"Demon")), nullptr);
         r->GetComponent(0).GetAudio()->FindParameterByName(u"Gain")->SetNormalized(0.8f);
         ASSERT_TRUE(maker.WriteState(sound));
+        // The project holds a sound document, as a sound file does.
+        ASSERT_GE(sound.size(), 4u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.data()), 4), "-vm-");
     }
     GP::ExitXmlLibrary();
 
@@ -324,6 +329,11 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
             static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(i.instance, LV2_STATE__interface));
         ASSERT_NE(state, nullptr);
         ASSERT_EQ(state->restore(lilv_instance_get_handle(i.instance), retrieve, &project, 0, urids.features),
+                  LV2_STATE_SUCCESS);
+        // A damaged copy of the project's state is refused and the sound stays.
+        std::vector<std::byte> damaged(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() / 2));
+        Project broken{&damaged, project.chunk};
+        EXPECT_NE(state->restore(lilv_instance_get_handle(i.instance), retrieve, &broken, 0, urids.features),
                   LV2_STATE_SUCCESS);
         outputs.push_back(i.Render(phrase, block, 1));
     }
