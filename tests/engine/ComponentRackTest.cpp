@@ -32,6 +32,7 @@ public:
 struct Player {
     TolvarAudioClassTV instrument;
     ComponentRack* rack;
+    std::size_t renderAllocations = 0; // made on the audio thread
 
     Player() {
         auto r = std::make_unique<ComponentRack>(std::make_unique<Registry>());
@@ -128,6 +129,7 @@ TEST_F(ComponentRackTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtThe
     const AB::InstrumentEvent events[] = {e};
     (void)p.Play(std::vector<float>(phrase.begin(), phrase.begin() + 256), 256, events);
     EXPECT_NEAR(p.Parameter(0, u"Gain").GetNormalized(), 0.125f, 1e-6f);
+    EXPECT_EQ(p.renderAllocations, 0u); // automation reaches the pedal without allocating
 }
 
 TEST_F(ComponentRackTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused) {
