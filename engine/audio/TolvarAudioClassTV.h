@@ -85,6 +85,9 @@ public:
 
     void SetPlayMode(PlayMode mode);
     [[nodiscard]] PlayMode GetPlayMode() const { return static_cast<PlayMode>(playMode.load()); }
+    // The metronome follows the host's transport while synced, else its own.
+    void setSync(bool on) { metronomeSync.store(on); }
+    [[nodiscard]] bool IsSync() const { return metronomeSync.load(); }
     void SetBypassRouting(BypassRouting routing) { bypassRouting.store(static_cast<int>(routing)); }
     [[nodiscard]] BypassRouting GetBypassRouting() const { return static_cast<BypassRouting>(bypassRouting.load()); }
     // 0 takes every channel, else 1 .. 16.
@@ -141,6 +144,7 @@ private:
     std::atomic<int> playMode{static_cast<int>(PlayMode::NotReady)};
     std::atomic<int> bypassRouting{static_cast<int>(BypassRouting::ChannelByChannel)};
     std::atomic<int> midiChannel{0};
+    std::atomic<bool> metronomeSync{true};
     std::atomic<float> load{0.0f};
     std::atomic<bool> overloadProtection{true};
     std::atomic<int> overloadRetries{kOverloadRetries};
