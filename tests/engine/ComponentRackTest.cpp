@@ -213,3 +213,36 @@ TEST_F(ComponentRackTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesTh
     EXPECT_EQ(allocations.load(), 0u);
     EXPECT_EQ(p.instrument.GetRack().GetBusyBlocks(), 0u);
 }
+
+TEST_F(ComponentRackTest, PedalsAddedWhileTheRackPlaysArriveWithoutAllocatingOnTheAudioThreadThreads) {
+    Player p;
+    p.Start();
+    const auto phrase = Phrase();
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::thread audio([&] {
+        std::vector<float> left(128), right(128);
+        DSP::TransportInfo transport;
+        AB::InstrumentEvent e;
+        e.type = AB::InstrumentEventType::Automation;
+        const AB::InstrumentEvent events[] = {e};
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            const TEST::AllocationGuard guard;
+            p.instrument.Render(in, outs, 128, events, transport);
+            allocations += guard.Count();
+            at = (at + 128) % (phrase.size() - 128);
+        }
+    });
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(p.rack->AppendComponent(i % 2 == 0 ? kDemon : 15000), nullptr);
+        p.instrument.RebuildChain();
+        ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(p.rack->CountComponents(), 6);
+    EXPECT_EQ(allocations.load(), 0u);
+}
