@@ -134,7 +134,11 @@ bool Rack::BackgroundRound() {
         generation = nextGeneration;
     }
     if (chain) {
-        chain->ForEachUnit([](ChainUnit& u) { u.OnChainAttached(); });
+        // Only units the running chain does not hold yet are handed over; the others are the audio thread's already.
+        const ProcessingChain* running = current.load(std::memory_order_acquire);
+        chain->ForEachUnit([running](ChainUnit& u) {
+            if (running == nullptr || !running->Contains(&u)) u.OnChainAttached();
+        });
         pendingGeneration = generation;
         awaitingSwap = true;
         pending.store(chain.release(), std::memory_order_release);

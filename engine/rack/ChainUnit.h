@@ -16,8 +16,8 @@ public:
     // Audio thread: processes `frames` frames of the rack's channel pair in place. Pending writes are applied first.
     virtual void RunProcess(float* const* io, int channels, int frames) = 0;
 
-    // Compiling thread, before the chain that holds the unit is handed to the audio thread: from now on writes to
-    // the unit are kept as pending for the audio thread.
+    // Background thread, before a chain that holds the unit is handed to the audio thread, when the running chain
+    // does not hold it already: from now on writes to the unit are kept as pending for the audio thread.
     virtual void OnChainAttached() {}
     // Background thread, after the chain without the unit has replaced the one with it: the unit is the writer's
     // again.
