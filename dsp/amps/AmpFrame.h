@@ -102,13 +102,17 @@ private:
 // second vector of four that the record layout allows for is never set by any model, so it is not kept.)
 struct OutputBank {
     Float4 b0, b1, b2, a1, a2, s1, s2;
+    float b0Sum = 0.0f; // the sum of b0's lanes, set with the coefficients
 
+    // The sum of the outputs is x times the sum of b0 plus the sum of the states, which are known before x is: the
+    // model's feedback loop waits for one multiply-add rather than for the lanes to be added up.
     float Process(float x) {
+        const float held = HorizontalSum(s1);
         const Float4 v(x);
         const Float4 y = b0 * v + s1;
         s1 = b1 * v - a1 * y + s2;
         s2 = b2 * v - a2 * y;
-        return HorizontalSum(y);
+        return b0Sum * x + held;
     }
     void ResetState() { s1 = s2 = Float4(0.0f); }
 

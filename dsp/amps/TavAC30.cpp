@@ -291,7 +291,7 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
         s.filterCap += r0 * n0;
         s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
 
         return b.Process(x) * scale;
     });

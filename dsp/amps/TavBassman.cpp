@@ -264,7 +264,7 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
 
         s.stageSupply = Max(Float4(n2, n2, n1, n1), Float4(kSupplyFloor));
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
         return out;
     });
 
