@@ -32,19 +32,31 @@ struct alignas(16) Float4 {
     // memory, so a value just computed is not stored and reloaded whole.
     float operator[](int lane) const {
         switch (lane & 3) {
-        case 0: return Get<0>();
-        case 1: return Get<1>();
-        case 2: return Get<2>();
-        default: return Get<3>();
+        case 0:
+            return Get<0>();
+        case 1:
+            return Get<1>();
+        case 2:
+            return Get<2>();
+        default:
+            return Get<3>();
         }
     }
     void Set(int lane, float x) {
         const __m128 s = _mm_set_ss(x);
         switch (lane & 3) {
-        case 0: v = _mm_move_ss(v, s); break;
-        case 1: v = Insert<1>(v, s); break;
-        case 2: v = Insert<2>(v, s); break;
-        default: v = Insert<3>(v, s); break;
+        case 0:
+            v = _mm_move_ss(v, s);
+            break;
+        case 1:
+            v = Insert<1>(v, s);
+            break;
+        case 2:
+            v = Insert<2>(v, s);
+            break;
+        default:
+            v = Insert<3>(v, s);
+            break;
         }
     }
     float First() const { return _mm_cvtss_f32(v); }
