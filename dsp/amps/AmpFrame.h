@@ -25,12 +25,14 @@ struct ValveLanes {
     Int4 laneOffset;                                       // 0, 1, 2 and 3 tables
     Float4 inputScale, operatingFraction, feedbackScale, lower, upper;
 
-    Float4 Lookup(Float4 position) const {
-        const Float4 limited = Clamp(position, lower, upper);
-        const Int4 index = Truncate(limited - lower);
+    Float4 Lookup(Float4 position) const { return LookupFromStart(position - lower); }
+    // The same with the position counted from each table's first point (position - lower): a stage chain that folds
+    // `lower` into its own offsets saves a subtraction on its critical path.
+    Float4 LookupFromStart(Float4 point) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
         Float4 value, slope;
         GatherPairs(&tables->value, index + laneOffset, value, slope);
-        return value + (position - lower - ToFloat(index)) * slope;
+        return value + (point - ToFloat(index)) * slope;
     }
 };
 
