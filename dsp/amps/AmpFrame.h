@@ -215,21 +215,29 @@ struct GridConductionSection {
 template <class Ramp, class SubSample>
 inline void RunOversampled(const float* const* in, float* const* out, int frames, Oversampler4x& resampler, Ramp& ramp,
                            int mixLane, SubSample&& subSample) {
+    // The resampler's history is held in a local copy: the output stores could otherwise alias it, and every frame
+    // would reload it.
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
     for (int n = 0; n < frames; ++n) {
-        const float x = 0.5f * (in[0][n] + in[1][n]);
-        const Float4 u = resampler.Upsample(x);
+        const float x = 0.5f * (left[n] + right[n]);
+        const Float4 u = rs.Upsample(x);
         alignas(16) float ui[4], y[4];
         u.Store(ui);
         for (int k = 0; k < 4; ++k) {
             ramp.Advance();
             y[k] = subSample(ui[k]);
         }
-        const float a = resampler.Decimate(Float4::Load(y));
+        const float a = rs.Decimate(Float4::Load(y));
         const float mix = ramp.Current(mixLane);
         const float o = x + (a - x) * mix;
-        out[0][n] = o;
-        out[1][n] = o;
+        outLeft[n] = o;
+        outRight[n] = o;
     }
+    resampler = rs;
 }
 
 } // namespace MV::DSP

@@ -261,9 +261,9 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
         // splitter halves move down to the power lanes.
         const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
         const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
-        const Float4 powerRest =
-            (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
-            powerStart;
+        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                                     Float4(s.powerSupplyInverse) +
+                                 powerStart;
         const Float4 yHigh = HighHalves(y, y);
         const float vs = s.reservoir.voltage;
         const Float4 valves =
