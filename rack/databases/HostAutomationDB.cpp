@@ -117,8 +117,9 @@ void HostAutomationDB::NotifyHost(const COMP::ParameterBase& parameter) {
 void HostAutomationDB::Write(GP::XmlNode& parent) const {
     GP::XmlNode element;
     if (!parent.AppendElement(u"host-automationdb", nullptr, &element)) return;
+    // Only the slots of components in the rack: the others wait for an undo that a stored sound cannot make.
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].id.empty()) continue;
+        if (slots[i].parameter == nullptr) continue;
         GP::XmlNode slot;
         if (!element.AppendElement(u"slot", nullptr, &slot)) continue;
         slot.SetAttribute(u"index", GP::IntToWString(static_cast<std::int32_t>(i)));

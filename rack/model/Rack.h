@@ -43,8 +43,9 @@ public:
     static constexpr int kFootControllerManagerType = 89000;
     static constexpr int kGlobalFxType = 99000;
     static constexpr int kInstanceNumberStep = 100;
-    static constexpr std::int32_t kBlockVersion = 1;
-    static constexpr int kMaxStoredComponents = 1024; // bounds a stored rack
+    static constexpr std::int32_t kBlockVersion = 2;
+    static constexpr std::int32_t kFirstPresetPartVersion = 2; // the fixed components' preset parts follow
+    static constexpr int kMaxStoredComponents = 1024;          // bounds a stored rack
 
     Rack();
     ~Rack() override;

@@ -154,7 +154,8 @@ bool Rack::Load(const GP::XmlNode& parent) {
                 const auto type = TypeOf(element);
                 if (element.GetName() != u"component" || !type) return false;
                 COMP::Component* c = GetComponentOfType(*type);
-                if (c == nullptr || !c->IsFixed()) continue;
+                if (c == nullptr) continue;
+                if (!c->IsFixed()) return false;
                 for (const auto& [known, node] : fixedStates)
                     if (known == c) return false;
                 fixedStates.emplace_back(c, element);
@@ -204,6 +205,7 @@ void Rack::WriteBinary(GP::Stream& stream) const {
         block.WriteInt32(c->GetTypeId());
         c->WritePresetPartChunk(stream);
     }
+    static_assert(kBlockVersion >= kFirstPresetPartVersion);
     block.Close();
 }
 
@@ -241,8 +243,9 @@ bool Rack::ReadBinary(GP::Stream& stream) {
         ok = ok && block->ReadInt32(count) && count >= 0 && count <= kMaxStoredComponents;
         for (std::int32_t i = 0; ok && i < count; ++i)
             ok = readComponent(block, userRead, false);
+        // Racks before version 2 carry no preset parts.
         for (auto& c : fixedRead) {
-            if (!ok) break;
+            if (!ok || blockVersion < kFirstPresetPartVersion) break;
             std::int32_t type = 0;
             ok = block->ReadInt32(type) && type == c->GetTypeId() && block.HasRoomForBlock();
             if (ok) c->ReadPresetPartChunk(stream, blockVersion);
