@@ -6,8 +6,8 @@
 // needs.
 //
 // Ownership: the rack owns every component in its list. A removed component lives on in the undo history or the
-// registry's deletion queue until no chain can refer to it. A head's dependents that no rack configured belong to
-// the head; once inserted they belong to the rack like any other component.
+// registry's deletion queue until no chain can refer to it. A head's dependents belong to the head until a rack
+// links them in (right after the head when the head is inserted); from then on the rack owns them.
 //
 // Threads: the GUI thread edits; the audio side is reached only through the AudioLink.
 

@@ -52,7 +52,15 @@ inline constexpr COMP::ComponentTypeRow kOutRow{.typeId = 3000, .displayName = u
 class Drive final : public COMP::TypedComponent<kDriveRow, DriveAU> {};
 class Cabinet final : public COMP::TypedComponent<kCabinetRow, DriveAU> {};
 class Source final : public COMP::TypedComponent<kSourceRow, SourceAU> {};
-class Mix final : public COMP::TypedComponent<kMixRow, DriveAU> {};
+class Mix final : public COMP::TypedComponent<kMixRow, DriveAU> {
+public:
+    void OnBeforeInsert() override {
+        *linked = true;
+        TypedComponent::OnBeforeInsert();
+    }
+    // Outlives the mixer, for the head that asks whether a rack took it.
+    std::shared_ptr<bool> linked = std::make_shared<bool>(false);
+};
 
 class Amp final : public COMP::TypedComponent<kAmpRow, DriveAU, COMP::ComponentAmp> {
 public:
@@ -64,13 +72,15 @@ public:
 class Split final : public COMP::TypedComponent<kSplitRow, DriveAU> {
 public:
     Split()
-        : mix(new Mix) {}
+        : mix(new Mix)
+        , mixLinked(mix->linked) {}
     ~Split() override {
-        if (mix->GetRack() == nullptr) delete mix; // never handed to a rack
+        if (!*mixLinked) delete mix; // no rack took it
     }
     int GetDependentCount() const override { return 1; }
     COMP::Component* GetDependent(int index) const override { return index == 0 ? mix : nullptr; }
     Mix* mix;
+    std::shared_ptr<bool> mixLinked;
 };
 
 class FixedBase : public COMP::Component {
