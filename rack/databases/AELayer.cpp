@@ -62,6 +62,13 @@ private:
     ControllerAssignment newState;
 };
 
+// By the binding, or by the stored names while the parameter's unit is out of its container.
+bool Targets(const ControllerAssignment& a, const COMP::ParameterBase& p) {
+    if (a.target != nullptr) return a.target == &p;
+    const COMP::Component* owner = p.GetOwner();
+    return owner != nullptr && a.component == owner->GetUuid() && a.id == p.GetShortId();
+}
+
 void MarkModified(Database* db) {
     if (db == nullptr) return;
     if (SoundDatabase* sound = db->GetSoundDatabase()) sound->SetModified();
@@ -158,7 +165,7 @@ void AELayer::ClearAssignments(const COMP::ParameterBase& parameter) {
         // From the back, so that each step's index holds when the group is undone in reverse.
         for (std::size_t i = GetAssignmentCount(); i-- > 0;) {
             ControllerAssignment a = GetAssignment(i);
-            if (a.target != &parameter) continue;
+            if (!Targets(a, parameter)) continue;
             (void)PerformCommand(std::make_unique<AssignmentCommand>(*this, i, std::move(a), false),
                                  AudioChange::Parameters);
         }
@@ -218,7 +225,7 @@ ControllerAssignment AELayer::GetAssignment(std::size_t index) const {
 int AELayer::CountAssignments(const COMP::ParameterBase& parameter) const {
     GP::MutexLock hold(lock);
     return static_cast<int>(
-        std::count_if(assignments.begin(), assignments.end(), [&](const auto& a) { return a.target == &parameter; }));
+        std::count_if(assignments.begin(), assignments.end(), [&](const auto& a) { return Targets(a, parameter); }));
 }
 
 void AELayer::RebindAssignments(const Rack& rack) {

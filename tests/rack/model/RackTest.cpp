@@ -248,5 +248,50 @@ TEST_F(RackTest, BinaryFormRoundTripsAndRefusesDamage) {
     EXPECT_EQ(other.RackDocument(), saved);
 }
 
+// The audio side sees each edit under its exclusive lock and compiles once per edit, however many components it
+// moves; the editor's reads take the shared side; parameter changes take nothing.
+TEST_F(RackTest, EditsLockTheAudioAndCompileOnce) {
+    struct Link final : AudioLink {
+        void LockAudio() override { ++exclusive, ++depth; }
+        void UnlockAudio() override { --depth; }
+        void LockAudioShared() override { ++shared, ++depth; }
+        void UnlockAudioShared() override { --depth; }
+        void RebuildChain() override {
+            ++rebuilds;
+            EXPECT_EQ(depth, 0) << "the chain is compiled outside the lock";
+        }
+        int exclusive = 0, shared = 0, depth = 0, rebuilds = 0;
+    } link;
+    Rack& rack = in.rack();
+    rack.SetAudioLink(&link);
+
+    auto* split = static_cast<Split*>(Insert(60000)); // the head and its mixer
+    EXPECT_EQ(link.rebuilds, 1);
+    EXPECT_EQ(link.exclusive, 2);
+    EXPECT_EQ(link.depth, 0);
+    (void)rack.RemoveComponent(*split);
+    EXPECT_EQ(link.rebuilds, 2);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(link.rebuilds, 4); // undo relinks one component at a time
+
+    rack.SuppressCompilation(true);
+    (void)Insert(44000);
+    (void)Insert(44000);
+    EXPECT_EQ(link.rebuilds, 4);
+    rack.SuppressCompilation(false);
+    EXPECT_EQ(link.rebuilds, 5);
+
+    {
+        ReadWriteLockHolder holder;
+        rack.BeginAudioChange(holder, AudioChange::Read);
+        EXPECT_EQ(link.shared, 1);
+        ReadWriteLockHolder none;
+        rack.BeginAudioChange(none, AudioChange::Parameters);
+        EXPECT_TRUE(none.IsEmpty());
+    }
+    EXPECT_EQ(link.depth, 0);
+    rack.SetAudioLink(nullptr);
+}
+
 } // namespace
 } // namespace MV::TAV::DB::Test

@@ -46,6 +46,15 @@ TEST_F(RealTimeControlTest, LearnedControllerMovesItsParameterWithinItsRangeAfte
     Layer().HandleController(8, 0.0f, false); // another controller: nothing
     EXPECT_NEAR(gain.GetNormalized(), 0.6f, 1e-6f);
 
+    // The assignment goes with its component and comes back with the undo.
+    (void)in.rack().RemoveComponent(*drive);
+    EXPECT_EQ(Layer().GetAssignmentCount(), 0u);
+    Layer().HandleController(7, 0.0f, false);
+    ASSERT_TRUE(in.undo().Undo());
+    ASSERT_EQ(Layer().GetAssignmentCount(), 1u);
+    EXPECT_EQ(Layer().GetAssignment(0).target, &gain);
+    EXPECT_NEAR(gain.GetNormalized(), 0.6f, 1e-6f);
+
     const std::string saved = in.Document();
     Instance other;
     ASSERT_TRUE(other.Read(saved));
