@@ -1,0 +1,95 @@
+#include "media/wav/WaveDecoderStream.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace MV::MEDIA {
+
+WaveDecoderStream::~WaveDecoderStream() {
+    (void)WaveDecoderStream::DetachStorage();
+}
+
+std::unique_ptr<AudioDecoderStream> CreateWaveDecoderStream() {
+    return std::make_unique<WaveDecoderStream>();
+}
+
+bool WaveDecoderStream::AttachStorage(GP::IStorage* storage, bool seekable, bool owns) {
+    if (!storage) return false;
+    if (IsAttached()) (void)DetachStorage();
+    if (!AudioStream::AttachStorage(storage, seekable, owns)) return false;
+    stream_ = std::make_unique<GP::Stream>(storage);
+    stream_->SetByteOrder(GP::ByteOrder::LittleEndian);
+    return true;
+}
+
+bool WaveDecoderStream::DetachStorage() {
+    // The chunks point into the stream, which goes with the storage.
+    chunks_.Clear();
+    data_ = nullptr;
+    formatChunk_ = nullptr;
+    coding_ = DETAIL::SampleCoding::None;
+    const bool ok = AudioStream::DetachStorage();
+    stream_.reset();
+    return ok;
+}
+
+bool WaveDecoderStream::ReadHeader() {
+    if (!stream_) return false;
+    (void)chunks_.Read(*stream_, false);
+    data_ = chunks_.Find(kDataChunkId);
+    formatChunk_ = static_cast<WaveFormatChunk*>(chunks_.Find(kFormatChunkId));
+    coding_ = DETAIL::SampleCoding::None;
+    if (!data_ || !formatChunk_ || !formatChunk_->complete) return false;
+    const WaveFormatChunk& fmt = *formatChunk_;
+    const bool isFloat = fmt.effectiveTag == static_cast<std::uint16_t>(WaveFormatTag::IeeeFloat);
+    if ((!isFloat && fmt.effectiveTag != static_cast<std::uint16_t>(WaveFormatTag::Pcm)) || fmt.sampleRate == 0 ||
+        fmt.sampleRate > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || fmt.channels == 0)
+        return false;
+    const DETAIL::SampleCoding coding = DETAIL::WaveStreamTools::CodingFor(fmt.bitsPerSample, isFloat);
+    if (coding == DETAIL::SampleCoding::None) return false;
+    bytesPerFrame_ = static_cast<std::int64_t>(fmt.channels) * DETAIL::WaveStreamTools::BytesPerSample(coding);
+
+    AudioStreamFormat record;
+    record.valid = true;
+    record.sampleRate = static_cast<std::int32_t>(fmt.sampleRate);
+    record.channels = fmt.channels;
+    record.bits = fmt.bitsPerSample;
+    record.bitRate = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{fmt.bytesPerSecond} * 8, std::numeric_limits<std::int32_t>::max()));
+    record.variableBitRate = false;
+    record.framesPerBlock = static_cast<std::int32_t>(fmt.channels) * fmt.blockAlign;
+    record.length = data_->GetSize() / bytesPerFrame_;
+    record.blockCount = record.framesPerBlock > 0 ? record.length / record.framesPerBlock : 0;
+    record.seekable = true;
+    SetFormat(record);
+    readPosition_ = 0;
+    coding_ = coding;
+    return true;
+}
+
+int WaveDecoderStream::Read(DSP::AudioBlock& block) {
+    const int frames = block.Length();
+    if (frames <= 0 || coding_ == DETAIL::SampleCoding::None) return 0;
+    const auto bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(bytesPerFrame_);
+    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    std::fill_n(buffer_.begin(), bytes, 0);
+    std::size_t got = 0;
+    if (data_ && readPosition_ < format.length)
+        got = data_->ReadData(buffer_.data(), readPosition_ * bytesPerFrame_, bytes);
+    const auto delivered = static_cast<int>(static_cast<std::int64_t>(got) / bytesPerFrame_);
+    // A partial frame at the end is not handed out as a sample of its own.
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(delivered * bytesPerFrame_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+    DETAIL::WaveStreamTools::Decode(coding_, stream_ ? stream_->GetByteOrder() : GP::ByteOrder::LittleEndian,
+                                    buffer_.data(), block, formatChunk_->channels);
+    readPosition_ += delivered;
+    return delivered;
+}
+
+bool WaveDecoderStream::Seek(std::int64_t frame) {
+    if (frame < 0) return false;
+    readPosition_ = frame;
+    return true;
+}
+
+} // namespace MV::MEDIA

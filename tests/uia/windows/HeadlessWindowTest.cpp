@@ -1,0 +1,318 @@
+#include "uia/app/AppModule.h"
+#include "uia/app/Application.h"
+#include "uia/app/UiLoop.h"
+#include "uia/dialogs/Dialog.h"
+#include "uia/dragdrop/DragDrop.h"
+#include "uia/headless/HeadlessWindowSystem.h"
+#include "uia/keys/KeyCodes.h"
+#include "uia/menus/HMenu.h"
+#include "uia/windows/HostWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace MV::UIA {
+namespace {
+
+class TestModule final : public AppModule {
+public:
+    int Init() override { return 1; }
+    void Exit(int) override {}
+};
+
+class Recorder : public ChildWindow {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        codes.push_back(code);
+        if (code == Event::QueryClose) static_cast<Permission*>(data)->allowed = allowClose;
+        if (code == Event::Paint) {
+            auto* dc = static_cast<DeviceContext*>(data);
+            dc->GetTarget()->FillRectangle(dc->GetPaintRect(), 0xFF336699);
+        }
+        if (code == Event::Command) lastCommand = static_cast<CommandEventData*>(data)->id;
+        if (code == Event::Destroyed && closeSelfOnDestroy) destroyedSeen = true;
+        return handleAll || code == Event::Paint;
+    }
+    std::vector<std::uint32_t> codes;
+    bool allowClose = true;
+    bool handleAll = false;
+    bool closeSelfOnDestroy = false;
+    bool destroyedSeen = false;
+    std::int32_t lastCommand = 0;
+};
+
+struct HeadlessFixture : ::testing::Test {
+    void SetUp() override {
+        auto owned = std::make_unique<HeadlessWindowSystem>();
+        ws = owned.get();
+        InstallWindowSystem(std::move(owned));
+        ASSERT_TRUE(module.StartApplication(app));
+        host = ws->MakeForeignWindow({0, 0, 300, 200});
+        ASSERT_TRUE(attached.Attach(host));
+    }
+    void TearDown() override {
+        attached.Detach();
+        module.DestroyApplication();
+        ReleaseWindowSystem();
+    }
+    WindowParams ChildParams(GP::Rect r) {
+        WindowParams p;
+        p.flags = WindowParams::SizeGiven | WindowParams::PositionGiven | WindowParams::ParentGiven;
+        p.rect = r;
+        p.parent = &attached;
+        return p;
+    }
+    TestModule module;
+    Application* app = new Application();
+    HeadlessWindowSystem* ws = nullptr;
+    NativeHandle host = 0;
+    AttachedWindow attached;
+};
+
+TEST_F(HeadlessFixture, FrontWindowsWithoutAPlatformWindowAnswerNeutralValues) {
+    Recorder never;
+    EXPECT_EQ(never.GetSize(true), (Size{0, 0}));
+    EXPECT_EQ(never.GetPosition(true), (GP::Point{-1, -1}));
+    EXPECT_EQ(never.GetRect(false), GP::Rect{});
+    EXPECT_FALSE(never.IsVisible());
+    EXPECT_EQ(never.Close(), 0);
+    EXPECT_EQ(attached.GetSize(true), (Size{300, 200}));
+}
+
+TEST_F(HeadlessFixture, ChildPaintsResizesAndTellsItsOwner) {
+    Recorder child;
+    WindowParams p;
+    p.flags = WindowParams::PositionGiven | WindowParams::ParentGiven; // no size: fills the parent
+    p.parent = &attached;
+    ASSERT_TRUE(child.Create(p));
+    EXPECT_EQ(child.GetRect(true), (GP::Rect{0, 0, 300, 200}));
+    EXPECT_EQ(child.codes.front(), Event::Created);
+    PumpUI();
+    EXPECT_EQ(child.GetPlatformWindow()->GetBackBuffer().GetPixel(299, 199), 0xFF336699u);
+    child.codes.clear();
+    child.SetSize({300, 200}, true); // the same size: no size event
+    EXPECT_TRUE(child.codes.empty());
+    child.SetSize({120, 80}, true);
+    ASSERT_FALSE(child.codes.empty());
+    EXPECT_EQ(child.codes.front(), Event::Sized);
+    PumpUI();
+    EXPECT_EQ(child.GetPlatformWindow()->GetBackBuffer().GetWidth(), 120);
+    // The attached host window is left alone when we let go of it.
+    attached.Detach();
+    EXPECT_NE(ws->Find(host), nullptr);
+}
+
+TEST_F(HeadlessFixture, MouseCaptureEnterLeaveAndShortcuts) {
+    Recorder child;
+    child.AutoCapture = true;
+    ASSERT_TRUE(child.Create(ChildParams({10, 10, 110, 60})));
+    const NativeHandle h = child.GetHandle();
+    MouseButtonEventData down;
+    down.button = MouseButtonBit::Left;
+    down.action = ButtonAction::Pressed;
+    ws->Send(h, Event::MouseButton, &down);
+    EXPECT_TRUE(ws->Find(h)->captured);
+    MouseEventData move{5, 5, 0};
+    ws->Send(h, Event::MouseMove, &move);
+    EXPECT_EQ(child.codes.back(), Event::MouseDrag);
+    MouseButtonEventData up = down;
+    up.action = ButtonAction::Released;
+    ws->Send(h, Event::MouseButton, &up);
+    EXPECT_FALSE(ws->Find(h)->captured);
+    ws->Send(h, Event::MouseMove, &move);
+    EXPECT_EQ(child.codes.back(), Event::MouseMove);
+
+    // A key bound to a shortcut: 1100 first, then the command; an auto-repeat gives only 1100.
+    app->AddShortcut(Modifier::Ctrl | 'K', 4242);
+    KeyEventData key;
+    key.key = Modifier::Ctrl | 'K';
+    key.firstPress = 1;
+    child.codes.clear();
+    ws->Send(h, Event::KeyDown, &key);
+    EXPECT_EQ(child.codes, (std::vector<std::uint32_t>{Event::KeyDown, Event::Command}));
+    EXPECT_EQ(child.lastCommand, 4242);
+    key.firstPress = 0;
+    child.codes.clear();
+    ws->Send(h, Event::KeyDown, &key);
+    EXPECT_EQ(child.codes, std::vector<std::uint32_t>{Event::KeyDown});
+}
+
+TEST_F(HeadlessFixture, CloseQueryAndDeletionAfterTheLastHandler) {
+    Recorder* child = new Recorder();
+    child->DeleteWithWindow = true;
+    child->allowClose = false;
+    ASSERT_TRUE(child->Create(ChildParams({0, 0, 50, 50})));
+    const NativeHandle h = child->GetHandle();
+    Permission p;
+    ws->Send(h, Event::QueryClose, &p);
+    EXPECT_NE(ws->Find(h), nullptr); // refused: still open
+    child->allowClose = true;
+    Permission q;
+    ws->Send(h, Event::QueryClose, &q); // closes and deletes the front window once the handler returned
+    EXPECT_EQ(ws->Find(h), nullptr);
+
+    // The host destroying its window takes our child with it; the front window hears of it and may be made again.
+    Recorder survivor;
+    ASSERT_TRUE(survivor.Create(ChildParams({0, 0, 20, 20})));
+    ws->DestroyFromOutside(host);
+    EXPECT_EQ(survivor.GetPlatformWindow(), nullptr);
+    EXPECT_EQ(survivor.codes.back(), Event::Destroyed);
+    // A creation that fails (the parent is gone) leaves nothing pending: the next one works.
+    EXPECT_FALSE(survivor.Create(ChildParams({0, 0, 20, 20})));
+    const NativeHandle other = ws->MakeForeignWindow({0, 0, 100, 100});
+    AttachedWindow second;
+    ASSERT_TRUE(second.Attach(other));
+    WindowParams again = ChildParams({0, 0, 20, 20});
+    again.parent = &second;
+    EXPECT_TRUE(survivor.Create(again));
+}
+
+TEST_F(HeadlessFixture, RtasWindowAsksTheHostToResize) {
+    struct Handler : ResizeHandler {
+        int w = 0, h = 0;
+        void RequestSize(std::int32_t width, std::int32_t height) override {
+            w = width;
+            h = height;
+        }
+    } handler;
+    RTASWindow editor;
+    ASSERT_TRUE(editor.Create(ChildParams({0, 0, 100, 100})));
+    editor.SetSize({150, 90}, true); // no handler: nothing happens
+    EXPECT_EQ(editor.GetSize(true), (Size{100, 100}));
+    editor.SetResizeHandler(&handler);
+    editor.SetSize({150, 90}, true);
+    EXPECT_EQ(handler.w, 150);
+    EXPECT_EQ(handler.h, 90);
+    EXPECT_EQ(editor.GetSize(true), (Size{100, 100}));
+    editor.SetResizeHandler(nullptr);
+}
+
+class AnsweringDialog : public Dialog {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        if (code == Event::Created) created = true;
+        return Dialog::HandleEvent(code, data);
+    }
+    bool created = false;
+};
+
+TEST_F(HeadlessFixture, ModalDialogRunsTheTimersAndEndsOnlyWhenAllowed) {
+    AnsweringDialog dialog;
+    dialog.answers = Dialog::kAnswerClose; // Escape is ignored, the close box works
+    struct Ticker : Window {
+        int ticks = 0;
+        bool HandleEvent(std::uint32_t code, void*) override { return code == Event::Timer && ++ticks; }
+    } ticker;
+    TimerNode* timer = ticker.StartTimer(0, 0);
+    int pumps = 0;
+    ws->onPump.push_back([&] {
+        ++pumps;
+        NativeHandle h = dialog.GetHandle();
+        if (h == 0) return;
+        if (pumps == 2) {
+            KeyEventData esc;
+            esc.key = Key::Escape;
+            ws->Send(h, Event::KeyDown, &esc);
+        }
+        if (pumps == 3) {
+            EXPECT_NE(dialog.GetHandle(), 0u); // still open after Escape
+        }
+        if (pumps >= 3 && ticker.ticks > 0) {
+            Permission p;
+            ws->Send(h, Event::QueryClose, &p);
+        }
+    });
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven;
+    p.rect = {0, 0, 200, 100};
+    EXPECT_TRUE(dialog.Create(p, DialogMode::Modal));
+    EXPECT_TRUE(dialog.created);
+    EXPECT_EQ(dialog.GetHandle(), 0u);
+    EXPECT_GT(ticker.ticks, 0); // the nested loop kept the timers running
+    ticker.StopTimer(timer);
+    ws->onPump.clear();
+    EXPECT_FALSE(dialog.Create(p, DialogMode::Modal | DialogMode::Modeless));
+}
+
+TEST_F(HeadlessFixture, ADialogDeletedWhileItRunsEndsItsLoop) {
+    auto* dialog = new Dialog();
+    ws->onPump.push_back([&] {
+        if (dialog && dialog->GetHandle() != 0) {
+            Dialog* d = dialog;
+            dialog = nullptr;
+            delete d; // the editor went away meanwhile
+        }
+    });
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven;
+    p.rect = {0, 0, 100, 100};
+    EXPECT_TRUE(dialog->Create(p, DialogMode::Modal));
+    ws->onPump.clear();
+    EXPECT_EQ(dialog, nullptr);
+}
+
+class DropTarget : public ChildWindow {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        if (code == Event::DragOver) {
+            auto* r = static_cast<DragDropRequestEventData*>(data);
+            TextClipBoardFormat t;
+            seenText = r->GetData(t) ? t.text : u"";
+            return r->AcceptEffect(this, DropEffect::Copy) != 0;
+        }
+        if (code == Event::Drop) ++drops;
+        return false;
+    }
+    std::u16string seenText;
+    int drops = 0;
+};
+
+TEST_F(HeadlessFixture, DragsBetweenOurWindowsCompleteOrAreCancelled) {
+    Recorder source;
+    ASSERT_TRUE(source.Create(ChildParams({0, 0, 100, 100})));
+    DropTarget target;
+    WindowParams tp = ChildParams({150, 0, 250, 100});
+    tp.options = WindowParams::OptionDropTarget;
+    ASSERT_TRUE(target.Create(tp));
+    TextClipBoardFormat text(u"dragged");
+
+    for (bool cancel : {false, true}) {
+        ws->buttons = MouseButtonBit::Left;
+        ws->pointer = {50, 50};
+        int step = 0;
+        ws->onPump = {[&] {
+            const NativeHandle grab = ws->grab;
+            if (grab == 0) return;
+            ++step;
+            if (step == 1) {
+                MouseEventData m{170, 20, 0}; // in the grabbing window's coordinates: over the target
+                ws->pointer = {170, 20};
+                ws->Send(grab, Event::MouseMove, &m);
+            } else if (step == 2) {
+                if (cancel) {
+                    KeyEventData esc;
+                    esc.key = Key::Escape;
+                    ws->Send(grab, Event::KeyDown, &esc);
+                } else {
+                    MouseButtonEventData up;
+                    up.x = 170;
+                    up.y = 20;
+                    up.button = MouseButtonBit::Left;
+                    up.action = ButtonAction::Released;
+                    ws->Send(grab, Event::MouseButton, &up);
+                }
+            }
+        }};
+        source.CaptureMouse();
+        const std::uint32_t effect = DragDropManager::StartDrag(text, DropEffect::Copy | DropEffect::Move);
+        ws->onPump.clear();
+        EXPECT_EQ(effect, cancel ? DropEffect::Cancelled : DropEffect::Copy);
+        EXPECT_EQ(target.seenText, u"dragged");
+        EXPECT_EQ(ws->grab, 0u);
+    }
+    EXPECT_EQ(target.drops, 1);
+}
+
+} // namespace
+} // namespace MV::UIA

@@ -1,0 +1,78 @@
+#include "uia/platform/WindowSystem.h"
+
+#include "uia/dialogs/MessageBoxPresenter.h"
+#include "uia/x11/X11WindowSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace MV::UIA {
+
+namespace {
+std::unique_ptr<WindowSystem> gOwned;
+std::atomic<WindowSystem*> gSystem{nullptr};
+bool gConnectTried = false;
+} // namespace
+
+bool WindowSystem::OpenLink(std::string_view target) {
+    return SpawnDetached({"xdg-open", std::string(target)});
+}
+
+WindowSystem* PeekWindowSystem() {
+    return gSystem.load(std::memory_order_acquire);
+}
+
+WindowSystem* GetWindowSystem() {
+    if (WindowSystem* ws = PeekWindowSystem()) return ws;
+    if (gConnectTried) return nullptr;
+    gConnectTried = true;
+    if (auto x11 = CreateX11WindowSystem()) InstallWindowSystem(std::move(x11));
+    return PeekWindowSystem();
+}
+
+void InstallWindowSystem(std::unique_ptr<WindowSystem> system) {
+    gSystem.store(nullptr, std::memory_order_release);
+    gOwned = std::move(system);
+    gSystem.store(gOwned.get(), std::memory_order_release);
+    gConnectTried = gOwned != nullptr;
+    if (gOwned)
+        InstallLayerMessageBox();
+    else
+        RemoveLayerMessageBox();
+}
+
+void ReleaseWindowSystem() {
+    RemoveLayerMessageBox();
+    gSystem.store(nullptr, std::memory_order_release);
+    gOwned.reset();
+    gConnectTried = false;
+}
+
+bool SpawnDetached(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty()) return false;
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Double fork: the opener is reparented to init, so no zombie is left in the host's process.
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        pid_t grandchild = 0;
+        const int rc = posix_spawnp(&grandchild, argv[0], nullptr, nullptr, argv.data(), environ);
+        _exit(rc == 0 ? 0 : 127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace MV::UIA
