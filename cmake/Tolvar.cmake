@@ -39,10 +39,11 @@ function(tolvar_library name folder)
   endforeach()
 endfunction()
 
-# tolvar_tests(NAME FOLDER DEPS lib... [LABELS label...])
-# One GoogleTest executable per test folder; each test is registered with CTest.
+# tolvar_tests(NAME FOLDER DEPS lib... [LABELS label...] [LOCK resource])
+# One GoogleTest executable per test folder; each test is registered with CTest. Tests that share a LOCK (a display
+# server, say) never run at the same time.
 function(tolvar_tests name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT _sources)
     return()
@@ -50,7 +51,11 @@ function(tolvar_tests name folder)
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE TOLVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  set(_properties LABELS "${ARG_LABELS}")
+  if(ARG_LOCK)
+    list(APPEND _properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
 
 find_package(PkgConfig REQUIRED)

@@ -64,6 +64,7 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
     b0 = b1 = b2 = a1 = a2 = Float4(0.0f);
     if (record == nullptr || type == kNoCabinet) {
         b0.Set(2, level);
+        b0Sum = level;
         return;
     }
     using C = std::complex<double>;
@@ -96,6 +97,7 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
     b0 *= scale;
     b1 *= scale;
     b2 *= scale;
+    b0Sum = HorizontalSum(b0);
 }
 
 void PowerSection::Update() {

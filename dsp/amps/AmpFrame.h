@@ -25,12 +25,14 @@ struct ValveLanes {
     Int4 laneOffset;                                       // 0, 1, 2 and 3 tables
     Float4 inputScale, operatingFraction, feedbackScale, lower, upper;
 
-    Float4 Lookup(Float4 position) const {
-        const Float4 limited = Clamp(position, lower, upper);
-        const Int4 index = Truncate(limited - lower);
+    Float4 Lookup(Float4 position) const { return LookupFromStart(position - lower); }
+    // The same with the position counted from each table's first point (position - lower): a stage chain that folds
+    // `lower` into its own offsets saves a subtraction on its critical path.
+    Float4 LookupFromStart(Float4 point) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
         Float4 value, slope;
         GatherPairs(&tables->value, index + laneOffset, value, slope);
-        return value + (position - lower - ToFloat(index)) * slope;
+        return value + (point - ToFloat(index)) * slope;
     }
 };
 
@@ -102,13 +104,17 @@ private:
 // second vector of four that the record layout allows for is never set by any model, so it is not kept.)
 struct OutputBank {
     Float4 b0, b1, b2, a1, a2, s1, s2;
+    float b0Sum = 0.0f; // the sum of b0's lanes, set with the coefficients
 
+    // The sum of the outputs is x times the sum of b0 plus the sum of the states, which are known before x is: the
+    // model's feedback loop waits for one multiply-add rather than for the lanes to be added up.
     float Process(float x) {
+        const float held = HorizontalSum(s1);
         const Float4 v(x);
         const Float4 y = b0 * v + s1;
         s1 = b1 * v - a1 * y + s2;
         s2 = b2 * v - a2 * y;
-        return HorizontalSum(y);
+        return b0Sum * x + held;
     }
     void ResetState() { s1 = s2 = Float4(0.0f); }
 
@@ -209,21 +215,29 @@ struct GridConductionSection {
 template <class Ramp, class SubSample>
 inline void RunOversampled(const float* const* in, float* const* out, int frames, Oversampler4x& resampler, Ramp& ramp,
                            int mixLane, SubSample&& subSample) {
+    // The resampler's history is held in a local copy: the output stores could otherwise alias it, and every frame
+    // would reload it.
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
     for (int n = 0; n < frames; ++n) {
-        const float x = 0.5f * (in[0][n] + in[1][n]);
-        const Float4 u = resampler.Upsample(x);
+        const float x = 0.5f * (left[n] + right[n]);
+        const Float4 u = rs.Upsample(x);
         alignas(16) float ui[4], y[4];
         u.Store(ui);
         for (int k = 0; k < 4; ++k) {
             ramp.Advance();
             y[k] = subSample(ui[k]);
         }
-        const float a = resampler.Decimate(Float4::Load(y));
+        const float a = rs.Decimate(Float4::Load(y));
         const float mix = ramp.Current(mixLane);
         const float o = x + (a - x) * mix;
-        out[0][n] = o;
-        out[1][n] = o;
+        outLeft[n] = o;
+        outRight[n] = o;
     }
+    resampler = rs;
 }
 
 } // namespace MV::DSP

@@ -235,6 +235,7 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First(), scale = outputScale;
     const float tremoloStep = tremoloOn ? tremoloIncrement : 0.0f, depth = tremoloOn ? tremoloDepth : 0.0f;
+    const Float4 powerStart = pw.operatingFraction - pw.lower;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 cut = r.current[0], gains = r.current[1], shares = r.current[2];
@@ -245,8 +246,11 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
         s.coupling += h * j;
         const Float4 y =
             st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode * st.feedbackScale);
-        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageHeld = s.stageOut - p * s.stageOut;
+        s.stageOut = y * stageGain + stageHeld;
         const Float4 po = s.stageOut;
+        const Float4 cathodeBefore = s.cathode;
         s.cathode += f * (Float4(y.Get<0>(), y.Get<1>(), po.Get<2>(), po.Get<3>()) - s.cathode);
 
         // The brilliant channel's high-pass, the normal channel's coupling, and the treble and bass network.
@@ -261,7 +265,8 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
 
         // Tone cut and the power grids' coupling.
         const Float4 m = cut * Float4(po.Get<2>(), po.Get<3>(), s.cathode.Get<2>(), s.cathode.Get<3>());
-        const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - s.gridCoupling;
+        const Float4 gridCoupling = s.gridCoupling;
+        const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - gridCoupling;
         s.gridCoupling += q * g;
 
         // Tremolo: a parabola of alternating sign on both grids.
@@ -272,9 +277,18 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
         }
         const float tremolo = (1.0f - s.tremoloPhase * s.tremoloPhase) * depth * s.tremoloSign;
 
-        const Float4 grid = Float4(kScreenShare * s.filterCap + tremolo - kc * s.currentSum) + g;
-        const Float4 i = pw.Lookup((grid * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
-                                   pw.operatingFraction) *
+        // The power valves' grid position, folded into one multiply-add on the mixer's new lookup: the mixer
+        // outputs, their cathodes and the tone cut are linear in it, and the factors come from the held states.
+        const Float4 cutLow = LowHalves(cut, cut), cutHigh = HighHalves(cut, cut);
+        const Float4 fHigh = HighHalves(f, f), cathodeHigh = HighHalves(cathodeBefore, cathodeBefore);
+        const Float4 powerFactor = Float4(powerScale) * Float4(s.powerSupplyInverse);
+        const Float4 perMixer = (cutLow + cutHigh * fHigh) * powerFactor;
+        const Float4 gridRest = Float4(kScreenShare * s.filterCap + tremolo - kc * s.currentSum) +
+                                (cutHigh * (cathodeHigh - fHigh * cathodeHigh) - gridCoupling);
+        const Float4 powerRest =
+            gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
+        const Float4 i = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
+                                            (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
                          Float4(s.reservoir.voltage);
         const float i0 = i.Get<0>(), i1 = i.Get<1>();
         s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
@@ -291,7 +305,7 @@ void TavAC30::Process(const float* const* in, float* const* out, int frames) {
         s.filterCap += r0 * n0;
         s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
 
         return b.Process(x) * scale;
     });

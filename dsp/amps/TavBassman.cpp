@@ -217,35 +217,59 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
 
+    const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
+    const Float4 stageStart = st.operatingFraction - st.lower, powerStart = pw.operatingFraction - pw.lower;
+
+    // The feedback loop runs from the fed-back output through the tone stack, the splitter and the power valves back
+    // to the output within one sub-sample. Each linear stretch of it is folded into one multiply-add whose factors
+    // are formed from the held states beside the loop, so that the loop itself waits only for the two lookups.
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 b0123 = r.current[0], c0123 = r.current[1];
         const Float4 previous = s.stageOut;
+        const float fb = s.feedback;
 
         // Tone stack, volume and feedback inputs: the fed-back output, the second stage into the stack, the first
-        // stage into both volumes; then the stack's second filters.
-        const Float4 a = Float4(s.feedback, previous.Get<1>(), previous.Get<0>(), previous.Get<1>()) - s.toneInput;
-        s.toneInput += e * a;
+        // stage into both volumes; then the stack's second filters. The stack's output is fb x `perFeedback` + `held`.
+        const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<0>(), previous.Get<1>()) - s.toneInput;
         const Float4 g = a - s.toneSecond;
-        s.toneSecond += l * g;
-        const Float4 mix = b0123 * a + c0123 * s.toneSecond;
-        const float toneStack = mix.Get<0>() + mix.Get<1>() + mix.Get<3>();
+        const Float4 second = s.toneSecond + l * g;
+        const Float4 mix = b0123 * a + c0123 * second;
+        const float perFeedback = b0123.Get<0>() + c0123.Get<0>() * l.Get<0>();
+        const float held = mix.Get<1>() + mix.Get<3>() +
+                           (c0123.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
+                            s.toneInput.Get<0>() * perFeedback);
         const float volumes = mix.Get<2>() + c0123.Get<3>() * g.Get<2>();
+        s.toneInput += e * a;
+        s.toneSecond = second;
 
-        // Both triode stages and both splitter halves, each on the previous sub-sample's output of the one before.
-        const Float4 j = Float4(u, volumes, toneStack, toneStack) - s.coupling;
-        s.coupling += h * j;
-        const Float4 y = st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode);
-        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+        // Both triode stages and both splitter halves, each on the previous sub-sample's output of the one before;
+        // the splitter's position is the stack's output times its input factor.
+        const Float4 factor = s.stageSupplyInverse * st.inputScale;
+        const Float4 rest = stageStart + s.cathode;
+        const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
+        const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+        const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
+        const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
+        const float toneStack = fb * perFeedback + held;
+        s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
+        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageHeld = s.stageOut - p * s.stageOut;
+        s.stageOut = y * stageGain + stageHeld;
         s.cathode += f * (st.feedbackScale * y - s.cathode);
 
-        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple.
-        const Float4 k = Float4(s.stageOut.Get<2>(), s.stageOut.Get<3>(), 0.0f, 0.0f) - s.splitter;
-        s.splitter += d * k;
-        const Float4 q = Float4(kFilterCapDrive * s.filterCap) + Float4(kSplitterDrive) * k;
+        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
+        // splitter halves move down to the power lanes.
+        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
+        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
+        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                                     Float4(s.powerSupplyInverse) +
+                                 powerStart;
+        const Float4 yHigh = HighHalves(y, y);
         const float vs = s.reservoir.voltage;
-        const Float4 i = pw.Lookup((q * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
-                                   pw.operatingFraction) *
-                         Float4(vs);
+        const Float4 valves =
+            pw.LookupFromStart(yHigh * (HighHalves(stageGain, stageGain) * drive) + (k0 * drive + powerRest));
+        const Float4 i = valves * Float4(vs);
+        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
         const float i0 = i.Get<0>(), i1 = i.Get<1>();
         const float push = i0 - i1;
 
@@ -259,12 +283,14 @@ void TavBassman::Process(const float* const* in, float* const* out, int frames) 
         s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2;
         s.filterCap += r0 * n0;
 
+        // The output and, folded the same way from the two valves' difference, the fed-back output low-pass.
+        const float feedbackRest = fb - fbc * fb + fbc * (HorizontalSum(b.s1) - b.b0Sum * transformer);
+        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
         const float out = b.Process(push - transformer);
-        s.feedback += fbc * (out - s.feedback);
 
         s.stageSupply = Max(Float4(n2, n2, n1, n1), Float4(kSupplyFloor));
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
         return out;
     });
 

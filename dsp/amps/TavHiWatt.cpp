@@ -313,6 +313,7 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 powerStart = pw.operatingFraction - pw.lower;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3];
@@ -377,10 +378,10 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
 
         // Phase splitter and power valves.
         const Float4 powerIn(splitterDrive, splitterDrive, grid2, grid3);
-        const Float4 py =
-            pw.Lookup((powerIn * pw.inputScale + powerBias) *
-                          Float4(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation) +
-                      pw.operatingFraction);
+        const Float4 py = pw.LookupFromStart(
+            (powerIn * pw.inputScale + powerBias) *
+                Float4(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation) +
+            powerStart);
         const float v1 = node.Get<1>();
         const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
         s.pipe = Float4(nextSecond, nextThird, py.Get<0>() * v1, py.Get<1>() * v1);

@@ -443,6 +443,7 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 boostFactor(boostOutputFactor);
+    const Float4 outputStart = po.operatingFraction - po.lower;
     bool update = recompute;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
@@ -492,7 +493,7 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         const Float4 drive(g2.Get<0>() + screen, g2.Get<1>() + screen, z, z);
         const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
         const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
-        const Float4 y2 = po.Lookup((drive * po.inputScale + bias) * norm + po.operatingFraction);
+        const Float4 y2 = po.LookupFromStart((drive * po.inputScale + bias) * norm + outputStart);
         s.p2 += kOut * (y2 * Float4(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>()) - s.p2);
         const float ia = s.p2.Get<0>(), ib = s.p2.Get<1>();
 

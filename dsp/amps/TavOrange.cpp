@@ -280,6 +280,7 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 triodeStart = tr.operatingFraction - tr.lower, outputStart = op.operatingFraction - op.lower;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3];
@@ -306,8 +307,9 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float preamp = q.Get<1>();
         const Float4 supply(vp, vp, preamp, 0.0f);
         const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.drive.Get<0>() - g.Get<2>(), 0.0f);
-        const Float4 y = tr.Lookup(inputs * Float4(1.0f / vp, 1.0f / vp, 1.0f / preamp, 0.0f) * tr.inputScale +
-                                   tr.operatingFraction);
+        const Float4 inverse = Reciprocal(Max(Float4(vp, vp, preamp, 1.0f), Float4(kSupplyFloor)));
+        const float preampInverse = inverse.Get<2>();
+        const Float4 y = tr.LookupFromStart(inputs * inverse * tr.inputScale + triodeStart);
         const Float4 yv = y * supply;
         s.restShift = vp * kSecondCathode * (1.0f - restOut);
 
@@ -331,9 +333,9 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float screen = kScreenDrive * d.Get<1>();
         const float splitterIn = m.Get<2>();
         const Float4 opIn(splitterIn, splitterIn, screen + d.Get<2>(), screen + d.Get<3>());
-        const Float4 opY = op.Lookup((opIn * op.inputScale + powerBias) *
-                                         Float4(1.0f / preamp, 1.0f / preamp, kPowerNormal, kPowerNormal) +
-                                     op.operatingFraction);
+        const Float4 opY = op.LookupFromStart((opIn * op.inputScale + powerBias) *
+                                                  Float4(preampInverse, preampInverse, kPowerNormal, kPowerNormal) +
+                                              outputStart);
         const float ia = kPowerScale * opY.Get<2>(), ib = kPowerScale * opY.Get<3>();
         const float yspP = preamp * opY.Get<0>(), yspN = preamp * opY.Get<1>();
         const float powerLow = t.Get<1>() + kPowerOut * ((ia - ib) - t.Get<1>());

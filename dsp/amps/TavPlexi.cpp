@@ -218,42 +218,64 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
+    const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
+    const Float4 stageStart = st.operatingFraction - st.lower, powerStart = pw.operatingFraction - pw.lower;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 bv = r.current[0], cv = r.current[1];
         const Float4 previous = s.stageOut;
 
-        // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes.
-        const Float4 a = Float4(s.feedback, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
-        s.toneInput += e * a;
-        const Float4 a2 = Float4(a.Get<0>(), a.Get<1>(), previous.Get<0>(), s.toneInput.Get<2>()) - s.toneSecond;
-        s.toneSecond += l * a2;
-        const Float4 mix = bv * a + cv * s.toneSecond;
-        const float toneStack = mix.Get<0>() + mix.Get<1>() + bv.Get<3>() * a.Get<3>();
-        const float volumes =
-            cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * s.toneSecond.Get<3>();
-        s.carryTone = toneStack;
+        // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes. The stack's output is
+        // fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the stack, the splitter
+        // and the power valves back to the output, is folded into one multiply-add between each of its lookups, with
+        // factors formed from the held states beside it.
+        const float fb = s.feedback;
+        const Float4 a = Float4(fb, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
+        const Float4 toneInput = s.toneInput + e * a;
+        const Float4 a2 = Float4(a.Get<0>(), a.Get<1>(), previous.Get<0>(), toneInput.Get<2>()) - s.toneSecond;
+        const Float4 toneSecond = s.toneSecond + l * a2;
+        const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
+        const float held = (cv.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
+                            s.toneInput.Get<0>() * perFeedback) +
+                           bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<3>() * a.Get<3>();
+        const float volumes = cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * toneSecond.Get<3>();
+        s.toneInput = toneInput;
+        s.toneSecond = toneSecond;
         s.carryFirst = a2.Get<2>();
 
         // Both triodes and both splitter halves.
-        const Float4 j = Float4(u, volumes, toneStack, toneStack) - s.coupling;
-        s.coupling += h * j;
-        const Float4 y = st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode);
+        const Float4 factor = s.stageSupplyInverse * st.inputScale;
+        const Float4 rest = stageStart + s.cathode;
+        const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
+        const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+        const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
+        const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
+        const float toneStack = fb * perFeedback + held;
+        s.carryTone = toneStack;
+        s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
         s.cathode += f * (st.feedbackScale * y - s.cathode);
-        s.stageOut += p * (y * s.stageSupply - s.stageOut);
+        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageHeld = s.stageOut - p * s.stageOut;
+        s.stageOut = y * stageGain + stageHeld;
 
-        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple.
-        const Float4 k = Float4(s.stageOut.Get<2>(), s.stageOut.Get<3>(), 0.0f, 0.0f) - s.splitter;
-        s.splitter += d * k;
-        const Float4 q = Float4(kFilterCapDrive * s.filterCap) + Float4(kSplitterDrive) * k;
-        const Float4 i = pw.Lookup((q * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerSupplyInverse) +
-                                   pw.operatingFraction) *
-                         Float4(s.reservoir.voltage);
+        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
+        // splitter halves move down to the power lanes.
+        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
+        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                                     Float4(s.powerSupplyInverse) +
+                                 powerStart;
+        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
+        const float vs = s.reservoir.voltage;
+        const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
+                                                 (k0 * drive + powerRest));
+        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
+        const Float4 i = valves * Float4(vs);
         const float i0 = i.Get<0>(), i1 = i.Get<1>();
         const float push = i0 - i1;
 
+        const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1);
+        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
         const float out = b.Process(push);
-        s.feedback += fbc * (out - s.feedback);
 
         // Supply: reservoir and the ladder of filter nodes.
         s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
@@ -266,7 +288,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
 
         s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = 1.0f / std::max(s.reservoir.voltage, kSupplyFloor);
+        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
         return out;
     });
 

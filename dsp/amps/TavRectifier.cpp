@@ -328,6 +328,7 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
     const Float4 inverterScale = pi.inputScale;
+    const Float4 inverterStart = pi.operatingFraction - pi.lower, powerStart = pw.operatingFraction - pw.lower;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 i0123 = r.current[0], i4567 = r.current[1];
@@ -356,21 +357,26 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
         s.registers = Float4(w0, w1, w2, w3);
         const float toneOut = i4567.Get<3>() * f.Get<3>();
 
-        // Negative feedback with presence.
-        float fb = s.bankSum - s.feedbackHigh;
-        s.feedbackHigh += cBh * fb;
-        fb *= kf;
-        s.feedbackLow += cBl * (fb - s.feedbackLow);
+        // Negative feedback with presence, the phase inverter and the power valves. The loop from the bank's output
+        // back to it is folded into one multiply-add between each of its lookups, with factors from the held states.
+        const float bankSum = s.bankSum;
+        const float perFeedback = kf * ((1.0f - share) + share * cBl);
+        const float feedbackHigh = s.feedbackHigh, feedbackLow = s.feedbackLow;
+        const float fb = kf * (bankSum - feedbackHigh);
+        s.feedbackHigh += cBh * (bankSum - feedbackHigh);
+        s.feedbackLow += cBl * (fb - feedbackLow);
+        const float held = toneOut - share * (feedbackLow - cBl * feedbackLow) + perFeedback * feedbackHigh;
         const float x = toneOut - ((1.0f - share) * fb + share * s.feedbackLow);
 
         // Phase inverter.
-        const float qP = x - s.couplingP;
-        s.couplingP += cQP * qP;
-        const float qN = x - s.couplingN;
-        s.couplingN += cQN * qN;
+        const Float4 couplingPN(s.couplingP, s.couplingN, 0.0f, 0.0f);
+        s.couplingP += cQP * (x - s.couplingP);
+        s.couplingN += cQN * (x - s.couplingN);
         const float node1 = s.node1;
-        const Float4 yi =
-            pi.Lookup(Float4(qP, qN, 0.0f, 0.0f) * Float4(1.0f / node1) * inverterScale + pi.operatingFraction);
+        const Float4 inverterFactor = Float4(Reciprocal(node1)) * inverterScale;
+        const Float4 yi = pi.LookupFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
+                                             ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
+        const Float4 inverterLow(s.lowP, s.lowN, 0.0f, 0.0f), high(s.highP, s.highN, 0.0f, 0.0f);
         s.lowP += (node1 * yi.Get<0>() - s.lowP) * cY;
         s.lowN += (node1 * yi.Get<1>() - s.lowN) * cY;
         const float zP = s.lowP - s.highP;
@@ -380,11 +386,16 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
 
         // Push-pull power valves on the supply filter's ripple.
         const float vs = s.supply.voltage;
-        const Float4 grid = Float4(kSupplyDrive * s.low) + Float4(kSignalDrive) * Float4(zP, zN, 0.0f, 0.0f);
-        const Float4 i =
-            pw.Lookup((grid * Float4(powerScale) + Float4(gridBias)) * Float4(1.0f / vs) + pw.operatingFraction) *
-            Float4(vs);
+        const Float4 powerFactor = Float4(kSignalDrive * powerScale) * Float4(Reciprocal(vs));
+        const Float4 powerRest =
+            (Float4(kSupplyDrive * s.low * powerScale) + Float4(gridBias)) * Float4(Reciprocal(vs)) + powerStart;
+        const Float4 valves =
+            pw.LookupFromStart(yi * (Float4(node1 * cY) * powerFactor) +
+                               ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
+        const Float4 i = valves * Float4(vs);
         const float ia = i.Get<0>(), ib = i.Get<1>();
+        const float bankRest = bankSum - bankSum * cM + cM * (HorizontalSum(b.s1) - b.b0Sum * s.transformer);
+        s.bankSum = (valves.Get<0>() - valves.Get<1>()) * (vs * b.b0Sum * cM) + bankRest;
 
         // Supply, its second-order filter, the ladder and the output transformer.
         s.supply.Step(ripple, nominal, charge, kLoad, ia + ib);
@@ -396,9 +407,7 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
         const float o = (ia - ib) - s.transformer;
         s.transformer += cOT * o;
 
-        const float sum = b.Process(o);
-        s.bankSum += (sum - s.bankSum) * cM;
-        return sum * level;
+        return b.Process(o) * level;
     });
 
     state = s;

@@ -28,18 +28,52 @@ struct alignas(16) Float4 {
     void Store(float* alignedFour) const { _mm_store_ps(alignedFour, v); }
     void StoreUnaligned(float* four) const { _mm_storeu_ps(four, v); }
 
+    // Lane access by index. Where the index is known after inlining this is one shuffle; it never goes through
+    // memory, so a value just computed is not stored and reloaded whole.
     float operator[](int lane) const {
-        alignas(16) float f[4];
-        _mm_store_ps(f, v);
-        return f[lane & 3];
+        switch (lane & 3) {
+        case 0:
+            return Get<0>();
+        case 1:
+            return Get<1>();
+        case 2:
+            return Get<2>();
+        default:
+            return Get<3>();
+        }
     }
     void Set(int lane, float x) {
-        alignas(16) float f[4];
-        _mm_store_ps(f, v);
-        f[lane & 3] = x;
-        v = _mm_load_ps(f);
+        const __m128 s = _mm_set_ss(x);
+        switch (lane & 3) {
+        case 0:
+            v = _mm_move_ss(v, s);
+            break;
+        case 1:
+            v = Insert<1>(v, s);
+            break;
+        case 2:
+            v = Insert<2>(v, s);
+            break;
+        default:
+            v = Insert<3>(v, s);
+            break;
+        }
     }
     float First() const { return _mm_cvtss_f32(v); }
+    // Lane `Lane` of `to` replaced by lane 0 of `from`.
+    template <int Lane>
+    static __m128 Insert(__m128 to, __m128 from) {
+        if constexpr (Lane == 1) {
+            const __m128 t = _mm_shuffle_ps(from, to, _MM_SHUFFLE(0, 0, 0, 0)); // from0 from0 to0 to0
+            return _mm_shuffle_ps(t, to, _MM_SHUFFLE(3, 2, 0, 2));              // to0 from0 to2 to3
+        } else if constexpr (Lane == 2) {
+            const __m128 t = _mm_shuffle_ps(from, to, _MM_SHUFFLE(3, 3, 0, 0)); // from0 from0 to3 to3
+            return _mm_shuffle_ps(to, t, _MM_SHUFFLE(2, 0, 1, 0));              // to0 to1 from0 to3
+        } else {
+            const __m128 t = _mm_shuffle_ps(from, to, _MM_SHUFFLE(2, 2, 0, 0)); // from0 from0 to2 to2
+            return _mm_shuffle_ps(to, t, _MM_SHUFFLE(0, 2, 1, 0));              // to0 to1 to2 from0
+        }
+    }
     // Lane access with the lane known at compile time: a shuffle, no trip through memory.
     template <int Lane>
     float Get() const {
@@ -88,6 +122,11 @@ inline Float4 Sqrt(Float4 x) {
 // 1/x to about 22 bits: the hardware estimate refined by one Newton step. For x well inside the normal range.
 inline Float4 Reciprocal(Float4 x) {
     const Float4 e(_mm_rcp_ps(x.v));
+    return e + e - e * e * x;
+}
+// The scalar form, for supply voltages.
+inline float Reciprocal(float x) {
+    const float e = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
     return e + e - e * e * x;
 }
 // mask ? a : b, lane by lane.

@@ -1,6 +1,10 @@
 #include "rack/database/Database.h"
 
 #include "rack/database/BlockingUndoSubscriber.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/SoundDatabase.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
@@ -15,23 +19,55 @@ Database::Database()
     : listener(&silentListener) {}
 
 Database::~Database() {
-    // Discarding the history queues the components its commands kept; the registry's last drain deletes them.
+    // Discarding the history queues the components its commands kept, and the rack queues its own; the registry's
+    // last drain deletes them all.
+    listener = &silentListener;
+    if (undo) undo->Reset();
+    sound.reset();
+    realTime.reset();
+    ui.reset();
     undo.reset();
     if (components) components->Shutdown();
     components.reset();
 }
 
 void Database::Setup(std::unique_ptr<ComponentsDatabase> registry) {
+    ui = std::make_unique<UIDatabase>();
+    sound = std::make_unique<SoundDatabase>();
+    realTime = std::make_unique<RealTimeControlDB>();
     components = std::move(registry);
     if (components) components->Setup();
     undo = std::make_unique<PM::UndoBuffer>();
-    undo->SetRecording(true);
+    ui->SetDatabase(this);
+    sound->SetDatabase(this);
+    realTime->SetDatabase(this);
     if (components) components->SetDatabase(this);
+    listener = &sound->GetRack();
+    undo->SetRecording(true);
 }
 
 void Database::Teardown() {
+    listener = &silentListener;
     if (components) components->Shutdown();
     if (undo) undo->Reset();
+}
+
+Rack* Database::GetRack() const {
+    return sound ? &sound->GetRack() : nullptr;
+}
+
+void Database::WriteContent(GP::XmlNode& root) const {
+    if (!sound) return;
+    sound->GetRack().Save(root);
+    realTime->Write(root);
+    ui->Write(root);
+}
+
+bool Database::ReadContent(const GP::XmlNode& root) {
+    if (!sound || !sound->GetRack().Load(root)) return false;
+    realTime->Read(root, sound->GetRack());
+    ui->Read(root);
+    return true;
 }
 
 const std::u16string* Database::GetTypeName(int typeId) const {
@@ -43,7 +79,7 @@ COMP::ComponentPresetSource* Database::GetLocalPresets() const {
 }
 
 void Database::SetListener(InstanceListener* l) {
-    listener = l ? l : &silentListener;
+    listener = l ? l : (sound ? static_cast<InstanceListener*>(&sound->GetRack()) : &silentListener);
 }
 
 PM::UndoBuffer* BlockingUndoSubscriber::GetUndoBuffer() {

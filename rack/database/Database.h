@@ -11,6 +11,10 @@ namespace MV::PM {
 class UndoBuffer;
 }
 
+namespace MV::GP {
+class XmlNode;
+}
+
 namespace MV::TAV::COMP {
 class Component;
 class ComponentPresetSource;
@@ -22,10 +26,15 @@ namespace MV::TAV::DB {
 
 class ComponentsDatabase;
 class Database;
+class RealTimeControlDB;
+class SoundDatabase;
+class UIDatabase;
+class Rack;
 
 // Audio-side changes a rack edit makes. Parameter writes never lock the running chain (they are applied by the
-// audio thread before its next block), so kinds Parameters and Silent take nothing.
-enum class AudioChange : int { Structure = 1, Parameters = 2, Rebuild = 3, Silent = 4 };
+// audio thread before its next block), so kinds Parameters and Silent take nothing. Read is the editor's: it
+// takes the shared side around hit tests, builds and drawing.
+enum class AudioChange : int { Structure = 1, Parameters = 2, Rebuild = 3, Silent = 4, Read = 5 };
 
 // What the components tell the layers above them. Every call comes from the thread that changed the component (the
 // GUI thread, or the audio thread for automation and modulation); the default of each is to do nothing, which is
@@ -66,13 +75,27 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
-    // Takes the registry, registers its types, creates the undo history (recording on) and hands itself to both.
+    // Creates, in this order, the UI database, the sound database with the rack, the real-time control database,
+    // then takes the registry and registers its types, creates the undo history and hands itself to every part.
+    // The rack becomes the instance's listener; recording is switched on last. The owner then gives the rack its
+    // fixed components (Rack::AddFixedComponents) once the registry holds their types.
     void Setup(std::unique_ptr<ComponentsDatabase> registry);
     // Shuts the registry down and empties the undo history; the destructor does the rest.
     void Teardown();
 
     [[nodiscard]] ComponentsDatabase* GetComponentsDatabase() const { return components.get(); }
     [[nodiscard]] PM::UndoBuffer* GetUndoBuffer() const { return undo.get(); }
+    [[nodiscard]] UIDatabase* GetUIDatabase() const { return ui.get(); }
+    [[nodiscard]] SoundDatabase* GetSoundDatabase() const { return sound.get(); }
+    [[nodiscard]] RealTimeControlDB* GetRealTimeControlDB() const { return realTime.get(); }
+    // Null before Setup.
+    [[nodiscard]] Rack* GetRack() const;
+
+    // The model's share of the instance's state document: the rack, the real-time control and UI databases,
+    // appended to the root.
+    void WriteContent(GP::XmlNode& root) const;
+    // All or nothing for the rack: false, with everything as it was, when its document is missing or damaged.
+    [[nodiscard]] bool ReadContent(const GP::XmlNode& root);
 
     // The display name of a registered type, or null.
     [[nodiscard]] const std::u16string* GetTypeName(int typeId) const;
@@ -80,7 +103,7 @@ public:
     [[nodiscard]] COMP::ComponentPresetSource* GetLocalPresets() const;
 
     [[nodiscard]] InstanceListener& GetListener() const { return *listener; }
-    // Null restores the silent default. The listener must outlive its registration.
+    // Null restores the rack (before Setup, the silent default). The listener must outlive its registration.
     void SetListener(InstanceListener* l);
 
     [[nodiscard]] float GetSampleRate() const { return sampleRate; }
@@ -88,6 +111,9 @@ public:
     [[nodiscard]] int GetBlockSize() const { return blockSize; }
 
 private:
+    std::unique_ptr<UIDatabase> ui;
+    std::unique_ptr<SoundDatabase> sound;
+    std::unique_ptr<RealTimeControlDB> realTime;
     std::unique_ptr<ComponentsDatabase> components;
     std::unique_ptr<PM::UndoBuffer> undo;
     InstanceListener* listener;

@@ -1,4 +1,5 @@
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/base/TableClipper.h"
 #include "dsp/curves/Curves.h"
@@ -166,4 +167,18 @@ TEST(TableClipper, ExtendsTheEndSegmentsAndDelaysByTwoAndThreeQuarterSamples) {
         y.push_back(c.Run(0.01f * n));
     const float slope = w[128].slope;
     EXPECT_NEAR(y[30], slope * 0.01f * (30 - 2.75f), 1e-5f);
+}
+
+TEST(Float4, LanesSetAndReadByIndexTouchOnlyTheirOwnLane) {
+    for (int lane = 0; lane < 4; ++lane) {
+        Float4 v(1.0f, 2.0f, 3.0f, 4.0f);
+        v.Set(lane, -9.0f);
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ(v[other], other == lane ? -9.0f : static_cast<float>(other + 1)) << lane << " " << other;
+    }
+}
+
+TEST(Float4, ScalarReciprocalIsCloseToTheQuotient) {
+    for (float x : {0.01f, 0.37f, 1.0f, 470.0f, 12345.0f})
+        EXPECT_NEAR(Reciprocal(x) * x, 1.0f, 1e-6f) << x;
 }

@@ -11,6 +11,7 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/synthesis/GuitarPhrase.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +92,13 @@ const std::vector<ModelRow>& Models() {
                 m.setParamPreVolume(x);
             },
             &TavJCM::setParamBass, &TavJCM::setParamTreble),
-        // With the boost stage bypassed at its defaults it sits far below the others, and even boosted it distorts
-        // less than a high-gain amplifier should: measured as a crunch amplifier.
         Row<TavJCMmk2>(
-            "TavJCMmk2", Character::Crunch,
+            "TavJCMmk2", Character::HighGain,
             [](TavJCMmk2& m, float x) {
                 m.setParamHiGain(x > 0.75f);
                 m.setParamPreVolume(x);
             },
-            &TavJCMmk2::setParamBass, &TavJCMmk2::setParamTreble, false),
+            &TavJCMmk2::setParamBass, &TavJCMmk2::setParamTreble),
         Row<TavPlexi>(
             "TavPlexi", Character::Crunch,
             [](TavPlexi& m, float x) {
@@ -122,18 +121,14 @@ const std::vector<ModelRow>& Models() {
                 m.setParamVolNorm(x);
                 m.setParamVolBril(x);
             },
-            &TavHiWatt::setParamBass, &TavHiWatt::setParamTreble,
-            // Its volume and master laws put the defaults about 20 dB below the others.
-            false),
+            &TavHiWatt::setParamBass, &TavHiWatt::setParamTreble),
         Row<TavRectifier>("TavRectifier", Character::HighGain, &TavRectifier::setParamGain, &TavRectifier::setParamBass,
-                          &TavRectifier::setParamTreble,
-                          // Saturated at its defaults, its power stage holds it about 10 dB below the loudest.
-                          false),
+                          &TavRectifier::setParamTreble),
         [] {
             // Its third triode's cathode and feedback act one sub-sample late, which lifts the kilohertz range a
-            // little at the higher rate; and saturated at its defaults it sits some 12 dB below the loudest.
+            // little at the higher rate.
             ModelRow row = Row<TavOrange>("TavOrange", Character::HighGain, &TavOrange::setParamGain,
-                                          &TavOrange::setParamBass, &TavOrange::setParamTreble, false);
+                                          &TavOrange::setParamBass, &TavOrange::setParamTreble);
             row.rateTolerance = 3.0;
             return row;
         }(),
@@ -227,19 +222,31 @@ TEST_P(AmpModels, ResponseDoesNotDependOnTheSampleRate) {
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),
                          [](const auto& info) { return info.param.name; });
 
+// Both a steady tone and a played phrase: a model that compresses hard can match the others on one and not the other.
 TEST(AmpModelSet, DefaultsLieWithinNineDecibelsOfEachOther) {
-    double quietest = 1e9, loudest = -1e9;
-    std::string levels;
+    const std::vector<float> sine = Sine(220.0f, kMinus24Db, 48000, kRate);
+    const std::vector<float> phrase = MakeGuitarPhrase();
+    struct Window {
+        const char* signal;
+        const std::vector<float>& input;
+        std::size_t from;
+        double quietest = 1e9, loudest = -1e9;
+        std::string levels;
+    };
+    Window windows[] = {{"sine", sine, sine.size() / 2}, {"phrase", phrase, 0}};
     for (const ModelRow& row : Models()) {
         if (!row.loudnessMatched) continue;
-        auto a = Started(row);
-        a->Base().SwitchOn(false);
-        const double db = RmsDb(Render(*a, Sine(220.0f, kMinus24Db, 48000, kRate)), 24000);
-        levels += row.name + " " + std::to_string(db) + " dB; ";
-        quietest = std::min(quietest, db);
-        loudest = std::max(loudest, db);
+        for (Window& w : windows) {
+            auto a = Started(row);
+            a->Base().SwitchOn(false);
+            const double db = RmsDb(Render(*a, w.input), w.from);
+            w.levels += row.name + " " + std::to_string(db) + " dB; ";
+            w.quietest = std::min(w.quietest, db);
+            w.loudest = std::max(w.loudest, db);
+        }
     }
-    EXPECT_LT(loudest - quietest, 9.0) << levels;
+    for (const Window& w : windows)
+        EXPECT_LT(w.loudest - w.quietest, 9.0) << w.signal << ": " << w.levels;
 }
 
 } // namespace

@@ -310,8 +310,9 @@ TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
 
     // xclip stays behind to serve the selection: nothing may wait for its output.
     ASSERT_EQ(std::system("printf 'from xclip \\303\\274' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+    // Until xclip owns the selection, the clipboard still gives our own text.
     TextClipBoardFormat in;
-    ASSERT_TRUE(PumpUntil([&] { return GetFromClipboard(in); }));
+    EXPECT_TRUE(PumpUntil([&] { return GetFromClipboard(in) && in.text == u"from xclip \u00fc"; }));
     EXPECT_EQ(in.text, u"from xclip \u00fc");
 }
 

@@ -1,0 +1,39 @@
+#include "rack/databases/UIDatabase.h"
+
+#include "components/framework/StateIO.h"
+#include "gp/text/Numbers.h"
+
+#include <cmath>
+
+namespace MV::TAV::DB {
+
+void UIDatabase::RaisePeak(int index, float level) {
+    if (index < 0 || index >= kPeakCount || !(std::fabs(level) >= 0.0f)) return;
+    const float magnitude = std::fabs(level);
+    float held = peaks[index].load(std::memory_order_relaxed);
+    while (magnitude > held && !peaks[index].compare_exchange_weak(held, magnitude, std::memory_order_relaxed)) {
+    }
+}
+
+void UIDatabase::TakePeaks(float (&out)[kPeakCount]) {
+    for (int i = 0; i < kPeakCount; ++i)
+        out[i] = peaks[i].exchange(0.0f, std::memory_order_relaxed);
+}
+
+void UIDatabase::Write(GP::XmlNode& parent) const {
+    GP::XmlNode element;
+    if (!parent.AppendElement(u"uidatabase", nullptr, &element)) return;
+    element.SetAttribute(u"scroll-position", GP::IntToWString(scrollPosition));
+    element.SetAttribute(u"live-mode", liveMode ? u"true" : u"false");
+}
+
+void UIDatabase::Read(const GP::XmlNode& parent) {
+    GP::XmlNode element;
+    if (!GP::FindKeyedChild(parent, u"uidatabase", element)) return;
+    std::u16string text;
+    if (element.GetAttribute(u"scroll-position", text))
+        if (const auto v = COMP::ParseUnsigned(text); v && *v <= 0x7fffffffu) scrollPosition = static_cast<int>(*v);
+    if (element.GetAttribute(u"live-mode", text)) liveMode = text == u"true";
+}
+
+} // namespace MV::TAV::DB

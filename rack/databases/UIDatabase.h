@@ -1,0 +1,57 @@
+#pragma once
+// The editor's share of an instance: what outlives the editor window (scroll position, live mode), the refresh
+// request the model raises, the busy and menu flags, and the held output peaks the engine raises and the meters
+// read and reset. The windows themselves come with the editor.
+//
+// Threads: the peaks are raised by the audio thread; the refresh request may be raised from any thread; the rest
+// belongs to the GUI thread.
+
+#include "gp/xml/XmlDocument.h"
+#include "rack/database/Database.h"
+
+#include <atomic>
+
+namespace MV::TAV::DB {
+
+class UIDatabase : public DatabaseOwner {
+public:
+    static constexpr int kPeakCount = 4; // input left, right; output left, right
+
+    // Any thread, no allocation: the editor refreshes once at its next idle call.
+    void RefreshUserInterface() { refreshPending.store(true, std::memory_order_release); }
+    // GUI thread: true once per request.
+    bool TakeRefreshRequest() { return refreshPending.exchange(false, std::memory_order_acq_rel); }
+    [[nodiscard]] bool IsRefreshPending() const { return refreshPending.load(std::memory_order_acquire); }
+
+    [[nodiscard]] bool IsBusy() const { return busy || loading; }
+    void SetBusy(bool b) { busy = b; }
+    void SetLoading(bool b) { loading = b; }
+    [[nodiscard]] bool IsMenuOpen() const { return menuOpen; }
+    void SetMenuOpen(bool open) { menuOpen = open; }
+
+    // Audio thread: raises the held peak.
+    void RaisePeak(int index, float level);
+    // The meters: reads all four and resets them.
+    void TakePeaks(float (&out)[kPeakCount]);
+
+    [[nodiscard]] int GetScrollPosition() const { return scrollPosition; }
+    void SetScrollPosition(int y) { scrollPosition = y < 0 ? 0 : y; }
+    [[nodiscard]] bool IsLiveMode() const { return liveMode; }
+    void SetLiveMode(bool on) { liveMode = on; }
+
+    // The "uidatabase" element.
+    void Write(GP::XmlNode& parent) const;
+    // Values that are absent or not numbers keep their current state.
+    void Read(const GP::XmlNode& parent);
+
+private:
+    std::atomic<bool> refreshPending{false};
+    std::atomic<float> peaks[kPeakCount] = {};
+    bool busy = false;
+    bool loading = false;
+    bool menuOpen = false;
+    int scrollPosition = 0;
+    bool liveMode = false;
+};
+
+} // namespace MV::TAV::DB

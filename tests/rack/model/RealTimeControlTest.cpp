@@ -1,0 +1,171 @@
+// What moves parameters while the sound plays: learned controllers within their range, switches by hold mode,
+// modulation offsets, host-automation slots; and each kept through save, load and removal with undo.
+
+#include "rack/databases/RealTimeControlDB.h"
+
+#include "gp/system/Version.h"
+#include "support/RackRig.h"
+
+#include <gtest/gtest.h>
+
+namespace MV::TAV::DB::Test {
+namespace {
+
+class RealTimeControlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    }
+    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
+
+    AELayer& Layer() { return in.realTime().GetLayer(); }
+    // Arms the parameter, moves the controller, and lets the update step make the assignment.
+    void Learn(COMP::ParameterBase& p, int controller) {
+        Layer().SetLearnTarget(&p);
+        Layer().HandleController(controller, 0.0f, false);
+        ASSERT_TRUE(Layer().ProcessPending());
+    }
+    Instance in;
+};
+
+TEST_F(RealTimeControlTest, LearnedControllerMovesItsParameterWithinItsRangeAfterSaveAndLoad) {
+    COMP::Component* drive = in.rack().InsertNewComponent(44000, {}, false);
+    COMP::ParameterBase& gain = in.Parameter(*drive, u"G");
+    Learn(gain, 7);
+    EXPECT_FALSE(Layer().IsLearning());
+    ASSERT_EQ(Layer().GetAssignmentCount(), 1u);
+    EXPECT_EQ(in.undo().UndoName(), u"Add Assignment");
+    EXPECT_TRUE(in.database.GetSoundDatabase()->IsModified());
+
+    Layer().SetAssignmentRange(0, 0.2f, 0.6f);
+    EXPECT_FLOAT_EQ(gain.GetRemoteMin(), 0.2f);
+    for (float value : {0.0f, 0.5f, 1.0f}) {
+        Layer().HandleController(7, value, false);
+        EXPECT_NEAR(gain.GetNormalized(), 0.2f + 0.4f * value, 1e-6f) << value;
+    }
+    Layer().HandleController(8, 0.0f, false); // another controller: nothing
+    EXPECT_NEAR(gain.GetNormalized(), 0.6f, 1e-6f);
+
+    // The assignment goes with its component and comes back with the undo.
+    (void)in.rack().RemoveComponent(*drive);
+    EXPECT_EQ(Layer().GetAssignmentCount(), 0u);
+    Layer().HandleController(7, 0.0f, false);
+    ASSERT_TRUE(in.undo().Undo());
+    ASSERT_EQ(Layer().GetAssignmentCount(), 1u);
+    EXPECT_EQ(Layer().GetAssignment(0).target, &gain);
+    EXPECT_NEAR(gain.GetNormalized(), 0.6f, 1e-6f);
+
+    const std::string saved = in.Document();
+    Instance other;
+    ASSERT_TRUE(other.Read(saved));
+    EXPECT_EQ(other.Document(), saved);
+    AELayer& layer = other.realTime().GetLayer();
+    ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+    COMP::Component* loaded = other.rack().FindComponent(drive->GetUuid());
+    ASSERT_NE(loaded, nullptr);
+    COMP::ParameterBase& loadedGain = other.Parameter(*loaded, u"G");
+    EXPECT_EQ(layer.GetAssignment(0).target, &loadedGain);
+    layer.HandleController(7, 0.25f, false);
+    EXPECT_NEAR(loadedGain.GetNormalized(), 0.3f, 1e-6f);
+}
+
+TEST_F(RealTimeControlTest, SwitchesFollowOrToggleByHoldMode) {
+    COMP::Component* drive = in.rack().InsertNewComponent(44000, {}, false);
+    COMP::ParameterBase& scoop = in.Parameter(*drive, u"S");
+    scoop.SetValueBool(false);
+    Learn(scoop, 20);
+    struct Step {
+        float value;
+        bool hold;
+        bool expected;
+    };
+    // Without hold the switch follows the controller; with hold each press (a rising edge over the threshold)
+    // flips it and the release does nothing.
+    const Step steps[] = {{0.9f, false, true}, {0.1f, false, false}, {0.6f, false, true}, {0.0f, false, false},
+                          {1.0f, true, true},  {0.0f, true, true},   {0.8f, true, false}, {0.9f, true, false},
+                          {0.2f, true, false}, {0.7f, true, true}};
+    for (const Step& s : steps) {
+        if (Layer().GetAssignment(0).hold != s.hold) Layer().SetAssignmentHold(0, s.hold);
+        Layer().HandleController(20, s.value, false);
+        EXPECT_EQ(scoop.GetValueBool(), s.expected) << s.value << " hold " << s.hold;
+    }
+}
+
+TEST_F(RealTimeControlTest, ModulationMovesTheOffsetOnlyWhileTheSourceRuns) {
+    auto* source = static_cast<Source*>(in.rack().InsertNewComponent(31000, {}, false));
+    COMP::Component* drive = in.rack().InsertNewComponent(44000, {}, false);
+    auto& modulator = static_cast<SourceAU*>(source->GetAudio())->output;
+    COMP::ParameterBase& volume = in.Parameter(*drive, u"V");
+    ModulationDatabase& modulation = in.realTime().GetModulation();
+
+    modulation.SetConnection(modulator, volume, 0.5f);
+    modulator.value = 0.4f;
+    source->GetAudio()->SetupData(44100.0f, 128);
+    source->SwitchOnAudio(false);
+    {
+        // This thread runs the chain that holds the source.
+        source->GetAudio()->OnChainAttached();
+        COMP::AudioThread::Scope audioThread;
+        modulation.ApplyModulation();
+        EXPECT_FLOAT_EQ(volume.GetModulationOffset(), 0.2f);
+    }
+    source->GetAudio()->ReleaseFromChain();
+    modulation.ApplyModulation(); // out of the chain the source counts 0
+    EXPECT_FLOAT_EQ(volume.GetModulationOffset(), 0.0f);
+
+    const std::string connected = in.Document();
+    modulation.RemoveConnectionsTo(volume);
+    EXPECT_EQ(modulation.CountConnections(), 0);
+    EXPECT_EQ(in.undo().UndoName(), u"Remove Connections to Modulation Target");
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_FLOAT_EQ(modulation.GetAmount(modulator, volume), 0.5f);
+    EXPECT_EQ(in.Document(), connected);
+
+    // Removing the target's component drops its connections in the same step; undo brings both back.
+    (void)in.rack().RemoveComponent(*drive);
+    EXPECT_EQ(modulation.CountConnections(), 0);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(modulation.CountConnections(), 1);
+    EXPECT_EQ(in.Document(), connected);
+}
+
+TEST_F(RealTimeControlTest, AutomationSlotsStayWithTheirParameters) {
+    struct Host final : HostAutomationListener {
+        void OnAutomationSetChanged() override { ++changes; }
+        void OnAutomationValue(int index, float value) override {
+            lastIndex = index;
+            lastValue = value;
+        }
+        int changes = 0;
+        int lastIndex = -1;
+        float lastValue = -1.0f;
+    } host;
+    HostAutomationDB& automation = in.realTime().GetHostAutomation();
+    automation.SetHostListener(&host);
+    COMP::Component* first = in.rack().InsertNewComponent(44000, {}, false);
+    COMP::Component* second = in.rack().InsertNewComponent(44000, {}, false);
+    first->GetAudio()->SetHostAutomated(true);
+    second->GetAudio()->SetHostAutomated(true);
+    const int perUnit = automation.GetSlotCount() / 2;
+    ASSERT_GT(perUnit, 0);
+    COMP::ParameterBase& gain = in.Parameter(*second, u"G");
+    const int index = automation.GetAutomationIndex(gain);
+    EXPECT_GE(index, perUnit);
+    gain.SetNormalized(0.3f);
+    EXPECT_EQ(host.lastIndex, index);
+    EXPECT_FLOAT_EQ(host.lastValue, 0.3f);
+
+    // Out of the rack the slot keeps its mapping, and undo binds it again; clean-up frees what is gone.
+    (void)in.rack().RemoveComponent(*second);
+    EXPECT_EQ(automation.GetAutomationIndex(gain), -1);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(automation.GetAutomationIndex(gain), index);
+    ASSERT_TRUE(in.undo().Redo());
+    automation.CleanUp(in.rack());
+    EXPECT_EQ(automation.GetSlotCount(), perUnit);
+    EXPECT_GT(host.changes, 0);
+    automation.SetHostListener(nullptr);
+}
+
+} // namespace
+} // namespace MV::TAV::DB::Test
