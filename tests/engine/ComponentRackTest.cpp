@@ -2,7 +2,9 @@
 // automation, and the sound carried through the state document into a new instance.
 
 #include "engine/components/ComponentRack.h"
+#include "components/effects/distortion/Demon.h"
 #include "components/effects/distortion/Distortions.h"
+#include "components/effects/distortion/Zaduzuzi.h"
 #include "components/framework/Parameter.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -80,6 +82,23 @@ double DifferenceDecibels(const std::vector<float>& a, const std::vector<float>&
         peak = std::max(peak, std::fabs(static_cast<double>(a[i]) - b[i]));
     return peak == 0.0 ? -400.0 : 20.0 * std::log10(peak);
 }
+
+// An amplifier and its matched cabinet, made of the drive pedals' units, so that the companion road can be walked
+// before the amplifier families exist.
+inline constexpr TAV::COMP::ComponentTypeRow kTestAmpType{
+    .typeId = 7000, .displayName = u"Test Amp", .category = u"Amps"};
+inline constexpr TAV::COMP::ComponentTypeRow kTestCabinetType{
+    .typeId = TAV::COMP::Component::kMatchedCabinetType, .displayName = u"Test Cabinet", .category = u"Cabinets"};
+class TestAmp final : public TAV::COMP::TypedComponent<kTestAmpType, TAV::COMP::DemonAU, TAV::COMP::ComponentAmp> {};
+class TestCabinet final : public TAV::COMP::TypedComponent<kTestCabinetType, TAV::COMP::ZaduzuziAU> {};
+
+class AmpRegistry final : public TAV::DB::ComponentsDatabase {
+public:
+    void RegisterComponentTypes() override {
+        RegisterDescriptor(TAV::COMP::MakeDescriptor<TestAmp>());
+        RegisterDescriptor(TAV::COMP::MakeDescriptor<TestCabinet>());
+    }
+};
 
 class ComponentRackTest : public ::testing::Test {
 protected:
@@ -245,4 +264,15 @@ TEST_F(ComponentRackTest, PedalsAddedWhileTheRackPlaysArriveWithoutAllocatingOnT
     audio.join();
     EXPECT_EQ(p.rack->CountComponents(), 6);
     EXPECT_EQ(allocations.load(), 0u);
+}
+
+TEST_F(ComponentRackTest, AnAmplifierBringsItsCabinet) {
+    ComponentRack rack(std::make_unique<AmpRegistry>());
+    TAV::COMP::Component* amp = rack.AppendComponent(kTestAmpType.typeId);
+    ASSERT_NE(amp, nullptr);
+    ASSERT_EQ(rack.CountComponents(), 2);
+    EXPECT_EQ(&rack.GetComponent(0), amp);
+    EXPECT_EQ(rack.GetComponent(1).GetTypeId(), TAV::COMP::Component::kMatchedCabinetType);
+    ASSERT_NE(rack.AppendComponent(kTestCabinetType.typeId), nullptr); // a cabinet alone brings nothing
+    EXPECT_EQ(rack.CountComponents(), 3);
 }
