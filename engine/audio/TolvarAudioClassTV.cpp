@@ -374,10 +374,12 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
 }
 
 void TolvarAudioClassTV::EnterBypass() {
+    const COMP::AudioThread::Scope audioThread;
     if (rack) rack->SetBypassed(true);
 }
 
 void TolvarAudioClassTV::LeaveBypass() {
+    const COMP::AudioThread::Scope audioThread;
     if (rack) rack->SetBypassed(false);
 }
 

@@ -4,6 +4,7 @@
 // thread and the audio thread is the unit's.
 
 #include "components/framework/ComponentAudioBase.h"
+#include "dsp/cabinets/ConvolutionCabBase.h"
 #include "engine/rack/AudioRack.h"
 #include "engine/rack/ChainUnit.h"
 
@@ -21,11 +22,17 @@ public:
     }
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
+    void EnterBypass() override;
+    void LeaveBypass() override;
+    // A convolution cabinet renders and loads the impulse its parameters asked for.
+    [[nodiscard]] bool RunBackgroundWork() override;
+    [[nodiscard]] bool HasBackgroundWork() const override;
 
     [[nodiscard]] COMP::ComponentAudioBase& GetUnit() const { return unit; }
 
 private:
     COMP::ComponentAudioBase& unit;
+    DSP::ConvolutionCabBase* cabinet; // the unit's object when it is a convolution cabinet
     // The rack never hands a unit more than one control step of frames at a time.
     std::vector<float> storage;
     COMP::AudioBufferSet scratch;

@@ -95,7 +95,15 @@ void Rack::InstallChain(std::unique_ptr<ProcessingChain> chain) {
 bool Rack::WaitUntilSettled(int milliseconds) {
     const std::uint64_t wanted = requested.load(std::memory_order_acquire);
     const std::int64_t start = GP::ReadPerformanceCounter();
-    while (settled.load(std::memory_order_acquire) < wanted) {
+    // Background work asked for after the last round (a cabinet's impulse) counts as unsettled too. Only this thread
+    // installs chains, so the running one is not deleted while it is looked at.
+    auto workWaits = [this] {
+        bool waits = false;
+        if (const ProcessingChain* running = current.load(std::memory_order_acquire))
+            running->ForEachUnit([&waits](const ChainUnit& u) { waits = waits || u.HasBackgroundWork(); });
+        return waits;
+    };
+    while (settled.load(std::memory_order_acquire) < wanted || workWaits()) {
         if (GP::CounterTicksToMilliseconds(start, GP::ReadPerformanceCounter()) >= milliseconds) return false;
         thread->Wake();
         GP::SleepMilliseconds(1);

@@ -34,6 +34,8 @@ public:
     // Background thread, outside the audio thread: slow preparation (a cabinet renders and loads its impulse). True
     // while there is more to do, so the thread calls again.
     [[nodiscard]] virtual bool RunBackgroundWork() { return false; }
+    // Any thread: whether background work waits (a cabinet asked for a new impulse).
+    [[nodiscard]] virtual bool HasBackgroundWork() const { return false; }
 };
 
 } // namespace MV::TAV::AUDIO

@@ -276,3 +276,22 @@ TEST_F(ComponentRackTest, AnAmplifierBringsItsCabinet) {
     ASSERT_NE(rack.AppendComponent(kTestCabinetType.typeId), nullptr); // a cabinet alone brings nothing
     EXPECT_EQ(rack.CountComponents(), 3);
 }
+
+TEST_F(ComponentRackTest, TheHostsBypassFreezesTheComponentsOffAndBackOn) {
+    Player p;
+    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    p.Parameter(0, u"Gain").SetNormalized(0.9f);
+    p.Start();
+    const auto phrase = Phrase();
+    const std::vector<float> part(phrase.begin() + 2000, phrase.begin() + 6000);
+    const auto playing = p.Play(part, 256);
+    EXPECT_GT(DifferenceDecibels(playing, part), -20.0);
+    p.instrument.EnterBypass();
+    EXPECT_LT(DifferenceDecibels(p.Play(part, 256), part), -100.0); // the pedal is off: the guitar passes
+    EXPECT_TRUE(p.Parameter(0, u"On/Off").GetValueBool());          // its own switch is untouched
+    p.instrument.LeaveBypass();
+    const auto back = p.Play(part, 256);
+    EXPECT_GT(DifferenceDecibels(std::vector<float>(back.begin() + 2000, back.end()),
+                                 std::vector<float>(part.begin() + 2000, part.end())),
+              -20.0);
+}
