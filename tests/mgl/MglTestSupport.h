@@ -84,8 +84,10 @@ public:
     static constexpr const char* kClassName = "Probe";
     bool HandleEvent(std::uint32_t code, void* data) override;
     void Paint(UIA::Picture& picture) override {
+        ++paints;
         if (colour != 0) picture.FillRectangle(GetBounds(), colour);
     }
+    int paints = 0;
     std::vector<std::uint32_t> codes;
     std::vector<GP::Point> points;
     std::uint32_t colour = 0;

@@ -46,9 +46,12 @@ Form::Form() {
 Form::~Form() {
     Reset();
     for (Control* control : controls_) {
+        if (host_ != nullptr && host_->GetFocusObject() == control) host_->DropFocus();
         control->DetachFromForm();
         delete control;
     }
+    controls_.clear();
+    if (host_ != nullptr) host_->ForgetForm(this);
 }
 
 // --- loading and writing -------------------------------------------------------------------------------------

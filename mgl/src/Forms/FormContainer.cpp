@@ -88,6 +88,13 @@ void FormContainer::RemoveAllForms() {
     pointerForm_ = nullptr;
 }
 
+void FormContainer::ForgetForm(Form* form) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.form == form; });
+    if (pointerForm_ == form) pointerForm_ = nullptr;
+    if (captureForm_ == form) captureForm_ = nullptr;
+    if (cursorForm_ == form) cursorForm_ = nullptr;
+}
+
 void FormContainer::ShowForm(Form* form, bool shown) {
     ++paintSuppression_;
     form->SetShown(shown);

@@ -47,6 +47,8 @@ public:
     virtual std::uint32_t LoadAndAppendForm(Form* form, std::int32_t frmId, bool shown);
     virtual void RemoveForm(Form* form);
     virtual void RemoveAllForms();
+    // A hosted form that is being destroyed leaves without being hidden or reset, so that no entry outlives it.
+    virtual void ForgetForm(Form* form);
     virtual void Relayout(Form* form) { OnFormsChanged(form); }
     virtual void ShowForm(Form* form, bool shown);
     virtual void SwapForms(Form* hide, Form* show);
@@ -86,6 +88,7 @@ public:
 
     [[nodiscard]] std::uint32_t GetFormCount() const { return static_cast<std::uint32_t>(entries_.size()); }
     [[nodiscard]] const Entry* FindEntry(const Form* form) const;
+    [[nodiscard]] const Entry* GetEntry(const Form* form) const { return FindEntry(form); }
     [[nodiscard]] const std::vector<Entry>& GetEntries() const { return entries_; }
     [[nodiscard]] FormContainer* GetParentContainer() const { return parent_; }
     [[nodiscard]] Form* GetCaptureForm() const { return captureForm_; }

@@ -66,6 +66,14 @@ void FormManager::RemoveAllForms() {
     HideOverlay();
 }
 
+void FormManager::ForgetForm(Form* form) {
+    FormContainer::ForgetForm(form);
+    if (focusedForm_ == form) {
+        focusedForm_ = nullptr;
+        focusedControl_ = nullptr;
+    }
+}
+
 void FormManager::OnFormsChanged(Form* form) {
     std::int32_t top = 0;
     bool moving = form == nullptr;

@@ -21,6 +21,7 @@ public:
 
     bool ProcessEvent(std::uint32_t code, void* data) override;
     void RemoveAllForms() override;
+    void ForgetForm(Form* form) override;
     void Relayout(Form* form) override;
     void OnControlEnabledChanged(Control* control) override { OnControlStateChanged(control); }
     void OnControlVisibilityChanged(Control* control) override { OnControlStateChanged(control); }
