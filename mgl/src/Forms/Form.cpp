@@ -54,8 +54,6 @@ Form::~Form() {
     if (host_ != nullptr) host_->ForgetForm(this);
 }
 
-// --- loading and writing -------------------------------------------------------------------------------------
-
 bool Form::LoadFromResource(std::int32_t frmId) {
     frmId_ = -1;
     DeleteAllControls();
@@ -201,8 +199,6 @@ void Form::OnLoaded() {
     MarkCoverStale();
 }
 
-// --- background ----------------------------------------------------------------------------------------------
-
 void Form::SetBackgroundPicture(std::uint32_t id) {
     if (!background_.SetPictureId(id)) return;
     OnLoaded();
@@ -241,8 +237,6 @@ void Form::DrawBackgroundRegion(UIA::Picture& picture, const GP::Region& region)
         DrawBackground(picture, area, r);
     });
 }
-
-// --- the control list ----------------------------------------------------------------------------------------
 
 std::size_t Form::IndexOf(const Control* control) const {
     auto found = std::find(controls_.begin(), controls_.end(), control);
@@ -410,8 +404,6 @@ void Form::NotifyHostChanged() {
         controls_[i]->OnFormHostChanged();
 }
 
-// --- repaint bookkeeping and drawing -------------------------------------------------------------------------
-
 void Form::MarkCoverStale() {
     coverStale_ = true;
     if (host_ != nullptr && transparent_) host_->OnFormOpacityChanged(this);
@@ -509,8 +501,6 @@ bool Form::Draw(UIA::Picture& picture, const GP::Region& region) {
     }
     return true;
 }
-
-// --- host conversions ----------------------------------------------------------------------------------------
 
 void Form::PointToScreen(GP::Point& point) {
     if (host_ != nullptr) host_->PointToScreen(this, point);

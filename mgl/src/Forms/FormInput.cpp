@@ -130,8 +130,6 @@ bool Form::DispatchMouseEvent(std::uint32_t code, void* data) {
     return taken;
 }
 
-// --- timers --------------------------------------------------------------------------------------------------
-
 void Form::AddTimerClient(Control* control, std::int32_t timerId, std::int32_t divider) {
     timers_.push_back({control, timerId, divider, divider, ++timerSerial_});
 }
@@ -168,8 +166,6 @@ void Form::DispatchTimer(void* data) {
             timers_.begin());
     }
 }
-
-// --- shown state, reset, capture, cursor ---------------------------------------------------------------------
 
 void Form::SetShown(bool shown) {
     shown_ = shown;
@@ -251,8 +247,6 @@ void Form::OnControlVisibilityChanged(Control* control) {
     if (host_ != nullptr) host_->OnControlVisibilityChanged(control);
 }
 
-// --- focus and keyboard --------------------------------------------------------------------------------------
-
 void Form::SetFocus(Control* control, bool take) {
     if (host_ != nullptr) host_->SetFocus(control, this, take);
 }
@@ -264,8 +258,6 @@ void Form::SetKeyboardCapture(UIA::EventTarget* target, bool on) {
 void Form::SetKeyboardCaptureDroppingFocus(UIA::EventTarget* target, bool on) {
     if (host_ != nullptr) host_->SetKeyboardCaptureDroppingFocus(target, on);
 }
-
-// --- parameters ----------------------------------------------------------------------------------------------
 
 Control* Form::FindParameterControlAt(std::int32_t x, std::int32_t y, std::int32_t& index) {
     Control* found = nullptr;
@@ -298,8 +290,6 @@ Control* Form::FindControlByParameter(std::int32_t parameter) {
     });
     return found;
 }
-
-// --- size and resize layout ----------------------------------------------------------------------------------
 
 void Form::SetSize(Size size) {
     const Size old{width_, height_};

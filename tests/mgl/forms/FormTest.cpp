@@ -130,6 +130,30 @@ TEST_F(FormTest, ClicksReachVisibleEnabledControlsTopFirst) {
     EXPECT_EQ(hint.text, u"greyed");
 }
 
+TEST_F(FormTest, FocusFollowsLeftClicksOnFocusableControls) {
+    Probe* edit = AddProbe(form, 1, {0, 0, 20, 20}, 3);
+    Probe* plain = AddProbe(form, 2, {30, 0, 50, 20}, 3);
+    edit->SetFocusable(true);
+    ListenerLog log;
+    edit->AddListener(&log);
+    Press(5, 5, UIA::MouseButtonBit::Right);
+    EXPECT_FALSE(edit->IsFocused());
+    Press(5, 5);
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_EQ(manager.GetFocusedControl(), edit);
+    Press(35, 5); // a control that takes no focus clears it
+    EXPECT_FALSE(edit->IsFocused());
+    EXPECT_EQ(manager.GetFocusedControl(), nullptr);
+    EXPECT_EQ(log.events, (std::vector<std::pair<std::int32_t, std::uint32_t>>{{1, Notify::FocusChanged},
+                                                                               {1, Notify::FocusChanged}}));
+    (void)plain;
+    // Nobody under the point answers a hint request: the form's own text does.
+    form.SetHintText(u"form");
+    HintRequest hint{90, 50};
+    EXPECT_TRUE(form.ProcessEvent(MglEvent::HintRequest, &hint));
+    EXPECT_EQ(hint.text, u"form");
+}
+
 TEST_F(FormTest, HoverAndCapture) {
     Probe* a = AddProbe(form, 1, {0, 0, 20, 20}, 3);
     Probe* b = AddProbe(form, 2, {30, 0, 50, 20}, 3);
