@@ -11,6 +11,7 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/amps/TavUeberschall.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,14 @@ const std::vector<ModelRow>& Models() {
             row.rateTolerance = 3.0;
             return row;
         }(),
+        // The lead channel's drive is its gain and its volume together.
+        Row<TavUeberschall>(
+            "TavUeberschall", Character::HighGain,
+            [](TavUeberschall& m, float x) {
+                m.setParamGain(x);
+                m.setParamVolume(x);
+            },
+            &TavUeberschall::setParamBass, &TavUeberschall::setParamTreble),
     };
     return rows;
 }

@@ -1,6 +1,6 @@
 // The amplifier models.
 
-#include "../support/EffectRegistry.h"
+#include "SetterRow.h"
 #include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavHiWatt.h"
@@ -9,6 +9,7 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/amps/TavUeberschall.h"
 
 namespace MV::DSP::Test {
 namespace {
@@ -69,6 +70,15 @@ const bool jcmMk2 = RegisterEffect(EffectRow::Of<TavJCMmk2>(
     {&TavJCMmk2::setParamPreVolume, &TavJCMmk2::setParamBass, &TavJCMmk2::setParamMid, &TavJCMmk2::setParamTreble,
      &TavJCMmk2::setParamMaster, &TavJCMmk2::setParamPresence, &TavJCMmk2::setParamVariac, &TavJCMmk2::setParamBias,
      &TavJCMmk2::setParamSag, &TavJCMmk2::setParamResponse},
+    true));
+
+const bool ueberschall = RegisterEffect(SetterRowOf<TavUeberschall>(
+    "TavUeberschall",
+    {Toggle(&TavUeberschall::setParamChannel), Knob(&TavUeberschall::setParamGain), Knob(&TavUeberschall::setParamBass),
+     Knob(&TavUeberschall::setParamMiddle), Knob(&TavUeberschall::setParamTreble),
+     Knob(&TavUeberschall::setParamPresence), Knob(&TavUeberschall::setParamVolume),
+     Knob(&TavUeberschall::setParamMaster), Knob(&TavUeberschall::setParamVariac), Knob(&TavUeberschall::setParamBias),
+     Knob(&TavUeberschall::setParamSag), Knob(&TavUeberschall::setParamResponse), Toggle(&TavUeberschall::setParamHz)},
     true));
 
 } // namespace
