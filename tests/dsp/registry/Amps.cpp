@@ -1,6 +1,7 @@
 // The amplifier models.
 
 #include "SetterRow.h"
+#include "dsp/amps/JazzAmp.h"
 #include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
 #include "dsp/amps/TavHiWatt.h"
@@ -79,6 +80,13 @@ const bool ueberschall = RegisterEffect(SetterRowOf<TavUeberschall>(
      Knob(&TavUeberschall::setParamPresence), Knob(&TavUeberschall::setParamVolume),
      Knob(&TavUeberschall::setParamMaster), Knob(&TavUeberschall::setParamVariac), Knob(&TavUeberschall::setParamBias),
      Knob(&TavUeberschall::setParamSag), Knob(&TavUeberschall::setParamResponse), Toggle(&TavUeberschall::setParamHz)},
+    true));
+
+const bool jazzAmp = RegisterEffect(SetterRowOf<JazzAmp>(
+    "JazzAmp",
+    {Knob(&JazzAmp::setParamVolume), Knob(&JazzAmp::setParamBass), Knob(&JazzAmp::setParamMid),
+     Knob(&JazzAmp::setParamTreble), Toggle(&JazzAmp::setParamBright), Knob(&JazzAmp::setParamRate),
+     Knob(&JazzAmp::setParamDepth), Choice(&JazzAmp::setParamVibChorSwitch, 0, 2)},
     true));
 
 } // namespace
