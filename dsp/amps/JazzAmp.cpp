@@ -61,6 +61,7 @@ void JazzAmp::DoSetup() {
     secondPoles = Float4(OnePoleCoefficient(omega, kTrebleHighPassHz), OnePoleCoefficient(omega, kMidHighPassHz), 0.0f,
                          OnePoleCoefficient(omega, kBrightHighPassHz));
     UpdateToneNetwork();
+    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
 }
 
 void JazzAmp::DoReset() {
@@ -149,7 +150,8 @@ void JazzAmp::UpdateToneNetwork() {
 }
 
 void JazzAmp::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, sampleRate, 1.0f, {});
+    cabinet.Store(type, record);
+    bank.Apply(cabinet.type, cabinet.Record(), sampleRate, 1.0f, {});
 }
 
 void JazzAmp::ProcessControl() {

@@ -64,6 +64,7 @@ private:
     Float4 firstPoles;  // input low-pass, output low-pass
     Float4 secondPoles; // treble, middle, bass and bright paths
     OutputBank bank;
+    CabinetSetting cabinet;
 
     struct State {
         Float4 x;    // lane 0 the input, lane 1 the tone network's output of the previous sample

@@ -108,6 +108,7 @@ void TavUeberschall::DoSetup() {
     // Every coefficient follows the new rate, the knob-driven ones from the stored knobs.
     LoadChannelCoefficients();
     UpdateResponse();
+    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
     const bool off = IsOff();
     RunChannelLaws();
     MasterLaw();
@@ -445,7 +446,8 @@ void TavUeberschall::setParamHz(bool sixty) {
 void TavUeberschall::ApplySettings(int type, const CabinetResponseRecord* record) {
     // Only the first-order section carries the cabinet; two of the cabinets want it quieter.
     OutputBank::Factors f{0.0f, 0.0f, (type == 18 || type == 19) ? 0.6f : 1.0f};
-    bank.Apply(type, record, fs4, kBankLevel, f);
+    cabinet.Store(type, record);
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kBankLevel, f);
 }
 
 void TavUeberschall::ProcessControl() {

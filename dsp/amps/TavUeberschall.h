@@ -139,6 +139,7 @@ private:
     float damping1 = 0.0f, damping3 = 0.0f;
 
     OutputBank bank;
+    CabinetSetting cabinet;
     Oversampler4x resampler;
 
     struct State {

@@ -11,11 +11,13 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/amps/TavSVT.h"
 #include "dsp/amps/TavUeberschall.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -54,7 +56,12 @@ public:
     void SetGain(float x) override { gain(m, x); }
     void SetBass(float x) override { bass(m, x); }
     void SetTreble(float x) override { treble(m, x); }
-    float Supply() const override { return m.SupplyVoltage(); }
+    float Supply() const override {
+        if constexpr (requires { m.SupplyVoltage(); })
+            return m.SupplyVoltage();
+        else
+            return std::numeric_limits<float>::quiet_NaN(); // a model without a supply
+    }
     void Cabinet(int type, const CabinetResponseRecord* record) override { m.ApplySettings(type, record); }
 
 private:
@@ -66,8 +73,9 @@ struct ModelRow {
     std::string name;
     Character character;
     std::function<std::unique_ptr<AnyAmp>()> make;
-    bool loudnessMatched = true; // lies within the common loudness window at its defaults
-    double rateTolerance = 1.0;  // dB between 48 and 96 kHz
+    bool loudnessMatched = true;       // lies within the common loudness window at its defaults
+    double rateTolerance = 1.0;        // dB between 48 and 96 kHz
+    float trebleReferenceHz = 1000.0f; // the treble tilt is measured against this frequency
 };
 
 template <class M>
@@ -138,6 +146,19 @@ const std::vector<ModelRow>& Models() {
             row.rateTolerance = 3.0;
             return row;
         }(),
+        [] {
+            // A bass amplifier: its treble shelf moves everything from a few hundred hertz up, and its volume and
+            // drive laws put the defaults some 10 dB below the others.
+            ModelRow row = Row<TavSVT>(
+                "TavSVT", Character::Crunch,
+                [](TavSVT& m, float x) {
+                    m.setParamGain(x);
+                    m.setParamDrive(x);
+                },
+                &TavSVT::setParamBass, &TavSVT::setParamTreble, false);
+            row.trebleReferenceHz = 150.0f;
+            return row;
+        }(),
         // The lead channel's drive is its gain and its volume together.
         Row<TavUeberschall>(
             "TavUeberschall", Character::HighGain,
@@ -204,11 +225,14 @@ TEST_P(AmpModels, TonesMoveTheirOwnBands) {
         a->Base().SwitchOn(false);
         return ToneLevel(*a, hz, 0.01f);
     };
-    auto tilt = [&](void (AnyAmp::*knob)(float), float value, float hz) {
-        return level(knob, value, hz) - level(knob, value, 1000.0f);
+    auto tilt = [&](void (AnyAmp::*knob)(float), float value, float hz, float reference = 1000.0f) {
+        return level(knob, value, hz) - level(knob, value, reference);
     };
+    const float reference = GetParam().trebleReferenceHz;
     EXPECT_GT(tilt(&AnyAmp::SetBass, 1.0f, 80.0f), tilt(&AnyAmp::SetBass, 0.0f, 80.0f) + 3.0) << "bass";
-    EXPECT_GT(tilt(&AnyAmp::SetTreble, 1.0f, 5000.0f), tilt(&AnyAmp::SetTreble, 0.0f, 5000.0f) + 3.0) << "treble";
+    EXPECT_GT(tilt(&AnyAmp::SetTreble, 1.0f, 5000.0f, reference),
+              tilt(&AnyAmp::SetTreble, 0.0f, 5000.0f, reference) + 3.0)
+        << "treble";
 }
 
 TEST_P(AmpModels, SupplySagsUnderLoad) {
@@ -216,6 +240,7 @@ TEST_P(AmpModels, SupplySagsUnderLoad) {
     a->SetGain(1.0f);
     a->Base().SwitchOn(false);
     const float rest = a->Supply();
+    if (std::isnan(rest)) GTEST_SKIP() << "no supply";
     Render(*a, Sine(110.0f, 0.5f, 24000, kRate));
     EXPECT_LT(a->Supply(), 0.99f * rest);
 }

@@ -134,3 +134,37 @@ TEST(JazzAmp, EnsembleRunsOnlyWhileSelectedAndOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JazzAmp, CabinetFollowsARateChange) {
+    CabinetResponseRecord cabinet{};
+    cabinet.zero1 = {0.0f, 0.0f};
+    cabinet.zero2 = {-100000.0f, 0.0f};
+    cabinet.pole1 = {-6.0475f, 52.2875f};
+    cabinet.pole2 = {-6.0475f, -52.2875f};
+    cabinet.gain1 = 0.001165035f;
+    cabinet.zero3 = {0.0f, 0.0f};
+    cabinet.zero4 = {-100000.0f, 0.0f};
+    cabinet.pole3 = {-12.4819f, 238.8537f};
+    cabinet.pole4 = {-12.4819f, -238.8537f};
+    cabinet.gain2 = 0.0001200835f;
+    cabinet.zero5 = {-1042.6166f, 0.0f};
+    cabinet.pole5 = {-3066.0891f, 0.0f};
+    cabinet.gain3 = 2.84714f;
+    cabinet.outputMultiplier = 1.0f;
+    auto play = [&](bool moved) {
+        JazzAmp m;
+        EXPECT_TRUE(m.Initialize());
+        m.Prepare(moved ? 96000.0f : kRate, 128);
+        m.ApplySettings(0, &cabinet);
+        if (moved) m.Prepare(kRate, 128);
+        m.SwitchOn(false);
+        return Render(m, Sine(1000.0f, 0.1f, 9600, kRate));
+    };
+    const auto fresh = play(false), moved = play(true);
+    for (std::size_t n = 0; n < fresh.size(); ++n)
+        ASSERT_NEAR(fresh[n], moved[n], 1e-6f) << n;
+}
+
+} // namespace

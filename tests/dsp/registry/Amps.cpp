@@ -10,6 +10,7 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/amps/TavSVT.h"
 #include "dsp/amps/TavUeberschall.h"
 
 namespace MV::DSP::Test {
@@ -88,6 +89,26 @@ const bool jazzAmp = RegisterEffect(SetterRowOf<JazzAmp>(
      Knob(&JazzAmp::setParamTreble), Toggle(&JazzAmp::setParamBright), Knob(&JazzAmp::setParamRate),
      Knob(&JazzAmp::setParamDepth), Choice(&JazzAmp::setParamVibChorSwitch, 0, 2)},
     true));
+
+// Every boost of the equaliser at its end stacks to some +65 dB over the defaults, and nothing after the drive
+// valve limits the level: the row allows for that.
+const bool svt = RegisterEffect([] {
+    EffectRow row =
+        SetterRowOf<TavSVT>("TavSVT", {Knob(&TavSVT::setParamGain),          Toggle(&TavSVT::setParamBright),
+                                       Toggle(&TavSVT::setParamUltraLo),     Toggle(&TavSVT::setParamUltraHi),
+                                       Knob(&TavSVT::setParamDrive),         Knob(&TavSVT::setParamVolume),
+                                       Knob(&TavSVT::setParamGraphicVolume), Knob(&TavSVT::setParamTreble),
+                                       Knob(&TavSVT::setParamBass),          Knob(&TavSVT::setParamMid),
+                                       Knob(&TavSVT::setParamMidFreq),       Toggle(&TavSVT::setParamGraphicOn),
+                                       Knob(&TavSVT::setParamGraphic40Hz),   Knob(&TavSVT::setParamGraphic90Hz),
+                                       Knob(&TavSVT::setParamGraphic180Hz),  Knob(&TavSVT::setParamGraphic300Hz),
+                                       Knob(&TavSVT::setParamGraphic500Hz),  Knob(&TavSVT::setParamGraphic1kHz),
+                                       Knob(&TavSVT::setParamGraphic2kHz),   Knob(&TavSVT::setParamGraphic4kHz),
+                                       Knob(&TavSVT::setParamGraphic10kHz)},
+                            true);
+    row.outputCeiling = 1000.0f;
+    return row;
+}());
 
 } // namespace
 } // namespace MV::DSP::Test
