@@ -10,6 +10,7 @@
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
+#include "dsp/amps/TavRectifierGrWk.h"
 #include "dsp/amps/TavSVT.h"
 #include "dsp/amps/TavUeberschall.h"
 
@@ -109,6 +110,16 @@ const bool svt = RegisterEffect([] {
     row.outputCeiling = 1000.0f;
     return row;
 }());
+
+const bool rectifierGrWk = RegisterEffect(SetterRowOf<TavRectifierGrWk>(
+    "TavRectifierGrWk",
+    {Knob(&TavRectifierGrWk::setParamGain), Knob(&TavRectifierGrWk::setParamBass), Knob(&TavRectifierGrWk::setParamMid),
+     Knob(&TavRectifierGrWk::setParamTreble), Knob(&TavRectifierGrWk::setParamMaster),
+     Knob(&TavRectifierGrWk::setParamPresence), Choice(&TavRectifierGrWk::setParamMode, 0, 2),
+     Knob(&TavRectifierGrWk::setParamVariac), Knob(&TavRectifierGrWk::setParamBias),
+     Knob(&TavRectifierGrWk::setParamSag), Knob(&TavRectifierGrWk::setParamResponse),
+     Toggle(&TavRectifierGrWk::setParamHz)},
+    true));
 
 } // namespace
 } // namespace MV::DSP::Test
