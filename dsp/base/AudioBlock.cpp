@@ -1,5 +1,7 @@
 #include "dsp/base/AudioBlock.h"
 
+#include "gp/storage/Stream.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -211,6 +213,41 @@ void AudioBlock::TransferMarkers(PositionStamps& destination, const PositionStam
                                   static_cast<std::int32_t>(std::lround(static_cast<double>(s.offset) * factor)));
     }
     destination.base = factor * source.base;
+}
+
+bool AudioBlock::Write(GP::Stream& stream) const {
+    stream.WriteInt32(1);
+    stream.WriteInt32(channelCount);
+    stream.WriteInt32(length);
+    for (int c = 0; c < channelCount; ++c) {
+        const float* p = channels[static_cast<std::size_t>(c)];
+        for (int n = 0; n < length; ++n)
+            stream.WriteFloat32(p != nullptr ? p[n] : 0.0f);
+    }
+    return stream.IsGood();
+}
+
+bool AudioBlock::Read(GP::Stream& stream) {
+    constexpr int kPiece = 65536;
+    if (stream.ReadInt32() != 1 || !stream.IsGood()) return false;
+    const std::int32_t count = stream.ReadInt32();
+    const std::int32_t frames = stream.ReadInt32();
+    if (!stream.IsGood() || count < 0 || count > kMaxChannels || frames < 0) return false;
+    // Grow as the samples arrive, so a damaged count costs no more than the bytes that are there.
+    std::vector<std::vector<float>> samples(static_cast<std::size_t>(count));
+    for (auto& channel : samples) {
+        for (std::int32_t done = 0; done < frames;) {
+            const int piece = std::min(kPiece, frames - done);
+            for (int n = 0; n < piece; ++n)
+                channel.push_back(stream.ReadFloat32());
+            if (!stream.IsGood()) return false;
+            done += piece;
+        }
+    }
+    Allocate(count, frames);
+    for (int c = 0; c < count; ++c)
+        std::copy(samples[static_cast<std::size_t>(c)].begin(), samples[static_cast<std::size_t>(c)].end(), Channel(c));
+    return true;
 }
 
 } // namespace MV::DSP

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace MV::GP {
+class Stream;
+}
+
 namespace MV::DSP {
 
 struct PositionStamp {
@@ -105,6 +109,12 @@ public:
     void ReverseRange(int offset, int count);
     // this += gain * source over the common channels and the shorter length.
     void Add(const ConstAudioBlock& source, float gain);
+
+    // The stream form: Int32 1, Int32 channels, Int32 frames, then the samples channel by channel as Float32. A read
+    // that fails (another version, impossible counts, too few bytes) returns false and leaves the block as it was;
+    // it never allocates more than the bytes that arrive.
+    [[nodiscard]] bool Read(GP::Stream& stream);
+    [[nodiscard]] bool Write(GP::Stream& stream) const;
 
     // Stamps of `source` whose position lies in [first, last], offsets scaled by `factor` and rounded.
     static void TransferMarkers(PositionStamps& destination, const PositionStamps& source, std::int32_t first,

@@ -77,7 +77,7 @@ struct BiquadCoefficients {
 };
 
 // The bilinear transform without pre-warping of (p2 s^2 + p1 s + p0) / (q2 s^2 + q1 s + q0), with T = 2 fs (or the
-// constant a Part gives): s = T (1 - z^-1) / (1 + z^-1).
+// constant a filter calls for): s = T (1 - z^-1) / (1 + z^-1).
 BiquadCoefficients BilinearBiquad(double p2, double p1, double p0, double q2, double q1, double q0, double T);
 
 // Four biquad sections in the lanes of one vector, transposed direct form II:

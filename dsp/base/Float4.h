@@ -153,6 +153,11 @@ inline Float4 ToFloat(Int4 x) {
     return Float4(_mm_cvtepi32_ps(x.v));
 }
 
+// Rows to columns: afterwards r0 holds the first lanes of the four rows, r1 the second lanes, and so on.
+inline void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+    _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v);
+}
+
 // Reads four (first, second) float pairs from a table of pairs at the lanes' indices: one 64-bit load per lane.
 inline void GatherPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
     alignas(16) std::int32_t i[4];

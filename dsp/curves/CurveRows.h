@@ -12,6 +12,8 @@ extern const CurveRow kBigFuzzCurve;
 extern const CurveRow kFuzzFaceCurve;
 extern const CurveRow kJackhammerDistortionCurve;
 extern const CurveRow kJackhammerOverdriveCurve;
+extern const CurveRow kRE201Curve;
+extern const CurveRow kMemoryManDistCurve;
 
 // The valve curves of the amplifier models, one row per id from UeberschallInput on.
 const CurveRow& ValveCurveDefinition(CurveId id);

@@ -167,6 +167,10 @@ const CurveRow& CurveDefinition(CurveId id) {
         return kJackhammerDistortionCurve;
     case CurveId::JackhammerOverdrive:
         return kJackhammerOverdriveCurve;
+    case CurveId::RE201:
+        return kRE201Curve;
+    case CurveId::MemoryManDist:
+        return kMemoryManDistCurve;
     default:
         return ValveCurveDefinition(id);
     }

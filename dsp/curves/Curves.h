@@ -17,6 +17,8 @@ enum class CurveId : int {
     FuzzFace,
     JackhammerDistortion,
     JackhammerOverdrive,
+    RE201,
+    MemoryManDist,
     UeberschallInput,
     UeberschallDrive1,
     UeberschallDrive2,
@@ -147,6 +149,8 @@ using BigFuzz = CurveTable<CurveId::BigFuzz>;
 using FuzzFace = CurveTable<CurveId::FuzzFace>;
 using JackhammerDistortion = CurveTable<CurveId::JackhammerDistortion>;
 using JackhammerOverdrive = CurveTable<CurveId::JackhammerOverdrive>;
+using RE201 = CurveTable<CurveId::RE201>;
+using MemoryManDist = CurveTable<CurveId::MemoryManDist>;
 using UeberschallInput = CurveTable<CurveId::UeberschallInput>;
 using UeberschallDrive1 = CurveTable<CurveId::UeberschallDrive1>;
 using UeberschallDrive2 = CurveTable<CurveId::UeberschallDrive2>;

@@ -28,23 +28,22 @@ bool TimeInfoDispatcher::BeginDispatch() {
 void TimeInfoDispatcher::AddListener(TimeInfoListener* listener) {
     if (listener == nullptr) return;
     const int flags = listener->GetTimeInfoFlags();
-    auto add = [&](std::vector<TimeInfoListener*>& list) {
-        BeginChange();
-        list.push_back(listener);
-        EndPhase();
-    };
+    // The listener hears the stored values while the lists are marked as changing, so that no dispatch reaches it
+    // at the same time from the audio thread.
+    BeginChange();
     if (flags & TimeInfoListener::kWantsTempo) {
-        add(tempoListeners);
+        tempoListeners.push_back(listener);
         listener->OnTempo(Tempo());
     }
     if (flags & TimeInfoListener::kWantsPosition) {
-        add(positionListeners);
+        positionListeners.push_back(listener);
         listener->OnPosition(Position(), Playing());
     }
     if (flags & TimeInfoListener::kWantsTransport) {
-        add(recordListeners);
+        recordListeners.push_back(listener);
         listener->OnTimeInfo(currentRecord.load(std::memory_order_acquire));
     }
+    EndPhase();
 }
 
 void TimeInfoDispatcher::RemoveAllListeners() {

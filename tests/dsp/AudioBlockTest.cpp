@@ -1,5 +1,7 @@
 #include "dsp/base/AudioBlock.h"
 
+#include "gp/storage/Stream.h"
+
 #include <gtest/gtest.h>
 
 using namespace MV::DSP;
@@ -47,4 +49,39 @@ TEST(AudioBlock, CopyFromAnEmptySourceOnlyMarksEmpty) {
     EXPECT_EQ(many.ChannelCount(), ConstAudioBlock::kMaxChannels);
     AudioBlock negative(2, -5);
     EXPECT_EQ(negative.Capacity(), 0);
+}
+
+TEST(AudioBlock, StreamFormRoundTripsAndRefusesDamage) {
+    AudioBlock a(2, 3);
+    for (int n = 0; n < 3; ++n) {
+        a.Channel(0)[n] = 0.5f * static_cast<float>(n);
+        a.Channel(1)[n] = -1.0f;
+    }
+    MV::GP::MemoryStream out;
+    ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(MV::GP::StorageMode::ReadWrite, 64, 64));
+    ASSERT_TRUE(a.Write(out));
+    const auto* data = out.GetMemoryStorage().GetBuffer();
+    const std::string bytes(reinterpret_cast<const char*>(data),
+                            static_cast<std::size_t>(out.GetMemoryStorage().Tell()));
+    ASSERT_EQ(bytes.size(), 12u + 6u * 4u);
+
+    auto readFrom = [](const std::string& data, AudioBlock& into) {
+        MV::GP::MemoryStream in;
+        in.GetMemoryStorage().OpenReadOnly(data.data(), data.size());
+        return into.Read(in);
+    };
+    AudioBlock b;
+    ASSERT_TRUE(readFrom(bytes, b));
+    EXPECT_EQ(b.ChannelCount(), 2);
+    EXPECT_EQ(b.Channel(0)[2], 1.0f);
+    EXPECT_EQ(b.Channel(1)[1], -1.0f);
+
+    AudioBlock keep(1, 1);
+    keep.Channel(0)[0] = 7.0f;
+    EXPECT_FALSE(readFrom(bytes.substr(0, bytes.size() - 1), keep));
+    std::string huge = bytes;
+    huge[8] = '\x7F'; // frames 2^31 - 1 with a few bytes behind it
+    huge[11] = '\x7F';
+    EXPECT_FALSE(readFrom(huge, keep));
+    EXPECT_EQ(keep.Channel(0)[0], 7.0f);
 }

@@ -1,0 +1,386 @@
+#include "components/framework/ComponentAudioBase.h"
+
+#include "components/framework/Component.h"
+#include "gp/text/Numbers.h"
+
+#include <algorithm>
+
+namespace MV::TAV::COMP {
+
+namespace {
+thread_local bool onAudioThread = false;
+constexpr int kHandOverStepMs = 100;
+constexpr std::u16string_view kPowerName = u"On/Off";
+constexpr std::u16string_view kPowerId = u"Pwr";
+} // namespace
+
+bool AudioThread::IsCurrent() {
+    return onAudioThread;
+}
+
+AudioThread::Scope::Scope()
+    : outer(onAudioThread) {
+    onAudioThread = true;
+}
+
+AudioThread::Scope::~Scope() {
+    onAudioThread = outer;
+}
+
+void OnOffText(float normalised, std::u16string& out, const Component*) {
+    out = normalised < 0.5f ? u"off" : u"on";
+}
+
+void TenScaleText(float normalised, std::u16string& out, const Component*) {
+    out = GP::FormatWideValue(u"%2.2f", normalised * 10.0f);
+}
+
+void ComponentAudioBase::ComponentOnOffAdaptor::Set(ComponentAudioBase& unit, ParameterBase&, bool value, bool apply) {
+    if (copy.load(std::memory_order_relaxed) == value) return;
+    copy.store(value, std::memory_order_relaxed);
+    if (!apply) return;
+    if (value)
+        unit.SwitchOnData(true);
+    else
+        unit.SwitchOffData(true);
+}
+
+ComponentAudioBase::ComponentAudioBase()
+    : powerAdaptor(std::make_unique<ComponentOnOffAdaptor>()) {}
+
+ComponentAudioBase::~ComponentAudioBase() {
+    // Parameters go before the power adaptor they may point at.
+    parameters.clear();
+}
+
+bool ComponentAudioBase::Activate() {
+    active = true;
+    hostAutomated = owner == nullptr || !owner->IsFixed();
+    if (!handOver.IsCreated()) (void)handOver.Create();
+    return true;
+}
+
+void ComponentAudioBase::Deactivate() {
+    active = false;
+    if (handOver.IsCreated()) handOver.Close();
+}
+
+int ComponentAudioBase::AppendControlEntry(std::vector<ChainEntry>& list) {
+    list.push_back({owner, this, GetProcessFunction(), GetControlFunction(), {}});
+    return 1;
+}
+
+int ComponentAudioBase::AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared) {
+    list.push_back({owner, this, GetProcessFunction(), GetControlFunction(), shared ? *shared : AudioBufferSet{}});
+    return 1;
+}
+
+void ComponentAudioBase::CreateParameters() {
+    if (owner == nullptr || !owner->HasPowerSwitch()) return;
+    BoolParameter* power = AddBoolParameter(powerAdaptor.get(), std::u16string(kPowerName), std::u16string(kPowerId),
+                                            OnOffText, true, false);
+    power->SetFlags(ParameterFlag::kTwoState | ParameterFlag::kDrawsRange);
+}
+
+void ComponentAudioBase::ResetToDefaults() {
+    SetDefaults();
+    for (const auto& p : parameters)
+        if (p->GetLongName() != kPowerName) p->ApplyDefault();
+}
+
+DSP::EffectBase* ComponentAudioBase::GetTouchableData() {
+    if (AudioThread::IsCurrent() || !attached.load(std::memory_order_acquire)) return &GetEmbeddedData();
+    return nullptr;
+}
+
+void ComponentAudioBase::DeliverWrite(ParameterBase& parameter) {
+    if (DSP::EffectBase* data = GetTouchableData()) {
+        parameter.PushToData(*data);
+        return;
+    }
+    parameter.MarkPending();
+    anyPending.store(true, std::memory_order_release);
+}
+
+void ComponentAudioBase::RunPowerOp(PowerOp op) {
+    DSP::EffectBase& data = GetEmbeddedData();
+    switch (op) {
+    case PowerOp::None:
+        break;
+    case PowerOp::Off:
+    case PowerOp::OffRamp:
+        if (!data.IsOff()) data.SwitchOff(op == PowerOp::OffRamp);
+        break;
+    case PowerOp::OffIfOn:
+        if (data.IsOn()) data.SwitchOff(false);
+        break;
+    case PowerOp::On:
+    case PowerOp::OnRamp:
+        if (data.IsOff()) data.Reset();
+        data.SwitchOn(op == PowerOp::OnRamp);
+        break;
+    }
+    publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
+}
+
+void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
+    if (GetTouchableData() != nullptr) {
+        RunPowerOp(op);
+        return;
+    }
+    // The latest switch wins: an off and an on between two blocks leave the unit on.
+    pendingPower.store(static_cast<int>(op), std::memory_order_release);
+    anyPending.store(true, std::memory_order_release);
+}
+
+void ComponentAudioBase::ApplyPendingWrites() {
+    if (!anyPending.exchange(false, std::memory_order_acq_rel)) return;
+    DSP::EffectBase& data = GetEmbeddedData();
+    for (const auto& p : parameters)
+        if (p->TakePending()) p->PushToData(data);
+    const int op = pendingPower.exchange(static_cast<int>(PowerOp::None), std::memory_order_acq_rel);
+    if (op != static_cast<int>(PowerOp::None)) RunPowerOp(static_cast<PowerOp>(op));
+}
+
+void ComponentAudioBase::Publish() {
+    DSP::EffectBase& data = GetEmbeddedData();
+    for (ParameterBase* p : displays)
+        p->PullFromData(data);
+    publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
+}
+
+void ComponentAudioBase::RunControl() {
+    ApplyPendingWrites();
+    if (ControlFunction control = GetControlFunction()) control(*this);
+    if (GetProcessFunction() == nullptr) Publish();
+}
+
+void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    busy.store(true, std::memory_order_seq_cst);
+    touched.store(true, std::memory_order_seq_cst);
+    ApplyPendingWrites();
+    if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
+    Publish();
+    busy.store(false, std::memory_order_seq_cst);
+    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
+}
+
+void ComponentAudioBase::OnChainAttached() {
+    displays.clear();
+    for (const auto& p : parameters)
+        if (p->ReadsData()) displays.push_back(p.get());
+    attached.store(true, std::memory_order_release);
+}
+
+void ComponentAudioBase::ReleaseFromChain() {
+    if (!attached.load(std::memory_order_acquire)) return;
+    do {
+        touched.store(false, std::memory_order_seq_cst);
+        (void)handOver.WaitTimeout(0);
+        if (busy.load(std::memory_order_seq_cst)) {
+            waiting.store(true, std::memory_order_seq_cst);
+            while (busy.load(std::memory_order_seq_cst))
+                (void)handOver.WaitTimeout(kHandOverStepMs);
+            waiting.store(false, std::memory_order_seq_cst);
+        }
+    } while (touched.load(std::memory_order_seq_cst));
+    attached.store(false, std::memory_order_release);
+    ApplyPendingWrites();
+    for (const auto& p : parameters)
+        if (p->ReadsData()) p->PullFromData(GetEmbeddedData());
+    publishedOnOff.store(static_cast<int>(GetEmbeddedData().GetOnOff()), std::memory_order_relaxed);
+    if (setupPending) {
+        setupPending = false;
+        PrepareNow(pendingRate, pendingBlockSize);
+    }
+    if (releasePending) {
+        releasePending = false;
+        GetEmbeddedData().Release();
+    }
+}
+
+void ComponentAudioBase::PrepareNow(float sampleRate, int blockSize) {
+    if (attached.load(std::memory_order_acquire) && !AudioThread::IsCurrent()) {
+        setupPending = true;
+        pendingRate = sampleRate;
+        pendingBlockSize = blockSize;
+        return;
+    }
+    GetEmbeddedData().Prepare(sampleRate, blockSize);
+}
+
+bool ComponentAudioBase::IsDataOff() const {
+    switch (static_cast<PowerOp>(pendingPower.load(std::memory_order_acquire))) {
+    case PowerOp::On:
+    case PowerOp::OnRamp:
+    case PowerOp::OffRamp:
+        return false;
+    case PowerOp::Off:
+        return true;
+    case PowerOp::OffIfOn:
+    case PowerOp::None:
+        break;
+    }
+    if (const DSP::EffectBase* data = GetTouchableData()) return data->IsOff();
+    return publishedOnOff.load(std::memory_order_relaxed) == static_cast<int>(DSP::OnOff::Off);
+}
+
+void ComponentAudioBase::SetFrozen(bool f) {
+    wasFrozen.store(frozen.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    frozen.store(f, std::memory_order_relaxed);
+}
+
+void ComponentAudioBase::SwitchOffData(bool ramp) {
+    if (IsFrozen()) {
+        DeliverPowerOp(PowerOp::OffIfOn);
+        return;
+    }
+    DeliverPowerOp(ramp ? PowerOp::OffRamp : PowerOp::Off);
+}
+
+void ComponentAudioBase::SwitchDataOn(bool ramp) {
+    DeliverPowerOp(ramp ? PowerOp::OnRamp : PowerOp::On);
+}
+
+void ComponentAudioBase::SwitchOnData(bool ramp) {
+    if (IsFrozen()) return;
+    ParameterBase* power = FindParameterByName(kPowerName);
+    const bool hasSwitch = owner != nullptr && owner->HasPowerSwitch();
+    if (WasFrozen()) {
+        wasFrozen.store(false, std::memory_order_relaxed);
+        const bool on = power ? power->GetValueBool() : !hasSwitch;
+        if (on) SwitchDataOn(ramp);
+        return;
+    }
+    SwitchDataOn(ramp);
+    if (power && hasSwitch) power->SetValueBool(true);
+}
+
+void ComponentAudioBase::DescribeParameter(HostParameterInfo& entry, const ParameterBase& parameter) const {
+    entry.name.clear();
+    entry.label.clear();
+    entry.stepped = 0;
+    entry.automatable = parameter.HasFlag(ParameterFlag::kAutomatable);
+    entry.described = true;
+    entry.hostFlag = parameter.HasFlag(ParameterFlag::kHostFlag);
+    entry.minimum = 0.0f;
+    entry.maximum = 1.0f;
+    entry.defaultValue = parameter.GetDefaultFloat();
+    if (parameter.HasFlag(ParameterFlag::kTwoState)) {
+        entry.stepCount = 2;
+        entry.stepStyle = 1;
+    } else if (const int n = parameter.GetStepCount(); n > 0) {
+        entry.stepped = 1;
+        entry.stepCount = n;
+        entry.stepStyle = n <= 5 ? 2 : 1;
+    } else {
+        entry.stepCount = 0;
+        entry.stepStyle = 0;
+    }
+}
+
+void ComponentAudioBase::InitData() {
+    if (DB::Database* db = GetDatabase()) db->GetListener().OnUnitInserted(*this);
+    if (DSP::EffectBase* data = GetTouchableData()) {
+        (void)data->Initialize();
+        publishedOnOff.store(static_cast<int>(data->GetOnOff()), std::memory_order_relaxed);
+    }
+    DB::Database* db = GetDatabase();
+    SetupData(db ? db->GetSampleRate() : 44100.0f, db ? db->GetBlockSize() : DB::Database::kBlockSize);
+    ReapplyParameters();
+    if (owner == nullptr || !owner->HasPowerSwitch()) SwitchOnData(true);
+}
+
+void ComponentAudioBase::Unregister() {
+    if (DB::Database* db = GetDatabase()) db->GetListener().OnUnitRemoved(*this);
+}
+
+void ComponentAudioBase::ReleaseData() {
+    if (DSP::EffectBase* data = GetTouchableData()) {
+        data->Release();
+        return;
+    }
+    // Releasing frees memory, which the audio thread never does: it happens when the chain lets the unit go.
+    releasePending = true;
+}
+
+void ComponentAudioBase::SetHostAutomated(bool on) {
+    if (on == hostAutomated) return;
+    DB::Database* db = GetDatabase();
+    if (on) {
+        hostAutomated = true;
+        if (db) db->GetListener().RegisterAutomation(*this);
+    } else {
+        if (db) db->GetListener().UnregisterAutomation(*this);
+        hostAutomated = false;
+    }
+}
+
+ParameterBase* ComponentAudioBase::FindParameterByName(std::u16string_view longName) const {
+    for (const auto& p : parameters)
+        if (p->GetLongName() == longName) return p.get();
+    return nullptr;
+}
+
+ParameterBase* ComponentAudioBase::FindParameterById(std::u16string_view shortId) const {
+    for (const auto& p : parameters)
+        if (p->GetShortId() == shortId) return p.get();
+    return nullptr;
+}
+
+int ComponentAudioBase::CountStoredParameters() const {
+    return static_cast<int>(std::count_if(parameters.begin(), parameters.end(),
+                                          [](const auto& p) { return p->HasFlag(ParameterFlag::kStored); }));
+}
+
+template <class P, class T>
+P* ComponentAudioBase::AddParameter(ValueAdaptor<T>* adaptor, std::u16string longName, std::u16string shortId,
+                                    TextFunction text, bool stored, bool ownsAdaptor) {
+    auto parameter = std::make_unique<P>(std::move(longName), std::move(shortId), owner, this, adaptor);
+    ShareDatabaseWith(*parameter);
+    if (ownsAdaptor) parameter->SetFlags(ParameterFlag::kOwnsAdaptor);
+    if (stored) parameter->SetFlags(ParameterFlag::kStored);
+    parameter->SetTextFunction(text);
+    P* raw = parameter.get();
+    parameters.push_back(std::move(parameter));
+    return raw;
+}
+
+BoolParameter* ComponentAudioBase::AddBoolParameter(ValueAdaptor<bool>* adaptor, std::u16string longName,
+                                                    std::u16string shortId, TextFunction text, bool stored,
+                                                    bool ownsAdaptor) {
+    return AddParameter<BoolParameter>(adaptor, std::move(longName), std::move(shortId), text, stored, ownsAdaptor);
+}
+
+IntParameter* ComponentAudioBase::AddIntParameter(ValueAdaptor<std::int32_t>* adaptor, std::u16string longName,
+                                                  std::u16string shortId, TextFunction text, bool stored,
+                                                  bool ownsAdaptor) {
+    return AddParameter<IntParameter>(adaptor, std::move(longName), std::move(shortId), text, stored, ownsAdaptor);
+}
+
+FloatParameter* ComponentAudioBase::AddFloatParameter(ValueAdaptor<float>* adaptor, std::u16string longName,
+                                                      std::u16string shortId, TextFunction text, bool stored,
+                                                      bool ownsAdaptor) {
+    return AddParameter<FloatParameter>(adaptor, std::move(longName), std::move(shortId), text, stored, ownsAdaptor);
+}
+
+void ComponentAudioBase::AddModulator(Modulator& modulator, std::u16string longName, std::u16string shortId) {
+    modulator.longName = std::move(longName);
+    modulator.shortId = std::move(shortId);
+    modulator.owner = owner;
+    modulators.push_back(&modulator);
+}
+
+void ComponentAudioBase::StampParameters(int a, int b, int c, int d, int e) {
+    const std::int32_t stamp = a * 100000000 + b * 1000000 + c * 10000 + d * 100 + e;
+    for (const auto& p : parameters)
+        p->SetVersionStamp(stamp);
+}
+
+void ComponentAudioBase::ReapplyParameters() {
+    if (owner != nullptr && owner->GetTypeId() == kFootControllerManagerType) return;
+    for (const auto& p : parameters)
+        p->Reapply();
+}
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,255 @@
+#pragma once
+// The audio side of a component: it owns the parameters and the modulation outputs, embeds the DSP object (in the
+// per-type template ComponentAudio) and keeps that object in one place for its whole life. The compiled chain
+// points at the unit and calls its process and control callbacks there.
+//
+// Threads. While no chain runs, the writer (the GUI thread) reaches the DSP object directly. While a chain runs,
+// only the audio thread touches the object: a parameter write or a switch from another thread is kept as pending
+// (the adaptor's copy, a flag) and the audio thread applies it before its next block, so a setter never overlaps
+// Process and a knob never costs a block of audio. Reads give the pending value. Display values and the on/off
+// state are published by the audio thread after each block.
+
+#include "components/framework/Parameter.h"
+#include "gp/memory/Aligner.h"
+#include "gp/threads/SyncEvent.h"
+#include "rack/database/Database.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MV::TAV::COMP {
+
+class Component;
+
+// The running chain's thread marks itself for the length of a render, so that parameter writes made from inside
+// it (automation events, modulation) reach the DSP object at once.
+class AudioThread {
+public:
+    [[nodiscard]] static bool IsCurrent();
+
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool outer;
+    };
+};
+
+// A modulation output of a modifier component: one value in -1..1 written by its owner on the audio thread.
+class Modulator {
+public:
+    virtual ~Modulator() = default;
+    std::atomic<float> value{0.0f};
+    Component* owner = nullptr;
+    std::u16string longName;
+    std::u16string shortId;
+    std::u16string thirdName;
+};
+
+// Channel buffers handed to a unit when the chain is compiled: its scratch buffers, or a shared record.
+struct AudioBufferSet {
+    int key = 0;
+    std::vector<float*> buffers;
+};
+
+// The host-automation description of one parameter.
+struct HostParameterInfo {
+    std::u16string name;
+    std::u16string label;
+    int stepped = 0;
+    bool automatable = false;
+    bool described = false;
+    bool hostFlag = false;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float defaultValue = 0.0f;
+    int stepCount = 0;
+    int stepStyle = 0; // 0 continuous, 1 switch or many steps, 2 a few steps
+};
+
+class ComponentAudioBase : public GP::SIMD::Aligner, public DB::DatabaseOwner {
+public:
+    // Audio thread. io: the unit's in-place channels (two per pair); scratch: the buffers it asked for.
+    using ProcessFunction = void (*)(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                                     const AudioBufferSet& scratch);
+    using ControlFunction = void (*)(ComponentAudioBase& unit);
+
+    // One entry of a compiled chain's lists.
+    struct ChainEntry {
+        Component* owner = nullptr;
+        ComponentAudioBase* unit = nullptr;
+        ProcessFunction process = nullptr;
+        ControlFunction control = nullptr;
+        AudioBufferSet shared;
+    };
+
+    // The power adaptor: the value of "On/Off" is its own state, and a change switches the unit's DSP object.
+    class ComponentOnOffAdaptor final : public ValueAdaptor<bool> {
+    public:
+        ComponentOnOffAdaptor() { copy.store(true, std::memory_order_relaxed); }
+        float ToNormalized(bool v) const override { return v ? 1.0f : 0.0f; }
+        bool FromNormalized(float n) const override { return RoundToInt(n) != 0; }
+        void Set(ComponentAudioBase& unit, ParameterBase& parameter, bool value, bool apply) override;
+    };
+
+    ComponentAudioBase();
+    ComponentAudioBase(const ComponentAudioBase&) = delete;
+    ComponentAudioBase& operator=(const ComponentAudioBase&) = delete;
+    ~ComponentAudioBase() override;
+
+    [[nodiscard]] virtual bool Activate();
+    virtual void Deactivate();
+
+    // Stored state: "component-audio" with its "parameters", and the binary form.
+    virtual void Load(const GP::XmlNode& component);
+    virtual void Save(GP::XmlNode& component) const;
+    // False, with every parameter unchanged, when the chunk is damaged. Throws GP::ChunkBlockError for a block
+    // that cannot be right.
+    [[nodiscard]] virtual bool ReadChunk(GP::Stream& stream);
+    // ReadChunk in two steps: everything is read first, and set only once the whole chunk proved sound.
+    using StagedValues = std::vector<std::pair<ParameterBase*, StagedParameter>>;
+    [[nodiscard]] bool ParseChunk(GP::Stream& stream, StagedValues& out);
+    void ApplyStaged(const StagedValues& staged);
+    virtual void WriteChunk(GP::Stream& stream) const;
+
+    [[nodiscard]] virtual ProcessFunction GetProcessFunction() const = 0;
+    [[nodiscard]] virtual ControlFunction GetControlFunction() const = 0;
+    int AppendControlEntry(std::vector<ChainEntry>& list);
+    int AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared);
+    // How many scratch buffers the unit asks for when the chain is compiled.
+    [[nodiscard]] virtual int GetScratchBufferCount() const { return 0; }
+
+    virtual void CreateParameters();
+    virtual void OnParametersCreated() {}
+    [[nodiscard]] virtual bool IsStereo() const { return false; }
+    // 1 amplifier, 2 cabinet, 0 anything else.
+    [[nodiscard]] virtual int GetChainRole() const { return 0; }
+    // Prepares the DSP object for the rate and block size. While a chain runs it is done when the chain lets the
+    // unit go (preparing allocates, which the audio thread never does).
+    virtual void SetupData(float sampleRate, int blockSize) = 0;
+    [[nodiscard]] virtual DSP::EffectBase& GetEmbeddedData() = 0;
+    [[nodiscard]] const DSP::EffectBase& GetEmbeddedData() const {
+        return const_cast<ComponentAudioBase*>(this)->GetEmbeddedData();
+    }
+    virtual void OnParameterChanged(ParameterBase& /*parameter*/) {}
+    // SetDefaults, then every parameter but "On/Off" takes its default.
+    virtual void ResetToDefaults();
+    virtual void SwitchOffData(bool ramp);
+    virtual void SwitchOnData(bool ramp);
+    virtual void DescribeParameter(HostParameterInfo& entry, const ParameterBase& parameter) const;
+    virtual void Unregister();
+    virtual void PrepareInsert() {}
+    virtual void ReleaseData();
+    virtual void InitData();
+    // Each type sets its parameters' defaults here.
+    virtual void SetDefaults() {}
+
+    // The DSP object when the calling thread may touch it (no chain runs, or this is the audio thread), else null.
+    [[nodiscard]] DSP::EffectBase* GetTouchableData();
+    [[nodiscard]] const DSP::EffectBase* GetTouchableData() const {
+        return const_cast<ComponentAudioBase*>(this)->GetTouchableData();
+    }
+    // Hands the parameter's new copy to the DSP object now, or marks it for the audio thread.
+    void DeliverWrite(ParameterBase& parameter);
+
+    // The engine. Audio thread, once per block: RunControl before RunProcess; each applies the pending writes
+    // first, and the last of them publishes display values and the on/off state.
+    void RunControl();
+    void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
+    void OnChainAttached();
+    [[nodiscard]] bool IsInChain() const { return attached.load(std::memory_order_acquire); }
+    // GUI thread, after the chain without this unit replaced the old one: waits until the audio thread has left
+    // the unit, takes the object back and applies what is still pending.
+    void ReleaseFromChain();
+
+    [[nodiscard]] bool IsActive() const { return active; }
+    [[nodiscard]] bool IsDataOff() const;
+    [[nodiscard]] bool IsFrozen() const { return frozen.load(std::memory_order_relaxed); }
+    [[nodiscard]] bool WasFrozen() const { return wasFrozen.load(std::memory_order_relaxed); }
+    void SetFrozen(bool f);
+    [[nodiscard]] bool IsHostAutomated() const { return hostAutomated; }
+    void SetHostAutomated(bool on);
+
+    [[nodiscard]] Component* GetOwner() const { return owner; }
+    void SetOwner(Component* c) { owner = c; }
+
+    [[nodiscard]] ParameterBase* FindParameterByName(std::u16string_view longName) const;
+    [[nodiscard]] ParameterBase* FindParameterById(std::u16string_view shortId) const;
+    [[nodiscard]] const std::vector<std::unique_ptr<ParameterBase>>& GetParameters() const { return parameters; }
+    [[nodiscard]] int CountStoredParameters() const;
+
+    BoolParameter* AddBoolParameter(ValueAdaptor<bool>* adaptor, std::u16string longName, std::u16string shortId,
+                                    TextFunction text, bool stored, bool ownsAdaptor);
+    IntParameter* AddIntParameter(ValueAdaptor<std::int32_t>* adaptor, std::u16string longName, std::u16string shortId,
+                                  TextFunction text, bool stored, bool ownsAdaptor);
+    FloatParameter* AddFloatParameter(ValueAdaptor<float>* adaptor, std::u16string longName, std::u16string shortId,
+                                      TextFunction text, bool stored, bool ownsAdaptor);
+    void AddModulator(Modulator& modulator, std::u16string longName, std::u16string shortId);
+    [[nodiscard]] const std::vector<Modulator*>& GetModulators() const { return modulators; }
+    // The stamp reads year, month, day, hour and minute as two decimal digits each: a x 10^8 + ... + e.
+    void StampParameters(int a, int b, int c, int d, int e);
+    void ReapplyParameters();
+    // Applies the first local component preset of the owner's type, when there is one.
+    void ApplyDefaultPreset();
+
+    static constexpr int kFootControllerManagerType = 89000;
+
+protected:
+    ComponentOnOffAdaptor& GetPowerAdaptor() { return *powerAdaptor; }
+    // Prepares the embedded object at once; SetupData defers to it.
+    void PrepareNow(float sampleRate, int blockSize);
+
+private:
+    enum class PowerOp : int { None = 0, Off, OffRamp, OffIfOn, On, OnRamp };
+
+    template <class P, class T>
+    P* AddParameter(ValueAdaptor<T>* adaptor, std::u16string longName, std::u16string shortId, TextFunction text,
+                    bool stored, bool ownsAdaptor);
+    void RunPowerOp(PowerOp op);
+    void DeliverPowerOp(PowerOp op);
+    void ApplyPendingWrites();
+    void Publish();
+    void SwitchDataOn(bool ramp);
+
+    std::unique_ptr<ComponentOnOffAdaptor> powerAdaptor;
+    Component* owner = nullptr;
+    std::vector<std::unique_ptr<ParameterBase>> parameters;
+    std::vector<Modulator*> modulators;
+    std::vector<ParameterBase*> displays; // the parameters whose adaptors read the DSP object
+    bool active = false;
+    bool hostAutomated = false;
+    GP::SyncEvent handOver;
+
+    std::atomic<bool> attached{false};
+    std::atomic<bool> anyPending{false};
+    std::atomic<int> pendingPower{0};
+    std::atomic<int> publishedOnOff{0};
+    std::atomic<bool> touched{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> frozen{false};
+    std::atomic<bool> wasFrozen{false};
+    bool setupPending = false;
+    bool releasePending = false;
+    float pendingRate = 0.0f;
+    int pendingBlockSize = 0;
+};
+
+template <class T>
+void ValueAdaptor<T>::Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) {
+    copy.store(value, std::memory_order_relaxed);
+    if (apply) unit.DeliverWrite(parameter);
+}
+
+// The texts of switches and of the usual knob scale.
+void OnOffText(float normalised, std::u16string& out, const Component* owner);
+void TenScaleText(float normalised, std::u16string& out, const Component* owner);
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,32 @@
+#pragma once
+// A component preset as the local preset store keeps it, and the store as the components see it. The preset
+// library provides the store; the components only look presets up and apply them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace MV::TAV::COMP {
+
+enum class PresetFormat : int { Chunk = 0, Xml = 1 };
+
+struct ComponentPreset {
+    std::u16string name;
+    PresetFormat format = PresetFormat::Chunk;
+    std::vector<std::byte> data;
+};
+
+class ComponentPresetSource {
+public:
+    [[nodiscard]] virtual int GetPresetCount(int typeId) const = 0;
+    // Null when the index is out of range.
+    [[nodiscard]] virtual const ComponentPreset* GetPreset(int typeId, int index) const = 0;
+    // The preset of that type whose name equals the text exactly, or null.
+    [[nodiscard]] virtual const ComponentPreset* FindPreset(int typeId, std::u16string_view name) const = 0;
+
+protected:
+    ~ComponentPresetSource() = default;
+};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,269 @@
+#pragma once
+// A component type's parameters, described once: one row per parameter names it, says what kind it is, which DSP
+// setter or getter it feeds, how its value reads as text and which flags differ from the usual ones. The audio unit
+// creates its parameters and their adaptors from the rows, and stored state, automation, value texts, the views and
+// the tests all read the same rows.
+//
+//   inline constexpr ParameterRow<DSP::Demon> kDemonParameters[] = {
+//       knob(u"Volume", u"V", &DSP::Demon::setParamVolume),
+//       toggle(u"Scoop", u"S", &DSP::Demon::setParamScoop),
+//       lamp(u"Lamp", u"L", &DSP::Demon::displayDriveLamp, TenScaleText).TwoState(),
+//   };
+
+#include "components/framework/ComponentAudioBase.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace MV::TAV::COMP {
+
+enum class RowKind : int { Knob, Toggle, Selector, Lamp };
+
+template <class D>
+struct ParameterRow {
+    RowKind kind = RowKind::Knob;
+    std::u16string_view longName;
+    std::u16string_view shortId;
+    void (D::*setFloat)(float) = nullptr;
+    void (D::*setBool)(bool) = nullptr;
+    void (D::*setInt)(int) = nullptr;
+    float (D::*getFloat)() const = nullptr;
+    TextFunction text = nullptr;
+    std::uint32_t setFlags = 0;
+    std::uint32_t clearFlags = 0;
+    float defaultValue = 0.5f; // knobs; switches and selectors use it rounded
+    int minimum = 0;           // selectors
+    int maximum = 1;
+
+    [[nodiscard]] constexpr ParameterRow TwoState() const {
+        ParameterRow r = *this;
+        r.setFlags |= ParameterFlag::kTwoState;
+        return r;
+    }
+    [[nodiscard]] constexpr ParameterRow Default(float v) const {
+        ParameterRow r = *this;
+        r.defaultValue = v;
+        return r;
+    }
+    [[nodiscard]] constexpr ParameterRow Flags(std::uint32_t set, std::uint32_t clear) const {
+        ParameterRow r = *this;
+        r.setFlags |= set;
+        r.clearFlags |= clear;
+        return r;
+    }
+    [[nodiscard]] constexpr bool IsStored() const { return kind != RowKind::Lamp; }
+};
+
+// A float knob 0..1.
+template <class D>
+constexpr ParameterRow<D> knob(std::u16string_view longName, std::u16string_view shortId, void (D::*setter)(float),
+                               TextFunction text = TenScaleText) {
+    ParameterRow<D> r;
+    r.kind = RowKind::Knob;
+    r.longName = longName;
+    r.shortId = shortId;
+    r.setFloat = setter;
+    r.text = text;
+    return r;
+}
+
+// A switch.
+template <class D>
+constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_view shortId, void (D::*setter)(bool),
+                                 TextFunction text = OnOffText) {
+    ParameterRow<D> r;
+    r.kind = RowKind::Toggle;
+    r.longName = longName;
+    r.shortId = shortId;
+    r.setBool = setter;
+    r.text = text;
+    r.defaultValue = 0.0f;
+    return r;
+}
+
+// An integer position minimum..maximum.
+template <class D>
+constexpr ParameterRow<D> selector(std::u16string_view longName, std::u16string_view shortId, void (D::*setter)(int),
+                                   int minimum, int maximum, TextFunction text = nullptr) {
+    ParameterRow<D> r;
+    r.kind = RowKind::Selector;
+    r.longName = longName;
+    r.shortId = shortId;
+    r.setInt = setter;
+    r.text = text;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.defaultValue = static_cast<float>(minimum);
+    return r;
+}
+
+// A display value read from the DSP object: never stored, never offered to the host.
+template <class D>
+constexpr ParameterRow<D> lamp(std::u16string_view longName, std::u16string_view shortId, float (D::*getter)() const,
+                               TextFunction text = OnOffText) {
+    ParameterRow<D> r;
+    r.kind = RowKind::Lamp;
+    r.longName = longName;
+    r.shortId = shortId;
+    r.getFloat = getter;
+    r.text = text;
+    r.clearFlags = ParameterFlag::kStored | ParameterFlag::kAutomatable;
+    return r;
+}
+
+// How a row's setter reaches the effect object: a plain unit calls it on its one object, a stereo unit on both of
+// its wrapper's objects, and a getter reads the left object (the mean of both while stereo runs).
+template <class D>
+struct MonoTarget {
+    using Object = D;
+    template <class V>
+    static void Call(Object& o, void (D::*setter)(V), V v) {
+        (o.*setter)(v);
+    }
+    static float Read(const Object& o, float (D::*getter)() const) { return (o.*getter)(); }
+};
+
+template <class D>
+struct StereoTarget {
+    using Object = DSP::EffectBaseStereo<D>;
+    template <class V>
+    static void Call(Object& o, void (D::*setter)(V), V v) {
+        (o.First().*setter)(v);
+        (o.Second().*setter)(v);
+    }
+    static float Read(const Object& o, float (D::*getter)() const) {
+        const float left = (o.First().*getter)();
+        return o.IsStereo() ? 0.5f * (left + (o.Second().*getter)()) : left;
+    }
+};
+
+// The adaptor behind one row: the converter of its kind, the row's setter or getter.
+template <class T, class Target, class D>
+class RowAdaptor final : public ValueAdaptor<T> {
+public:
+    using Object = typename Target::Object;
+
+    void Bind(const ParameterRow<D>& r) {
+        row = &r;
+        minimum = r.minimum;
+        maximum = r.maximum;
+    }
+
+    float ToNormalized(T v) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
+        else if constexpr (std::is_same_v<T, bool>)
+            return v ? 1.0f : 0.0f;
+        else
+            return v;
+    }
+    T FromNormalized(float n) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).FromNormalized(n);
+        else if constexpr (std::is_same_v<T, bool>)
+            return RoundToInt(n) != 0;
+        else
+            return n;
+    }
+
+    void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
+        if (row->kind == RowKind::Lamp) return;
+        ValueAdaptor<T>::Set(unit, parameter, value, apply);
+    }
+    T Get(DSP::EffectBase* data, bool modulated) const override {
+        if constexpr (std::is_same_v<T, float>) {
+            if (row->kind == RowKind::Lamp) {
+                if (data != nullptr) return Target::Read(static_cast<const Object&>(*data), row->getFloat);
+                return published.load(std::memory_order_relaxed);
+            }
+        }
+        return ValueAdaptor<T>::Get(data, modulated);
+    }
+    void Push(DSP::EffectBase& data) override {
+        const T v = this->copy.load(std::memory_order_relaxed);
+        auto& object = static_cast<Object&>(data);
+        if constexpr (std::is_same_v<T, float>) {
+            if (row->setFloat) Target::Call(object, row->setFloat, v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (row->setBool) Target::Call(object, row->setBool, v);
+        } else {
+            if (row->setInt) Target::Call(object, row->setInt, static_cast<int>(v));
+        }
+    }
+    void Pull(DSP::EffectBase& data) override {
+        if constexpr (std::is_same_v<T, float>)
+            if (row->kind == RowKind::Lamp)
+                published.store(Target::Read(static_cast<const Object&>(data), row->getFloat),
+                                std::memory_order_relaxed);
+    }
+    bool ReadsData() const override { return row->kind == RowKind::Lamp; }
+
+private:
+    const ParameterRow<D>* row = nullptr;
+    int minimum = 0;
+    int maximum = 1;
+    std::atomic<float> published{0.0f};
+};
+
+// The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.
+template <class Target, class D, std::size_t N>
+class ParameterTableAdaptors {
+public:
+    explicit ParameterTableAdaptors(const ParameterRow<D> (&rows)[N])
+        : table(rows) {
+        for (std::size_t i = 0; i < N; ++i) {
+            floats[i].Bind(rows[i]);
+            bools[i].Bind(rows[i]);
+            ints[i].Bind(rows[i]);
+        }
+    }
+
+    void CreateAll(ComponentAudioBase& unit) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const ParameterRow<D>& r = table[i];
+            ParameterBase* p = nullptr;
+            const std::u16string longName(r.longName);
+            const std::u16string shortId(r.shortId);
+            switch (r.kind) {
+            case RowKind::Knob:
+            case RowKind::Lamp: {
+                auto* f = unit.AddFloatParameter(&floats[i], longName, shortId, r.text, true, false);
+                f->SeedDefault(r.kind == RowKind::Lamp ? 0.0f : r.defaultValue);
+                p = f;
+                break;
+            }
+            case RowKind::Toggle: {
+                auto* b = unit.AddBoolParameter(&bools[i], longName, shortId, r.text, true, false);
+                b->SeedDefault(RoundToInt(r.defaultValue) != 0);
+                p = b;
+                break;
+            }
+            case RowKind::Selector: {
+                auto* n = unit.AddIntParameter(&ints[i], longName, shortId, r.text, true, false);
+                n->SeedDefault(RoundToInt(r.defaultValue));
+                p = n;
+                break;
+            }
+            }
+            p->SetFlags(r.setFlags);
+            p->ClearFlags(r.clearFlags);
+        }
+    }
+
+    // Each parameter's default from its row (the unit's SetDefaults).
+    void SetDefaults(ComponentAudioBase& unit) const {
+        for (std::size_t i = 0; i < N; ++i) {
+            const ParameterRow<D>& r = table[i];
+            if (r.kind == RowKind::Lamp) continue;
+            if (ParameterBase* p = unit.FindParameterById(r.shortId)) p->SetDefaultFloat(r.defaultValue);
+        }
+    }
+
+private:
+    const ParameterRow<D> (&table)[N];
+    RowAdaptor<float, Target, D> floats[N];
+    RowAdaptor<bool, Target, D> bools[N];
+    RowAdaptor<std::int32_t, Target, D> ints[N];
+};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,83 @@
+#pragma once
+// The undo records of parameter edits made in the editor. Each exchanges the value it holds with the parameter's
+// current one, so executing sets the new value and undo and redo swap back and forth. Consecutive edits of the same
+// parameter merge into one undo step.
+
+#include "components/framework/Parameter.h"
+#include "rack/undo/UndoCommand.h"
+
+namespace MV::TAV::GUI {
+
+class ParameterUndoRecordBase : public PM::UndoCommand {
+public:
+    static constexpr int kTypeId = 17268;
+
+    bool IsMergeable() const override { return true; }
+    bool CanMergeWith(const PM::UndoCommand& newer) const override;
+    int GetTypeId() const override { return kTypeId; }
+    [[nodiscard]] COMP::ParameterBase* GetParameter() const { return parameter; }
+
+protected:
+    // Named "<type's display name> <long name>".
+    explicit ParameterUndoRecordBase(COMP::ParameterBase& p);
+
+private:
+    COMP::ParameterBase* parameter;
+};
+
+template <class T>
+class ParameterUndoRecord final : public ParameterUndoRecordBase {
+public:
+    ParameterUndoRecord(COMP::Parameter<T>& p, T newValue)
+        : ParameterUndoRecordBase(p)
+        , target(p)
+        , value(newValue) {}
+
+    bool Apply(bool /*forward*/, PM::UndoPhase /*phase*/) override {
+        const T v = value;
+        value = target.GetValue();
+        target.SetValue(v);
+        return true;
+    }
+
+private:
+    COMP::Parameter<T>& target;
+    T value;
+};
+
+class TwoParameterUndoRecordBase : public PM::UndoCommand {
+public:
+    static constexpr int kTypeId = 17999;
+
+    bool IsMergeable() const override { return true; }
+    bool CanMergeWith(const PM::UndoCommand& newer) const override;
+    int GetTypeId() const override { return kTypeId; }
+
+protected:
+    // Named "<type's display name> <first long name>/<second long name>".
+    TwoParameterUndoRecordBase(COMP::ParameterBase& a, COMP::ParameterBase& b);
+
+private:
+    COMP::ParameterBase* first;
+    COMP::ParameterBase* second;
+};
+
+class TwoParameterUndoRecord final : public TwoParameterUndoRecordBase {
+public:
+    TwoParameterUndoRecord(COMP::FloatParameter& a, COMP::FloatParameter& b, float valueA, float valueB)
+        : TwoParameterUndoRecordBase(a, b)
+        , targetA(a)
+        , targetB(b)
+        , valueA_(valueA)
+        , valueB_(valueB) {}
+
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+
+private:
+    COMP::FloatParameter& targetA;
+    COMP::FloatParameter& targetB;
+    float valueA_;
+    float valueB_;
+};
+
+} // namespace MV::TAV::GUI

@@ -1,0 +1,78 @@
+// The control-room set-ups and the matched cabinets.
+
+#include "dsp/cabinets/CabinetSetups.h"
+
+#include "dsp/cabinets/CabinetModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP::Cabinets {
+namespace {
+
+// Microphones (CabinetRows.cpp): 0 dynamic, 1 large dynamic, 2 condenser, 3 tube condenser, 4 ribbon.
+// Positions: 0 centre, 1 edge, 2 off axis, 3 distant, 4 room.
+constexpr MicrophonePlacement kDynamicCentre{0, 0}, kDynamicEdge{0, 1}, kLargeOffAxis{1, 2}, kCondenserCentre{2, 0},
+    kCondenserOffAxis{2, 2}, kRibbonEdge{4, 1}, kRibbonCentre{4, 0}, kTubeDistant{3, 3}, kRoom{2, 4},
+    kLargeCentre{1, 0}, kTubeEdge{3, 1};
+
+} // namespace
+
+// clang-format off
+const CabinetSetup kCabinetSetups[kCabinetSetupCount] = {
+    {0, "AMERICAN 2X12",     7, 7, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kTubeDistant, kRoom}},
+    {1, "BRITISH 2X12",      5, 7, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kTubeDistant, kRoom}},
+    {2, "VINTAGE 4X12 V1",  11, 7, {kDynamicCentre, kDynamicEdge, kLargeCentre, kCondenserOffAxis, kRibbonCentre, kTubeDistant, kRoom}},
+    {3, "VINTAGE 4X12 V2",  13, 7, {kDynamicCentre, kDynamicEdge, kLargeCentre, kCondenserOffAxis, kRibbonCentre, kTubeDistant, kRoom}},
+    {4, "MODERN 4X12",      12, 6, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kRoom}},
+    {5, "BRITISH 2X12 V72",  6, 6, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kTubeEdge, kRibbonEdge, kRoom}},
+    {6, "BRITISH 2X12 GML",  5, 6, {kDynamicCentre, kLargeCentre, kCondenserOffAxis, kTubeEdge, kRibbonCentre, kTubeDistant}},
+    {7, "MODERN 4X12 GML",  16, 6, {kDynamicCentre, kLargeCentre, kCondenserOffAxis, kTubeEdge, kRibbonCentre, kTubeDistant}},
+    {8, "MODERN 4X12 SM57", 15, 7, {kDynamicCentre, kDynamicEdge, {0, 2}, {0, 3}, kLargeCentre, kRibbonEdge, kRoom}},
+    {9, "VINTAGE 4X12 ALT", 10, 7, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kTubeDistant, kRoom}},
+};
+
+const MatchedCabinetRecord kMatchedCabinets[] = {
+    { 0, "1x12 TWEED ALNICO",  0, kDynamicCentre, kRibbonEdge,       0.0f},
+    { 1, "2x12 TWEED BLUE",    2, kDynamicCentre, kCondenserOffAxis, 0.0f},
+    { 2, "2x12 BRIT 60s",      5, kDynamicEdge,   kRibbonCentre,     0.0f},
+    { 3, "2x12 CHIEF V-30",    6, kDynamicCentre, kLargeOffAxis,     0.0f},
+    { 4, "2x12 JAZZ",          8, kCondenserCentre, kRibbonEdge,     0.0f},
+    { 5, "4x10 TWEED ALNICO",  9, kDynamicCentre, kTubeEdge,         0.0f},
+    { 6, "4x12 UK 60s",       11, kDynamicCentre, kRibbonEdge,       0.0f},
+    { 7, "4x12 UK 80s",       12, kDynamicCentre, kCondenserOffAxis, 0.0f},
+    { 8, "4x12 HIGH WHITE",   14, kDynamicEdge,   kLargeCentre,      0.0f},
+    { 9, "4x12 ULTRASONIC",   16, kDynamicCentre, kLargeOffAxis,     0.0f},
+    {10, "1x15 BASS-PRO",     17, kLargeCentre,   kCondenserOffAxis, 0.0f},
+    {11, "8x10 BASS-PRO",     21, kLargeCentre,   kTubeEdge,         0.0f},
+};
+// clang-format on
+const int kMatchedCabinetCount = static_cast<int>(std::size(kMatchedCabinets));
+
+int ResponseFrames(float sampleRate) {
+    const float frames = std::ceil(static_cast<float>(kResponseFrames) * sampleRate / kResponseRate);
+    return std::clamp(static_cast<int>(frames), 1, 8 * kResponseFrames);
+}
+
+const CabinetSetup& FindCabinetSetup(int number) {
+    for (const auto& s : kCabinetSetups)
+        if (s.number == number) return s;
+    return kCabinetSetups[0];
+}
+
+const MatchedCabinetRecord& FindMatchedCabinet(int number) {
+    for (int i = 0; i < kMatchedCabinetCount; ++i)
+        if (kMatchedCabinets[i].number == number) return kMatchedCabinets[i];
+    return kMatchedCabinets[0];
+}
+
+void RenderPlacement(int cabinet, MicrophonePlacement placement, float sampleRate, float* out, int length) {
+    constexpr double kSpeedOfSound = 343.0;
+    const double closest = kPositionRows[0].distanceMetres;
+    const int position = std::clamp(placement.position, 0, kPositionCount - 1);
+    const double flight = (kPositionRows[position].distanceMetres - closest) / kSpeedOfSound;
+    const int delay = static_cast<int>(std::lround(flight * sampleRate));
+    RenderResponse(Entry(cabinet, placement.microphone, position), sampleRate, out, length, delay);
+}
+
+} // namespace MV::DSP::Cabinets

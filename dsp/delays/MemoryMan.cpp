@@ -1,0 +1,459 @@
+#include "dsp/delays/MemoryMan.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+#include "gp/text/Numbers.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr float kBandwidthNotes[6] = {110.0f, 100.0f, 108.0f, 105.0f, 105.5f, 103.0f};
+constexpr float kDampingLimit[3] = {1.0f, 0.64516133f, 1.5873016f};
+constexpr float kPlaybackScale = 0.54638654f; // the line's output level into the reconstruction filters
+constexpr float kOutputGain = 1.7f;
+constexpr float kCompressorLevel = 0.68f, kCompressorFloor = 0.034f;
+constexpr float kClipOffset = 0.1985472f, kClipRest = 0.8677247f, kClipSlope = 0.52f, kClipThreshold = 1.3189416f;
+constexpr float kWetScale = -1.8292683f; // the wet path is inverted by the bucket-brigade stage and back
+
+} // namespace
+
+MemoryMan::MemoryMan() {
+    delay.SetRanges(0.16666666f, 0.99999994f, 49.999996f, 49.999996f);
+    delay.SetNoteRange(7, 28);
+    delay.SetCurve(SyncHelper::kPeriodLinear, 2.0f);
+    delay.SetReversed(true);
+    delay.SetNormalised(0.0);
+    chorus.SetRanges(0.0f, 0.435f, FLT_MAX, 1.74f);
+    chorus.SetNoteRange(22, 31);
+    chorus.SetCurve(SyncHelper::kExponential, 2.0f);
+    vibrato.SetRanges(0.0f, 2.175f, FLT_MAX, 8.7f);
+    vibrato.SetNoteRange(10, 22);
+    vibrato.SetCurve(SyncHelper::kExponential, 2.0f);
+    ramp.Reset();
+}
+
+bool MemoryMan::DoInit() {
+    curve = std::make_unique<WaveShapingTables::MemoryManDist>();
+    curve->BuildWorkingTable(true, 0.484f, 0.24720149f, 0.0f, true);
+    centreFraction = curve->CentreFraction();
+    centre = static_cast<float>(curve->CentreIndex());
+    inputScale = curve->InputScale();
+    ramp.Reset();
+    level = dryWet = intensity = bandwidthNote = 0.0f;
+    wetNormalisation = 0.0f;
+    omega0 = 1.0f;
+    bassValue = 0.0f;
+    accelerationValue = 1.0f;
+    refresh = vibratoMode = inputMute = false;
+    compander = Float4(1.0f, 1.0f, kPlaybackScale, kPlaybackScale);
+    for (int i = 0; i < kDampedStages; ++i) {
+        newDamping[i] = 1.0f;
+        damping[i] = kDampingLimit[i];
+    }
+    write = 0;
+    readDelay = 0.0f;
+    return true;
+}
+
+void MemoryMan::DoRelease() {
+    line.Release();
+    curve.reset();
+}
+
+void MemoryMan::DoSetup() {
+    ramp.Configure(sampleRate, blockSize);
+    delay.SetSampleRate(sampleRate, blockSize);
+    chorus.SetSampleRate(sampleRate, blockSize);
+    vibrato.SetSampleRate(sampleRate, blockSize);
+    omega0 = kTwoPiApprox / sampleRate;
+    const float boost = OnePoleCoefficient(omega0, NoteHz(25.0f));
+    const float emphasis = OnePoleCoefficient(omega0, NoteHz(102.0f));
+    kBoost = Float4(boost, boost, kBoost[2], kBoost[3]);
+    kEmphasis = Float4(emphasis, emphasis, kEmphasis[2], OnePoleCoefficient(omega0, 8.0f));
+    envelopeCoefficient = OnePoleCoefficient(omega0, 16.0f);
+    decay1 = 1.0f - OnePoleCoefficient(omega0, NoteHz(12.0f));
+    decay3 = 1.0f - OnePoleCoefficient(omega0, NoteHz(116.0f));
+    const float z1 = std::min(1.0f, 25252.5f / sampleRate) - 1.0f;
+    const float p1 = std::min(1.0f, 13570.0f / sampleRate) - 1.0f;
+    const float p2 = std::min(1.0f, 68921.0f / sampleRate) - 1.0f;
+    deEmphasisZero = Float4(z1, z1, 0.0f, 0.0f);
+    deEmphasisPole = Float4(p1, p1, p2, p2);
+    wetNormalisation = (1.0f + p2) * (1.0f + p1) / (1.0f + z1);
+    line.Allocate(PowerOfTwoAbove(kMaxDelayMs * 0.001 * sampleRate));
+    write = 0;
+    UpdateDelay();
+    UpdateModulation();
+    setParamLevel(level);
+    setParamDryWet(dryWet);
+    setParamBandwidth(bandwidth);
+    UpdateDampings(true);
+    setParamBass(bassValue);
+    setParamAcceleration(accelerationValue);
+    readDelay = baseDelay;
+    refresh = true;
+}
+
+// The line is erased over its whole length, each entry marked with the present delay.
+void MemoryMan::DoReset() {
+    s1 = s2 = s3 = bandA = lowA = bandB = lowB = envelope = memory = deEmphasis = deEmphasisIn = Float4(0.0f);
+    offset[0] = offset[1] = bass[0] = bass[1] = 0.0f;
+    compander = Float4(1.0f, 1.0f, kPlaybackScale, kPlaybackScale);
+    UpdateDelay();
+    s3 = Float4(0.0f, 0.0f, baseDelay, 0.0f);
+    readDelay = baseDelay;
+    write = 0;
+    Float4* t = line.Data();
+    for (std::size_t i = 0; i < line.Size(); ++i)
+        t[i] = Float4(0.0f, 0.0f, baseDelay, 0.0f);
+}
+
+void MemoryMan::DoSwitchOn(bool smooth) {
+    setParamDryWet(dryWet);
+    setParamInMute(inputMute);
+    if (!smooth) ramp.JumpToTarget();
+    ramp.MarkPending();
+}
+
+void MemoryMan::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kInputGain, 0.0f);
+    ramp.SetTarget(kDry, 1.0f);
+    ramp.SetTarget(kWet, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void MemoryMan::Apply() {
+    ramp.MarkPending();
+    if (IsOff()) ramp.JumpToTarget();
+}
+
+void MemoryMan::ProcessControl() {
+    const bool requested = ramp.pending;
+    ramp.Tick();
+    if (ramp.state == RampState::Started || (requested && ramp.Finished())) refresh = true;
+    if (ramp.Finished())
+        for (int i = 0; i < kDampedStages; ++i)
+            damping[i] = newDamping[i];
+    CompleteSwitchOffIfFinished(ramp);
+}
+
+int MemoryMan::GetTimeInfoFlags() {
+    return vibratoMode ? vibrato.GetTimeInfoFlags() : chorus.GetTimeInfoFlags();
+}
+
+void MemoryMan::OnTempo(double beatsPerMinute) {
+    chorus.OnTempo(beatsPerMinute);
+    vibrato.OnTempo(beatsPerMinute);
+    delay.OnTempo(beatsPerMinute);
+    UpdateDelay();
+}
+
+void MemoryMan::OnPosition(double beats, bool playing) {
+    chorus.OnPosition(beats, playing);
+    vibrato.OnPosition(beats, playing);
+}
+
+void MemoryMan::UpdateDelay() {
+    const double hz = delay.GetValue(SyncHelper::kRate);
+    const float longest = static_cast<float>(line.Mask() - 2);
+    baseDelay = hz > 0.0 ? std::clamp(static_cast<float>(sampleRate / hz), 1.0f, std::max(1.0f, longest)) : 1.0f;
+}
+
+void MemoryMan::setParamDelayTime(float x) {
+    delay.SetNormalised(x);
+    UpdateDelay();
+    UpdateModulation();
+}
+
+void MemoryMan::setParamSyncDelay(bool on) {
+    delay.SetSync(on);
+    UpdateDelay();
+}
+
+void MemoryMan::onTap(bool pressed) {
+    delay.TapTempo(pressed);
+    UpdateDelay();
+}
+
+void MemoryMan::setParamChorusRate(float x) {
+    chorusRate = x;
+    UpdateModulation();
+}
+
+void MemoryMan::setParamVibratoRate(float x) {
+    vibratoRate = x;
+    UpdateModulation();
+}
+
+void MemoryMan::setParamSyncLfo(bool on) {
+    chorus.SetSync(on);
+    vibrato.SetSync(on);
+}
+
+void MemoryMan::setParamChorVibIntens(float x) {
+    intensity = x;
+    UpdateModulation();
+}
+
+void MemoryMan::setParamChorVib(bool on) {
+    vibratoMode = on;
+    UpdateModulation();
+}
+
+// The sweep depth grows with the intensity and, in chorus mode less than in vibrato mode, with the delay time.
+void MemoryMan::UpdateModulation() {
+    chorus.SetNormalised(chorusRate);
+    vibrato.SetNormalised(vibratoRate);
+    chorusRate = static_cast<float>(chorus.GetValue(SyncHelper::kPosition));
+    vibratoRate = static_cast<float>(vibrato.GetValue(SyncHelper::kPosition));
+    float b = 2.5789452f * static_cast<float>(delay.GetValue(SyncHelper::kPosition)) - 0.0421052f;
+    b = vibratoMode ? 0.7f * b : 0.3f * b + 0.2f;
+    const float i = intensity;
+    const float a = ((0.20527f * i - 0.210066f) * i + 0.104795f) * i * std::max(b, 0.35f);
+    modulationCentre = 1.0f + a;
+    modulationDepth = 2.0f * a;
+}
+
+void MemoryMan::setParamLevel(float x) {
+    level = x;
+    if (IsOn()) ramp.SetTarget(kInputGain, inputMute ? 0.0f : DbGain(40.0f * x - 20.0f));
+    const float hz = 163690.0f - 478940.0f * x + 495460.0f * x * x - 174740.0f * x * x * x;
+    ramp.SetTarget(kInputLowPass, OnePoleCoefficient(omega0, hz));
+    setParamDryWet(dryWet);
+    Apply();
+}
+
+void MemoryMan::setParamInMute(bool on) {
+    inputMute = on;
+    if (!IsOn()) return;
+    ramp.SetTarget(kInputGain, on ? 0.0f : DbGain(40.0f * level - 20.0f));
+    ramp.MarkPending();
+}
+
+void MemoryMan::setParamDryWet(float x) {
+    dryWet = x;
+    if (!IsOn()) return;
+    ramp.SetTarget(kDry, (1.0f - x) * DbGain(40.0f * level - 20.0f));
+    ramp.SetTarget(kWet, kWetScale * x * wetNormalisation);
+    ramp.MarkPending();
+}
+
+void MemoryMan::setParamFeedback(float x) {
+    ramp.SetTarget(kFeedback, -1.9373859f * x * x * (x + 1.0f) * 0.5f);
+    Apply();
+}
+
+void MemoryMan::setParamBandwidth(float x) {
+    bandwidth = x;
+    bandwidthNote = 60.0f * x - 30.0f;
+    for (int k = 0; k < 6; ++k)
+        ramp.SetTarget(kBandwidth + k, OnePoleCoefficient(omega0, NoteHz(bandwidthNote + kBandwidthNotes[k])));
+    UpdateDampings(false);
+    Apply();
+}
+
+// The three resonant stages: a damping from their coefficient, or coefficient and damping 1 where it would fall
+// below 1. A lower damping applies at once, a higher one when the coefficients' ramp has ended.
+void MemoryMan::UpdateDampings(bool direct) {
+    for (int s = 0; s < kDampedStages; ++s) {
+        const int lane = kBandwidth + 3 + s;
+        const float k = ramp.Target(lane);
+        const float q = 3.3075f - std::sqrt(std::max(0.0f, 13.651877f * k - 8.327304f));
+        if (q < 1.0f) {
+            ramp.SetTarget(lane, 1.0f);
+            newDamping[s] = 1.0f;
+        } else {
+            newDamping[s] = std::min(kDampingLimit[s], q);
+        }
+        if (direct || newDamping[s] < damping[s]) damping[s] = newDamping[s];
+    }
+}
+
+void MemoryMan::setParamBass(float x) {
+    bassValue = x;
+    ramp.SetTarget(kBassHighPass, OnePoleCoefficient(omega0, NoteHz(75.0f - 60.0f * x)));
+    Apply();
+}
+
+void MemoryMan::setParamAcceleration(float x) {
+    accelerationValue = x;
+    const float gain = DbGain(60.0f * x - 60.0f);
+    kEmphasis.Set(2, std::min(1.0f, gain * omega0 * NoteHz(30.0f)));
+}
+
+float MemoryMan::getDriveLamp() const {
+    if (IsOff()) return 0.0f;
+    return std::clamp(4.0f * s3.Get<3>() - 0.32f, 0.0f, 1.0f);
+}
+
+void MemoryMan::GetDryWetText(float x, std::u16string& out) {
+    out =
+        GP::FormatWideValue(u"%3.0f %% Dry / ", (1.0f - x) * 100.0f) + GP::FormatWideValue(u"%3.0f %% Wet", x * 100.0f);
+}
+
+void MemoryMan::GetDelayText(float x, std::u16string& out) const {
+    if (delay.IsSync())
+        delay.GetValueText(x, out);
+    else
+        delay.GetPeriodText(x, out);
+}
+
+int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
+    Float4 r0 = ramp.current[0], r1 = ramp.current[1], r2 = ramp.current[2];
+    const Float4 st0 = ramp.step[0], st1 = ramp.step[1], st2 = ramp.step[2];
+    Float4 S1 = s1, S2 = s2, S3 = s3, bA = bandA, lA = lowA, bB = bandB, lB = lowB, env = envelope, M = memory;
+    Float4 de = deEmphasis, x2 = deEmphasisIn, gc = compander;
+    float H[2] = {offset[0], offset[1]}, F[2] = {bass[0], bass[1]};
+    float D = readDelay;
+    int w = write;
+    Float4* t = line.Data();
+    const int mask = line.Mask();
+    const float longest = static_cast<float>(mask - 2);
+    const float d0 = baseDelay, centreMod = modulationCentre, depthMod = modulationDepth;
+    LFOHelper& lfo = vibratoMode ? vibrato : chorus;
+    const Float4 lo(-centre), hi(255.0f - centre), phi(centreFraction), scale(inputScale);
+    const WaveShapingTables::TableEntry* table = curve->WorkingTable();
+    const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
+    const Float4 envK(envelopeCoefficient);
+
+    for (int n = 0; n < frames; ++n) {
+        r0 += st0;
+        r1 += st1;
+        r2 += st2;
+        if (refresh) {
+            kInput = Float4(r1.Get<0>(), r1.Get<0>(), r1.Get<2>(), r1.Get<2>());
+            kBoost = Float4(kBoost.Get<0>(), kBoost.Get<1>(), r1.Get<3>(), r1.Get<3>());
+            kA = Float4(r2.Get<0>(), r2.Get<0>(), r2.Get<1>(), r2.Get<1>());
+            kB = Float4(r1.Get<1>(), r1.Get<1>(), r2.Get<2>(), r2.Get<2>());
+            bassCoefficient = r2.Get<3>();
+            refresh = ramp.running;
+        }
+        dA = Float4(damping[0], damping[0], damping[1], damping[1]);
+        dB = Float4(1.0f, 1.0f, damping[2], damping[2]);
+
+        // The line's output: the entry written n frames ago, with the delay and level it was written with.
+        const float dr = D >= 0.0f ? std::min(D, longest) : 0.0f; // NaN reads the newest
+        const int whole = static_cast<int>(dr);
+        const float frac = dr - static_cast<float>(whole);
+        const Float4 e0 = t[(w + whole) & mask], e1 = t[(w + whole + 1) & mask];
+        const Float4 tap = e0 + Float4(frac) * (e1 - e0);
+
+        // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
+        const float inL = in[0][n], inR = in[1][n];
+        S1 += kInput * (Float4(inL, inR, x2.Get<2>(), x2.Get<3>()) - S1);
+        const Float4 T(r0.Get<kInputGain>() * S1.Get<0>(), r0.Get<kInputGain>() * S1.Get<1>(),
+                       r0.Get<kFeedback>() * S1.Get<2>(), r0.Get<kFeedback>() * S1.Get<3>());
+        S2 += kBoost * (T - S2);
+        const Float4 rec = T + S2;
+
+        // Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal.
+        const float p = static_cast<float>(lfo.AdvancePhase(1));
+        const float modulated = (centreMod - depthMod * std::fabs(p)) * d0;
+        const float peak = std::max(bB.Get<0>() * bB.Get<0>(), bB.Get<1>() * bB.Get<1>());
+        const Float4 v3(rec.Get<0>(), rec.Get<1>(), modulated, peak);
+        const Float4 emphasised = Float4(2.0f) * v3 - S3;
+        S3 += kEmphasis * (v3 - S3);
+        const float smoothedDelay = S3.Get<2>(), drive = S3.Get<3>();
+
+        // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
+        const Float4 u =
+            Float4(emphasised.Get<0>() + S2.Get<2>(), emphasised.Get<1>() + S2.Get<3>(), tap.Get<0>(), tap.Get<1>()) *
+            gc;
+        bA += kA * (u - lA - dA * bA);
+        lA += kA * bA;
+        bB += kB * (lA - playbackLanes * lB - dB * bB);
+        lB += playbackLanes * kB * bB;
+        env += envK * (Abs(Float4(u.Get<0>(), u.Get<1>(), lB.Get<2>(), lB.Get<3>())) - env);
+
+        // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
+        const float bL = bB.Get<0>(), bR = bB.Get<1>();
+        const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
+        const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * M < q4;
+        alignas(16) float mq[4], qq[4], ab[4];
+        M.Store(mq);
+        q4.Store(qq);
+        above.Store(ab);
+        alignas(16) float nextM[4];
+        bool g[4];
+        for (int l = 0; l < 4; ++l) {
+            const bool self = ab[l] != 0.0f, other = ab[l ^ 2] != 0.0f;
+            g[l] = self && !other;
+            nextM[l] = g[l] ? std::max(decay1 * mq[l], qq[l]) : kClipRest;
+        }
+        for (int c = 0; c < 2; ++c) {
+            if (g[c])
+                H[c] = std::max(mq[c] - qq[c], H[c]);
+            else if (g[c + 2])
+                H[c] = std::min(qq[c + 2] - mq[c + 2], H[c]);
+            else
+                H[c] *= decay3;
+        }
+        M = Float4::Load(nextM);
+
+        // Distortion through the curve; beyond the table its end slopes continue.
+        const Float4 q = scale * Float4(bL + H[0], bR + H[1], 0.0f, 0.0f) + phi;
+        const Int4 index = Truncate(Clamp(q, lo, hi) - lo + Float4(0.5f));
+        Float4 value, slope;
+        GatherPairs(&table->value, index, value, slope);
+        const Float4 shaped = Float4(kOutputGain) * (value + (q - lo - ToFloat(index)) * slope);
+        float written[2];
+        for (int c = 0; c < 2; ++c) {
+            const float yv = c == 0 ? shaped.Get<0>() : shaped.Get<1>();
+            written[c] = yv - F[c];
+            F[c] += bassCoefficient * (yv - F[c]);
+        }
+        t[w] = Float4(written[0], written[1], smoothedDelay, drive);
+        w = (w - 1) & mask;
+
+        // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
+        const float cl = kCompressorLevel / std::max(env.Get<0>(), kCompressorFloor);
+        const float cr = kCompressorLevel / std::max(env.Get<1>(), kCompressorFloor);
+        gc = Float4(cl, cr, kPlaybackScale, kPlaybackScale);
+        const float expandedL = env.Get<2>() * lB.Get<2>(), expandedR = env.Get<3>() * lB.Get<3>();
+
+        // Clock law: material already in the line speeds up or slows down as the delay changes.
+        float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
+        if (std::fabs(step) < 0.0005f || !std::isfinite(step)) step = (smoothedDelay - D) * 0.0001f;
+        D += step;
+        D = D >= 0.0f ? std::min(D, longest) : 0.0f;
+
+        // De-emphasis, two first-order sections pipelined across two frames.
+        // x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
+        const Float4 xPrime(x2.Get<0>(), x2.Get<1>(), expandedL, expandedR);
+        const Float4 y = xPrime + de;
+        de = deEmphasisZero * xPrime - deEmphasisPole * y;
+        x2 = Float4(y.Get<2>(), y.Get<3>(), expandedL, expandedR);
+
+        out[0][n] = r0.Get<kDry>() * S1.Get<0>() + r0.Get<kWet>() * y.Get<0>();
+        out[1][n] = r0.Get<kDry>() * S1.Get<1>() + r0.Get<kWet>() * y.Get<1>();
+    }
+
+    ramp.current[0] = r0;
+    ramp.current[1] = r1;
+    ramp.current[2] = r2;
+    s1 = S1;
+    s2 = S2;
+    s3 = S3;
+    bandA = bA;
+    lowA = lA;
+    bandB = bB;
+    lowB = lB;
+    envelope = env;
+    memory = M;
+    deEmphasis = de;
+    deEmphasisIn = x2;
+    compander = gc;
+    offset[0] = H[0];
+    offset[1] = H[1];
+    bass[0] = F[0];
+    bass[1] = F[1];
+    readDelay = D;
+    write = w;
+    return frames;
+}
+
+} // namespace MV::DSP

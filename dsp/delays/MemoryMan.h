@@ -1,0 +1,120 @@
+#pragma once
+// A stereo bucket-brigade delay with a compander and a chorus/vibrato: the input is pre-emphasised and compressed
+// 2:1, band-limited, distorted through the bucket-brigade curve and written into a line whose clock follows the
+// (modulated) delay time; it is read back with the clock-change law of tape, reconstructed, expanded 1:2,
+// de-emphasised and mixed with the dry signal. The feedback takes the expanded output back before the compressor.
+// Lanes 0, 1 of the vectors carry the left and right record path, lanes 2, 3 the playback path.
+
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/FrameRing.h"
+#include "dsp/curves/Curves.h"
+#include "dsp/time/SyncHelper.h"
+
+#include <memory>
+#include <string>
+
+namespace MV::DSP {
+
+class MemoryMan : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    MemoryMan();
+
+    void setParamDelayTime(float x);
+    float getParamDelayTime() const { return static_cast<float>(delay.GetValue(SyncHelper::kPosition)); }
+    void setParamSyncDelay(bool on);
+    void onTap(bool pressed);
+    void setParamChorusRate(float x);
+    void setParamVibratoRate(float x);
+    float getParamChorusRate() const { return static_cast<float>(chorus.GetValue(SyncHelper::kPosition)); }
+    float getParamVibratoRate() const { return static_cast<float>(vibrato.GetValue(SyncHelper::kPosition)); }
+    void setParamSyncLfo(bool on);
+    void setParamChorVibIntens(float x);
+    void setParamChorVib(bool vibratoMode);
+    void setParamLevel(float x);
+    void setParamInMute(bool on);
+    void setParamDryWet(float x);
+    void setParamFeedback(float x);
+    void setParamBandwidth(float x);
+    void setParamBass(float x);
+    void setParamAcceleration(float x);
+    float getDriveLamp() const;
+    float getDummy() const { return 0.0f; }
+    static void GetDryWetText(float x, std::u16string& out);
+    void GetDelayText(float x, std::u16string& out) const;
+    void GetChorusRateText(float x, std::u16string& out) const { chorus.GetValueText(x, out); }
+    void GetVibratoRateText(float x, std::u16string& out) const { vibrato.GetValueText(x, out); }
+
+    // The delay in samples that the clock is heading for.
+    float DelaySamples() const { return baseDelay; }
+
+    int GetTimeInfoFlags() override;
+    void OnTempo(double beatsPerMinute) override;
+    void OnPosition(double beats, bool playing) override;
+
+    // in and out: two channel pointers each, may be the same buffers.
+    int Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl();
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    enum Lane : int {
+        kInputGain = 0,
+        kFeedback = 1,
+        kDry = 2,
+        kWet = 3,
+        kInputLowPass = 4,
+        kBandwidth = 5, // six coefficients, lanes 5 to 10
+        kBassHighPass = 11,
+    };
+    static constexpr float kMaxDelayMs = 6000.0f;
+    static constexpr int kDampedStages = 3;
+
+    void UpdateDelay();
+    void UpdateModulation();
+    void UpdateDampings(bool direct);
+    void Apply();
+
+    SyncHelper delay;
+    LFOHelper chorus, vibrato;
+    float baseDelay = 1.0f;
+    float modulationCentre = 1.0f, modulationDepth = 0.0f; // 1 + a and 2a
+    float level = 0.0f, dryWet = 0.0f, intensity = 0.0f, bandwidth = 0.0f, bassValue = 0.0f, accelerationValue = 0.0f;
+    float bandwidthNote = 0.0f;
+    float chorusRate = 0.0f, vibratoRate = 0.0f;
+    bool vibratoMode = false, inputMute = false;
+    float wetNormalisation = 0.0f;
+    float omega0 = 1.0f;
+    ParamRampGroup3 ramp;
+    bool refresh = false;
+    float newDamping[kDampedStages] = {1.0f, 1.0f, 1.0f};
+    float damping[kDampedStages] = {1.0f, 0.64516133f, 1.5873016f};
+
+    FrameRing<Float4> line; // left, right, delay at writing, level at writing
+    int write = 0;
+    float readDelay = 1.0f;
+
+    // Coefficients, refreshed from the ramps.
+    Float4 kInput, kBoost, kA, kB, dA, dB;
+    float bassCoefficient = 0.0f;
+    Float4 kEmphasis; // pre-emphasis x2, delay smoothing, drive-lamp smoothing
+    float envelopeCoefficient = 0.0f;
+    float decay1 = 0.0f, decay3 = 0.0f;
+    Float4 deEmphasisZero, deEmphasisPole;
+    // States.
+    Float4 s1, s2, s3, bandA, lowA, bandB, lowB, envelope, memory, deEmphasis, deEmphasisIn;
+    float offset[2] = {};
+    float bass[2] = {};
+    Float4 compander = Float4(1.0f, 1.0f, 0.54638654f, 0.54638654f);
+
+    std::unique_ptr<WaveShapingTables::MemoryManDist> curve;
+    float centreFraction = 0.0f, centre = 0.0f, inputScale = 0.0f;
+};
+
+} // namespace MV::DSP

@@ -1,0 +1,136 @@
+#pragma once
+// A stereo tape-loop echo with a spring reverb. The transport is modelled: the record head writes the signal with
+// the tape speed of that instant into a circular tape, two playback heads read it back at whole head positions, and
+// when the motor speed changes (Speed, tempo, acceleration, warble) the read distances drift as on real tape, so
+// pitch bends and flutter come out of the transport. The record path saturates through the tape curve and adds
+// hiss, dropouts and tape-bass filtering; playback has a speed-dependent treble loss, a head matrix, feedback into
+// the record path, bass and treble shelves, an echo level and a dry path.
+
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/FrameRing.h"
+#include "dsp/curves/Curves.h"
+#include "dsp/reverbs/SpringReverb.h"
+#include "dsp/time/SyncHelper.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace MV::DSP {
+
+class SpaceTape : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    SpaceTape();
+
+    void setParamSpeed(float x);
+    float getParamSpeed() const { return static_cast<float>(speed.GetValue(SyncHelper::kPosition)); }
+    void setParamSync(bool on);
+    void setParamHead1(int n);
+    void setParamHead2(int n);
+    float getHeadADelay() const { return HeadDelayMs(heads[0]); }
+    float getHeadBDelay() const { return HeadDelayMs(heads[1]); }
+    void setParamNoise(float x);
+    void setParamWarble(float x);
+    void setParamAcceleration(float x);
+    void setParamTapeTreble(float x);
+    void setParamTapeBass(float x);
+    void setParamDropouts(float x);
+    void setParamRevTime(float x);
+    void setParamSprLen(float x);
+    float displayDriveLamp() const;
+    void setParamInMute(bool on);
+    void setParamDryMute(bool on);
+    void setParamFeedback(float x);
+    void setParamEcho(float x);
+    void setParamReverb(float x);
+    void setParamHeadroom(float x);
+    void setParamHeadMix(float x);
+    void setParamStereo(float x);
+    void setParamTreble(float x);
+    void setParamBass(float x);
+    void GetSpeedText(float x, std::u16string& out) const;
+
+    // The motor's target speed (1 at full speed) and its present speed.
+    float MotorTarget() const { return motorTarget; }
+    float MotorSpeed() const { return speedState.Get<2>(); }
+
+    int GetTimeInfoFlags() override { return kWantsTempo; }
+    void OnTempo(double beatsPerMinute) override;
+
+    // in and out: two channel pointers each, may be the same buffers.
+    int Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl();
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    enum Lane : int {
+        kInputGain = 0,
+        kDry = 1,
+        kFeedback = 2,
+        kEcho = 3,
+        kHeadALeft = 4,
+        kHeadARight = 5,
+        kTrebleGain = 6,
+        kBassGain = 7,
+        kHeadBLeft = 8,
+        kHeadBRight = 9,
+        kReverb = 10,
+        kHeadroom = 11,
+        kFade = 12,
+        kReverbInput = 13,
+    };
+    struct Head {
+        int position = 0;
+        float baseDelay = 0.0f; // samples at full speed
+        float correction = 0.0f;
+    };
+    static constexpr float kMaxTapeMs = 6000.0f;
+    static constexpr float kTableEntries = 256.0f;
+    static constexpr float kRecordLevel = 0.182f; // fraction of the table the record level spans
+
+    float HeadDelayMs(const Head& h) const { return (1.0f / motorTarget) * 60.0f * static_cast<float>(h.position); }
+    void SetHead(Head& h, int n);
+    void UpdateSpeed();
+    void UpdateHeadMatrix();
+    void Apply();
+
+    SyncHelper speed;
+    float motorTarget = 1.0f;
+    // Parameter values as last set.
+    float reverb = 0.0f, echo = 0.0f, dropouts = 0.0f, acceleration = 0.0f, warble = 0.0f, tapeTreble = 0.0f,
+          tapeBass = 0.0f, treble = 0.5f, bass = 0.5f, headMix = 0.0f, stereo = 0.0f;
+    bool inputMute = false;
+    float inputFactor = 3.0f, feedbackFactor = 0.0f, headroom = 1.0f, recordScale = 0.0f;
+    float trebleGain = 1.0f, bassGain = 1.0f;
+    float omega0 = 1.0f;
+    Head heads[2];
+
+    ParamRampGroup<4> ramp;
+    FrameRing<Float4> tape; // left, right, speed at recording, spare
+    int write = 0;
+
+    Float4 speedState, speedTarget, speedRate, speedLower, speedUpper;
+    Float4 f1, f2, f3, band, low, saturated;
+    Float4 k1, k2, k3, k4;
+    float tapeTrebleCoefficient = 0.0f, playbackTreble = 0.0f;
+    float motorRate = 0.0f;
+    int dropoutCountdown = 0, dropoutLength = 0;
+    float dropoutInterval = -100000.0f;
+    std::uint32_t noise = 1;
+    float hiss = 0.0f, warbleAmount = 0.0f;
+
+    std::unique_ptr<WaveShapingTables::RE201> curve;
+    float centreFraction = 0.0f, centre = 0.0f;
+
+    TAV_SPRINGREVERB_STEREO::SpringReverb spring;
+    bool reverbActive = false;
+};
+
+} // namespace MV::DSP

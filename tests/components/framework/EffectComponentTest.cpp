@@ -1,0 +1,399 @@
+// The drive pedals as complete component types: created by type id, parameters with their defaults from the
+// table, state written and read back through XML and through a chunk, damaged state refused, parameter edits
+// undone through the undo history, and the bypass and power paths.
+
+#include "support/Rig.h"
+
+#include "components/effects/distortion/Demon.h"
+#include "components/effects/distortion/Zaduzuzi.h"
+#include "components/framework/ParameterUndoRecord.h"
+#include "gp/storage/Stream.h"
+#include "gp/xml/XmlDocument.h"
+#include "rack/undo/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+struct TypeCase {
+    int typeId;
+    std::u16string name;
+};
+
+// Every type the registry knows goes through the same properties.
+std::vector<TypeCase> RegisteredTypes() {
+    TestRegistry registry;
+    registry.Setup();
+    std::vector<TypeCase> types;
+    for (const auto* d : registry.GetDescriptorList())
+        types.push_back({d->typeId, d->displayName});
+    return types;
+}
+
+// Every parameter moved off its default, so that a round trip that dropped one shows.
+void MoveEveryParameter(Component& c, float seed) {
+    float v = seed;
+    for (const auto& p : c.GetAudio()->GetParameters()) {
+        v = v + 0.137f;
+        if (v > 1.0f) v -= 1.0f;
+        if (p->GetShortId() == u"Pwr") continue;
+        if (p->IsBool())
+            p->SetValueBool(!p->GetValueBool());
+        else
+            p->SetValueFloat(v);
+    }
+}
+
+std::vector<float> Values(const Component& c) {
+    std::vector<float> out;
+    for (const auto& p : c.GetAudio()->GetParameters())
+        if (p->HasFlag(ParameterFlag::kStored)) out.push_back(p->GetValueFloat());
+    return out;
+}
+
+std::string Xml(const Component& c) {
+    GP::XmlDocument doc;
+    EXPECT_TRUE(doc.Create("rack"));
+    GP::XmlNode root;
+    EXPECT_TRUE(doc.GetRootElement(root));
+    c.WriteState(root);
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    EXPECT_TRUE(doc.Write(stream, false));
+    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
+    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
+}
+
+std::vector<unsigned char> Chunk(const Component& c) {
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    c.WriteChunk(stream);
+    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
+    return {bytes, bytes + stream.GetMemoryStorage().GetPosition()};
+}
+
+bool ReadChunk(Component& c, const std::vector<unsigned char>& bytes) {
+    GP::MemoryStream stream;
+    stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
+    return c.ReadChunk(stream);
+}
+
+class EffectComponentTest : public ::testing::TestWithParam<TypeCase> {
+protected:
+    Instance instance;
+};
+
+TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
+    const TypeCase& t = GetParam();
+    std::unique_ptr<Component> c = instance.Make(t.typeId);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetTypeId(), t.typeId);
+    EXPECT_EQ(c->GetDatabase(), &instance.database);
+    EXPECT_EQ(*instance.Registry().GetTypeName(t.typeId), t.name);
+    EXPECT_EQ(c->GetViewMode(), ViewMode::Mid);
+    EXPECT_TRUE(c->IsStereoCapable());
+    const auto& params = c->GetAudio()->GetParameters();
+    ASSERT_GE(params.size(), 3u);
+    EXPECT_EQ(params[0]->GetShortId(), u"Pwr");
+    EXPECT_TRUE(params[0]->GetValueBool());
+    EXPECT_EQ(params[1]->GetShortId(), u"CASSt");
+    EXPECT_EQ(params[1]->GetFlags(), ParameterFlag::kTwoState | ParameterFlag::kStored);
+    EXPECT_FALSE(params[1]->GetValueBool());
+    for (std::size_t i = 2; i < params.size(); ++i) {
+        SCOPED_TRACE(std::string(params[i]->GetShortId().begin(), params[i]->GetShortId().end()));
+        if (params[i]->GetLongName() == u"Lamp") {
+            EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kStored));
+            EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kAutomatable));
+            continue;
+        }
+        EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kStored | ParameterFlag::kAutomatable));
+        EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
+    }
+}
+
+TEST_P(EffectComponentTest, XmlStateReadsBackIdentical) {
+    std::unique_ptr<Component> a = instance.Make(GetParam().typeId);
+    MoveEveryParameter(*a, 0.05f);
+    a->SetViewMode(ViewMode::Big);
+    a->SetVisible(false);
+    const std::string text = Xml(*a);
+
+    GP::XmlDocument doc;
+    GP::MemoryStream in;
+    in.GetMemoryStorage().OpenReadOnly(text.data(), text.size());
+    ASSERT_TRUE(doc.Parse(in, static_cast<std::int64_t>(text.size())));
+    GP::XmlNode root, element;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    ASSERT_TRUE(GP::FindKeyedChild(root, u"component", element));
+    std::unique_ptr<Component> b = instance.Registry().CreateComponentFromXml(element);
+    ASSERT_TRUE(b);
+    instance.Configure(*b);
+    b->ReadState(element);
+
+    EXPECT_EQ(Values(*b), Values(*a));
+    EXPECT_TRUE(b->GetUuid() == a->GetUuid());
+    EXPECT_EQ(b->GetViewMode(), ViewMode::Big);
+    EXPECT_FALSE(b->IsVisible());
+    EXPECT_EQ(Xml(*b), text);
+}
+
+TEST_P(EffectComponentTest, ChunkStateReadsBackIdentical) {
+    std::unique_ptr<Component> a = instance.Make(GetParam().typeId);
+    MoveEveryParameter(*a, 0.3f);
+    a->SetName(u"Crunch");
+    a->SetViewMode(ViewMode::Small);
+    const auto bytes = Chunk(*a);
+
+    std::unique_ptr<Component> b = instance.Make(GetParam().typeId);
+    ASSERT_TRUE(ReadChunk(*b, bytes));
+    EXPECT_EQ(Values(*b), Values(*a));
+    EXPECT_TRUE(b->GetUuid() == a->GetUuid());
+    EXPECT_EQ(b->GetName(), u"Crunch");
+    EXPECT_EQ(b->GetViewMode(), ViewMode::Small);
+    EXPECT_EQ(Chunk(*b), bytes);
+}
+
+TEST_P(EffectComponentTest, DamagedChunksAreRefusedAndChangeNothing) {
+    std::unique_ptr<Component> source = instance.Make(GetParam().typeId);
+    MoveEveryParameter(*source, 0.6f);
+    const auto bytes = Chunk(*source);
+    std::unique_ptr<Component> target = instance.Make(GetParam().typeId);
+    const std::vector<float> before = Values(*target);
+    const DB::Uuid uuid = target->GetUuid();
+
+    // Every cut short of the whole chunk is refused.
+    for (std::size_t n = 0; n < bytes.size(); n += 3) {
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(ReadChunk(*target, cut)) << n;
+        ASSERT_EQ(Values(*target), before) << n;
+        ASSERT_TRUE(target->GetUuid() == uuid);
+    }
+    // Random damage may be refused or read; it never crashes and never leaves a value that is not a number.
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<unsigned char> damaged = bytes;
+        for (int k = 0; k < 3; ++k)
+            damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1u << (random() % 8));
+        const bool read = ReadChunk(*target, damaged);
+        for (float v : Values(*target))
+            ASSERT_TRUE(std::isfinite(v));
+        if (!read) {
+            ASSERT_EQ(Values(*target), before);
+        } else {
+            ASSERT_TRUE(ReadChunk(*target, Chunk(*instance.Make(GetParam().typeId))));
+        }
+    }
+}
+
+TEST_P(EffectComponentTest, DamagedXmlIsSkippedWithoutHarm) {
+    std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+    const std::vector<float> before = Values(*c);
+    GP::XmlDocument doc;
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.Create("component"));
+    ASSERT_TRUE(doc.GetRootElement(root));
+    GP::XmlNode gui, view, audio, params, p;
+    ASSERT_TRUE(root.AppendElement(u"component-gui", nullptr, &gui) && gui.AppendElement(u"view", nullptr, &view));
+    view.SetAttribute(u"view-mode", u"77");
+    view.SetAttribute(u"stored-view-mode", u"-3");
+    ASSERT_TRUE(root.AppendElement(u"component-audio", nullptr, &audio));
+    ASSERT_TRUE(audio.AppendElement(u"parameters", nullptr, &params));
+    params.SetAttribute(u"num-parameters", u"4000000000");
+    for (const char16_t* value : {u"nan", u"inf", u"garbage"}) {
+        ASSERT_TRUE(params.AppendElement(u"parameter", nullptr, &p));
+        p.SetAttribute(u"id", c->GetAudio()->GetParameters()[2]->GetShortId());
+        p.SetAttribute(u"value", value);
+        GP::XmlNode base;
+        ASSERT_TRUE(p.AppendElement(u"base-parameters", nullptr, &base));
+        base.SetAttribute(u"remote-min", u"nan");
+        base.SetAttribute(u"remote-max", u"1");
+    }
+    root.SetAttribute(u"uuid", u"not base64!");
+    const DB::Uuid uuid = c->GetUuid();
+    c->ReadState(root);
+    EXPECT_EQ(Values(*c), before);
+    EXPECT_EQ(c->GetViewMode(), ViewMode::Mid);
+    EXPECT_TRUE(c->GetUuid() == uuid);
+    EXPECT_FLOAT_EQ(c->GetAudio()->GetParameters()[2]->GetRemoteMin(), 0.0f);
+}
+
+TEST_P(EffectComponentTest, ResetToDefaultsLeavesPowerAlone) {
+    std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+    c->GetAudio()->FindParameterById(u"Pwr")->SetValueBool(false);
+    MoveEveryParameter(*c, 0.4f);
+    c->GetAudio()->ResetToDefaults();
+    for (const auto& p : c->GetAudio()->GetParameters()) {
+        p->Poll();
+        if (p->GetShortId() == u"Pwr" || !p->HasFlag(ParameterFlag::kStored)) continue;
+        EXPECT_FLOAT_EQ(p->GetValueFloat(), p->GetDefaultFloat());
+    }
+    EXPECT_FALSE(c->GetAudio()->FindParameterById(u"Pwr")->GetValueBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()),
+                         [](const auto& info) { return std::string(info.param.name.begin(), info.param.name.end()); });
+
+TEST(EffectUndoTest, ParameterEditsUndoMergeAndRedo) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kZaduzuziType.typeId);
+    auto& drive = static_cast<FloatParameter&>(*c->GetAudio()->FindParameterByName(u"Drive"));
+    auto& power = static_cast<BoolParameter&>(*c->GetAudio()->FindParameterByName(u"On/Off"));
+    PM::UndoBuffer& undo = *instance.database.GetUndoBuffer();
+    DB::ComponentsDatabase& subscriber = instance.Registry();
+
+    auto submit = [&](std::unique_ptr<PM::UndoCommand> command) {
+        ASSERT_TRUE(subscriber.PerformCommand(std::move(command), DB::AudioChange::Parameters));
+    };
+    auto record = std::make_unique<GUI::ParameterUndoRecord<float>>(drive, 0.7f);
+    EXPECT_EQ(record->GetTypeId(), 17268);
+    EXPECT_EQ(record->GetName(), u"Zaduzuzi Drive");
+    submit(std::move(record));
+    submit(std::make_unique<GUI::ParameterUndoRecord<float>>(drive, 0.9f));
+    EXPECT_FLOAT_EQ(drive.GetValue(), 0.9f);
+    EXPECT_EQ(undo.UndoStepCount(), 1); // the second edit merged into the first
+
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_FLOAT_EQ(drive.GetValue(), 0.5f);
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_FLOAT_EQ(drive.GetValue(), 0.9f);
+
+    // The power switch: execute, undo, redo toggle it three times.
+    submit(std::make_unique<GUI::ParameterUndoRecord<bool>>(power, false));
+    EXPECT_FALSE(power.GetValue());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_TRUE(power.GetValue());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_FALSE(power.GetValue());
+    EXPECT_EQ(undo.UndoStepCount(), 2);
+}
+
+TEST(EffectPowerTest, AChunkSavedWhileBypassedLoadsSwitchedOn) {
+    Instance instance;
+    std::unique_ptr<Component> a = instance.Make(kZaduzuziType.typeId);
+    a->SwitchOnAudio(false);
+    ASSERT_TRUE(a->GetAudio()->GetEmbeddedData().IsOn());
+    a->EnterBypass();
+    EXPECT_TRUE(a->GetAudio()->GetEmbeddedData().IsOff());
+    const auto bytes = Chunk(*a);
+    a->LeaveBypass();
+    EXPECT_TRUE(a->GetAudio()->GetEmbeddedData().IsOn());
+
+    std::unique_ptr<Component> b = instance.Make(kZaduzuziType.typeId);
+    ASSERT_TRUE(ReadChunk(*b, bytes));
+    EXPECT_TRUE(b->GetAudio()->GetEmbeddedData().IsOn());
+
+    // Switched off by the user, it stays off after the bypass and after a reload.
+    a->GetAudio()->FindParameterById(u"Pwr")->SetValueBool(false);
+    a->EnterBypass();
+    a->LeaveBypass();
+    EXPECT_FALSE(a->GetAudio()->GetEmbeddedData().IsOn());
+    ASSERT_TRUE(ReadChunk(*b, Chunk(*a)));
+    EXPECT_FALSE(b->GetAudio()->GetEmbeddedData().IsOn());
+}
+
+TEST(EffectPresetTest, PresetsApplyByFormatAndFailuresAreReported) {
+    Instance instance;
+    std::unique_ptr<Component> a = instance.Make(kDemonType.typeId);
+    MoveEveryParameter(*a, 0.2f);
+    ComponentPreset preset{u"Scooped", PresetFormat::Chunk, {}};
+    for (unsigned char b : Chunk(*a))
+        preset.data.push_back(static_cast<std::byte>(b));
+
+    std::unique_ptr<Component> b = instance.Make(kDemonType.typeId);
+    const DB::Uuid uuid = b->GetUuid();
+    b->SetViewMode(ViewMode::Small);
+    ASSERT_TRUE(b->ApplyPreset(preset));
+    EXPECT_EQ(Values(*b), Values(*a));
+    EXPECT_EQ(b->GetName(), u"Scooped");
+    EXPECT_TRUE(b->GetUuid() == uuid); // a preset keeps the instance's identity and view
+    EXPECT_EQ(b->GetViewMode(), ViewMode::Small);
+
+    std::unique_ptr<Component> c = instance.Make(kDemonType.typeId);
+    const std::vector<float> before = Values(*c);
+    ComponentPreset broken = preset;
+    broken.data.resize(broken.data.size() / 2);
+    EXPECT_FALSE(c->ApplyPreset(broken));
+    broken.format = PresetFormat::Xml;
+    EXPECT_FALSE(c->ApplyPreset(broken));
+    broken.format = static_cast<PresetFormat>(7);
+    EXPECT_FALSE(c->ApplyPreset(broken));
+    EXPECT_EQ(Values(*c), before);
+    EXPECT_TRUE(c->GetName().empty());
+}
+
+// The stereo unit around the overdrive: mono runs the left object on the channel pair exactly as the bare effect
+// runs it; stereo with equal channels gives equal outputs once the right object has faded in.
+TEST(StereoUnitTest, MonoMatchesTheBareEffectAndStereoKeepsAMonoSourceCentred) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kZaduzuziType.typeId);
+    c->SwitchOnAudio(false);
+    c->GetAudio()->FindParameterById(u"Dr")->SetValueFloat(0.8f);
+    DSP::Zaduzuzi reference;
+    ASSERT_TRUE(reference.Initialize());
+    reference.Prepare(instance.database.GetSampleRate(), instance.database.GetBlockSize());
+    reference.SwitchOn(false);
+    reference.setParamDrive(0.8f);
+
+    constexpr int kFrames = 128;
+    std::vector<float> scratchStore[4];
+    AudioBufferSet scratch;
+    for (auto& s : scratchStore) {
+        s.assign(kFrames, 0.0f);
+        scratch.buffers.push_back(s.data());
+    }
+    std::vector<float> l(kFrames), r(kFrames), rl(kFrames), rr(kFrames);
+    float t = 0.0f;
+    auto block = [&] {
+        for (int n = 0; n < kFrames; ++n, t += 1.0f) {
+            l[n] = rl[n] = 0.4f * std::sin(0.031f * t);
+            r[n] = rr[n] = 0.3f * std::sin(0.047f * t);
+        }
+        float* io[2] = {l.data(), r.data()};
+        c->GetAudio()->RunControl();
+        c->GetAudio()->RunProcess(io, 2, kFrames, scratch);
+    };
+    for (int b = 0; b < 20; ++b) {
+        block();
+        const float* in[2] = {rl.data(), rr.data()};
+        float* out[2] = {rl.data(), rr.data()};
+        reference.ProcessControl();
+        reference.Process(in, out, kFrames);
+        ASSERT_EQ(l, rl) << b;
+        ASSERT_EQ(r, rr) << b;
+    }
+
+    // Both objects from the same start: the right one is switched on with the left.
+    std::unique_ptr<Component> s = instance.Make(kZaduzuziType.typeId);
+    s->SetStereo(true);
+    s->SwitchOnAudio(false);
+    for (int b = 0; b < 20; ++b) {
+        for (int n = 0; n < kFrames; ++n)
+            l[n] = r[n] = 0.4f * std::sin(0.031f * static_cast<float>(b * kFrames + n));
+        float* io[2] = {l.data(), r.data()};
+        s->GetAudio()->RunControl();
+        s->GetAudio()->RunProcess(io, 2, kFrames, scratch);
+    }
+    for (int n = 0; n < kFrames; ++n)
+        ASSERT_NEAR(l[n], r[n], 1e-6f) << n;
+}
+
+TEST(DemonTest, ItsOwnFacts) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kDemonType.typeId);
+    const ParameterBase& lamp = *c->GetAudio()->FindParameterById(u"L");
+    EXPECT_TRUE(lamp.HasFlag(ParameterFlag::kTwoState));
+    EXPECT_FALSE(lamp.HasFlag(ParameterFlag::kStored));
+    EXPECT_TRUE(c->GetAudio()->FindParameterById(u"S")->IsBool());
+    EXPECT_EQ(c->GetAudio()->FindParameterById(u"V")->GetVersionStamp(), 411161022);
+    EXPECT_EQ(c->GetCurrentFormNumber(), 113);
+    EXPECT_EQ(c->GetCurrentView(), nullptr); // views come with the editor
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test

@@ -1,0 +1,93 @@
+// Values set from other threads while a chain runs reach the DSP object on the audio thread before its next block,
+// never during a block, and reads give the pending value at once.
+
+#include "support/Probe.h"
+#include "support/Rig.h"
+
+#include "components/effects/distortion/Zaduzuzi.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+TEST(PendingWritesThreads, SettersNeverOverlapProcessAndLandBeforeTheNextBlock) {
+    Instance instance;
+    ProbeComponent probe;
+    instance.Configure(probe);
+    auto& level = static_cast<FloatParameter&>(*probe.GetAudio()->FindParameterById(u"Lv"));
+    auto& mode = static_cast<BoolParameter&>(*probe.GetAudio()->FindParameterById(u"Md"));
+    ProbeEffect& effect = probe.Effect();
+    probe.SwitchOnAudio(false);
+
+    ChainRunner chain(*probe.GetAudio());
+    chain.Start();
+    chain.WaitBlocks(1);
+    effect.chainRuns = true;
+
+    std::thread writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = std::thread([&, w] {
+            for (int i = 0; i < 20000; ++i) {
+                level.SetValue(static_cast<float>((i * 7 + w) % 100) / 100.0f);
+                mode.SetValue(((i + w) & 1) != 0);
+                (void)probe.GetAudio()->FindParameterById(u"Mt")->GetValueFloat(); // the published meter
+            }
+        });
+    }
+    for (auto& t : writers)
+        t.join();
+
+    // A read right after the write gives the written value, before the audio thread has taken it.
+    level.SetValue(0.375f);
+    EXPECT_FLOAT_EQ(level.GetValue(), 0.375f);
+    chain.WaitBlocks(2);
+    effect.chainRuns = false;
+    chain.Stop();
+
+    EXPECT_EQ(effect.overlaps.load(), 0);
+    EXPECT_EQ(effect.foreignWrites.load(), 0);
+    EXPECT_FLOAT_EQ(effect.level, 0.375f);
+    EXPECT_GT(chain.Blocks(), 2);
+}
+
+TEST(PendingWritesThreads, WithoutAChainWritesAreImmediate) {
+    Instance instance;
+    ProbeComponent probe;
+    instance.Configure(probe);
+    auto& level = static_cast<FloatParameter&>(*probe.GetAudio()->FindParameterById(u"Lv"));
+    level.SetValue(0.125f);
+    EXPECT_FLOAT_EQ(probe.Effect().level, 0.125f);
+    EXPECT_FLOAT_EQ(probe.GetAudio()->FindParameterById(u"Mt")->GetValueFloat(), 0.25f);
+}
+
+TEST(PendingWritesThreads, OverdriveKnobsAndSwitchesWhileItPlays) {
+    Instance instance;
+    std::unique_ptr<Component> pedal = instance.Make(kZaduzuziType.typeId);
+    ASSERT_TRUE(pedal);
+    ComponentAudioBase& unit = *pedal->GetAudio();
+    ChainRunner chain(unit);
+    chain.Start();
+    std::thread writer([&] {
+        for (int i = 0; i < 5000; ++i) {
+            unit.FindParameterById(u"Dr")->SetValueFloat(static_cast<float>(i % 10) / 10.0f);
+            unit.FindParameterById(u"CASSt")->SetValueBool((i / 100) % 2 == 0);
+            unit.FindParameterById(u"Pwr")->SetValueBool((i / 250) % 2 == 0);
+            (void)unit.FindParameterById(u"Lmp")->GetValueFloat();
+            (void)pedal->IsAudioOff();
+        }
+        unit.FindParameterById(u"Pwr")->SetValueBool(true);
+        unit.FindParameterById(u"Vol")->SetValueFloat(0.625f);
+    });
+    writer.join();
+    chain.WaitBlocks(2);
+    EXPECT_FALSE(pedal->IsAudioOff());
+    chain.Stop();
+    EXPECT_FLOAT_EQ(unit.FindParameterById(u"Vol")->GetValueFloat(), 0.625f);
+    EXPECT_TRUE(unit.GetEmbeddedData().IsOn());
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test

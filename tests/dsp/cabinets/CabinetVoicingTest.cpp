@@ -1,0 +1,271 @@
+// The generated cabinets, measured as a guitarist would hear them: the filter cabinet's and the convolution
+// responses' spectra at 48 kHz against the voicing of real cabinets, and the electrical responses.
+
+#include "../support/Measure.h"
+#include "dsp/cabinets/CabinetModel.h"
+#include "dsp/cabinets/CabinetSetups.h"
+#include "dsp/cabinets/TavCabinet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <set>
+#include <string>
+
+namespace MV::DSP::Test {
+namespace {
+
+using namespace Cabinets;
+
+constexpr double kRate = 48000.0;
+constexpr int kFrames = 4096;
+
+// The filter cabinet's impulse response with one slot at 0 dB (the three frames of its pipeline removed).
+std::vector<float> FilterResponse(int cabinet, int microphone, int position) {
+    TavCabinet c;
+    EXPECT_TRUE(c.Initialize());
+    c.Prepare(static_cast<float>(kRate), 128);
+    c.SetSlotOn(0, true);
+    c.SetSlotCabinet(0, cabinet);
+    c.SetSlotMicrophone(0, microphone);
+    c.SetSlotMicPosition(0, position);
+    c.SetSlotVolume(0, 0.5f);
+    c.SetMasterVolume(0.7f); // 0 dB
+    c.SwitchOn(false);
+    auto out = Render(c, Impulse(kFrames + 3));
+    out.erase(out.begin(), out.begin() + 3);
+    // The slot's gain is twice the panned share: at the centre each side carries half of 2c.
+    return out;
+}
+
+std::vector<float> ConvolutionResponse(int cabinet, int microphone, int position) {
+    std::vector<float> h(kFrames);
+    RenderResponse(Entry(cabinet, microphone, position), kRate, h.data(), kFrames);
+    return h;
+}
+
+double Db(const std::vector<float>& h, double hz) {
+    return 20.0 * std::log10(std::max(MagnitudeAt(h, hz, kRate), 1e-12));
+}
+
+// Level on a grid of 16 points per octave.
+struct Spectrum {
+    std::vector<double> hz, magnitude;
+    explicit Spectrum(const std::vector<float>& h) {
+        for (double f = 30.0; f < 16000.0; f *= std::exp2(1.0 / 16.0)) {
+            hz.push_back(f);
+            // A rotating phasor rather than a sine per sample: the same sum, many spectra per test.
+            const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi * f / kRate);
+            std::complex<double> phasor = 1.0, sum = 0.0;
+            for (float v : h) {
+                sum += static_cast<double>(v) * phasor;
+                phasor *= w;
+            }
+            magnitude.push_back(std::abs(sum));
+        }
+    }
+    double PeakHz(double lo, double hi) const {
+        double best = lo, level = -1.0;
+        for (std::size_t i = 0; i < hz.size(); ++i)
+            if (hz[i] >= lo && hz[i] <= hi && magnitude[i] > level) level = magnitude[i], best = hz[i];
+        return best;
+    }
+    double MaxDb(double lo, double hi) const {
+        double level = 1e-12;
+        for (std::size_t i = 0; i < hz.size(); ++i)
+            if (hz[i] >= lo && hz[i] <= hi) level = std::max(level, magnitude[i]);
+        return 20.0 * std::log10(level);
+    }
+    double MeanDb(double lo, double hi) const {
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t i = 0; i < hz.size(); ++i)
+            if (hz[i] >= lo && hz[i] <= hi) sum += magnitude[i] * magnitude[i], ++n;
+        return 10.0 * std::log10(std::max(sum / std::max(n, 1), 1e-24));
+    }
+    double Loudness() const { return LoudnessDb(hz, magnitude); }
+};
+
+bool IsGuitar(int cabinet) {
+    return kCabinetRows[cabinet].kind == Kind::Guitar;
+}
+
+// Every guitar cabinet, microphone and position, in both forms.
+TEST(CabinetVoicing, GuitarCabinetsHaveResonancePresenceAndFallBy10kHz) {
+    std::set<int> seen;
+    for (int cabinet = 0; cabinet < kCabinetCount; ++cabinet) {
+        if (!IsGuitar(cabinet)) continue;
+        for (int microphone = 0; microphone < kMicrophoneCount; ++microphone) {
+            for (int position = 0; position < kPositionCount; ++position) {
+                if (!seen.insert(EntryIndex(cabinet, microphone, position)).second) continue;
+                const std::string what = std::string(kCabinetRows[cabinet].name) + " / " +
+                                         kMicrophoneRows[microphone].name + " / " + kPositionRows[position].name;
+                for (const auto& h : {FilterResponse(cabinet, microphone, position),
+                                      ConvolutionResponse(cabinet, microphone, position)}) {
+                    const Spectrum s(h);
+                    const double reference = s.MeanDb(200.0, 2000.0);
+                    const double resonance = s.PeakHz(40.0, 250.0);
+                    EXPECT_GE(resonance, 70.0) << what;
+                    EXPECT_LE(resonance, 130.0) << what;
+                    EXPECT_GT(s.MaxDb(40.0, 250.0), s.MeanDb(30.0, 45.0) + 6.0) << what << ": no low resonance";
+                    EXPECT_LE(Db(h, 10000.0), reference - 20.0) << what << ": too bright at 10 kHz";
+                    if (position <= 1) { // close microphones: the cone's presence peak
+                        EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MeanDb(600.0, 1200.0) + 2.0) << what << ": no presence";
+                        EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MaxDb(7000.0, 9000.0) + 6.0) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Cone break-up: above 1 kHz the response is irregular, peaks and dips a few decibels deep within an octave.
+TEST(CabinetVoicing, BreakUpIsIrregularAbove1kHz) {
+    for (int cabinet = 0; cabinet < kCabinetCount; ++cabinet) {
+        if (!IsGuitar(cabinet)) continue;
+        const Spectrum s(ConvolutionResponse(cabinet, 0, 0));
+        int turns = 0;
+        for (std::size_t i = 1; i + 1 < s.hz.size(); ++i) {
+            if (s.hz[i] < 1000.0 || s.hz[i] > 6000.0) continue;
+            const bool peak = s.magnitude[i] > s.magnitude[i - 1] && s.magnitude[i] > s.magnitude[i + 1];
+            const bool dip = s.magnitude[i] < s.magnitude[i - 1] && s.magnitude[i] < s.magnitude[i + 1];
+            turns += peak || dip;
+        }
+        EXPECT_GE(turns, 4) << kCabinetRows[cabinet].name;
+    }
+}
+
+TEST(CabinetVoicing, AllCabinetsAreEquallyLoud) {
+    double quietest = 1e9, loudest = -1e9;
+    std::set<int> seen;
+    for (int cabinet = 0; cabinet < kCabinetCount; ++cabinet)
+        for (int microphone = 0; microphone < kMicrophoneCount; ++microphone)
+            for (int position = 0; position < kPositionCount; ++position) {
+                if (!seen.insert(EntryIndex(cabinet, microphone, position)).second) continue;
+                for (const auto& h : {FilterResponse(cabinet, microphone, position),
+                                      ConvolutionResponse(cabinet, microphone, position)}) {
+                    const double l = Spectrum(h).Loudness();
+                    quietest = std::min(quietest, l);
+                    loudest = std::max(loudest, l);
+                }
+            }
+    EXPECT_LE(loudest - quietest, 3.0);
+    EXPECT_NEAR(0.5 * (loudest + quietest), 0.0, 1.5);
+}
+
+// Each kind of difference a player listens for, as the level difference of two set-ups over a band.
+TEST(CabinetVoicing, CabinetsMicrophonesAndPositionsSoundDifferent) {
+    struct Case {
+        const char* what;
+        int cabinetA, microphoneA, positionA;
+        int cabinetB, microphoneB, positionB;
+        double lo, hi;    // band, Hz
+        double atLeastDb; // A minus B
+    };
+    const Case cases[] = {
+        {"a closed 4x12 has more low end than an open 2x12", 11, 0, 0, 5, 0, 0, 50, 70, 3.0},
+        {"a closed 4x12 thumps in the low mids", 11, 0, 0, 2, 0, 0, 150, 250, 1.5},
+        {"a bass cabinet reaches an octave lower", 17, 0, 0, 11, 0, 0, 35, 50, 6.0},
+        {"the condenser hears more top than the large dynamic", 12, 2, 0, 12, 1, 0, 5000, 7000, 3.0},
+        {"the ribbon is darker than the dynamic", 12, 0, 0, 12, 4, 0, 4000, 6000, 6.0},
+        {"the ribbon close up has more bass", 12, 4, 0, 12, 0, 0, 40, 80, 3.0},
+        {"on axis is brighter than off axis", 12, 0, 0, 12, 0, 2, 5000, 7000, 4.0},
+        {"the cap edge is darker than the centre", 12, 0, 0, 12, 0, 1, 5000, 7000, 1.0},
+        {"a distant microphone hears the floor", 12, 0, 0, 12, 0, 3, 380, 450, 3.0},
+        {"the room is darker than the distant microphone", 12, 0, 3, 12, 0, 4, 3000, 5000, 4.0},
+        {"the direct box is flat and bright", 27, 0, 0, 12, 0, 0, 8000, 12000, 20.0},
+        {"the horn rotor has no bass", 11, 0, 0, 23, 0, 0, 80, 200, 20.0},
+        {"the drum rotor has no treble", 11, 0, 0, 25, 0, 0, 2000, 4000, 20.0},
+    };
+    for (const Case& c : cases) {
+        const Spectrum a(ConvolutionResponse(c.cabinetA, c.microphoneA, c.positionA));
+        const Spectrum b(ConvolutionResponse(c.cabinetB, c.microphoneB, c.positionB));
+        EXPECT_GE(a.MeanDb(c.lo, c.hi) - b.MeanDb(c.lo, c.hi), c.atLeastDb) << c.what;
+    }
+    // A single open 12-inch speaker resonates higher than four in a closed box.
+    EXPECT_GT(Spectrum(ConvolutionResponse(0, 0, 0)).PeakHz(40, 250),
+              Spectrum(ConvolutionResponse(11, 0, 0)).PeakHz(40, 250) + 8.0);
+}
+
+// No energy before the response starts: the energy of a minimum-phase response builds up at least as fast as that
+// of any response with the same spectrum, here its own time reverse.
+TEST(CabinetVoicing, ResponsesAreMinimumPhaseAndRepeatable) {
+    for (int cabinet : {0, 5, 11, 16, 17, 23, 25, 27}) {
+        const auto h = ConvolutionResponse(cabinet, 0, 0);
+        EXPECT_EQ(h, ConvolutionResponse(cabinet, 0, 0));
+        double total = 0.0, early = 0.0;
+        for (float v : h)
+            total += static_cast<double>(v) * v;
+        double forward = 0.0, reverse = 0.0, worst = 0.0;
+        for (std::size_t t = 0; t < h.size(); ++t) {
+            forward += static_cast<double>(h[t]) * h[t];
+            reverse += static_cast<double>(h[h.size() - 1 - t]) * h[h.size() - 1 - t];
+            worst = std::min(worst, forward - reverse);
+            if (t < static_cast<std::size_t>(0.005 * kRate)) early = forward;
+        }
+        EXPECT_GE(worst, -1e-6 * total) << kCabinetRows[cabinet].name;
+        EXPECT_GT(early, 0.8 * total) << kCabinetRows[cabinet].name << ": slow to build up";
+        const float peak =
+            *std::max_element(h.begin(), h.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_LT(std::fabs(h.back()), 1e-4f * std::fabs(peak)) << "the tail ends in silence";
+    }
+}
+
+TEST(CabinetVoicing, SetupsPointAtRealCabinetsAndMicrophones) {
+    for (const CabinetSetup& s : kCabinetSetups) {
+        EXPECT_TRUE(s.microphoneCount == 6 || s.microphoneCount == 7) << s.name;
+        EXPECT_TRUE(IsGuitar(s.cabinet)) << s.name;
+        for (int i = 0; i < s.microphoneCount; ++i) {
+            EXPECT_GE(s.microphones[i].microphone, 0);
+            EXPECT_LT(s.microphones[i].microphone, kMicrophoneCount);
+            EXPECT_GE(s.microphones[i].position, 0);
+            EXPECT_LT(s.microphones[i].position, kPositionCount);
+        }
+    }
+    EXPECT_STREQ(FindCabinetSetup(8).name, "MODERN 4X12 SM57");
+    EXPECT_STREQ(FindCabinetSetup(42).name, "AMERICAN 2X12");
+    EXPECT_EQ(FindMatchedCabinet(-1).number, 0);
+    EXPECT_EQ(ResponseFrames(96000.0f), 4096);
+    EXPECT_EQ(ResponseFrames(48000.0f), 2048);
+    EXPECT_EQ(ResponseFrames(44100.0f), 1882);
+}
+
+TEST(CabinetResponses, ElectricalResponsesAreLoudspeakerImpedances) {
+    const CabinetResponseRecord& first = CabinetResponse(0);
+    const float expected[24] = {0,           0,         -100000,      0,         -6.0475f,   52.2875f,
+                                -6.0475f,    -52.2875f, 0.001165035f, 0,         0,          -100000,
+                                0,           -12.4819f, 238.8537f,    -12.4819f, -238.8537f, 0.0001200835f,
+                                -1042.6166f, 0,         -3066.0891f,  0,         2.84714f,   1};
+    const float* got = &first.zero1.re;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_NEAR(got[i], expected[i], 2e-6f * std::fabs(expected[i])) << "field " << i;
+
+    for (int n = 1; n < kNoCabinet; ++n) {
+        const CabinetResponseRecord& r = CabinetResponse(n);
+        EXPECT_EQ(r.zero1.re, 0.0f);
+        EXPECT_EQ(r.zero2.re, -100000.0f);
+        for (float im : {r.pole1.im, r.pole3.im}) {
+            EXPECT_GE(im, 17.0f) << n;
+            EXPECT_LE(im, 1920.0f) << n;
+        }
+        EXPECT_EQ(r.pole1.im, -r.pole2.im);
+        EXPECT_LT(r.pole1.re, 0.0f);
+        EXPECT_LT(r.pole3.re, 0.0f);
+        EXPECT_GT(r.pole1.im, -4.0f * r.pole1.re) << n << ": lightly damped";
+        EXPECT_LE(r.zero5.re, -711.0f);
+        EXPECT_GE(r.zero5.re, -6975.0f);
+        EXPECT_LE(r.pole5.re, -1567.0f);
+        EXPECT_GE(r.pole5.re, -15210.0f);
+        EXPECT_LT(r.pole5.re, r.zero5.re) << "the voice coil's impedance rises";
+        EXPECT_EQ(r.outputMultiplier, n == 14 ? 3.0f : n == 16 ? 2.0f : 1.0f);
+    }
+    const float* none = &CabinetResponse(kNoCabinet).zero1.re;
+    EXPECT_TRUE(std::all_of(none, none + 24, [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(&CabinetResponse(99), &CabinetResponse(kNoCabinet));
+}
+
+} // namespace
+} // namespace MV::DSP::Test
