@@ -5,6 +5,7 @@
 #include "AmpProbe.h"
 #include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
+#include "dsp/amps/TavFender.h"
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavJCMmk2.h"
@@ -172,6 +173,9 @@ const std::vector<ModelRow>& Models() {
             row.rateTolerance = 1.5;
             return row;
         }(),
+        // Its output level puts its clean defaults some 10 dB below the others.
+        Row<TavFender>("TavFender", Character::Clean, &TavFender::setParamVolume, &TavFender::setParamBass,
+                       &TavFender::setParamTreble, false),
         // The lead channel's drive is its gain and its volume together.
         Row<TavUeberschall>(
             "TavUeberschall", Character::HighGain,

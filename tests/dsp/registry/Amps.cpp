@@ -4,6 +4,7 @@
 #include "dsp/amps/JazzAmp.h"
 #include "dsp/amps/TavAC30.h"
 #include "dsp/amps/TavBassman.h"
+#include "dsp/amps/TavFender.h"
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavJCMmk2.h"
@@ -119,6 +120,16 @@ const bool rectifierGrWk = RegisterEffect(SetterRowOf<TavRectifierGrWk>(
      Knob(&TavRectifierGrWk::setParamVariac), Knob(&TavRectifierGrWk::setParamBias),
      Knob(&TavRectifierGrWk::setParamSag), Knob(&TavRectifierGrWk::setParamResponse),
      Toggle(&TavRectifierGrWk::setParamHz)},
+    true));
+
+const bool fender = RegisterEffect(SetterRowOf<TavFender>(
+    "TavFender",
+    {Knob(&TavFender::setParamVolume), Toggle(&TavFender::setParamBright), Knob(&TavFender::setParamBass),
+     Knob(&TavFender::setParamMid), Knob(&TavFender::setParamTreble), Knob(&TavFender::setParamVariac),
+     Knob(&TavFender::setParamBias), Knob(&TavFender::setParamSag), Knob(&TavFender::setParamResponse),
+     Toggle(&TavFender::setParamHz), Toggle(&TavFender::setParamReverbOn), Knob(&TavFender::setParamReverbLevel),
+     Knob(&TavFender::setParamReverbTime), Knob(&TavFender::setParamReverbSize), Toggle(&TavFender::setParamVibratoOn),
+     Knob(&TavFender::setParamVibIntens), Knob(&TavFender::setParamVibSpeed)},
     true));
 
 } // namespace
