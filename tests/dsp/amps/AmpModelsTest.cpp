@@ -14,6 +14,7 @@
 #include "dsp/amps/TavRectifier.h"
 #include "dsp/amps/TavRectifierGrWk.h"
 #include "dsp/amps/TavSVT.h"
+#include "dsp/amps/TavTweedLux.h"
 #include "dsp/amps/TavUeberschall.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,14 @@ const std::vector<ModelRow>& Models() {
         // Its output level puts its clean defaults some 10 dB below the others.
         Row<TavFender>("TavFender", Character::Clean, &TavFender::setParamVolume, &TavFender::setParamBass,
                        &TavFender::setParamTreble, false),
+        // One tone knob: it stands for both bass and treble, turned the other way for the bass.
+        Row<TavTweedLux>(
+            "TavTweedLux", Character::Crunch,
+            [](TavTweedLux& m, float x) {
+                m.setParamVolNormal(x);
+                m.setParamVolBright(x);
+            },
+            [](TavTweedLux& m, float x) { m.setParamTone(1.0f - x); }, &TavTweedLux::setParamTone),
         // The lead channel's drive is its gain and its volume together.
         Row<TavUeberschall>(
             "TavUeberschall", Character::HighGain,

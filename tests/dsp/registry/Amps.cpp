@@ -13,6 +13,7 @@
 #include "dsp/amps/TavRectifier.h"
 #include "dsp/amps/TavRectifierGrWk.h"
 #include "dsp/amps/TavSVT.h"
+#include "dsp/amps/TavTweedLux.h"
 #include "dsp/amps/TavUeberschall.h"
 
 namespace MV::DSP::Test {
@@ -130,6 +131,13 @@ const bool fender = RegisterEffect(SetterRowOf<TavFender>(
      Toggle(&TavFender::setParamHz), Toggle(&TavFender::setParamReverbOn), Knob(&TavFender::setParamReverbLevel),
      Knob(&TavFender::setParamReverbTime), Knob(&TavFender::setParamReverbSize), Toggle(&TavFender::setParamVibratoOn),
      Knob(&TavFender::setParamVibIntens), Knob(&TavFender::setParamVibSpeed)},
+    true));
+
+const bool tweedLux = RegisterEffect(SetterRowOf<TavTweedLux>(
+    "TavTweedLux",
+    {Knob(&TavTweedLux::setParamVolBright), Knob(&TavTweedLux::setParamVolNormal), Knob(&TavTweedLux::setParamTone),
+     Knob(&TavTweedLux::setParamVariac), Knob(&TavTweedLux::setParamBias), Knob(&TavTweedLux::setParamSag),
+     Knob(&TavTweedLux::setParamResponse), Toggle(&TavTweedLux::setParamHz)},
     true));
 
 } // namespace
