@@ -3,6 +3,7 @@
 #include "gp/files/FileServices.h"
 #include "gp/files/FileStorage.h"
 #include "gp/filetypes/FileTypes.h"
+#include "media/aiff/AIFFDecoderStream.h"
 #include "media/wav/WaveDecoderStream.h"
 #include "media/wav/WaveEncoderStream.h"
 
@@ -69,6 +70,9 @@ void RegisterAudioFormats() {
         const std::u16string wave = GP::TranslateLibText(u"Wave Audio File");
         RegisterAudioDecoder(wave, u"wav", true, &CreateWaveDecoderStream);
         RegisterAudioEncoder(wave, u"wav", true, &CreateWaveEncoderStream);
+        const std::u16string aiff = GP::TranslateLibText(u"AIFF Audio File");
+        for (const char16_t* extension : {u"aif", u"aiff"})
+            RegisterAudioDecoder(aiff, extension, true, &CreateAIFFDecoderStream);
     } catch (...) {
         // Start-up goes on with the formats registered so far.
     }
