@@ -4,6 +4,7 @@
 #include "gp/files/FileStorage.h"
 #include "gp/filetypes/FileTypes.h"
 #include "media/aiff/AIFFDecoderStream.h"
+#include "media/ogg/OggVorbisDecoderStream.h"
 #include "media/wav/WaveDecoderStream.h"
 #include "media/wav/WaveEncoderStream.h"
 
@@ -69,6 +70,10 @@ void RegisterAudioFormats() {
     try {
         const std::u16string wave = GP::TranslateLibText(u"Wave Audio File");
         RegisterAudioDecoder(wave, u"wav", true, &CreateWaveDecoderStream);
+        const std::u16string ogg = GP::TranslateLibText(u"Ogg Vorbis");
+        for (const char16_t* mime : {u"audio/x-ogg", u"application/ogg", u"application/x-ogg"})
+            RegisterAudioDecoder(ogg, mime, false, &CreateOggVorbisDecoderStream);
+        RegisterAudioDecoder(ogg, u"ogg", true, &CreateOggVorbisDecoderStream);
         RegisterAudioEncoder(wave, u"wav", true, &CreateWaveEncoderStream);
         const std::u16string aiff = GP::TranslateLibText(u"AIFF Audio File");
         for (const char16_t* extension : {u"aif", u"aiff"})
