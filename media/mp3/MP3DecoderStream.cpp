@@ -13,6 +13,8 @@ constexpr std::size_t kId3HeaderSize = 10;
 constexpr std::size_t kInitialisationBytes = 4096;
 constexpr int kFramesWithFullFormat = 5; // later frames only feed the bit-rate average
 constexpr int kEmptyFrameLimit = 4;      // frames without samples before a read gives up
+// Two frames of 1152 stereo samples: the decoder hands out the first frame after a reset with the second.
+constexpr std::size_t kReservedSamples = 2 * 2 * 1152;
 
 } // namespace
 
@@ -30,6 +32,7 @@ bool MP3DecoderStream::AttachStorage(GP::IStorage* storage, bool seekable, bool 
     auto decoder = std::make_unique<Mp3FrameDecoder>();
     if (!decoder->Create() || !AudioStream::AttachStorage(storage, seekable, owns)) return false;
     decoder_ = std::move(decoder);
+    samples_.reserve(kReservedSamples);
     currentFrame_ = 0;
     SetFormat(AudioStreamFormat{});
     index_.clear();
@@ -68,8 +71,11 @@ bool MP3DecoderStream::FindFrame(FoundFrame& found) {
     GP::IStorage* storage = GetStorage();
     if (!storage) return false;
     std::uint32_t candidate = 0;
+    // The end of the file ends the search without reading past it, which a storage would count as a failure.
+    std::int64_t position = storageLength_ >= 0 ? storage->Tell() : -1;
     for (std::int64_t read = 0; read < kSearchLimit;) {
         unsigned char byte = 0;
+        if (position >= 0 && position++ >= storageLength_) return false;
         if (storage->Read(&byte, 1) != 1) return false;
         candidate = (candidate << 8) | byte;
         if (++read < 4) continue;

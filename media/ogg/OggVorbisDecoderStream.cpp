@@ -1,5 +1,7 @@
 #include "media/ogg/OggVorbisDecoderStream.h"
 
+#include "media/wav/RiffChunks.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -18,8 +20,13 @@ struct OggCallbacks {
         auto* self = static_cast<OggVorbisDecoderStream*>(source);
         GP::IStorage* storage = self->GetStorage();
         if (!storage || size == 0 || !storage->IsUsable()) return 0;
-        const std::size_t bytes = size * count;
-        return storage->Read(buffer, bytes) / size;
+        std::size_t bytes = size * count;
+        // Up to the end and not past it, which a storage would count as a failure.
+        if (self->length_ >= 0) {
+            const std::int64_t left = self->length_ - storage->Tell();
+            bytes = static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(bytes)));
+        }
+        return bytes > 0 ? storage->Read(buffer, bytes) / size : 0;
     }
     static int Seek(void* source, ogg_int64_t offset, int origin) {
         auto* self = static_cast<OggVorbisDecoderStream*>(source);
@@ -68,6 +75,7 @@ bool OggVorbisDecoderStream::AttachStorage(GP::IStorage* storage, bool seekable,
     opened_ = false;
     probeFill_ = 0;
     lastSerial_ = -1;
+    length_ = seekable ? DETAIL::StorageLength(*storage) : -1;
     return true;
 }
 
@@ -84,14 +92,13 @@ bool OggVorbisDecoderStream::OpenLazily() {
     GP::IStorage* storage = GetStorage();
     if (!decoder_ || !storage) return false;
     while (probeFill_ < kProbeSize && storage->IsUsable()) {
-        const std::size_t got = storage->Read(probe_.data() + probeFill_, kProbeSize - probeFill_);
+        const std::size_t got = OggCallbacks::Read(probe_.data() + probeFill_, 1, kProbeSize - probeFill_, this);
         probeFill_ += got;
         if (got == 0) break;
     }
     // A file shorter than the probe is all in it: the decoder opens on what there is, from a storage that is
     // usable again.
     if (probeFill_ == 0) return false;
-    if (probeFill_ < kProbeSize && IsStorageSeekable()) (void)storage->Seek(storage->Tell(), GP::SeekOrigin::Begin);
     const ov_callbacks callbacks{&OggCallbacks::Read, &OggCallbacks::Seek, &OggCallbacks::Close, &OggCallbacks::Tell};
     if (ov_open_callbacks(this, &decoder_->file, reinterpret_cast<const char*>(probe_.data()),
                           static_cast<long>(probeFill_), callbacks) != 0) {

@@ -37,6 +37,9 @@ private:
     std::array<unsigned char, kProbeSize> probe_{};
     std::size_t probeFill_ = 0;
     long lastSerial_ = -1;
+    std::int64_t length_ = -1; // of a seekable storage, else -1
+
+    friend struct OggCallbacks;
 };
 
 [[nodiscard]] std::unique_ptr<AudioDecoderStream> CreateOggVorbisDecoderStream();

@@ -3,7 +3,9 @@
 // tests share: a sine's frequency and level, and a sweep of cut and flipped copies of a good file.
 
 #include "dsp/base/AudioBlock.h"
+#include "gp/filetypes/FileTypes.h"
 #include "gp/storage/MemoryStorage.h"
+#include "media/stream/AudioFormatRegistry.h"
 #include "media/stream/AudioStream.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,19 @@ struct MemoryDecoder {
     MemoryDecoder& operator=(const MemoryDecoder&) = delete;
     MV::MEDIA::AudioDecoderStream* operator->() const { return decoder.get(); }
 };
+
+// The registered decoder for the file's extension, over the file itself, with its header read.
+inline std::unique_ptr<MV::MEDIA::AudioDecoderStream> OpenFile(const std::string& path) {
+    EXPECT_TRUE(MV::GP::InitStandardFileTypes());
+    MV::MEDIA::RegisterAudioFormats();
+    auto decoder = MV::MEDIA::OpenAudioFileForReading(MV::GP::FilePath(std::u16string(path.begin(), path.end())));
+    EXPECT_NE(decoder, nullptr) << path;
+    if (decoder && !decoder->ReadHeader()) {
+        ADD_FAILURE() << "header of " << path;
+        return nullptr;
+    }
+    return decoder;
+}
 
 // Reads everything from the read position in blocks of `blockFrames`, at most `limit` frames, into one channel
 // vector per block channel.

@@ -240,6 +240,11 @@ TEST_F(AIFFFromSox, SinesDecodeAndSeek) {
         ASSERT_EQ(d->Read(block), 64);
         for (int i = 0; i < 64; ++i)
             EXPECT_EQ(block.Channel(0)[i], all[0][static_cast<std::size_t>(12345 + i)]);
+        if (std::string_view(c.name).ends_with(".aifc")) continue; // registered as "aif" and "aiff" only
+        auto fromFile = MediaTest::OpenFile(file);
+        ASSERT_TRUE(fromFile);
+        EXPECT_EQ(MediaTest::ReadAll(*fromFile, 1, kFrames * 2)[0], all[0]);
+        EXPECT_TRUE(fromFile->DetachStorage());
     }
 }
 

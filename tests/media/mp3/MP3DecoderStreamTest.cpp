@@ -108,6 +108,16 @@ TEST_F(MP3FromLame, SineDecodesAndSeeksToTheFrame) {
     }
     EXPECT_FALSE(d->Seek(d->format.length + 1152));
     EXPECT_FALSE(d->Seek(-1));
+
+    auto fromFile = MediaTest::OpenFile(folder_ / "sine.mp3");
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->format.length, d->format.length);
+    ASSERT_TRUE(fromFile->Seek(44444));
+    DSP::AudioBlock block(2, 100);
+    ASSERT_EQ(fromFile->Read(block), 100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NEAR(block.Channel(1)[i], all[1][static_cast<std::size_t>(44444 + i)], 1e-3) << i;
+    EXPECT_TRUE(fromFile->DetachStorage());
 }
 
 TEST_F(MP3FromLame, TagsCutFramesAndBitRates) {

@@ -89,6 +89,11 @@ TEST_F(OggFromOggenc, ShortFilesOpenAndUnseekableStoragesStream) {
     EXPECT_EQ(d->format.length, 2205);
     const auto all = MediaTest::ReadAll(*d.decoder, 2, 100000);
     EXPECT_EQ(all[0].size(), 2205u);
+    // The same from the file.
+    auto file = MediaTest::OpenFile(folder_ / "tiny.ogg");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(MediaTest::ReadAll(*file, 1, 100000)[0], all[0]);
+    EXPECT_TRUE(file->DetachStorage());
 
     // Without seeking, the file still plays from its start; seeking is refused.
     MediaTest::MemoryDecoder stream(MEDIA::CreateOggVorbisDecoderStream(), Encode("long", 2, 30000, 440.0, 11), false);
