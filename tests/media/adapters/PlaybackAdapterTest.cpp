@@ -159,7 +159,7 @@ TEST(ClickDecoder, OpenAndCloseDoNotWaitWhenNothingFadesAndCloseDeletesTheOwnedS
     EXPECT_TRUE(alive);
 }
 
-TEST(FadingBlocker, FadesOutToSilenceAndBackIn) {
+TEST(FadingBlockerThreads, PauseWaitsForTheFadeOutAndUnlockFadesBackIn) {
     struct Path final : MEDIA::AudioDecoderStreamAdapter<> {};
     Path path;
     bool alive = false;
@@ -175,24 +175,33 @@ TEST(FadingBlocker, FadesOutToSilenceAndBackIn) {
 
     // The first fade call told the path that its audio side fades: a pause now waits for it, so ask from a
     // thread of its own and run the audio side here.
+    std::atomic<bool> paused{false}, release{false};
     std::thread pauser([&] {
         path.PauseAndLock();
+        paused = true;
+        while (!release)
+            std::this_thread::yield();
         path.Unlock();
     });
     while (path.GetFadeDirection() != -1)
         std::this_thread::yield();
     std::vector<float> gains;
-    for (int i = 0; i < 4; ++i) {
+    const auto fade = [&] {
         fill();
         path.ApplyFade(block);
         gains.push_back(block.Channel(0)[49]);
-    }
-    pauser.join();
+    };
     // Each block ramps linearly from the gain to the next one, 0.01 per sample: silent after 100 samples.
+    fade();
+    fade();
     EXPECT_NEAR(gains[0], 0.51f, 1e-5);
     EXPECT_NEAR(gains[1], 0.01f, 1e-5);
-    EXPECT_EQ(gains[2], 0.0f);
-    EXPECT_EQ(gains[3], 0.0f);
+    while (!paused)
+        std::this_thread::yield();
+    fade();
+    EXPECT_EQ(gains[2], 0.0f) << "silent while the path is paused";
+    release = true;
+    pauser.join();
     // Unlock asked for the fade-in: 100 samples up, and then the fade is over.
     for (int i = 0; i < 2; ++i) {
         fill();
