@@ -36,7 +36,7 @@ Bytes Extended(double value) {
     return b;
 }
 
-struct AiffSpec {
+struct AiffLayout {
     const char* form = "AIFF";
     int channels = 2;
     std::uint32_t frames = 4;
@@ -49,7 +49,7 @@ struct AiffSpec {
     std::int64_t commonSize = -1; // a lying COMM size
 };
 
-Bytes Aiff(const AiffSpec& s) {
+Bytes Aiff(const AiffLayout& s) {
     Bytes common;
     PutBE(common, static_cast<std::uint16_t>(s.channels), 2);
     PutBE(common, s.frames, 4);
@@ -108,16 +108,16 @@ TEST(AIFFDecoderStream, RatesFromTheExtendedNumber) {
 
 TEST(AIFFDecoderStream, ByteOrderScaleAndMonoToBothChannels) {
     const std::vector<int> values{16384, -32768, 32767, -1};
-    AiffSpec big;
+    AiffLayout big;
     big.channels = 1;
     big.samples = Samples16(values);
     big.offset = 3; // the sound data starts behind the offset
-    AiffSpec swapped = big;
+    AiffLayout swapped = big;
     swapped.form = "AIFC";
     swapped.compression = "sowt";
     swapped.samples = Samples16(values, false);
-    for (const AiffSpec& spec : {big, swapped}) {
-        MediaTest::MemoryDecoder d(MEDIA::CreateAIFFDecoderStream(), Aiff(spec));
+    for (const AiffLayout& layout : {big, swapped}) {
+        MediaTest::MemoryDecoder d(MEDIA::CreateAIFFDecoderStream(), Aiff(layout));
         ASSERT_TRUE(d->ReadHeader());
         EXPECT_EQ(d->format.channels, 1);
         EXPECT_EQ(d->format.sampleRate, 44100);
@@ -137,28 +137,28 @@ TEST(AIFFDecoderStream, ByteOrderScaleAndMonoToBothChannels) {
 TEST(AIFFDecoderStream, RefusesWhatItCannotRead) {
     const Bytes sound = Samples16({1, 2, 3, 4, 5, 6, 7, 8});
     const auto with = [&](auto change) {
-        AiffSpec s;
+        AiffLayout s;
         s.samples = sound;
         change(s);
         return Aiff(s);
     };
-    Bytes negativeCommon = with([](AiffSpec&) {});
+    Bytes negativeCommon = with([](AiffLayout&) {});
     negativeCommon[16] = 0x80; // COMM size with its top bit set
-    Bytes negativeForm = with([](AiffSpec&) {});
+    Bytes negativeForm = with([](AiffLayout&) {});
     negativeForm[4] = 0xFF;
-    Bytes notForm = with([](AiffSpec&) {});
+    Bytes notForm = with([](AiffLayout&) {});
     std::memcpy(notForm.data(), "RIFF", 4);
     const std::pair<const char*, Bytes> cases[] = {
-        {"no channels", with([](AiffSpec& s) { s.channels = 0; })},
-        {"three channels", with([](AiffSpec& s) { s.channels = 3; })},
-        {"negative channels", with([](AiffSpec& s) { s.channels = 0xFFFF; })},
-        {"rate zero", with([](AiffSpec& s) { s.rate = Extended(0.0); })},
-        {"rate below one", with([](AiffSpec& s) { s.rate = Extended(0.25); })},
-        {"twelve bits", with([](AiffSpec& s) { s.bits = 12; })},
-        {"float compression", with([](AiffSpec& s) { s.form = "AIFC", s.compression = "fl32"; })},
-        {"no sound chunk", with([](AiffSpec& s) { s.withSound = false; })},
-        {"short COMM", with([](AiffSpec& s) { s.commonSize = 17; })},
-        {"offset past the sound data", with([](AiffSpec& s) { s.offset = 0, s.samples.clear(), s.frames = 0; })},
+        {"no channels", with([](AiffLayout& s) { s.channels = 0; })},
+        {"three channels", with([](AiffLayout& s) { s.channels = 3; })},
+        {"negative channels", with([](AiffLayout& s) { s.channels = 0xFFFF; })},
+        {"rate zero", with([](AiffLayout& s) { s.rate = Extended(0.0); })},
+        {"rate below one", with([](AiffLayout& s) { s.rate = Extended(0.25); })},
+        {"twelve bits", with([](AiffLayout& s) { s.bits = 12; })},
+        {"float compression", with([](AiffLayout& s) { s.form = "AIFC", s.compression = "fl32"; })},
+        {"no sound chunk", with([](AiffLayout& s) { s.withSound = false; })},
+        {"short COMM", with([](AiffLayout& s) { s.commonSize = 17; })},
+        {"offset past the sound data", with([](AiffLayout& s) { s.offset = 0, s.samples.clear(), s.frames = 0; })},
         {"negative COMM size", negativeCommon},
         {"negative container size", negativeForm},
         {"no FORM", notForm},
@@ -179,7 +179,7 @@ TEST(AIFFDecoderStream, RefusesWhatItCannotRead) {
 }
 
 TEST(AIFFDecoderStream, LengthIsWhatTheSoundDataHolds) {
-    AiffSpec s;
+    AiffLayout s;
     s.frames = 0xFFFFFFFF; // COMM claims four billion frames
     s.samples = Samples16({1, 2, 3, 4, 5, 6});
     MediaTest::MemoryDecoder d(MEDIA::CreateAIFFDecoderStream(), Aiff(s));
