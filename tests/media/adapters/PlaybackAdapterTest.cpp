@@ -137,6 +137,13 @@ TEST(ClickDecoder, OpenAndCloseDoNotWaitWhenNothingFadesAndCloseDeletesTheOwnedS
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(click.Open(1), header == ScriptedDecoder::Header::Good);
         EXPECT_TRUE(alive);
+        if (header != ScriptedDecoder::Header::Good) {
+            // A path that did not open reads silence.
+            DSP::AudioBlock block(2, 64);
+            std::fill_n(block.Channel(1), 64, 2.0f);
+            EXPECT_EQ(click.Read(block, 0, true), 0);
+            EXPECT_EQ(block.Channel(1)[63], 0.0f);
+        }
         click.Close();
         EXPECT_FALSE(alive);
         EXPECT_LT(Seconds(start), 0.1) << "open and close waited for a fade that nobody runs";
@@ -146,6 +153,8 @@ TEST(ClickDecoder, OpenAndCloseDoNotWaitWhenNothingFadesAndCloseDeletesTheOwnedS
     {
         MEDIA::ClickDecoder click;
         click.AttachStream(std::make_unique<ScriptedDecoder>(ScriptedDecoder::Header::Good, alive));
+        DSP::AudioBlock block(2, 64);
+        EXPECT_EQ(click.Read(block, 0, false), 0);
         click.Close();
         EXPECT_FALSE(alive);
     }
