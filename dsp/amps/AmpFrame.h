@@ -128,6 +128,18 @@ struct OutputBank {
                bool withMultiplier = true);
 };
 
+// The cabinet a model was last given, kept so that a change of rate maps its roots again.
+struct CabinetSetting {
+    int type = kNoCabinet;
+    CabinetResponseRecord record{};
+
+    void Store(int t, const CabinetResponseRecord* r) {
+        type = r != nullptr ? t : kNoCabinet;
+        if (r != nullptr && r != &record) record = *r;
+    }
+    const CabinetResponseRecord* Record() const { return type == kNoCabinet ? nullptr : &record; }
+};
+
 // The power supply's reservoir capacitor: charged through the rectifier while the full-wave peak of the mains lies
 // above it, drawn down by the power valves' current. The phase runs over [-1, 1) at twice the mains frequency.
 struct Reservoir {

@@ -164,6 +164,11 @@ public:
         const Float4 y = Run(state, Float4(x, x, 0.0f, 0.0f));
         return x + (y.Get<0>() + y.Get<1>() - x) * Level();
     }
+    // The springs' sum alone, scaled by the reverb level: for hosts that keep their own dry path.
+    float ProcessWetFrame(float x) {
+        const Float4 y = Run(state, Float4(x, x, 0.0f, 0.0f));
+        return (y.Get<0>() + y.Get<1>()) * Level();
+    }
 };
 
 } // namespace TAV_SPRINGREVERB_MONO

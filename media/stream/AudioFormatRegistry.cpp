@@ -3,6 +3,9 @@
 #include "gp/files/FileServices.h"
 #include "gp/files/FileStorage.h"
 #include "gp/filetypes/FileTypes.h"
+#include "media/aiff/AIFFDecoderStream.h"
+#include "media/mp3/MP3DecoderStream.h"
+#include "media/ogg/OggVorbisDecoderStream.h"
 #include "media/wav/WaveDecoderStream.h"
 #include "media/wav/WaveEncoderStream.h"
 
@@ -68,7 +71,19 @@ void RegisterAudioFormats() {
     try {
         const std::u16string wave = GP::TranslateLibText(u"Wave Audio File");
         RegisterAudioDecoder(wave, u"wav", true, &CreateWaveDecoderStream);
+        const std::u16string mp3 = GP::TranslateLibText(u"MPEG Layer III");
+        for (const char16_t* mime : {u"audio/mpeg", u"audio/x-mpeg", u"audio/mp3", u"audio/x-mp3", u"audio/mpeg3",
+                                     u"audio/x-mpeg3", u"audio/mpg", u"audio/x-mpg", u"audio/x-mpegaudio"})
+            RegisterAudioDecoder(mp3, mime, false, &CreateMP3DecoderStream);
+        RegisterAudioDecoder(mp3, u"mp3", true, &CreateMP3DecoderStream);
+        const std::u16string ogg = GP::TranslateLibText(u"Ogg Vorbis");
+        for (const char16_t* mime : {u"audio/x-ogg", u"application/ogg", u"application/x-ogg"})
+            RegisterAudioDecoder(ogg, mime, false, &CreateOggVorbisDecoderStream);
+        RegisterAudioDecoder(ogg, u"ogg", true, &CreateOggVorbisDecoderStream);
         RegisterAudioEncoder(wave, u"wav", true, &CreateWaveEncoderStream);
+        const std::u16string aiff = GP::TranslateLibText(u"AIFF Audio File");
+        for (const char16_t* extension : {u"aif", u"aiff"})
+            RegisterAudioDecoder(aiff, extension, true, &CreateAIFFDecoderStream);
     } catch (...) {
         // Start-up goes on with the formats registered so far.
     }

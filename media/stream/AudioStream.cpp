@@ -41,3 +41,27 @@ bool AudioStream::ReleaseStorage() {
 }
 
 } // namespace MV::MEDIA
+
+namespace MV::MEDIA {
+
+int AudioDecoderStream::FillBlock(DSP::AudioBlock& block) {
+    block.Stamps().Clear();
+    const int frames = block.Length();
+    int done = 0;
+    DSP::AudioBlock view;
+    while (done < frames) {
+        view.BorrowRange(block, done, frames - done);
+        const int got = Read(view);
+        if (got <= 0) break;
+        done += got;
+    }
+    // The decoders marked their writes on the views only.
+    if (done > 0) {
+        for (int c = 0; c < block.ChannelCount(); ++c)
+            block.SetSilent(c, false);
+        block.SetLength(frames); // drops the cached peaks
+    }
+    return done;
+}
+
+} // namespace MV::MEDIA

@@ -67,6 +67,9 @@ public:
     // Fills the block's length in frames from the read position; frames past the end become silence. Returns the
     // frames that came from the file.
     virtual int Read(DSP::AudioBlock& block) = 0;
+    // Reads through views of the block until it is full or a Read delivers nothing; the block's stamps are cleared
+    // first. Returns the frames read.
+    int FillBlock(DSP::AudioBlock& block);
 };
 
 class AudioEncoderStream : public virtual AudioStream {

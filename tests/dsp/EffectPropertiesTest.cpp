@@ -85,8 +85,8 @@ TEST_P(EffectProperties, FiniteWithEveryParameterAtItsEnds) {
             r.h->Effect().SwitchOn(false);
             Signal loud(rate, static_cast<int>(rate), 1.0f);
             const auto out = r.Render(loud, 0, static_cast<int>(rate));
-            EXPECT_TRUE(
-                std::all_of(out.begin(), out.end(), [](float x) { return std::isfinite(x) && std::fabs(x) < 100; }))
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(),
+                                    [&](float x) { return std::isfinite(x) && std::fabs(x) < row.outputCeiling; }))
                 << row.name << " at " << rate << " Hz, parameters at " << end;
         }
         // Random settings, changed while it runs.

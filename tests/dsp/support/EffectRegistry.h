@@ -34,6 +34,8 @@ struct EffectRow {
     bool fadesToDry = false;
     // False for effects whose owner does the fading (they ignore SwitchOn and SwitchOff).
     bool fadesItself = true;
+    // The output level no setting may reach with the test signal: past it an effect is taken to run away.
+    float outputCeiling = 100.0f;
 
     template <class T>
     using Setter = void (T::*)(float);

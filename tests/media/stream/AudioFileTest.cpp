@@ -1,7 +1,11 @@
 #include "gp/files/FileOperations.h"
 #include "gp/filetypes/FileTypes.h"
+#include "media/aiff/AIFFDecoderStream.h"
+#include "media/mp3/MP3DecoderStream.h"
+#include "media/ogg/OggVorbisDecoderStream.h"
 #include "media/stream/AudioFormatRegistry.h"
 #include "media/wav/WaveDecoderStream.h"
+#include "media/wav/WaveEncoderStream.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,34 @@ TEST_F(AudioFileTest, FindingFollowsKindPriorityAndRegistrationOrder) {
     EXPECT_EQ(registry.Find(u"wav", true, &OtherDecoder, nullptr, true), nullptr);
     EXPECT_EQ(registry.Find(u"wav", true)->description, u"first");
     EXPECT_EQ(MEDIA::UpperCaseFormatKey(u"a\u00e9z/9"), u"A\u00e9Z/9");
+}
+
+TEST_F(AudioFileTest, EveryFormatIsRegisteredUnderItsKeys) {
+    struct Key {
+        const char16_t* key;
+        bool byExtension;
+        MEDIA::DecoderFactory decoder;
+    };
+    for (const Key& k :
+         {Key{u"wav", true, &MEDIA::CreateWaveDecoderStream}, Key{u"AIF", true, &MEDIA::CreateAIFFDecoderStream},
+          Key{u"aiff", true, &MEDIA::CreateAIFFDecoderStream}, Key{u"ogg", true, &MEDIA::CreateOggVorbisDecoderStream},
+          Key{u"mp3", true, &MEDIA::CreateMP3DecoderStream},
+          Key{u"application/ogg", false, &MEDIA::CreateOggVorbisDecoderStream},
+          Key{u"audio/x-mpegaudio", false, &MEDIA::CreateMP3DecoderStream},
+          Key{u"audio/mpeg", false, &MEDIA::CreateMP3DecoderStream}}) {
+        auto& registry = k.byExtension ? MEDIA::GetExtensionRegistry() : MEDIA::GetMimeTypeRegistry();
+        const MEDIA::AudioFormatEntry* entry = registry.Find(k.key, true);
+        ASSERT_NE(entry, nullptr) << std::string(k.key, k.key + std::char_traits<char16_t>::length(k.key));
+        EXPECT_EQ(entry->decoderFactory, k.decoder);
+        EXPECT_FALSE(entry->description.empty());
+    }
+    // Only WAV is written.
+    for (const char16_t* key : {u"aif", u"aiff", u"ogg", u"mp3"})
+        EXPECT_EQ(MEDIA::GetExtensionRegistry().Find(key, false), nullptr);
+    ASSERT_NE(MEDIA::GetExtensionRegistry().Find(u"wav", false), nullptr);
+    EXPECT_EQ(MEDIA::GetExtensionRegistry().Find(u"wav", false)->encoderFactory, &MEDIA::CreateWaveEncoderStream);
+    std::ofstream(root_ + "/song.mp3") << "x";
+    EXPECT_EQ(MEDIA::OpenAudioFileForWriting(Path("song.mp3")), nullptr);
 }
 
 TEST_F(AudioFileTest, AStorageThatIsNotOwnedOutlivesTheStream) {

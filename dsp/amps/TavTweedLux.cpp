@@ -1,0 +1,420 @@
+#include "dsp/amps/TavTweedLux.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr float kInputGain = 1.25892544f;
+constexpr float kOutputLevel = 0.354813397f * 0.0055346475f;
+constexpr float kVariacCentre = 595.0f, kVariacSpan = 1190.0f, kVariacFloor = 5.0f;
+constexpr float kPowerDriveShare = 0.148648649f;
+constexpr float kGridThreshold = 40.0f;
+constexpr float kMismatch = 1.0253267f;
+constexpr float kNormalTaperEdge = 0.045f, kNormalTaperSlope = 11.118749037824555f;
+
+// The pots' taper: 0.0001 at 0, 0.11888 at the middle, 0.9999 at the end.
+float PotTaper(float x) {
+    return ((((((-13.7052965f * x + 30.4597721f) * x - 20.5804672f) * x + 4.30889463f) * x + 0.518911302f) * x -
+             0.00201500184f) *
+                x +
+            0.0001f);
+}
+
+// The fitted parts of the knob network, tabulated at the tapered volumes of the quarter, middle and three-quarter
+// positions and interpolated linearly between them (held beyond). Fitted to the network's behaviour at those
+// positions and at tone 0, 0.5 and 1:
+// - the normal channel's third filter H3 = 1 / (1 + K (1 - v)^m), which is 1 at full tone;
+// - the bright channel's G = 1 / (b0 v + 1) and F = 1 / (b1 v^2 + b2 v + 1);
+// - its high-pass share I, piecewise linear in v through its values at tone 0, 0.5 and 1.
+constexpr float kFitVolume[3] = {0.0453621f, 0.1188756f, 0.3855012f};
+constexpr float kH3Scale[3] = {45.30f, 45.95f, 48.50f};
+constexpr float kH3Power[3] = {2.80f, 2.72f, 2.44f};
+constexpr float kB0[3] = {1.9951f, 2.0807f, 2.5683f};
+constexpr float kB1[3] = {3.9926f, 4.4481f, 6.7387f};
+constexpr float kB2[3] = {3.8570f, 3.9770f, 4.9035f};
+constexpr float kI0[3] = {0.7326f, 0.7026f, 0.6826f};
+constexpr float kI1[3] = {1.0480f, 1.0476f, 1.0352f};
+constexpr float kI2[3] = {7.60f, 8.9536f, 12.0867f};
+constexpr float kToneMiddle = 0.1188756f; // the tapered tone at the middle
+
+float Fitted(const float (&row)[3], float u) {
+    if (u <= kFitVolume[0]) return row[0];
+    if (u >= kFitVolume[2]) return row[2];
+    const int i = u < kFitVolume[1] ? 0 : 1;
+    const float f = (u - kFitVolume[i]) / (kFitVolume[i + 1] - kFitVolume[i]);
+    return row[i] + f * (row[i + 1] - row[i]);
+}
+
+} // namespace
+
+TavTweedLux::TavTweedLux() {
+    ramp.Reset();
+}
+
+bool TavTweedLux::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    firstValve = std::make_unique<TweedLuxStage1>();
+    firstValve->BuildWorkingTable(true, 0.658f, 21.627186f, 0.0164f, true);
+    secondValve = std::make_unique<TweedLuxStage2>();
+    secondValve->BuildWorkingTable(true, 1.011f, 71.61434f, 0.015f, true);
+    splitterP = std::make_unique<TweedLuxSplitterP>();
+    splitterP->BuildWorkingTable(true, 0.658f, 1.9498446f, 0.0f, true);
+    splitterN = std::make_unique<TweedLuxSplitterN>();
+    splitterN->BuildWorkingTable(true, 0.456f, 3.083188f, 0.0f, true);
+    powerValves = std::make_unique<TweedLuxPowerTube>();
+    powerValves->BuildWorkingTable(false, 0.3553543f, 0.021937374f, 0.0f, true);
+    stages.Bind(0, *firstValve, kInputGain);
+    stages.Bind(1, *secondValve);
+    stages.Bind(2, *splitterN);
+    stages.Bind(3, *splitterP);
+    power.BindAll(*powerValves);
+    ValveLanes& pw = power.Lanes();
+    const float lower = pw.lower[1];
+    pw.operatingFraction.Set(1, lower + (pw.operatingFraction[1] - lower) * kMismatch);
+
+    ApplySettings(kNoCabinet, nullptr);
+    bright = normal = tone = 0.5f;
+    variac = nominal = kVariacCentre;
+    UpdatePowerScale();
+    sag = 0.0f;
+    setParamResponse(0.5f);
+    cathodeBias = -0.25f;
+    setParamHz(false);
+    UpdateNormal();
+    UpdateBright();
+    ramp.JumpToTarget();
+    return true;
+}
+
+void TavTweedLux::DoRelease() {
+    firstValve.reset();
+    secondValve.reset();
+    splitterP.reset();
+    splitterN.reset();
+    powerValves.reset();
+}
+
+void TavTweedLux::DoSetup() {
+    fs4 = 4.0f * sampleRate;
+    period = 1.0f / fs4;
+    omega = kTwoPiApprox * period;
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
+    supplyPoles = Float4(c(-50.0f), c(20.0f), supplyPoles[2], 0.0f);
+    cathodeA = c(-1.0f);
+    cathodeB = c(-11.0f);
+    splitterCoupling = c(-2.0f);
+    discharge = std::min(1.0f, 45.454544f * period);
+    charge = std::min(1.0f, 6666.6665f * period);
+    ladderRate[0] = c(-20.0f);
+    ladderRate[1] = OnePoleCoefficient(omega, 16000.0f);
+    setParamResponse((response + 24.0f) / 48.0f);
+    setParamHz(mains60);
+    UpdateNormal();
+    UpdateBright();
+    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
+}
+
+void TavTweedLux::DoReset() {
+    const float s = nominal / kVariacCentre;
+    state = State{};
+    state.supply.voltage = 339.434f * s;
+    state.supply.phase = -0.238928f;
+    state.x = Float4(0.0f, -20.5216f, 231.209f, 240.908f) * Float4(s);
+    state.s = Float4(0.0f, -20.6094f, 231.501f, 0.0f) * Float4(s);
+    state.n[0] = 1.6432f * s;
+    state.n[1] = 1.63308f * s;
+    state.n[2] = 312.44f * s;
+    state.n[3] = 349.471f * s;
+    bank.ResetState();
+    resampler.Reset();
+}
+
+void TavTweedLux::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavTweedLux::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavTweedLux::Commit() {
+    ramp.MarkPending();
+    if (IsOff()) ramp.JumpToTarget();
+}
+
+void TavTweedLux::setParamVolBright(float x) {
+    bright = x;
+    UpdateBright();
+}
+
+void TavTweedLux::setParamVolNormal(float x) {
+    normal = x;
+    UpdateNormal();
+}
+
+void TavTweedLux::setParamTone(float x) {
+    tone = x;
+    UpdateNormal();
+    UpdateBright();
+}
+
+void TavTweedLux::UpdateTreble(bool brightChannel) {
+    const float ak = std::max(2.0f, 11.0f * (brightChannel ? bright : normal) + 1.0f);
+    const float g = std::max(2.0f, 11.0f * tone + 1.0f);
+    const float base =
+        ak < 5.81310944622567f
+            ? DbGain((((-1.4708f * ak + 27.125f) * ak - 184.28f) * ak + 548.32f) * ak - 609.061176133349818f) - 1.0f
+            : 0.0f;
+    float gain, note;
+    if (ak >= 11.0f) {
+        const float gt =
+            g * (g * (g * (g * (g * (g * (g * (0.000084523f - 1.7566e-6f * g) - 0.0017116f) + 0.018956f) - 0.12541f) +
+                           0.51442f) -
+                      1.3599f) +
+                 2.5247f) -
+            3.2208f;
+        gain = gt * (ak - 11.0f) + (12.0f - ak) * base;
+        note = g < 5.0f ? 104.666664f - 7.3333335f * g : g > 10.0f ? 26.5f * g - 197.0f : 68.0f;
+    } else {
+        gain = base;
+        note = 49.0f - 5.0f * ak;
+    }
+    ramp.SetTarget(brightChannel ? kBrightTrebleGain : kNormalTrebleGain, gain);
+    ramp.SetTarget(brightChannel ? kBrightTreblePole : kNormalTreblePole, OnePoleCoefficient(omega, NoteHz(note)));
+}
+
+// Three parallel low-pass branches whose weights sum to the channel gain.
+void TavTweedLux::UpdateNormal() {
+    const float u = PotTaper(normal), v = PotTaper(tone);
+    const float gain = normal > kNormalTaperEdge ? 1.0f / (2.0f - u) : kNormalTaperSlope * normal;
+    const float q = (1.0f - u) / (2.0f - u);
+    ramp.SetTarget(kNormalCoupling, std::min(1.0f, period / (0.1f * u)));
+    UpdateTreble(false);
+
+    const float alpha = 1.0f / (((-0.18648404f * u - 0.05227681f) * u - 0.3128157f) * u + 0.5542083f);
+    const float beta =
+        1.0f / ((((0.303681f * u - 0.36398473f) * u + 0.101723015f) * u - 0.34410268f) * u + 0.30213913f);
+    const float gamma = 1.0f / ((-0.15124677f * u - 0.08981071f) * u + 0.25029248f);
+    const float h0 = 1.0f / (alpha * v + 1.0f);
+    // The second branch takes over what the first leaves as the tone opens beyond its middle.
+    const float open = std::max(0.0f, (v - kToneMiddle) / (1.0f - kToneMiddle));
+    const float h1 = std::max((1.003f - h0) * open * open, 0.001f);
+    const float c = std::max(1.0f - (h0 + h1), 0.001f);
+    const float h2 = std::max(1.0f / ((beta * v + gamma) * v + 1.03020322f), 0.001f);
+    const float h3 = std::max(1.0f / (1.0f + Fitted(kH3Scale, u) * std::pow(1.0f - v, Fitted(kH3Power, u))), 0.001f);
+    ramp.SetTarget(kNormalPole0, std::min(1.0f, period / (q * h0 * 0.00515f / h2)));
+    ramp.SetTarget(kNormalPole1, std::min(1.0f, period / (q * h1 * 0.00065f / h3)));
+    ramp.SetTarget(kNormalPole2, std::min(1.0f, period / (q * c * 0.00015f)));
+    ramp.SetTarget(kNormalWeight0, h0 * gain);
+    ramp.SetTarget(kNormalWeight1, h1 * gain);
+    ramp.SetTarget(kNormalWeight2, c * gain);
+    Commit();
+}
+
+// Two parallel low-pass branches weighted G and 1 - G, and a high-pass branch.
+void TavTweedLux::UpdateBright() {
+    const float t = PotTaper(bright), v = PotTaper(tone);
+    const float gain = bright > kNormalTaperEdge ? 1.0f / (2.0f - t) : kNormalTaperSlope * bright;
+    const float q = (1.0f - t) / (2.0f - t);
+    ramp.SetTarget(kBrightCoupling, std::min(1.0f, period / (0.1f * t)));
+    UpdateTreble(true);
+
+    const float g = 1.0f / (Fitted(kB0, t) * v + 1.0f);
+    const float f = std::max(1.0f / ((Fitted(kB1, t) * v + Fitted(kB2, t)) * v + 1.0f), 0.0001f);
+    const float hc = std::max(1.0f - g, 1e-6f);
+    const float i0 = Fitted(kI0, t), i1 = Fitted(kI1, t), i2 = Fitted(kI2, t);
+    const float share =
+        v <= kToneMiddle ? i0 + (i1 - i0) * v / kToneMiddle : i1 + (i2 - i1) * (v - kToneMiddle) / (1.0f - kToneMiddle);
+    const float r =
+        ((((((8.919956f * v - 25.889818f) * v + 29.557827f) * v - 16.745663f) * v + 5.2183247f) * v - 0.8572421f) * v +
+         1.0213373f);
+    const float s =
+        ((((((32.677273f - 12.275019f * v) * v - 33.96772f) * v + 17.277428f) * v - 4.716695f) * v + 0.61918443f) * v -
+         1.0394199f);
+    ramp.SetTarget(kBrightPole0, std::min(1.0f, period / (g / f * q * 0.00515f)));
+    ramp.SetTarget(kBrightPole1, std::min(1.0f, period / (hc / share * q * 0.00015f)));
+    ramp.SetTarget(kBrightWeight0, g * gain);
+    ramp.SetTarget(kBrightWeight1, hc * gain);
+    ramp.SetTarget(kBrightHighWeight, (s * t + r) * gain);
+    ramp.SetTarget(kBrightHighPole, std::min(1.0f, period / (q * 0.00065f)));
+    Commit();
+}
+
+TavTweedLux::Branches TavTweedLux::NormalBranches() const {
+    const float gain = ramp.Target(kNormalWeight0) + ramp.Target(kNormalWeight1) + ramp.Target(kNormalWeight2);
+    auto seconds = [this](int lane) { return ramp.Target(lane) >= 1.0f ? 0.0f : period / ramp.Target(lane); };
+    return {
+        {ramp.Target(kNormalWeight0) / gain, ramp.Target(kNormalWeight1) / gain, ramp.Target(kNormalWeight2) / gain},
+        {seconds(kNormalPole0), seconds(kNormalPole1), seconds(kNormalPole2)}};
+}
+
+TavTweedLux::Branches TavTweedLux::BrightBranches() const {
+    const float gain = ramp.Target(kBrightWeight0) + ramp.Target(kBrightWeight1);
+    auto seconds = [this](int lane) { return ramp.Target(lane) >= 1.0f ? 0.0f : period / ramp.Target(lane); };
+    return {
+        {ramp.Target(kBrightWeight0) / gain, ramp.Target(kBrightWeight1) / gain, ramp.Target(kBrightHighWeight) / gain},
+        {seconds(kBrightPole0), seconds(kBrightPole1), seconds(kBrightHighPole)}};
+}
+
+void TavTweedLux::setParamVariac(float x) {
+    variac = std::max((x - 0.5f) * kVariacSpan + kVariacCentre, kVariacFloor);
+    if (IsOff()) {
+        // Switched off, the supply jumps to its rest at the new voltage, as the settings jump to their targets.
+        const float ratio = variac / nominal;
+        nominal = variac;
+        UpdatePowerScale();
+        state.supply.voltage *= ratio;
+        state.x *= Float4(1.0f, ratio, ratio, ratio);
+        state.s *= Float4(1.0f, ratio, ratio, ratio);
+        for (float& node : state.n)
+            node *= ratio;
+    }
+}
+
+void TavTweedLux::setParamBias(float x) {
+    cathodeBias = -0.5f * x;
+}
+
+void TavTweedLux::setParamSag(float x) {
+    sag = -40.0f * (x - 0.5f);
+    UpdateSupply();
+}
+
+void TavTweedLux::setParamResponse(float x) {
+    response = 48.0f * x - 24.0f;
+    UpdateSupply();
+    supplyPoles.Set(2, OnePoleCoefficient(omega, NoteHz(response - 53.0f)));
+    ladderRate[2] = OnePoleCoefficient(omega, NoteHz(response - 27.0f));
+    ladderRate[3] = OnePoleCoefficient(omega, NoteHz(response - 24.0f));
+}
+
+void TavTweedLux::UpdateSupply() {
+    kLoad = period * DbGain(response * 0.5f - 26.0f) * -1000.0f;
+    kCharge = period * DbGain(response * 0.5f - 28.0f + sag) * 1000.0f;
+}
+
+void TavTweedLux::setParamHz(bool sixty) {
+    mains60 = sixty;
+    rippleIncrement = period * (sixty ? 60.0f : 50.0f) * 2.0f;
+}
+
+void TavTweedLux::ApplySettings(int type, const CabinetResponseRecord* record) {
+    cabinet.Store(type, record);
+    // The bank runs after the decimation; only the record's first-order section shapes the output.
+    bank.Apply(cabinet.type, cabinet.Record(), sampleRate, kOutputLevel, {0.0f, 0.0f, 1.0f});
+}
+
+void TavTweedLux::ProcessControl() {
+    FinishSwitchOffAfterRamp(ramp);
+    if (nominal != variac) {
+        nominal += std::clamp(variac - nominal, -0.5f, 0.5f);
+        UpdatePowerScale();
+    }
+}
+
+void TavTweedLux::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    OutputBank b = bank;
+    ParamRampGroup<5> r = ramp;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
+    const Float4 sp = supplyPoles;
+    const float ca = cathodeA, cb = cathodeB, bc = splitterCoupling, dis = discharge, chg = charge;
+    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float ripple = rippleIncrement, vnom = nominal, kc = kCharge, kl = kLoad, bias = cathodeBias, ps = powerScale;
+
+    for (int n = 0; n < frames; ++n) {
+        const float x = 0.5f * (in[0][n] + in[1][n]);
+        alignas(16) float ui[4], y[4];
+        resampler.Upsample(x).Store(ui);
+        for (int k = 0; k < 4; ++k) {
+            r.Advance();
+            const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3], g4 = r.current[4];
+
+            // Input coupling, cathode-bias smoothing and the preamp supply.
+            s.x.Set(0, ui[k]);
+            const float s0 = s.s.Get<0>();
+            s.s += sp * (s.x - s.s);
+            const float vp = std::max(s.s.Get<2>(), kSupplyFloor);
+            const Float4 inverse = Reciprocal(Float4(vp));
+
+            // First and second triodes and both splitter halves.
+            Float4 lanes = s.j;
+            lanes.Set(0, ui[k] - s0);
+            const Float4 yv = st.Lookup(lanes * inverse * st.inputScale + st.operatingFraction +
+                                        Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
+            const Float4 yy = yv * Float4(vp);
+            const Float4 fb = yv * st.feedbackScale;
+            const float y0 = yy.Get<0>(), y1 = yy.Get<1>(), y2 = yy.Get<2>(), y3 = yy.Get<3>();
+
+            // The two volume couplings and both cathode bypasses.
+            const float hn = y0 - s.a.Get<0>(), hb = y0 - s.a.Get<1>();
+            s.a += Float4(g0.Get<0>(), g0.Get<1>(), ca, cb) * (Float4(y0, y0, fb.Get<0>(), fb.Get<1>()) - s.a);
+
+            // Splitter couplings and the two treble filters.
+            const Float4 bOld = s.b;
+            const Float4 bIn(y3, y2, hn, hb);
+            s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
+            const float bias1 = s.s.Get<1>();
+            const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
+            const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
+            const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
+
+            // The channels' low-pass branches.
+            s.l += g2 * (Float4(w2, w2, w3, w3) - s.l);
+            const Float4 weighted = g3 * s.l;
+            const float sumN = weighted.Get<0>() + weighted.Get<1>(), sumB = weighted.Get<2>() + weighted.Get<3>();
+
+            // The power grid's charge, the second stage's coupling, the third normal branch, the bright high-pass.
+            const Float4 gOld = s.g;
+            const float grid =
+                w0 < gOld.Get<0>() ? gOld.Get<0>() - dis * gOld.Get<0>() : gOld.Get<0>() + chg * (w0 - gOld.Get<0>());
+            const float gg1 = gOld.Get<1>() + bc * (y1 - gOld.Get<1>());
+            const float gg2 = gOld.Get<2>() + g4.Get<0>() * (w2 - gOld.Get<2>());
+            const float gg3 = gOld.Get<3>() + g4.Get<3>() * (sumB - gOld.Get<3>());
+            s.g = Float4(grid, gg1, gg2, gg3);
+            const float j1 = sumN + sumB + g4.Get<1>() * gg2 + g4.Get<2>() * (sumB - gOld.Get<3>());
+            const float j23 = y1 - gOld.Get<1>();
+            s.j = Float4(0.0f, j1, j23, j23);
+
+            // Power valves, their grid current and the cathode bias it shifts.
+            const float drive = kPowerDriveShare * s.x.Get<2>();
+            const Float4 q(drive + w0 - grid, drive + w1, 0.0f, 0.0f);
+            const Float4 current = pw.Lookup(q * pw.inputScale + pw.operatingFraction) * Float4(s.x.Get<3>());
+            const float i0 = current.Get<0>(), i1 = current.Get<1>();
+            const float excess = std::max(i0 - kGridThreshold, 0.0f) + std::max(i1 - kGridThreshold, 0.0f);
+            const float draw = (i0 + i1) + 0.08f * excess;
+            const float drop = 35.0f + 0.8f * excess;
+
+            // Supply, output transformer and the preamp and power nodes.
+            s.supply.Step(ripple, vnom, kc, kl, draw);
+            y[k] = s.n[1] - s.n[0];
+            const float n1 = s.n[1];
+            s.n[0] += r0 * (n1 - s.n[0]);
+            s.n[1] += r1 * ((i1 - i0) - n1);
+            s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
+            s.n[3] += r3 * (s.supply.voltage - s.n[3]);
+            s.x = Float4(0.0f, (i0 + i1) * bias, 0.74f * s.n[2], -484.0f + s.n[3] * ps);
+        }
+        const float a = b.Process(resampler.Decimate(Float4::Load(y)));
+        const float o = x + (a - x) * r.Current(kMix);
+        out[0][n] = o;
+        out[1][n] = o;
+    }
+
+    state = s;
+    bank = b;
+    for (int v = 0; v < 5; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

@@ -1,0 +1,119 @@
+#pragma once
+// The small two-channel amplifier: a first triode shared by a normal and a bright volume, one tone control that
+// interacts with both, a second triode, a phase splitter, cathode-biased push-pull power valves whose bias shifts
+// with grid current, the output transformer and a supply with mains ripple and sag. Runs at four times the host rate
+// with the output bank after the decimation; mono in (the mean of both inputs), the same result on both outputs.
+
+#include "dsp/amps/AmpFrame.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/Filters.h"
+#include "dsp/curves/Curves.h"
+
+#include <memory>
+
+namespace MV::DSP {
+
+class TavTweedLux : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    TavTweedLux();
+
+    void setParamVolBright(float x);
+    void setParamVolNormal(float x);
+    void setParamTone(float x);
+    void setParamVariac(float x);
+    void setParamBias(float x);
+    void setParamSag(float x);
+    void setParamResponse(float x);
+    void setParamHz(bool sixty);
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record);
+
+    float SupplyVoltage() const { return state.supply.voltage; }
+    // The supply's nominal voltage, which follows the Variac by 0.5 V per block while playing.
+    float NominalVoltage() const { return nominal; }
+
+    // The knob network's values for one channel: branch weights as shares of the channel gain and the branch time
+    // constants in seconds (0 where a branch does not filter at this rate). For tests and displays.
+    struct Branches {
+        float weight[3];
+        float seconds[3];
+    };
+    Branches NormalBranches() const;
+    Branches BrightBranches() const;
+
+    // in and out: two channel pointers each, may be the same buffers.
+    void Process(const float* const* in, float* const* out, int frames);
+    void ProcessControl();
+
+protected:
+    bool DoInit() override;
+    void DoRelease() override;
+    void DoSetup() override;
+    void DoReset() override;
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    enum Lane {
+        kNormalCoupling = 0,
+        kBrightCoupling,
+        kNormalTreblePole,
+        kBrightTreblePole,
+        kMix = 4,
+        kNormalTrebleGain = 6,
+        kBrightTrebleGain,
+        kNormalPole0 = 8,
+        kNormalPole1,
+        kBrightPole0,
+        kBrightPole1,
+        kNormalWeight0 = 12,
+        kNormalWeight1,
+        kBrightWeight0,
+        kBrightWeight1,
+        kNormalPole2 = 16,
+        kNormalWeight2,
+        kBrightHighWeight,
+        kBrightHighPole,
+    };
+
+    void UpdateNormal();
+    void UpdateBright();
+    void UpdateTreble(bool bright);
+    void UpdateSupply();
+    void UpdatePowerScale() { powerScale = 726.0f / std::max(50.0f, 0.588235319f * nominal); }
+    void Commit();
+    float Pole(float seconds) const { return seconds > period ? period / seconds : 1.0f; }
+
+    std::unique_ptr<WaveShapingTables::TweedLuxStage1> firstValve;
+    std::unique_ptr<WaveShapingTables::TweedLuxStage2> secondValve;
+    std::unique_ptr<WaveShapingTables::TweedLuxSplitterP> splitterP;
+    std::unique_ptr<WaveShapingTables::TweedLuxSplitterN> splitterN;
+    std::unique_ptr<WaveShapingTables::TweedLuxPowerTube> powerValves;
+    ValveLaneTables stages; // first triode, second triode, splitter N, splitter P
+    ValveLaneTables power;  // the two power valves, the second a little further up its curve
+
+    float bright = 0.5f, normal = 0.5f, tone = 0.5f;
+    bool mains60 = false;
+    float variac = 595.0f, nominal = 595.0f, cathodeBias = -0.25f, sag = 0.0f, response = 0.0f;
+    float powerScale = 726.0f / 350.0f;
+
+    float fs4 = 4.0f, period = 0.25f, omega = kTwoPiApprox / 4.0f;
+    float rippleIncrement = 0.0f, kCharge = 0.0f, kLoad = 0.0f;
+    float ladderRate[4] = {};
+    Float4 supplyPoles; // input coupling, cathode-bias smoothing, preamp supply, none
+    float cathodeA = 0.0f, cathodeB = 0.0f, splitterCoupling = 0.0f, discharge = 0.0f, charge = 0.0f;
+    ParamRampGroup<5> ramp;
+
+    OutputBank bank;
+    CabinetSetting cabinet;
+    Oversampler4x resampler;
+
+    struct State {
+        Float4 x, s, j, a, b, l, g;
+        Reservoir supply;
+        float n[4] = {};
+    } state;
+};
+
+} // namespace MV::DSP

@@ -1,0 +1,621 @@
+#include "dsp/amps/TavUeberschall.h"
+
+#include "dsp/base/Filters.h"
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+namespace {
+
+constexpr PowerSectionConstants kPower{
+    .variacCentre = 540.0f,
+    .variacSpan = 1080.0f,
+    .variacFloor = 10.0f,
+    .biasBase = 2.0f,
+    .biasSlope = 2.0f,
+    .gridPerVolt = -0.074074075f,
+    .gridOffset = 58.8f,
+    .chargeDb = 27.0f, // the sag law's 27 dB offset folded into the charge reference of 54 dB
+    .loadDb = 54.0f,
+    .loadScale = 1000.0f,
+};
+
+constexpr float kInputFactor = 1.0f;
+constexpr float kFifthStageDrive = 1.1220185f;
+constexpr float kPowerSupplyInverse = 0.0018221467f; // the power valves' grids see a fixed 548.8 V reference
+constexpr float kPlateCurrent = 1097.60645f;
+constexpr float kScreenShare = 0.1188f;
+constexpr float kSupplyDamping = 0.4f;
+
+} // namespace
+
+TavUeberschall::TavUeberschall()
+    : powerSection(kPower) {
+    ramp.Reset();
+}
+
+bool TavUeberschall::DoInit() {
+    using namespace WaveShapingTables;
+    ramp.Reset();
+    inputValve = std::make_unique<UeberschallInput>();
+    inputValve->BuildWorkingTable(true, 0.336f, 22.38721f, 0.01f, true);
+    drive1Valve = std::make_unique<UeberschallDrive1>();
+    drive1Valve->BuildWorkingTable(true, 0.428f, 32.359367f, 0.024f, true);
+    drive2Valve = std::make_unique<UeberschallDrive2>();
+    drive2Valve->BuildWorkingTable(true, 0.25f, 7.762471f, 0.03f, true);
+    drive3Valve = std::make_unique<UeberschallDrive3>();
+    drive3Valve->BuildWorkingTable(true, 0.422f, 14.791084f, 0.0082f, true);
+    cleanValve = std::make_unique<UeberschallClean>();
+    cleanValve->BuildWorkingTable(true, 1.028f, 69.1831f, 0.014705882f, true);
+    commonValve = std::make_unique<UeberschallCommon>();
+    commonValve->BuildWorkingTable(true, 0.57f, 11.614486f, 0.018f, true);
+    splitterP = std::make_unique<UeberschallSplitterP>();
+    splitterP->BuildWorkingTable(true, 0.54f, 31.622776f, 0.0f, true);
+    splitterN = std::make_unique<UeberschallSplitterN>();
+    splitterN->BuildWorkingTable(true, 0.504f, 32.173626f, 0.0f, true);
+    powerValves = std::make_unique<PlexiG4toIA4>();
+    powerValves->BuildWorkingTable(false, 1.091f, 7.943282f, 0.0f, true);
+
+    stages.Bind(0, *drive2Valve);
+    stages.Lanes().feedbackScale.Set(0, 0.5f * drive2Valve->Feedback());
+    stages.Bind(1, *drive1Valve);
+    stages.Bind(2, *inputValve, kInputFactor);
+    stages.Bind(3, *commonValve);
+    drive3.Bind(*drive3Valve);
+    power.Bind(0, *splitterP);
+    power.Bind(1, *splitterN);
+    power.Bind(2, *powerValves);
+    power.Bind(3, *powerValves);
+    powerSection.SetPowerInputScale(power.Lanes().inputScale[2]);
+
+    gain = bass = middle = treble = presence = volume = master = 0.5f;
+    lead = requestedLead = true;
+    switchPending = false;
+    ApplyChannel();
+    setParamVariac(0.5f);
+    setParamBias(0.5f);
+    setParamSag(0.5f);
+    setParamResponse(0.5f);
+    setParamHz(false);
+    ramp.JumpToTarget();
+    ApplySettings(kNoCabinet, nullptr);
+    return true;
+}
+
+void TavUeberschall::DoRelease() {
+    inputValve.reset();
+    drive1Valve.reset();
+    drive2Valve.reset();
+    drive3Valve.reset();
+    cleanValve.reset();
+    commonValve.reset();
+    splitterP.reset();
+    splitterN.reset();
+    powerValves.reset();
+}
+
+void TavUeberschall::DoSetup() {
+    // The coefficients the other channel left behind follow the rate as the rest do.
+    const float previousFs4 = fs4;
+    fs4 = 4.0f * sampleRate;
+    omega = kTwoPiApprox / fs4;
+    const float scale = previousFs4 / fs4;
+    feedbackPole3 = std::min(1.0f, feedbackPole3 * scale);
+    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    powerSection.SetRate(fs4);
+    // Every coefficient follows the new rate, the knob-driven ones from the stored knobs.
+    LoadChannelCoefficients();
+    UpdateResponse();
+    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
+    const bool off = IsOff();
+    RunChannelLaws();
+    MasterLaw();
+    // The coefficient lanes take their new values at once: a glide from the old rate's values means nothing.
+    for (int lane = kNetPole0; lane <= kDamping2; ++lane)
+        ramp.SetCurrent(lane, ramp.Target(lane));
+    if (off) ramp.JumpToTarget();
+}
+
+void TavUeberschall::LoadChannelCoefficients() {
+    const float hpWide = Coef(0.4552f);
+    firstCoupling = Float4(NoteCoef(27.0f), lead ? NoteCoef(-50.0f) : NoteCoef(-27.0f), hpWide, NoteCoef(-38.0f));
+    cathode = Float4(NoteCoef(32.0f), lead ? NoteCoef(48.0f) : NoteCoef(5.0f), NoteCoef(15.0f), NoteCoef(-29.0f));
+    stageLowPass = Float4(NoteCoef(101.0f), lead ? NoteCoef(129.0f) : NoteCoef(133.0f), NoteCoef(82.0f), 0.0f);
+    secondCoupling = Float4(NoteCoef(9.0f), Coef(8.8421f), 0.0f, NoteCoef(-30.0f));
+    filterT = Float4(lead ? NoteCoef(120.0f) : hpWide, NoteCoef(6.0f), NoteCoef(6.0f), NoteCoef(6.0f));
+    inverterLowPass = NoteCoef(135.0f);
+    transformerHighPass = hpWide;
+    ladderPole[2] = NoteCoef(135.0f);
+    feedbackPole1 = Coef(91.967f);
+    if (lead) {
+        netH1 = NoteCoef(67.0f);
+    } else {
+        netH0 = hpWide;
+        netH1 = NoteCoef(112.0f);
+        netH3 = NoteCoef(58.0f);
+    }
+}
+
+void TavUeberschall::UpdateResponse() {
+    const float r = powerSection.Response();
+    feedbackPole0 = NoteCoef(r + 5.0f);
+    ladderPole[0] = ladderPole[3] = NoteCoef(r - 40.0f);
+    ladderPole[1] = NoteCoef(r - 35.0f);
+}
+
+void TavUeberschall::LoadOperatingPoint() {
+    const float x = powerSection.StartScale();
+    State& s = state;
+    if (lead) {
+        s.supply.voltage = 480.14917f * x;
+        s.supply.phase = -0.38241199f;
+        s.supplyGain = Float4(277.968f, 277.968f, 277.968f, 353.478f) * Float4(x);
+        s.fifthFeedback = 0.0f;
+        s.ladder[0] = 296.13705f * x, s.ladder[1] = 277.7256f * x, s.ladder[3] = 353.17093f * x;
+        s.low = Float4(483.51666f * x, 0.0f, 0.0f, 0.0f);
+    } else {
+        s.supply.voltage = 481.46606f * x;
+        s.supply.phase = -0.66184032f;
+        s.supplyGain = Float4(277.7256f, 353.17087f, 277.7256f, 353.17087f) * Float4(x);
+        s.fifthFeedback = 1.01613f * x;
+        s.ladder[0] = 296.13702f * x, s.ladder[1] = 277.7256f * x, s.ladder[3] = 353.17087f * x;
+        s.low = Float4(483.50055f * x, 0.0f, 0.0f, 0.0f);
+    }
+    s.ladder[2] = 0.0f;
+    s.supplyInverse = Reciprocal(s.supplyGain);
+    s.ladderInverse0 = 0.003376815f / x;
+}
+
+void TavUeberschall::DoReset() {
+    state = State{};
+    LoadOperatingPoint();
+    bank.ResetState();
+    resampler.Reset();
+}
+
+void TavUeberschall::DoSwitchOn(bool smooth) {
+    ramp.SetTarget(kMix, 1.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavUeberschall::DoSwitchOff(bool smooth) {
+    ramp.SetTarget(kMix, 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+void TavUeberschall::Commit(bool alwaysGlide) {
+    ramp.MarkPending();
+    if (IsOff() && !alwaysGlide) ramp.JumpToTarget();
+}
+
+void TavUeberschall::setParamChannel(bool leadChannel) {
+    requestedLead = leadChannel;
+    if (requestedLead == lead) {
+        // Back to the playing channel before a pending switch was applied: the common stage fades back in.
+        if (switchPending) {
+            switchPending = false;
+            MasterLaw();
+        }
+        return;
+    }
+    if (IsOff()) {
+        ApplyChannel();
+        return;
+    }
+    ramp.SetTarget(kCommonMix, 0.0f);
+    ramp.MarkPending();
+    switchPending = true;
+}
+
+void TavUeberschall::ApplyChannel() {
+    // The lanes the two channels share hand their values over to the filters only the other channel drives.
+    if (lead) {
+        damping1 = ramp.Current(kDamping1);
+    } else {
+        feedbackPole3 = ramp.Current(kNetH3);
+        damping3 = ramp.Current(kDamping1);
+    }
+    lead = requestedLead;
+    switchPending = false;
+    stages.Bind(1, lead ? static_cast<const WaveShapingTables::TableBase&>(*drive1Valve) : *cleanValve);
+    interstage = lead ? kLeadInterstage : kCleanInterstage;
+    LoadChannelCoefficients();
+    RunChannelLaws();
+    const float mix = ramp.Target(kMix), mixNow = ramp.Current(kMix);
+    ramp.JumpToTarget();
+    ramp.SetCurrent(kMix, mixNow); // a switch-on glide in progress goes on
+    ramp.SetTarget(kMix, mix);
+    ramp.SetTarget(kOutputLevel, lead ? kLeadLevel : kCleanLevel);
+    ramp.MarkPending();
+    if (IsOff()) ramp.JumpToTarget();
+    LoadOperatingPoint();
+    MasterLaw();
+}
+
+void TavUeberschall::RunChannelLaws() {
+    if (lead) {
+        LeadGainLaw();
+        LeadToneLaw();
+        LeadPresenceLaw();
+    } else {
+        // The clean channel holds these lanes fixed and leaves out the feedback node.
+        ramp.SetTarget(kNetPole0, NoteCoef(110.0f));
+        ramp.SetTarget(kNetPole2, NoteCoef(108.0f));
+        ramp.SetTarget(kDamping2, 4.347826f);
+        ramp.SetTarget(kFeedbackMix0, 0.0f);
+        ramp.SetTarget(kFeedbackMix1, 0.0f);
+        ramp.SetTarget(kFeedbackMix2, 0.0f);
+        CleanGainBassLaw();
+        CleanToneLaw();
+    }
+}
+
+void TavUeberschall::setParamGain(float x) {
+    gain = x;
+    lead ? LeadGainLaw() : CleanGainBassLaw();
+}
+
+void TavUeberschall::setParamBass(float x) {
+    bass = x;
+    lead ? LeadToneLaw() : CleanGainBassLaw();
+}
+
+void TavUeberschall::setParamMiddle(float x) {
+    middle = x;
+    lead ? LeadToneLaw() : CleanToneLaw();
+}
+
+void TavUeberschall::setParamTreble(float x) {
+    treble = x;
+    lead ? LeadToneLaw() : CleanToneLaw();
+}
+
+void TavUeberschall::setParamPresence(float x) {
+    presence = x;
+    lead ? LeadPresenceLaw() : CleanToneLaw();
+}
+
+void TavUeberschall::setParamVolume(float x) {
+    volume = x;
+    lead ? LeadToneLaw() : CleanToneLaw();
+}
+
+void TavUeberschall::setParamMaster(float x) {
+    master = x;
+    MasterLaw();
+}
+
+void TavUeberschall::MasterLaw() {
+    const float m = master;
+    const float common = switchPending ? 0.0f : ((0.372562f * m - 0.134294f) * m + 0.18342f) * m;
+    const float lowPass = std::min(1.0f, omega * ((120730.0f * m - 242140.0f) * m + 131670.0f));
+    ramp.SetTarget(kCommonMix, common);
+    ramp.SetTarget(kCommonLowPass, lowPass);
+    if (IsOff()) {
+        ramp.SetCurrent(kCommonMix, common);
+        ramp.SetCurrent(kCommonLowPass, lowPass);
+    }
+    ramp.MarkPending();
+}
+
+void TavUeberschall::LeadGainLaw() {
+    const float g = gain;
+    const float e = g < 0.2f ? NoteHz(70.0f - 100.0f * g) : g > 0.7f ? NoteHz(100.0f * g - 20.0f) : 146.83f;
+    const float d = g < 0.2f   ? NoteHz(190.60136f - 346.0136f * g)
+                    : g > 0.7f ? 4698.7f
+                               : NoteHz((28.571f * g - 48.571f) * g + 129.97f);
+    const float h = (((2.0872533f * g - 2.449513f) * g + 0.8026448f) * g - 0.011532367f) * g;
+    Request(kNetPole0, Coef(e));
+    Request(kNetPole1, Coef(d));
+    Request(kNet0, h);
+    Request(kNet1, (g < 0.1f ? 4.216965f * g : 0.4216965f) - h);
+    Commit();
+}
+
+void TavUeberschall::LeadToneLaw() {
+    const float b = bass, m = middle, t = treble;
+    const float d1 = NoteHz(((75.786f * b - 118.63f) * b + 10.66f) * b + 34.969f);
+    const float g1 = DbGain(((-3.2051f * b - 0.32051f) * b + 9.2949f) * b - 9.7448f);
+    const float m1 = NoteHz((13.0f * b - 26.0f) * b + 73.0f);
+    const float u = DbGain((7.3333335f - 6.6666665f * m) * (b - 1.0f) * (b - 1.0f) + (30.0f - 15.0f * m) * m - 25.0f);
+    const float b1 = NoteHz(80.0f - 4.0f * m + std::max(26.666666f * t - 26.666666f, -8.0f));
+    const float cm = std::min(1.0f, 3.3333333f - 3.3333333f * m);
+    const float dHz = b < 0.1f ? 58.25f : b < 0.9f ? (30.585644f * b - 88.08565f) * b + 66.75271f : 12.25f;
+    const float eDb = b < 0.1f ? -9.5f : b < 0.8f ? (26.12245f - 16.32653f * b) * b - 11.948979f : -1.5f;
+    const float hGain = DbGain(eDb);
+    const float k = NoteHz(57.0f - 2.0f * eDb - 10.0f * m);
+    const float v = volume;
+    float lv = v < 0.65f ? 0.227692f * v : v < 0.76f ? 0.763636f * v - 0.348364f : 3.2f * v - 2.2f;
+    lv *= 0.7498942f;
+    Request(kNetPole2, Coef(d1));
+    Request(kNetPole3, Coef(dHz));
+    Request(kNetH2, Coef(m1));
+    Request(kNetH3, Coef(k));
+    Request(kFeedbackPole2, Coef(b1));
+    Request(kDamping2, 1.0f / ((0.18f - 0.03f * m) * (1.0f - cm) + 0.2f * cm));
+    Request(kNet2, 0.8175231f);
+    Request(kNet3, 0.39810717f * m);
+    Request(kNet5, g1 - 1.0f);
+    Request(kNet7, hGain - 0.39810717f * m);
+    Request(kBlend2, u);
+    Request(kNet4, lv * ((1.71717f * t - 0.978226f) * t + 0.261053f) * t);
+    Request(kNet6, lv * (((0.63384f - 1.12527f * t) * t - 0.508574f) * t + 1.0f));
+    Commit();
+}
+
+void TavUeberschall::LeadPresenceLaw() {
+    const float p = presence;
+    const float b = p < 0.3f   ? 0.011885022f
+                    : p < 0.8f ? (0.007134031f - 0.011890052f * p) * p + 0.010814917f
+                               : 0.04456255f - 0.04456255f * p;
+    const float e = (-0.0680664f * p - 0.050783817f) * p + 0.11885022f - b;
+    const float f = 1.0f - e - b;
+    const float hp = p < 0.6f ? p / 3.0f + 0.4f : (15.416667f * p - 18.166666f) * p + 5.95f;
+    Request(kSecondCoupling, NoteCoef((((67.016f * p - 55.361f) * p + 24.272f) * p + 6.859f) * p + 70.881f));
+    Request(kDamping1, 1.0f / hp);
+    Request(kFeedbackMix0, -b);
+    Request(kFeedbackMix1, -e);
+    Request(kFeedbackMix2, -f);
+    Request(kBlend1, 0.0022387211f / std::max(e, 0.022387212f));
+    Commit(true);
+}
+
+void TavUeberschall::CleanGainBassLaw() {
+    const float g = gain, b = bass;
+    const float d = b <= 0.6f ? NoteHz(108.0f - 13.333333f * b) : 2637.0205f;
+    const float gb = DbGain(2.5f * b - 14.5f);
+    const float cb = b < 0.2f ? 0.019905359f * b : DbGain(37.5f * b - 55.5f);
+    float hg = g > 0.8f ? (19.403196f * g - 31.045115f) * g + 12.641918f : 0.22387211f;
+    hg /= std::max(g, 0.01428894f);
+    Request(kNetPole1, Coef(d));
+    Request(kNetH2, Coef((127280.0f * g - 186400.0f) * g + 71153.0f));
+    Request(kNet0, cb * g);
+    Request(kNet1, gb * g);
+    Request(kNet5, hg);
+    Commit();
+}
+
+void TavUeberschall::CleanToneLaw() {
+    const float m = middle, t = treble, p = presence, v = volume;
+    const float b0 = std::max(0.0f, 5.5f - 61.11111f * m * m);
+    const float f = DbGain(std::max(b0, 5.0f * p * m));
+    const float ht = t > 0.6f ? (6.25f * t - 7.5f) * t + 2.25f : 0.0f;
+    const float o = DbGain((1.0f - t * t) * (5.366667f - 3.3333333f * m) + (15.6f - 7.8f * m) * m - 20.0f +
+                           (4.6666665f - p / 3.0f) * (1.0f - ht));
+    const float u = NoteHz(std::max(75.0f, 78.0f - 3.75f * m));
+    const float bt = NoteHz(std::clamp(75.0f * t + 47.5f, 110.0f, 115.0f));
+    const float eLaw = p < 0.5f ? 4.0f * p - 10.0f : p < 0.7f ? 22.5f * p - 19.25f : 11.666667f * p - 11.666667f;
+    const float e = DbGain(ht * eLaw);
+    const float hp = NoteHz(110.0f - 10.0f * p);
+    const float k = DbGain(-0.95f * t - 8.0f);
+    const float mGain = DbGain(30.0539f * (t - 1.0f));
+    const float pTaper = (mGain - 0.03142715f) * 1.0324469f;
+    const float nv = v * 0.94406086f * 0.33496544f;
+    Request(kNetPole3, Coef(bt));
+    Request(kFeedbackPole2, Coef(u));
+    Request(kNetH3, Coef(hp));
+    Request(kDamping1, 1.0f / std::min(0.2f, 0.1f * p + 0.13f));
+    Request(kNet7, 2.0f * (0.25185f - 0.125893f * m) * m);
+    Request(kNet2, f - 1.0f);
+    Request(kBlend2, o);
+    Request(kNet3, 1.0535250f);
+    Request(kBlend3, e);
+    Request(kNet4, nv * pTaper * k);
+    Request(kNet6, (1.0f - pTaper) * nv * 0.5f);
+    Commit();
+}
+
+void TavUeberschall::setParamVariac(float x) {
+    const float before = powerSection.Variac();
+    powerSection.SetVariac(x);
+    // Switched off, the supply jumps to its rest at the new voltage, as the settings jump to their targets.
+    if (IsOff()) {
+        const float ratio = powerSection.Variac() / before;
+        state.supply.voltage *= ratio;
+        for (float& n : state.ladder)
+            n *= ratio;
+        state.low *= Float4(ratio);
+        state.fifthFeedback *= ratio;
+        state.supplyGain *= Float4(ratio);
+        state.supplyInverse = Reciprocal(state.supplyGain);
+        state.ladderInverse0 /= ratio;
+    }
+}
+
+void TavUeberschall::setParamBias(float x) {
+    powerSection.SetBias(x);
+}
+
+void TavUeberschall::setParamSag(float x) {
+    powerSection.SetSag(x);
+}
+
+void TavUeberschall::setParamResponse(float x) {
+    powerSection.SetResponse(x);
+    UpdateResponse();
+}
+
+void TavUeberschall::setParamHz(bool sixty) {
+    powerSection.SetHz(sixty);
+}
+
+void TavUeberschall::ApplySettings(int type, const CabinetResponseRecord* record) {
+    // Only the first-order section carries the cabinet; two of the cabinets want it quieter.
+    OutputBank::Factors f{0.0f, 0.0f, (type == 18 || type == 19) ? 0.6f : 1.0f};
+    cabinet.Store(type, record);
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kBankLevel, f);
+}
+
+void TavUeberschall::ProcessControl() {
+    FinishSwitchOffAfterRamp(ramp);
+    if (ramp.Finished() && switchPending) ApplyChannel();
+}
+
+void TavUeberschall::Process(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    OutputBank bk = bank;
+    ParamRampGroup<7> r = ramp;
+    const ValveLanes st = stages.Lanes(), pw = power.Lanes();
+    const ValveStage d3 = drive3;
+    const bool isLead = lead;
+    const Float4 c1 = firstCoupling, c2 = cathode, c5 = filterT;
+    const Float4 c3Fixed = stageLowPass, c4Fixed = secondCoupling;
+    const float cInv = inverterLowPass, cOt = transformerHighPass;
+    const float lp0 = ladderPole[0], lp1 = ladderPole[1], lp2 = ladderPole[2], lp3 = ladderPole[3];
+    const float h0c = netH0, h1c = netH1, h3Fixed = netH3, c42 = interstage;
+    const float fp0 = feedbackPole0, fp1 = feedbackPole1, fp3Fixed = feedbackPole3;
+    const float dm1Fixed = damping1, dm3Fixed = damping3;
+    const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
+                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
+    const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 w0 = r.current[0], w1 = r.current[1], w2 = r.current[2], w3 = r.current[3];
+        const Float4 poles = r.current[4], p5 = r.current[5], p6 = r.current[6];
+
+        // The ramped filter coefficients.
+        Float4 c3 = c3Fixed, c4 = c4Fixed;
+        c3.Set(3, p5.Get<0>());
+        c4.Set(2, p5.Get<1>());
+        const float h2c = p5.Get<2>();
+        const float h3c = isLead ? p5.Get<3>() : h3Fixed;
+        const Float4 fbPole(fp0, fp1, p6.Get<0>(), isLead ? fp3Fixed : p5.Get<3>());
+        const Float4 damping(kSupplyDamping, isLead ? p6.Get<1>() : dm1Fixed, p6.Get<2>(),
+                             isLead ? dm3Fixed : p6.Get<1>());
+        // A section with pole c and damping d is stable while c^2 + 2cd < 4; the corner is held below that with
+        // margin, which only bites below 44.1 kHz.
+        const Float4 stablePole = Min(fbPole, Sqrt(damping * damping + Float4(3.0f)) - damping);
+
+        // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
+        s.input.Set(2, u);
+        const Float4 hIn = s.input - s.coupling;
+        s.coupling += c1 * hIn;
+        const Float4 y = st.Lookup(s.supplyInverse * hIn * st.inputScale + st.operatingFraction + s.feedback);
+        const Float4 fy = st.feedbackScale * y;
+        s.cathode += (fy - s.cathode) * c2;
+        s.feedback = s.cathode + Float4(fy.Get<0>(), 0.0f, 0.0f, 0.0f);
+        s.stageOut += (s.supplyGain * y - s.stageOut) * c3;
+        const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
+                    l3 = s.stageOut.Get<3>();
+
+        // Second couplings of drive 2 and the common stage, and of the feedback node.
+        const Float4 h2 = Float4(l0, l3, s.r, s.r) - s.secondCoupling;
+        s.secondCoupling += c4 * h2;
+        const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * s.r + w0.Get<2>() * s.secondCoupling.Get<2>() +
+                        w0.Get<3>() * s.secondCoupling.Get<3>();
+
+        // The lead channel's third drive triode.
+        float d;
+        if (isLead) {
+            const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
+                                       d3.operatingFraction + s.fifthFeedback);
+            d = y5 * s.ladder[0];
+            s.fifthFeedback = d3.feedbackScale * y5;
+        } else {
+            d = l1;
+        }
+
+        // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both valves.
+        const Float4 tIn(d, m, s.inverterP, s.inverterN);
+        const Float4 tHigh = tIn - s.t;
+        s.t += c5 * tHigh;
+        const float t1 = tHigh.Get<1>(), t2 = tHigh.Get<2>(), t3 = tHigh.Get<3>();
+
+        // Phase inverter halves and the push-pull power valves in one lookup.
+        const float u0 = s.low.Get<0>();
+        const float inv3 = s.supplyInverse.Get<3>();
+        const Float4 pIn = Float4(t1 * inv3, t1 * inv3, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
+        const Float4 py = pw.Lookup((pIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+        const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+        const float g23 = s.supplyGain.Get<3>();
+        s.inverterP += (py.Get<0>() * g23 - s.inverterP) * cInv;
+        s.inverterN += (py.Get<1>() * g23 - s.inverterN) * cInv;
+        const float o = (ia - ib) - s.transformer;
+        s.transformer += cOt * o;
+
+        // Supply ladder: the preamp nodes behind the filtered supply, and the speaker node.
+        const float lad0 = s.ladder[0];
+        s.ladder[0] += (0.8415f * s.ladder[3] - lad0) * lp0;
+        s.ladder[1] += (0.9405f * lad0 - s.ladder[1]) * lp1;
+        s.ladder[2] += (o - s.ladder[2]) * lp2;
+        s.ladder[3] += (0.7326f * u0 - s.ladder[3]) * lp3;
+        const Float4 nodes = Max(Float4(s.ladder[0], s.ladder[1], s.ladder[3], s.ladder[3]), Float4(kSupplyFloor));
+        const Float4 inv = Reciprocal(nodes);
+        s.ladderInverse0 = inv.Get<0>();
+        const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
+        const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
+        if (isLead) {
+            s.supplyGain = Float4(n1, n1, n1, n3);
+            s.supplyInverse = Float4(r1, r1, r1, r3);
+        } else {
+            s.supplyGain = Float4(n1, n3, n1, n3);
+            s.supplyInverse = Float4(r1, r3, r1, r3);
+        }
+
+        // Interstage network between the input stage, the drive stages and the common stage.
+        float xp, q2, q3, sCommon;
+        if (isLead) {
+            const float t0 = s.t.Get<0>();
+            const Float4 e = Float4(l2, l2, t0, t0) - s.net;
+            s.net += poles * e;
+            const float e0 = e.Get<0>(), e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
+            s.h[0] += (l1 - s.h[0]) * h0c;
+            s.h[1] += (l1 - s.h[1]) * h1c;
+            s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
+            s.h[3] += (e3 - s.h[3]) * h3c;
+            s.input.Set(0, c42 * s.h[1] + l1);
+            xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
+            q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
+            q3 = w2.Get<3>() * e3;
+            sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
+        } else {
+            const Float4 e = Float4(s.b, s.b, s.a, s.a) - s.net;
+            s.net += poles * e;
+            const float e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
+            const float p = w2.Get<0>() * s.net.Get<0>() + w2.Get<1>() * e1;
+            const float q = s.a + w2.Get<2>() * e2;
+            q3 = s.a + w2.Get<3>() * e3;
+            const float g1 = l2 - s.h[0], g2 = d - s.h[1], g3 = p - s.h[2];
+            const float x0 = s.input.Get<0>(); // the drive 2 input of the previous sub-sample
+            const float h3Next = s.h[3] + h3c * (x0 - s.h[3]);
+            sCommon = w3.Get<3>() * x0 + h3Next;
+            s.h[0] += h0c * g1;
+            s.h[1] += h1c * g2;
+            s.h[2] += h2c * g3;
+            s.h[3] = h3Next;
+            s.input.Set(0, q);
+            xp = p + w3.Get<1>() * g3;
+            s.a = c42 * g2 + d;
+            s.b = g1;
+            q2 = s.feedback3;
+        }
+
+        s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+        const float speaker = bk.Process(s.ladder[2]);
+
+        // Feedback filters from the supply, the speaker and the tone network.
+        const Float4 fin(s.supply.voltage, speaker, q2, q3);
+        const Float4 fe = fin - (damping * s.band + s.low);
+        s.band += stablePole * fe;
+        s.low += stablePole * s.band;
+        const Float4 fout = (fe + s.low) + w1 * (fin - fe - s.low);
+        s.r = fout.Get<1>();
+        s.feedback3 = fout.Get<3>();
+
+        s.input.Set(1, xp);
+        s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * fout.Get<2>());
+        return w1.Get<0>() * speaker;
+    });
+
+    state = s;
+    bank = bk;
+    for (int v = 0; v < 7; ++v)
+        ramp.current[v] = r.current[v];
+}
+
+} // namespace MV::DSP

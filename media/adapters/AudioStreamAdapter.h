@@ -1,0 +1,81 @@
+#pragma once
+// The layers that hold a path's stream. AudioStreamAdapter keeps the stream (owned or borrowed) and the open flag;
+// on a decoder path its FadingBlocker is the virtual base that every layer above locks and pauses through.
+// AudioDecoderStreamAdapter reads blocks from the decoder straight into the caller's block and stamps them with
+// the source frames they came from.
+
+#include "media/adapters/FadingBlocker.h"
+#include "media/stream/AudioStream.h"
+
+#include <concepts>
+#include <memory>
+
+namespace MV::MEDIA {
+
+template <class S>
+class AudioStreamAdapter : public FadingBlocker<Empty<S>> {
+public:
+    [[nodiscard]] bool IsOpen() const override { return open_; }
+
+    // While the path is closed. An owned stream goes with Close (or with the path).
+    void AttachStream(std::unique_ptr<S> stream) {
+        owned_ = std::move(stream);
+        stream_ = owned_.get();
+    }
+    void AttachStream(S* borrowed) {
+        owned_.reset();
+        stream_ = borrowed;
+    }
+    [[nodiscard]] S* GetStream() const { return stream_; }
+    [[nodiscard]] bool OwnsStream() const { return owned_ != nullptr; }
+
+    // Marks the adapter open and reads the decoder's header: false when the header cannot be read or its reading
+    // throws. The open flag stays set until the stream is closed.
+    [[nodiscard]] bool OpenStream() requires std::derived_from<S, AudioDecoderStream> {
+        open_ = true;
+        if (!stream_) return false;
+        try {
+            return stream_->ReadHeader();
+        } catch (...) {
+            return false;
+        }
+    }
+
+protected:
+    // Clears the open flag; an owned stream is detached from its storage and deleted, a borrowed one forgotten.
+    void CloseStream() {
+        open_ = false;
+        if (owned_) (void)owned_->DetachStorage();
+        owned_.reset();
+        stream_ = nullptr;
+    }
+
+private:
+    std::unique_ptr<S> owned_;
+    S* stream_ = nullptr;
+    bool open_ = false;
+};
+
+template <class S = AudioDecoderStream>
+class AudioDecoderStreamAdapter : public virtual FadingBlocker<AudioStreamAdapter<S>> {
+public:
+    // Fills the block from the read position; the frames the decoder did not deliver are left as they were. The
+    // block carries the stamps (0, position) and (n, position + n) and the stream's length as its source length.
+    int Read(DSP::AudioBlock& block) {
+        S* stream = this->GetStream();
+        if (!stream) return 0;
+        const int n = stream->FillBlock(block);
+        const auto position = static_cast<std::int32_t>(readPosition_);
+        (void)block.Stamps().Add(position, 0);
+        (void)block.Stamps().Add(static_cast<std::int32_t>(readPosition_ + n), n);
+        block.SetSourceLength(stream->format.length);
+        readPosition_ += n;
+        return n;
+    }
+    [[nodiscard]] std::int64_t GetReadPosition() const { return readPosition_; }
+
+protected:
+    std::int64_t readPosition_ = 0;
+};
+
+} // namespace MV::MEDIA

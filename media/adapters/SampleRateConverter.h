@@ -1,0 +1,131 @@
+#pragma once
+// The layer that converts a decoder path from the file's rate (inner) to the engine's (outer). It presents the
+// stream's format with the outer rate and the frame count scaled to it. A read converts just enough inner frames
+// for the block; what the conversion gives beyond the block is kept for the next read.
+
+#include "dsp/resample/BlockResampler.h"
+#include "media/stream/AudioStream.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::MEDIA {
+
+template <class L>
+class SampleRateConverter : public L {
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kWorkFrames = 128;
+    static constexpr int kMaxAdjust = 64;
+
+    SampleRateConverter() {
+        presented_.valid = false;
+        presented_.channels = kChannels;
+    }
+
+    // An inner rate below 0 stands for the rate of the stream's presented format. Pauses and locks the path.
+    void SetRates(double outer, double inner) {
+        this->PauseAndLock();
+        outer_ = outer;
+        presented_ = L::GetPresentedFormat();
+        if (inner < 0) inner = presented_.sampleRate;
+        inner_ = inner;
+        if (outer_ > 0 && inner_ > 0) {
+            innerToOuter_.SetRates(static_cast<float>(inner_), static_cast<float>(outer_), kChannels);
+            outerToInner_.SetRates(static_cast<float>(outer_), static_cast<float>(inner_), kChannels);
+            presented_.length = static_cast<std::int64_t>(static_cast<double>(presented_.length) * outer_ / inner_);
+        }
+        presented_.sampleRate = static_cast<std::int32_t>(std::lround(outer_));
+        carryCount_ = 0;
+        carryReal_ = 0;
+        this->Unlock();
+    }
+
+    [[nodiscard]] bool Open(int tracks) {
+        if (!L::Open(tracks)) return false;
+        SetRates(outer_, -1.0);
+        work_.Allocate(kChannels, kWorkFrames);
+        converted_.Allocate(kChannels, kWorkFrames);
+        return true;
+    }
+
+    // Fills the block at the outer rate; returns the frames that stem from the file. The caller holds the lock.
+    int Read(DSP::AudioBlock& block) {
+        const int frames = block.Length();
+        if (frames <= 0) return 0;
+        block.Stamps().Clear();
+        for (int c = 0; c < block.ChannelCount(); ++c)
+            block.SetSilent(c, false);
+        int written = std::min(carryCount_, frames);
+        int real = std::min(carryReal_, written);
+        if (written > 0) {
+            block.CopyRange(converted_, carryOffset_, 0, written);
+            carryOffset_ += written;
+            carryCount_ -= written;
+            carryReal_ -= real;
+        }
+        if (written < frames) {
+            const int need = frames - written;
+            const int inner = InnerFramesFor(need);
+            if (inner <= 0) {
+                block.ClearRange(written, need);
+                return real;
+            }
+            work_.Resize(inner);
+            work_.Stamps().Clear();
+            const int got = L::Read(work_);
+            const auto produced = static_cast<int>(innerToOuter_.GetOutputFrameCount(inner));
+            converted_.Resize(std::max(produced, need));
+            if (!innerToOuter_.Process(work_, converted_, inner)) {
+                block.ClearRange(written, need);
+                return real;
+            }
+            const int out = std::min(converted_.Length(), need);
+            block.CopyRange(converted_, 0, written, out);
+            if (out < need) block.ClearRange(written + out, need - out);
+            // Frames converted from the file, as opposed to the silence after its end.
+            const int fromFile =
+                got >= inner ? converted_.Length() : static_cast<int>(std::int64_t{converted_.Length()} * got / inner);
+            real += std::min(fromFile, out);
+            carryOffset_ = out;
+            carryCount_ = converted_.Length() - out;
+            carryReal_ = std::max(fromFile - out, 0);
+            written += need;
+        }
+        block.SetSourceLength(presented_.length);
+        return real;
+    }
+
+    [[nodiscard]] const AudioStreamFormat& GetPresentedFormat() const { return presented_; }
+    [[nodiscard]] double GetOuterRate() const { return outer_; }
+    [[nodiscard]] double GetInnerRate() const { return inner_; }
+
+private:
+    // The fewest inner frames whose conversion covers `frames` outer frames.
+    int InnerFramesFor(int frames) const {
+        if (outer_ <= 0 || inner_ <= 0 || innerToOuter_.Mode() == DSP::ResampleMode::None) return 0;
+        auto inner = static_cast<int>(std::ceil(frames * inner_ / outer_));
+        // The estimate is off by the filter's phase only: a few steps at most.
+        for (int step = 0; step < kMaxAdjust && static_cast<int>(innerToOuter_.GetOutputFrameCount(inner)) < frames;
+             ++step)
+            ++inner;
+        for (int step = 0;
+             step < kMaxAdjust && inner > 1 && static_cast<int>(innerToOuter_.GetOutputFrameCount(inner - 1)) >= frames;
+             ++step)
+            --inner;
+        return static_cast<int>(innerToOuter_.GetOutputFrameCount(inner)) >= frames ? inner : 0;
+    }
+
+    double outer_ = 44100.0;
+    double inner_ = 44100.0;
+    DSP::BlockResampler innerToOuter_;
+    DSP::BlockResampler outerToInner_;
+    AudioStreamFormat presented_;
+    DSP::AudioBlock work_;
+    DSP::AudioBlock converted_;
+    int carryOffset_ = 0;
+    int carryCount_ = 0;
+    int carryReal_ = 0;
+};
+
+} // namespace MV::MEDIA

@@ -1,0 +1,65 @@
+#include "mgl/src/Framework/Library.h"
+
+#include "mgl/src/Controls/Control.h"
+#include "mgl/src/Framework/ClassRegistry.h"
+
+#include "uia/app/UiaStartup.h"
+
+#include "gp/memory/RegularAllocator.h"
+#include "gp/system/FatalError.h"
+#include "gp/system/Version.h"
+
+namespace MV::MGL {
+
+namespace {
+
+bool gInitialised = false;
+bool gHoldsRegionPool = false;
+
+constexpr std::uint32_t kGPVersion = 0x2010000;
+constexpr std::uint32_t kUIAVersion = 0x3020000;
+
+const char* GenericName() {
+    return "Generic";
+}
+
+} // namespace
+
+std::uint16_t CheckMGLVersion(std::uint32_t version, std::uint32_t build) {
+    if (version != kMGLVersion || (build & 0xFFFFu) != (kMGLBuild & 0xFFFFu)) GP_FATAL_ERROR();
+    if ((build >> 16) != (kMGLBuild >> 16)) GP_FATAL_ERROR();
+    return static_cast<std::uint16_t>(build & 0xFFFFu);
+}
+
+bool InitMGL(std::uint32_t version, std::uint32_t build) {
+    if (gInitialised) GP_FATAL_ERROR();
+    (void)GP::VerifyGPLibraryVersion(kGPVersion, kMGLBuild);
+    (void)UIA::CheckUIAVersion(kUIAVersion, kMGLBuild);
+    (void)CheckMGLVersion(version, build);
+    try {
+        gHoldsRegionPool = GP::AcquireRegionAllocator();
+    } catch (...) {
+        gHoldsRegionPool = false;
+    }
+    if (!gHoldsRegionPool) {
+        ExitMGL();
+        return false;
+    }
+    RegisterControlClassNamed(&GenericName, &MakeControl<GenericControl>);
+    gInitialised = true;
+    return true;
+}
+
+void ExitMGL() {
+    ClearFormClassRegistry();
+    ClearControlClassRegistry();
+    if (gHoldsRegionPool) GP::ReleaseRegionAllocator();
+    gHoldsRegionPool = false;
+    gInitialised = false;
+}
+
+bool IsMGLInitialised() {
+    return gInitialised;
+}
+
+} // namespace MV::MGL
