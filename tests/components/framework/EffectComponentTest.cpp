@@ -6,6 +6,7 @@
 
 #include "components/effects/distortion/Demon.h"
 #include "components/effects/distortion/Zaduzuzi.h"
+#include "components/effects/dynamics/TubeCompressor.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -116,22 +117,26 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
     }
     for (std::size_t i = stereo ? 2 : 1; i < params.size(); ++i) {
         SCOPED_TRACE(std::string(params[i]->GetShortId().begin(), params[i]->GetShortId().end()));
-        if (params[i]->GetLongName() == u"Lamp") {
+        if (params[i]->GetLongName() == u"Lamp" || params[i]->GetLongName() == u"Meter") {
             EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kStored));
             EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kAutomatable));
             continue;
         }
-        EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kStored | ParameterFlag::kAutomatable));
+        if (!params[i]->HasFlag(ParameterFlag::kStored)) continue; // buttons and gate lamps, told by their types
+        EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kAutomatable));
         EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->GetDefaultFloat());
-        if (params[i]->GetShortId() != u"CM") { // the one switch that starts on
+        // The amp simulator's cabinet switch and the valve compressor start elsewhere; their own tests say where.
+        if (params[i]->GetShortId() != u"CM" && t.typeId != kTubeCompressorType.typeId) {
             EXPECT_FLOAT_EQ(params[i]->GetDefaultFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
         }
     }
 }
 
-// A running unit's output for a fixed stereo input: a sweep of two sines, different in each channel, loud enough
-// to drive every pedal and to open every gate.
+// A running unit's output for a fixed stereo input: two sines, different in each channel, in phases of about a
+// seventh of a second that are loud enough to drive every pedal and limiter, nearly silent (for gates, holds and
+// releases), and in between.
 std::vector<float> Render(Component& c, int blocks = 24) {
+    constexpr float kPhaseLevels[] = {0.9f, 0.001f, 0.4f, 0.05f};
     constexpr int kFrames = 128;
     std::vector<float> scratchStore[4];
     AudioBufferSet scratch;
@@ -143,7 +148,7 @@ std::vector<float> Render(Component& c, int blocks = 24) {
     for (int b = 0; b < blocks; ++b) {
         for (int n = 0; n < kFrames; ++n) {
             const float t = static_cast<float>(b * kFrames + n);
-            const float envelope = 0.05f + 0.5f * static_cast<float>(b % 8) / 8.0f;
+            const float envelope = b < 8 ? 0.05f + 0.5f * static_cast<float>(b) / 8.0f : kPhaseLevels[(b / 48) % 4];
             l[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
             r[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
         }
@@ -196,7 +201,7 @@ TEST_P(EffectComponentTest, EveryStoredParameterChangesTheSound) {
         }
         c->GetAudio()->FindParameterById(id)->SetValueFloat(v);
         c->SwitchOnAudio(false);
-        return Render(*c);
+        return Render(*c, 200);
     };
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

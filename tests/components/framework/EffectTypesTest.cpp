@@ -10,6 +10,10 @@
 #include "components/effects/distortion/SansAmp.h"
 #include "components/effects/distortion/SledgeHammer.h"
 #include "components/effects/distortion/Zaduzuzi.h"
+#include "components/effects/dynamics/CompPedal.h"
+#include "components/effects/dynamics/Limiter.h"
+#include "components/effects/dynamics/TubeCompressor.h"
+#include "components/effects/dynamics/VolumePedal.h"
 #include "components/effects/fuzz/BigFuzzPsi.h"
 #include "components/effects/fuzz/Boosters.h"
 #include "components/effects/fuzz/FuzzAce.h"
@@ -54,6 +58,26 @@ TEST(EffectTypeTextTest, ValuesReadInTheirUnits) {
         {kGainBoosterType.typeId, u"B", 0.0f, u" +0.0dB"},
         {kGainBoosterType.typeId, u"B", 1.0f, u"+30.0dB"},
         {kTrebleBoosterType.typeId, u"Bs", 0.75f, u"7.50"},
+        {kVolumePedalType.typeId, u"Pd", 0.5f, u"50.0 %"},
+        {kVolumePedalType.typeId, u"Min", 0.0f, u"-80.0dB"},
+        {kVolumePedalType.typeId, u"Vol", 1.0f, u"+20.0dB"},
+        {kLimiterType.typeId, u"Lm", 0.0f, u"-40.0dB"},
+        {kLimiterType.typeId, u"R", 0.5f, u"1 s"},
+        {kLimiterType.typeId, u"R", 0.0f, u"0.1 s"},
+        {kLimiterType.typeId, u"H", 1.0f, u"30 s"},
+        {kLimiterType.typeId, u"H", 0.0f, u"0.1 s"},
+        {kCompPedalType.typeId, u"V", 0.0f, u"-Inf dB"},
+        {kCompPedalType.typeId, u"V", 0.5f, u" +0.0dB"},
+        {kCompPedalType.typeId, u"V", 1.0f, u" +6.0dB"},
+        {kCompPedalType.typeId, u"A", 0.0f, u"  1.5ms"},
+        {kCompPedalType.typeId, u"R", 0.0f, u" 0.10s"},
+        {kCompPedalType.typeId, u"T", 0.25f, u"-10.0dB"},
+        {kTubeCompressorType.typeId, u"Rt", 0.02f, u"1 : 1"},
+        {kTubeCompressorType.typeId, u"Rt", 0.675f, u"20 : 1"},
+        {kTubeCompressorType.typeId, u"Th", 0.75f, u"-15 dB"},
+        {kTubeCompressorType.typeId, u"Drv", 1.0f, u"60 dB"},
+        {kTubeCompressorType.typeId, u"In", 0.0f, u"-48 dB"},
+        {kTubeCompressorType.typeId, u"Dyn", 0.5f, u"3"},
     };
     Instance instance;
     for (const TextCase& t : cases) {
@@ -81,6 +105,31 @@ TEST(EffectTypeDefaultsTest, TheAmpSimulatorsCabinetStartsOnAndComesBackOnAfterA
     EXPECT_FALSE(clean.GetValueBool());
 }
 
+// The valve compressor starts as a gentle leveller and comes back to it after a reset.
+TEST(EffectTypeDefaultsTest, TheValveCompressorHasDefaultsOfItsOwn) {
+    const std::pair<std::u16string, float> defaults[] = {
+        {u"Drv", 0.5f},  {u"In", 0.5f},  {u"Th", 0.75f}, {u"Rt", 0.675f}, {u"Kn", 0.25f},
+        {u"Dyn", 0.25f}, {u"Att", 0.0f}, {u"Rl", 0.33f}, {u"Out", 0.5f},
+    };
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kTubeCompressorType.typeId);
+    for (const auto& [id, v] : defaults)
+        EXPECT_FLOAT_EQ(c->GetAudio()->FindParameterById(id)->GetValueFloat(), v);
+    for (const auto& [id, v] : defaults)
+        c->GetAudio()->FindParameterById(id)->SetValueFloat(0.9f);
+    c->GetAudio()->ResetToDefaults();
+    for (const auto& [id, v] : defaults) {
+        ParameterBase& p = *c->GetAudio()->FindParameterById(id);
+        p.Poll();
+        EXPECT_FLOAT_EQ(p.GetValueFloat(), v);
+    }
+    // The meter shows no reduction while the compressor is off.
+    const ParameterBase& meter = *c->GetAudio()->FindParameterById(u"mtr");
+    EXPECT_FALSE(meter.HasFlag(ParameterFlag::kStored));
+    EXPECT_FALSE(meter.HasFlag(ParameterFlag::kAutomatable));
+    EXPECT_FLOAT_EQ(meter.GetValueFloat(), 1.0f);
+}
+
 struct LampCase {
     int typeId;
     std::u16string shortId;
@@ -95,6 +144,7 @@ TEST(EffectTypeLampTest, LampsAreDisplaysOnly) {
         {kZaduzuziType.typeId, u"Lmp", false, u"on"}, {kCatType.typeId, u"L", true, u"on"},
         {kDemonType.typeId, u"L", true, u"10.00"},    {kSansAmpType.typeId, u"L", true, u"on"},
         {kBigFuzzPsiType.typeId, u"L", true, u"on"},  {kFuzzAceType.typeId, u"L", true, u"on"},
+        {kLimiterType.typeId, u"L", true, u"on"},
     };
     Instance instance;
     for (const LampCase& t : cases) {
@@ -137,6 +187,10 @@ TEST(EffectTypeStampTest, StampedTypesStampEveryParameter) {
         {kFuzzAceType.typeId, 411161018},
         {kTrebleBoosterType.typeId, 0},
         {kGainBoosterType.typeId, 510101234},
+        {kVolumePedalType.typeId, 0},
+        {kLimiterType.typeId, 0},
+        {kCompPedalType.typeId, 502091425},
+        {kTubeCompressorType.typeId, 0},
     };
     Instance instance;
     for (const auto& [typeId, stamp] : cases) {
