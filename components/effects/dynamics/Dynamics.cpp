@@ -1,6 +1,7 @@
 #include "components/effects/dynamics/Dynamics.h"
 
 #include "components/effects/dynamics/CompPedal.h"
+#include "components/effects/dynamics/Gates.h"
 #include "components/effects/dynamics/Limiter.h"
 #include "components/effects/dynamics/TubeCompressor.h"
 #include "components/effects/dynamics/VolumePedal.h"
@@ -38,6 +39,8 @@ void TubeCompressorRatioText(float normalised, std::u16string& out, const Compon
 void RegisterDynamics(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<VolumePedal>());
     registry.RegisterDescriptor(MakeDescriptor<Limiter>());
+    registry.RegisterDescriptor(MakeDescriptor<NoiseGate>());
+    registry.RegisterDescriptor(MakeDescriptor<NoiseReduction>());
     registry.RegisterDescriptor(MakeDescriptor<CompPedal>());
     registry.RegisterDescriptor(MakeDescriptor<TubeCompressor>());
 }
