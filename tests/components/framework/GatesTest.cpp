@@ -223,3 +223,39 @@ TEST(GateTypeTest, TextsFlagsAndStamps) {
 
 } // namespace
 } // namespace MV::TAV::COMP::Test
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+// The learning under a chain that a thread of its own runs: the writer presses and polls while blocks go by.
+TEST(GateLearnThreads, TheLearnedThresholdArrivesWhileTheChainRuns) {
+    for (int typeId : {kNoiseGateType.typeId, kNoiseReductionType.typeId}) {
+        SCOPED_TRACE(typeId);
+        Instance instance;
+        std::unique_ptr<Component> c = instance.Make(typeId);
+        c->SwitchOnAudio(false);
+        ParameterBase& threshold = *c->GetAudio()->FindParameterById(u"T");
+        ParameterBase& learn = *c->GetAudio()->FindParameterById(u"L");
+        threshold.SetValueFloat(1.0f);
+        ChainRunner runner(*c->GetAudio());
+        runner.Start();
+        runner.WaitBlocks(4);
+        learn.SetValueBool(true);
+        const long blocks = static_cast<long>(instance.database.GetSampleRate() * 0.5f / ChainRunner::kFrames) + 8;
+        for (long seen = 0; seen < blocks; seen += 2) {
+            runner.WaitBlocks(2);
+            learn.Poll();
+            threshold.Poll();
+        }
+        runner.WaitBlocks(8);
+        learn.Poll();
+        threshold.Poll();
+        EXPECT_FALSE(learn.GetValueBool());
+        EXPECT_LT(threshold.GetValueFloat(), 1.0f);
+        EXPECT_GT(threshold.GetValueFloat(), 0.0f);
+        runner.Stop();
+    }
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test
