@@ -6,6 +6,7 @@
 
 #include "components/effects/distortion/Demon.h"
 #include "components/effects/distortion/Zaduzuzi.h"
+#include "components/effects/dynamics/TubeCompressor.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -97,23 +100,122 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
     EXPECT_EQ(c->GetDatabase(), &instance.database);
     EXPECT_EQ(*instance.Registry().GetTypeName(t.typeId), t.name);
     EXPECT_EQ(c->GetViewMode(), ViewMode::Mid);
-    EXPECT_TRUE(c->IsStereoCapable());
     const auto& params = c->GetAudio()->GetParameters();
-    ASSERT_GE(params.size(), 3u);
+    ASSERT_GE(params.size(), 2u);
     EXPECT_EQ(params[0]->GetShortId(), u"Pwr");
     EXPECT_TRUE(params[0]->GetValueBool());
-    EXPECT_EQ(params[1]->GetShortId(), u"CASSt");
-    EXPECT_EQ(params[1]->GetFlags(), ParameterFlag::kTwoState | ParameterFlag::kStored);
-    EXPECT_FALSE(params[1]->GetValueBool());
-    for (std::size_t i = 2; i < params.size(); ++i) {
+    // A stereo-capable type has its "Stereo" switch second; a plain one has none and ignores a request for stereo.
+    const bool stereo = params[1]->GetShortId() == u"CASSt";
+    EXPECT_EQ(c->IsStereoCapable(), stereo);
+    if (stereo) {
+        EXPECT_EQ(params[1]->GetFlags(), ParameterFlag::kTwoState | ParameterFlag::kStored);
+        EXPECT_FALSE(params[1]->GetValueBool());
+    } else {
+        EXPECT_EQ(c->GetAudio()->FindParameterById(u"CASSt"), nullptr);
+        c->SetStereo(true);
+        EXPECT_FALSE(c->IsStereoCapable());
+    }
+    for (std::size_t i = stereo ? 2 : 1; i < params.size(); ++i) {
         SCOPED_TRACE(std::string(params[i]->GetShortId().begin(), params[i]->GetShortId().end()));
-        if (params[i]->GetLongName() == u"Lamp") {
+        if (params[i]->GetLongName() == u"Lamp" || params[i]->GetLongName() == u"Meter") {
             EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kStored));
             EXPECT_FALSE(params[i]->HasFlag(ParameterFlag::kAutomatable));
             continue;
         }
-        EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kStored | ParameterFlag::kAutomatable));
-        EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
+        if (!params[i]->HasFlag(ParameterFlag::kStored)) continue; // buttons and gate lamps, told by their types
+        EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kAutomatable));
+        EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->GetDefaultFloat());
+        // The amp simulator's cabinet switch and the valve compressor start elsewhere; their own tests say where.
+        if (params[i]->GetShortId() != u"CM" && t.typeId != kTubeCompressorType.typeId) {
+            EXPECT_FLOAT_EQ(params[i]->GetDefaultFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
+        }
+    }
+}
+
+// A running unit's output for a fixed stereo input: two sines, different in each channel, in phases of about a
+// seventh of a second that are loud enough to drive every pedal and limiter, nearly silent (for gates, holds and
+// releases), and in between.
+std::vector<float> Render(Component& c, int blocks = 24) {
+    constexpr float kPhaseLevels[] = {0.9f, 0.001f, 0.4f, 0.05f};
+    constexpr int kFrames = 128;
+    std::vector<float> scratchStore[4];
+    AudioBufferSet scratch;
+    for (auto& s : scratchStore) {
+        s.assign(kFrames, 0.0f);
+        scratch.buffers.push_back(s.data());
+    }
+    std::vector<float> l(kFrames), r(kFrames), out;
+    for (int b = 0; b < blocks; ++b) {
+        for (int n = 0; n < kFrames; ++n) {
+            const float t = static_cast<float>(b * kFrames + n);
+            const float envelope = b < 8 ? 0.05f + 0.5f * static_cast<float>(b) / 8.0f : kPhaseLevels[(b / 48) % 4];
+            l[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
+            r[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
+        }
+        float* io[2] = {l.data(), r.data()};
+        c.GetAudio()->RunControl();
+        c.GetAudio()->RunProcess(io, 2, kFrames, scratch);
+        out.insert(out.end(), l.begin(), l.end());
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+bool AllFinite(const std::vector<float>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
+}
+
+TEST_P(EffectComponentTest, RendersFiniteAudioAtDefaultsAndAtRandomSettings) {
+    {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        c->SwitchOnAudio(false);
+        EXPECT_TRUE(AllFinite(Render(*c)));
+    }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 12; ++trial) {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        c->SwitchOnAudio(false);
+        for (const auto& p : c->GetAudio()->GetParameters())
+            if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr")
+                p->SetValueFloat(trial < 2 ? static_cast<float>(trial) : unit(random));
+        ASSERT_TRUE(AllFinite(Render(*c))) << trial;
+    }
+}
+
+// Every stored parameter reaches the sound: from the defaults, or failing that from some other setting, moving it
+// from one end to the other changes the output.
+TEST_P(EffectComponentTest, EveryStoredParameterChangesTheSound) {
+    std::unique_ptr<Component> probe = instance.Make(GetParam().typeId);
+    std::vector<std::u16string> ids;
+    for (const auto& p : probe->GetAudio()->GetParameters())
+        if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr") ids.push_back(p->GetShortId());
+
+    auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        std::size_t k = 0;
+        for (const auto& p : c->GetAudio()->GetParameters()) {
+            if (!p->HasFlag(ParameterFlag::kStored) || p->GetShortId() == u"Pwr") continue;
+            if (!base.empty()) p->SetValueFloat(base[k]);
+            ++k;
+        }
+        c->GetAudio()->FindParameterById(id)->SetValueFloat(v);
+        c->SwitchOnAudio(false);
+        return Render(*c, 200);
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const std::u16string& id : ids) {
+        SCOPED_TRACE(std::string(id.begin(), id.end()));
+        bool heard = false;
+        std::vector<float> base; // empty: the defaults
+        for (int attempt = 0; attempt < 6 && !heard; ++attempt) {
+            heard = renderWith(base, id, 0.0f) != renderWith(base, id, 1.0f);
+            base.clear();
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                base.push_back(unit(random));
+        }
+        EXPECT_TRUE(heard);
     }
 }
 
@@ -191,6 +293,14 @@ TEST_P(EffectComponentTest, DamagedChunksAreRefusedAndChangeNothing) {
     }
 }
 
+const ParameterBase& LastStored(const Component& c) {
+    const auto& params = c.GetAudio()->GetParameters();
+    auto it = std::find_if(params.rbegin(), params.rend(), [](const auto& p) {
+        return p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr";
+    });
+    return **it;
+}
+
 TEST_P(EffectComponentTest, DamagedXmlIsSkippedWithoutHarm) {
     std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
     const std::vector<float> before = Values(*c);
@@ -207,7 +317,7 @@ TEST_P(EffectComponentTest, DamagedXmlIsSkippedWithoutHarm) {
     params.SetAttribute(u"num-parameters", u"4000000000");
     for (const char16_t* value : {u"nan", u"inf", u"garbage"}) {
         ASSERT_TRUE(params.AppendElement(u"parameter", nullptr, &p));
-        p.SetAttribute(u"id", c->GetAudio()->GetParameters()[2]->GetShortId());
+        p.SetAttribute(u"id", LastStored(*c).GetShortId());
         p.SetAttribute(u"value", value);
         GP::XmlNode base;
         ASSERT_TRUE(p.AppendElement(u"base-parameters", nullptr, &base));
@@ -220,7 +330,7 @@ TEST_P(EffectComponentTest, DamagedXmlIsSkippedWithoutHarm) {
     EXPECT_EQ(Values(*c), before);
     EXPECT_EQ(c->GetViewMode(), ViewMode::Mid);
     EXPECT_TRUE(c->GetUuid() == uuid);
-    EXPECT_FLOAT_EQ(c->GetAudio()->GetParameters()[2]->GetRemoteMin(), 0.0f);
+    EXPECT_FLOAT_EQ(LastStored(*c).GetRemoteMin(), 0.0f);
 }
 
 TEST_P(EffectComponentTest, ResetToDefaultsLeavesPowerAlone) {
@@ -236,8 +346,12 @@ TEST_P(EffectComponentTest, ResetToDefaultsLeavesPowerAlone) {
     EXPECT_FALSE(c->GetAudio()->FindParameterById(u"Pwr")->GetValueBool());
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()),
-                         [](const auto& info) { return std::string(info.param.name.begin(), info.param.name.end()); });
+INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()), [](const auto& info) {
+    std::string name;
+    for (char16_t ch : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += static_cast<char>(ch);
+    return name;
+});
 
 TEST(EffectUndoTest, ParameterEditsUndoMergeAndRedo) {
     Instance instance;

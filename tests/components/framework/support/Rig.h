@@ -3,6 +3,7 @@
 // registry, configuration and insertion, and a chain that a thread of its own runs block by block.
 
 #include "components/effects/distortion/Distortions.h"
+#include "components/effects/dynamics/Dynamics.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -15,7 +16,10 @@ namespace MV::TAV::COMP::Test {
 
 class TestRegistry final : public DB::ComponentsDatabase {
 public:
-    void RegisterComponentTypes() override { RegisterDistortions(*this); }
+    void RegisterComponentTypes() override {
+        RegisterDistortions(*this);
+        RegisterDynamics(*this);
+    }
 };
 
 struct Instance {

@@ -1,0 +1,53 @@
+#pragma once
+// The amplifier-simulating drive pedal as a rack component: stereo capable, with a power switch, a drive lamp, an
+// amp voicing that blends three amplifier characters, a clean switch and a cabinet-and-microphone stage that is on
+// by default.
+
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/pedals/SansAmp.h"
+
+#include <string>
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kSansAmpType{.typeId = 45000,
+                                               .displayName = u"TransAmp",
+                                               .category = u"Distortion",
+                                               .cidFileName = u"AmpVitamin.cid",
+                                               .pictureId = 867,
+                                               .largePictureId = 877,
+                                               .smallForm = 297,
+                                               .midForm = 239,
+                                               .bigForm = 69};
+
+// The voicing blends its neighbours: the first half of the travel from the first character to the second, the
+// second half from the second to the third.
+void SansAmpVoicingText(float normalised, std::u16string& out, const Component* owner);
+// The first half of the travel moves the microphone off axis, the second half away from the speaker.
+void SansAmpMicPositionText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ParameterRow<DSP::SansAmp> kSansAmpParameters[] = {
+    knob(u"Volume", u"V", &DSP::SansAmp::setParamVolume),
+    knob(u"Treble", u"T", &DSP::SansAmp::setParamTreble),
+    knob(u"Bass", u"B", &DSP::SansAmp::setParamBass),
+    knob(u"Drive", u"D", &DSP::SansAmp::setParamDrive),
+    lamp(u"Lamp", u"L", &DSP::SansAmp::displayDriveLamp).TwoState(),
+    knob(u"Amp", u"A", &DSP::SansAmp::setParamAmp, SansAmpVoicingText),
+    toggle(u"Clean", u"C", &DSP::SansAmp::setParamCleanOn),
+    toggle(u"Cab&Mic", u"CM", &DSP::SansAmp::setParamCabOn).Default(1.0f),
+    knob(u"Mic Position", u"MP", &DSP::SansAmp::setParamMicPos, SansAmpMicPositionText),
+    knob(u"Hot", u"H", &DSP::SansAmp::setParamHot),
+};
+
+class SansAmpAU final : public EffectAudioStereo<DSP::SansAmp, kSansAmpParameters> {
+public:
+    void CreateParameters() override {
+        EffectAudioStereo::CreateParameters();
+        StampParameters(4, 11, 29, 11, 24);
+    }
+};
+
+class SansAmp final : public TypedComponent<kSansAmpType, SansAmpAU> {};
+
+} // namespace MV::TAV::COMP
