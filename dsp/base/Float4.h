@@ -140,9 +140,13 @@ struct alignas(16) Int4 {
         _mm_store_si128(reinterpret_cast<__m128i*>(i), v);
         return i[lane & 3];
     }
+    static Int4 Load(const std::int32_t* alignedFour) {
+        return Int4(_mm_load_si128(reinterpret_cast<const __m128i*>(alignedFour)));
+    }
     void Store(std::int32_t* alignedFour) const { _mm_store_si128(reinterpret_cast<__m128i*>(alignedFour), v); }
     friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
     friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
+    friend Int4 operator&(Int4 a, Int4 b) { return Int4(_mm_and_si128(a.v, b.v)); }
 };
 
 // Rounds toward zero, as a C cast does. NaN and out-of-range lanes give INT_MIN: callers clamp first.
