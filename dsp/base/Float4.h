@@ -97,6 +97,10 @@ inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
 inline bool AnyLane(Float4 mask) {
     return _mm_movemask_ps(mask.v) != 0;
 }
+// Bit j set where lane j of the mask is true.
+inline int LaneBits(Float4 mask) {
+    return _mm_movemask_ps(mask.v);
+}
 inline float HorizontalSum(Float4 x) {
     __m128 shuf = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1));
     __m128 sums = _mm_add_ps(x.v, shuf);
@@ -155,6 +159,11 @@ inline Int4 Truncate(Float4 x) {
 }
 inline Float4 ToFloat(Int4 x) {
     return Float4(_mm_cvtepi32_ps(x.v));
+}
+// The next integer down, as std::floor gives it, for |x| < 2^31.
+inline Float4 Floor(Float4 x) {
+    const Float4 t = ToFloat(Truncate(x));
+    return t - (Float4(_mm_and_ps((t > x).v, _mm_set1_ps(1.0f))));
 }
 
 // Rows to columns: afterwards r0 holds the first lanes of the four rows, r1 the second lanes, and so on.
