@@ -163,7 +163,7 @@ inline Float4 ToFloat(Int4 x) {
 // The next integer down, as std::floor gives it, for |x| < 2^31.
 inline Float4 Floor(Float4 x) {
     const Float4 t = ToFloat(Truncate(x));
-    return t - (Float4(_mm_and_ps((t > x).v, _mm_set1_ps(1.0f))));
+    return t - ((t > x) & Float4(1.0f));
 }
 
 // Rows to columns: afterwards r0 holds the first lanes of the four rows, r1 the second lanes, and so on.
