@@ -136,6 +136,10 @@ inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
 inline bool AnyLane(Float4 mask) {
     return _mm_movemask_ps(mask.v) != 0;
 }
+// Bit j set where lane j of the mask is true.
+inline int LaneBits(Float4 mask) {
+    return _mm_movemask_ps(mask.v);
+}
 inline float HorizontalSum(Float4 x) {
     __m128 shuf = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1));
     __m128 sums = _mm_add_ps(x.v, shuf);
@@ -179,9 +183,13 @@ struct alignas(16) Int4 {
         _mm_store_si128(reinterpret_cast<__m128i*>(i), v);
         return i[lane & 3];
     }
+    static Int4 Load(const std::int32_t* alignedFour) {
+        return Int4(_mm_load_si128(reinterpret_cast<const __m128i*>(alignedFour)));
+    }
     void Store(std::int32_t* alignedFour) const { _mm_store_si128(reinterpret_cast<__m128i*>(alignedFour), v); }
     friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
     friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
+    friend Int4 operator&(Int4 a, Int4 b) { return Int4(_mm_and_si128(a.v, b.v)); }
 };
 
 // Rounds toward zero, as a C cast does. NaN and out-of-range lanes give INT_MIN: callers clamp first.
@@ -190,6 +198,11 @@ inline Int4 Truncate(Float4 x) {
 }
 inline Float4 ToFloat(Int4 x) {
     return Float4(_mm_cvtepi32_ps(x.v));
+}
+// The next integer down, as std::floor gives it, for |x| < 2^31.
+inline Float4 Floor(Float4 x) {
+    const Float4 t = ToFloat(Truncate(x));
+    return t - ((t > x) & Float4(1.0f));
 }
 
 // Rows to columns: afterwards r0 holds the first lanes of the four rows, r1 the second lanes, and so on.

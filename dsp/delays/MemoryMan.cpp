@@ -319,21 +319,26 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
     const WaveShapingTables::TableEntry* table = curve->WorkingTable();
     const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
     const Float4 envK(envelopeCoefficient);
+    // The line writes are Float4 stores that may alias any member: the coefficients are locals for the block.
+    Float4 inputK = kInput, boostK = kBoost, aK = kA, bK = kB;
+    float bassK = bassCoefficient;
+    const Float4 emphasisK = kEmphasis, zeroK = deEmphasisZero, poleK = deEmphasisPole;
+    const float decayPeak = decay1, decayOffset = decay3;
+    // The damping only changes between blocks.
+    const Float4 dampingA(damping[0], damping[0], damping[1], damping[1]), dampingB(1.0f, 1.0f, damping[2], damping[2]);
 
     for (int n = 0; n < frames; ++n) {
         r0 += st0;
         r1 += st1;
         r2 += st2;
         if (refresh) {
-            kInput = Float4(r1.Get<0>(), r1.Get<0>(), r1.Get<2>(), r1.Get<2>());
-            kBoost = Float4(kBoost.Get<0>(), kBoost.Get<1>(), r1.Get<3>(), r1.Get<3>());
-            kA = Float4(r2.Get<0>(), r2.Get<0>(), r2.Get<1>(), r2.Get<1>());
-            kB = Float4(r1.Get<1>(), r1.Get<1>(), r2.Get<2>(), r2.Get<2>());
-            bassCoefficient = r2.Get<3>();
+            inputK = Float4(r1.Get<0>(), r1.Get<0>(), r1.Get<2>(), r1.Get<2>());
+            boostK = Float4(boostK.Get<0>(), boostK.Get<1>(), r1.Get<3>(), r1.Get<3>());
+            aK = Float4(r2.Get<0>(), r2.Get<0>(), r2.Get<1>(), r2.Get<1>());
+            bK = Float4(r1.Get<1>(), r1.Get<1>(), r2.Get<2>(), r2.Get<2>());
+            bassK = r2.Get<3>();
             refresh = ramp.running;
         }
-        dA = Float4(damping[0], damping[0], damping[1], damping[1]);
-        dB = Float4(1.0f, 1.0f, damping[2], damping[2]);
 
         // The line's output: the entry written n frames ago, with the delay and level it was written with.
         const float dr = D >= 0.0f ? std::min(D, longest) : 0.0f; // NaN reads the newest
@@ -344,10 +349,10 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
 
         // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
         const float inL = in[0][n], inR = in[1][n];
-        S1 += kInput * (Float4(inL, inR, x2.Get<2>(), x2.Get<3>()) - S1);
+        S1 += inputK * (Float4(inL, inR, x2.Get<2>(), x2.Get<3>()) - S1);
         const Float4 T(r0.Get<kInputGain>() * S1.Get<0>(), r0.Get<kInputGain>() * S1.Get<1>(),
                        r0.Get<kFeedback>() * S1.Get<2>(), r0.Get<kFeedback>() * S1.Get<3>());
-        S2 += kBoost * (T - S2);
+        S2 += boostK * (T - S2);
         const Float4 rec = T + S2;
 
         // Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal.
@@ -356,17 +361,17 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         const float peak = std::max(bB.Get<0>() * bB.Get<0>(), bB.Get<1>() * bB.Get<1>());
         const Float4 v3(rec.Get<0>(), rec.Get<1>(), modulated, peak);
         const Float4 emphasised = Float4(2.0f) * v3 - S3;
-        S3 += kEmphasis * (v3 - S3);
+        S3 += emphasisK * (v3 - S3);
         const float smoothedDelay = S3.Get<2>(), drive = S3.Get<3>();
 
         // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
         const Float4 u =
             Float4(emphasised.Get<0>() + S2.Get<2>(), emphasised.Get<1>() + S2.Get<3>(), tap.Get<0>(), tap.Get<1>()) *
             gc;
-        bA += kA * (u - lA - dA * bA);
-        lA += kA * bA;
-        bB += kB * (lA - playbackLanes * lB - dB * bB);
-        lB += playbackLanes * kB * bB;
+        bA += aK * (u - lA - dampingA * bA);
+        lA += aK * bA;
+        bB += bK * (lA - playbackLanes * lB - dampingB * bB);
+        lB += playbackLanes * bK * bB;
         env += envK * (Abs(Float4(u.Get<0>(), u.Get<1>(), lB.Get<2>(), lB.Get<3>())) - env);
 
         // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
@@ -382,7 +387,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         for (int l = 0; l < 4; ++l) {
             const bool self = ab[l] != 0.0f, other = ab[l ^ 2] != 0.0f;
             g[l] = self && !other;
-            nextM[l] = g[l] ? std::max(decay1 * mq[l], qq[l]) : kClipRest;
+            nextM[l] = g[l] ? std::max(decayPeak * mq[l], qq[l]) : kClipRest;
         }
         for (int c = 0; c < 2; ++c) {
             if (g[c])
@@ -390,7 +395,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
             else if (g[c + 2])
                 H[c] = std::min(qq[c + 2] - mq[c + 2], H[c]);
             else
-                H[c] *= decay3;
+                H[c] *= decayOffset;
         }
         M = Float4::Load(nextM);
 
@@ -404,7 +409,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         for (int c = 0; c < 2; ++c) {
             const float yv = c == 0 ? shaped.Get<0>() : shaped.Get<1>();
             written[c] = yv - F[c];
-            F[c] += bassCoefficient * (yv - F[c]);
+            F[c] += bassK * (yv - F[c]);
         }
         t[w] = Float4(written[0], written[1], smoothedDelay, drive);
         w = (w - 1) & mask;
@@ -425,7 +430,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         // x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
         const Float4 xPrime(x2.Get<0>(), x2.Get<1>(), expandedL, expandedR);
         const Float4 y = xPrime + de;
-        de = deEmphasisZero * xPrime - deEmphasisPole * y;
+        de = zeroK * xPrime - poleK * y;
         x2 = Float4(y.Get<2>(), y.Get<3>(), expandedL, expandedR);
 
         out[0][n] = r0.Get<kDry>() * S1.Get<0>() + r0.Get<kWet>() * y.Get<0>();
@@ -435,6 +440,13 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[0] = r0;
     ramp.current[1] = r1;
     ramp.current[2] = r2;
+    kInput = inputK;
+    kBoost = boostK;
+    kA = aK;
+    kB = bK;
+    bassCoefficient = bassK;
+    dA = dampingA;
+    dB = dampingB;
     s1 = S1;
     s2 = S2;
     s3 = S3;

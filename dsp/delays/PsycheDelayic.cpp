@@ -256,10 +256,14 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
     float ph[2] = {phase[0], phase[1]}, sg[2] = {fadeSign[0], fadeSign[1]};
     alignas(16) std::int32_t whole[4];
     alignas(16) float fraction[4];
+    int active = 0; // bit h: head h is sounding
     for (int h = 0; h < 4; ++h) {
         whole[h] = headWhole[h];
         fraction[h] = headFraction[h];
+        active |= headActive[h] ? 1 << h : 0;
     }
+    Int4 wholes = Int4::Load(whole);
+    Float4 fractions = Float4::Load(fraction);
     // Pitching up stretches the kernel by 1/r so that it also filters what would alias.
     // A ratio within the exponential table's error of 1 is no transposition.
     constexpr float kUnity = 1.0001f;
@@ -287,19 +291,21 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
         }
         const float wL = (ph[0] * ph[0] - 1.0f) * sg[0], wR = (ph[1] * ph[1] - 1.0f) * sg[1];
         const Float4 gains(0.4999f + wL, 0.4999f - wL, 0.4999f + wR, 0.4999f - wR);
-        alignas(16) float g[4];
-        gains.Store(g);
-        for (int h = 0; h < 4; ++h) {
-            if (g[h] > 0.0f) {
-                if (!headActive[h]) {
+        // A head that fades in starts at the channel's delay.
+        const int sounding = LaneBits(gains > Float4(0.0f));
+        if (const int starting = sounding & ~active) [[unlikely]] {
+            wholes.Store(whole);
+            fractions.Store(fraction);
+            for (int h = 0; h < 4; ++h) {
+                if (starting & (1 << h)) {
                     whole[h] = startWhole[h / 2];
                     fraction[h] = startFraction[h / 2];
-                    headActive[h] = true;
                 }
-            } else {
-                headActive[h] = false;
             }
+            wholes = Int4::Load(whole);
+            fractions = Float4::Load(fraction);
         }
+        active = sounding;
 
         const float cross = mix.Get<kCross>(), feedback = mix.Get<kFeedback>(), inputGain = motion.Get<3>();
         const float fbL = yL + cross * (yR - yL), fbR = yR + cross * (yL - yR);
@@ -307,22 +313,18 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
 
         // Head motion: the fraction carries into the whole delay.
         const Float4 speed(motion.Get<0>(), motion.Get<1>(), motion.Get<2>(), motion.Get<2>());
-        Float4 f = Float4::Load(fraction) + speed;
-        alignas(16) float moved[4];
-        f.Store(moved);
-        for (int h = 0; h < 4; ++h) {
-            const float carry = std::floor(moved[h]);
-            whole[h] += static_cast<int>(carry);
-            fraction[h] = moved[h] - carry;
-        }
-        f = Float4::Load(fraction);
+        const Float4 moved = fractions + speed;
+        const Float4 carry = Floor(moved);
+        wholes = wholes + Truncate(carry);
+        fractions = moved - carry;
+        const Float4 f = fractions;
 
         const int previous = w;
         w = (w + 1) & mask;
         buffer[w] = {inputGain * xL + feedback * fbL, inputGain * xR + feedback * fbR};
 
-        const int i0 = previous - whole[0], i1 = previous - whole[1], i2 = previous - whole[2],
-                  i3 = previous - whole[3];
+        (Int4(previous) - wholes).Store(whole);
+        const int i0 = whole[0], i1 = whole[1], i2 = whole[2], i3 = whole[3];
         Float4 v;
         if (linear) {
             const Float4 a = gather(i0, i1, i2, i3), b = gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1);
@@ -371,9 +373,12 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
         phase[c] = ph[c];
         fadeSign[c] = sg[c];
     }
+    wholes.Store(whole);
+    fractions.Store(fraction);
     for (int h = 0; h < 4; ++h) {
         headWhole[h] = whole[h];
         headFraction[h] = fraction[h];
+        headActive[h] = (active >> h) & 1;
     }
     return frames;
 }

@@ -356,6 +356,18 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
     const int mask = tape.Mask();
     const float longest = static_cast<float>(mask - 2);
     int w = write;
+    // The tape writes are Float4 stores that may alias any member: what the loop reads and writes is a local.
+    std::uint32_t shift = noise;
+    int countdown = dropoutCountdown;
+    float treble = playbackTreble;
+    const float trebleOn = tapeTrebleCoefficient, interval = dropoutInterval;
+    const int dropout = dropoutLength;
+    const float hissLevel = hiss, warbleLevel = warbleAmount;
+    const Float4 c2 = k2, c3 = k3, c4 = k4, rate = speedRate, lower = speedLower, upper = speedUpper;
+    const float delay0 = heads[0].baseDelay, delay1 = heads[1].baseDelay;
+    const float correction0 = heads[0].correction, correction1 = heads[1].correction;
+    const float motorGoal = motorTarget, inverse = 1.0f / motorGoal;
+    const bool withReverb = reverbActive;
 
     for (int n = 0; n < frames; ++n) {
         r0 += s0;
@@ -366,35 +378,35 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
         // Hiss and warble from a 32-bit shift register, three bits a frame.
         int bits[3];
         for (int& b : bits) {
-            b = static_cast<int>(((noise >> 31) ^ (noise >> 6)) & 1u);
-            noise = (noise << 1) | static_cast<std::uint32_t>(b);
+            b = static_cast<int>(((shift >> 31) ^ (shift >> 6)) & 1u);
+            shift = (shift << 1) | static_cast<std::uint32_t>(b);
         }
         // Dropouts: the playback treble vanishes for a moment at random intervals.
-        if (dropoutCountdown == 0) {
-            if (playbackTreble == 0.0f) {
-                const float r = static_cast<float>((noise & 0xFFFFu) + 1u);
-                const float interval = std::log(r * 1.5259e-5f) * dropoutInterval + 0.5f;
-                const int next = static_cast<int>(std::clamp(interval, 0.0f, 1e9f));
-                playbackTreble = tapeTrebleCoefficient;
-                dropoutCountdown = next - dropoutLength;
-                if (dropoutCountdown <= 0) {
-                    playbackTreble = 0.0f;
-                    dropoutCountdown = std::max(next, 1);
+        if (countdown == 0) [[unlikely]] {
+            if (treble == 0.0f) {
+                const float r = static_cast<float>((shift & 0xFFFFu) + 1u);
+                const float wait = std::log(r * 1.5259e-5f) * interval + 0.5f;
+                const int next = static_cast<int>(std::clamp(wait, 0.0f, 1e9f));
+                treble = trebleOn;
+                countdown = next - dropout;
+                if (countdown <= 0) {
+                    treble = 0.0f;
+                    countdown = std::max(next, 1);
                 }
             } else {
-                playbackTreble = 0.0f;
-                dropoutCountdown = dropoutLength;
+                treble = 0.0f;
+                countdown = dropout;
             }
         }
-        if (dropoutCountdown > 0) --dropoutCountdown;
+        if (countdown > 0) --countdown;
         const Float4 noiseIn(static_cast<float>(bits[0]) - 0.5f, static_cast<float>(bits[1]) - 0.5f,
                              static_cast<float>(bits[2]) - 0.5f, 1.0f);
-        const Float4 noiseVector = noiseIn * Float4(hiss, hiss, warbleAmount, playbackTreble);
+        const Float4 noiseVector = noiseIn * Float4(hissLevel, hissLevel, warbleLevel, treble);
 
         // The two playback heads: the distance follows the tape speed, linearly interpolated.
         Float4 taps[2];
         for (int h = 0; h < 2; ++h) {
-            const float wanted = heads[h].baseDelay * (h == 0 ? state.Get<0>() : state.Get<1>());
+            const float wanted = h == 0 ? delay0 * state.Get<0>() : delay1 * state.Get<1>();
             const float distance = wanted >= 0.0f ? std::min(wanted, longest) : 0.0f; // NaN reads the newest
             const int i = static_cast<int>(distance);
             const float f = distance - static_cast<float>(i);
@@ -417,15 +429,15 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
         const Float4 y(sat.Get<0>() + noiseVector.Get<0>(), sat.Get<1>() + noiseVector.Get<1>(), pL, pR);
         const Float4 d2 = y - F2;
         const Float4 z = Select(lowLanes > Float4(0.0f), d2, y + Float4(r1.Get<2>()) * d2);
-        F2 += k2 * d2;
+        F2 += c2 * d2;
         const Float4 d3 = z - F3;
-        F3 += k3 * d3;
+        F3 += c3 * d3;
         const float eL = z.Get<2>() + r1.Get<3>() * F3.Get<2>(), eR = z.Get<3>() + r1.Get<3>() * F3.Get<3>();
 
         // The record amplifier's 9.4 kHz low-pass beside the warble and dropout smoothers.
         const Float4 x4(d3.Get<0>(), d3.Get<1>(), noiseVector.Get<2>(), noiseVector.Get<3>());
-        B += k4 * (x4 - lowLanes * Lo - damping * B);
-        Lo += lowLanes * k4 * B;
+        B += c4 * (x4 - lowLanes * Lo - damping * B);
+        Lo += lowLanes * c4 * B;
 
         const float recL = r0.Get<kInputGain>() * hpL + r0.Get<kFeedback>() * pL;
         const float recR = r0.Get<kInputGain>() * hpR + r0.Get<kFeedback>() * pR;
@@ -443,19 +455,18 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
         // The tape equation: read distances move by 1 - v_now / v_recorded per sample and drift back to nominal.
         const float motor = state.Get<2>();
         const float now = motor + B.Get<2>();
-        const float inverse = 1.0f / motorTarget;
-        const Float4 target(inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, a.Get<2>())) * heads[0].correction,
-                            inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, b.Get<2>())) * heads[1].correction,
-                            motorTarget, drive);
+        const Float4 target(inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, a.Get<2>())) * correction0,
+                            inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, b.Get<2>())) * correction1,
+                            motorGoal, drive);
         // Slower tape and dropouts darken the echoes, from the next frame on.
         const float playback = std::min(motor * B.Get<3>(), 1.0f);
         input1 = Float4(input1.Get<0>(), input1.Get<1>(), playback, playback);
-        state += Clamp((target - state) * speedRate, speedLower, speedUpper);
+        state += Clamp((target - state) * rate, lower, upper);
 
         w = (w + 1) & mask;
         t[w] = Float4(Lo.Get<0>(), Lo.Get<1>(), now, 0.0f);
 
-        if (reverbActive) {
+        if (withReverb) {
             float sl, sr;
             const float send = r3.Get<1>();
             spring.ProcessFrame(send * inL, send * inR, sl, sr);
@@ -480,6 +491,9 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
     saturated = sat;
     speedState = state;
     write = w;
+    noise = shift;
+    dropoutCountdown = countdown;
+    playbackTreble = treble;
     return frames;
 }
 

@@ -115,7 +115,7 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
     Float4 lanesA = ramp.current[0], lanesB = ramp.current[1];
     const Float4 stepsA = ramp.step[0], stepsB = ramp.step[1];
     CatmullRomOversampler<kOversampling> os = oversampler;
-    const TableShaper curve = shaper;
+    const WaveShapingTables::TableEntry* const table = shaper.table;
     // Lane by lane: the stages and filters depend on each other only a sub-sample apart. Lanes: stage 1, stage 2,
     // the input filter, the tone stack.
     float x0 = inputs.Get<0>(), x1 = inputs.Get<1>(), x3 = inputs.Get<3>();
@@ -123,7 +123,6 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
           l3 = highPasses.state.Get<3>();
     float y0 = lowPasses.Get<0>(), y1 = lowPasses.Get<1>(), y2 = lowPasses.Get<2>(), y3 = lowPasses.Get<3>();
     float z0 = integrators.Get<0>(), z1 = integrators.Get<1>();
-    const float lo0 = lower.Get<0>(), lo1 = lower.Get<1>(), hi0 = upper.Get<0>(), hi1 = upper.Get<1>();
     const float scale0 = inputScale.Get<0>(), scale1 = inputScale.Get<1>();
     const float integrate0 = integratorGain.Get<0>(), integrate1 = integratorGain.Get<1>();
     const float gain0 = stageGain.Get<0>(), gain1 = stageGain.Get<1>();
@@ -132,6 +131,24 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
     const float m0 = lowPassCoefficients.Get<0>(), m1 = lowPassCoefficients.Get<1>(), m2 = lowPassCoefficients.Get<2>(),
                 m3 = lowPassCoefficients.Get<3>();
     float e = envelope;
+
+    // Each stage's transistor sits in its feedback integrator, and that loop sets the speed: its index
+    // a = (Y - Z) scale + 0.5 is carried in table steps from the first entry (t = a + 127) and formed for the next
+    // sub-sample straight from this one's lookup, t' = r + q k, with r and k from the states before the step:
+    // t' = scale (Y (1 - M) + d gain M - Z + q (gain M - integratorGain)) + 127.5.
+    const float offset = -shaper.lo.First();
+    const float bias = 0.5f + offset;
+    const float first0 = lower.Get<0>() + offset, last0 = upper.Get<0>() + offset;
+    const float first1 = lower.Get<1>() + offset, last1 = upper.Get<1>() + offset;
+    // Both stages' indices side by side (lanes 2 and 3 repeat them), so that the clamp and the conversions are
+    // single vector steps without branches.
+    const Float4 first(first0, first1, first0, first1), last(last0, last1, last0, last1);
+    const Float4 keep(scale0 * (1.0f - m0), scale1 * (1.0f - m1), scale0 * (1.0f - m0), scale1 * (1.0f - m1));
+    const Float4 drive(scale0 * gain0 * m0, scale1 * gain1 * m1, scale0 * gain0 * m0, scale1 * gain1 * m1);
+    const Float4 loop(scale0 * (gain0 * m0 - integrate0), scale1 * (gain1 * m1 - integrate1),
+                      scale0 * (gain0 * m0 - integrate0), scale1 * (gain1 * m1 - integrate1));
+    const Float4 scale(scale0, scale1, scale0, scale1);
+    Float4 t = scale * Float4(y0 - z0, y1 - z1, y0 - z0, y1 - z1) + Float4(bias);
 
     for (int n = 0; n < frames; ++n) {
         const float x = (in[0][n] + in[1][n]) * 0.5f;
@@ -144,11 +161,14 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
             // Sub-sample m (in time order) is the one kOversampling - 1 - m steps old.
             const float x2 = subSamples[kOversampling - 1 - m];
 
-            // Each stage's transistor sits in its feedback integrator.
-            const float q0 = curve.Shape((y0 - z0) * scale0 + 0.5f, lo0, hi0);
-            const float q1 = curve.Shape((y1 - z1) * scale1 + 0.5f, lo1, hi1);
-            z0 += q0 * integrate0;
-            z1 += q1 * integrate1;
+            // The nonlinear element of both stages: the table entry below the clamped index, its segment extended
+            // with the unclamped fraction. NaN takes the low end.
+            const Int4 index = Truncate(Clamp(t, first, last));
+            const Float4 f = t - ToFloat(index);
+            Float4 value, slope;
+            GatherPairs(&table->value, index, value, slope);
+            const Float4 q = value + f * slope;
+            const float q0 = q.Get<0>(), q1 = q.Get<1>();
 
             // Couplings: the stages' bass, the input's 43.65 Hz, the tone stack's 3729.31 Hz.
             const float d0 = x0 - l0, d1 = x1 - l1, d2 = x2 - l2, d3 = x3 - l3;
@@ -156,6 +176,13 @@ int BigFuzzPsi::Process(const float* const* in, float* const* out, int frames) {
             l1 += a1 * d1;
             l2 += a2 * d2;
             l3 += a3 * d3;
+
+            // The next index from this lookup (value and slope each carried by the loop gain).
+            const Float4 r = keep * Float4(y0, y1, y0, y1) + drive * Float4(d0, d1, d0, d1) -
+                             scale * Float4(z0, z1, z0, z1) + Float4(bias);
+            t = (r + loop * value) + f * (loop * slope);
+            z0 += q0 * integrate0;
+            z1 += q1 * integrate1;
 
             // Low-passes: each stage's inverting gain, the input's treble with the sustain gain, the tone stack's
             // low path fed from stage 2 (before its update).

@@ -78,8 +78,11 @@ ShelfCoefficients Shelf(float corner, float gain, float rate) {
     return {t - 1.0f, 1.0f / (t + 1.0f), t, gain - 1.0f};
 }
 
+// p less its nearest integer (ties to even), for |p| < 2^22: adding and taking away 1.5 * 2^23 rounds to the
+// integer in the current rounding mode exactly as nearbyint does, without the library call.
 float Wrap(float p) {
-    return p - std::nearbyint(p);
+    constexpr float kRoundingOffset = 12582912.0f;
+    return p - ((p + kRoundingOffset) - kRoundingOffset);
 }
 
 } // namespace
@@ -313,96 +316,128 @@ int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) 
     Float4 switchGain = ramp.current[0];
     const Float4 switchStep = ramp.step[0];
     float phase = lfoPhase;
+    const float depth = lfoDepth, step = lfoStep;
     int countdown = freezeCountdown;
+    bool frozen = latchedFreeze;
     float g[3] = {gains[0], gains[1], gains[2]};
+    float targets[3] = {gainTargets[0], gainTargets[1], gainTargets[2]};
     const float c = gainCoefficient;
-    const Float4 a = loopGain, couplingGain(coupling);
+    const float dryLeft = balanceLeft, dryRight = balanceRight;
+    const Float4 a = loopGain, couplingGain(coupling), tapsL = leftTaps, tapsR = rightTaps;
+    const Shelf4 tilt = outputShelf;
+    const bool tiltIsHigh = outputShelfIsHigh;
     Float4 outMemory = outputMemory;
     int w = write;
     const int mask = lineLength - 1;
     float* const memory = lineMemory.get();
     const int stride = lineStride, ringLength = lineLength;
+    // The line writes go through a float pointer that may alias any member: the loop state and its coefficients
+    // live in locals for the block.
+    Float4 last[kGroups], lowState[kGroups], highState[kGroups], lengths[kGroups], longestRead[kGroups];
+    Shelf4 lows[kGroups], highs[kGroups];
+    Float4 lowGain[kGroups]; // the low shelf's (gain - 1) t
+    Int4 lineStart[kGroups]; // each lane's line, as an offset into the memory
+    float* lines[kGroups][4];
+    for (int k = 0; k < kGroups; ++k) {
+        lowGain[k] = lowShelf[k].gainMinusOne * lowShelf[k].t;
+        alignas(16) const std::int32_t start[4] = {k * stride, (kGroups + k) * stride, (2 * kGroups + k) * stride,
+                                                   (3 * kGroups + k) * stride};
+        lineStart[k] = Int4::Load(start);
+        for (int lane = 0; lane < 4; ++lane)
+            lines[k][lane] = memory + start[lane];
+        last[k] = lastOut[k];
+        lowState[k] = lowMemory[k];
+        highState[k] = highMemory[k];
+        lengths[k] = length[k];
+        longestRead[k] = longest[k];
+        lows[k] = lowShelf[k];
+        highs[k] = highShelf[k];
+    }
 
     for (int n = 0; n < frames; ++n) {
         switchGain += switchStep;
         const float on = switchGain.First();
-        if (countdown >= 0) {
+        if (countdown >= 0) [[unlikely]] {
             if (countdown == 0) {
-                latchedFreeze = freeze;
-                gainTargets[kInput] = mute || latchedFreeze ? 0.0f : 1.0f;
+                frozen = latchedFreeze = freeze;
+                targets[kInput] = gainTargets[kInput] = mute || frozen ? 0.0f : 1.0f;
             }
             --countdown;
         }
 
         // Quadrature LFO: lanes 0 and 2 on one phase, 1 and 3 a quarter cycle later; 0 to twice the depth.
-        phase = Wrap(phase + lfoStep);
+        phase = Wrap(phase + step);
         const float phase2 = Wrap(phase + 0.25f);
-        const float sweepA = lfoDepth * ((8.0f - 16.0f * std::fabs(phase)) * phase + 1.0f);
-        const float sweepB = lfoDepth * ((8.0f - 16.0f * std::fabs(phase2)) * phase2 + 1.0f);
+        const float sweepA = depth * ((8.0f - 16.0f * std::fabs(phase)) * phase + 1.0f);
+        const float sweepB = depth * ((8.0f - 16.0f * std::fabs(phase2)) * phase2 + 1.0f);
         const Float4 sweep(sweepA, sweepB, sweepA, sweepB);
 
         // Each line's last output through its low and high shelf.
         Float4 y[kGroups];
         Float4 sums;
         for (int k = 0; k < kGroups; ++k) {
-            const Shelf4& lo = lowShelf[k];
-            Float4 z = (lastOut[k] - lo.tm1 * lowMemory[k]) * lo.inv;
-            Float4 v = lastOut[k] + lo.gainMinusOne * lo.t * (z + lowMemory[k]);
-            lowMemory[k] = z;
-            const Shelf4& hi = highShelf[k];
-            z = (v - hi.tm1 * highMemory[k]) * hi.inv;
-            v = v + hi.gainMinusOne * (z - highMemory[k]);
-            highMemory[k] = z;
+            const Shelf4& lo = lows[k];
+            Float4 z = (last[k] - lo.tm1 * lowState[k]) * lo.inv;
+            Float4 v = last[k] + lowGain[k] * (z + lowState[k]);
+            lowState[k] = z;
+            const Shelf4& hi = highs[k];
+            z = (v - hi.tm1 * highState[k]) * hi.inv;
+            v = v + hi.gainMinusOne * (z - highState[k]);
+            highState[k] = z;
             y[k] = v;
             sums += v;
         }
 
         // The wet signals through the output tilt.
-        const float wetL = HorizontalSum(leftTaps * sums), wetR = HorizontalSum(rightTaps * sums);
+        const float wetL = HorizontalSum(tapsL * sums), wetR = HorizontalSum(tapsR * sums);
         const Float4 wetIn(wetL, wetR, 0.0f, 0.0f);
-        const Float4 z = (wetIn - outputShelf.tm1 * outMemory) * outputShelf.inv;
-        const Float4 part = outputShelfIsHigh ? z - outMemory : outputShelf.t * (z + outMemory);
+        const Float4 z = (wetIn - tilt.tm1 * outMemory) * tilt.inv;
+        const Float4 part = tiltIsHigh ? z - outMemory : tilt.t * (z + outMemory);
         outMemory = z;
-        const Float4 wet = wetIn + outputShelf.gainMinusOne * part;
+        const Float4 wet = wetIn + tilt.gainMinusOne * part;
 
         for (int k = 0; k < 3; ++k)
-            g[k] += (gainTargets[k] - g[k]) * c;
+            g[k] += (targets[k] - g[k]) * c;
         const float xL = in[0][n], xR = in[1][n];
         const float uL = g[kInput] * xL, uR = g[kInput] * xR;
-        const float dL = latchedFreeze ? uL : xL, dR = latchedFreeze ? uR : xR;
-        out[0][n] = xL + on * (g[kDry] * balanceLeft * dL + g[kWet] * wet.Get<0>() - xL);
-        out[1][n] = xR + on * (g[kDry] * balanceRight * dR + g[kWet] * wet.Get<1>() - xR);
+        const float dL = frozen ? uL : xL, dR = frozen ? uR : xR;
+        out[0][n] = xL + on * (g[kDry] * dryLeft * dL + g[kWet] * wet.Get<0>() - xL);
+        out[1][n] = xR + on * (g[kDry] * dryRight * dR + g[kWet] * wet.Get<1>() - xR);
 
         // Householder coupling: every line gets its own output times the loop gain minus a share of the sum.
         const Float4 q = couplingGain * Float4(HorizontalSum(sums));
         const Float4 evenOdd(uL, uR, uL, uR), oddEven(uR, uL, uR, uL);
         const int next = (w + 1) & mask;
+        // The first frames are kept again past the end of each line, so that a read of four never wraps.
+        const int copy = w < 3 ? w + ringLength : -1;
+        const Int4 nextFrame(next), ringMask(mask);
         for (int k = 0; k < kGroups; ++k) {
             const Float4 input = a * y[k] + q + ((k & 1) ? oddEven : evenOdd);
             alignas(16) float v[4];
             input.Store(v);
-            for (int lane = 0; lane < 4; ++lane) {
-                float* line = memory + (kGroups * lane + k) * stride;
-                line[w] = v[lane];
-                if (w < 3) line[w + ringLength] = v[lane];
+            for (int lane = 0; lane < 4; ++lane)
+                lines[k][lane][w] = v[lane];
+            if (copy >= 0) [[unlikely]] {
+                for (int lane = 0; lane < 4; ++lane)
+                    lines[k][lane][copy] = v[lane];
             }
             // The value written length + sweep frames ago, by a Catmull-Rom cubic over four neighbours.
-            const Float4 d = Clamp(length[k] + sweep + Float4(3.0f), Float4(4.0f), longest[k]);
+            const Float4 d = Clamp(lengths[k] + sweep + Float4(3.0f), Float4(4.0f), longestRead[k]);
             const Int4 whole = Truncate(d);
             const Float4 frac = d - ToFloat(whole);
             alignas(16) std::int32_t i[4];
-            whole.Store(i);
-            Float4 b0 = Float4::LoadUnaligned(memory + k * stride + ((next - i[0]) & mask));
-            Float4 b1 = Float4::LoadUnaligned(memory + (kGroups + k) * stride + ((next - i[1]) & mask));
-            Float4 b2 = Float4::LoadUnaligned(memory + (2 * kGroups + k) * stride + ((next - i[2]) & mask));
-            Float4 b3 = Float4::LoadUnaligned(memory + (3 * kGroups + k) * stride + ((next - i[3]) & mask));
+            (((nextFrame - whole) & ringMask) + lineStart[k]).Store(i);
+            Float4 b0 = Float4::LoadUnaligned(memory + i[0]);
+            Float4 b1 = Float4::LoadUnaligned(memory + i[1]);
+            Float4 b2 = Float4::LoadUnaligned(memory + i[2]);
+            Float4 b3 = Float4::LoadUnaligned(memory + i[3]);
             Transpose(b0, b1, b2, b3);
             const Float4 f2 = frac * frac, f3 = f2 * frac;
             const Float4 w0 = Float4(1.5f) * f3 - Float4(2.5f) * f2 + Float4(1.0f);
             const Float4 wm1 = Float4(-1.5f) * f3 + Float4(2.0f) * f2 + Float4(0.5f) * frac;
             const Float4 wm2 = Float4(0.5f) * f3 - Float4(0.5f) * f2;
             const Float4 w1 = Float4(-0.5f) * f3 + f2 - Float4(0.5f) * frac;
-            lastOut[k] = w1 * b3 + w0 * b2 + wm1 * b1 + wm2 * b0;
+            last[k] = w1 * b3 + w0 * b2 + wm1 * b1 + wm2 * b0;
         }
         w = next;
     }
@@ -412,6 +447,11 @@ int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) 
     freezeCountdown = countdown;
     for (int k = 0; k < 3; ++k)
         gains[k] = g[k];
+    for (int k = 0; k < kGroups; ++k) {
+        lastOut[k] = last[k];
+        lowMemory[k] = lowState[k];
+        highMemory[k] = highState[k];
+    }
     outputMemory = outMemory;
     write = w;
     return frames;

@@ -46,7 +46,7 @@ protected:
 
     // One frame of all four springs: x per spring in, each spring's output after four all-passes out. Advances the
     // ramps.
-    Float4 Run(State& s, Float4 x) {
+    [[gnu::always_inline]] Float4 Run(State& s, Float4 x) {
         ramp.Advance();
         const Float4 coefficients = ramp.current[kCoefficientRamp];
         const Float4 delays = ramp.current[kDelayRamp];
@@ -75,9 +75,14 @@ protected:
         const Float4 z = GatherLanes(lineA, r0, r1, r2, r3);
 
         // Dispersion: eight all-passes pipelined across frames; the fifth takes the fourth's output of this frame.
-        Float4 out[kAllPasses];
+        // The inputs are last frame's outputs, taken before any is overwritten.
+        Float4 inputs[kAllPasses];
+        inputs[0] = z;
+        for (int i = 1; i < kAllPasses; ++i)
+            inputs[i] = s.allPassOut[i - 1];
+#pragma GCC unroll 8
         for (int i = 0; i < kAllPasses; ++i) {
-            const Float4 in = i == 0 ? z : (i == 4 ? out[3] : s.allPassOut[i - 1]);
+            const Float4 in = i == 4 ? s.allPassOut[3] : inputs[i];
             // Springs 2 and 3 have the all-passes of 0 and 1: two rows hold the four reads.
             const Float4 even = allPass[i][s.allPassWrite - allPassDelay[i][0]];
             const Float4 odd = allPass[i][s.allPassWrite - allPassDelay[i][1]];
@@ -86,17 +91,17 @@ protected:
             s.allPassRead[i] = current;
             const Float4 v = in - Float4(kAllPassGain) * e;
             allPass[i][s.allPassWrite] = v;
-            out[i] = e + Float4(kAllPassGain) * v;
+            s.allPassOut[i] = e + Float4(kAllPassGain) * v;
         }
-        for (int i = 0; i < kAllPasses; ++i)
-            s.allPassOut[i] = out[i];
 
-        lineB[s.lineWrite] = out[7];
+        lineB[s.lineWrite] = s.allPassOut[7];
         s.feedback = GatherLanes(lineB, r0, r1, r2, r3);
-        return out[3];
+        return s.allPassOut[3];
     }
 
-    float Level() const { return ramp.current[kCoefficientRamp].Get<kLevel>(); }
+    float Level() const {
+        return ramp.current[kCoefficientRamp].Get<kLevel>();
+    }
 
     bool DoInit() override;
     void DoRelease() override;
@@ -145,7 +150,7 @@ public:
     }
 
 private:
-    void Frame(State& s, float inLeft, float inRight, float& outLeft, float& outRight) {
+    [[gnu::always_inline]] void Frame(State& s, float inLeft, float inRight, float& outLeft, float& outRight) {
         const Float4 y = Run(s, Float4(inLeft, inLeft, inRight, inRight));
         const float level = Level();
         outLeft = inLeft + (y.Get<0>() + y.Get<1>() - inLeft) * level;

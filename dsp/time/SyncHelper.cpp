@@ -265,13 +265,9 @@ void LFOHelper::SetPhaseOffset(float x) {
     phaseOffset = a >= 0.5 ? a - 1.0 : a + 1.0;
 }
 
-double LFOHelper::AdvancePhase(int frames) {
-    phase += frames * phaseStep;
+void LFOHelper::WrapPhase() {
     if (!std::isfinite(phase)) phase = 0.0;
     phase -= 2.0 * std::floor((phase + 1.0) / 2.0); // into [-1, 1) without a loop
-    double result = phase + phaseOffset;
-    if (result > 1.0) result -= 2.0;
-    return result;
 }
 
 } // namespace MV::DSP

@@ -90,8 +90,16 @@ public:
     void SetSync(bool on);
     void SetNormalised(double x);
     void SetPhaseOffset(float x);
-    // Advances by `frames` and returns the phase with its offset, in [-1, 1].
-    double AdvancePhase(int frames);
+    // Advances by `frames` and returns the phase with its offset, in [-1, 1]. Inline for the per-sample callers:
+    // while the phase stays in [-1, 1) the wrap changes nothing and is skipped.
+    double AdvancePhase(int frames) {
+        phase += frames * phaseStep;
+        const double shifted = phase + 1.0;
+        if (!(shifted >= 0.0 && shifted < 2.0)) WrapPhase(); // also catches NaN and infinities
+        double result = phase + phaseOffset;
+        if (result > 1.0) result -= 2.0;
+        return result;
+    }
 
     double Phase() const { return phase; }
     void SetPhase(double p) { phase = p; }
@@ -99,6 +107,7 @@ public:
 
 private:
     void UpdatePhaseStep();
+    void WrapPhase();
 
     double cyclesPerBeat = 0.0;
     double phase = 0.0;

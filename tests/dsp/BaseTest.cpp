@@ -148,6 +148,13 @@ TEST(TableBase, OperatingPointWithAndWithoutSolving) {
     EXPECT_NEAR(t.OperatingOutput(), onCurve, 1e-3);
 }
 
+TEST(Float4, FloorMatchesTheLibraryOnBothSidesOfZero) {
+    const float values[] = {0.0f, 0.25f, 1.0f, 1.75f, -0.25f, -1.0f, -1.5f, -2.0f, 1e6f + 0.5f, -1e6f - 0.5f};
+    for (float v : values)
+        EXPECT_EQ(Floor(Float4(v)).First(), std::floor(v)) << v;
+    EXPECT_EQ(LaneBits(Float4(1.0f, -1.0f, 2.0f, -2.0f) > Float4(0.0f)), 0b0101);
+}
+
 TEST(TableClipper, ExtendsTheEndSegmentsAndDelaysByTwoAndThreeQuarterSamples) {
     WaveShapingTables::TS9 t;
     t.BuildWorkingTable(true, 0.5f, 1.0f, 0.0f, true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -164,4 +165,23 @@ TEST(LFOHelper, PhaseLocksToThePositionAndAdvances) {
     const double p = l.AdvancePhase(12000); // a quarter of a second: half a cycle
     EXPECT_NEAR(p, -0.5 + 1.0, 1e-9);       // the offset adds half a cycle
     EXPECT_NEAR(l.Phase(), -0.5, 1e-9);
+}
+
+TEST(LFOHelper, AdvanceWrapsIntoRangeAndRecoversFromNaN) {
+    LFOHelper l;
+    l.SetPhaseOffset(0.0f);
+    struct Case {
+        double start, expected; // after advancing by nothing
+    } cases[] = {{0.25, 0.25}, {-1.0, -1.0}, {1.0, -1.0}, {1.75, -0.25}, {-1.25, 0.75}, {5.5, -0.5}};
+    for (const Case& c : cases) {
+        l.SetPhase(c.start);
+        l.AdvancePhase(0);
+        EXPECT_DOUBLE_EQ(l.Phase(), c.expected) << "from " << c.start;
+    }
+    l.SetPhase(std::nan(""));
+    l.AdvancePhase(0);
+    EXPECT_EQ(l.Phase(), 0.0);
+    l.SetPhase(INFINITY);
+    l.AdvancePhase(0);
+    EXPECT_EQ(l.Phase(), 0.0);
 }
