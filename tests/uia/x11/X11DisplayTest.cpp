@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -74,27 +75,31 @@ private:
             reason_ = "xdotool or xclip is not installed";
             return;
         }
-        // Another test process may take the same free number at the same moment: then the next one is tried.
-        for (int n = 90, attempts = 0; display_ == nullptr && attempts < 8; ++n) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            ++attempts;
-            name_ = ":" + std::to_string(n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the tests, even when they crash
-                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && display_ == nullptr; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;
-                }
-                display_ = XOpenDisplay(name_.c_str());
-            }
+        // The server picks a free display number itself and tells it through a pipe, so that test processes
+        // running side by side never meet on one number.
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            reason_ = "no pipe for Xvfb";
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the tests, even when they crash
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(pipeFds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+            display_ = XOpenDisplay(name_.c_str());
         }
         if (display_ == nullptr) reason_ = "Xvfb did not start";
         setenv("DISPLAY", name_.c_str(), 1);
