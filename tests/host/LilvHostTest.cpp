@@ -282,7 +282,7 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
     EXPECT_EQ(close(), 1);
     EXPECT_EQ(close(), 1);
     EXPECT_EQ(close(), 0); // nothing left to close
-    dlclose(module);
+    // The module stays loaded, as with the other tests: its foundation pools outlive a close by design.
 }
 
 TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
