@@ -1,6 +1,7 @@
 #include "host/catalogue/Catalogue.h"
 
 #include "components/effects/distortion/Distortions.h"
+#include "components/effects/dynamics/Dynamics.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -15,6 +16,7 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDistortions(*this);
+    TAV::COMP::RegisterDynamics(*this);
 }
 
 bool StartLibraries() {
