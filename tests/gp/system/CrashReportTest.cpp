@@ -192,9 +192,15 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 40 + SIGSEGV);
 
+    // The names carry the time of the crash to the second, so the parent compares folders and suffixes only.
     (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
-    const CrashReportNames names = GetCrashReportNames();
-    EXPECT_FALSE(fs::exists(WStringToUtf8(names.miniReportPath.GetFullPath())));
+    const std::string mini = WStringToUtf8(GetCrashReportNames().miniReportPath.GetFullPath());
+    const std::string folder = mini.substr(0, mini.rfind('/') + 1);
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_FALSE(entry.path().string().ends_with("-mini.mvcrash")) << entry.path();
+    }
     EXPECT_NE(told.find("Tolvar 4 has encountered a major problem"), std::string::npos);
-    EXPECT_NE(told.find(WStringToUtf8(names.miniReportPath.GetFullPath())), std::string::npos);
+    EXPECT_NE(told.find(folder), std::string::npos);
+    EXPECT_NE(told.find("-mini.mvcrash"), std::string::npos);
 }
