@@ -34,26 +34,6 @@ void TavBaby::DoSetup() {
     ramp.MarkPending();
 }
 
-void TavBaby::DoReset() {
-    sections.Reset();
-    pipeline = Float4(0.0f);
-}
-
-void TavBaby::DoSwitchOn(bool smooth) {
-    ramp.Request(kFade, 1.0f);
-    setParamPedal(pedal);
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavBaby::DoSwitchOff(bool smooth) {
-    ramp.Request(kFade, 0.0f);
-    if (!smooth) ramp.JumpToTarget();
-}
-
-float TavBaby::SweepHz() const {
-    return ramp.Target(kSweepOmega) / kTwoPi;
-}
-
 void TavBaby::setParamPedal(float x) {
     pedal = x;
     const float d = x * x;
@@ -66,13 +46,6 @@ void TavBaby::setParamPedal(float x) {
     ramp.Request(kSweepOmega, kTwoPi * NoteHz(27.17f * x + 69.83f), jump);
     ramp.Request(kInverseQ, 1.0f / (0.21074f * x + 0.10227f), jump);
     ramp.Request(kBandQ, 0.7545f * DbGain(-15.4137f * d - 6.2786f), jump);
-}
-
-void TavBaby::ProcessControl() {
-    const bool started = ramp.pending;
-    ramp.Tick();
-    if (started) refresh = true;
-    CompleteSwitchOffIfFinished(ramp);
 }
 
 void TavBaby::UpdateSections(Float4 v1) {

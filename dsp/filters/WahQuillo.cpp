@@ -36,26 +36,6 @@ void WahQuillo::DoSetup() {
     ramp.MarkPending();
 }
 
-void WahQuillo::DoReset() {
-    sections.Reset();
-    pipeline = Float4(0.0f);
-}
-
-void WahQuillo::DoSwitchOn(bool smooth) {
-    ramp.Request(kFade, 1.0f);
-    setParamPedal(pedal);
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void WahQuillo::DoSwitchOff(bool smooth) {
-    ramp.Request(kFade, 0.0f);
-    if (!smooth) ramp.JumpToTarget();
-}
-
-float WahQuillo::SweepHz() const {
-    return ramp.Target(kSweepOmega) / kTwoPi;
-}
-
 void WahQuillo::setParamPedal(float x) {
     pedal = x;
     const bool jump = IsOff();
@@ -64,13 +44,6 @@ void WahQuillo::setParamPedal(float x) {
     ramp.Request(kQ, (((16.553f * x - 26.426f) * x + 7.0731f) * x - 2.3922f) * x + 9.3394f, jump);
     ramp.Request(kGainTerm, K2 * g, jump);
     ramp.Request(kCornerOmega, kTwoPi * NoteHz(227.33395f - 94.85055f * x), jump);
-}
-
-void WahQuillo::ProcessControl() {
-    const bool started = ramp.pending;
-    ramp.Tick();
-    if (started) refresh = true;
-    CompleteSwitchOffIfFinished(ramp);
 }
 
 void WahQuillo::UpdateSections(Float4 v0) {

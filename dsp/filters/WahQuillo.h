@@ -4,31 +4,29 @@
 // bilinear sections in transposed direct form, one lane each, pipelined over three frames. Mono in, the same
 // signal on both outputs.
 
-#include "dsp/base/EffectBase.h"
-#include "dsp/base/Filters.h"
+#include "dsp/filters/PipelinedWah.h"
 
 namespace MV::DSP {
 
-class WahQuillo : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+namespace WahQuilloLanes {
+enum Lane : int { kSweepOmega = 0, kQ = 1, kGainTerm = 2, kCornerOmega = 3, kFade = 4 };
+}
+
+class WahQuillo : public PipelinedWah<WahQuillo, WahQuilloLanes::kFade, WahQuilloLanes::kSweepOmega> {
 public:
     void setParamPedal(float x);
 
-    float SweepHz() const;
-    float SweepQ() const { return ramp.Target(kQ); }
+    float SweepQ() const { return ramp.Target(WahQuilloLanes::kQ); }
 
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl();
 
 protected:
     bool DoInit() override;
     void DoRelease() override {}
     void DoSetup() override;
-    void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
 
 private:
-    enum Lane { kSweepOmega = 0, kQ = 1, kGainTerm = 2, kCornerOmega = 3, kFade = 4 };
+    using enum WahQuilloLanes::Lane;
     static constexpr float kShelfPole = 1304.7181f;   // rad/s
     static constexpr float kShelfZero = 2529.3953f;   // rad/s
     static constexpr float kBandOmega = 5218.8726f;   // matching point of the band-pass's bilinear constant
@@ -36,12 +34,7 @@ private:
 
     void UpdateSections(Float4 v0);
 
-    ParamRampGroup2 ramp;
-    float pedal = 0.0f;
-    float K2 = 0.0f, K3 = 0.0f, A = 1.0f, B = 1.0f;
-    Biquad4 sections; // lanes: shelf, band-pass, low-pass, nothing
-    Float4 pipeline;
-    bool refresh = false;
+    float K2 = 0.0f, K3 = 0.0f, A = 1.0f, B = 1.0f; // sections, by lane: shelf, band-pass, low-pass, nothing
 };
 
 } // namespace MV::DSP
