@@ -2,6 +2,8 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/filters/Filters.h"
+#include "components/effects/modulation/Modulation.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -16,6 +18,8 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDistortions(*this);
+    TAV::COMP::RegisterModulationEffects(*this);
+    TAV::COMP::RegisterFilters(*this);
     TAV::COMP::RegisterDynamics(*this);
 }
 

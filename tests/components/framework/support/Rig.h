@@ -4,6 +4,8 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/filters/Filters.h"
+#include "components/effects/modulation/Modulation.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -18,6 +20,8 @@ class TestRegistry final : public DB::ComponentsDatabase {
 public:
     void RegisterComponentTypes() override {
         RegisterDistortions(*this);
+        RegisterModulationEffects(*this);
+        RegisterFilters(*this);
         RegisterDynamics(*this);
     }
 };
