@@ -16,6 +16,10 @@ namespace MV::TAV::COMP {
 
 // "50 Hz" or "60 Hz": the mains frequency of the supply's ripple.
 void MainsText(float normalised, std::u16string& out, const Component* owner);
+// The positions of the amplifiers' selectors.
+void RectifierModeText(float normalised, std::u16string& out, const Component* owner);
+void GrollwerkModeText(float normalised, std::u16string& out, const Component* owner);
+void JazzEffectText(float normalised, std::u16string& out, const Component* owner);
 
 // What every amplifier unit shares, whatever its model: the cabinet response it was last handed, and the hand-over
 // of a response that arrives on a thread that may not touch the model.

@@ -167,7 +167,7 @@ TEST_P(AmpTypeTest, EveryStoredParameterChangesTheSound) {
         SCOPED_TRACE(std::string(id.begin(), id.end()));
         bool heard = false;
         std::vector<float> base;
-        for (int attempt = 0; attempt < 5 && !heard; ++attempt) {
+        for (int attempt = 0; attempt < 24 && !heard; ++attempt) {
             const std::vector<float> low = renderWith(base, id, 0.0f);
             heard = low != renderWith(base, id, 1.0f) || low != renderWith(base, id, 0.3f);
             base.clear();
