@@ -150,6 +150,8 @@ public:
 
     // The type's constructor calls it; None picks mid, big or small, the first the type has.
     void SetInitialViewMode(ViewMode mode);
+    // The type's constructor, after SetInitialViewMode: the stored view mode starts as the view mode.
+    void KeepViewModeAsStored() { storedViewMode = viewMode; }
     // Called once, by the rack when it configures the component.
     void AttachAudio(std::unique_ptr<ComponentAudioBase> unit);
     [[nodiscard]] ComponentAudioBase* GetAudio() const { return audio.get(); }

@@ -1,5 +1,6 @@
 #include "host/catalogue/Catalogue.h"
 
+#include "components/amps/Amps.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
 #include "components/effects/filters/Filters.h"
@@ -17,10 +18,12 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 }
 
 void TolvarCatalogue::RegisterComponentTypes() {
+    TAV::COMP::RegisterAmps(*this);
     TAV::COMP::RegisterDistortions(*this);
     TAV::COMP::RegisterModulationEffects(*this);
     TAV::COMP::RegisterFilters(*this);
     TAV::COMP::RegisterDynamics(*this);
+    TAV::COMP::RegisterSubCabinets(*this);
 }
 
 bool StartLibraries() {

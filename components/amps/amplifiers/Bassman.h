@@ -1,0 +1,38 @@
+#pragma once
+// The tweed four-by-ten combo: normal and bright volumes, the tone stack and presence, and the power section's
+// supply knobs.
+
+#include "components/amps/amplifiers/AmpAudio.h"
+#include "dsp/amps/TavBassman.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kBassmanType{.typeId = 62000,
+                                               .displayName = u"Tweedman",
+                                               .category = u"Amps",
+                                               .cidFileName = u"Bassman.cid",
+                                               .pictureId = 862,
+                                               .largePictureId = 826,
+                                               .smallForm = 399,
+                                               .midForm = 398,
+                                               .bigForm = 393};
+
+inline constexpr ParameterRow<DSP::TavBassman> kBassmanParameters[] = {
+    knob(u"Normal Volume", u"NV", &DSP::TavBassman::setParamVolNormal),
+    knob(u"Bright Volume", u"BV", &DSP::TavBassman::setParamVolBright),
+    knob(u"Bass", u"B", &DSP::TavBassman::setParamBass),
+    knob(u"Middle", u"M", &DSP::TavBassman::setParamMid),
+    knob(u"Treble", u"T", &DSP::TavBassman::setParamTreble),
+    knob(u"Presence", u"P", &DSP::TavBassman::setParamPresence),
+    knob(u"Variac", u"Var", &DSP::TavBassman::setParamVariac),
+    knob(u"Bias", u"Bi", &DSP::TavBassman::setParamBias),
+    knob(u"Sag", u"Sag", &DSP::TavBassman::setParamSag),
+    knob(u"Response", u"Rsp", &DSP::TavBassman::setParamResponse),
+    toggle(u"Mains", u"Hz", &DSP::TavBassman::setParamHz, MainsText).TwoState(),
+};
+
+class BassmanAU final : public ComponentAudioAmpStereo<DSP::TavBassman, kBassmanParameters> {};
+
+class Bassman final : public AmpComponent<kBassmanType, BassmanAU, 22> {};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,44 @@
+#pragma once
+// The black-panel combo: volume with its bright switch, the tone stack, the spring reverb and the vibrato, and the
+// power section's supply knobs.
+
+#include "components/amps/amplifiers/AmpAudio.h"
+#include "dsp/amps/TavFender.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kFenderType{.typeId = 30000,
+                                              .displayName = u"Twang Reverb",
+                                              .category = u"Amps",
+                                              .cidFileName = u"Twang Reverb.cid",
+                                              .pictureId = 506,
+                                              .largePictureId = 529,
+                                              .smallForm = 183,
+                                              .midForm = 181,
+                                              .bigForm = 182};
+
+inline constexpr ParameterRow<DSP::TavFender> kFenderParameters[] = {
+    knob(u"Volume", u"V", &DSP::TavFender::setParamVolume),
+    toggle(u"Bright", u"Br", &DSP::TavFender::setParamBright).TwoState(),
+    knob(u"Bass", u"B", &DSP::TavFender::setParamBass),
+    knob(u"Middle", u"M", &DSP::TavFender::setParamMid),
+    knob(u"Treble", u"T", &DSP::TavFender::setParamTreble),
+    toggle(u"Reverb", u"Rev", &DSP::TavFender::setParamReverbOn).TwoState(),
+    knob(u"Reverb Level", u"RL", &DSP::TavFender::setParamReverbLevel),
+    knob(u"Reverb Time", u"RT", &DSP::TavFender::setParamReverbTime),
+    knob(u"Reverb Size", u"RS", &DSP::TavFender::setParamReverbSize),
+    toggle(u"Vibrato", u"Vib", &DSP::TavFender::setParamVibratoOn).TwoState(),
+    knob(u"Intensity", u"In", &DSP::TavFender::setParamVibIntens),
+    knob(u"Speed", u"Spd", &DSP::TavFender::setParamVibSpeed),
+    knob(u"Variac", u"Var", &DSP::TavFender::setParamVariac),
+    knob(u"Bias", u"Bi", &DSP::TavFender::setParamBias),
+    knob(u"Sag", u"Sag", &DSP::TavFender::setParamSag),
+    knob(u"Response", u"Rsp", &DSP::TavFender::setParamResponse),
+    toggle(u"Mains", u"Hz", &DSP::TavFender::setParamHz, MainsText).TwoState(),
+};
+
+class FenderAU final : public ComponentAudioAmpStereo<DSP::TavFender, kFenderParameters> {};
+
+class Fender final : public AmpComponent<kFenderType, FenderAU, 21> {};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,39 @@
+#pragma once
+// The rectifier high-gain head: three voicings (modern, vintage, clean), gain, the tone stack, master and presence, and
+// the power section's supply knobs.
+
+#include "components/amps/amplifiers/AmpAudio.h"
+#include "dsp/amps/TavRectifier.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kRectifierType{.typeId = 16000,
+                                                 .displayName = u"Zodivezar",
+                                                 .category = u"Amps",
+                                                 .cidFileName = u"Instant Zodivezar.cid",
+                                                 .pictureId = 498,
+                                                 .largePictureId = 520,
+                                                 .smallForm = 80,
+                                                 .midForm = 79,
+                                                 .bigForm = 76};
+
+inline constexpr ParameterRow<DSP::TavRectifier> kRectifierParameters[] = {
+    selector(u"Mode", u"Md", &DSP::TavRectifier::setParamMode, 0, 2, RectifierModeText),
+    knob(u"Gain", u"G", &DSP::TavRectifier::setParamGain),
+    knob(u"Bass", u"B", &DSP::TavRectifier::setParamBass),
+    knob(u"Middle", u"M", &DSP::TavRectifier::setParamMid),
+    knob(u"Treble", u"T", &DSP::TavRectifier::setParamTreble),
+    knob(u"Master", u"MV", &DSP::TavRectifier::setParamMaster),
+    knob(u"Presence", u"P", &DSP::TavRectifier::setParamPresence),
+    knob(u"Variac", u"Var", &DSP::TavRectifier::setParamVariac),
+    knob(u"Bias", u"Bi", &DSP::TavRectifier::setParamBias),
+    knob(u"Sag", u"Sag", &DSP::TavRectifier::setParamSag),
+    knob(u"Response", u"Rsp", &DSP::TavRectifier::setParamResponse),
+    toggle(u"Mains", u"Hz", &DSP::TavRectifier::setParamHz, MainsText).TwoState(),
+};
+
+class RectifierAU final : public ComponentAudioAmpStereo<DSP::TavRectifier, kRectifierParameters> {};
+
+class Rectifier final : public AmpComponent<kRectifierType, RectifierAU, 14> {};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,162 @@
+#pragma once
+// What the cabinet units share: adaptors for values the cabinet changes by itself (the output volume while it learns
+// its level, the learn button that pops out when it is done), adaptors that address one channel or slot of a
+// multi-channel cabinet, and the unit of a convolution cabinet, which the amplifiers before it listen to.
+
+#include "components/amps/cabinets/CabinetLinks.h"
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/cabinets/ConvolutionCabBase.h"
+#include "gp/text/Numbers.h"
+
+#include <cstdint>
+#include <type_traits>
+
+namespace MV::TAV::COMP {
+
+// "%+5.1fdB" of low + (high - low) x: the output volume of a cabinet whose volume spans low .. high dB.
+template <int Low, int High>
+void CabinetVolumeText(float normalised, std::u16string& out, const Component*) {
+    out = GP::FormatWideValue(u"%+5.1fdB", static_cast<float>(Low) + static_cast<float>(High - Low) * normalised);
+}
+
+// "%+5.1fdB" of 30 x - 15: the cabinets' bass and treble.
+void CabinetToneText(float normalised, std::u16string& out, const Component* owner);
+// Pan: "L 40", "C", "R 100".
+void PanText(float normalised, std::u16string& out, const Component* owner);
+
+// A value the DSP object may change by itself: the adaptor pushes the copy as usual and, on the thread that owns the
+// object, takes over a value the object reports that differs from the one last pushed.
+template <class T, class D, void (D::*Setter)(T), T (D::*Getter)() const>
+class FollowingAdaptor final : public ValueAdaptor<T> {
+public:
+    float ToNormalized(T v) const override {
+        if constexpr (std::is_same_v<T, bool>)
+            return v ? 1.0f : 0.0f;
+        else
+            return v;
+    }
+    T FromNormalized(float n) const override {
+        if constexpr (std::is_same_v<T, bool>)
+            return RoundToInt(n) != 0;
+        else
+            return n;
+    }
+    T Get(DSP::EffectBase* data, bool modulated) const override {
+        if (data != nullptr && !modulated) return (static_cast<const D&>(*data).*Getter)();
+        return ValueAdaptor<T>::Get(data, modulated);
+    }
+    void Push(DSP::EffectBase& data) override {
+        const T v = this->copy.load(std::memory_order_relaxed);
+        pushed = v;
+        (static_cast<D&>(data).*Setter)(v);
+    }
+    void Pull(DSP::EffectBase& data) override {
+        const T v = (static_cast<const D&>(data).*Getter)();
+        if (v == pushed) return;
+        pushed = v;
+        this->copy.store(v, std::memory_order_relaxed);
+    }
+    bool ReadsData() const override { return true; }
+
+private:
+    T pushed{}; // the owner thread's: what the object was last given
+};
+
+// A setter of one channel (or slot) of a multi-channel DSP object: setter(index, value). Integers are mapped over
+// minimum .. maximum like every integer parameter.
+template <class T, class D>
+class IndexedAdaptor final : public ValueAdaptor<T> {
+public:
+    using Setter = void (D::*)(int, T);
+    IndexedAdaptor() = default;
+    IndexedAdaptor(Setter s, int i, int low = 0, int high = 1)
+        : setter(s)
+        , index(i)
+        , minimum(low)
+        , maximum(high) {}
+
+    float ToNormalized(T v) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
+        else if constexpr (std::is_same_v<T, bool>)
+            return v ? 1.0f : 0.0f;
+        else
+            return v;
+    }
+    T FromNormalized(float n) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).FromNormalized(n);
+        else if constexpr (std::is_same_v<T, bool>)
+            return RoundToInt(n) != 0;
+        else
+            return n;
+    }
+    void Push(DSP::EffectBase& data) override {
+        const int i = index.load(std::memory_order_relaxed);
+        if (setter != nullptr && i >= 0) (static_cast<D&>(data).*setter)(i, this->copy.load(std::memory_order_relaxed));
+    }
+    void SetIndex(int i) { index.store(i, std::memory_order_relaxed); }
+    [[nodiscard]] int GetIndex() const { return index.load(std::memory_order_relaxed); }
+
+private:
+    Setter setter = nullptr;
+    std::atomic<int> index{-1};
+    int minimum = 0;
+    int maximum = 1;
+};
+
+// A convolution cabinet's unit: the output volume that can learn its level, "Learn Volume", then the type's rows.
+// The amplifiers before the cabinet are its listeners (CabinetLinks.h).
+template <class D, const auto& Rows>
+class ConvolutionCabinetAudio : public ComponentAudio<D> {
+public:
+    using VolumeAdaptor = FollowingAdaptor<float, DSP::ConvolutionCabBase, &DSP::ConvolutionCabBase::setParamVolume,
+                                           &DSP::ConvolutionCabBase::getVolume>;
+    using LearnAdaptor = FollowingAdaptor<bool, DSP::ConvolutionCabBase, &DSP::ConvolutionCabBase::learnVolume,
+                                          &DSP::ConvolutionCabBase::getLearnVolumeButton>;
+
+    [[nodiscard]] int GetChainRole() const override { return kCabinetRole; }
+
+protected:
+    // "Learn Volume" (a button: neither stored nor automated) and "Master Volume".
+    void AddVolumeParameters(TextFunction volumeText) {
+        BoolParameter* learn = this->AddBoolParameter(&learnAdaptor, u"Learn Volume", u"LL", OnOffText, false, false);
+        learn->SetFlags(ParameterFlag::kTwoState);
+        learn->ClearFlags(ParameterFlag::kStored | ParameterFlag::kAutomatable);
+        learn->SeedDefault(false);
+        FloatParameter* volume =
+            this->AddFloatParameter(&volumeAdaptor, u"Master Volume", u"MV", volumeText, true, false);
+        volume->SeedDefault(kVolumeDefault);
+    }
+    void AddRows() { rows.CreateAll(*this); }
+    void SetRowDefaults() {
+        rows.SetDefaults(*this);
+        if (ParameterBase* p = this->FindParameterById(u"MV")) p->SetDefaultFloat(kVolumeDefault);
+    }
+
+    static constexpr float kVolumeDefault = 0.5f;
+
+private:
+    VolumeAdaptor volumeAdaptor;
+    LearnAdaptor learnAdaptor;
+    ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> rows{Rows};
+};
+
+// The front class of a convolution cabinet: it opens in its big view, is always stereo capable and switches stereo
+// through its own "st" parameter.
+template <const ComponentTypeRow& Row, class Audio>
+class ConvolutionCabinetComponent : public TypedComponent<Row, Audio, CabinetLinked<Component>> {
+public:
+    ConvolutionCabinetComponent() {
+        this->SetInitialViewMode(ViewMode::Big);
+        this->KeepViewModeAsStored();
+    }
+    [[nodiscard]] bool IsStereoCapable() const override { return true; }
+    void SetStereo(bool on) override {
+        if (ComponentAudioBase* unit = this->GetAudio())
+            if (ParameterBase* p = unit->FindParameterById(u"st")) p->SetValueBool(on);
+    }
+};
+
+} // namespace MV::TAV::COMP

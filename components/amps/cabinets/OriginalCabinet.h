@@ -1,0 +1,61 @@
+#pragma once
+// The cabinet an amplifier brings: one cabinet heard through two microphones, crossfaded, with its output volume
+// (which can learn the level), the air of the room and a stereo switch. Its electrical response goes to the
+// amplifiers before it.
+
+#include "components/amps/cabinets/CabinetAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/cabinets/MatchedCabinet.h"
+
+namespace MV::TAV::COMP {
+
+// The name of the matched cabinet of that number.
+void MatchedCabinetText(float normalised, std::u16string& out, const Component* owner);
+// "A 70% / B 30%": how much of each microphone is heard.
+void CrossfadeText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ComponentTypeRow kOriginalCabinetType{.typeId = Component::kMatchedCabinetType,
+                                                       .displayName = u"Matched Cabinet",
+                                                       .category = u"Amps",
+                                                       .cidFileName = u"Matched Cabinet.cid",
+                                                       .pictureId = 16,
+                                                       .largePictureId = 1381,
+                                                       .smallForm = 547,
+                                                       .midForm = 546,
+                                                       .bigForm = 534};
+
+// The highest cabinet number an amplifier asks its matched cabinet for.
+inline constexpr int kLastMatchedCabinetNumber = 24;
+
+// The matched cabinet as its parameter rows drive it.
+class MatchedCabinetModel final : public DSP::MatchedCabinet {
+public:
+    void SetCrossfade(float x) { setParamCrossfader(x); }
+    void SetAir(float x) { setParamAir(x); }
+    void SetCabinet(int number) { setParamCabinet(number); }
+    void SetStereo(bool on) { setParamStereo(on); }
+};
+
+inline constexpr ParameterRow<MatchedCabinetModel> kOriginalCabinetParameters[] = {
+    knob(u"Crossfade", u"c", &MatchedCabinetModel::SetCrossfade, CrossfadeText).Default(0.5f),
+    knob(u"Air", u"a", &MatchedCabinetModel::SetAir).Default(0.0f),
+    selector(u"Cabinet", u"Cab", &MatchedCabinetModel::SetCabinet, 0, kLastMatchedCabinetNumber, MatchedCabinetText),
+    toggle(u"Stereo", u"st", &MatchedCabinetModel::SetStereo).TwoState(),
+};
+
+class OriginalCabinetAU final : public ConvolutionCabinetAudio<MatchedCabinetModel, kOriginalCabinetParameters> {
+public:
+    static constexpr int kMinimumDb = -21;
+    static constexpr int kMaximumDb = 9;
+
+    void CreateParameters() override {
+        ComponentAudioBase::CreateParameters();
+        AddVolumeParameters(&CabinetVolumeText<kMinimumDb, kMaximumDb>);
+        AddRows();
+    }
+    void SetDefaults() override { SetRowDefaults(); }
+};
+
+class OriginalCabinet final : public ConvolutionCabinetComponent<kOriginalCabinetType, OriginalCabinetAU> {};
+
+} // namespace MV::TAV::COMP

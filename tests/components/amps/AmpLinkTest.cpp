@@ -1,0 +1,75 @@
+// An amplifier dropped into the rack brings its matched cabinet, and the cabinet hands its electrical response to
+// the amplifiers before it: set up for the amplifier, given again when the rack changes, withdrawn while the cabinet
+// is off.
+
+#include "support/AmpRig.h"
+
+#include "components/amps/amplifiers/AmpAudio.h"
+#include "components/amps/amplifiers/Lead800.h"
+#include "components/amps/cabinets/OriginalCabinet.h"
+
+#include <gtest/gtest.h>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+int CodeOf(Component& amp) {
+    return dynamic_cast<AmpAudioBase&>(*amp.GetAudio()).GetCabinetCode();
+}
+
+TEST(AmpCompanionTest, AnAmplifierBringsItsMatchedCabinetSetUpForIt) {
+    AmpInstance instance;
+    Component* amp = instance.Rack().InsertNewComponent(kLead800Type.typeId, {}, false);
+    ASSERT_NE(amp, nullptr);
+    Component* cabinet = amp->next;
+    ASSERT_NE(cabinet, nullptr);
+    EXPECT_EQ(cabinet->GetTypeId(), Component::kMatchedCabinetType);
+    ComponentAudioBase& unit = *cabinet->GetAudio();
+    EXPECT_EQ(unit.FindParameterById(u"Cab")->GetValueInt(), Lead800::kCabinetNumber);
+    EXPECT_FLOAT_EQ(unit.FindParameterById(u"c")->GetValueFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(unit.FindParameterById(u"MV")->GetValueFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(unit.FindParameterById(u"a")->GetValueFloat(), 0.0f);
+    EXPECT_EQ(cabinet->GetViewMode(), ViewMode::Big);
+    EXPECT_EQ(cabinet->GetStoredViewMode(), ViewMode::Big);
+
+    // The cabinet's control step hands the amplifier the response of the cabinet it chose.
+    ListRenderer(RackList(instance.Rack())).Run(std::vector<float>(256), std::vector<float>(256));
+    const int expected = DSP::Cabinets::FindMatchedCabinet(Lead800::kCabinetNumber).cabinet;
+    EXPECT_EQ(CodeOf(*amp), expected);
+
+    // A second amplifier dropped before the cabinet brings none and plays the same cabinet.
+    instance.Rack().ClearSelection();
+    instance.Rack().SelectComponent(*amp, false);
+    Component* second = instance.Rack().InsertNewComponent(kLead800Type.typeId, {}, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->next, cabinet);
+    EXPECT_EQ(instance.Rack().CountUserComponents(), 3);
+    EXPECT_EQ(CodeOf(*second), expected);
+
+    // Off, the cabinet withdraws its response; on again, it hands it back.
+    cabinet->GetAudio()->FindParameterById(u"Pwr")->SetValueBool(false);
+    EXPECT_EQ(CodeOf(*amp), DSP::kNoCabinet);
+    cabinet->GetAudio()->FindParameterById(u"Pwr")->SetValueBool(true);
+    EXPECT_EQ(CodeOf(*amp), expected);
+
+    // Removed, the cabinet leaves both amplifiers with their own output; undone, it is theirs again.
+    (void)instance.Rack().RemoveComponent(*cabinet);
+    EXPECT_EQ(CodeOf(*amp), DSP::kNoCabinet);
+    EXPECT_EQ(CodeOf(*second), DSP::kNoCabinet);
+}
+
+TEST(AmpCompanionTest, NoCompanionWhenACabinetFollowsAlready) {
+    AmpInstance instance;
+    Component* cabinet = instance.Rack().InsertNewComponent(Component::kMatchedCabinetType, {}, false);
+    ASSERT_NE(cabinet, nullptr);
+    instance.Rack().ClearSelection();
+    // Dropped at the end, after the cabinet: it gets one of its own.
+    Component* after = instance.Rack().InsertNewComponent(kLead800Type.typeId, {}, false);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->next, nullptr);
+    EXPECT_EQ(after->next->GetTypeId(), Component::kMatchedCabinetType);
+    EXPECT_EQ(instance.Rack().CountUserComponents(), 3);
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test

@@ -1,0 +1,227 @@
+// Every amplifier and cabinet type the registry knows goes through the same properties: created by type id with its
+// table's defaults, finite audio at its defaults and at random settings, state that comes back identical from XML
+// and from a chunk, and no stored parameter that leaves the sound unchanged.
+
+#include "support/AmpRig.h"
+
+#include "gp/storage/Stream.h"
+#include "gp/xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+struct TypeCase {
+    int typeId;
+    std::u16string name;
+};
+
+std::vector<TypeCase> RegisteredTypes() {
+    AmpRegistry registry;
+    registry.Setup();
+    std::vector<TypeCase> types;
+    for (const auto* d : registry.GetDescriptorList())
+        if (d->category != u"Hidden") types.push_back({d->typeId, d->displayName});
+    return types;
+}
+
+bool Stored(const ParameterBase& p) {
+    return p.HasFlag(ParameterFlag::kStored) && p.GetShortId() != u"Pwr";
+}
+
+void MoveEveryParameter(Component& c, float seed) {
+    float v = seed;
+    for (const auto& p : c.GetAudio()->GetParameters()) {
+        v = v + 0.137f;
+        if (v > 1.0f) v -= 1.0f;
+        if (!Stored(*p)) continue;
+        if (p->IsBool())
+            p->SetValueBool(!p->GetValueBool());
+        else
+            p->SetNormalized(v);
+    }
+}
+
+std::vector<float> Values(const Component& c) {
+    std::vector<float> out;
+    for (const auto& p : c.GetAudio()->GetParameters())
+        if (p->HasFlag(ParameterFlag::kStored)) out.push_back(p->GetValueFloat());
+    return out;
+}
+
+std::string Xml(const Component& c) {
+    GP::XmlDocument doc;
+    EXPECT_TRUE(doc.Create("rack"));
+    GP::XmlNode root;
+    EXPECT_TRUE(doc.GetRootElement(root));
+    c.WriteState(root);
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    EXPECT_TRUE(doc.Write(stream, false));
+    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
+    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
+}
+
+std::vector<unsigned char> Chunk(const Component& c) {
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    c.WriteChunk(stream);
+    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
+    return {bytes, bytes + stream.GetMemoryStorage().GetPosition()};
+}
+
+// Two sines, different in each channel, swelling from quiet to loud and back: enough to drive every amplifier and
+// to tell a stereo cabinet from a mono one.
+std::vector<float> Render(Component& c, int blocks = 48) {
+    const std::size_t frames = static_cast<std::size_t>(blocks) * ListRenderer::kFrames;
+    std::vector<float> left(frames), right(frames);
+    for (std::size_t n = 0; n < frames; ++n) {
+        const float t = static_cast<float>(n);
+        const float envelope = 0.02f + 0.6f * std::fabs(std::sin(3.14159f * t / static_cast<float>(frames)));
+        left[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
+        right[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
+    }
+    return ListRenderer({&c}).Run(left, right);
+}
+
+bool AllFinite(const std::vector<float>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
+}
+
+class AmpTypeTest : public ::testing::TestWithParam<TypeCase> {
+protected:
+    AmpInstance instance;
+};
+
+TEST_P(AmpTypeTest, CreatedByTypeIdWithItsTableDefaults) {
+    const TypeCase& t = GetParam();
+    std::unique_ptr<Component> c = instance.Make(t.typeId);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetTypeId(), t.typeId);
+    EXPECT_EQ(*instance.Registry().GetTypeName(t.typeId), t.name);
+    EXPECT_TRUE(c->HasPowerSwitch());
+    EXPECT_TRUE(c->IsStereoCapable());
+    const auto& params = c->GetAudio()->GetParameters();
+    ASSERT_GE(params.size(), 2u);
+    EXPECT_EQ(params[0]->GetShortId(), u"Pwr");
+    for (const auto& p : params) {
+        SCOPED_TRACE(std::string(p->GetShortId().begin(), p->GetShortId().end()));
+        if (!Stored(*p)) continue;
+        // The stereo switch of the amplifiers is the framework's, which the host does not automate.
+        EXPECT_EQ(p->HasFlag(ParameterFlag::kAutomatable), p->GetShortId() != u"CASSt");
+        EXPECT_FLOAT_EQ(p->GetValueFloat(), p->GetDefaultFloat());
+        // Names and ids are unique within the type: they are the keys of stored state and of automation.
+        for (const auto& q : params)
+            if (q != p) {
+                EXPECT_NE(q->GetShortId(), p->GetShortId());
+                EXPECT_NE(q->GetLongName(), p->GetLongName());
+            }
+    }
+}
+
+TEST_P(AmpTypeTest, RendersFiniteAudioAtDefaultsAndAtRandomSettings) {
+    {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        EXPECT_TRUE(AllFinite(Render(*c)));
+    }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 8; ++trial) {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        for (const auto& p : c->GetAudio()->GetParameters())
+            if (Stored(*p)) p->SetNormalized(trial < 2 ? static_cast<float>(trial) : unit(random));
+        ASSERT_TRUE(AllFinite(Render(*c))) << trial;
+    }
+}
+
+// From the defaults, or failing that from some random setting, one of three positions of each stored parameter
+// sounds different from the others.
+TEST_P(AmpTypeTest, EveryStoredParameterChangesTheSound) {
+    std::unique_ptr<Component> probe = instance.Make(GetParam().typeId);
+    std::vector<std::u16string> ids;
+    for (const auto& p : probe->GetAudio()->GetParameters())
+        if (Stored(*p)) ids.push_back(p->GetShortId());
+
+    auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        std::size_t k = 0;
+        for (const auto& p : c->GetAudio()->GetParameters()) {
+            if (!Stored(*p)) continue;
+            if (!base.empty()) p->SetNormalized(base[k]);
+            ++k;
+        }
+        c->GetAudio()->FindParameterById(id)->SetNormalized(v);
+        return Render(*c, 100);
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const std::u16string& id : ids) {
+        SCOPED_TRACE(std::string(id.begin(), id.end()));
+        bool heard = false;
+        std::vector<float> base;
+        for (int attempt = 0; attempt < 24 && !heard; ++attempt) {
+            const std::vector<float> low = renderWith(base, id, 0.0f);
+            heard = low != renderWith(base, id, 1.0f) || low != renderWith(base, id, 0.3f);
+            base.clear();
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                base.push_back(unit(random));
+        }
+        EXPECT_TRUE(heard);
+    }
+}
+
+TEST_P(AmpTypeTest, XmlStateReadsBackIdentical) {
+    std::unique_ptr<Component> a = instance.Make(GetParam().typeId);
+    MoveEveryParameter(*a, 0.05f);
+    a->SetViewMode(ViewMode::Small);
+    const std::string text = Xml(*a);
+
+    GP::XmlDocument doc;
+    GP::MemoryStream in;
+    in.GetMemoryStorage().OpenReadOnly(text.data(), text.size());
+    ASSERT_TRUE(doc.Parse(in, static_cast<std::int64_t>(text.size())));
+    GP::XmlNode root, element;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    ASSERT_TRUE(GP::FindKeyedChild(root, u"component", element));
+    std::unique_ptr<Component> b = instance.Registry().CreateComponentFromXml(element);
+    ASSERT_TRUE(b);
+    instance.Configure(*b);
+    b->ReadState(element);
+    EXPECT_EQ(Values(*b), Values(*a));
+    EXPECT_TRUE(b->GetUuid() == a->GetUuid());
+    EXPECT_EQ(b->GetViewMode(), ViewMode::Small);
+    EXPECT_EQ(Xml(*b), text);
+}
+
+TEST_P(AmpTypeTest, ChunkStateReadsBackIdentical) {
+    std::unique_ptr<Component> a = instance.Make(GetParam().typeId);
+    MoveEveryParameter(*a, 0.3f);
+    a->SetName(u"Crunch");
+    const auto bytes = Chunk(*a);
+
+    std::unique_ptr<Component> b = instance.Make(GetParam().typeId);
+    GP::MemoryStream stream;
+    stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
+    ASSERT_TRUE(b->ReadChunk(stream));
+    EXPECT_EQ(Values(*b), Values(*a));
+    EXPECT_EQ(b->GetName(), u"Crunch");
+    EXPECT_EQ(Chunk(*b), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, AmpTypeTest, ::testing::ValuesIn(RegisteredTypes()), [](const auto& info) {
+    std::string name;
+    for (char16_t ch : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += static_cast<char>(ch);
+    return name;
+});
+
+} // namespace
+} // namespace MV::TAV::COMP::Test
