@@ -532,5 +532,46 @@ TEST(EffectTypeDefaultsTest, ModulationAndFilterTypesHaveDefaultsOfTheirOwn) {
         EXPECT_EQ(p->GetVersionStamp(), p->GetShortId() == u"S" ? 502181003 : 0);
 }
 
+std::vector<float> RenderSine(Component& c, int blocks) {
+    std::vector<float> l(128), r(128), out;
+    AudioBufferSet none;
+    for (int b = 0; b < blocks; ++b) {
+        for (int n = 0; n < 128; ++n)
+            l[n] = r[n] = 0.5f * std::sin(0.05f * static_cast<float>(b * 128 + n));
+        float* io[2] = {l.data(), r.data()};
+        c.GetAudio()->RunControl();
+        c.GetAudio()->RunProcess(io, 2, 128, none);
+        out.insert(out.end(), l.begin(), l.end());
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+// The rotary speaker's cabinet filter is scaled alike whether the unit is fresh, activated again while its effect
+// is initialised, or released and activated anew: all three sound the same.
+TEST(EffectTypeLifecycleTest, ARotatorSoundsTheSameAfterEveryActivation) {
+    Instance instance;
+    const float rate = instance.database.GetSampleRate();
+    const int block = instance.database.GetBlockSize();
+    std::unique_ptr<Component> fresh = instance.Make(kRotatorType.typeId);
+    std::unique_ptr<Component> again = instance.Make(kRotatorType.typeId);
+    EXPECT_FALSE(again->GetAudio()->Activate()); // already initialised
+    std::unique_ptr<Component> anew = instance.Make(kRotatorType.typeId);
+    anew->GetAudio()->Deactivate();
+    ASSERT_TRUE(anew->GetAudio()->Activate());
+    anew->GetAudio()->ReapplyParameters();
+    std::vector<float> outputs[3];
+    int k = 0;
+    for (Component* c : {fresh.get(), again.get(), anew.get()}) {
+        // Through another rate and back, so that each unit's filter is designed again from its present state.
+        c->GetAudio()->SetupData(2.0f * rate, block);
+        c->GetAudio()->SetupData(rate, block);
+        c->SwitchOnAudio(false);
+        outputs[k++] = RenderSine(*c, 60);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+}
+
 } // namespace
 } // namespace MV::TAV::COMP::Test
