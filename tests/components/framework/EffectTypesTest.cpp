@@ -375,8 +375,15 @@ TEST(EffectTypeRateTest, SyncedRatesSnapToTheirNoteAndTheModeSwitchAppliesThem) 
         std::unique_ptr<Component> c = instance.Make(typeId);
         ParameterBase& sync = *c->GetAudio()->FindParameterById(syncId);
         ParameterBase& rate = *c->GetAudio()->FindParameterByName(u"Rate");
+        // Free, the knob stays exactly where it was put: the effect's rounding on its way to the rate and back
+        // never moves it, so that polling it never rewrites it.
+        int moved = 0;
+        for (int i = 0; i <= 200; ++i) {
+            rate.SetValueFloat(static_cast<float>(i) / 200.0f);
+            moved += rate.GetValueFloat() != static_cast<float>(i) / 200.0f;
+        }
+        EXPECT_EQ(moved, 0);
         rate.SetValueFloat(0.3f);
-        EXPECT_FLOAT_EQ(rate.GetValueFloat(), 0.3f); // free: the knob stays where it was put
         const std::u16string freeText = rate.GetValueText();
         sync.SetValueBool(true);
         rate.Poll();
