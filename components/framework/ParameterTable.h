@@ -12,6 +12,7 @@
 
 #include "components/framework/ComponentAudioBase.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -233,9 +234,9 @@ public:
                 const std::uint32_t last = written.load(std::memory_order_acquire);
                 if (data != nullptr) {
                     if (pushedWrite.load(std::memory_order_relaxed) == last)
-                        return Target::Read(static_cast<const Object&>(*data), row->getFloat);
+                        return Moved(Target::Read(static_cast<const Object&>(*data), row->getFloat));
                 } else if (publishedWrite.load(std::memory_order_acquire) == last) {
-                    return published.load(std::memory_order_relaxed);
+                    return Moved(published.load(std::memory_order_relaxed));
                 }
             }
         }
@@ -271,6 +272,15 @@ public:
 
 private:
     static constexpr std::uint32_t kNothingPublished = ~std::uint32_t{0};
+    // Far below a knob's resolution, far above the rounding of an effect's way from the value to its rate and back.
+    static constexpr float kReadBackTolerance = 1e-5f;
+
+    // The effect's value where it moved the knob; the written one where it only rounded it, so that reading and
+    // writing back a value never drifts.
+    [[nodiscard]] T Moved(float fromEffect) const {
+        const float w = this->copy.load(std::memory_order_relaxed);
+        return std::fabs(fromEffect - w) <= kReadBackTolerance ? w : fromEffect;
+    }
 
     const ParameterRow<D>* row = nullptr;
     int minimum = 0;

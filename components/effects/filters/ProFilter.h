@@ -20,12 +20,13 @@ inline constexpr ComponentTypeRow kProFilterType{.typeId = 64000,
                                                  .midForm = 411,
                                                  .bigForm = 0};
 
-inline constexpr char16_t kResonanceFormat[] = u"%1.2f";
+inline constexpr char16_t kProFilterResonanceFormat[] = u"%1.2f";
 
 // Cutoff: notes 31.35 .. 123.08, 50 Hz to 10 kHz.
 inline constexpr ParameterRow<DSP::FourPoleFilter> kProFilterParameters[] = {
     knob(u"Frequency", u"F", &DSP::FourPoleFilter::setParamCutOff, NoteFrequencyText<91.7263f, 31.35f>),
-    knob(u"Resonance", u"g", &DSP::FourPoleFilter::setParamResonance, LinearText<kResonanceFormat, 1.0f, 0.0f>),
+    knob(u"Resonance", u"g", &DSP::FourPoleFilter::setParamResonance,
+         LinearText<kProFilterResonanceFormat, 1.0f, 0.0f>),
     knob(u"Slope", u"s", &DSP::FourPoleFilter::setParamCrossFade24, PoleBlendText),
     knob(u"Mode", u"b", &DSP::FourPoleFilter::setParamCrossFadeLBH, ModeBlendText),
 };

@@ -24,14 +24,14 @@ void FlangerModeText(float normalised, std::u16string& out, const Component* own
 // 0.1 x 100^x Hz; the nearest note value while the owner's "Sync" is on.
 void FlangerRateText(float normalised, std::u16string& out, const Component* owner);
 
-inline constexpr char16_t kSixScaleFormat[] = u"%4.2f";
+inline constexpr char16_t kFlangerScaleFormat[] = u"%4.2f";
 
 inline constexpr ParameterRow<DSP::FlangerTC> kFlangerTCParameters[] = {
     selector(u"Sync", u"Sy", &DSP::FlangerTC::setSync, 0, 1, OnOffText).TwoState(),
     selector(u"Mode", u"Mode", &DSP::FlangerTC::setMode, 0, 2, FlangerModeText).Steps(3),
     knob(u"Rate", u"Rt", &DSP::FlangerTC::setLFORate, FlangerRateText),
-    knob(u"Intensity", u"Int", &DSP::FlangerTC::setIntensity, LinearText<kSixScaleFormat, 6.0f, 0.0f>),
-    knob(u"Width", u"Wd", &DSP::FlangerTC::setWidth, LinearText<kSixScaleFormat, 6.0f, 0.0f>),
+    knob(u"Intensity", u"Int", &DSP::FlangerTC::setIntensity, LinearText<kFlangerScaleFormat, 6.0f, 0.0f>),
+    knob(u"Width", u"Wd", &DSP::FlangerTC::setWidth, LinearText<kFlangerScaleFormat, 6.0f, 0.0f>),
     selector(u"Stereo", u"St", &DSP::FlangerTC::setStereo, 0, 1, OnOffText).TwoState(),
     lamp(u"Lamp", u"L", &DSP::FlangerTC::getLFOLamp).TwoState(),
 };
