@@ -32,7 +32,7 @@ struct ParameterRow {
     std::uint32_t setFlags = 0;
     std::uint32_t clearFlags = 0;
     float defaultValue = 0.5f; // knobs; switches and selectors use it rounded
-    int minimum = 0;           // selectors
+    int minimum = 0;           // selectors, and lamps that read a value in units of their own
     int maximum = 1;
 
     [[nodiscard]] constexpr ParameterRow TwoState() const {
@@ -51,7 +51,21 @@ struct ParameterRow {
         r.clearFlags |= clear;
         return r;
     }
+    // A knob whose value the effect may change by itself (a tapped time): unmodulated, it reads the getter.
+    [[nodiscard]] constexpr ParameterRow ReadBack(float (D::*getter)() const) const {
+        ParameterRow r = *this;
+        r.getFloat = getter;
+        return r;
+    }
+    // A lamp that reads low..high rather than 0..1.
+    [[nodiscard]] constexpr ParameterRow Span(int low, int high) const {
+        ParameterRow r = *this;
+        r.minimum = low;
+        r.maximum = high;
+        return r;
+    }
     [[nodiscard]] constexpr bool IsStored() const { return kind != RowKind::Lamp; }
+    [[nodiscard]] constexpr bool ReadsEffect() const { return getFloat != nullptr; }
 };
 
 // A float knob 0..1.
@@ -155,7 +169,10 @@ public:
         else if constexpr (std::is_same_v<T, bool>)
             return v ? 1.0f : 0.0f;
         else
-            return v;
+            return row->kind == RowKind::Lamp
+                       ? LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                             .ToNormalized(v)
+                       : v;
     }
     T FromNormalized(float n) const override {
         if constexpr (std::is_same_v<T, std::int32_t>)
@@ -163,23 +180,37 @@ public:
         else if constexpr (std::is_same_v<T, bool>)
             return RoundToInt(n) != 0;
         else
-            return n;
+            return row->kind == RowKind::Lamp
+                       ? LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                             .FromNormalized(n)
+                       : n;
     }
 
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
         if (row->kind == RowKind::Lamp) return;
+        writes.fetch_add(1, std::memory_order_acq_rel);
         ValueAdaptor<T>::Set(unit, parameter, value, apply);
     }
+    // A read-back knob gives what the effect reports, unless a write has not reached the effect yet or the
+    // parameter is modulated (then the effect holds the modulated value and the knob its own). Until the knob's
+    // first value reaches the effect, the effect's own starting value is not the knob's, and the copy stands.
     T Get(DSP::EffectBase* data, bool modulated) const override {
         if constexpr (std::is_same_v<T, float>) {
             if (row->kind == RowKind::Lamp) {
                 if (data != nullptr) return Target::Read(static_cast<const Object&>(*data), row->getFloat);
                 return published.load(std::memory_order_relaxed);
             }
+            if (row->getFloat != nullptr && !modulated && pushed.load(std::memory_order_acquire)) {
+                if (data != nullptr) return Target::Read(static_cast<const Object&>(*data), row->getFloat);
+                if (publishedAfter.load(std::memory_order_acquire) == writes.load(std::memory_order_acquire))
+                    return published.load(std::memory_order_relaxed);
+            }
         }
         return ValueAdaptor<T>::Get(data, modulated);
     }
     void Push(DSP::EffectBase& data) override {
+        pushedAfter.store(writes.load(std::memory_order_acquire), std::memory_order_relaxed);
+        pushed.store(true, std::memory_order_release);
         const T v = this->copy.load(std::memory_order_relaxed);
         auto& object = static_cast<Object&>(data);
         if constexpr (std::is_same_v<T, float>) {
@@ -190,19 +221,28 @@ public:
             if (row->setInt) Target::Call(object, row->setInt, static_cast<int>(v));
         }
     }
+    // Audio thread, after a block.
     void Pull(DSP::EffectBase& data) override {
-        if constexpr (std::is_same_v<T, float>)
-            if (row->kind == RowKind::Lamp)
-                published.store(Target::Read(static_cast<const Object&>(data), row->getFloat),
-                                std::memory_order_relaxed);
+        if constexpr (std::is_same_v<T, float>) {
+            if (row->getFloat == nullptr) return;
+            published.store(Target::Read(static_cast<const Object&>(data), row->getFloat), std::memory_order_relaxed);
+            publishedAfter.store(pushedAfter.load(std::memory_order_relaxed), std::memory_order_release);
+        }
     }
-    bool ReadsData() const override { return row->kind == RowKind::Lamp; }
+    bool ReadsData() const override { return std::is_same_v<T, float> && row->getFloat != nullptr; }
 
 private:
     const ParameterRow<D>* row = nullptr;
     int minimum = 0;
     int maximum = 1;
     std::atomic<float> published{0.0f};
+    // Write counts: of all writes, of those the effect had seen at the last push, and at the last publication.
+    // The published value stands for the knob only once it has seen every write; until the first publication the
+    // knob's own copy does.
+    std::atomic<std::uint32_t> writes{0};
+    std::atomic<std::uint32_t> pushedAfter{0};
+    std::atomic<std::uint32_t> publishedAfter{~0u};
+    std::atomic<bool> pushed{false};
 };
 
 // The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.

@@ -2,6 +2,8 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/eq/Equalizers.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -16,7 +18,9 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDistortions(*this);
+    TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
+    TAV::COMP::RegisterReverbsAndDelays(*this);
 }
 
 bool StartLibraries() {

@@ -4,9 +4,17 @@
 
 #include "support/Rig.h"
 
+#include "components/effects/delays/DelayMan.h"
+#include "components/effects/delays/DualDelay.h"
+#include "components/effects/delays/PsycheDelayic.h"
+#include "components/effects/delays/SpaceTape.h"
+#include "components/effects/delays/TQ6Delay.h"
 #include "components/effects/distortion/Demon.h"
 #include "components/effects/distortion/Zaduzuzi.h"
 #include "components/effects/dynamics/TubeCompressor.h"
+#include "components/effects/eq/EQ_Param.h"
+#include "components/effects/eq/EQ_Shelf.h"
+#include "components/effects/reverbs/StudioReverb.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -27,6 +35,7 @@ namespace {
 struct TypeCase {
     int typeId;
     std::u16string name;
+    std::u16string category;
 };
 
 // Every type the registry knows goes through the same properties.
@@ -35,7 +44,7 @@ std::vector<TypeCase> RegisteredTypes() {
     registry.Setup();
     std::vector<TypeCase> types;
     for (const auto* d : registry.GetDescriptorList())
-        types.push_back({d->typeId, d->displayName});
+        types.push_back({d->typeId, d->displayName, d->category});
     return types;
 }
 
@@ -87,6 +96,13 @@ bool ReadChunk(Component& c, const std::vector<unsigned char>& bytes) {
     return c.ReadChunk(stream);
 }
 
+bool HasDefaultsOfItsOwn(int typeId) {
+    constexpr int kTypes[] = {kTubeCompressorType.typeId, kEQ_ShelfType.typeId,      kEQ_ParamType.typeId,
+                              kStudioReverbType.typeId,   kSpaceTapeType.typeId,     kDualDelayType.typeId,
+                              kTQ6DelayType.typeId,       kPsycheDelayicType.typeId, kDelayManType.typeId};
+    return std::find(std::begin(kTypes), std::end(kTypes), typeId) != std::end(kTypes);
+}
+
 class EffectComponentTest : public ::testing::TestWithParam<TypeCase> {
 protected:
     Instance instance;
@@ -125,8 +141,9 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
         if (!params[i]->HasFlag(ParameterFlag::kStored)) continue; // buttons and gate lamps, told by their types
         EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kAutomatable));
         EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->GetDefaultFloat());
-        // The amp simulator's cabinet switch and the valve compressor start elsewhere; their own tests say where.
-        if (params[i]->GetShortId() != u"CM" && t.typeId != kTubeCompressorType.typeId) {
+        // The amp simulator's cabinet switch, selectors and the types with defaults of their own start elsewhere;
+        // their own tests say where.
+        if (params[i]->GetShortId() != u"CM" && !params[i]->IsInt() && !HasDefaultsOfItsOwn(t.typeId)) {
             EXPECT_FLOAT_EQ(params[i]->GetDefaultFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
         }
     }
@@ -191,21 +208,26 @@ TEST_P(EffectComponentTest, EveryStoredParameterChangesTheSound) {
     for (const auto& p : probe->GetAudio()->GetParameters())
         if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr") ids.push_back(p->GetShortId());
 
+    // The parameter under test is set first: a sync switch changes how the times set after it are read.
     auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
         std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        c->GetAudio()->FindParameterById(id)->SetValueFloat(v);
         std::size_t k = 0;
         for (const auto& p : c->GetAudio()->GetParameters()) {
             if (!p->HasFlag(ParameterFlag::kStored) || p->GetShortId() == u"Pwr") continue;
-            if (!base.empty()) p->SetValueFloat(base[k]);
+            if (!base.empty() && p->GetShortId() != id) p->SetValueFloat(base[k]);
             ++k;
         }
-        c->GetAudio()->FindParameterById(id)->SetValueFloat(v);
         c->SwitchOnAudio(false);
-        return Render(*c, 200);
+        // Long enough for the latest first echo: the longest pre-delay and delay together.
+        return Render(*c, GetParam().category == u"Reverb & Delay" ? 1600 : 200);
     };
+    // The tape motor's acceleration shapes only the glide to a new speed; the tape echo's own test hears it.
+    const bool actsOnChangesOnly = GetParam().typeId == kSpaceTapeType.typeId;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const std::u16string& id : ids) {
+        if (actsOnChangesOnly && id == u"a") continue;
         SCOPED_TRACE(std::string(id.begin(), id.end()));
         bool heard = false;
         std::vector<float> base; // empty: the defaults

@@ -4,6 +4,8 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/eq/Equalizers.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -18,7 +20,9 @@ class TestRegistry final : public DB::ComponentsDatabase {
 public:
     void RegisterComponentTypes() override {
         RegisterDistortions(*this);
+        RegisterEqualizers(*this);
         RegisterDynamics(*this);
+        RegisterReverbsAndDelays(*this);
     }
 };
 
