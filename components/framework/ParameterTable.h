@@ -189,6 +189,8 @@ public:
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
         if (row->kind == RowKind::Lamp) return;
         writes.fetch_add(1, std::memory_order_acq_rel);
+        if constexpr (std::is_same_v<T, bool>)
+            if (value && IsMomentary()) presses.fetch_add(1, std::memory_order_relaxed);
         ValueAdaptor<T>::Set(unit, parameter, value, apply);
     }
     // A read-back knob gives what the effect reports, unless a write has not reached the effect yet or the
@@ -216,7 +218,15 @@ public:
         if constexpr (std::is_same_v<T, float>) {
             if (row->setFloat) Target::Call(object, row->setFloat, v);
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (row->setBool) Target::Call(object, row->setBool, v);
+            if (!row->setBool) return;
+            if (!IsMomentary()) {
+                Target::Call(object, row->setBool, v);
+                return;
+            }
+            // Every press reaches the effect, also one released again before the audio thread came round.
+            for (std::uint32_t n = presses.exchange(0, std::memory_order_relaxed); n > 0; --n)
+                Target::Call(object, row->setBool, true);
+            if (!v) Target::Call(object, row->setBool, false);
         } else {
             if (row->setInt) Target::Call(object, row->setInt, static_cast<int>(v));
         }
@@ -232,6 +242,8 @@ public:
     bool ReadsData() const override { return std::is_same_v<T, float> && row->getFloat != nullptr; }
 
 private:
+    [[nodiscard]] bool IsMomentary() const { return (row->setFlags & ParameterFlag::kMomentary) != 0; }
+
     const ParameterRow<D>* row = nullptr;
     int minimum = 0;
     int maximum = 1;
@@ -243,6 +255,7 @@ private:
     std::atomic<std::uint32_t> pushedAfter{0};
     std::atomic<std::uint32_t> publishedAfter{~0u};
     std::atomic<bool> pushed{false};
+    std::atomic<std::uint32_t> presses{0}; // momentary switches: presses not yet handed to the effect
 };
 
 // The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.
