@@ -8,6 +8,8 @@
 #include "components/framework/ComponentType.h"
 #include "dsp/filters/EQ_Graphic.h"
 
+#include <string>
+
 namespace MV::TAV::COMP {
 
 inline constexpr ComponentTypeRow kEQ_GraphicType{.typeId = 32000,
@@ -66,6 +68,8 @@ public:
     void GetResponseCurve(int* columns, int width, int height) {
         DrawCurve(columns, width, height, CurveColumn::Peak, GainRangeMagnitude{});
     }
+    // The hint over band 0..7 of the curve: "Band 3: +0.50"; empty for no band.
+    [[nodiscard]] std::u16string BandHint(int band) const;
     [[nodiscard]] bool IsBandLayoutChanged() const { return Settings({u"mi", u"ma"}) != drawnLayout; }
     // The nine borders around the bands, in columns of a widget `width` wide; the outer ones may lie outside it.
     void GetBandEdges(int* edges, int width) {

@@ -21,8 +21,9 @@ inline constexpr ComponentTypeRow kEQ_ParamType{.typeId = 26000,
 
 inline constexpr char16_t kTwoDecimalsFormat[] = u"%1.2f";
 
-// The band frequencies run from 20 Hz to 20 kHz, a note scale over the whole audible range.
-inline constexpr auto EQ_ParamFrequencyText = NoteFrequencyText<119.5894f, 15.4868f>;
+// The band frequencies run from 20 Hz to 20 kHz, a note scale over the whole audible range: "  20 Hz". Told for
+// a component only; without one the text stays as it was.
+void EQ_ParamFrequencyText(float normalised, std::u16string& out, const Component* owner);
 
 inline constexpr ParameterRow<DSP::EQ_Param> kEQ_ParamParameters[] = {
     knob(u"Volume", u"Vol", &DSP::EQ_Param::setVolume, SignedDecibelText<40.0f, -20.0f>),

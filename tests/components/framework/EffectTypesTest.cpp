@@ -101,6 +101,7 @@ TEST(EffectTypeTextTest, ValuesReadInTheirUnits) {
         {kEQ_ParamType.typeId, u"F1", 0.0f, u"  20 Hz"},
         {kEQ_ParamType.typeId, u"F2", 1.0f, u"20000 Hz"},
         {kEQ_ParamType.typeId, u"Q1", 0.3f, u"0.30"},
+        {kEQ_ParamType.typeId, u"F1", 1.0f, u"20000 Hz"},
         {kEQ_ParamType.typeId, u"Vol", 1.0f, u"+20.0dB"},
         {kEQ_GraphicType.typeId, u"r", 0.0f, u"  1.0dB"},
         {kEQ_GraphicType.typeId, u"r", 1.0f, u" 30.0dB"},
@@ -163,6 +164,25 @@ TEST(EffectTypeTextTest, ValuesReadInTheirUnits) {
         ASSERT_NE(p, nullptr);
         p->SetValueFloat(t.value);
         EXPECT_EQ(p->GetValueText(), t.text);
+    }
+}
+
+// Texts that the effect formats are told for a component only; without one the text stays as it was.
+TEST(EffectTypeTextTest, EffectFormattedTextsNeedTheirComponent) {
+    const std::pair<int, std::u16string> cases[] = {
+        {kEQ_ParamType.typeId, u"F1"}, {kEQ_ParamType.typeId, u"F2"},  {kDualDelayType.typeId, u"tl"},
+        {kTQ6DelayType.typeId, u"T"},  {kGrainDelayType.typeId, u"S"}, {kSpaceTapeType.typeId, u"s"},
+        {kDelayManType.typeId, u"vr"},
+    };
+    Instance instance;
+    for (const auto& [typeId, id] : cases) {
+        SCOPED_TRACE(typeId);
+        std::unique_ptr<Component> c = instance.Make(typeId);
+        std::u16string text = u"kept";
+        c->GetAudio()->FindParameterById(id)->GetTextFunction()(0.5f, text, nullptr);
+        EXPECT_EQ(text, u"kept");
+        c->GetAudio()->FindParameterById(id)->GetTextFunction()(0.5f, text, c.get());
+        EXPECT_NE(text, u"kept");
     }
 }
 

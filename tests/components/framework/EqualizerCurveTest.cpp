@@ -181,6 +181,17 @@ TEST(EqualizerCurveTest, CurvesAndLayoutTellWhenTheyChanged) {
     EXPECT_TRUE(shelf.IsResponseChanged());
 }
 
+TEST(EqualizerCurveTest, TheGraphicCurveHintsAtTheBandUnderThePointer) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kEQ_GraphicType.typeId);
+    auto& eq = UnitOf<EQ_GraphicAU>(*c);
+    Set(*c, u"b3", 0.75f);
+    EXPECT_EQ(eq.BandHint(2), u"Band 3: +0.50");
+    EXPECT_EQ(eq.BandHint(7), u"Band 8: +0.00");
+    EXPECT_EQ(eq.BandHint(-1), u"");
+    EXPECT_EQ(eq.BandHint(8), u"");
+}
+
 // The curve follows the knobs while a chain runs, without touching the effect the audio thread owns.
 TEST(EqualizerCurveThreadsTest, TheCurveFollowsTheKnobsWhileAChainRuns) {
     Instance instance;
