@@ -9,6 +9,9 @@
 #include "components/effects/eq/ResponseCurve.h"
 #include "components/framework/ComponentAudio.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace MV::TAV::COMP {
