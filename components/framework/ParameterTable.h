@@ -33,7 +33,7 @@ struct ParameterRow {
     std::uint32_t setFlags = 0;
     std::uint32_t clearFlags = 0;
     float defaultValue = 0.5f; // knobs, in their range's units; switches and selectors use it rounded
-    int minimum = 0;           // selectors
+    int minimum = 0;           // selectors, and lamps that read a value in units of their own
     int maximum = 1;
     float low = 0.0f; // a knob's value at the ends of its travel
     float high = 1.0f;
@@ -79,6 +79,13 @@ struct ParameterRow {
     [[nodiscard]] constexpr ParameterRow ReadBack(float (D::*getter)() const) const {
         ParameterRow r = *this;
         r.getFloat = getter;
+        return r;
+    }
+    // A lamp that reads low..high rather than 0..1.
+    [[nodiscard]] constexpr ParameterRow Span(int lo, int hi) const {
+        ParameterRow r = *this;
+        r.minimum = lo;
+        r.maximum = hi;
         return r;
     }
     [[nodiscard]] constexpr bool IsStored() const { return kind != RowKind::Lamp; }
@@ -202,6 +209,9 @@ public:
             return v ? 1.0f : 0.0f;
         else if (row->IsRanged())
             return LinearValueConverter<float>(row->low, row->high).ToNormalized(v);
+        else if (row->kind == RowKind::Lamp)
+            return LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                .ToNormalized(v);
         else
             return v;
     }
@@ -213,13 +223,18 @@ public:
         else if (row->IsRanged()) {
             const float v = LinearValueConverter<float>(row->low, row->high).FromNormalized(n);
             return row->stepped ? static_cast<float>(RoundToInt(v)) : v;
-        } else
+        } else if (row->kind == RowKind::Lamp)
+            return LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                .FromNormalized(n);
+        else
             return n;
     }
 
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
         if (row->kind == RowKind::Lamp) return;
         written.fetch_add(1, std::memory_order_acq_rel);
+        if constexpr (std::is_same_v<T, bool>)
+            if (value && IsMomentary()) presses.fetch_add(1, std::memory_order_relaxed);
         ValueAdaptor<T>::Set(unit, parameter, value, apply);
     }
     T Get(DSP::EffectBase* data, bool modulated) const override {
@@ -249,7 +264,12 @@ public:
         if constexpr (std::is_same_v<T, float>) {
             if (row->setFloat) Target::Call(object, row->setFloat, v);
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (row->setBool)
+            if (row->setBool && IsMomentary()) {
+                // Every press reaches the effect, also one released again before the audio thread came round.
+                for (std::uint32_t n = presses.exchange(0, std::memory_order_relaxed); n > 0; --n)
+                    Target::Call(object, row->setBool, true);
+                if (!v) Target::Call(object, row->setBool, false);
+            } else if (row->setBool)
                 Target::Call(object, row->setBool, v);
             else if (row->setInt)
                 Target::Call(object, row->setInt, v ? 1 : 0);
@@ -271,6 +291,8 @@ public:
     }
 
 private:
+    [[nodiscard]] bool IsMomentary() const { return (row->setFlags & ParameterFlag::kMomentary) != 0; }
+
     static constexpr std::uint32_t kNothingPublished = ~std::uint32_t{0};
     // Far below a knob's resolution, far above the rounding of an effect's way from the value to its rate and back.
     static constexpr float kReadBackTolerance = 1e-5f;
@@ -290,6 +312,7 @@ private:
     std::atomic<std::uint32_t> written{0};
     std::atomic<std::uint32_t> pushedWrite{kNothingPublished};
     std::atomic<std::uint32_t> publishedWrite{kNothingPublished};
+    std::atomic<std::uint32_t> presses{0}; // momentary switches: presses not yet handed to the effect
 };
 
 // The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.

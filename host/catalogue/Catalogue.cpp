@@ -3,8 +3,9 @@
 #include "components/amps/Amps.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
-#include "components/effects/filters/Filters.h"
+#include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -21,8 +22,9 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterAmps(*this);
     TAV::COMP::RegisterDistortions(*this);
     TAV::COMP::RegisterModulationEffects(*this);
-    TAV::COMP::RegisterFilters(*this);
+    TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
+    TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterSubCabinets(*this);
 }
 

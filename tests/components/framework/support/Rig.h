@@ -4,8 +4,9 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
-#include "components/effects/filters/Filters.h"
+#include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -21,8 +22,9 @@ public:
     void RegisterComponentTypes() override {
         RegisterDistortions(*this);
         RegisterModulationEffects(*this);
-        RegisterFilters(*this);
+        RegisterEqualizers(*this);
         RegisterDynamics(*this);
+        RegisterReverbsAndDelays(*this);
     }
 };
 
