@@ -14,12 +14,14 @@
 #include "components/amps/amplifiers/SVT.h"
 #include "components/amps/amplifiers/TweedLux.h"
 #include "components/amps/amplifiers/Ultraschall.h"
+#include "components/amps/cabinets/ControlRoom.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
 #include "rack/registry/ComponentsDatabase.h"
 
 namespace MV::TAV::COMP {
 
 void RegisterAmps(DB::ComponentsDatabase& registry) {
+    registry.RegisterDescriptor(MakeDescriptor<ControlRoom>());
     registry.RegisterDescriptor(MakeDescriptor<OriginalCabinet>());
     registry.RegisterDescriptor(MakeDescriptor<Ultraschall>());
     registry.RegisterDescriptor(MakeDescriptor<Rectifier>());

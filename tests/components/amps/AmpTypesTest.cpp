@@ -4,6 +4,7 @@
 
 #include "support/AmpRig.h"
 
+#include "dsp/cabinets/CabinetSetups.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
 
@@ -96,6 +97,17 @@ bool AllFinite(const std::vector<float>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
 }
 
+// The control room's mixer has eight channels, but no set-up has that many microphones: a channel beyond the largest
+// set-up's count has nothing to mix.
+bool BeyondEverySetup(int typeId, const std::u16string& id) {
+    if (typeId != Component::kControlRoomType || id.size() != 2 || id[1] < u'1' || id[1] > u'8') return false;
+    if (id[0] != u'F' && id[0] != u'P' && id[0] != u'M' && id[0] != u'S') return false;
+    int most = 0;
+    for (const auto& setup : DSP::Cabinets::kCabinetSetups)
+        most = std::max(most, setup.microphoneCount);
+    return id[1] - u'0' > most;
+}
+
 class AmpTypeTest : public ::testing::TestWithParam<TypeCase> {
 protected:
     AmpInstance instance;
@@ -148,7 +160,7 @@ TEST_P(AmpTypeTest, EveryStoredParameterChangesTheSound) {
     std::unique_ptr<Component> probe = instance.Make(GetParam().typeId);
     std::vector<std::u16string> ids;
     for (const auto& p : probe->GetAudio()->GetParameters())
-        if (Stored(*p)) ids.push_back(p->GetShortId());
+        if (Stored(*p) && !BeyondEverySetup(GetParam().typeId, p->GetShortId())) ids.push_back(p->GetShortId());
 
     auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
         std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
