@@ -1,7 +1,10 @@
 #include "components/amps/cabinets/CabinetHead.h"
 
+#include "gp/storage/ChunkBlock.h"
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
+#include "gp/text/Numbers.h"
+#include "gp/xml/XmlDocument.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -10,6 +13,27 @@ namespace MV::TAV::COMP {
 namespace {
 
 constexpr std::u16string_view kOnName = u"On";
+constexpr std::u16string_view kHeadElement = u"cabinet-head";
+constexpr std::u16string_view kCountAttribute = u"num-registered-subcabinets";
+constexpr std::u16string_view kSubCabinetElement = u"sub-cabinet";
+constexpr std::int32_t kPresetBlockVersion = 1;
+
+// Chain compilation held back for the length of a preset load, so that the chain is built once at the end.
+class HeldCompilation {
+public:
+    explicit HeldCompilation(DB::Rack* r)
+        : rack(r) {
+        if (rack != nullptr) rack->SuppressCompilation(true);
+    }
+    ~HeldCompilation() {
+        if (rack != nullptr) rack->SuppressCompilation(false);
+    }
+    HeldCompilation(const HeldCompilation&) = delete;
+    HeldCompilation& operator=(const HeldCompilation&) = delete;
+
+private:
+    DB::Rack* rack;
+};
 
 bool ValidSlot(int slot) {
     return slot >= 0 && slot < CabinetHeadAudio::kSlots;
@@ -191,6 +215,87 @@ bool CabinetHead::ReadChunk(GP::Stream& stream) {
     // The head has no big view.
     if (GetViewMode() == ViewMode::Big) SetViewMode(ViewMode::Mid);
     return true;
+}
+
+void CabinetHead::SavePresetXml(GP::XmlNode& element) const {
+    Component::SavePresetXml(element);
+    GP::XmlNode head;
+    if (!element.AppendElement(kHeadElement, nullptr, &head)) return;
+    head.SetAttribute(kCountAttribute, GP::IntToWString(static_cast<std::int32_t>(subCabinets.size())));
+    for (const Cabinet* cabinet : subCabinets) {
+        GP::XmlNode sub;
+        if (head.AppendElement(kSubCabinetElement, nullptr, &sub)) cabinet->WriteState(sub);
+    }
+}
+
+void CabinetHead::LoadPresetXml(const GP::XmlNode& element) {
+    HeldCompilation hold(GetRack());
+    Component::LoadPresetXml(element);
+    GP::XmlNode head;
+    if (!GP::FindKeyedChild(element, kHeadElement, head)) return;
+    // A preset never holds more cabinets than the head has slots.
+    const std::uint32_t count = GP::ParseUInt32FromWString(head.GetAttributeValue(kCountAttribute));
+    if (count == 0) return;
+    AdjustSubCabinetCount(static_cast<int>(std::min<std::uint32_t>(count, kSlots)));
+    GP::XmlNode sub;
+    if (!GP::FindKeyedChild(head, kSubCabinetElement, sub)) return;
+    // A preset with fewer elements than cabinets gives the last element to the rest. Like the head, each cabinet
+    // keeps its own uuid: a preset loaded twice must not give two cabinets of a rack the same identity.
+    for (Cabinet* cabinet : std::vector<Cabinet*>(subCabinets)) {
+        GP::XmlNode state = sub;
+        const DB::Uuid kept = cabinet->GetUuid();
+        if (state.FirstChildElement()) cabinet->ReadState(state);
+        cabinet->SetUuid(kept);
+        GP::XmlNode following = sub;
+        if (following.NextSiblingElement() && following.GetName() == kSubCabinetElement) sub = following;
+    }
+}
+
+void CabinetHead::SavePresetChunk(GP::Stream& stream) const {
+    Component::SavePresetChunk(stream);
+    GP::ChunkBlockWrite block(stream, kPresetBlockVersion);
+    block.WriteInt32(static_cast<std::int32_t>(subCabinets.size()));
+    for (const Cabinet* cabinet : subCabinets)
+        cabinet->WriteChunk(stream);
+    block.Close();
+}
+
+bool CabinetHead::LoadPresetChunk(GP::Stream& stream) {
+    HeldCompilation hold(GetRack());
+    if (!Component::LoadPresetChunk(stream)) return false;
+    // An empty or damaged block counts no cabinet.
+    std::int32_t count = 0;
+    try {
+        GP::ChunkBlockRead block(stream);
+        if (!block.IsEmpty() && !block.ReadInt32(count)) count = 0;
+        count = std::clamp(count, 0, kSlots);
+        AdjustSubCabinetCount(count);
+        for (Cabinet* cabinet : std::vector<Cabinet*>(subCabinets))
+            if (!cabinet->ReadChunkKeepingUuid(stream, false)) break;
+        block.Close();
+    } catch (const GP::ChunkBlockError&) {
+        AdjustSubCabinetCount(0);
+    }
+    return true;
+}
+
+void CabinetHead::AdjustSubCabinetCount(int count) {
+    DB::Rack* rack = GetRack();
+    if (rack == nullptr) return;
+    const int surplus = GetDependentCount() - count;
+    for (int k = 0; k < surplus && !subCabinets.empty(); ++k) {
+        Cabinet* first = subCabinets.front();
+        first->SwitchOffAudio(false);
+        (void)rack->RemoveComponent(*first);
+        RebuildSubCabinetList();
+    }
+    const int missing = count - GetDependentCount();
+    DB::Database* db = GetDatabase();
+    DB::ComponentsDatabase* registry = db ? db->GetComponentsDatabase() : nullptr;
+    for (int k = 0; k < missing && registry != nullptr; ++k)
+        if (std::unique_ptr<Component> created = registry->CreateComponent(kCabPanelType.typeId))
+            (void)rack->InsertComponent(std::move(created), true, this, false, false);
+    RebuildSubCabinetList();
 }
 
 void CabinetHead::RebuildSubCabinetList() {

@@ -156,6 +156,11 @@ public:
     [[nodiscard]] Component* GetDependent(int index) const override;
     void OnInserted() override;
     [[nodiscard]] bool ReadChunk(GP::Stream& stream) override;
+    // A preset of the head holds its cabinets too: their count, then each cabinet's state in list order.
+    void SavePresetXml(GP::XmlNode& element) const override;
+    void LoadPresetXml(const GP::XmlNode& element) override;
+    void SavePresetChunk(GP::Stream& stream) const override;
+    [[nodiscard]] bool LoadPresetChunk(GP::Stream& stream) override;
 
     // A cabinet that was inserted after the head takes the lowest free slot; with all eight taken it stays without
     // one (slot -1) and is not part of the head.
@@ -170,6 +175,8 @@ public:
 private:
     [[nodiscard]] CabinetHeadAudio* Unit() const { return static_cast<CabinetHeadAudio*>(GetAudio()); }
     [[nodiscard]] int LowestFreeSlot() const;
+    // Removes cabinets from the front of the list, or inserts new ones right after the head, until it holds count.
+    void AdjustSubCabinetCount(int count);
 
     std::array<bool, kSlots> slotTaken{};
     std::vector<Cabinet*> subCabinets;

@@ -192,5 +192,79 @@ TEST(CabinetHeadTest, ARackReadBackKeepsTheHeadsCabinets) {
     EXPECT_EQ(head->GetDependentCount(), 2);
 }
 
+// A head with `count` cabinets, the n-th set to cabinet number n + 1.
+CabinetHead& HeadWith(AmpInstance& instance, int count) {
+    auto* head = static_cast<CabinetHead*>(instance.Rack().InsertNewComponent(Component::kCabinetHeadType, {}, false));
+    for (int i = 1; i < count; ++i)
+        static_cast<Cabinet*>(head->GetDependent(0))->AddCopy();
+    for (int i = 0; i < head->GetDependentCount(); ++i)
+        head->GetDependent(i)->GetAudio()->FindParameterById(u"Cab")->SetValueInt(i + 1);
+    return *head;
+}
+
+std::vector<int> Numbers(const CabinetHead& head) {
+    std::vector<int> numbers;
+    for (int i = 0; i < head.GetDependentCount(); ++i)
+        numbers.push_back(head.GetDependent(i)->GetAudio()->FindParameterById(u"Cab")->GetValueInt());
+    return numbers;
+}
+
+TEST(CabinetHeadPresetTest, APresetCarriesTheCabinetsAndReplacesThoseNearestTheHead) {
+    AmpInstance instance;
+    CabinetHead& two = HeadWith(instance, 2);
+    GP::MemoryStream chunk;
+    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    two.SavePresetChunk(chunk);
+    GP::XmlDocument document;
+    GP::XmlNode xml;
+    ASSERT_TRUE(document.Create("preset") && document.GetRootElement(xml));
+    two.SavePresetXml(xml);
+
+    // Onto a head with four: the two nearest the head go, the last two take the preset's values.
+    instance.Rack().ClearSelection();
+    CabinetHead& four = HeadWith(instance, 4);
+    ASSERT_EQ(Numbers(four), (std::vector<int>{1, 2, 3, 4}));
+    const DB::Uuid third = four.GetDependent(2)->GetUuid(), fourth = four.GetDependent(3)->GetUuid();
+    (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    ASSERT_TRUE(four.LoadPresetChunk(chunk));
+    ASSERT_EQ(four.GetDependentCount(), 2);
+    EXPECT_EQ(Numbers(four), Numbers(two));
+    EXPECT_TRUE(four.GetDependent(0)->GetUuid() == third);
+    EXPECT_TRUE(four.GetDependent(1)->GetUuid() == fourth);
+    EXPECT_EQ(instance.Rack().CountUserComponents(), 3 + 3);
+
+    // The XML form does the same, growing the list again.
+    instance.Rack().ClearSelection();
+    CabinetHead& big = HeadWith(instance, 1);
+    big.LoadPresetXml(xml);
+    EXPECT_EQ(Numbers(big), Numbers(two));
+}
+
+TEST(CabinetHeadPresetTest, ACountOfZeroKeepsTheCabinetsInXmlAndRemovesThemFromAChunk) {
+    AmpInstance instance;
+    CabinetHead& head = HeadWith(instance, 3);
+    GP::XmlDocument document;
+    GP::XmlNode xml, element;
+    ASSERT_TRUE(document.Create("preset") && document.GetRootElement(xml));
+    head.SavePresetXml(xml);
+    ASSERT_TRUE(GP::FindKeyedChild(xml, u"cabinet-head", element));
+    element.SetAttribute(u"num-registered-subcabinets", u"0");
+    head.LoadPresetXml(xml);
+    EXPECT_EQ(head.GetDependentCount(), 3);
+    // A count far beyond the slots is held to eight.
+    element.SetAttribute(u"num-registered-subcabinets", u"4000000000");
+    head.LoadPresetXml(xml);
+    EXPECT_EQ(head.GetDependentCount(), CabinetHead::kSlots);
+
+    // A chunk whose cabinet block is missing counts none.
+    GP::MemoryStream chunk;
+    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
+    head.WriteChunk(chunk);
+    (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    ASSERT_TRUE(head.LoadPresetChunk(chunk));
+    EXPECT_EQ(head.GetDependentCount(), 0);
+    EXPECT_EQ(instance.Rack().CountUserComponents(), 1);
+}
+
 } // namespace
 } // namespace MV::TAV::COMP::Test
