@@ -14,13 +14,17 @@
 #include "components/amps/amplifiers/SVT.h"
 #include "components/amps/amplifiers/TweedLux.h"
 #include "components/amps/amplifiers/Ultraschall.h"
+#include "components/amps/cabinets/CabinetHead.h"
+#include "components/amps/cabinets/ControlRoom.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
 #include "rack/registry/ComponentsDatabase.h"
 
 namespace MV::TAV::COMP {
 
 void RegisterAmps(DB::ComponentsDatabase& registry) {
+    registry.RegisterDescriptor(MakeDescriptor<ControlRoom>());
     registry.RegisterDescriptor(MakeDescriptor<OriginalCabinet>());
+    registry.RegisterDescriptor(MakeDescriptor<CabinetHead>());
     registry.RegisterDescriptor(MakeDescriptor<Ultraschall>());
     registry.RegisterDescriptor(MakeDescriptor<Rectifier>());
     registry.RegisterDescriptor(MakeDescriptor<Lead800>());
@@ -37,6 +41,8 @@ void RegisterAmps(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<RectifierGrollwerk>());
 }
 
-void RegisterSubCabinets(DB::ComponentsDatabase&) {}
+void RegisterSubCabinets(DB::ComponentsDatabase& registry) {
+    registry.RegisterDescriptor(MakeDescriptor<Cabinet>());
+}
 
 } // namespace MV::TAV::COMP

@@ -69,12 +69,13 @@ template <class T, class D>
 class IndexedAdaptor final : public ValueAdaptor<T> {
 public:
     using Setter = void (D::*)(int, T);
-    IndexedAdaptor() = default;
-    IndexedAdaptor(Setter s, int i, int low = 0, int high = 1)
-        : setter(s)
-        , index(i)
-        , minimum(low)
-        , maximum(high) {}
+    // Before the parameter is created.
+    void Bind(Setter s, int i, int low = 0, int high = 1) {
+        setter = s;
+        index.store(i, std::memory_order_relaxed);
+        minimum = low;
+        maximum = high;
+    }
 
     float ToNormalized(T v) const override {
         if constexpr (std::is_same_v<T, std::int32_t>)

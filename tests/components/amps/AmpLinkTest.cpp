@@ -8,7 +8,14 @@
 #include "components/amps/amplifiers/Lead800.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
 
+#include "gp/storage/Stream.h"
+#include "gp/xml/XmlDocument.h"
+#include "rack/undo/UndoBuffer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace MV::TAV::COMP::Test {
 namespace {
@@ -56,6 +63,37 @@ TEST(AmpCompanionTest, AnAmplifierBringsItsMatchedCabinetSetUpForIt) {
     (void)instance.Rack().RemoveComponent(*cabinet);
     EXPECT_EQ(CodeOf(*amp), DSP::kNoCabinet);
     EXPECT_EQ(CodeOf(*second), DSP::kNoCabinet);
+    ASSERT_TRUE(instance.database.GetUndoBuffer()->Undo());
+    EXPECT_EQ(CodeOf(*amp), expected);
+    EXPECT_EQ(CodeOf(*second), expected);
+}
+
+TEST(AmpCompanionTest, ARackReadBackLinksItsAmplifierToItsCabinetAgain) {
+    std::string text;
+    {
+        AmpInstance instance;
+        Component* amp = instance.Rack().InsertNewComponent(kLead800Type.typeId, {}, false);
+        amp->next->GetAudio()->FindParameterById(u"Cab")->SetValueInt(6);
+        GP::XmlDocument document;
+        GP::XmlNode root;
+        ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+        instance.Rack().Save(root);
+        GP::MemoryStream stream;
+        ASSERT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+        ASSERT_TRUE(document.Write(stream, false));
+        text.assign(reinterpret_cast<const char*>(stream.GetMemoryStorage().GetBuffer()),
+                    static_cast<std::size_t>(stream.GetMemoryStorage().Tell()));
+    }
+    AmpInstance other;
+    GP::MemoryStream stream;
+    stream.GetMemoryStorage().OpenReadOnly(text.data(), text.size());
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    ASSERT_TRUE(document.Parse(stream, static_cast<std::int64_t>(text.size())) && document.GetRootElement(root));
+    ASSERT_TRUE(other.Rack().Load(root));
+    ASSERT_EQ(other.Rack().CountUserComponents(), 2);
+    ListRenderer(RackList(other.Rack())).Run(std::vector<float>(256), std::vector<float>(256));
+    EXPECT_EQ(CodeOf(*other.Rack().GetFirst()), DSP::Cabinets::FindMatchedCabinet(6).cabinet);
 }
 
 TEST(AmpCompanionTest, NoCompanionWhenACabinetFollowsAlready) {

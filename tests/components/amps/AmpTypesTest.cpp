@@ -4,6 +4,7 @@
 
 #include "support/AmpRig.h"
 
+#include "dsp/cabinets/CabinetSetups.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,7 +82,7 @@ std::vector<unsigned char> Chunk(const Component& c) {
 
 // Two sines, different in each channel, swelling from quiet to loud and back: enough to drive every amplifier and
 // to tell a stereo cabinet from a mono one.
-std::vector<float> Render(Component& c, int blocks = 48) {
+std::vector<float> Render(const std::vector<Component*>& list, int blocks) {
     const std::size_t frames = static_cast<std::size_t>(blocks) * ListRenderer::kFrames;
     std::vector<float> left(frames), right(frames);
     for (std::size_t n = 0; n < frames; ++n) {
@@ -89,11 +91,36 @@ std::vector<float> Render(Component& c, int blocks = 48) {
         left[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
         right[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
     }
-    return ListRenderer({&c}).Run(left, right);
+    return ListRenderer(list).Run(left, right);
+}
+
+// A new component of the type, set up by `set` and rendered on its own; the cabinet head in a rack of its own,
+// with the cabinet it brings.
+std::vector<float> RenderType(int typeId, const std::function<void(Component&)>& set, int blocks = 48) {
+    AmpInstance instance;
+    if (typeId == Component::kCabinetHeadType) {
+        Component* head = instance.Rack().InsertNewComponent(typeId, {}, false);
+        set(*head);
+        return Render(RackList(instance.Rack()), blocks);
+    }
+    std::unique_ptr<Component> c = instance.Make(typeId);
+    set(*c);
+    return Render({c.get()}, blocks);
 }
 
 bool AllFinite(const std::vector<float>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
+}
+
+// The control room's mixer has eight channels, but no set-up has that many microphones: a channel beyond the largest
+// set-up's count has nothing to mix.
+bool BeyondEverySetup(int typeId, const std::u16string& id) {
+    if (typeId != Component::kControlRoomType || id.size() != 2 || id[1] < u'1' || id[1] > u'8') return false;
+    if (id[0] != u'F' && id[0] != u'P' && id[0] != u'M' && id[0] != u'S') return false;
+    int most = 0;
+    for (const auto& setup : DSP::Cabinets::kCabinetSetups)
+        most = std::max(most, setup.microphoneCount);
+    return id[1] - u'0' > most;
 }
 
 class AmpTypeTest : public ::testing::TestWithParam<TypeCase> {
@@ -108,7 +135,8 @@ TEST_P(AmpTypeTest, CreatedByTypeIdWithItsTableDefaults) {
     EXPECT_EQ(c->GetTypeId(), t.typeId);
     EXPECT_EQ(*instance.Registry().GetTypeName(t.typeId), t.name);
     EXPECT_TRUE(c->HasPowerSwitch());
-    EXPECT_TRUE(c->IsStereoCapable());
+    // The cabinet head mixes to stereo by itself and has no stereo switch.
+    EXPECT_EQ(c->IsStereoCapable(), t.typeId != Component::kCabinetHeadType);
     const auto& params = c->GetAudio()->GetParameters();
     ASSERT_GE(params.size(), 2u);
     EXPECT_EQ(params[0]->GetShortId(), u"Pwr");
@@ -128,38 +156,41 @@ TEST_P(AmpTypeTest, CreatedByTypeIdWithItsTableDefaults) {
 }
 
 TEST_P(AmpTypeTest, RendersFiniteAudioAtDefaultsAndAtRandomSettings) {
-    {
-        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
-        EXPECT_TRUE(AllFinite(Render(*c)));
-    }
+    const int typeId = GetParam().typeId;
+    EXPECT_TRUE(AllFinite(RenderType(typeId, [](Component&) {})));
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int trial = 0; trial < 8; ++trial) {
-        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
-        for (const auto& p : c->GetAudio()->GetParameters())
-            if (Stored(*p)) p->SetNormalized(trial < 2 ? static_cast<float>(trial) : unit(random));
-        ASSERT_TRUE(AllFinite(Render(*c))) << trial;
+        const auto set = [&](Component& c) {
+            for (const auto& p : c.GetAudio()->GetParameters())
+                if (Stored(*p)) p->SetNormalized(trial < 2 ? static_cast<float>(trial) : unit(random));
+        };
+        ASSERT_TRUE(AllFinite(RenderType(typeId, set))) << trial;
     }
 }
 
 // From the defaults, or failing that from some random setting, one of three positions of each stored parameter
 // sounds different from the others.
 TEST_P(AmpTypeTest, EveryStoredParameterChangesTheSound) {
-    std::unique_ptr<Component> probe = instance.Make(GetParam().typeId);
+    const int typeId = GetParam().typeId;
+    std::unique_ptr<Component> probe = instance.Make(typeId);
     std::vector<std::u16string> ids;
     for (const auto& p : probe->GetAudio()->GetParameters())
-        if (Stored(*p)) ids.push_back(p->GetShortId());
+        if (Stored(*p) && !BeyondEverySetup(typeId, p->GetShortId())) ids.push_back(p->GetShortId());
 
     auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
-        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
-        std::size_t k = 0;
-        for (const auto& p : c->GetAudio()->GetParameters()) {
-            if (!Stored(*p)) continue;
-            if (!base.empty()) p->SetNormalized(base[k]);
-            ++k;
-        }
-        c->GetAudio()->FindParameterById(id)->SetNormalized(v);
-        return Render(*c, 100);
+        return RenderType(
+            typeId,
+            [&](Component& c) {
+                std::size_t k = 0;
+                for (const auto& p : c.GetAudio()->GetParameters()) {
+                    if (!Stored(*p)) continue;
+                    if (!base.empty()) p->SetNormalized(base[k]);
+                    ++k;
+                }
+                c.GetAudio()->FindParameterById(id)->SetNormalized(v);
+            },
+            100);
     };
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

@@ -1,0 +1,67 @@
+// The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800 and its matched cabinet,
+// dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out.
+
+#include "components/amps/Amps.h"
+#include "components/amps/amplifiers/Lead800.h"
+#include "components/framework/Component.h"
+#include "dsp/cabinets/ConvolutionCabBase.h"
+#include "rack/model/Rack.h"
+#include "rack/registry/ComponentsDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 128;
+
+class AmpCatalogue final : public MV::TAV::DB::ComponentsDatabase {
+public:
+    void RegisterComponentTypes() override { MV::TAV::COMP::RegisterAmps(*this); }
+};
+
+void AmpWithItsCabinet(benchmark::State& state, int typeId) {
+    using namespace MV::TAV;
+    DB::Database database;
+    database.Setup(std::make_unique<AmpCatalogue>());
+    database.SetSampleRate(48000.0f);
+    COMP::Component* amp = database.GetRack()->InsertNewComponent(typeId, {}, false);
+    if (amp == nullptr || amp->next == nullptr) {
+        state.SkipWithError("the amplifier or its cabinet is missing");
+        database.Teardown();
+        return;
+    }
+    std::vector<COMP::ComponentAudioBase*> units;
+    for (COMP::Component* c = amp; c != nullptr; c = c->next) {
+        c->SwitchOnAudio(false);
+        if (auto* cabinet = dynamic_cast<MV::DSP::ConvolutionCabBase*>(&c->GetAudio()->GetEmbeddedData()))
+            while (cabinet->RenderPending())
+                (void)cabinet->RenderAndLoadImpulse();
+        units.push_back(c->GetAudio());
+    }
+    std::vector<float> scratchStore(4 * kBlock), in(kBlock), left(kBlock), right(kBlock);
+    COMP::AudioBufferSet scratch;
+    for (int i = 0; i < 4; ++i)
+        scratch.buffers.push_back(scratchStore.data() + i * kBlock);
+    for (int n = 0; n < kBlock; ++n)
+        in[static_cast<std::size_t>(n)] = 0.3f * std::sin(0.0144f * static_cast<float>(n));
+    for (auto _ : state) {
+        left = in;
+        right = in;
+        float* io[2] = {left.data(), right.data()};
+        for (COMP::ComponentAudioBase* unit : units) {
+            unit->RunControl();
+            unit->RunProcess(io, 2, kBlock, scratch);
+        }
+        benchmark::DoNotOptimize(left[0]);
+    }
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    database.Teardown();
+}
+
+BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800, MV::TAV::COMP::kLead800Type.typeId);
+
+} // namespace

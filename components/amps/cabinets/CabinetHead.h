@@ -1,0 +1,212 @@
+#pragma once
+// "Cabinets & Mics": a head that mixes up to eight speaker cabinets, each with its microphone, position, distance and
+// room, into stereo (the filter cabinet model). Each cabinet is a hidden rack component of its own (Cabinet) that
+// stands in the unbroken run directly after the head, takes one of the head's eight slots when it is inserted and
+// addresses that slot of the head's model with its parameters. The head carries its cabinets as dependents: they
+// are selected, inserted and removed with it.
+//
+// Threads: the GUI thread, inside rack edits. A cabinet's parameter writes reach the head's model as the head's own
+// writes do: at once while no chain runs the head, else before the head's next block.
+
+#include "components/amps/cabinets/CabinetAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/cabinets/TavCabinet.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace MV::TAV::COMP {
+
+class Cabinet;
+class CabinetAudio;
+
+void CabinetNameText(float normalised, std::u16string& out, const Component* owner);
+void MicrophoneText(float normalised, std::u16string& out, const Component* owner);
+void PositionText(float normalised, std::u16string& out, const Component* owner);
+void MasterVolumeText(float normalised, std::u16string& out, const Component* owner);
+void SlotVolumeText(float normalised, std::u16string& out, const Component* owner);
+void DistanceText(float normalised, std::u16string& out, const Component* owner);
+void SizeText(float normalised, std::u16string& out, const Component* owner);
+void PhaseText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ComponentTypeRow kCabinetsAndMicsType{.typeId = Component::kCabinetHeadType,
+                                                       .displayName = u"Cabinets & Mics",
+                                                       .category = u"Amps",
+                                                       .cidFileName = u"CabinetsAndMics.cid",
+                                                       .pictureId = 489,
+                                                       .largePictureId = 509,
+                                                       .smallForm = 33,
+                                                       .midForm = 59,
+                                                       .bigForm = 0};
+
+inline constexpr ComponentTypeRow kCabPanelType{.typeId = 10000,
+                                                .displayName = u"CabPanel",
+                                                .category = u"Hidden",
+                                                .pictureId = 489,
+                                                .largePictureId = 509,
+                                                .smallForm = 0,
+                                                .midForm = 60,
+                                                .bigForm = 0,
+                                                .powerSwitch = false};
+
+inline constexpr ParameterRow<DSP::TavCabinet> kCabinetHeadParameters[] = {
+    knob(u"Master Volume", u"MV", &DSP::TavCabinet::SetMasterVolume, MasterVolumeText),
+};
+
+// The head's unit: the eight-slot model, the master volume, and the slots' writes from the cabinets.
+class CabinetHeadAudio final : public EffectAudio<DSP::TavCabinet, kCabinetHeadParameters> {
+public:
+    static constexpr int kSlots = DSP::TavCabinet::kSlots;
+
+    [[nodiscard]] int GetChainRole() const override { return kCabinetRole; }
+    ControlFunction GetControlFunction() const override { return &ControlHead; }
+
+    // The cabinet that addresses a slot, or null to switch the slot off. Then the slot takes the cabinet's values.
+    void BindSlot(int slot, CabinetAudio* cabinet);
+    // The slot's cabinet changed a value: the model takes the slot's values now or before the next block.
+    void MarkSlot(int slot);
+
+private:
+    void ApplySlots();
+    static void ControlHead(ComponentAudioBase& unit);
+
+    std::array<std::atomic<CabinetAudio*>, kSlots> slots{};
+    std::atomic<unsigned> dirty{0};
+};
+
+// The slot adaptor of one of a cabinet's values: it keeps the value and tells the head that the slot changed.
+template <class T>
+class SlotAdaptor final : public ValueAdaptor<T> {
+public:
+    void Bind(int low, int high) {
+        minimum = low;
+        maximum = high;
+    }
+    float ToNormalized(T v) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
+        else if constexpr (std::is_same_v<T, bool>)
+            return v ? 1.0f : 0.0f;
+        else
+            return v;
+    }
+    T FromNormalized(float n) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return LinearValueConverter<std::int32_t>(minimum, maximum).FromNormalized(n);
+        else if constexpr (std::is_same_v<T, bool>)
+            return RoundToInt(n) != 0;
+        else
+            return n;
+    }
+    void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override;
+    [[nodiscard]] T Value() const { return this->copy.load(std::memory_order_relaxed); }
+
+private:
+    int minimum = 0;
+    int maximum = 1;
+};
+
+// The unit of one cabinet of a head: its values, handed to the slot it holds. It processes nothing itself.
+class CabinetAudio final : public ComponentAudioBase {
+public:
+    CabinetAudio();
+
+    void CreateParameters() override;
+    void SetDefaults() override;
+    void SetupData(float, int) override {}
+    DSP::EffectBase& GetEmbeddedData() override { return idle; }
+    ProcessFunction GetProcessFunction() const override { return nullptr; }
+    ControlFunction GetControlFunction() const override { return nullptr; }
+
+    // The slot the cabinet holds in its head, -1 for none.
+    void SetSlot(CabinetHeadAudio* head, int slot);
+    [[nodiscard]] int GetSlot() const { return slot.load(std::memory_order_relaxed); }
+    // The head's thread: the slot's values as the model takes them.
+    void PushTo(DSP::TavCabinet& model, int index) const;
+    void OnValueChanged();
+
+private:
+    class Idle final : public DSP::EffectBase {
+    protected:
+        bool DoInit() override { return true; }
+        void DoRelease() override {}
+        void DoSetup() override {}
+        void DoReset() override {}
+        void DoSwitchOn(bool) override {}
+        void DoSwitchOff(bool) override {}
+    };
+
+    Idle idle;
+    std::atomic<CabinetHeadAudio*> head{nullptr};
+    std::atomic<int> slot{-1};
+    SlotAdaptor<bool> on, phase;
+    SlotAdaptor<std::int32_t> cabinet, microphone, position;
+    SlotAdaptor<float> size, volume, pan, room, distance, bass, treble;
+};
+
+class CabinetHead final : public TypedComponent<kCabinetsAndMicsType, CabinetHeadAudio, CabinetLinked<Component>> {
+public:
+    static constexpr int kSlots = CabinetHeadAudio::kSlots;
+
+    ~CabinetHead() override;
+
+    [[nodiscard]] bool AcceptsSuccessor(const Component*) const override { return false; }
+    [[nodiscard]] int GetDependentCount() const override { return static_cast<int>(subCabinets.size()); }
+    [[nodiscard]] Component* GetDependent(int index) const override;
+    void OnInserted() override;
+    [[nodiscard]] bool ReadChunk(GP::Stream& stream) override;
+    // A preset of the head holds its cabinets too: their count, then each cabinet's state in list order.
+    void SavePresetXml(GP::XmlNode& element) const override;
+    void LoadPresetXml(const GP::XmlNode& element) override;
+    void SavePresetChunk(GP::Stream& stream) const override;
+    [[nodiscard]] bool LoadPresetChunk(GP::Stream& stream) override;
+
+    // A cabinet that was inserted after the head takes the lowest free slot; with all eight taken it stays without
+    // one (slot -1) and is not part of the head.
+    void RegisterSubCabinet(Cabinet& cabinet);
+    void UnregisterSubCabinet(Cabinet& cabinet);
+    // A copy of the source inserted right after it, with its own uuid; nothing when all slots are taken.
+    void AddSubCabinetCopy(Cabinet& source);
+    [[nodiscard]] int CountUsedSlots() const;
+    // The registered part of the unbroken run of cabinets that follows the head.
+    void RebuildSubCabinetList();
+
+private:
+    [[nodiscard]] CabinetHeadAudio* Unit() const { return static_cast<CabinetHeadAudio*>(GetAudio()); }
+    [[nodiscard]] int LowestFreeSlot() const;
+    // Removes cabinets from the front of the list, or inserts new ones right after the head, until it holds count.
+    void AdjustSubCabinetCount(int count);
+
+    std::array<bool, kSlots> slotTaken{};
+    std::vector<Cabinet*> subCabinets;
+    // A new head's first cabinet, owned until a rack links it in after the head.
+    std::unique_ptr<Component> firstCabinet;
+};
+
+class Cabinet final : public TypedComponent<kCabPanelType, CabinetAudio> {
+public:
+    Cabinet() { SetVisible(false); }
+
+    [[nodiscard]] bool AcceptsPredecessor(const Component*) const override { return false; }
+    [[nodiscard]] const Component* GetGroupHead() const override { return head; }
+    [[nodiscard]] int GetMidFormNumber() const override;
+    void OnInserted() override;
+    void OnRemoved() override;
+    void ReleaseAudio() override;
+
+    void SetSlotIndex(int index);
+    [[nodiscard]] int GetSlotIndex() const { return slotIndex; }
+    [[nodiscard]] CabinetHead* GetHead() const { return head; }
+    void AddCopy();
+    [[nodiscard]] bool IsFirstOfRun() const;
+    [[nodiscard]] bool IsLastOfRun() const;
+    // ReadChunk that keeps this cabinet's uuid unless takeStoredUuid.
+    [[nodiscard]] bool ReadChunkKeepingUuid(GP::Stream& stream, bool takeStoredUuid);
+
+private:
+    CabinetHead* head = nullptr;
+    int slotIndex = -1;
+};
+
+} // namespace MV::TAV::COMP
