@@ -72,19 +72,4 @@ private:
     GP::Stream& stream_;
 };
 
-// How a record names a picture or font resource: uint32 reference version (written 1, not checked on reading) and
-// uint32 resource id, 0 for none.
-struct ResourceRef {
-    static constexpr std::uint32_t kVersion = 1;
-    std::uint32_t id = 0;
-
-    template <class Io>
-    void Describe(Io& io) {
-        std::uint32_t version = kVersion;
-        io.UInt32(version);
-        io.UInt32(id);
-    }
-    friend bool operator==(const ResourceRef&, const ResourceRef&) = default;
-};
-
 } // namespace MV::MGL::DETAIL
