@@ -1,6 +1,8 @@
 #include "mgl/src/Framework/Library.h"
 
 #include "mgl/src/Controls/Control.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 
 #include "uia/app/UiaStartup.h"
@@ -19,9 +21,17 @@ bool gHoldsRegionPool = false;
 constexpr std::uint32_t kGPVersion = 0x2010000;
 constexpr std::uint32_t kUIAVersion = 0x3020000;
 
-const char* GenericName() {
-    return "Generic";
-}
+// The library's classes in their registration order; a legacy alias follows its class.
+struct BuiltInClass {
+    const char* name;
+    ControlFactory factory;
+};
+const BuiltInClass kBuiltInClasses[] = {
+    {"Generic", &MakeControl<GenericControl>},
+    {"Label", &MakeControl<LabelControl>},
+    {"StackedSubForm", &MakeControl<StackedSubFormControl>},
+    {"SubForm", &MakeControl<SubFormControl>},
+};
 
 } // namespace
 
@@ -45,7 +55,8 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
         ExitMGL();
         return false;
     }
-    RegisterControlClassNamed(&GenericName, &MakeControl<GenericControl>);
+    for (const BuiltInClass& c : kBuiltInClasses)
+        RegisterControlClass(c.name, c.factory);
     gInitialised = true;
     return true;
 }
