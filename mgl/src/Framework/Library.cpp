@@ -3,6 +3,7 @@
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SubFormControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 
 #include "uia/app/UiaStartup.h"
@@ -31,6 +32,8 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Label", &MakeControl<LabelControl>},
     {"StackedSubForm", &MakeControl<StackedSubFormControl>},
     {"SubForm", &MakeControl<SubFormControl>},
+    {"Switch", &MakeControl<SwitchControl>},
+    {"switch.dll", &MakeControl<SwitchControl>},
 };
 
 } // namespace
