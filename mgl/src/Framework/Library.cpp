@@ -5,6 +5,7 @@
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "uia/app/UiaStartup.h"
 
@@ -28,11 +29,9 @@ struct BuiltInClass {
     ControlFactory factory;
 };
 const BuiltInClass kBuiltInClasses[] = {
-    {"Generic", &MakeControl<GenericControl>},
-    {"Label", &MakeControl<LabelControl>},
-    {"StackedSubForm", &MakeControl<StackedSubFormControl>},
-    {"SubForm", &MakeControl<SubFormControl>},
-    {"Switch", &MakeControl<SwitchControl>},
+    {"ButtonMenu", &MakeControl<ButtonMenuControl>}, {"Generic", &MakeControl<GenericControl>},
+    {"Label", &MakeControl<LabelControl>},           {"StackedSubForm", &MakeControl<StackedSubFormControl>},
+    {"SubForm", &MakeControl<SubFormControl>},       {"Switch", &MakeControl<SwitchControl>},
     {"switch.dll", &MakeControl<SwitchControl>},
 };
 
@@ -70,6 +69,7 @@ void ExitMGL() {
     if (gHoldsRegionPool) GP::ReleaseRegionAllocator();
     gHoldsRegionPool = false;
     gInitialised = false;
+    PopupMenu::CloseAll();
 }
 
 bool IsMGLInitialised() {
