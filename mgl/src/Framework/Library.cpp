@@ -2,6 +2,7 @@
 
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
@@ -30,7 +31,8 @@ struct BuiltInClass {
 };
 const BuiltInClass kBuiltInClasses[] = {
     {"ButtonMenu", &MakeControl<ButtonMenuControl>}, {"Generic", &MakeControl<GenericControl>},
-    {"Label", &MakeControl<LabelControl>},           {"StackedSubForm", &MakeControl<StackedSubFormControl>},
+    {"Label", &MakeControl<LabelControl>},           {"Selector", &MakeControl<SelectorControl>},
+    {"selector.dll", &MakeControl<SelectorControl>}, {"StackedSubForm", &MakeControl<StackedSubFormControl>},
     {"SubForm", &MakeControl<SubFormControl>},       {"Switch", &MakeControl<SwitchControl>},
     {"switch.dll", &MakeControl<SwitchControl>},
 };
