@@ -78,14 +78,24 @@ public:
         return frames;
     }
 
-    // Stops the tracks, then detaches and deletes an owned stream. Not on the audio thread.
-    void Close() {
+    // Encoder paths, audio thread: hands the block to the layers below, which never wait.
+    int Write(const DSP::ConstAudioBlock& block, int track) { return L::Write(block, track); }
+
+    // Stops the tracks, then detaches and deletes an owned stream (a layer that runs a worker closes its own
+    // way). Not on the audio thread. False when the stream could not be completed: for an encoder path, the file
+    // does not hold everything that was written to the path.
+    bool Close() {
         for (Track& track : tracks_)
             track.play = false;
         pathOpen_ = false;
-        this->PauseAndLock();
-        this->CloseStream();
-        this->Unlock();
+        if constexpr (requires(L & layer) { layer.CloseLayer(); }) {
+            return L::CloseLayer();
+        } else {
+            this->PauseAndLock();
+            const bool ok = this->CloseStream();
+            this->Unlock();
+            return ok;
+        }
     }
 
     [[nodiscard]] bool IsPathOpen() const { return pathOpen_; }
