@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace MV::MEDIA {
 
@@ -81,6 +82,10 @@ public:
                 block.ClearRange(written, need);
                 return real;
             }
+            // The stamps follow the frames at every ratio, the plain copy of equal rates included.
+            DSP::AudioBlock::TransferMarkers(converted_.Stamps(), work_.Stamps(),
+                                             std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max(), innerToOuter_.Ratio());
             const int out = std::min(converted_.Length(), need);
             block.CopyRange(converted_, 0, written, out);
             if (out < need) block.ClearRange(written + out, need - out);
