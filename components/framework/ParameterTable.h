@@ -233,8 +233,10 @@ public:
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
         if (row->kind == RowKind::Lamp) return;
         written.fetch_add(1, std::memory_order_acq_rel);
+        // A press is a change to on; writing on again while held (a reapplied value) is none.
         if constexpr (std::is_same_v<T, bool>)
-            if (value && IsMomentary()) presses.fetch_add(1, std::memory_order_relaxed);
+            if (IsMomentary() && held.exchange(value, std::memory_order_relaxed) != value && value)
+                presses.fetch_add(1, std::memory_order_relaxed);
         ValueAdaptor<T>::Set(unit, parameter, value, apply);
     }
     T Get(DSP::EffectBase* data, bool modulated) const override {
@@ -313,6 +315,7 @@ private:
     std::atomic<std::uint32_t> pushedWrite{kNothingPublished};
     std::atomic<std::uint32_t> publishedWrite{kNothingPublished};
     std::atomic<std::uint32_t> presses{0}; // momentary switches: presses not yet handed to the effect
+    std::atomic<bool> held{false};
 };
 
 // The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.

@@ -117,7 +117,10 @@ TEST(DelayTapTest, TheSecondTapSetsTheTimeThatTheKnobReadsBack) {
         EXPECT_TRUE(button.HasFlag(ParameterFlag::kTwoState | ParameterFlag::kMomentary));
         EXPECT_FALSE(button.HasFlag(ParameterFlag::kStored));
         time.SetValueFloat(0.9f);
-        Tap(button);
+        // Writing the held button again, as a reapplied value is written, is no second tap.
+        button.SetValueBool(true);
+        button.Reapply();
+        button.SetValueBool(false);
         EXPECT_FLOAT_EQ(time.GetValueFloat(), 0.9f);
         std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kIntervalMs)));
         Tap(button);
