@@ -2,6 +2,7 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/modulators/stages/Stages.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -17,6 +18,7 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDistortions(*this);
     TAV::COMP::RegisterDynamics(*this);
+    TAV::COMP::RegisterStages(*this);
 }
 
 bool StartLibraries() {
