@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,27 @@ private:
     DatabaseRackModel& model;
 };
 
+// The model's own edits hold the undo history's lock around the edit lock, as the rack's edits do.
+class DatabaseRackModel::EditScope {
+public:
+    explicit EditScope(DatabaseRackModel& m)
+        : model(m)
+        , undo(m.database.GetUndoBuffer()) {
+        if (undo) undo->Lock();
+        model.editLock.Lock();
+    }
+    ~EditScope() {
+        model.editLock.Unlock();
+        if (undo) undo->Unlock();
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+private:
+    DatabaseRackModel& model;
+    PM::UndoBuffer* undo;
+};
+
 DatabaseRackModel::DatabaseRackModel(std::unique_ptr<DB::ComponentsDatabase> registry) {
     if (!editLock.Create() || !automationLock.Create()) throw std::runtime_error("no lock for the rack model");
     for (auto& slot : pendingAutomation)
@@ -57,7 +79,7 @@ DatabaseRackModel::~DatabaseRackModel() {
 }
 
 COMP::Component* DatabaseRackModel::InsertComponent(int typeId) {
-    GP::MutexLock hold(editLock);
+    const EditScope edit(*this);
     DB::Rack& r = GetRack();
     r.ClearSelection();
     return r.InsertNewComponent(typeId, {}, false);
@@ -163,6 +185,7 @@ bool DatabaseRackModel::CheckContent(const GP::XmlNode& root, std::u16string& er
 }
 
 bool DatabaseRackModel::ReadContent(const GP::XmlNode& root, std::u16string& error) {
+    const EditScope edit(*this);
     LockAudio();
     const bool read = database.ReadContent(root);
     UnlockAudio();
@@ -228,8 +251,7 @@ bool DatabaseRackModel::HasPendingWork() const {
 }
 
 void DatabaseRackModel::RunPendingWork() {
-    GP::MutexTryLock hold(editLock);
-    if (!hold.owns()) return; // an edit runs: the work waits for the next call
+    const EditScope edit(*this);
     database.GetRealTimeControlDB()->GetRemoteControl().ProcessPending();
     // Removed components are deleted once the chain built after their removal runs alone: every one of them left
     // the rack before the last build, so no chain holds them any more.

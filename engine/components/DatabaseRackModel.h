@@ -71,13 +71,15 @@ public:
 
 private:
     class ModulationStage;
+    class EditScope;
 
     // Audio thread or under the automation lock: the automation values kept while an edit held the slots.
     void ApplyPendingAutomation();
     [[nodiscard]] ComponentChainUnit& UnitFor(COMP::ComponentAudioBase& unit);
 
     // The edit lock (recursive) orders edits, content, chain builds and pending work; the automation lock guards
-    // the host automation list against the audio thread, which only try-locks it.
+    // the host automation list against the audio thread, which only try-locks it. Locks are taken in this order:
+    // the undo history's, the edit lock, the automation lock, the audio rack's.
     mutable GP::Mutex editLock;
     mutable GP::Mutex automationLock;
     DB::Database database;
