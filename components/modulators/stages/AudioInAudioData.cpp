@@ -130,18 +130,27 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     float* right = out[1];
     const float* inLeft = in[0];
     const float* inRight = in[1];
-    // Routing and gain: four frames at a time with the lanes as four values, each frame a step further while the
-    // matrix glides.
-    DSP::Float4 lanes = routing.current[0];
-    const DSP::Float4 step = routing.step[0];
-    const bool gliding = routing.running;
-    for (int n = 0; n < frames; ++n) {
-        if (gliding) lanes += step;
-        const float l = inLeft[n], r = inRight[n];
-        left[n] = lanes.Get<kLeftToLeft>() * l + lanes.Get<kRightToLeft>() * r;
-        right[n] = lanes.Get<kLeftToRight>() * l + lanes.Get<kRightToRight>() * r;
+    // Routing and gain: while the matrix glides each frame takes it a step further; otherwise its four values hold
+    // for the block and the loop is the compiler's to vectorise.
+    if (routing.running) {
+        DSP::Float4 lanes = routing.current[0];
+        const DSP::Float4 step = routing.step[0];
+        for (int n = 0; n < frames; ++n) {
+            lanes += step;
+            const float l = inLeft[n], r = inRight[n];
+            left[n] = lanes.Get<kLeftToLeft>() * l + lanes.Get<kRightToLeft>() * r;
+            right[n] = lanes.Get<kLeftToRight>() * l + lanes.Get<kRightToRight>() * r;
+        }
+        routing.current[0] = lanes;
+    } else {
+        const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
+        const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
+        for (int n = 0; n < frames; ++n) {
+            const float l = inLeft[n], r = inRight[n];
+            left[n] = a * l + c * r;
+            right[n] = b * l + d * r;
+        }
     }
-    routing.current[0] = lanes;
 
     // The gate (it learns by itself while asked to), crossfaded with the plain signal.
     if (gateActive) {

@@ -88,15 +88,29 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     const float* inRight = in[1];
     const float* clickLeft = click != nullptr ? click[0] : nullptr;
     const float* clickRight = click != nullptr ? click[1] : nullptr;
-    float g = current;
-    for (int n = 0; n < frames; ++n) {
-        const float l = inLeft[n] + (clickLeft ? clickLeft[n] : 0.0f);
-        const float r = inRight[n] + (clickRight ? clickRight[n] : 0.0f);
-        left[n] = l * g;
-        right[n] = r * g;
-        g += step;
+    if (clickLeft != nullptr && clickRight != nullptr) {
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] + clickLeft[n];
+            right[n] = inRight[n] + clickRight[n];
+        }
+        inLeft = left;
+        inRight = right;
     }
-    current += step * static_cast<float>(frames);
+    if (step != 0.0f) {
+        float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] * g;
+            right[n] = inRight[n] * g;
+            g += step;
+        }
+        current += step * static_cast<float>(frames);
+    } else if (current != 1.0f || inLeft != left || inRight != right) {
+        const float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] * g;
+            right[n] = inRight[n] * g;
+        }
+    }
     if (limiterOn && !limiter.IsOff()) {
         const float* pair[2] = {left, right};
         limiter.Process(pair, out, frames);
