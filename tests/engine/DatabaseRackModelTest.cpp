@@ -10,6 +10,8 @@
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "rack/undo/UndoBuffer.h"
 #include "tests/engine/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -303,4 +305,39 @@ TEST_F(DatabaseRackModelTest, TheHostsBypassFreezesTheComponentsOffAndBackOn) {
     EXPECT_GT(DifferenceDecibels(std::vector<float>(back.begin() + 2000, back.end()),
                                  std::vector<float>(part.begin() + 2000, part.end())),
               -20.0);
+}
+
+TEST_F(DatabaseRackModelTest, PendingWorkLearnsControllersAndDeletesRemovedComponentsWithoutAnEditor) {
+    Player p;
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+    p.Start();
+    TAV::DB::AELayer& layer = p.rack->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    TAV::COMP::ParameterBase& gain = p.Parameter(0, u"Gain");
+    const auto phrase = Phrase();
+    const std::vector<float> part(phrase.begin(), phrase.begin() + 256);
+    AB::InstrumentEvent controller;
+    controller.type = AB::InstrumentEventType::Midi;
+    controller.midi[0] = 0xB0;
+    controller.midi[1] = 21;
+    controller.midi[2] = 127;
+    layer.SetLearnTarget(&gain);
+    // The audio thread only notes the controller; the pending work makes it an assignment.
+    (void)p.Play(part, 256, std::span(&controller, 1));
+    EXPECT_EQ(layer.GetAssignmentCount(), 0u);
+    ASSERT_TRUE(p.instrument.HasPendingWork());
+    p.instrument.RunPendingWork();
+    ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+    controller.midi[2] = 0;
+    (void)p.Play(part, 256, std::span(&controller, 1));
+    EXPECT_EQ(gain.GetNormalized(), 0.0f);
+
+    // A removal that can no longer be undone leaves its component to the pending work, which deletes it once the
+    // chain without it runs.
+    (void)p.rack->GetRack().RemoveComponent(*p.rack->GetUserComponent(0));
+    p.rack->GetDatabase().GetUndoBuffer()->Reset();
+    EXPECT_TRUE(p.instrument.HasPendingWork());
+    ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
+    p.instrument.RunPendingWork();
+    EXPECT_FALSE(p.instrument.HasPendingWork());
+    EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 0);
 }
