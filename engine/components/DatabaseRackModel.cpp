@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
@@ -43,6 +44,29 @@ private:
     DatabaseRackModel& model;
 };
 
+// After the output stage: the held output peaks of the meters, raised to each sub-block's largest sample.
+class DatabaseRackModel::OutputMeter final : public ChainUnit {
+public:
+    static constexpr int kLeftPeak = 2, kRightPeak = 3; // the UI database's output pair
+
+    explicit OutputMeter(DB::UIDatabase* u)
+        : ui(u) {}
+    void RunControl() override {}
+    void RunProcess(float* const* io, int channels, int frames) override {
+        if (ui == nullptr || channels < 2) return;
+        float left = 0.0f, right = 0.0f;
+        for (int n = 0; n < frames; ++n) {
+            left = std::max(left, std::fabs(io[0][n]));
+            right = std::max(right, std::fabs(io[1][n]));
+        }
+        ui->RaisePeak(kLeftPeak, left);
+        ui->RaisePeak(kRightPeak, right);
+    }
+
+private:
+    DB::UIDatabase* ui;
+};
+
 // The model's own edits hold the undo history's lock around the edit lock, as the rack's edits do.
 class DatabaseRackModel::EditScope {
 public:
@@ -70,6 +94,7 @@ DatabaseRackModel::DatabaseRackModel(std::unique_ptr<DB::ComponentsDatabase> reg
         slot.store(kNoValue, std::memory_order_relaxed);
     modulation = std::make_unique<ModulationStage>(*this);
     database.Setup(std::move(registry));
+    meter = std::make_unique<OutputMeter>(database.GetUIDatabase());
     GetRack().AddFixedComponents();
 }
 
@@ -136,6 +161,7 @@ std::unique_ptr<ProcessingChain> DatabaseRackModel::BuildChain() {
         chain->AddFixed(UnitFor(*audio), FixedPlace::AfterUser);
         built.push_back(audio);
     }
+    chain->AddFixed(*meter, FixedPlace::AfterUser);
     chain->SetModulation(modulation.get());
     lastBuilt = std::move(built);
     return chain;

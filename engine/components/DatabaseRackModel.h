@@ -71,6 +71,7 @@ public:
 
 private:
     class ModulationStage;
+    class OutputMeter;
     class EditScope;
 
     // Audio thread or under the automation lock: the automation values kept while an edit held the slots.
@@ -86,6 +87,7 @@ private:
     Rack* rack = nullptr;
     TolvarAudioClassTV* engine = nullptr;
     std::unique_ptr<ModulationStage> modulation;
+    std::unique_ptr<OutputMeter> meter;
     // Chain links by audio unit, created on the main thread when a chain is built; a link no chain holds any more is
     // let go before the components queued for deletion are deleted.
     std::map<const COMP::ComponentAudioBase*, std::unique_ptr<ComponentChainUnit>> units;

@@ -11,6 +11,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 #include "tests/engine/AllocationGuard.h"
 
@@ -131,6 +132,11 @@ TEST_F(DatabaseRackModelTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHos
         if (reference.empty()) {
             reference = out;
             EXPECT_GT(DifferenceDecibels(out, phrase), -20.0); // it is heard
+            // The meters hold the output's peaks.
+            float peaks[TAV::DB::UIDatabase::kPeakCount];
+            p.rack->GetDatabase().GetUIDatabase()->TakePeaks(peaks);
+            EXPECT_GT(peaks[3], 0.01f);
+            EXPECT_EQ(peaks[2], peaks[3]); // the left input feeds both channels
         } else {
             EXPECT_LT(DifferenceDecibels(out, reference), -100.0) << "block " << block;
         }
