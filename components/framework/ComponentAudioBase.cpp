@@ -288,7 +288,14 @@ void ComponentAudioBase::InitData() {
     DB::Database* db = GetDatabase();
     SetupData(db ? db->GetSampleRate() : 44100.0f, db ? db->GetBlockSize() : DB::Database::kBlockSize);
     ReapplyParameters();
-    if (owner == nullptr || !owner->HasPowerSwitch()) SwitchOnData(true);
+    // The unit joins the rack running when its power switch reads on (always, without one): the switch's value
+    // alone does not move the object, which starts off.
+    if (owner == nullptr || !owner->HasPowerSwitch()) {
+        SwitchOnData(true);
+    } else if (const ParameterBase* power = FindParameterByName(kPowerName);
+               power && power->GetValueBool() && !IsFrozen()) {
+        SwitchDataOn(false);
+    }
 }
 
 void ComponentAudioBase::Unregister() {

@@ -124,6 +124,10 @@ public:
     int AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared);
     // How many scratch buffers the unit asks for when the chain is compiled.
     [[nodiscard]] virtual int GetScratchBufferCount() const { return 0; }
+    // Whether the unit takes the rack's click block (two channels) in place of scratch buffers: the output stage.
+    [[nodiscard]] virtual bool TakesClickBlock() const { return false; }
+    // Audio thread: a MIDI channel message, for the units whose component answers WantsControllerEvents.
+    virtual void OnControllerEvent(std::uint8_t /*status*/, std::uint8_t /*data1*/, std::uint8_t /*data2*/) {}
 
     virtual void CreateParameters();
     virtual void OnParametersCreated() {}

@@ -120,6 +120,13 @@ constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_vi
     return r;
 }
 
+// A switch that only keeps its value (the unit reads it, or no effect takes it yet).
+template <class D>
+constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_view shortId, std::nullptr_t,
+                                 TextFunction text = OnOffText) {
+    return toggle(longName, shortId, static_cast<void (D::*)(bool)>(nullptr), text);
+}
+
 // A switch whose effect takes it as 0 or 1.
 template <class D>
 constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_view shortId, void (D::*setter)(int),

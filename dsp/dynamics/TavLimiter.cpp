@@ -91,7 +91,24 @@ void TavLimiter::ProcessControl() {
     CompleteSwitchOffIfFinished(ramp);
 }
 
+// A block that stays below the knee, at full gain, with the volume at unity and the fade settled, leaves the limiter
+// as it was and comes out unchanged: the loop below would give the same samples.
+bool TavLimiter::PassesUnchanged(const float* const* in, int frames) const {
+    if (gain != 1.0f || ramp.running || ramp.Current(kFade) != 1.0f || ramp.Current(kVolumeLeft) != 1.0f ||
+        ramp.Current(kVolumeRight) != 1.0f)
+        return false;
+    float peak = 0.0f;
+    for (int n = 0; n < frames; ++n)
+        peak = std::max(peak, std::max(std::fabs(in[0][n]), std::fabs(in[1][n])));
+    return !(peak > knee);
+}
+
 void TavLimiter::Process(const float* const* in, float* const* out, int frames) {
+    if (PassesUnchanged(in, frames)) {
+        for (int c = 0; c < 2; ++c)
+            if (out[c] != in[c]) std::copy_n(in[c], frames, out[c]);
+        return;
+    }
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float g = gain, factor = activeReleaseFactor;

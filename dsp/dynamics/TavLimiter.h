@@ -37,6 +37,8 @@ protected:
 private:
     enum Lane { kVolumeLeft = 0, kVolumeRight = 1, kFade = 2 };
 
+    [[nodiscard]] bool PassesUnchanged(const float* const* in, int frames) const;
+
     int holdCounter = 0;
     int holdLength = -1;
     float releaseFactor = 1.0f;

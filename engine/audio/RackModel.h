@@ -15,14 +15,26 @@
 
 namespace MV::TAV::AUDIO {
 
+class Rack;
+class TolvarAudioClassTV;
+
 class RackModel : public EventHandler {
 public:
     virtual ~RackModel() = default;
+
+    // Main thread: the audio class hands over its audio rack once it made it, and null before the rack goes, so
+    // that the model's own edits reach the running chain.
+    virtual void AttachEngine(Rack* /*rack*/, TolvarAudioClassTV* /*engine*/) {}
+    // Work that must not run on the audio thread (a learned controller, removed components to delete).
+    [[nodiscard]] virtual bool HasPendingWork() const { return false; }
+    virtual void RunPendingWork() {}
 
     // Main thread, while no chain holds the units: the rack's rate (twice the host's in hi-res).
     virtual void SetSampleRate(float rate) = 0;
     // Main thread: the components in their order, compiled; the audio class installs the chain.
     [[nodiscard]] virtual std::unique_ptr<ProcessingChain> BuildChain() = 0;
+    // Main thread: compiles the chain and installs it in the rack, as one step for the model's other threads.
+    virtual void InstallInto(Rack& rack);
     // The database and rack content of the state document, appended to its root.
     virtual void WriteContent(GP::XmlNode& root) const = 0;
     // Main thread, while the chain runs: whether ReadContent would take the content, without changing anything.

@@ -59,6 +59,7 @@ TolvarAudioClassTV::~TolvarAudioClassTV() {
     acceptingEvents.store(false);
     if (rack) rack->SetRendering(false);
     // The rack lets go of the units before the model that owns them goes.
+    if (model) model->AttachEngine(nullptr, nullptr);
     rack.reset();
     events.Dispatch([](EventVariant&) {}, true);
     model.reset();
@@ -94,6 +95,7 @@ bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLa
     for (auto& q : queue)
         q.assign(kQueueFrames, 0.0f);
     rack = std::make_unique<Rack>(kRackFrames);
+    if (model) model->AttachEngine(rack.get(), this);
     Reconfigure(hostRate, IsHiRes());
     acceptingEvents.store(true);
     int expected = static_cast<int>(PlayMode::NotReady);
@@ -101,9 +103,16 @@ bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLa
     return true;
 }
 
+void RackModel::InstallInto(Rack& rack) {
+    rack.InstallChain(BuildChain());
+}
+
 void TolvarAudioClassTV::RebuildChain() {
     if (!rack) return;
-    rack->InstallChain(model ? model->BuildChain() : nullptr);
+    if (model)
+        model->InstallInto(*rack);
+    else
+        rack->InstallChain(nullptr);
 }
 
 void TolvarAudioClassTV::SetSampleRate(double rate) {

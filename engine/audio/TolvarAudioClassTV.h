@@ -70,6 +70,10 @@ public:
     std::u16string GetAutomationSlotName(int slot) const override;
     bool WriteState(std::vector<std::byte>& bytes) override;
     bool ReadState(std::span<const std::byte> bytes, std::u16string& error) override;
+    bool HasPendingWork() const override { return model && model->HasPendingWork(); }
+    void RunPendingWork() override {
+        if (model) model->RunPendingWork();
+    }
 
     // The state as a document: root "tv-instrument-chunk" with the version, then the instrument's settings, the
     // model's content and the metadata.

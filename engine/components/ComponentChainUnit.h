@@ -14,12 +14,11 @@ namespace MV::TAV::AUDIO {
 
 class ComponentChainUnit final : public ChainUnit {
 public:
-    explicit ComponentChainUnit(COMP::ComponentAudioBase& unit);
+    // rack: the audio rack whose click block the unit takes, when it asks for it.
+    ComponentChainUnit(COMP::ComponentAudioBase& unit, const Rack* rack);
 
     void RunControl() override { unit.RunControl(); }
-    void RunProcess(float* const* io, int channels, int frames) override {
-        unit.RunProcess(io, channels, frames, scratch);
-    }
+    void RunProcess(float* const* io, int channels, int frames) override;
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
     void EnterBypass() override;
@@ -27,12 +26,16 @@ public:
     // A convolution cabinet renders and loads the impulse its parameters asked for.
     [[nodiscard]] bool RunBackgroundWork() override;
     [[nodiscard]] bool HasBackgroundWork() const override;
+    [[nodiscard]] bool WantsControllerEvents() const override;
+    void OnControllerEvent(const EventVariant& event) override;
 
     [[nodiscard]] COMP::ComponentAudioBase& GetUnit() const { return unit; }
 
 private:
     COMP::ComponentAudioBase& unit;
     DSP::ConvolutionCabBase* cabinet; // the unit's object when it is a convolution cabinet
+    const Rack* clickRack;            // set when the unit takes the click block
+    COMP::AudioBufferSet click;
     // The rack never hands a unit more than one control step of frames at a time.
     std::vector<float> storage;
     COMP::AudioBufferSet scratch;

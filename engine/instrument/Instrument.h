@@ -81,6 +81,11 @@ public:
     // leaves the running sound as it was.
     [[nodiscard]] virtual bool WriteState(std::vector<std::byte>& bytes) = 0;
     [[nodiscard]] virtual bool ReadState(std::span<const std::byte> bytes, std::u16string& error) = 0;
+    // Work that must not run on the audio thread and needs no editor (a controller just learned, removed components
+    // to delete). Any thread may ask; the host runs it from its idle or worker thread, or around its main-thread
+    // calls.
+    [[nodiscard]] virtual bool HasPendingWork() const { return false; }
+    virtual void RunPendingWork() {}
 };
 
 } // namespace MV::AB

@@ -92,6 +92,10 @@ void Rack::InstallChain(std::unique_ptr<ProcessingChain> chain) {
     thread->Wake();
 }
 
+void Rack::Wake() {
+    thread->Wake();
+}
+
 bool Rack::WaitUntilSettled(int milliseconds) {
     const std::uint64_t wanted = requested.load(std::memory_order_acquire);
     const std::int64_t start = GP::ReadPerformanceCounter();
@@ -260,17 +264,17 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         done += n;
     }
 
+    const int first = outputChannels == 1 ? 1 : 0;
     for (int c = 0; c < outputChannels; ++c)
-        std::memcpy(outputs[c] + offset, work[c].data(), static_cast<std::size_t>(frames) * sizeof(float));
+        std::memcpy(outputs[c] + offset, work[first + c].data(), static_cast<std::size_t>(frames) * sizeof(float));
 }
 
 void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     clickBlock.ClearRange(offset, frames);
     if (chain == nullptr) return;
-    if (ChainUnit* click = chain->ClickSource()) {
-        float* io[kChannels] = {clickBlock.Channel(0) + offset, clickBlock.Channel(1) + offset};
-        click->RunProcess(io, kChannels, frames);
-    }
+    segmentClick[0] = clickBlock.Channel(0) + offset;
+    segmentClick[1] = clickBlock.Channel(1) + offset;
+    if (ChainUnit* click = chain->ClickSource()) click->RunProcess(segmentClick, kChannels, frames);
     float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
     for (ChainUnit* u : chain->Units())
         u->RunProcess(io, kChannels, frames);

@@ -48,6 +48,8 @@ public:
     // Waits until the last installed chain runs, the one before it is released and the background work of the
     // running chain is done; false after the time-out.
     [[nodiscard]] bool WaitUntilSettled(int milliseconds);
+    // Any thread: the suspend/resume thread takes its next round at once.
+    void Wake();
     // For an edit the audio thread must not see half done; the audio thread clears its output meanwhile.
     void Lock() { lock.Lock(); }
     void Unlock() { lock.Unlock(); }
@@ -55,8 +57,8 @@ public:
     // Audio thread, once per host block, before its sub-blocks: the transport reaches the effects that follow it.
     void BeginHostBlock(const DSP::TransportInfo& transport);
     // Audio thread. Frames [offset, offset + frames) of the inputs become the same frames of the outputs; one or two
-    // channels each way (a mono input feeds both sides, a mono output takes the left). The position is the running
-    // sample position of the sub-block's first frame.
+    // channels each way (a mono input feeds both sides, a mono output takes the right, which the output stage writes
+    // last). The position is the running sample position of the sub-block's first frame.
     void Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
                  int frames, std::int64_t samplePosition);
     // A controller event for the units that asked for them. The audio thread passes mayWait false: a busy lock
@@ -68,6 +70,8 @@ public:
     [[nodiscard]] DSP::TimeInfoDispatcher& GetTimeInfo() { return timeInfo; }
     // Two channels the metronome writes its click into and the output stage adds; cleared every sub-block.
     [[nodiscard]] DSP::AudioBlock& GetClickBlock() { return clickBlock; }
+    // Audio thread, while the chain runs a segment: the click block's two channels at the segment's first frame.
+    [[nodiscard]] float* const* GetSegmentClick() const { return segmentClick; }
     [[nodiscard]] std::int64_t GetSamplePosition() const { return samplePosition.load(std::memory_order_relaxed); }
     // Sub-blocks that found the lock busy and were cleared.
     [[nodiscard]] std::uint64_t GetBusyBlocks() const { return busyBlocks.load(std::memory_order_relaxed); }
@@ -115,6 +119,7 @@ private:
     std::atomic<std::int64_t> lastProcess{0};
 
     // Audio thread only.
+    float* segmentClick[kChannels] = {};
     Fade fade = Fade::None;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

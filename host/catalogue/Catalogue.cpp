@@ -6,6 +6,7 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
+#include "components/modulators/stages/Stages.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -26,6 +27,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDynamics(*this);
     TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterSubCabinets(*this);
+    TAV::COMP::RegisterStages(*this);
 }
 
 bool StartLibraries() {

@@ -1,6 +1,6 @@
 #include "host/command/Listing.h"
 
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
 
@@ -26,16 +26,18 @@ std::string FormatNormalised(float value) {
 } // namespace
 
 void ListTypes(std::ostream& out) {
-    TAV::AUDIO::ComponentRack rack(MakeCatalogue());
+    TAV::AUDIO::DatabaseRackModel rack(MakeCatalogue());
     for (const TAV::COMP::ComponentDescriptor* d : rack.GetRegistry().GetDescriptorList())
         out << d->typeId << '\t' << Utf8(d->category) << '\t' << Utf8(d->displayName) << '\n';
 }
 
 bool ListParameters(const std::u16string& typeName, std::ostream& out) {
-    TAV::AUDIO::ComponentRack rack(MakeCatalogue());
+    TAV::AUDIO::DatabaseRackModel rack(MakeCatalogue());
     const int typeId = rack.GetRegistry().FindTypeByName(typeName);
     if (typeId == 0) return false;
-    TAV::COMP::Component* component = rack.AppendComponent(typeId);
+    // A fixed type is in every rack already.
+    TAV::COMP::Component* component = rack.GetRack().GetComponentOfType(typeId);
+    if (component == nullptr) component = rack.InsertComponent(typeId);
     if (component == nullptr || component->GetAudio() == nullptr) return false;
     for (const auto& p : component->GetAudio()->GetParameters())
         out << Utf8(p->GetLongName()) << '\t' << Utf8(p->GetShortId()) << '\t' << FormatNormalised(p->GetNormalized())

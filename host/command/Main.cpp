@@ -2,7 +2,7 @@
 // generated guitar phrase to render.
 
 #include "dsp/synthesis/GuitarPhrase.h"
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
@@ -58,15 +58,22 @@ int Render(const RenderArguments& a) {
     if (!MV::HOST::ReadAudioFile(a.input, in, error)) return Fail(error);
 
     MV::TAV::AUDIO::TolvarAudioClassTV instrument;
-    auto model = std::make_unique<MV::TAV::AUDIO::ComponentRack>(MV::HOST::MakeCatalogue());
-    MV::TAV::AUDIO::ComponentRack& rack = *model;
+    auto model = std::make_unique<MV::TAV::AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
+    MV::TAV::AUDIO::DatabaseRackModel& rack = *model;
     instrument.SetRackModel(std::move(model));
     if (!instrument.Initialize(nullptr, {static_cast<int>(in.channels.size()), 2}))
         return Fail("the audio engine did not start");
     instrument.SetSampleRate(in.sampleRate);
     if (!a.sound.empty() && !MV::HOST::LoadSound(instrument, a.sound, error)) return Fail(error);
     if (!MV::HOST::ApplyRecipe(rack, a.recipe, error)) return Fail(error);
-    instrument.RebuildChain();
+    // The rack starts as its sound loads: values set on the command line are in place from the first frame instead
+    // of gliding there, and a render with --save sounds as that file does.
+    if (!a.recipe.set.empty()) {
+        MV::GP::XmlDocument state;
+        std::u16string message;
+        if (!instrument.WriteStateChunk(state) || !instrument.ReadStateChunk(state, message))
+            return Fail("the rack could not be set up: " + MV::GP::WStringToUtf8(message));
+    }
     if (!a.save.empty() && !MV::HOST::SaveSound(instrument, a.save, error)) return Fail(error);
 
     MV::HOST::OfflineRenderOptions options;

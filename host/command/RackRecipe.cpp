@@ -27,18 +27,16 @@ bool ParseNormalised(const std::string& text, float& value) {
     return !text.empty() && ec == std::errc{} && ptr == last && std::isfinite(value) && value >= 0.0f && value <= 1.0f;
 }
 
-TAV::COMP::Component* FindComponent(TAV::AUDIO::ComponentRack& rack, int typeId, int ordinal) {
-    for (int i = 0; i < rack.CountComponents(); ++i)
-        if (rack.GetComponent(i).GetTypeId() == typeId && --ordinal == 0) return &rack.GetComponent(i);
-    return nullptr;
+TAV::COMP::Component* FindComponent(TAV::AUDIO::DatabaseRackModel& rack, int typeId, int ordinal) {
+    return rack.GetRack().GetComponentOfType(typeId, ordinal - 1);
 }
 
 } // namespace
 
-bool ApplyRecipe(TAV::AUDIO::ComponentRack& rack, const RackRecipe& recipe, std::string& error) {
+bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error) {
     for (const std::string& name : recipe.add) {
         const int typeId = rack.GetRegistry().FindTypeByName(GP::Utf8ToWString(name));
-        if (typeId == 0 || rack.AppendComponent(typeId) == nullptr) {
+        if (typeId == 0 || rack.InsertComponent(typeId) == nullptr) {
             error = "--add: no component type is called \"" + name + "\" (see tolvar list)";
             return false;
         }

@@ -3,7 +3,7 @@
 // (an amplifier brings its cabinet), then parameters set to normalised values, each written
 // "Type name/Long name=value". The n-th component of a type is "Type name#n" (from 1); a bare name is the first.
 
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +17,6 @@ struct RackRecipe {
 
 // Applies the recipe in order. False at the first step that cannot be done, with a message naming it; what was done
 // before it stays.
-[[nodiscard]] bool ApplyRecipe(TAV::AUDIO::ComponentRack& rack, const RackRecipe& recipe, std::string& error);
+[[nodiscard]] bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error);
 
 } // namespace MV::HOST

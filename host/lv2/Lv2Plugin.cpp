@@ -11,10 +11,12 @@
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,11 +93,13 @@ struct Uris {
 
 class Plugin final : public AB::InterfaceBase {
 public:
-    Plugin(const PluginKind& k, double rate, const LV2_URID_Map* map, const LV2_Log_Log* logger)
+    Plugin(const PluginKind& k, double rate, const LV2_URID_Map* map, const LV2_Log_Log* logger,
+           const LV2_Worker_Schedule* scheduler)
         : kind(k)
         , sampleRate(rate)
         , uris(map)
-        , log(logger) {
+        , log(logger)
+        , worker(scheduler) {
         ports.assign(static_cast<std::size_t>(PortCount(kind)), nullptr);
         automationSeen.assign(kAutomationPorts, 0.0f);
         for (auto& b : inputCopies)
@@ -126,7 +130,14 @@ public:
 
     void Run(std::uint32_t frames);
 
+    // The host's worker thread, or one of its main-thread calls: the work the audio thread must not do.
+    void RunPendingWork() {
+        workScheduled.store(false, std::memory_order_release);
+        if (instrument->HasPendingWork()) instrument->RunPendingWork();
+    }
+
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+        RunPendingWork();
         std::vector<std::byte> bytes;
         if (!instrument->WriteState(bytes)) return LV2_STATE_ERR_UNKNOWN;
         return store(handle, uris.stateKey, bytes.data(), bytes.size(), uris.atomChunk,
@@ -139,6 +150,7 @@ public:
         const void* data = retrieve(handle, uris.stateKey, &size, &type, &flags);
         if (data == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
         if (type != uris.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
+        RunPendingWork();
         std::u16string error;
         if (!instrument->ReadState({static_cast<const std::byte*>(data), size}, error)) {
             ReportMessage(error.empty() ? u"The saved sound could not be read." : error);
@@ -173,6 +185,8 @@ private:
     double sampleRate;
     Uris uris;
     const LV2_Log_Log* log;
+    const LV2_Worker_Schedule* worker; // null without the host's worker
+    std::atomic<bool> workScheduled{false};
     std::unique_ptr<AB::IInstrument> instrument;
     std::vector<void*> ports;
     std::vector<float> automationSeen;
@@ -312,6 +326,12 @@ void Plugin::Run(std::uint32_t frames) {
         inBypass = true;
     }
     if (auto* latency = Port<float>(PortRole::Latency)) *latency = static_cast<float>(instrument->GetLatency());
+    // Pending work goes to the host's worker thread; without one it waits for the next main-thread call.
+    if (worker != nullptr && !workScheduled.load(std::memory_order_acquire) && instrument->HasPendingWork()) {
+        workScheduled.store(true, std::memory_order_release);
+        if (worker->schedule_work(worker->handle, 0, nullptr) != LV2_WORKER_SUCCESS)
+            workScheduled.store(false, std::memory_order_release);
+    }
     if (transport.Playing()) transport.SetPosition(transport.position + frames / sampleRate * transport.tempo / 60.0);
 }
 
@@ -370,15 +390,18 @@ struct Entry {
     static LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
         const LV2_URID_Map* map = nullptr;
         const LV2_Log_Log* log = nullptr;
+        const LV2_Worker_Schedule* worker = nullptr;
         for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
             if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
                 map = static_cast<const LV2_URID_Map*>(features[i]->data);
             else if (std::strcmp(features[i]->URI, LV2_LOG__log) == 0)
                 log = static_cast<const LV2_Log_Log*>(features[i]->data);
+            else if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0)
+                worker = static_cast<const LV2_Worker_Schedule*>(features[i]->data);
         }
         if (map == nullptr || !(rate > 0.0)) return nullptr;
         try {
-            auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log);
+            auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker);
             if (!plugin->Start()) return nullptr;
             return plugin.release();
         } catch (...) {
@@ -408,9 +431,22 @@ struct Entry {
             return LV2_STATE_ERR_UNKNOWN;
         }
     }
+    static LV2_Worker_Status Work(LV2_Handle h, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, std::uint32_t,
+                                  const void*) {
+        try {
+            Self(h)->RunPendingWork();
+        } catch (...) {
+            return LV2_WORKER_ERR_UNKNOWN;
+        }
+        return LV2_WORKER_SUCCESS;
+    }
+    static LV2_Worker_Status WorkResponse(LV2_Handle, std::uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
     static const void* ExtensionData(const char* uri) {
         static const LV2_State_Interface state{Save, Restore};
-        return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+        static const LV2_Worker_Interface work{Work, WorkResponse, nullptr};
+        if (std::strcmp(uri, LV2_STATE__interface) == 0) return &state;
+        if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &work;
+        return nullptr;
     }
 
     static constexpr LV2_Descriptor descriptor{

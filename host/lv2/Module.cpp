@@ -1,7 +1,7 @@
 #include "host/lv2/Module.h"
 
 #include "engine/audio/TolvarAudioClassTV.h"
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/Lv2Plugin.h"
@@ -17,12 +17,12 @@ namespace {
 std::mutex gModuleLock;
 int gOpenCount = 0;
 
-static_assert(TAV::AUDIO::ComponentRack::kAutomationSlots == kAutomationPorts,
+static_assert(TAV::AUDIO::DatabaseRackModel::kAutomationSlots == kAutomationPorts,
               "every automation port has its slot in the rack");
 
 std::unique_ptr<AB::IInstrument> CreateInstrument() {
     auto instrument = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
-    instrument->SetRackModel(std::make_unique<TAV::AUDIO::ComponentRack>(MakeCatalogue()));
+    instrument->SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue()));
     instrument->SetStateFormat(std::make_unique<SoundDocumentState>());
     return instrument;
 }

@@ -15,7 +15,8 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                   "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
                                   "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+                                  "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                                  "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
 
 void WritePort(std::ostringstream& out, const PortInfo& p, int index) {
     out << "\t\t[\n";
@@ -76,8 +77,8 @@ std::string PluginTurtle(const std::string& uiUri) {
             << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
             << "\tlv2:project <urn:morvane:tolvar4> ;\n"
             << "\tlv2:requiredFeature urid:map ;\n"
-            << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
-            << "\tlv2:extensionData state:interface ;\n";
+            << "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule ;\n"
+            << "\tlv2:extensionData state:interface , work:interface ;\n";
         if (!uiUri.empty()) out << "\tui:ui <" << uiUri << "> ;\n";
         out << "\tlv2:port\n";
         const int count = PortCount(k);

@@ -4,6 +4,7 @@
 // model and the audio engine plug themselves in through the listener below, so that the components, which sit
 // beneath them, can report what changed without knowing them.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,20 @@ protected:
     ~InstanceListener() = default;
 };
 
+// What the components may change of the audio engine that runs the instance. Any thread; no allocation.
+class EngineControl {
+public:
+    // The routing while the engine passes the inputs through unprocessed: 0 silence, 1 every output from the first
+    // input, 2 from the second, 3 each output from its own input.
+    virtual void SetBypassRouting(int routing) = 0;
+
+protected:
+    ~EngineControl() = default;
+};
+
+// The input-source preference: which host input carries the guitar when the foot-controller hardware feeds it.
+enum class InputSource : int { SecondInput = 0, FirstInput = 1, Off = 2 };
+
 class Database {
 public:
     static constexpr int kBlockSize = 128;
@@ -110,6 +125,13 @@ public:
     void SetSampleRate(float rate) { sampleRate = rate; }
     [[nodiscard]] int GetBlockSize() const { return blockSize; }
 
+    // The preferences page sets it; Off until then.
+    [[nodiscard]] InputSource GetInputSource() const { return inputSource.load(std::memory_order_relaxed); }
+    void SetInputSource(InputSource source) { inputSource.store(source, std::memory_order_relaxed); }
+    // The engine running the instance, null while none does. It must outlive its registration.
+    [[nodiscard]] EngineControl* GetEngine() const { return engine.load(std::memory_order_acquire); }
+    void SetEngine(EngineControl* e) { engine.store(e, std::memory_order_release); }
+
 private:
     std::unique_ptr<UIDatabase> ui;
     std::unique_ptr<SoundDatabase> sound;
@@ -119,6 +141,8 @@ private:
     InstanceListener* listener;
     float sampleRate = 44100.0f;
     int blockSize = kBlockSize;
+    std::atomic<InputSource> inputSource{InputSource::Off};
+    std::atomic<EngineControl*> engine{nullptr};
 };
 
 // The base of every object that reaches the hub: a plain pointer back to it, set by the object that creates this

@@ -65,6 +65,8 @@ public:
 
     // GUI or update thread: a learned controller becomes an "Add Assignment" step. True when one was added.
     bool ProcessPending();
+    // Any thread: a learned controller waits for ProcessPending.
+    [[nodiscard]] bool HasPending() const { return learnedController.load(std::memory_order_acquire) >= 0; }
 
     // Undoable. False when the parameter cannot be assigned, the controller is out of range or the layer is full.
     bool AddAssignment(int controller, COMP::ParameterBase& parameter, float minimum, float maximum, bool hold);

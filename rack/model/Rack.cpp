@@ -121,6 +121,8 @@ void Rack::EndAudioChange(AudioChange) {
     if (changeDepth == 0) return;
     --changeDepth;
     if (changeDepth < kMaxChangeDepth) changes[static_cast<std::size_t>(changeDepth)].ReleaseAll();
+    // A rebuild asked for inside the change runs once it is over, outside the audio lock.
+    if (changeDepth == 0 && rebuildWanted) RequestRebuild();
 }
 
 void Rack::SuppressCompilation(bool on) {
@@ -133,7 +135,7 @@ void Rack::SuppressCompilation(bool on) {
 }
 
 void Rack::RequestRebuild() {
-    if (suppressDepth > 0) {
+    if (suppressDepth > 0 || changeDepth > 0) {
         rebuildWanted = true;
         return;
     }
@@ -176,13 +178,34 @@ void Rack::AddFixedComponents() {
     RequestRebuild();
 }
 
+// Undo and redo reach these steps outside any submission: they take the audio change themselves.
+class Rack::ListChange {
+public:
+    explicit ListChange(Rack& r)
+        : rack(r)
+        , outside(r.changeDepth == 0) {
+        if (outside) rack.BeginAudioChange(AudioChange::Structure);
+    }
+    ~ListChange() {
+        if (outside) rack.EndAudioChange(AudioChange::Structure);
+    }
+    ListChange(const ListChange&) = delete;
+    ListChange& operator=(const ListChange&) = delete;
+
+private:
+    Rack& rack;
+    bool outside;
+};
+
 void Rack::LinkForUndo(COMP::Component& c, COMP::Component* successor) {
+    const ListChange change(*this);
     InsertRelative(&c, successor, false, true);
     if (c.GetTypeId() == kLoopStationType && loopStation == nullptr) loopStation = &c;
     RequestRebuild();
 }
 
 void Rack::UnlinkForUndo(COMP::Component& c) {
+    const ListChange change(*this);
     Deselect(c);
     Remove(&c, true);
     if (loopStation == &c) loopStation = nullptr;
@@ -190,6 +213,7 @@ void Rack::UnlinkForUndo(COMP::Component& c) {
 }
 
 void Rack::MoveForUndo(COMP::Component& c, COMP::Component* successor) {
+    const ListChange change(*this);
     Move(&c, successor, false, true);
     RequestRebuild();
 }
@@ -201,9 +225,12 @@ void Rack::DisposeUnowned(COMP::Component* c) {
     if (registry == nullptr || !registry->QueueForDeletion(c)) delete c;
 }
 
+// The end of the user's chain: in front of the first fixed component after the input stage that refuses the
+// component as its predecessor or belongs to the group that runs after the user's chain.
 COMP::Component* Rack::DefaultReference(const COMP::Component& c) const {
-    for (COMP::Component* f = GetFirst(); f != nullptr; f = f->next)
-        if (f->IsFixed() && !f->AcceptsPredecessor(&c)) return f;
+    const COMP::Component* in = GetComponentOfType(kAudioInType);
+    for (COMP::Component* f = in ? in->next : GetFirst(); f != nullptr; f = f->next)
+        if (f->IsFixed() && (!f->AcceptsPredecessor(&c) || IsBackGroupType(f->GetTypeId()))) return f;
     return nullptr;
 }
 

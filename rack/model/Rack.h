@@ -46,6 +46,11 @@ public:
     static constexpr std::int32_t kBlockVersion = 2;
     static constexpr std::int32_t kFirstPresetPartVersion = 2; // the fixed components' preset parts follow
     static constexpr int kMaxStoredComponents = 1024;          // bounds a stored rack
+    static constexpr int kTapeDeck2Type = 70000;
+    // The fixed components that run after the user's chain; the others run before it.
+    [[nodiscard]] static constexpr bool IsBackGroupType(int type) {
+        return type == kTapeDeck2Type || type == kGlobalFxType || type == kPresetVolumeType || type == kAudioOutType;
+    }
 
     Rack();
     ~Rack() override;
@@ -119,6 +124,8 @@ public:
     // All or nothing: false, with the rack as it was, for a missing or damaged document. Loading starts a new
     // undo history.
     [[nodiscard]] bool Load(const GP::XmlNode& parent);
+    // Whether Load would take the document, changing nothing.
+    [[nodiscard]] bool CanLoad(const GP::XmlNode& parent) const;
     void WriteBinary(GP::Stream& stream) const;
     [[nodiscard]] bool ReadBinary(GP::Stream& stream);
 
@@ -141,6 +148,7 @@ public:
 
 private:
     using Staged = std::vector<std::unique_ptr<COMP::Component>>;
+    class ListChange;
 
     [[nodiscard]] bool IsSelectable(const COMP::Component& component) const;
     [[nodiscard]] COMP::Component* DefaultReference(const COMP::Component& component) const;

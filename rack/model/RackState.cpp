@@ -8,6 +8,8 @@
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
+#include <algorithm>
+
 namespace MV::TAV::DB {
 
 namespace {
@@ -131,6 +133,43 @@ void Rack::ReplaceUserComponents(Staged& staged) {
     }
     staged.clear();
     SuppressCompilation(false);
+}
+
+bool Rack::CanLoad(const GP::XmlNode& parent) const {
+    const Database* db = GetDatabase();
+    const ComponentsDatabase* registry = db ? db->GetComponentsDatabase() : nullptr;
+    GP::XmlNode rack;
+    GP::XmlNode fixed;
+    GP::XmlNode user;
+    if (registry == nullptr) return false;
+    if (parent.GetName() == u"tv-rack")
+        rack = parent;
+    else if (!GP::FindKeyedChild(parent, u"tv-rack", rack))
+        return false;
+    if (!GP::FindKeyedChild(rack, u"non-fix-components", user)) return false;
+    if (GP::FindKeyedChild(rack, u"fix-components", fixed)) {
+        std::vector<const COMP::Component*> seen;
+        GP::XmlNode element = fixed;
+        if (element.FirstChildElement()) do {
+                const auto type = TypeOf(element);
+                if (element.GetName() != u"component" || !type) return false;
+                const COMP::Component* c = GetComponentOfType(*type);
+                if (c == nullptr) continue;
+                if (!c->IsFixed() || std::find(seen.begin(), seen.end(), c) != seen.end()) return false;
+                seen.push_back(c);
+            } while (element.NextSiblingElement());
+    }
+    GP::XmlNode element = user;
+    if (!element.FirstChildElement()) return true;
+    int count = 0;
+    do {
+        const auto type = TypeOf(element);
+        if (element.GetName() != u"component" || !type || count++ >= kMaxStoredComponents) return false;
+        // Made only to be asked, never configured.
+        const std::unique_ptr<COMP::Component> c = registry->CreateComponent(*type);
+        if (!c || c->IsFixed()) return false;
+    } while (element.NextSiblingElement());
+    return true;
 }
 
 bool Rack::Load(const GP::XmlNode& parent) {

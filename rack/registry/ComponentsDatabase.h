@@ -82,6 +82,7 @@ public:
 
     // Deletes the queued components. Returns how many.
     int DrainDisposedComponents();
+    [[nodiscard]] bool HasDisposedComponents() const { return !disposedComponents.IsEmpty(); }
     // Queues a component for deletion at the next drain; false for null or one queued before.
     bool QueueForDeletion(COMP::Component* component) { return disposedComponents.Push(component); }
 

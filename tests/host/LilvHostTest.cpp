@@ -3,7 +3,7 @@
 
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/Catalogue.h"
@@ -291,13 +291,13 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
     std::vector<std::byte> sound;
     {
         TAV::AUDIO::TolvarAudioClassTV maker;
-        auto rack = std::make_unique<TAV::AUDIO::ComponentRack>(HOST::MakeCatalogue());
+        auto rack = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
         auto* r = rack.get();
         maker.SetRackModel(std::move(rack));
         maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
         ASSERT_TRUE(maker.Initialize(nullptr, {1, 2}));
-        ASSERT_NE(r->AppendComponent(r->GetRegistry().FindTypeByName(u"Demon")), nullptr);
-        r->GetComponent(0).GetAudio()->FindParameterByName(u"Gain")->SetNormalized(0.8f);
+        ASSERT_NE(r->InsertComponent(r->GetRegistry().FindTypeByName(u"Demon")), nullptr);
+        r->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain")->SetNormalized(0.8f);
         ASSERT_TRUE(maker.WriteState(sound));
         // The project holds a sound document, as a sound file does.
         ASSERT_GE(sound.size(), 4u);

@@ -55,7 +55,7 @@ void PositionText(float normalised, std::u16string& out, const Component*) {
         DSP::TavCabinet::PositionName(RoundToInt(normalised * static_cast<float>(DSP::TavCabinet::kLastPosition))));
 }
 
-void MasterVolumeText(float normalised, std::u16string& out, const Component*) {
+void CabinetMasterVolumeText(float normalised, std::u16string& out, const Component*) {
     out = DSP::TavCabinet::FormatMasterVolume(normalised);
 }
 

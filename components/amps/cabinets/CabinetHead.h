@@ -24,7 +24,7 @@ class CabinetAudio;
 void CabinetNameText(float normalised, std::u16string& out, const Component* owner);
 void MicrophoneText(float normalised, std::u16string& out, const Component* owner);
 void PositionText(float normalised, std::u16string& out, const Component* owner);
-void MasterVolumeText(float normalised, std::u16string& out, const Component* owner);
+void CabinetMasterVolumeText(float normalised, std::u16string& out, const Component* owner);
 void SlotVolumeText(float normalised, std::u16string& out, const Component* owner);
 void DistanceText(float normalised, std::u16string& out, const Component* owner);
 void SizeText(float normalised, std::u16string& out, const Component* owner);
@@ -51,7 +51,7 @@ inline constexpr ComponentTypeRow kCabPanelType{.typeId = 10000,
                                                 .powerSwitch = false};
 
 inline constexpr ParameterRow<DSP::TavCabinet> kCabinetHeadParameters[] = {
-    knob(u"Master Volume", u"MV", &DSP::TavCabinet::SetMasterVolume, MasterVolumeText),
+    knob(u"Master Volume", u"MV", &DSP::TavCabinet::SetMasterVolume, CabinetMasterVolumeText),
 };
 
 // The head's unit: the eight-slot model, the master volume, and the slots' writes from the cabinets.

@@ -1,6 +1,6 @@
 // The command's files: WAV out and back, and a sound saved and loaded into another instrument.
 
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
 #include "host/command/SoundFiles.h"
@@ -33,9 +33,9 @@ protected:
 
 struct Player {
     TAV::AUDIO::TolvarAudioClassTV instrument;
-    TAV::AUDIO::ComponentRack* rack;
+    TAV::AUDIO::DatabaseRackModel* rack;
     Player() {
-        auto r = std::make_unique<TAV::AUDIO::ComponentRack>(HOST::MakeCatalogue());
+        auto r = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
         rack = r.get();
         instrument.SetRackModel(std::move(r));
         EXPECT_TRUE(instrument.Initialize(nullptr, {1, 2}));
@@ -66,18 +66,18 @@ TEST_F(CommandFiles, AStereoFloatWavComesBackSampleForSample) {
 
 TEST_F(CommandFiles, ASavedSoundLoadsIntoAnotherInstrumentAndADamagedOneIsRefused) {
     Player a;
-    ASSERT_NE(a.rack->AppendComponent(a.rack->GetRegistry().FindTypeByName(u"Demon")), nullptr);
-    a.rack->GetComponent(0).GetAudio()->FindParameterByName(u"Bass")->SetNormalized(0.3f);
+    ASSERT_NE(a.rack->InsertComponent(a.rack->GetRegistry().FindTypeByName(u"Demon")), nullptr);
+    a.rack->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Bass")->SetNormalized(0.3f);
     std::string error;
     ASSERT_TRUE(HOST::SaveSound(a.instrument, folder + "/crunch.vsd", error)) << error;
 
     Player b;
     ASSERT_TRUE(HOST::LoadSound(b.instrument, folder + "/crunch.vsd", error)) << error;
-    ASSERT_EQ(b.rack->CountComponents(), 1);
-    EXPECT_NEAR(b.rack->GetComponent(0).GetAudio()->FindParameterByName(u"Bass")->GetNormalized(), 0.3f, 1e-6f);
+    ASSERT_EQ(b.rack->GetRack().CountUserComponents(), 1);
+    EXPECT_NEAR(b.rack->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Bass")->GetNormalized(), 0.3f, 1e-6f);
 
     std::ofstream(folder + "/broken.vsd") << "-vm-broken";
     EXPECT_FALSE(HOST::LoadSound(b.instrument, folder + "/broken.vsd", error));
     EXPECT_NE(error.find("broken.vsd"), std::string::npos);
-    EXPECT_EQ(b.rack->CountComponents(), 1);
+    EXPECT_EQ(b.rack->GetRack().CountUserComponents(), 1);
 }

@@ -8,13 +8,13 @@
 using namespace MV;
 
 TEST(RackRecipe, AddsTypesByNameAndSetsTheNthComponentsParameters) {
-    TAV::AUDIO::ComponentRack rack(HOST::MakeCatalogue());
+    TAV::AUDIO::DatabaseRackModel rack(HOST::MakeCatalogue());
     std::string error;
     ASSERT_TRUE(HOST::ApplyRecipe(rack, {{"Demon", "Zaduzuzi", "Demon"}, {"Demon/Gain=0.25", "Demon#2/Gain=1"}}, error))
         << error;
-    ASSERT_EQ(rack.CountComponents(), 3);
-    EXPECT_EQ(rack.GetComponent(0).GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 0.25f);
-    EXPECT_EQ(rack.GetComponent(2).GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 1.0f);
+    ASSERT_EQ(rack.GetRack().CountUserComponents(), 3);
+    EXPECT_EQ(rack.GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 0.25f);
+    EXPECT_EQ(rack.GetUserComponent(2)->GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 1.0f);
 }
 
 TEST(RackRecipe, RefusalsNameTheCulprit) {
@@ -33,7 +33,7 @@ TEST(RackRecipe, RefusalsNameTheCulprit) {
         {{{"Demon"}, {"Demon/Gian=0.5"}}, "no parameter \"Gian\""},
     };
     for (const Case& c : cases) {
-        TAV::AUDIO::ComponentRack rack(HOST::MakeCatalogue());
+        TAV::AUDIO::DatabaseRackModel rack(HOST::MakeCatalogue());
         std::string error;
         EXPECT_FALSE(HOST::ApplyRecipe(rack, c.recipe, error));
         EXPECT_NE(error.find(c.culprit), std::string::npos) << error;

@@ -1,14 +1,18 @@
-// Real components in the audio class's rack: a drive pedal on a guitar, its knob turned while it plays, its
-// automation, and the sound carried through the state document into a new instance.
+// Real components in the audio class's rack: a drive pedal on a guitar between the input and output stages, its
+// knob turned while it plays, its automation, and the sound carried through the state document into a new instance.
 
-#include "engine/components/ComponentRack.h"
+#include "engine/components/DatabaseRackModel.h"
 #include "components/effects/distortion/Demon.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/distortion/Zaduzuzi.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/stages/Stages.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/undo/UndoBuffer.h"
 #include "tests/engine/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +22,7 @@
 #include <thread>
 
 using namespace MV;
-using TAV::AUDIO::ComponentRack;
+using TAV::AUDIO::DatabaseRackModel;
 using TAV::AUDIO::TolvarAudioClassTV;
 
 namespace {
@@ -28,23 +32,27 @@ constexpr int kDemon = 44000;
 
 class Registry final : public TAV::DB::ComponentsDatabase {
 public:
-    void RegisterComponentTypes() override { TAV::COMP::RegisterDistortions(*this); }
+    void RegisterComponentTypes() override {
+        TAV::COMP::RegisterDistortions(*this);
+        TAV::COMP::RegisterStages(*this);
+    }
 };
 
 struct Player {
     TolvarAudioClassTV instrument;
-    ComponentRack* rack;
+    DatabaseRackModel* rack;
     std::size_t renderAllocations = 0; // made on the audio thread
 
     Player() {
-        auto r = std::make_unique<ComponentRack>(std::make_unique<Registry>());
+        auto r = std::make_unique<DatabaseRackModel>(std::make_unique<Registry>());
         rack = r.get();
         instrument.SetRackModel(std::move(r));
         EXPECT_TRUE(instrument.Initialize(nullptr, {1, 2}));
         instrument.SetSampleRate(kRate);
     }
+    // The n-th of the user's components.
     TAV::COMP::ParameterBase& Parameter(int component, std::u16string_view name) {
-        auto* p = rack->GetComponent(component).GetAudio()->FindParameterByName(name);
+        auto* p = rack->GetUserComponent(component)->GetAudio()->FindParameterByName(name);
         EXPECT_NE(p, nullptr);
         return *p;
     }
@@ -97,10 +105,11 @@ public:
     void RegisterComponentTypes() override {
         RegisterDescriptor(TAV::COMP::MakeDescriptor<TestAmp>());
         RegisterDescriptor(TAV::COMP::MakeDescriptor<TestCabinet>());
+        TAV::COMP::RegisterStages(*this);
     }
 };
 
-class ComponentRackTest : public ::testing::Test {
+class DatabaseRackModelTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | 1)); }
     void TearDown() override { GP::ExitXmlLibrary(); }
@@ -108,13 +117,13 @@ protected:
 
 } // namespace
 
-TEST_F(ComponentRackTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHostsBlock) {
+TEST_F(DatabaseRackModelTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHostsBlock) {
     const auto phrase = Phrase();
     std::vector<float> reference;
     for (int block : {128, 1000, 37}) {
         Player p;
-        ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
-        EXPECT_EQ(p.rack->AppendComponent(12345), nullptr);
+        ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+        EXPECT_EQ(p.rack->InsertComponent(12345), nullptr);
         p.Parameter(0, u"Gain").SetNormalized(0.8f);
         p.Start();
         const auto out = p.Play(phrase, block);
@@ -123,15 +132,20 @@ TEST_F(ComponentRackTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHostsBl
         if (reference.empty()) {
             reference = out;
             EXPECT_GT(DifferenceDecibels(out, phrase), -20.0); // it is heard
+            // The meters hold the output's peaks.
+            float peaks[TAV::DB::UIDatabase::kPeakCount];
+            p.rack->GetDatabase().GetUIDatabase()->TakePeaks(peaks);
+            EXPECT_GT(peaks[3], 0.01f);
+            EXPECT_EQ(peaks[2], peaks[3]); // the left input feeds both channels
         } else {
             EXPECT_LT(DifferenceDecibels(out, reference), -100.0) << "block " << block;
         }
     }
 }
 
-TEST_F(ComponentRackTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtTheirFrame) {
+TEST_F(DatabaseRackModelTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtTheirFrame) {
     Player p;
-    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
     p.Start();
     const int slots = p.instrument.GetAutomationSlotCount();
     ASSERT_GT(slots, 2);
@@ -151,11 +165,11 @@ TEST_F(ComponentRackTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtThe
     EXPECT_EQ(p.renderAllocations, 0u); // automation reaches the pedal without allocating
 }
 
-TEST_F(ComponentRackTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused) {
+TEST_F(DatabaseRackModelTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused) {
     const auto phrase = Phrase();
     Player a;
-    ASSERT_NE(a.rack->AppendComponent(kDemon), nullptr);
-    ASSERT_NE(a.rack->AppendComponent(kDemon), nullptr);
+    ASSERT_NE(a.rack->InsertComponent(kDemon), nullptr);
+    ASSERT_NE(a.rack->InsertComponent(kDemon), nullptr);
     a.Parameter(0, u"Gain").SetNormalized(0.9f);
     a.Parameter(1, u"Treble").SetNormalized(0.2f);
     a.Start();
@@ -166,7 +180,7 @@ TEST_F(ComponentRackTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused
     b.Start();
     std::u16string error;
     ASSERT_TRUE(b.instrument.ReadState(state, error)) << std::string(error.begin(), error.end());
-    ASSERT_EQ(b.rack->CountComponents(), 2);
+    ASSERT_EQ(b.rack->GetRack().CountUserComponents(), 2);
     EXPECT_NEAR(b.Parameter(1, u"Treble").GetNormalized(), 0.2f, 1e-6f);
     std::vector<std::byte> again;
     ASSERT_TRUE(b.instrument.WriteState(again));
@@ -189,13 +203,13 @@ TEST_F(ComponentRackTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRefused
                                          reinterpret_cast<const std::byte*>(text.data()) + text.size());
     EXPECT_FALSE(a.instrument.ReadState(damaged, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(a.rack->CountComponents(), 2);
+    EXPECT_EQ(a.rack->GetRack().CountUserComponents(), 2);
     EXPECT_NEAR(a.Parameter(0, u"Gain").GetNormalized(), 0.9f, 1e-6f);
 }
 
-TEST_F(ComponentRackTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {
+TEST_F(DatabaseRackModelTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {
     Player p;
-    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
     p.Start();
     const auto phrase = Phrase();
     std::atomic<bool> done{false};
@@ -233,7 +247,7 @@ TEST_F(ComponentRackTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesTh
     EXPECT_EQ(p.instrument.GetRack().GetBusyBlocks(), 0u);
 }
 
-TEST_F(ComponentRackTest, PedalsAddedWhileTheRackPlaysArriveWithoutAllocatingOnTheAudioThreadThreads) {
+TEST_F(DatabaseRackModelTest, PedalsAddedWhileTheRackPlaysArriveWithoutAllocatingOnTheAudioThreadThreads) {
     Player p;
     p.Start();
     const auto phrase = Phrase();
@@ -256,30 +270,33 @@ TEST_F(ComponentRackTest, PedalsAddedWhileTheRackPlaysArriveWithoutAllocatingOnT
         }
     });
     for (int i = 0; i < 6; ++i) {
-        ASSERT_NE(p.rack->AppendComponent(i % 2 == 0 ? kDemon : 15000), nullptr);
+        ASSERT_NE(p.rack->InsertComponent(i % 2 == 0 ? kDemon : 15000), nullptr);
         p.instrument.RebuildChain();
         ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
     }
     done.store(true);
     audio.join();
-    EXPECT_EQ(p.rack->CountComponents(), 6);
+    EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 6);
     EXPECT_EQ(allocations.load(), 0u);
 }
 
-TEST_F(ComponentRackTest, AnAmplifierBringsItsCabinet) {
-    ComponentRack rack(std::make_unique<AmpRegistry>());
-    TAV::COMP::Component* amp = rack.AppendComponent(kTestAmpType.typeId);
+TEST_F(DatabaseRackModelTest, AnAmplifierBringsItsCabinet) {
+    DatabaseRackModel rack(std::make_unique<AmpRegistry>());
+    TAV::COMP::Component* amp = rack.InsertComponent(kTestAmpType.typeId);
     ASSERT_NE(amp, nullptr);
-    ASSERT_EQ(rack.CountComponents(), 2);
-    EXPECT_EQ(&rack.GetComponent(0), amp);
-    EXPECT_EQ(rack.GetComponent(1).GetTypeId(), TAV::COMP::Component::kMatchedCabinetType);
-    ASSERT_NE(rack.AppendComponent(kTestCabinetType.typeId), nullptr); // a cabinet alone brings nothing
-    EXPECT_EQ(rack.CountComponents(), 3);
+    ASSERT_EQ(rack.GetRack().CountUserComponents(), 2);
+    EXPECT_EQ(rack.GetUserComponent(0), amp);
+    EXPECT_EQ(rack.GetUserComponent(1)->GetTypeId(), TAV::COMP::Component::kMatchedCabinetType);
+    ASSERT_NE(rack.InsertComponent(kTestCabinetType.typeId), nullptr); // a cabinet alone brings nothing
+    EXPECT_EQ(rack.GetRack().CountUserComponents(), 3);
+    // The stages frame them: the input first, the output last.
+    EXPECT_EQ(rack.GetRack().GetFirst()->GetTypeId(), 2000);
+    EXPECT_EQ(rack.GetRack().GetLast()->GetTypeId(), 3000);
 }
 
-TEST_F(ComponentRackTest, TheHostsBypassFreezesTheComponentsOffAndBackOn) {
+TEST_F(DatabaseRackModelTest, TheHostsBypassFreezesTheComponentsOffAndBackOn) {
     Player p;
-    ASSERT_NE(p.rack->AppendComponent(kDemon), nullptr);
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
     p.Parameter(0, u"Gain").SetNormalized(0.9f);
     p.Start();
     const auto phrase = Phrase();
@@ -294,4 +311,39 @@ TEST_F(ComponentRackTest, TheHostsBypassFreezesTheComponentsOffAndBackOn) {
     EXPECT_GT(DifferenceDecibels(std::vector<float>(back.begin() + 2000, back.end()),
                                  std::vector<float>(part.begin() + 2000, part.end())),
               -20.0);
+}
+
+TEST_F(DatabaseRackModelTest, PendingWorkLearnsControllersAndDeletesRemovedComponentsWithoutAnEditor) {
+    Player p;
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+    p.Start();
+    TAV::DB::AELayer& layer = p.rack->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    TAV::COMP::ParameterBase& gain = p.Parameter(0, u"Gain");
+    const auto phrase = Phrase();
+    const std::vector<float> part(phrase.begin(), phrase.begin() + 256);
+    AB::InstrumentEvent controller;
+    controller.type = AB::InstrumentEventType::Midi;
+    controller.midi[0] = 0xB0;
+    controller.midi[1] = 21;
+    controller.midi[2] = 127;
+    layer.SetLearnTarget(&gain);
+    // The audio thread only notes the controller; the pending work makes it an assignment.
+    (void)p.Play(part, 256, std::span(&controller, 1));
+    EXPECT_EQ(layer.GetAssignmentCount(), 0u);
+    ASSERT_TRUE(p.instrument.HasPendingWork());
+    p.instrument.RunPendingWork();
+    ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+    controller.midi[2] = 0;
+    (void)p.Play(part, 256, std::span(&controller, 1));
+    EXPECT_EQ(gain.GetNormalized(), 0.0f);
+
+    // A removal that can no longer be undone leaves its component to the pending work, which deletes it once the
+    // chain without it runs.
+    (void)p.rack->GetRack().RemoveComponent(*p.rack->GetUserComponent(0));
+    p.rack->GetDatabase().GetUndoBuffer()->Reset();
+    EXPECT_TRUE(p.instrument.HasPendingWork());
+    ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
+    p.instrument.RunPendingWork();
+    EXPECT_FALSE(p.instrument.HasPendingWork());
+    EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 0);
 }

@@ -1,0 +1,202 @@
+#include "components/modulators/stages/AudioInAudioData.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::TAV::COMP {
+
+namespace {
+constexpr float kGainRangeDb = 40.0f; // the input gain's knob spans -20 .. +20 dB
+constexpr float kGateRelease = 0.5f;  // the input gate's fixed release and hiss filter
+constexpr float kGateHissFilter = 0.5f;
+constexpr float kMinimumStepSquared = 1e-15f; // a crossfade step this small snaps to its target
+constexpr int kGateChunk = 64;                // frames the gate works on at a time, in buffers on the stack
+} // namespace
+
+bool AudioInAudioData::DoInit() {
+    routing.Reset();
+    mixCurrent = mixTarget = 1.0f;
+    mixStep = 0.0f;
+    rampCountdown = 0;
+    gateChangePending = false;
+    return gate.Initialize();
+}
+
+void AudioInAudioData::DoSetup() {
+    rampBlocks = DSP::RampBlockCount(sampleRate, blockSize);
+    rampFactor = 1.0f / (static_cast<float>(blockSize) * static_cast<float>(rampBlocks));
+    routing.Configure(sampleRate, blockSize);
+    gate.Prepare(sampleRate, blockSize);
+    gate.setParamRelease(kGateRelease);
+    gate.setParamHissFilter(kGateHissFilter);
+}
+
+// A stage switched on starts at its settings, not with a glide from silence.
+void AudioInAudioData::DoSwitchOn(bool smooth) {
+    routing.JumpToTarget();
+    gate.SwitchOn(smooth);
+}
+
+void AudioInAudioData::DoSwitchOff(bool smooth) {
+    gate.SwitchOff(smooth);
+    SetOnOff(DSP::OnOff::Off);
+}
+
+void AudioInAudioData::setAmp(float x) {
+    amp = std::clamp(x, 0.0f, 1.0f);
+    gain = DSP::DbGain(amp * kGainRangeDb - 0.5f * kGainRangeDb);
+    UpdateRouting();
+}
+
+void AudioInAudioData::setLeftChannelOn(bool on) {
+    leftOn = on;
+    UpdateBypassRouting();
+    UpdateRouting();
+}
+
+void AudioInAudioData::setRightChannelOn(bool on) {
+    rightOn = on;
+    UpdateBypassRouting();
+    UpdateRouting();
+}
+
+void AudioInAudioData::UpdateBypassRouting() const {
+    DB::Database* db = GetDatabase();
+    DB::EngineControl* engine = db ? db->GetEngine() : nullptr;
+    if (engine == nullptr) return;
+    switch (db->GetInputSource()) {
+    case DB::InputSource::Off:
+        engine->SetBypassRouting(3);
+        break;
+    case DB::InputSource::SecondInput:
+        engine->SetBypassRouting(2);
+        break;
+    case DB::InputSource::FirstInput:
+        engine->SetBypassRouting(1);
+        break;
+    }
+}
+
+void AudioInAudioData::UpdateRouting() {
+    float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+    if (leftOn && rightOn) {
+        a = d = gain; // each input to its own channel
+    } else if (leftOn) {
+        a = b = gain; // the left input feeds both
+    } else if (rightOn) {
+        c = d = gain;
+    }
+    routing.SetTarget(kLeftToLeft, a);
+    routing.SetTarget(kLeftToRight, b);
+    routing.SetTarget(kRightToLeft, c);
+    routing.SetTarget(kRightToRight, d);
+    routing.MarkPending();
+}
+
+void AudioInAudioData::setGate(bool on) {
+    gateOn = on;
+    mixTarget = on ? 1.0f : 0.0f;
+    gateChangePending = true;
+}
+
+void AudioInAudioData::setThreshold(float t) {
+    if (gate.IsLearning()) return;
+    threshold = t;
+    gate.setParamThreshold(t);
+}
+
+float AudioInAudioData::TakeLearnedThreshold() {
+    threshold = gate.TakeThreshold();
+    return threshold;
+}
+
+void AudioInAudioData::learnThreshold(bool start) {
+    if (start) gate.StartThresholdLearn();
+}
+
+float AudioInAudioData::displayGateLamp() const {
+    return mixTarget == 1.0f ? 1.0f - gate.getGain() : 0.0f;
+}
+
+float AudioInAudioData::ReadInputPeak(int channel, bool reset) {
+    std::atomic<float>& peak = peaks[channel == 0 ? 0 : 1];
+    return reset ? peak.exchange(0.0f, std::memory_order_relaxed) : peak.load(std::memory_order_relaxed);
+}
+
+void AudioInAudioData::Process(const float* const* in, float* const* out, int frames) {
+    float* left = out[0];
+    float* right = out[1];
+    const float* inLeft = in[0];
+    const float* inRight = in[1];
+    // Routing and gain: while the matrix glides each frame takes it a step further; otherwise its four values hold
+    // for the block and the loop is the compiler's to vectorise.
+    if (routing.running) {
+        DSP::Float4 lanes = routing.current[0];
+        const DSP::Float4 step = routing.step[0];
+        for (int n = 0; n < frames; ++n) {
+            lanes += step;
+            const float l = inLeft[n], r = inRight[n];
+            left[n] = lanes.Get<kLeftToLeft>() * l + lanes.Get<kRightToLeft>() * r;
+            right[n] = lanes.Get<kLeftToRight>() * l + lanes.Get<kRightToRight>() * r;
+        }
+        routing.current[0] = lanes;
+    } else {
+        const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
+        const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
+        for (int n = 0; n < frames; ++n) {
+            const float l = inLeft[n], r = inRight[n];
+            left[n] = a * l + c * r;
+            right[n] = b * l + d * r;
+        }
+    }
+
+    // The gate (it learns by itself while asked to), crossfaded with the plain signal.
+    if (gateActive) {
+        float gatedLeft[kGateChunk], gatedRight[kGateChunk];
+        float* gated[2] = {gatedLeft, gatedRight};
+        for (int done = 0; done < frames; done += kGateChunk) {
+            const int n = std::min(kGateChunk, frames - done);
+            const float* chunk[2] = {left + done, right + done};
+            gate.Process(chunk, gated, n);
+            for (int i = 0; i < n; ++i) {
+                const float m = mixCurrent + mixStep * static_cast<float>(done + i);
+                left[done + i] = left[done + i] * (1.0f - m) + m * gatedLeft[i];
+                right[done + i] = right[done + i] * (1.0f - m) + m * gatedRight[i];
+            }
+        }
+        mixCurrent += mixStep * static_cast<float>(frames);
+    }
+
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    for (int n = 0; n < frames; ++n) {
+        peakLeft = std::max(peakLeft, std::fabs(left[n]));
+        peakRight = std::max(peakRight, std::fabs(right[n]));
+    }
+    if (peakLeft > peaks[0].load(std::memory_order_relaxed)) peaks[0].store(peakLeft, std::memory_order_relaxed);
+    if (peakRight > peaks[1].load(std::memory_order_relaxed)) peaks[1].store(peakRight, std::memory_order_relaxed);
+}
+
+void AudioInAudioData::ProcessControl() {
+    if (gateChangePending) {
+        if (gateOn) gateActive = true;
+        mixStep = (mixTarget - mixCurrent) * rampFactor;
+        if (mixStep * mixStep < kMinimumStepSquared) {
+            mixCurrent = mixTarget;
+            mixStep = 0.0f;
+            if (!gateOn) gateActive = false;
+        } else {
+            rampCountdown = rampBlocks;
+        }
+        gateChangePending = false;
+    } else if (rampCountdown > 0 && --rampCountdown == 0) {
+        mixCurrent = mixTarget;
+        mixStep = 0.0f;
+        if (!gateOn) gateActive = false;
+    }
+    routing.Tick();
+    gate.ProcessControl();
+}
+
+} // namespace MV::TAV::COMP

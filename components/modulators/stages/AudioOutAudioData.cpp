@@ -1,0 +1,137 @@
+#include "components/modulators/stages/AudioOutAudioData.h"
+
+#include "dsp/base/ParamRamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::TAV::COMP {
+
+namespace {
+constexpr float kLawScale = 44.1697f; // decibels per unit of the knob
+constexpr float kLawOffset = -38.1697f;
+constexpr float kLawFloor = 0.012345679f; // 10^(-38.1697 / 20): the law's value at 0, taken off
+constexpr float kLawNorm = 1.0062261f;
+constexpr double kUnityBeforeFloor = 1.0061581825685961; // the law's power term at unity gain
+constexpr float kMinimumStepSquared = 1e-15f;
+// The unity point lies between two float knob values; a gain this close to it (0.00001 dB) is unity.
+constexpr double kUnitySnap = 1e-6;
+} // namespace
+
+// The law is computed exactly rather than through the gain table, so that the default passes the signal unchanged.
+float AudioOutAudioData::MasterGain(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    const double power = std::pow(10.0, (static_cast<double>(kLawScale) * x + kLawOffset) / 20.0);
+    const double gain = std::max(0.0, (power - kLawFloor) * kLawNorm);
+    return std::fabs(gain - 1.0) < kUnitySnap ? 1.0f : static_cast<float>(gain);
+}
+
+float AudioOutAudioData::UnityMasterVolume() {
+    return static_cast<float>((20.0 * std::log10(kUnityBeforeFloor) - kLawOffset) / kLawScale);
+}
+
+bool AudioOutAudioData::DoInit() {
+    current = target = 1.0f;
+    step = 0.0f;
+    countdown = 0;
+    changePending = false;
+    limiterOn = true;
+    return limiter.Initialize();
+}
+
+void AudioOutAudioData::DoSetup() {
+    rampBlocks = DSP::RampBlockCount(sampleRate, blockSize);
+    rampFactor = 1.0f / (static_cast<float>(blockSize) * static_cast<float>(rampBlocks));
+    limiter.Prepare(sampleRate, blockSize);
+}
+
+void AudioOutAudioData::DoSwitchOn(bool) {
+    limiter.setParamLimit(kLimit);
+    limiter.setParamHold(kLimiterHold);
+    limiter.setParamRelease(kLimiterRelease);
+    if (limiterOn) limiter.SwitchOn(false);
+    SnapGain();
+}
+
+void AudioOutAudioData::DoSwitchOff(bool smooth) {
+    limiter.SwitchOff(smooth);
+    SetOnOff(DSP::OnOff::Off);
+}
+
+void AudioOutAudioData::SnapGain() {
+    current = target;
+    step = 0.0f;
+    countdown = 0;
+    changePending = false;
+}
+
+void AudioOutAudioData::setMasterAmp(float x) {
+    target = MasterGain(x);
+    changePending = true;
+}
+
+void AudioOutAudioData::setLimiterOnOff(bool on) {
+    if (on == limiterOn) return;
+    limiterOn = on;
+    if (on) {
+        limiter.Reset();
+        limiter.SwitchOn(false);
+    } else {
+        limiter.SwitchOff(false);
+    }
+}
+
+void AudioOutAudioData::Process(const float* const* in, float* const* out, int frames) {
+    float* left = out[0];
+    float* right = out[1];
+    const float* inLeft = in[0];
+    const float* inRight = in[1];
+    const float* clickLeft = click != nullptr ? click[0] : nullptr;
+    const float* clickRight = click != nullptr ? click[1] : nullptr;
+    if (clickLeft != nullptr && clickRight != nullptr) {
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] + clickLeft[n];
+            right[n] = inRight[n] + clickRight[n];
+        }
+        inLeft = left;
+        inRight = right;
+    }
+    if (step != 0.0f) {
+        float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] * g;
+            right[n] = inRight[n] * g;
+            g += step;
+        }
+        current += step * static_cast<float>(frames);
+    } else if (current != 1.0f || inLeft != left || inRight != right) {
+        const float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] * g;
+            right[n] = inRight[n] * g;
+        }
+    }
+    if (limiterOn && !limiter.IsOff()) {
+        const float* pair[2] = {left, right};
+        limiter.Process(pair, out, frames);
+    }
+}
+
+void AudioOutAudioData::ProcessControl() {
+    if (changePending) {
+        changePending = false;
+        step = (target - current) * rampFactor;
+        if (step * step < kMinimumStepSquared) {
+            current = target;
+            step = 0.0f;
+        } else {
+            countdown = rampBlocks;
+        }
+    } else if (countdown > 0 && --countdown == 0) {
+        current = target;
+        step = 0.0f;
+    }
+    limiter.ProcessControl();
+}
+
+} // namespace MV::TAV::COMP

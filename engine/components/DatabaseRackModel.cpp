@@ -1,0 +1,291 @@
+#include "engine/components/DatabaseRackModel.h"
+
+#include "components/framework/Component.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/undo/UndoBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace MV::TAV::AUDIO {
+
+namespace {
+
+// The fixed components that run after the user's chain, in their order: tape deck 2, the global effects, the
+// preset volume and the output stage last. Every other fixed component runs before it, in the rack's order.
+constexpr int kBackGroup[] = {DB::Rack::kTapeDeck2Type, DB::Rack::kGlobalFxType, DB::Rack::kPresetVolumeType,
+                              DB::Rack::kAudioOutType};
+
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr float kControllerSteps = 127.0f;
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
+
+// Once per control step, after every other unit's control callback: the modulators' values reach their targets,
+// and automation values kept during an edit reach their parameters.
+class DatabaseRackModel::ModulationStage final : public ChainUnit {
+public:
+    explicit ModulationStage(DatabaseRackModel& m)
+        : model(m) {}
+    void RunControl() override {
+        if (DB::RealTimeControlDB* rt = model.database.GetRealTimeControlDB()) rt->GetModulation().ApplyModulation();
+        if (model.automationPending.load(std::memory_order_acquire)) {
+            GP::MutexTryLock hold(model.automationLock);
+            if (hold.owns()) model.ApplyPendingAutomation();
+        }
+    }
+    void RunProcess(float* const*, int, int) override {}
+
+private:
+    DatabaseRackModel& model;
+};
+
+// After the output stage: the held output peaks of the meters, raised to each sub-block's largest sample.
+class DatabaseRackModel::OutputMeter final : public ChainUnit {
+public:
+    static constexpr int kLeftPeak = 2, kRightPeak = 3; // the UI database's output pair
+
+    explicit OutputMeter(DB::UIDatabase* u)
+        : ui(u) {}
+    void RunControl() override {}
+    void RunProcess(float* const* io, int channels, int frames) override {
+        if (ui == nullptr || channels < 2) return;
+        float left = 0.0f, right = 0.0f;
+        for (int n = 0; n < frames; ++n) {
+            left = std::max(left, std::fabs(io[0][n]));
+            right = std::max(right, std::fabs(io[1][n]));
+        }
+        ui->RaisePeak(kLeftPeak, left);
+        ui->RaisePeak(kRightPeak, right);
+    }
+
+private:
+    DB::UIDatabase* ui;
+};
+
+// The model's own edits hold the undo history's lock around the edit lock, as the rack's edits do.
+class DatabaseRackModel::EditScope {
+public:
+    explicit EditScope(DatabaseRackModel& m)
+        : model(m)
+        , undo(m.database.GetUndoBuffer()) {
+        if (undo) undo->Lock();
+        model.editLock.Lock();
+    }
+    ~EditScope() {
+        model.editLock.Unlock();
+        if (undo) undo->Unlock();
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+private:
+    DatabaseRackModel& model;
+    PM::UndoBuffer* undo;
+};
+
+DatabaseRackModel::DatabaseRackModel(std::unique_ptr<DB::ComponentsDatabase> registry) {
+    if (!editLock.Create() || !automationLock.Create()) throw std::runtime_error("no lock for the rack model");
+    for (auto& slot : pendingAutomation)
+        slot.store(kNoValue, std::memory_order_relaxed);
+    modulation = std::make_unique<ModulationStage>(*this);
+    database.Setup(std::move(registry));
+    meter = std::make_unique<OutputMeter>(database.GetUIDatabase());
+    GetRack().AddFixedComponents();
+}
+
+DatabaseRackModel::~DatabaseRackModel() {
+    AttachEngine(nullptr, nullptr);
+    database.Teardown();
+}
+
+COMP::Component* DatabaseRackModel::InsertComponent(int typeId) {
+    const EditScope edit(*this);
+    DB::Rack& r = GetRack();
+    r.ClearSelection();
+    return r.InsertNewComponent(typeId, {}, false);
+}
+
+COMP::Component* DatabaseRackModel::GetUserComponent(int n) const {
+    for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+        if (c->IsUserComponent() && n-- == 0) return c;
+    return nullptr;
+}
+
+void DatabaseRackModel::AttachEngine(Rack* audioRack, TolvarAudioClassTV* audioClass) {
+    GP::MutexLock hold(editLock);
+    rack = audioRack;
+    engine = audioClass;
+    database.SetEngine(audioClass != nullptr ? this : nullptr);
+    GetRack().SetAudioLink(audioRack != nullptr ? this : nullptr);
+}
+
+void DatabaseRackModel::SetSampleRate(float rate) {
+    GP::MutexLock hold(editLock);
+    database.SetSampleRate(rate);
+    for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+        if (COMP::ComponentAudioBase* audio = c->GetAudio()) audio->SetupData(rate, database.GetBlockSize());
+}
+
+ComponentChainUnit& DatabaseRackModel::UnitFor(COMP::ComponentAudioBase& unit) {
+    auto& link = units[&unit];
+    if (!link) link = std::make_unique<ComponentChainUnit>(unit, rack);
+    return *link;
+}
+
+std::unique_ptr<ProcessingChain> DatabaseRackModel::BuildChain() {
+    GP::MutexLock hold(editLock);
+    auto chain = std::make_unique<ProcessingChain>();
+    std::vector<const COMP::ComponentAudioBase*> built;
+    COMP::ComponentAudioBase* back[std::size(kBackGroup)] = {};
+    for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next) {
+        COMP::ComponentAudioBase* audio = c->GetAudio();
+        if (audio == nullptr || !audio->IsActive()) continue;
+        const int type = c->GetTypeId();
+        if (c->IsFixed() && DB::Rack::IsBackGroupType(type)) {
+            back[std::find(std::begin(kBackGroup), std::end(kBackGroup), type) - std::begin(kBackGroup)] = audio;
+            continue;
+        }
+        if (c->IsFixed())
+            chain->AddFixed(UnitFor(*audio), FixedPlace::BeforeUser);
+        else
+            chain->AddUser(UnitFor(*audio));
+        built.push_back(audio);
+    }
+    for (COMP::ComponentAudioBase* audio : back) {
+        if (audio == nullptr) continue;
+        chain->AddFixed(UnitFor(*audio), FixedPlace::AfterUser);
+        built.push_back(audio);
+    }
+    chain->AddFixed(*meter, FixedPlace::AfterUser);
+    chain->SetModulation(modulation.get());
+    lastBuilt = std::move(built);
+    return chain;
+}
+
+void DatabaseRackModel::InstallInto(Rack& audioRack) {
+    GP::MutexLock hold(editLock);
+    audioRack.InstallChain(BuildChain());
+}
+
+void DatabaseRackModel::RebuildChain() {
+    GP::MutexLock hold(editLock);
+    if (rack != nullptr) InstallInto(*rack);
+}
+
+void DatabaseRackModel::WakeSuspendResumeThread() {
+    if (rack != nullptr) rack->Wake();
+}
+
+void DatabaseRackModel::LockAudio() {
+    editLock.Lock();
+    automationLock.Lock();
+    if (rack != nullptr) rack->Lock();
+}
+
+void DatabaseRackModel::UnlockAudio() {
+    if (rack != nullptr) rack->Unlock();
+    automationLock.Unlock();
+    editLock.Unlock();
+}
+
+void DatabaseRackModel::SetBypassRouting(int routing) {
+    if (engine != nullptr && routing >= 0 && routing <= 3)
+        engine->SetBypassRouting(static_cast<BypassRouting>(routing));
+}
+
+void DatabaseRackModel::WriteContent(GP::XmlNode& root) const {
+    GP::MutexLock hold(editLock);
+    database.WriteContent(root);
+}
+
+bool DatabaseRackModel::CheckContent(const GP::XmlNode& root, std::u16string& error) const {
+    GP::MutexLock hold(editLock);
+    if (GetRack().CanLoad(root)) return true;
+    error = u"The saved sound's rack is damaged or holds components this version does not know.";
+    return false;
+}
+
+bool DatabaseRackModel::ReadContent(const GP::XmlNode& root, std::u16string& error) {
+    const EditScope edit(*this);
+    LockAudio();
+    const bool read = database.ReadContent(root);
+    UnlockAudio();
+    if (!read) error = u"The saved sound's rack is damaged or holds components this version does not know.";
+    return read;
+}
+
+void DatabaseRackModel::ApplyPendingAutomation() {
+    automationPending.store(false, std::memory_order_release);
+    DB::HostAutomationDB& automation = database.GetRealTimeControlDB()->GetHostAutomation();
+    for (int slot = 0; slot < kAutomationSlots; ++slot) {
+        const float value = pendingAutomation[static_cast<std::size_t>(slot)].exchange(kNoValue);
+        if (!std::isnan(value)) (void)automation.SetFromHost(slot, value);
+    }
+}
+
+void DatabaseRackModel::HandleEvent(const EventVariant& event) {
+    const bool mayWait = !COMP::AudioThread::IsCurrent();
+    DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    if (rt == nullptr) return;
+    if (const auto* a = std::get_if<AutomationEvent>(&event)) {
+        if (a->slot < 0 || a->slot >= kAutomationSlots) return;
+        if (mayWait) automationLock.Lock();
+        if (!mayWait && !automationLock.TryLock()) {
+            // An edit holds the list: the value waits for the next control step or event.
+            pendingAutomation[static_cast<std::size_t>(a->slot)].store(a->value, std::memory_order_relaxed);
+            automationPending.store(true, std::memory_order_release);
+            return;
+        }
+        if (automationPending.load(std::memory_order_acquire)) ApplyPendingAutomation();
+        (void)rt->GetHostAutomation().SetFromHost(a->slot, a->value);
+        automationLock.Unlock();
+        return;
+    }
+    const auto* midi = std::get_if<MidiEvent>(&event);
+    if (midi == nullptr || (midi->status & 0xF0) != kControlChange || midi->data1 >= DB::AELayer::kControllerCount)
+        return;
+    // Assigned parameters report to host automation, whose list an edit may be changing.
+    if (mayWait)
+        automationLock.Lock();
+    else if (!automationLock.TryLock())
+        return;
+    rt->GetLayer().HandleController(midi->data1, static_cast<float>(midi->data2) / kControllerSteps, mayWait);
+    automationLock.Unlock();
+}
+
+int DatabaseRackModel::GetAutomationSlotCount() const {
+    GP::MutexLock hold(automationLock);
+    return std::min(database.GetRealTimeControlDB()->GetHostAutomation().GetSlotCount(), kAutomationSlots);
+}
+
+std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
+    GP::MutexLock hold(automationLock);
+    const DB::HostAutomationDB& automation = database.GetRealTimeControlDB()->GetHostAutomation();
+    if (slot < 0 || slot >= std::min(automation.GetSlotCount(), kAutomationSlots)) return {};
+    const COMP::ParameterBase* p = automation.GetSlot(slot).parameter;
+    return p ? p->GetLongName() : std::u16string{};
+}
+
+bool DatabaseRackModel::HasPendingWork() const {
+    DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents();
+}
+
+void DatabaseRackModel::RunPendingWork() {
+    const EditScope edit(*this);
+    database.GetRealTimeControlDB()->GetRemoteControl().ProcessPending();
+    // Removed components are deleted once the chain built after their removal runs alone: every one of them left
+    // the rack before the last build, so no chain holds them any more.
+    if (!GetRegistry().HasDisposedComponents() || (rack != nullptr && !rack->WaitUntilSettled(0))) return;
+    std::erase_if(units, [this](const auto& entry) {
+        return std::find(lastBuilt.begin(), lastBuilt.end(), entry.first) == lastBuilt.end();
+    });
+    (void)GetRegistry().DrainDisposedComponents();
+}
+
+} // namespace MV::TAV::AUDIO

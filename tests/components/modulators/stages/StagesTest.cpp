@@ -1,0 +1,223 @@
+// The input and output stages as every rack has them: input routing and gain, the gate's crossfade and threshold
+// learning, the master volume's law, the output limiter, the click, and the preset volume carried by the sound.
+
+#include "components/modulators/stages/Stages.h"
+#include "components/modulators/stages/AudioIn.h"
+#include "components/modulators/stages/AudioOut.h"
+#include "gp/storage/Stream.h"
+#include "gp/system/Version.h"
+#include "rack/model/Rack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace MV::TAV::COMP {
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr int kBlock = DB::Database::kBlockSize;
+// 20 ms at 48 kHz in blocks of 128: int(7.5 + 0.5) = 8 blocks.
+constexpr int kRampBlocks = 8;
+
+class StageRegistry final : public DB::ComponentsDatabase {
+public:
+    void RegisterComponentTypes() override { RegisterStages(*this); }
+};
+
+// A rack with its two stages, at 48 kHz; each stage runs as the chain runs it, a control step then its block.
+class StagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    }
+    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
+    void SetUp() override {
+        database.Setup(std::make_unique<StageRegistry>());
+        database.SetSampleRate(kRate);
+        rack().AddFixedComponents();
+        for (Component* c : {In(), Out()})
+            c->GetAudio()->SetupData(kRate, kBlock);
+    }
+    void TearDown() override { database.Teardown(); }
+
+    DB::Rack& rack() { return *database.GetRack(); }
+    Component* In() { return rack().GetComponentOfType(kAudioInType.typeId); }
+    Component* Out() { return rack().GetComponentOfType(kAudioOutType.typeId); }
+    ParameterBase& Parameter(Component* c, std::u16string_view id) { return *c->GetAudio()->FindParameterById(id); }
+
+    // One block of constant left and right input through the stage; the last frame of each channel.
+    std::pair<float, float> Run(Component* stage, float left, float right, const AudioBufferSet& extra = {}) {
+        std::vector<float> l(kBlock, left), r(kBlock, right);
+        float* io[2] = {l.data(), r.data()};
+        stage->GetAudio()->RunControl();
+        stage->GetAudio()->RunProcess(io, 2, kBlock, extra);
+        return {l.back(), r.back()};
+    }
+
+    DB::Database database;
+};
+
+TEST_F(StagesTest, BothStagesFrameTheRackAndPassTheSignalUnchangedByDefault) {
+    EXPECT_EQ(rack().GetFirst(), In());
+    EXPECT_EQ(rack().GetLast(), Out());
+    EXPECT_FALSE(In()->HasPowerSwitch());
+    EXPECT_FALSE(In()->AcceptsPredecessor(nullptr));
+    EXPECT_FALSE(Out()->AcceptsSuccessor(nullptr));
+    EXPECT_FLOAT_EQ(Parameter(Out(), u"PV").GetValueFloat(), 0.5f);
+    // The input-source preference is off: the left input feeds both channels, at 0 dB.
+    EXPECT_TRUE(Parameter(In(), u"LC").GetValueBool());
+    EXPECT_FALSE(Parameter(In(), u"RC").GetValueBool());
+    EXPECT_EQ(In()->GetMidFormNumber(), 10);
+    const auto in = Run(In(), 0.25f, -0.5f);
+    EXPECT_EQ(in.first, 0.25f);
+    EXPECT_EQ(in.second, 0.25f);
+    const auto out = Run(Out(), 0.25f, -0.5f);
+    EXPECT_EQ(out.first, 0.25f);
+    EXPECT_EQ(out.second, -0.5f);
+    EXPECT_EQ(Parameter(Out(), u"MV").GetValueText(), u" +0.0dB");
+    // Flags as the title bar and the host see them.
+    EXPECT_EQ(Parameter(In(), u"LC").GetFlags(), 0x185u);
+    EXPECT_EQ(Parameter(In(), u"A").GetFlags(), 0x144u);
+    EXPECT_EQ(Parameter(In(), u"G").GetFlags(), 0x45u);
+    EXPECT_EQ(Parameter(In(), u"Lrn").GetFlags(), 0x181u);
+    EXPECT_EQ(Parameter(Out(), u"LL").GetFlags(), 0x181u);
+    EXPECT_EQ(Parameter(Out(), u"LP").GetFlags(), 0x145u);
+}
+
+TEST_F(StagesTest, ChannelSwitchesAndGainRouteTheInputsAfterA20msGlide) {
+    struct Case {
+        bool left, right;
+        float gain;              // normalised
+        float outLeft, outRight; // for inputs 0.5 and 0.25
+    };
+    const float up = std::pow(10.0f, 0.5f); // +10 dB at 0.75
+    const Case cases[] = {
+        {true, true, 0.5f, 0.5f, 0.25f},
+        {true, false, 0.5f, 0.5f, 0.5f},
+        {false, true, 0.5f, 0.25f, 0.25f},
+        {false, false, 0.5f, 0.0f, 0.0f},
+        {true, true, 0.75f, 0.5f * up, 0.25f * up},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << c.right << " " << c.gain);
+        Parameter(In(), u"LC").SetValueBool(c.left);
+        Parameter(In(), u"RC").SetValueBool(c.right);
+        Parameter(In(), u"A").SetValueFloat(c.gain);
+        (void)Run(In(), 0.5f, 0.25f); // the glide starts
+        for (int b = 1; b < kRampBlocks; ++b)
+            (void)Run(In(), 0.5f, 0.25f);
+        const auto settled = Run(In(), 0.5f, 0.25f);
+        EXPECT_NEAR(settled.first, c.outLeft, 2e-4f);
+        EXPECT_NEAR(settled.second, c.outRight, 2e-4f);
+    }
+    // A change glides: one block into it the output lies between the old and the new routing.
+    Parameter(In(), u"LC").SetValueBool(false);
+    Parameter(In(), u"RC").SetValueBool(false);
+    Parameter(In(), u"A").SetValueFloat(0.5f);
+    for (int b = 0; b <= kRampBlocks; ++b)
+        (void)Run(In(), 0.5f, 0.25f);
+    Parameter(In(), u"LC").SetValueBool(true);
+    const auto first = Run(In(), 0.5f, 0.25f);
+    EXPECT_GT(first.first, 0.0f);
+    EXPECT_LT(first.first, 0.5f * 0.25f);
+}
+
+TEST_F(StagesTest, TheGateCrossfadesIn20msAndLearnsItsThresholdFromTheNoise) {
+    auto& data = static_cast<AudioInComponentAU*>(In()->GetAudio())->GetData();
+    Parameter(In(), u"G").SetValueBool(true);
+    (void)Run(In(), 0.1f, 0.1f);
+    EXPECT_TRUE(data.IsGateActive());
+    Parameter(In(), u"G").SetValueBool(false);
+    for (int b = 0; b < kRampBlocks; ++b) {
+        (void)Run(In(), 0.1f, 0.1f);
+        EXPECT_TRUE(data.IsGateActive()) << b; // the gate runs until its fade is over
+    }
+    (void)Run(In(), 0.1f, 0.1f);
+    EXPECT_FALSE(data.IsGateActive());
+    EXPECT_EQ(data.GateMix(), 0.0f);
+
+    // Learning on noise of peak p sets the threshold 12 dB above it; on silence it stays at -80 dB.
+    Parameter(In(), u"G").SetValueBool(true);
+    struct Case {
+        float peak;
+        float thresholdDb;
+    };
+    for (const Case c : {Case{0.0f, -80.0f}, Case{0.001f, -48.0f}, Case{0.01f, -28.0f}}) {
+        Parameter(In(), u"Lrn").SetValueBool(true);
+        EXPECT_TRUE(Parameter(In(), u"Lrn").GetValueBool());
+        // Half a second of learning: int(0.5 x 48000 / 128 + 0.5) = 188 control blocks.
+        for (int b = 0; b < 190; ++b)
+            (void)Run(In(), b % 2 == 0 ? c.peak : -c.peak, 0.0f);
+        EXPECT_FALSE(Parameter(In(), u"Lrn").GetValueBool());
+        // Read through "Gate Threshold" on its -80 .. -20 dB scale.
+        const float normalised = Parameter(In(), u"T").GetValueFloat();
+        EXPECT_NEAR(normalised * 60.0f - 80.0f, c.thresholdDb, 0.3f) << c.peak;
+    }
+}
+
+TEST_F(StagesTest, MasterVolumeFollowsItsLawAndTheLimiterHoldsTheOutputBelowFullScale) {
+    struct Case {
+        float x;
+        float gain;
+        const char16_t* text;
+    };
+    // (10^((44.1697 x - 38.1697) / 20) - 0.012345679) x 1.0062261.
+    const Case cases[] = {{0.0f, 0.0f, u"-Inf dB"}, {1.0f, 1.9952623f, u" +6.0dB"}, {0.5f, 0.1455033f, u"-16.7dB"}};
+    Parameter(Out(), u"LP").SetValueBool(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_NEAR(AudioOutAudioData::MasterGain(c.x), c.gain, 2e-4f * c.gain + 1e-9f);
+        Parameter(Out(), u"MV").SetValueFloat(c.x);
+        EXPECT_EQ(Parameter(Out(), u"MV").GetValueText(), c.text);
+        for (int b = 0; b <= kRampBlocks; ++b)
+            (void)Run(Out(), 0.25f, 0.25f);
+        EXPECT_NEAR(Run(Out(), 0.25f, 0.25f).first, 0.25f * c.gain, 1e-5f);
+    }
+    // The limiter on: a signal at twice full scale comes out at the limit, just below 0 dBFS.
+    Parameter(Out(), u"LP").SetValueBool(true);
+    Parameter(Out(), u"MV").SetValueFloat(AudioOutAudioData::UnityMasterVolume());
+    for (int b = 0; b <= kRampBlocks; ++b)
+        (void)Run(Out(), 2.0f, -2.0f);
+    const auto limited = Run(Out(), 2.0f, -2.0f);
+    EXPECT_LE(std::fabs(limited.first), 1.0f);
+    EXPECT_GT(std::fabs(limited.first), 0.99f);
+    EXPECT_EQ(Parameter(Out(), u"L").GetValueBool(), true);
+    // Switching it to the state it has changes nothing.
+    auto& data = static_cast<AudioOutComponentAU*>(Out()->GetAudio())->GetData();
+    data.setLimiterOnOff(true);
+    EXPECT_EQ(Run(Out(), 2.0f, -2.0f).first, limited.first);
+}
+
+TEST_F(StagesTest, TheClickIsAddedToTheOutput) {
+    Parameter(Out(), u"LP").SetValueBool(false);
+    std::vector<float> clickLeft(kBlock, 0.125f), clickRight(kBlock, -0.0625f);
+    AudioBufferSet click;
+    click.buffers = {clickLeft.data(), clickRight.data()};
+    const auto out = Run(Out(), 0.25f, 0.25f, click);
+    EXPECT_EQ(out.first, 0.375f);
+    EXPECT_EQ(out.second, 0.1875f);
+}
+
+TEST_F(StagesTest, ThePresetVolumeTravelsWithTheSoundInBothForms) {
+    Parameter(Out(), u"PV").SetValueFloat(0.8f);
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+    Out()->WritePresetPartXml(root);
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 1024, 1024));
+    Out()->WritePresetPartChunk(stream);
+
+    Parameter(Out(), u"PV").SetValueFloat(0.1f);
+    Out()->ReadPresetPartXml(root);
+    EXPECT_FLOAT_EQ(Parameter(Out(), u"PV").GetValueFloat(), 0.8f);
+    Parameter(Out(), u"PV").SetValueFloat(0.1f);
+    (void)stream.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    Out()->ReadPresetPartChunk(stream, DB::Rack::kBlockVersion);
+    EXPECT_FLOAT_EQ(Parameter(Out(), u"PV").GetValueFloat(), 0.8f);
+}
+
+} // namespace
+} // namespace MV::TAV::COMP
