@@ -172,6 +172,13 @@ constexpr GridShape kThirdGrid{{0.0, 0.2 * 0.01034}, {1.0, 0.01034}, {-470000.0,
 // bias.
 constexpr GridShape kPowerGrid{{0.0, 0.5 * 0.022}, {1.0, 0.022}, {-220000.0, 0.0}, 40000.0, 37.0};
 
+// A ramp group between glides, for the frame's loop: nothing to advance.
+struct HeldRamp {
+    const ParamRampGroup6& group;
+    void Advance() const {}
+    float Current(int lane) const { return group.Current(lane); }
+};
+
 void SetGrid(GridConductionSection& g, int lane, const GridShape& shape, double K) {
     double n[3] = {}, d[3] = {}, m[3] = {};
     BilinearPolynomial(shape.n, 1, K, n);
@@ -274,17 +281,11 @@ void TavModPlexi::DoSetup() {
         BilinearPolynomial(pn, 1, K, n);
         BilinearPolynomial(pd, 1, K, d);
         BilinearPolynomial(pm, 1, K, m);
-        const double conducting = kInverterConduction * d[0] - m[0];
         network.pb0 = n[0];
         network.pb1 = n[1];
         network.pa1 = d[1];
         network.pc1 = m[1];
-        network.pThreshold = d[0] * kInverterThreshold;
-        network.pLinearSlope = 1.0 / d[0];
-        network.pConductingSlope = kInverterConduction / conducting;
-        network.pConductingOffset = -kInverterThreshold * m[0] / conducting;
-        network.pLoadSlope = 1.0 / conducting;
-        network.pLoadOffset = -kInverterThreshold * d[0] / conducting;
+        network.pBend.Set(d[0], m[0], kInverterConduction, kInverterThreshold);
     }
 
     powerSection.SetRate(fs4);
@@ -310,19 +311,23 @@ void TavModPlexi::SetPotNetwork(VolumeNetwork& v, double p1, double p2) const {
             value[poly][k] = sum;
         }
     }
-    const double a0 = value[1][0], m0 = value[2][0];
-    const double conducting = kSecondConduction * a0 - m0;
     for (int k = 0; k < 4; ++k) {
         v.b[k] = value[0][k];
         v.a[k] = value[1][k];
         v.c[k] = value[2][k];
     }
-    v.threshold = a0 * kSecondThreshold;
-    v.linearSlope = 1.0 / a0;
-    v.conductingSlope = kSecondConduction / conducting;
-    v.conductingOffset = -kSecondThreshold * m0 / conducting;
-    v.loadSlope = 1.0 / conducting;
-    v.loadOffset = -kSecondThreshold * a0 / conducting;
+    v.bend.Set(value[1][0], value[2][0], kSecondConduction, kSecondThreshold);
+}
+
+// Below the threshold a0 Vth the output is x / a0; above it (Gc x - Vth m0) / (Gc a0 - m0), continuous at the
+// threshold; the grid current is (x - a0 Vth) / (Gc a0 - m0).
+void TavModPlexi::Bend::Set(double a0, double m0, double conduction, double threshold) {
+    const double conducting = conduction * a0 - m0;
+    linearSlope = 1.0 / a0;
+    bendSlope = conduction / conducting - linearSlope;
+    bendOffset = -bendSlope * a0 * threshold;
+    loadSlope = 1.0 / conducting;
+    loadOffset = -threshold * a0 / conducting;
 }
 
 void TavModPlexi::DoReset() {
@@ -538,88 +543,107 @@ void TavModPlexi::Process(const float* const* in, float* const* out, int frames)
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 screenShare(0.0f, 0.0f, kScreenShare, kScreenShare);
+    const Float4 triodes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f); // lanes 0 and 1 of group B
+    const Float4 firstLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
     bool update = recompute;
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        if (update) {
-            SetPotNetwork(net, r.Current(kPot1), r.Current(kPot2));
-            update = r.running;
-        }
-        const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3], v4 = r.current[4];
+    // One sub-sample of the stage chain, with the ramp's current values v.
+    auto subSample = [&](float u, const Float4* v) __attribute__((always_inline)) {
+        const Float4 v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3], v4 = v[4];
         const Float4 node = s.node, inverse = s.nodeInverse;
+        const Float4 w = s.feed;
+
+        // The tone stack's resonant middle on the treble path, with the bass path added: it reads only what the last
+        // sub-sample left, so it is known before the feedback loop below needs it. With the presence shelf and the
+        // feedback's shelf state, everything of the phase inverter's next input but the new output.
+        const float e0 = w.Get<3>() - (v4.Get<1>() * s.middleBand + s.middleLow);
+        s.middleBand += v1.Get<0>() * e0;
+        s.middleLow += v1.Get<0>() * s.middleBand;
+        const float mid = e0 + s.middleLow;
+        const float y = mid + v4.Get<0>() * (w.Get<3>() - mid) + w.Get<2>();
+        const Float4 f = s.output;
+        const float feedbackShelf = v2.Get<1>();
+        const float inverterRest = (y + v2.Get<0>() * (y - f.Get<0>())) + feedbackShelf * f.Get<1>();
+        const float feedbackGain = 1.0f + feedbackShelf;
 
         // The pot network at the second triode's grid, and the phase inverter's input with the feedback.
-        const double w0 = s.feed.Get<0>(), w1 = s.feed.Get<1>();
+        const double w0 = w.Get<0>(), w1 = w.Get<1>();
         const double x0 = net.b[0] * w0 + s.s1;
-        double a0 = net.linearSlope * x0, g0 = 0.0;
-        if (x0 > net.threshold) {
-            a0 = net.conductingSlope * x0 + net.conductingOffset;
-            g0 = net.loadSlope * x0 + net.loadOffset;
-        }
+        const double a0 = net.bend.Passed(x0), g0 = net.bend.Current(x0);
         s.s1 = net.b[1] * w0 - net.a[1] * a0 + net.c[1] * g0 + s.s2;
         s.s2 = net.b[2] * w0 - net.a[2] * a0 + net.c[2] * g0 + s.s3;
         s.s3 = net.b[3] * w0 - net.a[3] * a0 + net.c[3] * g0;
         const double x1 = net.pb0 * w1 + s.p1;
-        double a1 = net.pLinearSlope * x1, g1 = 0.0;
-        if (x1 > net.pThreshold) {
-            a1 = net.pConductingSlope * x1 + net.pConductingOffset;
-            g1 = net.pLoadSlope * x1 + net.pLoadOffset;
-        }
+        const double a1 = net.pBend.Passed(x1), g1 = net.pBend.Current(x1);
         s.p1 = net.pb1 * w1 - net.pa1 * a1 + net.pc1 * g1;
         const float second = static_cast<float>(a0), inverter = static_cast<float>(a1);
 
-        // The second triode on the first ladder node, the phase inverter's halves on the third.
-        const Float4 supplyA(node.Get<1>(), node.Get<1>(), node.Get<3>(), node.Get<3>());
-        const Float4 reciprocalA(inverse.Get<1>(), inverse.Get<1>(), inverse.Get<3>(), inverse.Get<3>());
-        const Float4 ya =
-            la.LookupFromStart(Float4(second, second, inverter, inverter) * reciprocalA * la.inputScale + startA);
-        s.a += kA * (ya * supplyA - s.a);
+        // The second triode on the first ladder node, the phase inverter's halves on the third. The scales and the
+        // low-pass's held part come from the last sub-sample's nodes, off the signal's path.
+        const Float4 supplyA = node.Shuffle<1, 1, 3, 3>();
+        const Float4 scaleA = inverse.Shuffle<1, 1, 3, 3>() * la.inputScale;
+        const Float4 heldA = s.a - kA * s.a, gainA = kA * supplyA;
+        s.a = la.LookupFromStart(Float4(second, second, inverter, inverter) * scaleA + startA) * gainA + heldA;
 
         // Grids of the first and third triodes and of the power valves; the triodes on the third and second nodes,
         // the power valves on their fixed scale with the screen's share of the supply.
-        Float4 unbent;
-        const Float4 g = grid.Process(Float4(u, s.a.Get<1>(), s.a.Get<2>(), s.a.Get<3>()), unbent);
-        const float screen = kScreenShare * s.filterVoltage;
-        const Float4 drive = g + Float4(0.0f, 0.0f, screen, screen);
-        const Float4 norm(inverse.Get<3>(), inverse.Get<2>(), kPowerInput, kPowerInput);
-        const Float4 yb = lb.LookupFromStart((drive * lb.inputScale + bias) * norm + startB) *
-                          Float4(node.Get<3>(), node.Get<2>(), kPowerOutput, kPowerOutput);
-        const Float4 kBNow(v1.Get<1>(), kB.Get<1>(), kB.Get<2>(), kB.Get<3>());
-        s.b += kBNow * (yb - s.b);
-        const float first = v4.Get<2>() * s.b.Get<0>() + v4.Get<3>() * yb.Get<0>();
+        const Float4 normB = Select(triodes, inverse.Shuffle<3, 2, 3, 2>(), Float4(kPowerInput));
+        const Float4 scaleB = lb.inputScale * normB;
+        const Float4 offsetB = (screenShare * Float4(s.filterVoltage) * lb.inputScale + bias) * normB + startB;
+        const Float4 supplyB = Select(triodes, node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
+        const Float4 kBNow = Select(firstLane, v1.Broadcast<1>(), kB);
+        const Float4 heldB = s.b - kBNow * s.b, gainB = kBNow * supplyB;
+        Float4 unbent, gridIn = s.a;
+        gridIn.Set(0, u); // lane 0 of group A carries nothing
+        const Float4 g = grid.Process(gridIn, unbent);
+        const Float4 yb = lb.LookupFromStart(g * scaleB + offsetB);
+        s.b = yb * gainB + heldB;
+        const float first = v4.Get<2>() * s.b.Get<0>() + v4.Get<3>() * (yb.Get<0>() * node.Get<3>());
         const float third = s.b.Get<1>(), ia = s.b.Get<2>(), ib = s.b.Get<3>();
+
+        const float result = bk.Process(ia - ib);
+        const float next1 = inverterRest - feedbackGain * result;
 
         // Supply: reservoir, its second-order filter, the ladder.
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         s.filterRate += (kSupplyShare * s.supply.voltage - (kSupplyDamping * s.filterRate + s.filterVoltage)) * cS;
         s.filterVoltage = std::max(s.filterVoltage + cS * s.filterRate, kSupplyFloor);
-        const Float4 previous(0.0f, node.Get<0>(), node.Get<1>(), node.Get<2>());
-        s.node = Max(node + ladder * (kLadderShare * previous - node), Float4(kSupplyFloor));
+        s.node = Max(node + ladder * (kLadderShare * ShiftIn(node, 0.0f) - node), Float4(kSupplyFloor));
         s.node.Set(0, s.filterVoltage);
         s.nodeInverse = Reciprocal(s.node);
 
-        // The tone stack: the resonant middle on the treble path, both paths' high-passes.
-        const Float4 w = s.feed;
-        const float e0 = w.Get<3>() - (v4.Get<1>() * s.middleBand + s.middleLow);
-        s.middleBand += v1.Get<0>() * e0;
-        s.middleLow += v1.Get<0>() * s.middleBand;
+        // Both paths' high-passes after the third triode, the output filters, and the paths' shares for the next
+        // sub-sample.
+        // Lanes 2 and 3 carry the bass and treble paths throughout.
         const Float4 tone = s.toneHigh;
-        s.toneHigh += Float4(v1.Get<2>(), v1.Get<3>(), 0.0f, 0.0f) * (Float4(third) - tone);
-        const float hc = third - tone.Get<0>(), hd = third - tone.Get<1>();
-        const float mid = e0 + s.middleLow;
-        const float y = mid + v4.Get<0>() * (w.Get<3>() - mid) + w.Get<2>();
-
-        const float result = bk.Process(ia - ib);
-
-        // Presence and the feedback, and the bass and treble paths' shares for the next sub-sample.
-        const Float4 f = s.output;
-        s.output += v0 * (Float4(y, result, hc, hd) - f);
-        const float next1 = (y + v2.Get<0>() * (y - f.Get<0>())) - (result + v2.Get<1>() * (result - f.Get<1>()));
-        const float next2 = v3.Get<2>() * hc + v2.Get<2>() * s.output.Get<2>();
-        const float next3 = v3.Get<3>() * hd + v2.Get<3>() * s.output.Get<3>();
-        s.feed = Float4(first, next1, next2, next3);
+        const Float4 high = Float4(third) - tone; // hc, hd
+        s.toneHigh += v1 * high;
+        s.output += v0 * (Select(triodes, Float4(y, result, 0.0f, 0.0f), high) - f);
+        const Float4 paths = v3 * high + v2 * s.output;
+        s.feed = Select(triodes, Float4(first, next1, 0.0f, 0.0f), paths);
         return result;
-    });
+    };
+
+    if (r.running) {
+        // Gliding: the ramp advances on every sub-sample and the pot network follows its positions.
+        RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+            if (update) {
+                SetPotNetwork(net, r.Current(kPot1), r.Current(kPot2));
+                update = r.running;
+            }
+            return subSample(u, r.current);
+        });
+    } else {
+        // Between glides every step is 0: the values hold for the whole block.
+        if (update) {
+            SetPotNetwork(net, r.Current(kPot1), r.Current(kPot2));
+            update = false;
+        }
+        const HeldRamp held{r};
+        const Float4 values[5] = {r.current[0], r.current[1], r.current[2], r.current[3], r.current[4]};
+        RunOversampled(in, out, frames, resampler, held, kMix, [&](float u) { return subSample(u, values); });
+    }
 
     state = s;
     bank = bk;

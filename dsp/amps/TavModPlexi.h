@@ -9,6 +9,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/curves/Curves.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace MV::DSP {
@@ -77,12 +78,21 @@ private:
     };
 
     // The two pots' network at the second triode's grid (third order) and the phase inverter's input with the
-    // feedback (first order), both in double precision.
+    // feedback (first order), both in double precision. Each bends where its grid conducts: the signal passed on is
+    // linearSlope x + min(0, bendSlope x + bendOffset) and the grid current max(0, loadSlope x + loadOffset), which
+    // is the grid section's piecewise rule without a branch (the bend is a compression, bendSlope < 0).
+    struct Bend {
+        double linearSlope, bendSlope, bendOffset, loadSlope, loadOffset;
+
+        void Set(double a0, double m0, double conduction, double threshold);
+        double Passed(double x) const { return linearSlope * x + std::min(0.0, bendSlope * x + bendOffset); }
+        double Current(double x) const { return std::max(0.0, loadSlope * x + loadOffset); }
+    };
     struct VolumeNetwork {
         double b[4], a[4], c[4]; // lane 0: feed-forward, feedback and grid-current terms (index 0 of a unused)
-        double threshold, linearSlope, conductingSlope, conductingOffset, loadSlope, loadOffset;
+        Bend bend;
         double pb0, pb1, pa1, pc1; // lane 1
-        double pThreshold, pLinearSlope, pConductingSlope, pConductingOffset, pLoadSlope, pLoadOffset;
+        Bend pBend;
     };
     // The bilinear coefficients of the pot network by monomial p1^i p2^j: [polynomial N, D, M][z power][i][j].
     struct PotTable {
@@ -128,7 +138,7 @@ private:
         Float4 a, b;           // low-passed outputs of the two valve groups
         Float4 feed;           // w0 .. w3: what each sub-sample leaves for the next
         Float4 output;         // the output filters: presence, feedback, bass, treble
-        Float4 toneHigh;       // bass and treble high-pass states (lanes 0, 1)
+        Float4 toneHigh;       // bass and treble high-pass states (lanes 2, 3)
         float middleBand, middleLow;
         Reservoir supply;
         float filterRate, filterVoltage; // the supply's second-order filter: rate state and smoothed voltage
