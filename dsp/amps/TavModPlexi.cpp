@@ -342,10 +342,12 @@ void TavModPlexi::DoReset() {
 // ripple cycles against the idle current until its cycle repeats, the filter and ladder at its mean. With silence in,
 // every other node rests at 0.
 void TavModPlexi::LoadRest() {
+    if (!(fs4 > 0.0f)) return; // before the first Setup there is no ripple to run; Prepare loads the rest
     const ValveLanes& b = groupB.Lanes();
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad();
     const float increment = powerSection.RippleIncrement();
-    const int cycle = std::max(1, static_cast<int>(2.0f / increment + 0.5f));
+    const float steps = 2.0f / increment; // one sweep of the ripple's phase
+    const int cycle = steps > 1.0f && steps < 1.0e7f ? static_cast<int>(steps + 0.5f) : 1;
     auto idle = [&](float filtered) {
         const float screen = kScreenShare * filtered;
         const Float4 position =
