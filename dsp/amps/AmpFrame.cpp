@@ -108,4 +108,40 @@ void PowerSection::Update() {
     kLoad = -period * k.loadScale * DbGain(response * 0.5f - k.loadDb);
 }
 
+void BilinearPolynomial(const double* p, int order, double K, double* v) {
+    for (int k = 0; k <= order; ++k)
+        v[k] = 0.0;
+    double power = 1.0;
+    for (int i = 0; i <= order; ++i, power *= K) {
+        // (1 - z)^i (1 + z)^(order - i), by repeated multiplication.
+        double term[4] = {1.0, 0.0, 0.0, 0.0};
+        for (int f = 0; f < order; ++f) {
+            const double sign = f < i ? -1.0 : 1.0;
+            for (int k = f + 1; k > 0; --k)
+                term[k] += sign * term[k - 1];
+        }
+        for (int k = 0; k <= order; ++k)
+            v[k] += p[i] * power * term[k];
+    }
+}
+
+void SetGridLane(GridConductionSection& g, int lane, const double* n, const double* d, const double* m,
+                 double conduction, double threshold) {
+    const double a0 = d[0];
+    const double conducting = conduction * a0 - m[0];
+    g.b0.Set(lane, static_cast<float>(n[0]));
+    g.b1.Set(lane, static_cast<float>(n[1]));
+    g.b2.Set(lane, static_cast<float>(n[2]));
+    g.a1.Set(lane, static_cast<float>(d[1]));
+    g.a2.Set(lane, static_cast<float>(d[2]));
+    g.c1.Set(lane, static_cast<float>(m[1]));
+    g.c2.Set(lane, static_cast<float>(m[2]));
+    g.threshold.Set(lane, static_cast<float>(a0 * threshold));
+    g.linearSlope.Set(lane, static_cast<float>(1.0 / a0));
+    g.conductingSlope.Set(lane, static_cast<float>(conduction / conducting));
+    g.conductingOffset.Set(lane, static_cast<float>(-threshold * m[0] / conducting));
+    g.loadSlope.Set(lane, static_cast<float>(1.0 / conducting));
+    g.loadOffset.Set(lane, static_cast<float>(-threshold * a0 / conducting));
+}
+
 } // namespace MV::DSP

@@ -222,6 +222,16 @@ struct GridConductionSection {
     void Reset() { s1 = s2 = Float4(0.0f); }
 };
 
+// A polynomial in s, p[0] + p[1] s + ... + p[order] s^order, taken through the bilinear map s = K (1 - 1/z) / (1 + 1/z)
+// and multiplied by (1 + 1/z)^order: v[k] is the coefficient of z^-k. Order at most 3.
+void BilinearPolynomial(const double* p, int order, double K, double* v);
+
+// One lane of a GridConductionSection from the node equation D(s) A = N(s) g + M(s) I of a valve's grid, where the grid
+// current I = (A - threshold) / conduction flows once A passes the threshold. n, d and m are the bilinear coefficients
+// of N, D and M (v0, v1, v2). Below the threshold the section is N/D; at it, the output is continuous.
+void SetGridLane(GridConductionSection& g, int lane, const double* n, const double* d, const double* m,
+                 double conduction, double threshold);
+
 // Runs `subSample(u)` on the four sub-samples of every frame, advancing `ramp` before each, decimates, and crossfades
 // from the dry input by the ramp's switch-mix lane. Both outputs get the result.
 template <class Ramp, class SubSample>

@@ -83,6 +83,11 @@ struct alignas(16) Float4 {
     Float4 Broadcast() const {
         return Float4(_mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
     }
+    // Lanes rearranged at compile time: lane k of the result is lane Lk of this vector. One shuffle.
+    template <int L0, int L1, int L2, int L3>
+    Float4 Shuffle() const {
+        return Float4(_mm_shuffle_ps(v, v, _MM_SHUFFLE(L3, L2, L1, L0)));
+    }
 
     Float4& operator+=(Float4 o) { return v = _mm_add_ps(v, o.v), *this; }
     Float4& operator-=(Float4 o) { return v = _mm_sub_ps(v, o.v), *this; }

@@ -9,6 +9,7 @@
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavJCMmk2.h"
+#include "dsp/amps/TavModPlexi.h"
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
@@ -119,6 +120,13 @@ const std::vector<ModelRow>& Models() {
                 m.setParamVolume2(x);
             },
             &TavPlexi::setParamBass, &TavPlexi::setParamTreble),
+        Row<TavModPlexi>(
+            "TavModPlexi", Character::HighGain,
+            [](TavModPlexi& m, float x) {
+                m.setParamVolume1(x);
+                m.setParamVolume2(x);
+            },
+            &TavModPlexi::setParamBass, &TavModPlexi::setParamTreble),
         Row<TavAC30>(
             "TavAC30", Character::Clean,
             // The brilliant channel alone: the tone controls act on it, and the normal channel mixes in opposite

@@ -8,6 +8,7 @@
 #include "dsp/amps/TavHiWatt.h"
 #include "dsp/amps/TavJCM.h"
 #include "dsp/amps/TavJCMmk2.h"
+#include "dsp/amps/TavModPlexi.h"
 #include "dsp/amps/TavOrange.h"
 #include "dsp/amps/TavPlexi.h"
 #include "dsp/amps/TavRectifier.h"
@@ -38,6 +39,14 @@ const bool plexi = RegisterEffect(EffectRow::Of<TavPlexi>(
     {&TavPlexi::setParamVolume1, &TavPlexi::setParamVolume2, &TavPlexi::setParamBass, &TavPlexi::setParamMid,
      &TavPlexi::setParamTreble, &TavPlexi::setParamPresence, &TavPlexi::setParamVariac, &TavPlexi::setParamBias,
      &TavPlexi::setParamSag, &TavPlexi::setParamResponse},
+    true));
+
+const bool modPlexi = RegisterEffect(SetterRowOf<TavModPlexi>(
+    "TavModPlexi",
+    {Knob(&TavModPlexi::setParamVolume1), Knob(&TavModPlexi::setParamVolume2), Knob(&TavModPlexi::setParamBass),
+     Knob(&TavModPlexi::setParamMid), Knob(&TavModPlexi::setParamTreble), Knob(&TavModPlexi::setParamPresence),
+     Knob(&TavModPlexi::setParamVariac), Knob(&TavModPlexi::setParamBias), Knob(&TavModPlexi::setParamSag),
+     Knob(&TavModPlexi::setParamResponse), Toggle(&TavModPlexi::setParamHz)},
     true));
 
 const bool ac30 = RegisterEffect(
