@@ -1,5 +1,7 @@
 #include "host/command/OfflineRender.h"
 
+#include "dsp/base/RenderControlWord.h"
+
 #include <algorithm>
 
 namespace MV::HOST {
@@ -50,6 +52,8 @@ bool RenderOffline(TAV::AUDIO::TolvarAudioClassTV& instrument, const std::vector
     transport.tempo = options.tempo;
 
     instrument.Activate();
+    // The plug-in renders under this control word; so does the command, so that both give the same bytes.
+    const DSP::RenderControlWordScope controlWord;
     std::size_t nextReport = 0;
     for (std::size_t at = 0; at < total; at += block) {
         const std::size_t n = std::min(block, total - at);

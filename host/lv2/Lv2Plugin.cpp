@@ -1,5 +1,7 @@
 #include "host/lv2/Lv2Plugin.h"
 
+#include "dsp/base/RenderControlWord.h"
+
 #include "gp/text/Convert.h"
 #include "gp/threads/Timing.h"
 #include "host/lv2/PluginKinds.h"
@@ -12,8 +14,6 @@
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
-
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,24 +29,6 @@ InstrumentFactory gFactory = nullptr;
 
 constexpr float kBypassFadeSeconds = 0.01f;
 constexpr int kMaxEvents = 2048;
-// Flush denormals to zero and treat them as zero, all exceptions masked.
-constexpr unsigned kRenderControlWord = 0x9FC0;
-
-// Sets the floating-point control word for a scope and restores the host's.
-class ControlWordScope {
-public:
-    ControlWordScope()
-        : saved(_mm_getcsr()) {
-        _mm_setcsr(kRenderControlWord);
-    }
-    ~ControlWordScope() { _mm_setcsr(saved); }
-    ControlWordScope(const ControlWordScope&) = delete;
-    ControlWordScope& operator=(const ControlWordScope&) = delete;
-
-private:
-    unsigned saved;
-};
-
 struct Uris {
     LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, atomChunk;
     LV2_URID midiEvent, timePosition, timeBar, timeBarBeat, timeBeatsPerBar, timeBeatUnit, timeBeatsPerMinute,
@@ -307,7 +289,7 @@ void Plugin::CollectEvents(std::uint32_t frames) {
 
 void Plugin::Run(std::uint32_t frames) {
     if (frames == 0 || !instrument) return;
-    const ControlWordScope controlWord;
+    const DSP::RenderControlWordScope controlWord;
     CollectEvents(frames);
     const auto* enabled = Port<const float>(PortRole::Enabled);
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);

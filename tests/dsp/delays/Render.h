@@ -1,7 +1,7 @@
 #pragma once
 // Block rendering and impulse-response measurements shared by the delay and reverb tests.
 
-#include <xmmintrin.h>
+#include "dsp/base/RenderControlWord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +78,6 @@ inline bool CleanTail(const std::vector<float>& y) {
 }
 
 // The host's render flushes denormals to zero; tests that run long tails do the same.
-struct FlushDenormals {
-    unsigned saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-};
+using FlushDenormals = RenderControlWordScope;
 
 } // namespace MV::DSP::Test
