@@ -12,6 +12,7 @@
 
 #include "components/framework/ComponentAudioBase.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -31,9 +32,13 @@ struct ParameterRow {
     TextFunction text = nullptr;
     std::uint32_t setFlags = 0;
     std::uint32_t clearFlags = 0;
-    float defaultValue = 0.5f; // knobs; switches and selectors use it rounded
-    int minimum = 0;           // selectors
+    float defaultValue = 0.5f; // knobs, in their range's units; switches and selectors use it rounded
+    int minimum = 0;           // selectors, and lamps that read a value in units of their own
     int maximum = 1;
+    float low = 0.0f; // a knob's value at the ends of its travel
+    float high = 1.0f;
+    bool stepped = false; // the knob's value is a whole number of its range's units
+    int stepCount = 0;    // steps described to the host; 0 continuous
 
     [[nodiscard]] constexpr ParameterRow TwoState() const {
         ParameterRow r = *this;
@@ -51,7 +56,41 @@ struct ParameterRow {
         r.clearFlags |= clear;
         return r;
     }
+    // The knob's value runs over low..high instead of 0..1; defaults are given in those units.
+    [[nodiscard]] constexpr ParameterRow Range(float lo, float hi) const {
+        ParameterRow r = *this;
+        r.low = lo;
+        r.high = hi;
+        return r;
+    }
+    // The knob holds whole units of its range only, so that what is stored is what is set.
+    [[nodiscard]] constexpr ParameterRow Stepped() const {
+        ParameterRow r = *this;
+        r.stepped = true;
+        return r;
+    }
+    [[nodiscard]] constexpr ParameterRow Steps(int n) const {
+        ParameterRow r = *this;
+        r.stepCount = n;
+        return r;
+    }
+    // A knob whose value the effect may move by itself (a rate snapped to a note value): reads come from the
+    // getter, except while the knob is modulated or a write has not reached the effect yet.
+    [[nodiscard]] constexpr ParameterRow ReadBack(float (D::*getter)() const) const {
+        ParameterRow r = *this;
+        r.getFloat = getter;
+        return r;
+    }
+    // A lamp that reads low..high rather than 0..1.
+    [[nodiscard]] constexpr ParameterRow Span(int lo, int hi) const {
+        ParameterRow r = *this;
+        r.minimum = lo;
+        r.maximum = hi;
+        return r;
+    }
     [[nodiscard]] constexpr bool IsStored() const { return kind != RowKind::Lamp; }
+    [[nodiscard]] constexpr bool ReadsBack() const { return kind == RowKind::Knob && getFloat != nullptr; }
+    [[nodiscard]] constexpr bool IsRanged() const { return low != 0.0f || high != 1.0f || stepped; }
 };
 
 // A float knob 0..1.
@@ -76,6 +115,20 @@ constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_vi
     r.longName = longName;
     r.shortId = shortId;
     r.setBool = setter;
+    r.text = text;
+    r.defaultValue = 0.0f;
+    return r;
+}
+
+// A switch whose effect takes it as 0 or 1.
+template <class D>
+constexpr ParameterRow<D> toggle(std::u16string_view longName, std::u16string_view shortId, void (D::*setter)(int),
+                                 TextFunction text = OnOffText) {
+    ParameterRow<D> r;
+    r.kind = RowKind::Toggle;
+    r.longName = longName;
+    r.shortId = shortId;
+    r.setInt = setter;
     r.text = text;
     r.defaultValue = 0.0f;
     return r;
@@ -154,6 +207,11 @@ public:
             return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
         else if constexpr (std::is_same_v<T, bool>)
             return v ? 1.0f : 0.0f;
+        else if (row->IsRanged())
+            return LinearValueConverter<float>(row->low, row->high).ToNormalized(v);
+        else if (row->kind == RowKind::Lamp)
+            return LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                .ToNormalized(v);
         else
             return v;
     }
@@ -162,12 +220,21 @@ public:
             return LinearValueConverter<std::int32_t>(minimum, maximum).FromNormalized(n);
         else if constexpr (std::is_same_v<T, bool>)
             return RoundToInt(n) != 0;
+        else if (row->IsRanged()) {
+            const float v = LinearValueConverter<float>(row->low, row->high).FromNormalized(n);
+            return row->stepped ? static_cast<float>(RoundToInt(v)) : v;
+        } else if (row->kind == RowKind::Lamp)
+            return LinearValueConverter<float>(static_cast<float>(minimum), static_cast<float>(maximum))
+                .FromNormalized(n);
         else
             return n;
     }
 
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override {
         if (row->kind == RowKind::Lamp) return;
+        written.fetch_add(1, std::memory_order_acq_rel);
+        if constexpr (std::is_same_v<T, bool>)
+            if (value && IsMomentary()) presses.fetch_add(1, std::memory_order_relaxed);
         ValueAdaptor<T>::Set(unit, parameter, value, apply);
     }
     T Get(DSP::EffectBase* data, bool modulated) const override {
@@ -176,33 +243,76 @@ public:
                 if (data != nullptr) return Target::Read(static_cast<const Object&>(*data), row->getFloat);
                 return published.load(std::memory_order_relaxed);
             }
+            // A read-back knob: the effect's value once it has taken the last write; the written one before, so
+            // that an effect which has not been given the value yet cannot replace it with its own.
+            if (row->ReadsBack() && !modulated) {
+                const std::uint32_t last = written.load(std::memory_order_acquire);
+                if (data != nullptr) {
+                    if (pushedWrite.load(std::memory_order_relaxed) == last)
+                        return Moved(Target::Read(static_cast<const Object&>(*data), row->getFloat));
+                } else if (publishedWrite.load(std::memory_order_acquire) == last) {
+                    return Moved(published.load(std::memory_order_relaxed));
+                }
+            }
         }
         return ValueAdaptor<T>::Get(data, modulated);
     }
     void Push(DSP::EffectBase& data) override {
+        pushedWrite.store(written.load(std::memory_order_acquire), std::memory_order_relaxed);
         const T v = this->copy.load(std::memory_order_relaxed);
         auto& object = static_cast<Object&>(data);
         if constexpr (std::is_same_v<T, float>) {
             if (row->setFloat) Target::Call(object, row->setFloat, v);
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (row->setBool) Target::Call(object, row->setBool, v);
+            if (row->setBool && IsMomentary()) {
+                // Every press reaches the effect, also one released again before the audio thread came round.
+                for (std::uint32_t n = presses.exchange(0, std::memory_order_relaxed); n > 0; --n)
+                    Target::Call(object, row->setBool, true);
+                if (!v) Target::Call(object, row->setBool, false);
+            } else if (row->setBool)
+                Target::Call(object, row->setBool, v);
+            else if (row->setInt)
+                Target::Call(object, row->setInt, v ? 1 : 0);
         } else {
             if (row->setInt) Target::Call(object, row->setInt, static_cast<int>(v));
         }
     }
     void Pull(DSP::EffectBase& data) override {
-        if constexpr (std::is_same_v<T, float>)
-            if (row->kind == RowKind::Lamp)
+        if constexpr (std::is_same_v<T, float>) {
+            if (row->kind == RowKind::Lamp || row->ReadsBack()) {
                 published.store(Target::Read(static_cast<const Object&>(data), row->getFloat),
                                 std::memory_order_relaxed);
+                publishedWrite.store(pushedWrite.load(std::memory_order_relaxed), std::memory_order_release);
+            }
+        }
     }
-    bool ReadsData() const override { return row->kind == RowKind::Lamp; }
+    bool ReadsData() const override {
+        return std::is_same_v<T, float> && (row->kind == RowKind::Lamp || row->ReadsBack());
+    }
 
 private:
+    [[nodiscard]] bool IsMomentary() const { return (row->setFlags & ParameterFlag::kMomentary) != 0; }
+
+    static constexpr std::uint32_t kNothingPublished = ~std::uint32_t{0};
+    // Far below a knob's resolution, far above the rounding of an effect's way from the value to its rate and back.
+    static constexpr float kReadBackTolerance = 1e-5f;
+
+    // The effect's value where it moved the knob; the written one where it only rounded it, so that reading and
+    // writing back a value never drifts.
+    [[nodiscard]] T Moved(float fromEffect) const {
+        const float w = this->copy.load(std::memory_order_relaxed);
+        return std::fabs(fromEffect - w) <= kReadBackTolerance ? w : fromEffect;
+    }
+
     const ParameterRow<D>* row = nullptr;
     int minimum = 0;
     int maximum = 1;
     std::atomic<float> published{0.0f};
+    // Writes counted by the writer, the count the effect last took, and the count its published value follows.
+    std::atomic<std::uint32_t> written{0};
+    std::atomic<std::uint32_t> pushedWrite{kNothingPublished};
+    std::atomic<std::uint32_t> publishedWrite{kNothingPublished};
+    std::atomic<std::uint32_t> presses{0}; // momentary switches: presses not yet handed to the effect
 };
 
 // The adaptors of a whole table, one per row, members of the unit; CreateAll adds the parameters in row order.
@@ -247,6 +357,7 @@ public:
             }
             p->SetFlags(r.setFlags);
             p->ClearFlags(r.clearFlags);
+            if (r.stepCount != 0) p->SetStepCount(r.stepCount);
         }
     }
 

@@ -112,15 +112,17 @@ void EQ_Graphic::DesignBand(int band) {
     prototypes[band] = PeakingPrototype(hz, gain, ratio);
 }
 
+float EQ_Graphic::ResponseMagnitude(float hz) const {
+    float magnitude = volume;
+    for (const auto& p : prototypes)
+        magnitude *= p.Magnitude(hz);
+    return magnitude;
+}
+
 void EQ_Graphic::ComputeResponse(int* out, int n, int height, bool clear) {
     if (clear) coefficientsValid = false;
-    for (int k = 0; k < n; ++k) {
-        const float hz = NoteHz(ResponseNote(k, n));
-        float magnitude = volume;
-        for (const auto& p : prototypes)
-            magnitude *= p.Magnitude(hz);
-        out[k] = ResponseRow(magnitude, height);
-    }
+    for (int k = 0; k < n; ++k)
+        out[k] = ResponseRow(ResponseMagnitude(NoteHz(ResponseNote(k, n))), height);
 }
 
 void EQ_Graphic::GetBandEdges(int* edges, int width, bool clear) {

@@ -27,6 +27,10 @@ public:
     float BandFrequency(int band) const { return frequencies[band]; }
 
     void ComputeResponse(int* values, int n, int height, bool clear);
+    // |H| of the analog response of all bands and the volume at `hz`.
+    float ResponseMagnitude(float hz) const;
+    // The gain a band reaches at its ends, 1 .. 30 dB.
+    float GainRange() const { return range; }
     // The x positions of the nine borders around the bands on a 20 Hz .. 20 kHz axis of `width`.
     void GetBandEdges(int* edges, int width, bool clear);
     bool LayoutChanged() const { return layoutChanged; }

@@ -78,13 +78,14 @@ void EQ_Param::DesignBand(int band) {
     coefficientsValid = 1;
 }
 
+float EQ_Param::ResponseMagnitude(float hz) const {
+    return ramp.Target(kVolumeLeft) * bands[0].prototype.Magnitude(hz) * bands[1].prototype.Magnitude(hz);
+}
+
 void EQ_Param::ComputeResponse(int* values, int n, int height, bool clear) {
     if (clear) coefficientsValid = 0;
-    const float volume = ramp.Target(kVolumeLeft);
-    for (int k = 0; k < n; ++k) {
-        const float hz = NoteHz(ResponseNote(k, n));
-        values[k] = ResponseRow(volume * bands[0].prototype.Magnitude(hz) * bands[1].prototype.Magnitude(hz), height);
-    }
+    for (int k = 0; k < n; ++k)
+        values[k] = ResponseRow(ResponseMagnitude(NoteHz(ResponseNote(k, n))), height);
 }
 
 void EQ_Param::ProcessControl() {

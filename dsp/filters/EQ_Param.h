@@ -25,6 +25,8 @@ public:
     static std::u16string FrequencyText(float hz);
 
     void ComputeResponse(int* values, int n, int height, bool clear);
+    // |H| of the analog response of both bands and the volume at `hz`.
+    float ResponseMagnitude(float hz) const;
     bool CoefficientsValid() const { return coefficientsValid != 0; }
 
     void Process(const float* const* in, float* const* out, int frames);

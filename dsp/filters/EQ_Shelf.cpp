@@ -107,11 +107,15 @@ void EQ_Shelf::UpdateOutputGain() {
     ramp.Request(kGainRight, normalisation * volume, jump);
 }
 
+float EQ_Shelf::ResponseMagnitude(float hz) const {
+    const AnalogSection shelves{{poles[0], poles[1]}, {zeros[0], zeros[1]}};
+    return gain2 * volume * shelves.Magnitude(hz);
+}
+
 void EQ_Shelf::ComputeResponse(int* values, int n, int height, bool clear) {
     if (clear) coefficientsValid = false;
-    const AnalogSection shelves{{poles[0], poles[1]}, {zeros[0], zeros[1]}};
     for (int k = 0; k < n; ++k)
-        values[k] = ResponseRow(gain2 * volume * shelves.Magnitude(NoteHz(ResponseNote(k, n))), height);
+        values[k] = ResponseRow(ResponseMagnitude(NoteHz(ResponseNote(k, n))), height);
 }
 
 void EQ_Shelf::Process(const float* const* in, float* const* out, int frames) {

@@ -25,6 +25,8 @@ public:
 
     // The analog response with gains and volume, at n points of the 20 Hz .. 20 kHz axis, as widget rows.
     void ComputeResponse(int* values, int n, int height, bool clear);
+    // |H| of the analog response with gains and volume at `hz`.
+    float ResponseMagnitude(float hz) const;
     bool CoefficientsValid() const { return coefficientsValid; }
 
     // in and out: left and right; may be the same buffers.

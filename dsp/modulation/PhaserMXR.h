@@ -35,6 +35,8 @@ public:
     float displayLfoLamp() const;
 
     void GetRateText(float x, std::u16string& out) const { lfo.GetValueText(x, out); }
+    // The rate text as it reads in the given mode; it depends on nothing the audio thread changes.
+    void GetRateText(float x, bool synced, std::u16string& out) const { lfo.GetValueText(x, synced, out); }
     static void GetStagesText(float x, std::u16string& out);
 
     // The all-pass break frequency for a control voltage, in Hz (the fitted curve).

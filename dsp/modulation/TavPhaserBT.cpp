@@ -136,6 +136,12 @@ void TavPhaserBT::setColorStrength(float x) {
     UpdateFeedback();
 }
 
+void TavPhaserBT::setColorStrengthStep(float step) {
+    const float rounded = std::nearbyint(step);
+    const int i = rounded >= 0.0f ? static_cast<int>(std::min(rounded, static_cast<float>(kLastColorStep))) : 0;
+    setColorStrength(kColorStrengths[i]);
+}
+
 void TavPhaserBT::UpdateRange() {
     lowHz = lowFactor * lowBase;
     highHz = highFactor * highBase;

@@ -32,11 +32,19 @@ public:
     float getLFOLamp() const;
     void setColorStrength(float x);
     void setRotate(float x);
+    // The colour feedback of the four strength steps, and a step 0 .. 3 (rounded and limited) set as its feedback.
+    static constexpr float kColorStrengths[] = {0.15f, 0.40f, 0.74f, 0.85f};
+    static constexpr int kLastColorStep = 3;
+    void setColorStrengthStep(float step);
+    // The rotation as -1 .. 1, a half turn either way.
+    void setRotation(float r) { setRotate((r + 1.0f) * 0.5f); }
     // Counts outside 1 .. 20 are limited to that range.
     void setParamNotches(int count);
     void setSync(int on) { lfo.SetSync(on != 0); }
 
     void GetRateText(float x, std::u16string& out) const { lfo.GetValueText(x, out); }
+    // The rate text as it reads in the given mode; it depends on nothing the audio thread changes.
+    void GetRateText(float x, bool synced, std::u16string& out) const { lfo.GetValueText(x, synced, out); }
     static void GetNotchesText(float x, std::u16string& out);
 
     // The sweep's ends in Hz and the sections' feedback, as designed.

@@ -29,6 +29,8 @@ public:
     float displayLfoLamp() const;
 
     void GetRateText(float x, std::u16string& out) const { lfo.GetValueText(x, out); }
+    // The rate text as it reads in the given mode; it depends on nothing the audio thread changes.
+    void GetRateText(float x, bool synced, std::u16string& out) const { lfo.GetValueText(x, synced, out); }
     double GetRate() const { return lfo.GetRate(); }
 
     int Process(const float* const* in, float* const* out, int frames);

@@ -211,8 +211,8 @@ void SyncHelper::UpdatePosition() {
         freePosition = std::clamp(GetFreePosition(rate), 0.0, 1.0);
 }
 
-void SyncHelper::GetValueText(float x, std::u16string& out) const {
-    if (sync) {
+void SyncHelper::GetValueText(float x, bool synced, std::u16string& out) const {
+    if (synced) {
         out = NoteText(NoteIndexAt(x));
         return;
     }

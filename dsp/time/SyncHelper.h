@@ -53,7 +53,9 @@ public:
     double GetFreeRate(double x) const;
     double GetFreePosition(double hz) const;
     void UpdatePosition();
-    void GetValueText(float x, std::u16string& out) const;
+    void GetValueText(float x, std::u16string& out) const { GetValueText(x, sync, out); }
+    // The text of x as a note value (synced) or in Hz, whatever mode the helper is in.
+    void GetValueText(float x, bool synced, std::u16string& out) const;
     void GetPeriodText(float x, std::u16string& out) const;
     static const char16_t* NoteText(int index);
 

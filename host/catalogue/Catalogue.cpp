@@ -3,6 +3,9 @@
 #include "components/amps/Amps.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/eq/Equalizers.h"
+#include "components/effects/modulation/Modulation.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -18,7 +21,10 @@ constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterAmps(*this);
     TAV::COMP::RegisterDistortions(*this);
+    TAV::COMP::RegisterModulationEffects(*this);
+    TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
+    TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterSubCabinets(*this);
 }
 

@@ -29,13 +29,17 @@ public:
     [[nodiscard]] S* GetStream() const { return stream_; }
     [[nodiscard]] bool OwnsStream() const { return owned_ != nullptr; }
 
-    // Marks the adapter open and reads the decoder's header: false when the header cannot be read or its reading
-    // throws. The open flag stays set until the stream is closed.
-    [[nodiscard]] bool OpenStream() requires std::derived_from<S, AudioDecoderStream> {
+    // Marks the adapter open and reads the decoder's header, or writes the encoder's (whose format the owner set
+    // before): false when the header cannot be read or written or its handling throws. The open flag stays set
+    // until the stream is closed.
+    [[nodiscard]] bool OpenStream() {
         open_ = true;
         if (!stream_) return false;
         try {
-            return stream_->ReadHeader();
+            if constexpr (std::derived_from<S, AudioDecoderStream>)
+                return stream_->ReadHeader();
+            else
+                return stream_->WriteHeader();
         } catch (...) {
             return false;
         }
@@ -43,11 +47,14 @@ public:
 
 protected:
     // Clears the open flag; an owned stream is detached from its storage and deleted, a borrowed one forgotten.
-    void CloseStream() {
+    // False when the detach failed (for an encoder: the file is not complete).
+    bool CloseStream() {
         open_ = false;
-        if (owned_) (void)owned_->DetachStorage();
+        bool ok = true;
+        if (owned_) ok = owned_->DetachStorage();
         owned_.reset();
         stream_ = nullptr;
+        return ok;
     }
 
 private:

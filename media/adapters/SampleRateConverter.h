@@ -1,13 +1,15 @@
 #pragma once
-// The layer that converts a decoder path from the file's rate (inner) to the engine's (outer). It presents the
-// stream's format with the outer rate and the frame count scaled to it. A read converts just enough inner frames
-// for the block; what the conversion gives beyond the block is kept for the next read.
+// The layer that converts a path between the file's rate (inner) and the engine's (outer). It presents the stream's
+// format with the outer rate and the frame count scaled to it. On a decoder path a read converts just enough inner
+// frames for the block, and what the conversion gives beyond the block is kept for the next read; on an encoder
+// path a write converts the engine's block to the file's rate and hands it down.
 
 #include "dsp/resample/BlockResampler.h"
 #include "media/stream/AudioStream.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace MV::MEDIA {
 
@@ -80,6 +82,10 @@ public:
                 block.ClearRange(written, need);
                 return real;
             }
+            // The stamps follow the frames at every ratio, the plain copy of equal rates included.
+            DSP::AudioBlock::TransferMarkers(converted_.Stamps(), work_.Stamps(),
+                                             std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max(), innerToOuter_.Ratio());
             const int out = std::min(converted_.Length(), need);
             block.CopyRange(converted_, 0, written, out);
             if (out < need) block.ClearRange(written + out, need - out);
@@ -94,6 +100,32 @@ public:
         }
         block.SetSourceLength(presented_.length);
         return real;
+    }
+
+    // Encoder paths: converts the block (outer rate) and writes it below. Returns the block's frames when the layer
+    // below took every converted frame, else the share that it took. The caller holds the lock.
+    int Write(DSP::AudioBlock& block) {
+        const int frames = block.Length();
+        if (frames <= 0 || outerToInner_.Mode() == DSP::ResampleMode::None) return 0;
+        const auto inner = static_cast<int>(outerToInner_.GetOutputFrameCount(frames));
+        if (writeWork_.ChannelCount() != kChannels) writeWork_.Allocate(kChannels, std::max(inner, kWorkFrames));
+        writeWork_.Resize(inner);
+        if (!outerToInner_.Process(block, writeWork_, frames)) return 0;
+        const int converted = writeWork_.Length();
+        const int written = converted > 0 ? L::Write(writeWork_) : 0;
+        if (const auto* stream = this->GetStream(); stream && inner_ > 0)
+            presented_.length = std::llround(static_cast<double>(stream->format.length) * outer_ / inner_);
+        if (written >= converted) return frames;
+        return static_cast<int>(std::int64_t{frames} * written / converted);
+    }
+
+    // Forgets what the conversion holds from earlier reads: after a jump of the source, nothing of the old place
+    // is heard. The caller holds the lock.
+    void ResetConversion() {
+        innerToOuter_.Reset();
+        carryCount_ = 0;
+        carryReal_ = 0;
+        carryOffset_ = 0;
     }
 
     [[nodiscard]] const AudioStreamFormat& GetPresentedFormat() const { return presented_; }
@@ -123,6 +155,7 @@ private:
     AudioStreamFormat presented_;
     DSP::AudioBlock work_;
     DSP::AudioBlock converted_;
+    DSP::AudioBlock writeWork_;
     int carryOffset_ = 0;
     int carryCount_ = 0;
     int carryReal_ = 0;

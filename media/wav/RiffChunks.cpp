@@ -186,7 +186,8 @@ std::size_t StreamedChunk::WriteData(const void* buffer, std::int64_t offset, st
     storage.Seek(start_ + offset, GP::SeekOrigin::Begin);
     if (!storage.IsUsable()) return 0;
     const std::size_t written = stream_->Write(buffer, count);
-    size_ = std::max<std::int64_t>(size_, offset + static_cast<std::int64_t>(written));
+    // A refused write claims nothing: the chunk must not count bytes that never reached the storage.
+    if (written > 0) size_ = std::max<std::int64_t>(size_, offset + static_cast<std::int64_t>(written));
     return written;
 }
 

@@ -3,9 +3,70 @@
 #include "uia/platform/WindowSystem.h"
 #include "uia/windows/WindowImpl.h"
 
+#include "uia/fonts/Font.h"
+#include "uia/picture/Picture.h"
+
+#include "gp/storage/MemoryStorage.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace MV::MGL::TEST {
+
+Bytes PictureBytes(std::int32_t width, std::int32_t height,
+                   const std::function<std::uint32_t(std::int32_t, std::int32_t)>& pixel) {
+    UIA::Picture picture;
+    EXPECT_TRUE(picture.SetSize(width, height));
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            picture.GetRow(y)[x] = pixel(x, y);
+    GP::MemoryStream out;
+    EXPECT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    const std::size_t size = picture.WriteTGA(out);
+    Bytes b;
+    b.data.resize(size);
+    (void)out.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    EXPECT_EQ(out.Read(b.data.data(), size), size);
+    return b;
+}
+
+Bytes SystemFontBytes() {
+    const std::string path = UIA::FindSystemFontFile(u"DejaVu Sans", 0);
+    Bytes b;
+    if (path.empty()) return b;
+    std::ifstream in(path, std::ios::binary);
+    b.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return b;
+}
+
+Bytes TrueTypeFontRecord(std::int32_t dataId, std::int32_t pixelSize, std::uint32_t textColour,
+                         std::uint32_t highlightText, std::uint32_t highlightBackground) {
+    Bytes b;
+    b.u32(2).u32(2).u32(1).u32(0).u32(1).u32(0).u32(1).u32(0).u32(highlightBackground).u32(0xFF000000);
+    b.i32(dataId).i32(pixelSize).u32(textColour).u32(highlightText);
+    return b;
+}
+
+Bytes PictureFontRecord(std::int32_t glyphPicture, std::uint32_t highlightBackground) {
+    Bytes b;
+    b.u32(2).u32(0).u32(1).i32(glyphPicture).u32(1).u32(0).u32(1).u32(0).u32(highlightBackground).u32(0xFF000000);
+    return b;
+}
+
+Bytes ProportionalGlyphs(std::int32_t height, const std::function<std::int32_t(int)>& width, std::uint32_t colour) {
+    std::vector<std::int32_t> starts;
+    std::int32_t x = 0;
+    for (int c = 0; c < 256; ++c) {
+        starts.push_back(x);
+        x += width(c);
+    }
+    return PictureBytes(x, height, [&](std::int32_t px, std::int32_t py) -> std::uint32_t {
+        if (py == 0) return std::find(starts.begin(), starts.end(), px) != starts.end() ? 0xFFFF00FFu : 0u;
+        return colour;
+    });
+}
 
 Bytes FormHeader(std::uint32_t colour, std::int32_t w, std::int32_t h, std::uint32_t controls, std::string_view hint) {
     Bytes b;

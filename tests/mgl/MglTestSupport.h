@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ struct Bytes {
         return *this;
     }
 };
+
+// A picture resource: the pixels the painter gives each (x, y), stored as a 32-bit TGA file.
+Bytes PictureBytes(std::int32_t width, std::int32_t height,
+                   const std::function<std::uint32_t(std::int32_t, std::int32_t)>& pixel);
+// The bytes of a system TrueType face ("DejaVu Sans"); empty when it is not installed.
+Bytes SystemFontBytes();
+// An "FNT" record, version 2: a TrueType font over a "TTFd" resource, or a picture font over a glyph picture.
+Bytes TrueTypeFontRecord(std::int32_t dataId, std::int32_t pixelSize, std::uint32_t textColour,
+                         std::uint32_t highlightText = 0, std::uint32_t highlightBackground = 0xFFFFFFFF);
+Bytes PictureFontRecord(std::int32_t glyphPicture, std::uint32_t highlightBackground = 0xFFFFFFFF);
+// A glyph picture of 256 proportional glyphs: glyph c is width(c) pixels wide, filled with the colour of `colour`.
+Bytes ProportionalGlyphs(std::int32_t height, const std::function<std::int32_t(int)>& width,
+                         std::uint32_t colour = 0xFF202020);
 
 // A version 6 form header: colour background, size, not limited, hint, control count.
 Bytes FormHeader(std::uint32_t colour, std::int32_t w, std::int32_t h, std::uint32_t controls,

@@ -23,7 +23,7 @@ void CabinetVolumeText(float normalised, std::u16string& out, const Component*) 
 // "%+5.1fdB" of 30 x - 15: the cabinets' bass and treble.
 void CabinetToneText(float normalised, std::u16string& out, const Component* owner);
 // Pan: "L 40", "C", "R 100".
-void PanText(float normalised, std::u16string& out, const Component* owner);
+void CabinetPanText(float normalised, std::u16string& out, const Component* owner);
 
 // A value the DSP object may change by itself: the adaptor pushes the copy as usual and, on the thread that owns the
 // object, takes over a value the object reports that differs from the one last pushed.

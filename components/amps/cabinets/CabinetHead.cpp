@@ -135,7 +135,7 @@ void CabinetAudio::CreateParameters() {
     addInt(position, u"Position", u"Pos", PositionText);
     addFloat(size, u"Size", u"Sz", SizeText, 0.5f);
     addFloat(volume, u"Volume", u"Vol", SlotVolumeText, 0.5f);
-    addFloat(pan, u"Pan", u"Pan", PanText, 0.5f);
+    addFloat(pan, u"Pan", u"Pan", CabinetPanText, 0.5f);
     addBool(phase, u"Phase", u"Ph", PhaseText, false);
     addFloat(room, u"Room", u"Rm", TenScaleText, 0.0f);
     addFloat(distance, u"Distance", u"Dst", DistanceText, 0.0f);

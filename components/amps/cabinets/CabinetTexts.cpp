@@ -13,7 +13,7 @@ void CabinetToneText(float normalised, std::u16string& out, const Component*) {
     out = GP::FormatWideValue(u"%+5.1fdB", 30.0f * normalised - 15.0f);
 }
 
-void PanText(float normalised, std::u16string& out, const Component*) {
+void CabinetPanText(float normalised, std::u16string& out, const Component*) {
     const int side = RoundToInt(200.0f * normalised - 100.0f);
     if (side == 0)
         out = u"C";

@@ -47,7 +47,8 @@ void ControlRoomAU::CreateParameters() {
         Channel& c = channels[i];
         AddFloatParameter(&c.fader, Numbered(u"Fader ", i), Numbered(u"F", i), FaderText, true, false)
             ->SeedDefault(i == 0 ? kFirstFader : 0.0f);
-        AddFloatParameter(&c.pan, Numbered(u"Pan ", i), Numbered(u"P", i), PanText, true, false)->SeedDefault(0.5f);
+        AddFloatParameter(&c.pan, Numbered(u"Pan ", i), Numbered(u"P", i), CabinetPanText, true, false)
+            ->SeedDefault(0.5f);
         for (auto [adaptor, name, id] : {std::tuple{&c.mute, u"Mute ", u"M"}, std::tuple{&c.solo, u"Solo ", u"S"}}) {
             BoolParameter* b = AddBoolParameter(adaptor, Numbered(name, i), Numbered(id, i), OnOffText, true, false);
             b->SetFlags(ParameterFlag::kTwoState);

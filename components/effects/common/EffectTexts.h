@@ -12,6 +12,8 @@ namespace MV::TAV::COMP {
 
 // The value times 100: "50.0 %".
 void PercentText(float normalised, std::u16string& out, const Component* owner);
+// 40 v - 20 dB in whole decibels, signed only above the middle: "-20 dB", " 0 dB", "+10 dB".
+void CentredDecibelText(float normalised, std::u16string& out, const Component* owner);
 
 // scale * v + offset through a one-value format.
 template <const auto& Format, float Scale, float Offset>

@@ -1,6 +1,7 @@
 #include "mgl/src/Controls/Control.h"
 
 #include "mgl/src/Detail/PictureClipGuard.h"
+#include "mgl/src/Detail/TextPanelItem.h"
 #include "mgl/src/Forms/Form.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
@@ -358,6 +359,34 @@ void Control::ReleaseItemPicture(DETAIL::PanelItem& item) {
 bool Control::SetItemPicture(DETAIL::PanelItem& item, std::uint32_t id) {
     item.SetPictureId(id);
     return AcquireItemPicture(item);
+}
+
+FontManager* Control::GetFontManager() const {
+    ResourceManager* resources = GetResourceManager();
+    return resources != nullptr ? resources->GetFontManager() : nullptr;
+}
+
+bool Control::AcquireItemFont(DETAIL::TextItem& item) {
+    FontManager* fonts = GetFontManager();
+    return fonts != nullptr && item.AcquireFont(fonts);
+}
+
+void Control::ReleaseItemFont(DETAIL::TextItem& item) {
+    item.ReleaseFont();
+}
+
+bool Control::SetItemFont(DETAIL::TextItem& item, std::int32_t id) {
+    item.SetFontId(id);
+    return AcquireItemFont(item);
+}
+
+bool Control::AcquireTextPanelItem(DETAIL::TextPanelItem& item) {
+    ResourceManager* resources = GetResourceManager();
+    return resources != nullptr && item.AcquireResources(*resources);
+}
+
+void Control::ReleaseTextPanelItem(DETAIL::TextPanelItem& item) {
+    item.ReleaseResources();
 }
 
 } // namespace MV::MGL

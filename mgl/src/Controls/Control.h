@@ -21,9 +21,12 @@ namespace MV::MGL {
 class Form;
 class FormContainer;
 class ResourceManager;
+class FontManager;
 namespace DETAIL {
 class PanelItem;
-}
+class TextItem;
+class TextPanelItem;
+} // namespace DETAIL
 
 // The library's own event and notification codes.
 namespace MglEvent {
@@ -201,6 +204,13 @@ public:
     bool AcquireItemPicture(DETAIL::PanelItem& item);
     void ReleaseItemPicture(DETAIL::PanelItem& item);
     bool SetItemPicture(DETAIL::PanelItem& item, std::uint32_t id);
+    bool AcquireItemFont(DETAIL::TextItem& item);
+    void ReleaseItemFont(DETAIL::TextItem& item);
+    bool SetItemFont(DETAIL::TextItem& item, std::int32_t id);
+    // The picture and the font of a text panel together.
+    bool AcquireTextPanelItem(DETAIL::TextPanelItem& item);
+    void ReleaseTextPanelItem(DETAIL::TextPanelItem& item);
+    [[nodiscard]] FontManager* GetFontManager() const;
 
     [[nodiscard]] std::int32_t GetId() const { return id_; }
     [[nodiscard]] std::uint32_t GetLayer() const { return layer_; }

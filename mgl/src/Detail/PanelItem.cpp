@@ -29,37 +29,48 @@ bool PanelItem::SetColour(std::uint32_t argb) {
 }
 
 bool PanelItem::SetPictureId(std::uint32_t id) {
-    if (id == picture_.id) return false;
+    if (static_cast<std::int32_t>(id) == picture_.id) return false;
+    PictureManager* manager = resolvedFrom_;
     ReleasePicture();
-    picture_.id = id;
+    picture_.id = static_cast<std::int32_t>(id);
+    // An item that was resolved resolves the new picture from the same cache.
+    if (manager != nullptr && picture_.id != 0) {
+        (void)picture_.Acquire(manager);
+        resolvedFrom_ = manager;
+    }
     return true;
 }
 
 void PanelItem::AcquirePicture(ResourceManager& resources) {
     ReleasePicture();
     if (picture_.id == 0) return;
-    resolved_ = resources.AcquirePicture(picture_.id);
-    if (resolved_ != nullptr) resolvedFrom_ = &resources;
+    PictureManager* manager = resources.GetPictureManager();
+    if (manager == nullptr) return;
+    (void)picture_.Acquire(manager);
+    resolvedFrom_ = manager;
 }
 
 void PanelItem::ReleasePicture() {
-    if (resolved_ != nullptr && resolvedFrom_ != nullptr) resolvedFrom_->ReleasePicture(picture_.id);
-    resolved_ = nullptr;
+    picture_.Release(resolvedFrom_);
     resolvedFrom_ = nullptr;
 }
 
+std::int32_t PanelItem::GetPictureFrameCount() const {
+    return picture_.resource != nullptr ? picture_.resource->GetFrameCount() : 0;
+}
+
 void PanelItem::FitToPicture(GP::Rect& r) const {
-    if (resolved_ == nullptr) return;
+    if (picture_.resource == nullptr) return;
     if (kind_ == static_cast<std::uint32_t>(PanelKind::PictureFrame)) {
-        r.right = r.left + resolved_->GetFrameWidth();
-        r.bottom = r.top + resolved_->GetFrameHeight();
+        r.right = r.left + picture_.resource->GetFrameWidth();
+        r.bottom = r.top + picture_.resource->GetFrameHeight();
     } else if (kind_ == static_cast<std::uint32_t>(PanelKind::StretchedPicture)) {
-        const std::uint32_t fixed = static_cast<std::uint32_t>(resolved_->GetFixedFlags());
+        const std::uint32_t fixed = static_cast<std::uint32_t>(picture_.resource->GetFixedFlags());
         // A picture stretches along an axis whose borders are fixed; along the other it keeps its natural size.
         if ((fixed & static_cast<std::uint32_t>(UIA::FixedBorder::LeftRight)) == 0)
-            r.right = r.left + resolved_->GetFrameWidth();
+            r.right = r.left + picture_.resource->GetFrameWidth();
         if ((fixed & static_cast<std::uint32_t>(UIA::FixedBorder::TopBottom)) == 0)
-            r.bottom = r.top + resolved_->GetFrameHeight();
+            r.bottom = r.top + picture_.resource->GetFrameHeight();
     }
 }
 
@@ -70,17 +81,17 @@ void PanelItem::Draw(UIA::Picture& target, const GP::Rect& destination, std::int
         target.FillRectangle(destination.Intersection(clip), colour_);
         break;
     case PanelKind::PictureFrame:
-        if (resolved_ == nullptr) break;
+        if (picture_.resource == nullptr) break;
         if (clip == destination) {
-            target.DrawFrame(destination.left, destination.top, *resolved_, frame);
+            target.DrawFrame(destination.left, destination.top, *picture_.resource, frame);
         } else {
             GP::Rect source = clip;
             source.Offset(-destination.left, -destination.top);
-            target.DrawFrame(clip.left, clip.top, *resolved_, frame, &source);
+            target.DrawFrame(clip.left, clip.top, *picture_.resource, frame, &source);
         }
         break;
     case PanelKind::StretchedPicture:
-        if (resolved_ != nullptr) target.DrawScaled(destination, *resolved_, frame, &clip);
+        if (picture_.resource != nullptr) target.DrawScaled(destination, *picture_.resource, frame, &clip);
         break;
     default:
         break;
@@ -93,7 +104,7 @@ bool PanelItem::IsTransparent() const {
         return colour_ < 0xFF000000u;
     case PanelKind::PictureFrame:
     case PanelKind::StretchedPicture:
-        return resolved_ == nullptr || resolved_->HasAlpha();
+        return picture_.resource == nullptr || picture_.resource->HasAlpha();
     default:
         return true;
     }

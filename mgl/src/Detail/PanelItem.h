@@ -4,6 +4,7 @@
 // the owner resolves it when it is attached to a form and releases it when it leaves.
 
 #include "mgl/src/Detail/Record.h"
+#include "mgl/src/Framework/PictureManager.h"
 
 #include "uia/picture/Picture.h"
 
@@ -37,12 +38,14 @@ public:
     bool SetPictureId(std::uint32_t id);
     [[nodiscard]] std::uint32_t GetKind() const { return kind_; }
     [[nodiscard]] std::uint32_t GetColour() const { return colour_; }
-    [[nodiscard]] std::uint32_t GetPictureId() const { return picture_.id; }
+    [[nodiscard]] std::uint32_t GetPictureId() const { return static_cast<std::uint32_t>(picture_.id); }
 
     // Resolution through the resource manager; Acquire releases a picture held before.
     void AcquirePicture(ResourceManager& resources);
     void ReleasePicture();
-    [[nodiscard]] const UIA::Picture* GetPicture() const { return resolved_; }
+    [[nodiscard]] const UIA::Picture* GetPicture() const { return picture_.resource; }
+    // Frames of the resolved picture (0 without one).
+    [[nodiscard]] std::int32_t GetPictureFrameCount() const;
 
     // Gives r the picture's natural size where the kind asks for it; left and top stay.
     void FitToPicture(GP::Rect& r) const;
@@ -53,9 +56,8 @@ public:
 private:
     std::uint32_t kind_ = static_cast<std::uint32_t>(PanelKind::None);
     std::uint32_t colour_ = kDefaultColour;
-    ResourceRef picture_;
-    const UIA::Picture* resolved_ = nullptr;
-    ResourceManager* resolvedFrom_ = nullptr;
+    PictureRef picture_;
+    PictureManager* resolvedFrom_ = nullptr;
 };
 
 } // namespace MV::MGL::DETAIL

@@ -32,6 +32,8 @@ public:
     void UInt32(std::uint32_t& v) { v = stream_.ReadUInt32(); }
     void Int32(std::int32_t& v) { v = stream_.ReadInt32(); }
     void UInt8(std::uint8_t& v) { v = stream_.ReadUInt8(); }
+    void Float32(float& v) { v = stream_.ReadFloat32(); }
+    void Float64(double& v) { v = stream_.ReadFloat64(); }
     // A flag stored as one byte: nonzero is true.
     void Flag8(bool& v) { v = stream_.ReadUInt8() != 0; }
     // A flag stored as a uint32: nonzero is true.
@@ -58,6 +60,8 @@ public:
     void UInt32(const std::uint32_t& v) { stream_.WriteUInt32(v); }
     void Int32(const std::int32_t& v) { stream_.WriteInt32(v); }
     void UInt8(const std::uint8_t& v) { stream_.WriteUInt8(v); }
+    void Float32(const float& v) { stream_.WriteFloat32(v); }
+    void Float64(const double& v) { stream_.WriteFloat64(v); }
     void Flag8(const bool& v) { stream_.WriteBool(v); }
     void Flag32(const bool& v) { stream_.WriteUInt32(v ? 1 : 0); }
     void String(const std::string& v) { stream_.WriteString(v); }
@@ -70,21 +74,6 @@ public:
 
 private:
     GP::Stream& stream_;
-};
-
-// How a record names a picture or font resource: uint32 reference version (written 1, not checked on reading) and
-// uint32 resource id, 0 for none.
-struct ResourceRef {
-    static constexpr std::uint32_t kVersion = 1;
-    std::uint32_t id = 0;
-
-    template <class Io>
-    void Describe(Io& io) {
-        std::uint32_t version = kVersion;
-        io.UInt32(version);
-        io.UInt32(id);
-    }
-    friend bool operator==(const ResourceRef&, const ResourceRef&) = default;
 };
 
 } // namespace MV::MGL::DETAIL

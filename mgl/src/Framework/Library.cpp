@@ -1,7 +1,12 @@
 #include "mgl/src/Framework/Library.h"
 
 #include "mgl/src/Controls/Control.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "uia/app/UiaStartup.h"
 
@@ -19,9 +24,18 @@ bool gHoldsRegionPool = false;
 constexpr std::uint32_t kGPVersion = 0x2010000;
 constexpr std::uint32_t kUIAVersion = 0x3020000;
 
-const char* GenericName() {
-    return "Generic";
-}
+// The library's classes in their registration order; a legacy alias follows its class.
+struct BuiltInClass {
+    const char* name;
+    ControlFactory factory;
+};
+const BuiltInClass kBuiltInClasses[] = {
+    {"ButtonMenu", &MakeControl<ButtonMenuControl>}, {"Generic", &MakeControl<GenericControl>},
+    {"Label", &MakeControl<LabelControl>},           {"Selector", &MakeControl<SelectorControl>},
+    {"selector.dll", &MakeControl<SelectorControl>}, {"StackedSubForm", &MakeControl<StackedSubFormControl>},
+    {"SubForm", &MakeControl<SubFormControl>},       {"Switch", &MakeControl<SwitchControl>},
+    {"switch.dll", &MakeControl<SwitchControl>},
+};
 
 } // namespace
 
@@ -45,7 +59,8 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
         ExitMGL();
         return false;
     }
-    RegisterControlClassNamed(&GenericName, &MakeControl<GenericControl>);
+    for (const BuiltInClass& c : kBuiltInClasses)
+        RegisterControlClass(c.name, c.factory);
     gInitialised = true;
     return true;
 }
@@ -56,6 +71,7 @@ void ExitMGL() {
     if (gHoldsRegionPool) GP::ReleaseRegionAllocator();
     gHoldsRegionPool = false;
     gInitialised = false;
+    PopupMenu::CloseAll();
 }
 
 bool IsMGLInitialised() {

@@ -1,6 +1,9 @@
 #pragma once
 // Where forms and controls find their resources: form streams by number and type, the id a stored control takes on
-// this system, and pictures by number, loaded once and shared while anyone holds them.
+// this system, and the picture and font caches ("PM" and "FM" maps) that share pictures and fonts while anyone
+// holds them. A manager that was never started starts itself without maps on first use.
+
+#include "mgl/src/Framework/ResourceCache.h"
 
 #include "uia/picture/Picture.h"
 
@@ -8,42 +11,61 @@
 #include "gp/storage/Stream.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string_view>
 
 namespace MV::MGL {
 
-class ResourceManager {
+class PictureManager;
+class FontManager;
+class Font;
+
+class ResourceManager : public DETAIL::ResourceOpener {
 public:
     // Over a module's resource table; null means the running module's (AppModule).
-    explicit ResourceManager(const GP::ResourceTable* resources = nullptr)
-        : resources_(resources) {}
+    explicit ResourceManager(const GP::ResourceTable* resources = nullptr);
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
-    virtual ~ResourceManager() = default;
+    ~ResourceManager() override;
 
     // A reader over the resource, or null when it does not exist.
-    [[nodiscard]] virtual std::unique_ptr<GP::Stream> OpenResource(std::int32_t id, std::string_view type);
+    [[nodiscard]] std::unique_ptr<GP::Stream> OpenResource(std::int32_t id, std::string_view type) override;
+    [[nodiscard]] std::unique_ptr<GP::Stream> OpenStream(std::int32_t id, std::string_view type) {
+        return OpenResource(id, type);
+    }
+    // Makes both caches and reads their maps (0: none). A missing map fails and leaves no caches. A second call
+    // while started does nothing and succeeds.
+    virtual bool Init(std::int32_t pictureMap, std::int32_t fontMap);
+    // Merges one more picture and font map (0 skips one); true when every map asked for was read whole.
+    virtual bool AddMaps(std::int32_t pictureMap, std::int32_t fontMap);
+    // Fonts go first: they give their pictures back.
+    virtual void Release();
+    [[nodiscard]] virtual std::unique_ptr<PictureManager> CreatePictureManager();
+    [[nodiscard]] virtual std::unique_ptr<FontManager> CreateFontManager(PictureManager& pictures);
     // The id a control stored with `id` in form `frmId` takes; 0 leaves the control out of the form.
     [[nodiscard]] virtual std::int32_t MapControlId(std::int32_t frmId, std::int32_t id) {
         (void)frmId;
         return id;
     }
 
-    // The PICTURE resource, loaded on the first acquire; null for id 0 or when it cannot be read. Each successful
-    // acquire is matched by one release; the picture goes with the last.
+    [[nodiscard]] bool IsLoaded() const { return loaded_; }
+    // The caches; null after a failed Init.
+    [[nodiscard]] PictureManager* GetPictureManager();
+    [[nodiscard]] FontManager* GetFontManager();
+
+    // Through the picture cache: each acquire (also one that gives null) is matched by one release.
     [[nodiscard]] UIA::Picture* AcquirePicture(std::uint32_t id);
     void ReleasePicture(std::uint32_t id);
-    [[nodiscard]] std::size_t GetCachedPictureCount() const { return pictures_.size(); }
+    [[nodiscard]] std::size_t GetCachedPictureCount();
 
 private:
-    struct CachedPicture {
-        std::unique_ptr<UIA::Picture> picture;
-        std::int32_t holders = 0;
-    };
+    void StartOnFirstUse();
+
     const GP::ResourceTable* resources_;
-    std::map<std::uint32_t, CachedPicture> pictures_;
+    bool loaded_ = false;
+    bool started_ = false;
+    std::unique_ptr<PictureManager> pictures_;
+    std::unique_ptr<FontManager> fonts_;
 };
 
 } // namespace MV::MGL

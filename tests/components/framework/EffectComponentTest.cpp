@@ -4,9 +4,23 @@
 
 #include "support/Rig.h"
 
+#include "components/effects/delays/DelayMan.h"
+#include "components/effects/delays/DualDelay.h"
+#include "components/effects/delays/PsycheDelayic.h"
+#include "components/effects/delays/SpaceTape.h"
+#include "components/effects/delays/TQ6Delay.h"
 #include "components/effects/distortion/Demon.h"
+#include "components/effects/distortion/SansAmp.h"
 #include "components/effects/distortion/Zaduzuzi.h"
 #include "components/effects/dynamics/TubeCompressor.h"
+#include "components/effects/eq/EQ_Param.h"
+#include "components/effects/eq/EQ_Shelf.h"
+#include "components/effects/filters/AutoFilter.h"
+#include "components/effects/modulation/OrangePhaser.h"
+#include "components/effects/modulation/PhaserBT.h"
+#include "components/effects/modulation/Rotator.h"
+#include "components/effects/pitch/Whammy.h"
+#include "components/effects/reverbs/StudioReverb.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -27,6 +41,7 @@ namespace {
 struct TypeCase {
     int typeId;
     std::u16string name;
+    std::u16string category;
 };
 
 // Every type the registry knows goes through the same properties.
@@ -35,7 +50,7 @@ std::vector<TypeCase> RegisteredTypes() {
     registry.Setup();
     std::vector<TypeCase> types;
     for (const auto* d : registry.GetDescriptorList())
-        types.push_back({d->typeId, d->displayName});
+        types.push_back({d->typeId, d->displayName, d->category});
     return types;
 }
 
@@ -49,7 +64,7 @@ void MoveEveryParameter(Component& c, float seed) {
         if (p->IsBool())
             p->SetValueBool(!p->GetValueBool());
         else
-            p->SetValueFloat(v);
+            p->SetNormalized(v);
     }
 }
 
@@ -85,6 +100,22 @@ bool ReadChunk(Component& c, const std::vector<unsigned char>& bytes) {
     GP::MemoryStream stream;
     stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
     return c.ReadChunk(stream);
+}
+
+// The parameters that start away from the usual defaults; their types' own tests say where.
+bool HasOwnDefault(int typeId, std::u16string_view shortId) {
+    static const std::pair<int, std::u16string_view> kOwn[] = {
+        {kSansAmpType.typeId, u"CM"},    {kOrangePhaserType.typeId, u"n"}, {kOrangePhaserType.typeId, u"c"},
+        {kPhaserBTType.typeId, u"Not"},  {kPhaserBTType.typeId, u"CS"},    {kRotatorType.typeId, u"CTn"},
+        {kRotatorType.typeId, u"Wt"},    {kWhammyType.typeId, u"W"},       {kWhammyType.typeId, u"F"},
+        {kAutoFilterType.typeId, u"UD"}, {kAutoFilterType.typeId, u"o"},   {kAutoFilterType.typeId, u"e"},
+    };
+    // Types whose defaults are their own throughout.
+    constexpr int kTypes[] = {kTubeCompressorType.typeId, kEQ_ShelfType.typeId,      kEQ_ParamType.typeId,
+                              kStudioReverbType.typeId,   kSpaceTapeType.typeId,     kDualDelayType.typeId,
+                              kTQ6DelayType.typeId,       kPsycheDelayicType.typeId, kDelayManType.typeId};
+    if (std::find(std::begin(kTypes), std::end(kTypes), typeId) != std::end(kTypes)) return true;
+    return std::find(std::begin(kOwn), std::end(kOwn), std::pair{typeId, shortId}) != std::end(kOwn);
 }
 
 class EffectComponentTest : public ::testing::TestWithParam<TypeCase> {
@@ -125,9 +156,10 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
         if (!params[i]->HasFlag(ParameterFlag::kStored)) continue; // buttons and gate lamps, told by their types
         EXPECT_TRUE(params[i]->HasFlag(ParameterFlag::kAutomatable));
         EXPECT_FLOAT_EQ(params[i]->GetValueFloat(), params[i]->GetDefaultFloat());
-        // The amp simulator's cabinet switch and the valve compressor start elsewhere; their own tests say where.
-        if (params[i]->GetShortId() != u"CM" && t.typeId != kTubeCompressorType.typeId) {
-            EXPECT_FLOAT_EQ(params[i]->GetDefaultFloat(), params[i]->IsBool() ? 0.0f : 0.5f);
+        // Switches and selectors start at their lowest position, knobs at the centre, unless the type says
+        // otherwise; its own test tells where.
+        if (!HasOwnDefault(t.typeId, params[i]->GetShortId())) {
+            EXPECT_FLOAT_EQ(params[i]->GetNormalized(), params[i]->IsFloat() ? 0.5f : 0.0f);
         }
     }
 }
@@ -178,39 +210,46 @@ TEST_P(EffectComponentTest, RendersFiniteAudioAtDefaultsAndAtRandomSettings) {
         c->SwitchOnAudio(false);
         for (const auto& p : c->GetAudio()->GetParameters())
             if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr")
-                p->SetValueFloat(trial < 2 ? static_cast<float>(trial) : unit(random));
+                p->SetNormalized(trial < 2 ? static_cast<float>(trial) : unit(random));
         ASSERT_TRUE(AllFinite(Render(*c))) << trial;
     }
 }
 
 // Every stored parameter reaches the sound: from the defaults, or failing that from some other setting, moving it
-// from one end to the other changes the output.
+// from one end to the other, or to its centre, changes the output.
 TEST_P(EffectComponentTest, EveryStoredParameterChangesTheSound) {
     std::unique_ptr<Component> probe = instance.Make(GetParam().typeId);
     std::vector<std::u16string> ids;
     for (const auto& p : probe->GetAudio()->GetParameters())
         if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr") ids.push_back(p->GetShortId());
 
+    // The parameter under test is set first: a sync switch changes how the times set after it are read.
     auto renderWith = [&](const std::vector<float>& base, const std::u16string& id, float v) {
         std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        c->GetAudio()->FindParameterById(id)->SetNormalized(v);
         std::size_t k = 0;
         for (const auto& p : c->GetAudio()->GetParameters()) {
             if (!p->HasFlag(ParameterFlag::kStored) || p->GetShortId() == u"Pwr") continue;
-            if (!base.empty()) p->SetValueFloat(base[k]);
+            if (!base.empty() && p->GetShortId() != id) p->SetNormalized(base[k]);
             ++k;
         }
-        c->GetAudio()->FindParameterById(id)->SetValueFloat(v);
         c->SwitchOnAudio(false);
-        return Render(*c, 200);
+        // Long enough for the latest first echo: the longest pre-delay and delay together.
+        return Render(*c, GetParam().category == u"Reverb & Delay" ? 1600 : 200);
     };
+    // The tape motor's acceleration shapes only the glide to a new speed; the tape echo's own test hears it.
+    const bool actsOnChangesOnly = GetParam().typeId == kSpaceTapeType.typeId;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const std::u16string& id : ids) {
+        if (actsOnChangesOnly && id == u"a") continue;
         SCOPED_TRACE(std::string(id.begin(), id.end()));
         bool heard = false;
         std::vector<float> base; // empty: the defaults
         for (int attempt = 0; attempt < 6 && !heard; ++attempt) {
-            heard = renderWith(base, id, 0.0f) != renderWith(base, id, 1.0f);
+            // A rotation's two ends are the same turn: the centre differs from them.
+            const std::vector<float> low = renderWith(base, id, 0.0f);
+            heard = low != renderWith(base, id, 1.0f) || low != renderWith(base, id, 0.5f);
             base.clear();
             for (std::size_t k = 0; k < ids.size(); ++k)
                 base.push_back(unit(random));

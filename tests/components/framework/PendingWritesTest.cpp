@@ -5,6 +5,7 @@
 #include "support/Rig.h"
 
 #include "components/effects/distortion/Zaduzuzi.h"
+#include "components/effects/modulation/Tremolo.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,46 @@ TEST(PendingWritesThreads, OverdriveKnobsAndSwitchesWhileItPlays) {
     chain.Stop();
     EXPECT_FLOAT_EQ(unit.FindParameterById(u"Vol")->GetValueFloat(), 0.625f);
     EXPECT_TRUE(unit.GetEmbeddedData().IsOn());
+}
+
+// A rate that the effect snaps reads back from it while it plays: a write reads as written until the audio thread
+// has taken it, then as the effect reports it, and a synced rate lands where an idle unit puts it.
+TEST(PendingWritesThreads, ReadBackRatesWhileTheTremoloPlays) {
+    Instance instance;
+    std::unique_ptr<Component> idle = instance.Make(kTremoloType.typeId);
+    idle->GetAudio()->FindParameterById(u"Rt")->SetValueFloat(0.3f);
+    idle->GetAudio()->FindParameterById(u"Ts")->SetValueBool(true);
+    const float snapped = idle->GetAudio()->FindParameterById(u"Rt")->GetValueFloat();
+    ASSERT_NE(snapped, 0.3f);
+
+    std::unique_ptr<Component> tremolo = instance.Make(kTremoloType.typeId);
+    ComponentAudioBase& unit = *tremolo->GetAudio();
+    ParameterBase& rate = *unit.FindParameterById(u"Rt");
+    ParameterBase& sync = *unit.FindParameterById(u"Ts");
+    tremolo->SwitchOnAudio(false);
+    ChainRunner chain(unit);
+    chain.Start();
+    std::thread writer([&] {
+        for (int i = 0; i < 3000; ++i) {
+            rate.SetValueFloat(static_cast<float>(i % 10) / 10.0f);
+            sync.SetValueBool((i / 50) % 2 == 0);
+            (void)rate.GetValueFloat();
+            (void)rate.GetValueText();
+        }
+        sync.SetValueBool(false);
+    });
+    writer.join();
+    chain.WaitBlocks(2);
+
+    rate.SetValueFloat(0.3f);
+    EXPECT_FLOAT_EQ(rate.GetValueFloat(), 0.3f);
+    chain.WaitBlocks(2);
+    EXPECT_FLOAT_EQ(rate.GetValueFloat(), 0.3f);
+    sync.SetValueBool(true);
+    chain.WaitBlocks(2);
+    EXPECT_FLOAT_EQ(rate.GetValueFloat(), snapped);
+    chain.Stop();
+    EXPECT_FLOAT_EQ(rate.GetValueFloat(), snapped);
 }
 
 } // namespace

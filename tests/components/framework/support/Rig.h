@@ -4,6 +4,9 @@
 
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
+#include "components/effects/eq/Equalizers.h"
+#include "components/effects/modulation/Modulation.h"
+#include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -18,7 +21,10 @@ class TestRegistry final : public DB::ComponentsDatabase {
 public:
     void RegisterComponentTypes() override {
         RegisterDistortions(*this);
+        RegisterModulationEffects(*this);
+        RegisterEqualizers(*this);
         RegisterDynamics(*this);
+        RegisterReverbsAndDelays(*this);
     }
 };
 

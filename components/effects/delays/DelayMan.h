@@ -1,0 +1,60 @@
+#pragma once
+// The bucket-brigade delay as a rack component: a plain unit with level, feedback, mix, delay, chorus or vibrato
+// modulation, tone, tap tempo, an input mute and a drive LED. The delay and the two rates read back from the
+// effect, so a tapped time shows on the knob and goes into the stored state.
+
+#include "components/effects/common/EffectTexts.h"
+#include "components/effects/delays/DelayTexts.h"
+#include "components/effects/delays/TapButton.h"
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/delays/MemoryMan.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kDelayManType{.typeId = 82000,
+                                                .displayName = u"Delay Man",
+                                                .category = u"Reverb & Delay",
+                                                .cidFileName = u"Delay Man.cid",
+                                                .pictureId = 1358,
+                                                .largePictureId = 1368,
+                                                .smallForm = 507,
+                                                .midForm = 506,
+                                                .bigForm = 501};
+
+using DelayManData = DSP::MemoryMan;
+inline constexpr ParameterRow<DelayManData> kDelayManParameters[] = {
+    toggle(u"Delay Sync", u"s", &DelayManData::setParamSyncDelay),
+    toggle(u"Tempo Sync", u"sl", &DelayManData::setParamSyncLfo),
+    knob(u"Level", u"lvl", &DelayManData::setParamLevel, CentredDecibelText),
+    knob(u"Feedback", u"f", &DelayManData::setParamFeedback, PercentText),
+    knob(u"Mix", u"m", &DelayManData::setParamDryWet, DelayMixText),
+    knob(u"Delay", u"d", &DelayManData::setParamDelayTime, DelayManTimeText).ReadBack(&DelayManData::getParamDelayTime),
+    knob(u"Intensity", u"i", &DelayManData::setParamChorVibIntens, PercentText).Default(0.0f),
+    toggle(u"Chorus Vibrato", u"cv", &DelayManData::setParamChorVib),
+    lamp(u"LED", u"l", &DelayManData::getDriveLamp, PercentText),
+    lamp(u"LED Inactive", u"il", &DelayManData::getDummy, PercentText),
+    knob(u"Treble", u"t", &DelayManData::setParamBandwidth),
+    knob(u"Bass", u"b", &DelayManData::setParamBass).Default(1.0f),
+    knob(u"Acceleration", u"a", &DelayManData::setParamAcceleration).Default(1.0f),
+    knob(u"Chorus Rate", u"cr", &DelayManData::setParamChorusRate, DelayManChorusRateText)
+        .ReadBack(&DelayManData::getParamChorusRate),
+    knob(u"Vibrato Rate", u"vr", &DelayManData::setParamVibratoRate, DelayManVibratoRateText)
+        .ReadBack(&DelayManData::getParamVibratoRate),
+    tapButton(u"Tap Time", u"tp", &DelayManData::onTap),
+    toggle(u"Input Mute", u"mt", &DelayManData::setParamInMute),
+};
+
+class DelayManAU final : public EffectAudio<DelayManData, kDelayManParameters> {
+public:
+    void CreateParameters() override {
+        EffectAudio::CreateParameters();
+        StampParameters(7, 3, 7, 19, 20);
+        // The unlit LED stays offered to controllers, as it always was; it never changes.
+        FindParameterById(u"il")->SetFlags(ParameterFlag::kAutomatable);
+    }
+};
+
+class DelayMan final : public TypedComponent<kDelayManType, DelayManAU> {};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,47 @@
+#pragma once
+// The two-band parametric equaliser as a rack component: a plain unit with a volume and two peaking bands of
+// adjustable frequency, gain and width, and the response curve its views draw.
+
+#include "components/effects/common/EffectTexts.h"
+#include "components/effects/eq/EQ_Shelf.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/filters/EQ_Param.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kEQ_ParamType{.typeId = 26000,
+                                                .displayName = u"EQ Parametric",
+                                                .category = u"EQ",
+                                                .cidFileName = u"EQ_Parametric.cid",
+                                                .pictureId = 689,
+                                                .largePictureId = 699,
+                                                .smallForm = 160,
+                                                .midForm = 159,
+                                                .bigForm = 163};
+
+inline constexpr char16_t kTwoDecimalsFormat[] = u"%1.2f";
+
+// The band frequencies run from 20 Hz to 20 kHz, a note scale over the whole audible range: "  20 Hz". Told for
+// a component only; without one the text stays as it was.
+void EQ_ParamFrequencyText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ParameterRow<DSP::EQ_Param> kEQ_ParamParameters[] = {
+    knob(u"Volume", u"Vol", &DSP::EQ_Param::setVolume, SignedDecibelText<40.0f, -20.0f>),
+    knob(u"Freq 1", u"F1", &DSP::EQ_Param::setFreq_1, EQ_ParamFrequencyText).Default(0.4f),
+    knob(u"Gain 1", u"G1", &DSP::EQ_Param::setGain_1, SignedDecibelText<40.0f, -20.0f>),
+    knob(u"Q 1", u"Q1", &DSP::EQ_Param::setBandwidth_1, LinearText<kTwoDecimalsFormat, 1.0f, 0.0f>),
+    knob(u"Freq 2", u"F2", &DSP::EQ_Param::setFreq_2, EQ_ParamFrequencyText).Default(0.6f),
+    knob(u"Gain 2", u"G2", &DSP::EQ_Param::setGain_2, SignedDecibelText<40.0f, -20.0f>),
+    knob(u"Q 2", u"Q2", &DSP::EQ_Param::setBandwidth_2, LinearText<kTwoDecimalsFormat, 1.0f, 0.0f>),
+};
+
+class EQ_ParamAU final : public CurveEqualizerAudio<DSP::EQ_Param, kEQ_ParamParameters> {
+public:
+    void GetResponseCurve(int* columns, int width, int height) {
+        DrawCurve(columns, width, height, CurveColumn::Second, FixedRangeMagnitude{});
+    }
+};
+
+class EQ_Param final : public TypedComponent<kEQ_ParamType, EQ_ParamAU> {};
+
+} // namespace MV::TAV::COMP

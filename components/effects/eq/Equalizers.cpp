@@ -1,0 +1,36 @@
+#include "components/effects/eq/Equalizers.h"
+
+#include "components/effects/eq/EQ_Graphic.h"
+#include "components/effects/eq/EQ_Param.h"
+#include "components/effects/eq/EQ_Shelf.h"
+#include "components/effects/eq/ToneEQ.h"
+#include "components/effects/filters/Filters.h"
+#include "rack/registry/ComponentsDatabase.h"
+
+namespace MV::TAV::COMP {
+
+void ToneEQFrequencyText(float normalised, std::u16string& out, const Component*) {
+    out = DSP::CustomEQ::PitchText(normalised);
+}
+
+void EQ_ParamFrequencyText(float normalised, std::u16string& out, const Component* owner) {
+    if (owner != nullptr) NoteFrequencyText<119.5894f, 15.4868f>(normalised, out, owner);
+}
+
+std::u16string EQ_GraphicAU::BandHint(int band) const {
+    if (band < 0 || band >= DSP::EQ_Graphic::kBands) return {};
+    const char16_t id[] = {u'b', static_cast<char16_t>(u'1' + band), 0};
+    const ParameterBase* p = FindParameterById(id);
+    if (p == nullptr) return {};
+    return p->GetLongName() + u": " + p->GetValueText();
+}
+
+void RegisterEqualizers(DB::ComponentsDatabase& registry) {
+    registry.RegisterDescriptor(MakeDescriptor<EQ_Shelf>());
+    registry.RegisterDescriptor(MakeDescriptor<EQ_Param>());
+    registry.RegisterDescriptor(MakeDescriptor<EQ_Graphic>());
+    registry.RegisterDescriptor(MakeDescriptor<ToneEQ>());
+    RegisterFilters(registry);
+}
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,51 @@
+#pragma once
+// The ring and frequency modulator as a rack component: a plain unit with a carrier in a low or a high range and
+// its own LFO, whose rate can follow the host's tempo. Its stored state is the common one in both forms: the
+// range switch reads back from a chunk as it was written, as it does from XML.
+
+#include "components/effects/common/EffectTexts.h"
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/modulation/RingModulator.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kRingModulatorType{.typeId = 85000,
+                                                     .displayName = u"Ring Modulator",
+                                                     .category = u"Mod",
+                                                     .cidFileName = u"RingModulator.cid",
+                                                     .pictureId = 1361,
+                                                     .largePictureId = 1371,
+                                                     .smallForm = 541,
+                                                     .midForm = 540,
+                                                     .bigForm = 535};
+
+// The carrier in both ranges: the rate of pitch 84 x - 44.5132 (0.625 to 80 Hz) and fifty times it.
+void RingModulatorFrequencyText(float normalised, std::u16string& out, const Component* owner);
+// The rate of pitch 120 x - 96.3763, 1/32 to 32 Hz; the nearest note value while the owner's "Tempo Sync" is on.
+void RingModulatorLfoRateText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ParameterRow<DSP::RingModulator> kRingModulatorParameters[] = {
+    toggle(u"Tempo Sync", u"s", &DSP::RingModulator::setParamTempoSync),
+    knob(u"Ring Amount", u"rg", &DSP::RingModulator::setParamMix),
+    knob(u"FM Amount", u"fm", &DSP::RingModulator::setParamFM),
+    toggle(u"HiFreq", u"h", &DSP::RingModulator::setParamMode),
+    knob(u"Frequency", u"f", &DSP::RingModulator::setParamFreq, RingModulatorFrequencyText),
+    knob(u"LFO Amount", u"a", &DSP::RingModulator::setParamLFOAmount),
+    toggle(u"Waveform", u"w", &DSP::RingModulator::setParamWaveform),
+    knob(u"LFO Rate", u"r", &DSP::RingModulator::setParamLFORate, RingModulatorLfoRateText),
+    lamp(u"LED", u"l", &DSP::RingModulator::displayLfoLamp, PercentText),
+    knob(u"Edge", u"e", &DSP::RingModulator::setParamEdge),
+};
+
+class RingModulatorAU final : public EffectAudio<DSP::RingModulator, kRingModulatorParameters> {
+public:
+    void CreateParameters() override {
+        EffectAudio::CreateParameters();
+        StampParameters(7, 6, 15, 17, 54);
+    }
+};
+
+class RingModulator final : public TypedComponent<kRingModulatorType, RingModulatorAU> {};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,56 @@
+#pragma once
+// The rotary speaker as a rack component: a plain unit with a slow/fast switch, separate treble and bass rotors,
+// balance, microphone pan and distance, and a cabinet filter that is on by default.
+
+#include "components/effects/common/EffectTexts.h"
+#include "components/effects/modulation/ModulationTexts.h"
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ComponentType.h"
+#include "dsp/modulation/Rotator.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kRotatorType{.typeId = 31000,
+                                               .displayName = u"Rotator",
+                                               .category = u"Mod",
+                                               .cidFileName = u"Rotator.cid",
+                                               .pictureId = 499,
+                                               .largePictureId = 522,
+                                               .smallForm = 179,
+                                               .midForm = 185,
+                                               .bigForm = 186};
+
+// "Slow" or "Fast".
+void RotatorSpeedText(float normalised, std::u16string& out, const Component* owner);
+
+inline constexpr ParameterRow<DSP::Rotator> kRotatorParameters[] = {
+    toggle(u"Speed", u"SF", &DSP::Rotator::setParamSlowFast, RotatorSpeedText).TwoState(),
+    knob(u"Balance", u"B", &DSP::Rotator::setParamBalance, BalanceText),
+    knob(u"Pan", u"P", &DSP::Rotator::setParamPan, PanText),
+    knob(u"Distance", u"D", &DSP::Rotator::setParamDistance),
+    knob(u"Treble Slow", u"TS", &DSP::Rotator::setParamTrblSlow),
+    knob(u"Treble Fast", u"TF", &DSP::Rotator::setParamTrblFast),
+    knob(u"Treble Accel", u"TA", &DSP::Rotator::setParamTrblAccel),
+    knob(u"Treble Spread", u"TSp", &DSP::Rotator::setParamTrblSpread),
+    knob(u"Bass Slow", u"BS", &DSP::Rotator::setParamBassSlow),
+    knob(u"Bass Fast", u"BF", &DSP::Rotator::setParamBassFast),
+    knob(u"Bass Accel", u"BA", &DSP::Rotator::setParamBassAccel),
+    knob(u"Bass Spread", u"BSp", &DSP::Rotator::setParamBassSpread),
+    toggle(u"Cabinet Tone", u"CTn", &DSP::Rotator::setParamCabinetTone).TwoState().Default(1.0f),
+    knob(u"Wet", u"Wt", &DSP::Rotator::setParamWet, PercentText).Default(1.0f),
+};
+
+// The cabinet filter's frequencies are scaled by 2 pi / fs like every other frequency of the model. The unit sets
+// the scaling before the effect's first Init, so that a fresh speaker and a reactivated one sound the same.
+class RotatorAU final : public EffectAudio<DSP::Rotator, kRotatorParameters> {
+public:
+    bool Activate() override {
+        (void)ComponentAudioBase::Activate();
+        data.SetCabinetScaleMode(true);
+        return data.Initialize();
+    }
+};
+
+class Rotator final : public TypedComponent<kRotatorType, RotatorAU> {};
+
+} // namespace MV::TAV::COMP

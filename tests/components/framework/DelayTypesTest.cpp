@@ -1,0 +1,245 @@
+// The delays' own facts: synced times against the host's tempo, tapped times that the knobs and the stored state
+// read back (also while a chain runs), the tape echo's choice of head and speed for a tapped interval, and its
+// motor's acceleration.
+
+#include "support/Rig.h"
+
+#include "components/effects/delays/DelayMan.h"
+#include "components/effects/delays/DualDelay.h"
+#include "components/effects/delays/PsycheDelayic.h"
+#include "components/effects/delays/SpaceTape.h"
+#include "components/effects/delays/TQ6Delay.h"
+#include "dsp/base/TransportInfo.h"
+#include "dsp/time/TimeInfoDispatcher.h"
+#include "gp/xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+constexpr float kRate = 44100.0f;
+
+ParameterBase& Param(Component& c, const std::u16string& id) {
+    return *c.GetAudio()->FindParameterById(id);
+}
+
+std::u16string TextAt(Component& c, const std::u16string& id, float v) {
+    std::u16string text;
+    Param(c, id).GetTextFunction()(v, text, &c);
+    return text;
+}
+
+// The first value whose text reads `note`, or -1.
+float ValueReading(Component& c, const std::u16string& id, const std::u16string& note) {
+    for (int k = 0; k <= 1000; ++k)
+        if (TextAt(c, id, static_cast<float>(k) / 1000.0f) == note) return static_cast<float>(k) / 1000.0f;
+    return -1.0f;
+}
+
+// The number a "%4.0f ms" text starts with.
+float Milliseconds(const std::u16string& text) {
+    EXPECT_NE(text.find(u" ms"), std::u16string::npos) << std::string(text.begin(), text.end());
+    return std::stof(std::string(text.begin(), text.end()));
+}
+
+DSP::DualDelay& TwinOf(Component& c) {
+    return static_cast<DualDelayAU&>(*c.GetAudio()).GetData();
+}
+
+TEST(DelaySyncTest, ASyncedTimeIsItsNoteAtTheHostsTempo) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kDualDelayType.typeId);
+    DSP::DualDelay& twin = TwinOf(*c);
+    DSP::TimeInfoDispatcher transport;
+    transport.AddListener(&twin); // told the stored 120 BPM at once
+
+    // Free: the text tells the delay.
+    Param(*c, u"tl").SetValueFloat(0.3f);
+    EXPECT_NEAR(twin.DelaySamples(DSP::DualDelay::kTimeLeft) / kRate * 1000.0f,
+                Milliseconds(Param(*c, u"tl").GetValueText()), 0.51f);
+
+    Param(*c, u"s").SetValueBool(true);
+    const float quarter = ValueReading(*c, u"tl", u"1/4");
+    const float dottedEighth = ValueReading(*c, u"tr", u"1/8.");
+    ASSERT_GE(quarter, 0.0f);
+    ASSERT_GE(dottedEighth, 0.0f);
+    Param(*c, u"tl").SetValueFloat(quarter);
+    Param(*c, u"tr").SetValueFloat(dottedEighth);
+    EXPECT_EQ(Param(*c, u"tl").GetValueText(), u"1/4");
+    for (float bpm : {120.0f, 90.0f, 150.0f}) {
+        SCOPED_TRACE(bpm);
+        DSP::TransportInfo record;
+        record.flags = DSP::TransportInfo::kTempoValid;
+        record.tempo = bpm;
+        transport.Dispatch(&record);
+        const float beat = 60.0f / bpm * kRate;
+        EXPECT_NEAR(twin.DelaySamples(DSP::DualDelay::kTimeLeft), beat, 1.0f);
+        EXPECT_NEAR(twin.DelaySamples(DSP::DualDelay::kTimeRight), 0.75f * beat, 1.0f);
+        // The pre-delays have their own switch, still free.
+        EXPECT_NE(Param(*c, u"pl").GetValueText().find(u" ms"), std::u16string::npos);
+    }
+}
+
+void Tap(ParameterBase& button) {
+    button.SetValueBool(true);
+    button.SetValueBool(false);
+}
+
+struct TapCase {
+    int typeId;
+    std::u16string tap;
+    std::u16string time;
+};
+
+// Two taps 200 ms apart make a 200 ms delay, which the time knob and its text then read; the first tap alone
+// changes nothing, and the button is never stored.
+TEST(DelayTapTest, TheSecondTapSetsTheTimeThatTheKnobReadsBack) {
+    const TapCase cases[] = {
+        {kDualDelayType.typeId, u"tp", u"tl"},
+        {kTQ6DelayType.typeId, u"TTap", u"T"},
+        {kPsycheDelayicType.typeId, u"TTap", u"T"},
+        {kDelayManType.typeId, u"tp", u"d"},
+    };
+    constexpr float kIntervalMs = 200.0f;
+    Instance instance;
+    for (const TapCase& t : cases) {
+        SCOPED_TRACE(t.typeId);
+        std::unique_ptr<Component> c = instance.Make(t.typeId);
+        ParameterBase& button = Param(*c, t.tap);
+        ParameterBase& time = Param(*c, t.time);
+        EXPECT_TRUE(button.HasFlag(ParameterFlag::kTwoState | ParameterFlag::kMomentary));
+        EXPECT_FALSE(button.HasFlag(ParameterFlag::kStored));
+        time.SetValueFloat(0.9f);
+        Tap(button);
+        EXPECT_FLOAT_EQ(time.GetValueFloat(), 0.9f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kIntervalMs)));
+        Tap(button);
+        EXPECT_NE(time.GetValueFloat(), 0.9f);
+        EXPECT_NEAR(Milliseconds(time.GetValueText()), kIntervalMs, 25.0f);
+    }
+}
+
+TEST(DelayTapTest, TappingTheTwinDelaySetsBothMainTimesButNoPreDelay) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kDualDelayType.typeId);
+    DSP::DualDelay& twin = TwinOf(*c);
+    const float preLeft = twin.DelaySamples(DSP::DualDelay::kPreDelayLeft);
+    const float preRight = twin.DelaySamples(DSP::DualDelay::kPreDelayRight);
+    Tap(Param(*c, u"tp"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Tap(Param(*c, u"tp"));
+    for (auto which : {DSP::DualDelay::kTimeLeft, DSP::DualDelay::kTimeRight})
+        EXPECT_NEAR(twin.DelaySamples(which) / kRate, 0.15f, 0.025f);
+    EXPECT_EQ(twin.DelaySamples(DSP::DualDelay::kPreDelayLeft), preLeft);
+    EXPECT_EQ(twin.DelaySamples(DSP::DualDelay::kPreDelayRight), preRight);
+    // The tapped times are what the stored state keeps.
+    std::unique_ptr<Component> copy = instance.Make(kDualDelayType.typeId);
+    GP::XmlDocument doc;
+    GP::XmlNode root, element;
+    ASSERT_TRUE(doc.Create("rack") && doc.GetRootElement(root));
+    c->WriteState(root);
+    ASSERT_TRUE(GP::FindKeyedChild(root, u"component", element));
+    copy->ReadState(element);
+    EXPECT_NEAR(TwinOf(*copy).DelaySamples(DSP::DualDelay::kTimeLeft), twin.DelaySamples(DSP::DualDelay::kTimeLeft),
+                1.0f);
+}
+
+// While a chain runs the knob reads what was last written until the audio thread has applied it, and afterwards
+// what the effect reports, a tapped time included.
+TEST(DelayReadBackThreadsTest, TheKnobReadsItsWriteThenTheEffectsValue) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kDualDelayType.typeId);
+    c->SwitchOnAudio(false);
+    ParameterBase& time = Param(*c, u"tl");
+    ChainRunner runner(*c->GetAudio());
+    runner.Start();
+    for (float v : {0.3f, 0.7f, 0.2f}) {
+        time.SetValueFloat(v);
+        EXPECT_FLOAT_EQ(time.GetValueFloat(), v);
+        runner.WaitBlocks(3);
+        EXPECT_FLOAT_EQ(time.GetValueFloat(), v);
+    }
+    Tap(Param(*c, u"tp"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Tap(Param(*c, u"tp"));
+    runner.WaitBlocks(3);
+    EXPECT_NE(time.GetValueFloat(), 0.2f);
+    EXPECT_NEAR(Milliseconds(time.GetValueText()), 150.0f, 25.0f);
+    runner.Stop();
+    EXPECT_NEAR(TwinOf(*c).DelaySamples(DSP::DualDelay::kTimeLeft) / kRate, 0.15f, 0.025f);
+}
+
+struct TapeTapCase {
+    std::uint32_t intervalMs;
+    int head;
+    float speed;
+    float headDelayMs; // the interval as the heads can give it
+};
+
+TEST(TapeEchoTapTest, TheTappedIntervalPicksHeadAndSpeed) {
+    const float log4 = std::log(4.0f);
+    const TapeTapCase cases[] = {
+        {100, 1, 1.0f + std::log(0.6f) / log4, 100.0f},
+        {300, 2, 1.0f + std::log(0.4f) / log4, 300.0f},
+        {1500, 4, 0.0f, 960.0f},
+        {40, 1, 1.0f, 60.0f},
+    };
+    Instance instance;
+    for (const TapeTapCase& t : cases) {
+        SCOPED_TRACE(t.intervalMs);
+        std::unique_ptr<Component> c = instance.Make(kSpaceTapeType.typeId);
+        auto& tape = static_cast<SpaceTapeAU&>(*c->GetAudio());
+        std::uint64_t now = 1000000;
+        tape.TapAt(now);
+        EXPECT_EQ(Param(*c, u"h1").GetValueInt(), 1);
+        EXPECT_FLOAT_EQ(Param(*c, u"s").GetValueFloat(), 0.5f);
+        for (int k = 0; k < 3; ++k)
+            tape.TapAt(now += t.intervalMs);
+        EXPECT_EQ(Param(*c, u"h1").GetValueInt(), t.head);
+        EXPECT_EQ(Param(*c, u"h2").GetValueInt(), t.head);
+        EXPECT_NEAR(Param(*c, u"s").GetValueFloat(), t.speed, 1e-5f);
+        EXPECT_NEAR(Param(*c, u"tmA").GetValueFloat(), t.headDelayMs, 0.5f);
+    }
+    // The button taps on the thread that presses it and is never stored.
+    std::unique_ptr<Component> c = instance.Make(kSpaceTapeType.typeId);
+    ParameterBase& button = Param(*c, u"tp");
+    EXPECT_TRUE(button.HasFlag(ParameterFlag::kTwoState | ParameterFlag::kMomentary));
+    EXPECT_FALSE(button.HasFlag(ParameterFlag::kStored));
+    Tap(button);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    Tap(button);
+    EXPECT_NEAR(Param(*c, u"tmA").GetValueFloat(), 120.0f, 20.0f);
+}
+
+// The motor's acceleration decides how fast the tape reaches a new speed.
+TEST(TapeEchoTest, AccelerationShapesTheGlideToANewSpeed) {
+    Instance instance;
+    auto render = [&](float acceleration) {
+        std::unique_ptr<Component> c = instance.Make(kSpaceTapeType.typeId);
+        Param(*c, u"a").SetValueFloat(acceleration);
+        c->SwitchOnAudio(false);
+        std::vector<float> l(128), r(128), out;
+        AudioBufferSet scratch;
+        for (int b = 0; b < 400; ++b) {
+            if (b == 100) Param(*c, u"s").SetValueFloat(1.0f);
+            for (int n = 0; n < 128; ++n)
+                l[n] = r[n] = 0.3f * std::sin(0.03f * static_cast<float>(b * 128 + n));
+            float* io[2] = {l.data(), r.data()};
+            c->GetAudio()->RunControl();
+            c->GetAudio()->RunProcess(io, 2, 128, scratch);
+            out.insert(out.end(), l.begin(), l.end());
+        }
+        return out;
+    };
+    EXPECT_NE(render(0.0f), render(1.0f));
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test
