@@ -1,7 +1,7 @@
 #pragma once
-// What the cabinet units share: adaptors for values the cabinet changes by itself (the output volume while it learns
-// its level, the learn button that pops out when it is done), adaptors that address one channel or slot of a
-// multi-channel cabinet, and the unit of a convolution cabinet, which the amplifiers before it listen to.
+// What the cabinet units share: the adaptor of a switch the cabinet turns off by itself (the learn button, which pops
+// out when the level is learnt), adaptors that address one channel or slot of a multi-channel cabinet, and the unit
+// of a convolution cabinet, which the amplifiers before it listen to.
 
 #include "components/amps/cabinets/CabinetLinks.h"
 #include "components/framework/ComponentAudio.h"
@@ -25,8 +25,8 @@ void CabinetToneText(float normalised, std::u16string& out, const Component* own
 // Pan: "L 40", "C", "R 100".
 void CabinetPanText(float normalised, std::u16string& out, const Component* owner);
 
-// A value the DSP object may change by itself: the adaptor pushes the copy as usual and, on the thread that owns the
-// object, takes over a value the object reports that differs from the one last pushed.
+// A switch the DSP object may turn off by itself: the adaptor pushes the copy as usual and, on the thread that owns
+// the object, takes over a state the object reports that differs from the one last pushed.
 template <class T, class D, void (D::*Setter)(T), T (D::*Getter)() const>
 class FollowingAdaptor final : public ValueAdaptor<T> {
 public:
@@ -107,39 +107,28 @@ private:
     int maximum = 1;
 };
 
-// A convolution cabinet's unit: the output volume that can learn its level, "Learn Volume", then the type's rows.
-// The amplifiers before the cabinet are its listeners (CabinetLinks.h).
+// A convolution cabinet's unit: "Learn Volume", then the type's rows, the first of which is "Master Volume" (read
+// back, since learning moves it). The amplifiers before the cabinet are its listeners (CabinetLinks.h).
 template <class D, const auto& Rows>
 class ConvolutionCabinetAudio : public ComponentAudio<D> {
 public:
-    using VolumeAdaptor = FollowingAdaptor<float, DSP::ConvolutionCabBase, &DSP::ConvolutionCabBase::setParamVolume,
-                                           &DSP::ConvolutionCabBase::getVolume>;
     using LearnAdaptor = FollowingAdaptor<bool, DSP::ConvolutionCabBase, &DSP::ConvolutionCabBase::learnVolume,
                                           &DSP::ConvolutionCabBase::getLearnVolumeButton>;
 
     [[nodiscard]] int GetChainRole() const override { return kCabinetRole; }
 
 protected:
-    // "Learn Volume" (a button: neither stored nor automated) and "Master Volume".
-    void AddVolumeParameters(TextFunction volumeText) {
+    // A button: neither stored nor automated.
+    void AddLearnButton() {
         BoolParameter* learn = this->AddBoolParameter(&learnAdaptor, u"Learn Volume", u"LL", OnOffText, false, false);
         learn->SetFlags(ParameterFlag::kTwoState);
         learn->ClearFlags(ParameterFlag::kStored | ParameterFlag::kAutomatable);
         learn->SeedDefault(false);
-        FloatParameter* volume =
-            this->AddFloatParameter(&volumeAdaptor, u"Master Volume", u"MV", volumeText, true, false);
-        volume->SeedDefault(kVolumeDefault);
     }
     void AddRows() { rows.CreateAll(*this); }
-    void SetRowDefaults() {
-        rows.SetDefaults(*this);
-        if (ParameterBase* p = this->FindParameterById(u"MV")) p->SetDefaultFloat(kVolumeDefault);
-    }
-
-    static constexpr float kVolumeDefault = 0.5f;
+    void SetRowDefaults() { rows.SetDefaults(*this); }
 
 private:
-    VolumeAdaptor volumeAdaptor;
     LearnAdaptor learnAdaptor;
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> rows{Rows};
 };

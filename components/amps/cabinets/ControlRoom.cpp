@@ -55,7 +55,7 @@ void ControlRoomAU::CreateParameters() {
             b->SeedDefault(false);
         }
     }
-    AddVolumeParameters(&CabinetVolumeText<kMinimumDb, kMaximumDb>);
+    AddLearnButton();
     AddRows();
 }
 

@@ -27,6 +27,11 @@ inline constexpr ComponentTypeRow kControlRoomType{.typeId = Component::kControl
 // The control room as its parameter rows drive it.
 class ControlRoomModel final : public DSP::ControlRoom {
 public:
+    static constexpr int kMinimumDb = -60;
+    static constexpr int kMaximumDb = -10;
+
+    void SetVolume(float x) { setParamVolume(x); }
+    float GetVolume() const { return getVolume(); }
     void SetSetup(int number) { setParamSetup(number); }
     void SetBass(float x) { setParamBass(x); }
     void SetTreble(float x) { setParamTreble(x); }
@@ -41,19 +46,19 @@ inline constexpr ParameterRow<ControlRoomModel> kControlRoomSetupRow[] = {
 };
 
 inline constexpr ParameterRow<ControlRoomModel> kControlRoomParameters[] = {
+    knob(u"Master Volume", u"MV", &ControlRoomModel::SetVolume,
+         &CabinetVolumeText<ControlRoomModel::kMinimumDb, ControlRoomModel::kMaximumDb>)
+        .ReadBack(&ControlRoomModel::GetVolume),
     knob(u"Bass", u"B", &ControlRoomModel::SetBass, CabinetToneText),
     knob(u"Treble", u"T", &ControlRoomModel::SetTreble, CabinetToneText),
     knob(u"Air", u"a", &ControlRoomModel::SetAir).Default(0.0f),
     toggle(u"Stereo", u"st", &ControlRoomModel::SetStereo).TwoState(),
 };
 
-// "Setup", then "Fader n", "Pan n", "Mute n" and "Solo n" for n = 1 .. 8, "Learn Volume", "Master Volume", and the
-// rows above.
+// "Setup", then "Fader n", "Pan n", "Mute n" and "Solo n" for n = 1 .. 8, "Learn Volume", and the rows above.
 class ControlRoomAU final : public ConvolutionCabinetAudio<ControlRoomModel, kControlRoomParameters> {
 public:
     static constexpr int kChannels = DSP::ControlRoom::kChannels;
-    static constexpr int kMinimumDb = -60;
-    static constexpr int kMaximumDb = -10;
     static constexpr float kFirstFader = 1.0f; // the microphone that starts up
 
     ControlRoomAU();

@@ -30,6 +30,11 @@ inline constexpr int kLastMatchedCabinetNumber = 24;
 // The matched cabinet as its parameter rows drive it.
 class MatchedCabinetModel final : public DSP::MatchedCabinet {
 public:
+    static constexpr int kMinimumDb = -21;
+    static constexpr int kMaximumDb = 9;
+
+    void SetVolume(float x) { setParamVolume(x); }
+    float GetVolume() const { return getVolume(); }
     void SetCrossfade(float x) { setParamCrossfader(x); }
     void SetAir(float x) { setParamAir(x); }
     void SetCabinet(int number) { setParamCabinet(number); }
@@ -37,6 +42,9 @@ public:
 };
 
 inline constexpr ParameterRow<MatchedCabinetModel> kOriginalCabinetParameters[] = {
+    knob(u"Master Volume", u"MV", &MatchedCabinetModel::SetVolume,
+         &CabinetVolumeText<MatchedCabinetModel::kMinimumDb, MatchedCabinetModel::kMaximumDb>)
+        .ReadBack(&MatchedCabinetModel::GetVolume),
     knob(u"Crossfade", u"c", &MatchedCabinetModel::SetCrossfade, CrossfadeText).Default(0.5f),
     knob(u"Air", u"a", &MatchedCabinetModel::SetAir).Default(0.0f),
     selector(u"Cabinet", u"Cab", &MatchedCabinetModel::SetCabinet, 0, kLastMatchedCabinetNumber, MatchedCabinetText),
@@ -45,12 +53,9 @@ inline constexpr ParameterRow<MatchedCabinetModel> kOriginalCabinetParameters[] 
 
 class OriginalCabinetAU final : public ConvolutionCabinetAudio<MatchedCabinetModel, kOriginalCabinetParameters> {
 public:
-    static constexpr int kMinimumDb = -21;
-    static constexpr int kMaximumDb = 9;
-
     void CreateParameters() override {
         ComponentAudioBase::CreateParameters();
-        AddVolumeParameters(&CabinetVolumeText<kMinimumDb, kMaximumDb>);
+        AddLearnButton();
         AddRows();
     }
     void SetDefaults() override { SetRowDefaults(); }

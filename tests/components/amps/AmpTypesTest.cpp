@@ -7,6 +7,7 @@
 #include "dsp/cabinets/CabinetSetups.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,32 @@ TEST_P(AmpTypeTest, ChunkStateReadsBackIdentical) {
     EXPECT_EQ(Values(*b), Values(*a));
     EXPECT_EQ(b->GetName(), u"Crunch");
     EXPECT_EQ(Chunk(*b), bytes);
+}
+
+std::string RackText(DB::Rack& rack) {
+    GP::XmlDocument doc;
+    GP::XmlNode root;
+    EXPECT_TRUE(doc.Create("state") && doc.GetRootElement(root));
+    rack.Save(root);
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    EXPECT_TRUE(doc.Write(stream, false));
+    return std::string(reinterpret_cast<const char*>(stream.GetMemoryStorage().GetBuffer()),
+                       static_cast<std::size_t>(stream.GetMemoryStorage().Tell()));
+}
+
+// Dropped into a rack with what it brings, removed, and brought back by undo: the rack reads as it did.
+TEST_P(AmpTypeTest, RemovedAndRestoredByUndo) {
+    Component* c = instance.Rack().InsertNewComponent(GetParam().typeId, {}, false);
+    ASSERT_NE(c, nullptr);
+    MoveEveryParameter(*c, 0.2f);
+    const std::string before = RackText(instance.Rack());
+    const int count = instance.Rack().CountUserComponents();
+    (void)instance.Rack().RemoveComponent(*c);
+    EXPECT_LT(instance.Rack().CountUserComponents(), count);
+    ASSERT_TRUE(instance.database.GetUndoBuffer()->Undo());
+    EXPECT_EQ(instance.Rack().CountUserComponents(), count);
+    EXPECT_EQ(RackText(instance.Rack()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, AmpTypeTest, ::testing::ValuesIn(RegisteredTypes()), [](const auto& info) {
