@@ -36,8 +36,12 @@ TAV::COMP::Component* FindComponent(TAV::AUDIO::DatabaseRackModel& rack, int typ
 bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error) {
     for (const std::string& name : recipe.add) {
         const int typeId = rack.GetRegistry().FindTypeByName(GP::Utf8ToWString(name));
-        if (typeId == 0 || rack.InsertComponent(typeId) == nullptr) {
+        if (typeId == 0) {
             error = "--add: no component type is called \"" + name + "\" (see tolvar list)";
+            return false;
+        }
+        if (rack.InsertComponent(typeId) == nullptr) {
+            error = "--add: \"" + name + "\" is part of every rack and cannot be added; --set its parameters";
             return false;
         }
     }

@@ -535,7 +535,8 @@ COMP::Component* Rack::InsertNewComponent(int typeId, std::u16string_view preset
     }
     if (typeId == kLoopStationType && loopStation != nullptr) return nullptr;
     std::unique_ptr<COMP::Component> created = registry->CreateComponent(typeId);
-    if (!created) return nullptr;
+    // Every rack has its one of each fixed component already.
+    if (!created || created->IsFixed()) return nullptr;
     SuppressCompilation(true);
     COMP::Component* after = LastSelected();
     ClearSelection();

@@ -72,7 +72,7 @@ public:
 
     // The component box's drop. Into the single selected component of the type when a preset is named; else a
     // new component after the selection, or at its default place, with its companions. Null when nothing was
-    // inserted (an unknown type, a second loop station).
+    // inserted (an unknown type, a fixed one, a second loop station).
     COMP::Component* InsertNewComponent(int typeId, std::u16string_view presetName, bool stereo);
     // Takes the component in: before or after the reference; without one at the default place when asked,
     // otherwise at the end. withDependents inserts the component's dependents right after it.

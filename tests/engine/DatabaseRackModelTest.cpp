@@ -347,3 +347,23 @@ TEST_F(DatabaseRackModelTest, PendingWorkLearnsControllersAndDeletesRemovedCompo
     EXPECT_FALSE(p.instrument.HasPendingWork());
     EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 0);
 }
+
+TEST_F(DatabaseRackModelTest, ASingleHostOutputTakesTheRightChannelOfTheOutputStage) {
+    TolvarAudioClassTV instrument;
+    auto owned = std::make_unique<DatabaseRackModel>(std::make_unique<Registry>());
+    DatabaseRackModel& model = *owned;
+    instrument.SetRackModel(std::move(owned));
+    ASSERT_TRUE(instrument.Initialize(nullptr, {2, 1}));
+    instrument.SetSampleRate(kRate);
+    TAV::COMP::ComponentAudioBase* in = model.GetRack().GetFirst()->GetAudio();
+    in->FindParameterById(u"RC")->SetValueBool(true); // each input to its own channel
+    ASSERT_TRUE(instrument.WaitUntilSettled(5000));
+    instrument.Activate();
+    std::vector<float> left(256, 0.5f), right(256, -0.25f), out(256);
+    const float* inputs[2] = {left.data(), right.data()};
+    float* outputs[1] = {out.data()};
+    const DSP::TransportInfo transport;
+    for (int block = 0; block < 20; ++block) // past the input's 20 ms glide
+        instrument.Render(inputs, outputs, 256, {}, transport);
+    EXPECT_EQ(out.back(), -0.25f);
+}

@@ -8,6 +8,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ struct Recorder {
     std::vector<int> blocks;
     int bypassEnters = 0, bypassLeaves = 0;
     float gain = 0.5f;
+    bool pendingWork = false;
+    int workRuns = 0;
 };
 Recorder* gRecorder = nullptr;
 
@@ -44,6 +47,11 @@ public:
         for (int c = 0; c < layout.outputChannels; ++c)
             for (int n = 0; n < frames; ++n)
                 out[c][n] = gRecorder->gain * in[c % layout.inputChannels][n];
+    }
+    bool HasPendingWork() const override { return gRecorder->pendingWork; }
+    void RunPendingWork() override {
+        gRecorder->pendingWork = false;
+        ++gRecorder->workRuns;
     }
     void EnterBypass() override { ++gRecorder->bypassEnters; }
     void LeaveBypass() override { ++gRecorder->bypassLeaves; }
@@ -94,12 +102,20 @@ struct Host {
     LV2_Atom_Forge forge;
     LV2_Atom_Forge_Frame sequenceFrame; // the forge keeps pointing at it while events are added
 
-    explicit Host(int index)
+    // The host's worker: it counts what the plug-in schedules.
+    int scheduled = 0;
+    LV2_Worker_Schedule schedule{this, [](LV2_Worker_Schedule_Handle self, std::uint32_t, const void*) {
+                                     ++static_cast<Host*>(self)->scheduled;
+                                     return LV2_WORKER_SUCCESS;
+                                 }};
+    LV2_Feature workerFeature{LV2_WORKER__schedule, &schedule};
+
+    explicit Host(int index, bool withWorker = false)
         : d(HOST::GetLv2Descriptor(index))
         , kind(HOST::kPluginKinds[index]) {
         gRecorder = &recorder;
         HOST::SetInstrumentFactory([]() -> std::unique_ptr<AB::IInstrument> { return std::make_unique<HalfGain>(); });
-        const LV2_Feature* features[] = {&urids.feature, nullptr};
+        const LV2_Feature* features[] = {&urids.feature, withWorker ? &workerFeature : nullptr, nullptr};
         h = d->instantiate(d, 48000.0, "/", features);
         EXPECT_NE(h, nullptr);
         lv2_atom_forge_init(&forge, &urids.map);
@@ -269,4 +285,31 @@ TEST(Lv2Turtle, DescribesEveryPortOfTheThreePlugins) {
             ++ports;
         EXPECT_EQ(ports, static_cast<std::size_t>(HOST::PortCount(k)));
     }
+}
+
+TEST(Lv2Adapter, PendingWorkGoesToTheHostsWorkerOrWaitsForItsMainThreadCalls) {
+    {
+        Host host(1, true);
+        host.recorder.pendingWork = true;
+        host.Run(64);
+        host.Run(64);
+        EXPECT_EQ(host.scheduled, 1); // asked once until the worker has run
+        const auto* work = static_cast<const LV2_Worker_Interface*>(host.d->extension_data(LV2_WORKER__interface));
+        ASSERT_NE(work, nullptr);
+        EXPECT_EQ(work->work(host.h, nullptr, nullptr, 0, nullptr), LV2_WORKER_SUCCESS);
+        EXPECT_EQ(host.recorder.workRuns, 1);
+        host.Run(64);
+        EXPECT_EQ(host.scheduled, 1);
+    }
+    Host host(1);
+    host.recorder.pendingWork = true;
+    host.Run(64);
+    EXPECT_EQ(host.recorder.workRuns, 0);
+    const auto* state = static_cast<const LV2_State_Interface*>(host.d->extension_data(LV2_STATE__interface));
+    ASSERT_NE(state, nullptr);
+    auto store = [](LV2_State_Handle, std::uint32_t, const void*, std::size_t, std::uint32_t, std::uint32_t) {
+        return LV2_STATE_SUCCESS;
+    };
+    EXPECT_EQ(state->save(host.h, store, nullptr, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_EQ(host.recorder.workRuns, 1); // run by the save, on the host's main thread
 }

@@ -13,6 +13,9 @@ TEST(RackRecipe, AddsTypesByNameAndSetsTheNthComponentsParameters) {
     ASSERT_TRUE(HOST::ApplyRecipe(rack, {{"Demon", "Zaduzuzi", "Demon"}, {"Demon/Gain=0.25", "Demon#2/Gain=1"}}, error))
         << error;
     ASSERT_EQ(rack.GetRack().CountUserComponents(), 3);
+    // The fixed stages are there to be set as well.
+    ASSERT_TRUE(HOST::ApplyRecipe(rack, {{}, {"Audio Out/Master Volume=0.5"}}, error)) << error;
+    EXPECT_EQ(rack.GetRack().GetAudioOut()->GetAudio()->FindParameterByName(u"Master Volume")->GetNormalized(), 0.5f);
     EXPECT_EQ(rack.GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 0.25f);
     EXPECT_EQ(rack.GetUserComponent(2)->GetAudio()->FindParameterByName(u"Gain")->GetNormalized(), 1.0f);
 }
@@ -24,6 +27,7 @@ TEST(RackRecipe, RefusalsNameTheCulprit) {
     };
     const Case cases[] = {
         {{{"Deamon"}, {}}, "\"Deamon\""},
+        {{{"Audio Out"}, {}}, "part of every rack"},
         {{{"Demon"}, {"Demon-Gain=0.5"}}, "'Type name/Long name=value'"},
         {{{"Demon"}, {"Demon/Gain=1.5"}}, "from 0 to 1"},
         {{{"Demon"}, {"Demon/Gain=half"}}, "from 0 to 1"},

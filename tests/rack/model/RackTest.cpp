@@ -37,6 +37,8 @@ TEST_F(RackTest, FixedComponentsFrameTheUserComponents) {
     COMP::Component* drive = Insert(44000);
     COMP::Component* source = Insert(31000);
     EXPECT_EQ(in.Types(), (std::vector<int>{2000, 44000, 31000, 3000}));
+    EXPECT_EQ(Insert(2000), nullptr); // every rack has its one of each fixed component
+    EXPECT_EQ(rack.CountComponentsOfType(2000), 1);
     EXPECT_EQ(rack.CountUserComponents(), 2);
     EXPECT_EQ(rack.GetComponentPosition(*source, true), 2);
     EXPECT_EQ(rack.GetComponentPosition(*source, false), 3);
