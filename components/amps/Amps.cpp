@@ -4,6 +4,7 @@
 #include "components/amps/amplifiers/Bassman.h"
 #include "components/amps/amplifiers/CitrusDrive.h"
 #include "components/amps/amplifiers/Fender.h"
+#include "components/amps/amplifiers/HotPlexi.h"
 #include "components/amps/amplifiers/JazzAmp.h"
 #include "components/amps/amplifiers/KiloWatt.h"
 #include "components/amps/amplifiers/Lead800.h"
@@ -27,6 +28,7 @@ void RegisterAmps(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<CabinetHead>());
     registry.RegisterDescriptor(MakeDescriptor<Ultraschall>());
     registry.RegisterDescriptor(MakeDescriptor<Rectifier>());
+    registry.RegisterDescriptor(MakeDescriptor<HotPlexi>());
     registry.RegisterDescriptor(MakeDescriptor<Lead800>());
     registry.RegisterDescriptor(MakeDescriptor<Lead800MK2>());
     registry.RegisterDescriptor(MakeDescriptor<Plexi>());
