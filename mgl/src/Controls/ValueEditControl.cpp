@@ -24,7 +24,7 @@ constexpr std::uint32_t kKeyMask = 0x1FFFF;
 constexpr std::uint32_t kKeypadFive = 0x800035;
 constexpr float kFineDrag = 0.2f;
 // Width and precision beyond two digits are dropped: no number is shown wider.
-constexpr int kMostSpecDigits = 2;
+constexpr int kMostConversionDigits = 2;
 
 namespace Key {
 constexpr std::uint32_t Escape = 1, Backspace = 2, Tab = 3, Return = 5, Delete = 9, Home = 10, End = 11;
@@ -212,20 +212,20 @@ std::u16string FormatNumber(std::string_view format, double number) {
     }
     AppendLiteral(out, format.substr(0, percent));
     // The conversion: flags, at most two digits of width and of precision, no length modifier, one letter.
-    std::string spec = "%";
+    std::string conversion = "%";
     std::size_t i = percent + 1;
     while (i < format.size() && std::string_view(" #+-0").find(format[i]) != std::string_view::npos)
-        spec.push_back(format[i++]);
+        conversion.push_back(format[i++]);
     int digits = 0;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-        if (digits++ < kMostSpecDigits) spec.push_back(format[i]);
+        if (digits++ < kMostConversionDigits) conversion.push_back(format[i]);
         ++i;
     }
     if (i < format.size() && format[i] == '.') {
-        spec.push_back(format[i++]);
+        conversion.push_back(format[i++]);
         digits = 0;
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            if (digits++ < kMostSpecDigits) spec.push_back(format[i]);
+            if (digits++ < kMostConversionDigits) conversion.push_back(format[i]);
             ++i;
         }
     }
@@ -233,14 +233,14 @@ std::u16string FormatNumber(std::string_view format, double number) {
         ++i;
     std::array<char, 128> buffer{};
     if (i < format.size() && IsFloatConversion(format[i])) {
-        spec.push_back(format[i++]);
-        std::snprintf(buffer.data(), buffer.size(), spec.c_str(), number);
+        conversion.push_back(format[i++]);
+        std::snprintf(buffer.data(), buffer.size(), conversion.c_str(), number);
         out += buffer.data();
     } else if (i < format.size() && IsIntegerConversion(format[i])) {
-        spec.push_back(format[i++]);
+        conversion.push_back(format[i++]);
         const double r = std::isfinite(number) ? std::round(number) : 0.0;
         const int whole = static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0));
-        std::snprintf(buffer.data(), buffer.size(), spec.c_str(), whole);
+        std::snprintf(buffer.data(), buffer.size(), conversion.c_str(), whole);
         out += buffer.data();
     } else {
         // No conversion this formatter can feed: the text stands as it was written.

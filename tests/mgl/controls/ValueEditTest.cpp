@@ -244,3 +244,32 @@ TEST_F(ValueEditTest, AnOlderRecordIsWrittenInTheNewestLayoutWithItsValues) {
 
 } // namespace
 } // namespace MV::MGL::TEST
+
+namespace MV::MGL::TEST {
+namespace {
+
+TEST_F(ValueEditTest, TypingShowsTheSelectionHighlightedAndTheCaret) {
+    ValueEditControl* v = Make(0.0f, 100.0f);
+    v->SetValue(Value::MakeFloat(42.0f), false);
+    const UIA::Picture idle = Painted();
+    EXPECT_TRUE(Shows(idle, {21, 21, 31, 34}, kInk)); // "42" from the left inset
+    Button(30, 30, UIA::ButtonAction::DoubleClick);
+    ASSERT_EQ(v->GetEditState(), ValueEditControl::EditState::Typing);
+    EXPECT_EQ(v->GetLine().SelectedText(), u"42");
+    // Right at the end clears the selection; Shift+Left selects the last character.
+    Key(17);
+    EXPECT_FALSE(v->GetLine().HasSelection());
+    Key(16 | UIA::Modifier::Shift);
+    EXPECT_EQ(v->GetLine().SelectedText(), u"2");
+    EXPECT_FALSE(Shows(Painted(), {26, 22, 27, 33}, 0xFF000000u));
+    Tick(11); // the caret blinks on: a black line after the "4"
+    const UIA::Picture typing = Painted();
+    EXPECT_TRUE(Shows(typing, {26, 22, 27, 33}, 0xFF000000u));
+    EXPECT_TRUE(Shows(typing, {21, 21, 26, 34}, kInk));
+    EXPECT_TRUE(Shows(typing, {27, 21, 31, 34}, kInk));
+    Key(1);
+    EXPECT_EQ(v->GetText(), u"42");
+}
+
+} // namespace
+} // namespace MV::MGL::TEST
