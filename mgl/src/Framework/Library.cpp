@@ -5,6 +5,7 @@
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
@@ -34,7 +35,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Label", &MakeControl<LabelControl>},           {"Selector", &MakeControl<SelectorControl>},
     {"selector.dll", &MakeControl<SelectorControl>}, {"StackedSubForm", &MakeControl<StackedSubFormControl>},
     {"SubForm", &MakeControl<SubFormControl>},       {"Switch", &MakeControl<SwitchControl>},
-    {"switch.dll", &MakeControl<SwitchControl>},
+    {"switch.dll", &MakeControl<SwitchControl>},     {"ValueEdit", &MakeControl<ValueEditControl>},
 };
 
 } // namespace
