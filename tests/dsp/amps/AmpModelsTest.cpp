@@ -146,8 +146,9 @@ const std::vector<ModelRow>& Models() {
             return row;
         }(),
         [] {
-            // A bass amplifier: its treble shelf moves everything from a few hundred hertz up, and its volume and
-            // drive laws put the defaults some 10 dB below the others.
+            // A bass amplifier: its treble shelf moves everything from a few hundred hertz up. Its volume and drive
+            // laws put its clean defaults some 5 dB below the common window, and even with its drive triode swinging
+            // between the ends of its curve it stays a few decibels below.
             ModelRow row = Row<TavSVT>(
                 "TavSVT", Character::Crunch,
                 [](TavSVT& m, float x) {
@@ -161,7 +162,8 @@ const std::vector<ModelRow>& Models() {
         [] {
             // Its reservoir is charged hard (1000 T against a load of 2 T per unit of current): it falls by a few
             // tenths of a per cent. Its tone stack is stepped by the explicit Euler rule, whose error in the
-            // kilohertz range shrinks with the rate. Saturated at its defaults, it is the loudest of the set.
+            // kilohertz range shrinks with the rate. At its defaults (mode 2) the power valves swing from end to end
+            // of their curve, which sets its level some 4 dB above the common window.
             ModelRow row =
                 Row<TavRectifierGrWk>("TavRectifierGrWk", Character::HighGain, &TavRectifierGrWk::setParamGain,
                                       &TavRectifierGrWk::setParamBass, &TavRectifierGrWk::setParamTreble, false);
@@ -169,7 +171,8 @@ const std::vector<ModelRow>& Models() {
             row.rateTolerance = 1.5;
             return row;
         }(),
-        // Its output level puts its clean defaults some 10 dB below the others.
+        // Clean at low volume, its defaults lie within the window on the sine, but on the guitar phrase they come
+        // out some 2 dB below it: any more preamplifier gain drives its splitter past 3 % distortion at low volume.
         Row<TavFender>("TavFender", Character::Clean, &TavFender::setParamVolume, &TavFender::setParamBass,
                        &TavFender::setParamTreble, false),
         // One tone knob: it stands for both bass and treble, turned the other way for the bass.
@@ -180,16 +183,14 @@ const std::vector<ModelRow>& Models() {
                 m.setParamVolBright(x);
             },
             [](TavTweedLux& m, float x) { m.setParamTone(1.0f - x); }, &TavTweedLux::setParamTone),
-        // The lead channel's drive is its gain and its volume together. On the guitar phrase its defaults come out
-        // some 12 dB below the loudest model (-26 dB rms): outside the common window until its curves are voiced
-        // again.
+        // The lead channel's drive is its gain and its volume together.
         Row<TavUeberschall>(
             "TavUeberschall", Character::HighGain,
             [](TavUeberschall& m, float x) {
                 m.setParamGain(x);
                 m.setParamVolume(x);
             },
-            &TavUeberschall::setParamBass, &TavUeberschall::setParamTreble, false),
+            &TavUeberschall::setParamBass, &TavUeberschall::setParamTreble),
     };
     return rows;
 }
