@@ -282,6 +282,21 @@ TEST_P(AmpModels, ResponseDoesNotDependOnTheSampleRate) {
     }
 }
 
+// A cabinet given before a change of rate keeps its resonances where they were.
+TEST_P(AmpModels, CabinetHoldsOverARateChange) {
+    auto level = [&](bool givenBefore, float hz) {
+        auto a = Started(GetParam());
+        if (givenBefore) a->Cabinet(0, &kCabinet0);
+        a->Base().Prepare(96000.0f, 128);
+        if (!givenBefore) a->Cabinet(0, &kCabinet0);
+        a->SetGain(0.2f);
+        a->Base().SwitchOn(false);
+        return ToneLevel(*a, hz, 0.003f, 96000.0f);
+    };
+    for (float hz : {60.0f, 240.0f, 3000.0f})
+        EXPECT_NEAR(level(true, hz), level(false, hz), 0.1) << hz << " Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),
                          [](const auto& info) { return info.param.name; });
 
