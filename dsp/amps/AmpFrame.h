@@ -204,6 +204,14 @@ private:
     float gridBias = 0.0f, kCharge = 0.0f, kLoad = 0.0f, rippleIncrement = 0.0f;
 };
 
+// Sets the switch mix's target to 1 (on) or 0 (off) and requests a glide; without smoothing the group jumps there.
+template <class Ramp>
+void SwitchMix(Ramp& ramp, int mixLane, bool on, bool smooth) {
+    ramp.SetTarget(mixLane, on ? 1.0f : 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
 // The frame of the valve models that run one ramp group over the shared power section: the switch crossfade on the
 // group's mix lane, the power-section knobs, the internal rate, and the cabinet record kept so that a change of rate
 // maps it again. A model supplies how its output bank takes a cabinet, and may refine what the Variac and the
@@ -250,8 +258,8 @@ protected:
         MapCabinet();
     }
 
-    void DoSwitchOn(bool smooth) override { SwitchTo(1.0f, smooth); }
-    void DoSwitchOff(bool smooth) override { SwitchTo(0.0f, smooth); }
+    void DoSwitchOn(bool smooth) override { SwitchMix(ramp, mix, true, smooth); }
+    void DoSwitchOff(bool smooth) override { SwitchMix(ramp, mix, false, smooth); }
 
     // Loads `cabinet` into the output bank at fs4 with the model's level and factors.
     virtual void MapCabinet() = 0;
@@ -270,12 +278,6 @@ protected:
     Oversampler4x resampler;
 
 private:
-    void SwitchTo(float target, bool smooth) {
-        ramp.SetTarget(mix, target);
-        ramp.MarkPending();
-        if (!smooth) ramp.JumpToTarget();
-    }
-
     int mix;
 };
 

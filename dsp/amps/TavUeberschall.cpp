@@ -176,15 +176,11 @@ void TavUeberschall::DoReset() {
 }
 
 void TavUeberschall::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, true, smooth);
 }
 
 void TavUeberschall::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavUeberschall::Commit(bool alwaysGlide) {
