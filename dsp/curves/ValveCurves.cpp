@@ -3,9 +3,9 @@
 // middle and last point and the steepness (per point) that sets the stage's small-signal gain; the generator fits
 // its shape through them. Two curves whose course is known in more detail are drawn through all their points.
 // Steepness 0.03 gives a triode stage a gain of about 30 about its middle; rows whose middle value lies close to
-// one end need a steeper curve to reach it. Some stages are steeper again so that their amplifiers' default levels
-// lie near the others': the lead amplifier's splitter halves (0.08), the clean amplifier's triodes (0.052) and the
-// bass amplifier's gain triode (0.1).
+// one end need a steeper curve to reach it. A few stages are steeper again so that their amplifiers' default levels
+// lie near the others': the splitter halves of TavUeberschall (0.08), the triodes of TavFender (0.052) and the gain
+// triode of TavSVT (0.1).
 
 #include "dsp/curves/CurveRows.h"
 
