@@ -69,7 +69,7 @@ protected:
     }
     // Waits until the worker has filled the queue (as the audio thread's pace allows in practice).
     void WaitForReadAhead() {
-        for (int i = 0; i < 500 && player_.GetBufferedFrames(0) < player_.GetTargetFrames(); ++i)
+        for (int i = 0; i < 500 && !player_.IsReadAheadFull(0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Plays `frames` frames in blocks of 128, as the audio thread does, into one vector per channel.
