@@ -37,8 +37,8 @@ public:
         const bool audioRuns =
             last != 0 && GP::CounterTicksToMilliseconds(last, GP::ReadPerformanceCounter()) < kAudioGoneMs;
         if (this->IsOpen() && audioRuns) {
+            fadeActive_.exchange(1); // first: an audio side that sees the direction also sees the fade on
             fadeDirection_.exchange(-1);
-            fadeActive_.exchange(1);
             for (int step = 0; step < kFadeWaitSteps && fadeDirection_.load() == -1; ++step)
                 GP::SleepMilliseconds(kFadeWaitStepMs);
             fadeDirection_.exchange(0);
@@ -58,7 +58,7 @@ public:
         if (fadeActive_.load() == 0) return;
         const int frames = block.Length();
         const int direction = fadeDirection_.load();
-        float target = gain_ + static_cast<float>(frames * direction) * fadeStep_;
+        float target = gain_ + static_cast<float>(frames * direction) * fadeStep_.load(std::memory_order_relaxed);
         if (target <= 0.0f) {
             target = 0.0f;
             int expected = -1;
@@ -73,7 +73,7 @@ public:
     }
 
     // The owner's fade speed, in gain per sample (20 / rate fades in 50 ms).
-    void SetFadeStep(float perSample) { fadeStep_ = perSample; }
+    void SetFadeStep(float perSample) { fadeStep_.store(perSample, std::memory_order_relaxed); }
     [[nodiscard]] GP::Mutex& GetLock() { return lock_; }
     [[nodiscard]] int GetFadeDirection() const { return fadeDirection_.load(); }
 
@@ -82,7 +82,7 @@ private:
     std::atomic<int> fadeActive_{0};
     std::atomic<int> fadeDirection_{0};
     std::atomic<std::int64_t> lastFade_{0}; // when the audio side last ran ApplyFade; 0: never
-    float fadeStep_ = 0.0f;                 // written by the owner
+    std::atomic<float> fadeStep_{0.0f};     // written by the owner
     float gain_ = 1.0f;                     // written by the audio side only
 };
 

@@ -567,7 +567,7 @@ TapeDeckBase::Peaks TapeDeckBase::TakePeaks() {
 
 std::int64_t TapeDeckBase::GetLength() const {
     if (recordArmed_.load() || !IsPlayerOpen()) return writer_ ? writer_->GetTrackFrames(0) : 0;
-    return player_->GetPresentedFormat().length;
+    return player_->GetStretchedLength();
 }
 
 std::u16string TapeDeckBase::FormatTime(std::int64_t frames) const {

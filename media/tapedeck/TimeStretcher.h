@@ -38,6 +38,11 @@ public:
         return presented;
     }
 
+    // The same length alone, for any thread.
+    [[nodiscard]] std::int64_t GetStretchedLength() const {
+        return std::llround(static_cast<double>(this->GetPresentedLength()) * GetEffectiveStretch());
+    }
+
 protected:
     [[nodiscard]] bool Bypassed() const noexcept {
         return !IsStretchEnabled() || (GetStretch() == 1.0f && GetPitch() == 1.0f);

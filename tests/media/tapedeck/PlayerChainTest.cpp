@@ -211,3 +211,26 @@ TEST_F(PlayerChainTest, StretchingKeepsThePitchAndShiftingKeepsTheLength) {
         player_.SetPitch(1.0f);
     }
 }
+
+TEST_F(PlayerChainTest, TenMinutesPlayInConstantMemory) {
+    // A ten-minute file played to its end: the read-ahead holds half a second, whatever the file's length.
+    constexpr std::int64_t kFrames = 10 * 60 * 44100;
+    WriteFile(folder_ / "long.wav", 1, 44100, kFrames, Counter);
+    Open("long.wav");
+    player_.GetTrack(0).play = true;
+    WaitForReadAhead(); // past the opening seek, the count of ready frames tells what a read will find
+    DSP::AudioBlock block(2, 128);
+    std::int64_t afterOneMinute = 0;
+    for (std::int64_t done = 0; done < kFrames + 128; done += 128) {
+        while (!player_.IsReadAheadFull(0) && player_.GetBufferedFrames(0) < 1024)
+            std::this_thread::yield(); // faster than real time, never faster than the worker
+        (void)player_.Read(block, 0, true);
+        if (done == 5 * 60 * 44100 - (5 * 60 * 44100) % 128) {
+            ASSERT_EQ(FrameOf(block.Channel(0)[0]), done) << "halfway, the file is where it should be";
+        }
+        if (done == 60 * 44100 - (60 * 44100) % 128) afterOneMinute = MediaTest::ResidentBytes();
+    }
+    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 2 << 20);
+    EXPECT_NEAR(player_.GetPositionFraction(0), 1.0f, 1e-6f);
+    EXPECT_TRUE(player_.Close());
+}
