@@ -230,7 +230,9 @@ TEST_F(PlayerChainTest, TenMinutesPlayInConstantMemory) {
         }
         if (done == 60 * 44100 - (60 * 44100) % 128) afterOneMinute = MediaTest::ResidentBytes();
     }
-    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 2 << 20);
+    // Nine more minutes of the file are 90 MB or more; what the path holds stays put (the margin is for the
+    // sanitizers' quarantine of freed blocks).
+    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 16 << 20);
     EXPECT_NEAR(player_.GetPositionFraction(0), 1.0f, 1e-6f);
     EXPECT_TRUE(player_.Close());
 }

@@ -349,3 +349,32 @@ TEST_F(TapeDeckTest, TransportHammeredThreads) {
     for (const std::u16string& message : host_.Messages())
         EXPECT_NE(message, MEDIA::TapeDeckBase::kTakeIncomplete);
 }
+
+TEST_F(TapeDeckTest, LinkedDecksStartAndStopInTheSameCycle) {
+    const GP::FilePath file = Path(WriteSine("sine.wav", 44100, 100.0));
+    MEDIA::TapeDeckBase second(false);
+    second.SetHost(&host_);
+    ASSERT_TRUE(second.Initialize());
+    second.Prepare(44100.0f, 128);
+    ASSERT_TRUE(deck_.LoadFile(file, false));
+    ASSERT_TRUE(second.LoadFile(file, false));
+    MEDIA::DeckLink link;
+    link.syncEnabled = true;
+    deck_.SetDeckLink(&link);
+    second.SetDeckLink(&link);
+    // Either deck's button raises the request; the first deck acts, then the second, in one audio cycle.
+    second.setPlay(true);
+    EXPECT_TRUE(second.getPlay() == false && deck_.getPlay()) << "the first deck sees the request at once";
+    deck_.HandleRequests();
+    second.HandleRequests();
+    EXPECT_FALSE(link.play.raised.load());
+    EXPECT_TRUE(deck_.getPlay());
+    EXPECT_TRUE(second.getPlay());
+    deck_.setStop(true);
+    deck_.HandleRequests();
+    second.HandleRequests();
+    EXPECT_FALSE(deck_.getPlay());
+    EXPECT_FALSE(second.getPlay());
+    deck_.SetDeckLink(nullptr);
+    second.Release();
+}

@@ -209,7 +209,9 @@ TEST(WriterChain, TenMinutesRecordInConstantMemory) {
         if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(500)); // 370 times real time
         if (done == kMinute - kMinute % 128) afterOneMinute = MediaTest::ResidentBytes();
     }
-    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 2 << 20);
+    // Nine more minutes of the take are 90 MB or more; what the path holds stays put (the margin is for the
+    // sanitizers' quarantine of freed blocks).
+    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 16 << 20);
     EXPECT_EQ(chain.GetTrackFrames(0), 10 * kMinute - 10 * kMinute % 128 + (10 * kMinute % 128 ? 128 : 0));
     EXPECT_TRUE(chain.Close());
 }
