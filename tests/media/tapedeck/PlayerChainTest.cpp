@@ -236,3 +236,47 @@ TEST_F(PlayerChainTest, TenMinutesPlayInConstantMemory) {
     EXPECT_NEAR(player_.GetPositionFraction(0), 1.0f, 1e-6f);
     EXPECT_TRUE(player_.Close());
 }
+
+TEST_F(PlayerChainTest, SettingsHammeredWhilePlayingThreads) {
+    // The audio thread reads while the GUI seeks, loops, stretches and changes the read-ahead under it.
+    WriteFile(folder_ / "count.wav", 2, 44100, 100'000, Counter);
+    Open("count.wav");
+    player_.GetTrack(0).play = true;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        DSP::AudioBlock block(2, 128);
+        while (!stop) {
+            (void)player_.Read(block, 0, true);
+            (void)player_.GetPositionFraction(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 6) {
+        case 0:
+            player_.Seek((i * 7919) % 100'000, 0);
+            break;
+        case 1:
+            player_.SetLoopStart(1000);
+            player_.SetLoopEnd(20'000 + i);
+            player_.SetLoop(i % 4 == 1);
+            break;
+        case 2:
+            player_.SetStretchEnabled(i % 4 == 2);
+            break;
+        case 3:
+            player_.SetStretch(1.0f + static_cast<float>(i % 5) / 10.0f);
+            break;
+        case 4:
+            player_.SetReadAhead(1024, 4096 * (1 + i % 3));
+            break;
+        default:
+            player_.SetPitch(i % 4 == 1 ? 1.2f : 1.0f);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(player_.Close());
+}
