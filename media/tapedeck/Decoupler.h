@@ -38,6 +38,11 @@ public:
         GP::MutexLock lock(decouplerLock_);
         const bool reopen = !tracks_.empty();
         const int tracks = static_cast<int>(tracks_.size());
+        // Playback goes on where it is heard, not where the last seek went nor where the worker had got to.
+        if (const std::int64_t heard = heardPosition_.load(); reopen && heard >= 0) {
+            this->SetSeekTarget(heard);
+            generation_.fetch_add(1, std::memory_order_acq_rel);
+        }
         if (reopen) Flush();
         blockFrames_ = blockFrames;
         target_ = targetFrames;
@@ -59,6 +64,7 @@ public:
         double source = static_cast<double>(std::max<std::int64_t>(frames, 0)) / this->GetEffectiveStretch();
         if (outer > 0) source = source * inner / outer;
         this->SetSeekTarget(static_cast<std::int64_t>(std::llround(source)));
+        heardPosition_.store(-1);
         generation_.fetch_add(1, std::memory_order_acq_rel); // after the target: a fill that sees it sees the target
         worker_.Wake();
     }
@@ -100,6 +106,7 @@ public:
             block.CopyRange(source, t.offset, filled, n);
             filled += n;
             t.offset += n;
+            if (track == 0) NoteHeard(source, t.offset);
             if (t.offset >= source.Length()) Release(t);
         }
         if (filled < frames) block.ClearRange(filled, frames - filled);
@@ -186,6 +193,16 @@ private:
         int offset = 0;
     };
 
+    // The source frame that the next frame of the block at `offset` stands for, from the stamp before it.
+    void NoteHeard(const DSP::AudioBlock& source, int offset) {
+        const DSP::PositionStamps& stamps = static_cast<const DSP::ConstAudioBlock&>(source).Stamps();
+        for (int i = stamps.Count() - 1; i >= 0; --i) {
+            if (stamps[i].offset > offset) continue;
+            heardPosition_.store(stamps[i].position + (offset - stamps[i].offset), std::memory_order_relaxed);
+            return;
+        }
+    }
+
     void Release(Track& t) {
         (void)t.free.Push(t.consuming.block);
         t.consuming = Ready{};
@@ -222,6 +239,7 @@ private:
     std::vector<std::unique_ptr<Track>> tracks_;
     Asyncer<Decoupler> worker_;
     std::atomic<std::uint32_t> generation_{0};
+    std::atomic<std::int64_t> heardPosition_{-1};    // source frame next to be heard on track 0; -1 after a seek
     std::atomic<std::uint32_t> filledGeneration_{0}; // written by the worker
     int blockFrames_ = kDefaultBlockFrames;
     int target_ = kDefaultTargetFrames;

@@ -280,3 +280,20 @@ TEST_F(PlayerChainTest, SettingsHammeredWhilePlayingThreads) {
     audio.join();
     EXPECT_TRUE(player_.Close());
 }
+
+TEST_F(PlayerChainTest, ANewReadAheadGoesOnWhereItWasHeard) {
+    // The deck sets the read-ahead on every change of the engine's rate or block size, possibly mid-play.
+    WriteFile(folder_ / "count.wav", 2, 44100, 100'000, Counter);
+    Open("count.wav");
+    player_.GetTrack(0).play = true;
+    const auto before = Play(10'240);
+    const std::int64_t next = FrameOf(before[0].back()) + 1;
+    player_.SetReadAhead(1024, 16'384);
+    const auto after = Play(12'800);
+    std::size_t first = 0;
+    while (first < after[0].size() && after[0][first] == 0.0f)
+        ++first;
+    ASSERT_LT(first, after[0].size());
+    EXPECT_EQ(FrameOf(after[0][first]), next) << "after " << first << " silent frames";
+    EXPECT_TRUE(player_.Close());
+}
