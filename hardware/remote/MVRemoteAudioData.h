@@ -10,21 +10,13 @@
 // other threads without a lock (single bytes and floats).
 
 #include "dsp/base/EffectBase.h"
+#include "hardware/interfaces/StompelManagerLink.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
 namespace MV::TAV::COMP {
-
-// Where the decoder's changes go: the foot-controller manager, by manager control index (switches 0..8, pedal 11).
-class FootControlSink {
-public:
-    virtual void SetControlFromHardware(int index, float value, bool force) = 0;
-
-protected:
-    ~FootControlSink() = default;
-};
 
 class MVRemoteAudioData final : public DSP::EffectBase {
 public:
