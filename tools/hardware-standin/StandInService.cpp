@@ -12,6 +12,7 @@
 #include "hardware/ipc/SocketFolder.h"
 #include "hardware/protocol/Protocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,16 +101,16 @@ public:
             if (::poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR) return 1;
             if (waits[0].revents != 0 && !Command()) return 0;
             if (waits[1].revents != 0) ServeMain();
-            std::size_t at = 2;
-            if (requestListener_ >= 0) {
-                if (waits[at].revents != 0) {
+            // A command or a connect may have replaced the sockets polled: serve only those still current.
+            for (std::size_t i = 2; i < waits.size(); ++i) {
+                if (waits[i].revents == 0) continue;
+                if (waits[i].fd == requestListener_) {
                     const int client = ::accept4(requestListener_, nullptr, nullptr, SOCK_CLOEXEC);
                     if (client >= 0) requestClients_.push_back(client);
+                } else if (std::find(requestClients_.begin(), requestClients_.end(), waits[i].fd) !=
+                           requestClients_.end()) {
+                    ServeRequest(waits[i].fd);
                 }
-                ++at;
-            }
-            for (std::size_t i = at; i < waits.size(); ++i) {
-                if (waits[i].revents != 0) ServeRequest(waits[i].fd);
             }
         }
     }
