@@ -37,6 +37,10 @@ public:
         std::lock_guard hold(lock_);
         hardwareActive = active;
     }
+    bool HardwareActive() const {
+        std::lock_guard hold(lock_);
+        return hardwareActive;
+    }
     void SetLED(int index, float value) {
         std::lock_guard hold(lock_);
         leds[static_cast<std::size_t>(index)] = value;
@@ -96,7 +100,7 @@ TEST(StompelInterface, SwitchesReachTheManagerAndLampsComeBackThreads) {
     pedalboard.Start();
     ASSERT_TRUE(pedalboard.controller().connected());
     ASSERT_TRUE(WaitUntil([&] { return pedalboard.IsHardwareActive(); }));
-    EXPECT_TRUE(WaitUntil([&] { return manager.hardwareActive; }));
+    EXPECT_TRUE(WaitUntil([&] { return manager.HardwareActive(); }));
 
     // Hardware switch 0 is manager control 4, switch 4 is control 0; an index beyond the table presses nothing.
     service.Send(Words({0x02734E00, 0, 0, 3, 0, 1, 4, 1, 20, 1}));
