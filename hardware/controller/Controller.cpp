@@ -332,6 +332,8 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
                 (void)ports->midi->Open(dropped);
             }
             ports->receive = std::make_unique<IPCReceivePort>(receiveName);
+            // A service that ends, or is killed, closes its end: the connection is dropped at once.
+            ports->receive->SetPeerGoneHandler(dropped);
             if (!opened || !ports->receive->Create()) {
                 lastError_.store(kErrorCommunication, std::memory_order_release);
                 Log(u"Unable to create port %1%", opened ? receiveName : sendName);
@@ -351,9 +353,14 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
                 confirm.Bytes(std::span(&end, 1));
                 const bool sent = send->Send(confirm);
                 const auto answer = confirm.ReplyU32(16);
-                if (sent && answer && *answer == kTrue && !send->dropped()) {
-                    connected_.store(true, std::memory_order_release);
-                } else {
+                bool confirmed = sent && answer && *answer == kTrue && !send->dropped();
+                if (confirmed) {
+                    // The connection may have been dropped while the confirmation was on its way.
+                    GP::MutexLock hold(connectionLock_);
+                    confirmed = ports_ != nullptr;
+                    if (confirmed) connected_.store(true, std::memory_order_release);
+                }
+                if (!confirmed) {
                     // A refused, short or missing confirmation leaves nothing connected behind.
                     lastError_.store(kErrorCommunication, std::memory_order_release);
                     Log(u"Unable to establish connection with device");
@@ -399,10 +406,18 @@ std::unique_ptr<Controller::Ports> Controller::TakePorts() {
 }
 
 void Controller::OnConnectionDropped() {
+    std::unique_ptr<Ports> ports;
+    bool wasConnected = false;
+    {
+        GP::MutexLock hold(connectionLock_);
+        ports = std::move(ports_);
+        wasConnected = connected_.exchange(false, std::memory_order_acq_rel);
+        deviceConnected_.store(false, std::memory_order_release);
+    }
+    // Both the send and the receive side may find out; the first one releases.
+    if (!ports && !wasConnected) return;
     Log(u"Connection dropped");
-    deviceConnected_.store(false, std::memory_order_release);
-    connected_.store(false, std::memory_order_release);
-    ReleasePorts(TakePorts());
+    ReleasePorts(std::move(ports));
 }
 
 void Controller::ReleasePorts(std::unique_ptr<Ports> ports) {

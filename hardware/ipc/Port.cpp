@@ -341,13 +341,17 @@ void ReceivePort::Serve() {
         }
     }
     Log(kQuietChannel, u"Connection established on port %1%", name_);
+    bool stopped = false;
     for (;;) {
         pollfd waits[2] = {{connection, POLLIN | POLLRDHUP, 0}, {wake_, POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (waits[1].revents != 0) break;
+        if (waits[1].revents != 0) {
+            stopped = true;
+            break;
+        }
         iovec part{buffer_.data(), buffer_.size()};
         msghdr header{};
         header.msg_iov = &part;
@@ -374,6 +378,7 @@ void ReceivePort::Serve() {
     }
     Log(kQuietChannel, u"Disconnecting port %1%", name_);
     ::close(connection);
+    if (!stopped && peerGone_) peerGone_();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -91,6 +91,9 @@ public:
     void Stop();
     // Closes the socket when no receive thread runs.
     void Close() noexcept;
+    // Called on the receive thread, as its last act, when the peer ended the connection (not when Stop did). Set
+    // before Start.
+    void SetPeerGoneHandler(std::function<void()> handler) { peerGone_ = std::move(handler); }
 
     [[nodiscard]] bool IsRunning() const noexcept { return thread_ != nullptr; }
     [[nodiscard]] bool IsReceiveThread() const noexcept;
@@ -112,6 +115,7 @@ private:
     std::string path_;
     GP::Mutex handlerLock_;
     MessageHandler handler_;
+    std::function<void()> peerGone_;
     std::unique_ptr<ReceiveThread> thread_;
     int wake_ = -1; // eventfd that ends the receive thread's waits
     std::atomic<pid_t> threadId_{0};

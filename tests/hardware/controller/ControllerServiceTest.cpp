@@ -232,11 +232,13 @@ TEST_F(ControllerService, AKilledServiceDropsTheConnectionThreads) {
     ASSERT_TRUE(ConnectTo(*service));
     ASSERT_TRUE(callback.WaitFor("active 1"));
     service->Kill();
-    // The next request finds the connection gone; nothing waits for the dead service.
+    // Its end of the event connection closes with it: the connection is dropped without waiting for a send.
+    for (int i = 0; i < 1000 && controller.connected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(controller.connected());
     const auto start = Clock::now();
     EXPECT_TRUE(controller.SetIndicatorFraction(1, 1.0f));
     controller.FlushIndicators();
-    EXPECT_FALSE(controller.connected());
     EXPECT_FALSE(controller.deviceConnected());
     EXPECT_EQ(controller.GetDeviceInt(0), 0);
     controller.Disconnect();
