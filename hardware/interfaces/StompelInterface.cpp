@@ -78,9 +78,11 @@ bool StompelInterface::Connect() {
 
 void StompelInterface::Start() {
     if (IsStarted()) return;
-    (void)Connect();
     stopping_.store(false, std::memory_order_release);
+    // Started before connecting: the service reports the device and the hardware state while the connection is
+    // being confirmed, and those reports must reach the manager.
     started_.store(true, std::memory_order_release);
+    (void)Connect();
     thread_ = std::make_unique<UpdateThread>(*this);
     if (!thread_->Start(controller_->deviceCode() == MHL2::kStompel3DeviceCode ? "Stompel3UpdateThread"
                                                                                : "StompelUpdateThread",
