@@ -82,8 +82,8 @@ protected:
     }
 
     // Runs the seconds in control-step blocks; the tone on the left, the guitar on the right.
-    void Run(double seconds) {
-        const int blocks = static_cast<int>(seconds * kRate / kBlock);
+    void Run(double seconds) { RunBlocks(static_cast<int>(seconds * kRate / kBlock)); }
+    void RunBlocks(int blocks) {
         std::vector<float> left(kBlock), right(kBlock), out0(kBlock), out1(kBlock);
         for (int b = 0; b < blocks; ++b) {
             for (int n = 0; n < kBlock; ++n) {
@@ -152,6 +152,25 @@ TEST_F(RemoteDecoder, LosingTheToneReleasesHeldSwitchesAndCentresThePedal) {
     EXPECT_FALSE(decoder.switchState(1));
     EXPECT_EQ(recorder.Last(5), 0.0f); // not left pressed in the manager
     EXPECT_EQ(recorder.Last(11), 0.5f);
+}
+
+TEST_F(RemoteDecoder, AfterAGapThePedalHoldsStill) {
+    Run(3.0);
+    ASSERT_TRUE(decoder.controlLeft());
+    const float before = decoder.pedal();
+    synth.pedalRatio = 0.9f;
+    // Samples went by unprocessed: the next piece says so.
+    std::vector<float> left(kBlock), right(kBlock), out0(kBlock), out1(kBlock);
+    for (int n = 0; n < kBlock; ++n)
+        left[n] = synth.Next();
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {out0.data(), out1.data()};
+    decoder.Process(in, 2, out, kBlock, 1000);
+    decoder.ProcessControl();
+    RunBlocks(170); // 171 of the 172 steps held
+    EXPECT_EQ(decoder.pedal(), before);
+    Run(0.3);
+    EXPECT_NEAR(decoder.pedal(), 1.0f - (0.9f - 0.032f) * 0.92f, 0.03f);
 }
 
 TEST_F(RemoteDecoder, ChannelsFollowTheSetting) {
