@@ -267,7 +267,7 @@ float Stompel3Interface::GetCodeValue(int code) const {
 
 float Stompel3Interface::GetIndicatorCache(int index) const {
     if (index < 0 || index >= kManagerControlCount) return 0.0f;
-    GP::MutexLock hold(const_cast<GP::Mutex&>(cacheLock_));
+    GP::MutexLock hold(cacheLock_);
     return cache_[static_cast<std::size_t>(index)];
 }
 
@@ -353,7 +353,7 @@ float Stompel2Interface::MapPedal(float input) noexcept {
 float Stompel2Interface::GetCodeValue(int code) const {
     static constexpr int kLamp[10] = {0, 1, 2, 4, 5, 6, -1, -1, -1, 8};
     if (code < 0 || code > 9 || kLamp[code] < 0) return 0.0f;
-    GP::MutexLock hold(const_cast<GP::Mutex&>(cacheLock_));
+    GP::MutexLock hold(cacheLock_);
     return cache_[static_cast<std::size_t>(kLamp[code])];
 }
 

@@ -98,7 +98,7 @@ protected:
     std::atomic<bool> hardwareActive_{false};
     std::atomic<float> blocksPerSecond_{1.0f};
     std::atomic<float> decay_{0.0f};
-    GP::Mutex cacheLock_; // the caches and lamp levels, shared by the update and receive threads
+    mutable GP::Mutex cacheLock_; // the caches and lamp levels, shared by the update and receive threads
 
 private:
     class UpdateThread;
