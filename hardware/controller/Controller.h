@@ -27,7 +27,7 @@ constexpr std::uint32_t kInterfaceBuild = 0x70001;
 bool InitMHL2(std::uint32_t interfaceVersion, std::uint32_t build);
 
 // Starts the hardware service when it does not answer. The service belongs to its maker and is started by the
-// user's session; a starter can be installed (the tests start their stand-in service). Without one, false.
+// user's login; a starter can be installed (the tests start their stand-in service). Without one, false.
 using ServiceStarter = std::function<bool()>;
 void SetHardwareServiceStarter(ServiceStarter starter);
 [[nodiscard]] bool StartHardwareService();
