@@ -53,6 +53,8 @@ void MultiStepEnvelopeAudioData::OnTempo(double bpm) {
 void MultiStepEnvelopeAudioData::doTrigger(bool on) {
     if (on == gate) return;
     gate = on;
+    // A trigger that comes with new points (the first block after a change) runs the new points.
+    TakeHandOver();
     const SegmentSet& set = Active();
     if (on) {
         framesSinceTrigger = 0;
@@ -68,7 +70,9 @@ void MultiStepEnvelopeAudioData::doTrigger(bool on) {
 
 void MultiStepEnvelopeAudioData::setRespectRelease(bool on) {
     respectRelease = on;
-    if (on && loopOn && nextIndex >= loopStart + 1 && nextIndex <= loopEnd) {
+    // Only a released gate leaves the loop: the same value written again while a note is held (a chain rebuilt,
+    // a state reapplied) must not cut the note short.
+    if (on && !gate && loopOn && nextIndex >= loopStart + 1 && nextIndex <= loopEnd) {
         nextIndex = loopEnd + 1;
         blocksRemaining = 0;
     }
