@@ -7,7 +7,7 @@ namespace MV::TAV::COMP {
 
 // LFO, Envelope, Step Sequencer, Analog Sequencer, Input Level.
 void RegisterModifiers(DB::ComponentsDatabase& registry);
-// The hidden tools every rack creates for itself: the amp analyser.
+// The hidden tools every rack creates for itself: the tuner and the amp analyser.
 void RegisterHiddenTools(DB::ComponentsDatabase& registry);
 
 } // namespace MV::TAV::COMP

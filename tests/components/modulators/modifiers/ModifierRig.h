@@ -11,6 +11,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -44,6 +45,10 @@ public:
             b.assign(kBlock, 0.0f);
         for (auto& b : scratchStore)
             scratch.buffers.push_back(b.data());
+        for (auto& b : clickStore)
+            b.assign(kBlock, 0.0f);
+        for (auto& b : clickStore)
+            click.buffers.push_back(b.data());
     }
     ~ModifierRig() {
         for (Component* c = Rack().GetFirst(); c != nullptr; c = c->next)
@@ -95,7 +100,21 @@ public:
         }
         RunBlock();
     }
+    // One control step of the given channels.
+    void StepBlock(const std::vector<float>& left, const std::vector<float>& right) {
+        input[0] = left;
+        input[1] = right;
+        RunBlock();
+    }
     [[nodiscard]] const std::vector<float>& Output(int channel) const { return input[channel]; }
+    // The largest sample written into the click block during the last step.
+    [[nodiscard]] float ClickPeak() const {
+        float peak = 0.0f;
+        for (const auto& channel : clickStore)
+            for (float v : channel)
+                peak = std::max(peak, std::fabs(v));
+        return peak;
+    }
 
     static float Value(const Component* c) { return c->GetAudio()->GetModulators().front()->value.load(); }
 
@@ -114,9 +133,14 @@ private:
         for (Component* c = Rack().GetFirst(); c != nullptr; c = c->next)
             if (c->GetAudio() != nullptr) c->GetAudio()->RunControl();
         Modulation().ApplyModulation();
+        for (auto& b : clickStore)
+            std::fill(b.begin(), b.end(), 0.0f);
         float* io[2] = {input[0].data(), input[1].data()};
-        for (Component* c = Rack().GetFirst(); c != nullptr; c = c->next)
-            if (c->GetAudio() != nullptr && !IsStage(c->GetTypeId())) c->GetAudio()->RunProcess(io, 2, kBlock, scratch);
+        for (Component* c = Rack().GetFirst(); c != nullptr; c = c->next) {
+            ComponentAudioBase* unit = c->GetAudio();
+            if (unit != nullptr && !IsStage(c->GetTypeId()))
+                unit->RunProcess(io, 2, kBlock, unit->TakesClickBlock() ? click : scratch);
+        }
         frame += kBlock;
         if (transport.Playing()) transport.SetPosition(transport.position + kBlock / kRate * transport.tempo / 60.0);
     }
@@ -127,6 +151,8 @@ private:
     std::vector<float> input[2];
     std::vector<float> scratchStore[4];
     AudioBufferSet scratch;
+    std::vector<float> clickStore[2];
+    AudioBufferSet click;
     long frame = 0;
 };
 
