@@ -49,6 +49,8 @@ void TunerComponentAU::ProcessTuner(ComponentAudioBase& unit, float* const* io, 
 }
 
 TunerComponent::TunerComponent() {
+    SetInitialViewMode(ViewMode::Big);
+    KeepViewModeAsStored();
     SetVisible(false);
 }
 

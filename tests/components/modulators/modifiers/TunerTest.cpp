@@ -105,6 +105,10 @@ TEST_F(TunerTest, SilentModeMutesTheChainWhileTheTunerStillHears) {
 }
 
 TEST_F(TunerTest, ItsModeIsStoredWithItEvenAmongOtherComponents) {
+    EXPECT_EQ(tuner->GetViewMode(), ViewMode::Big);
+    EXPECT_EQ(tuner->GetStoredViewMode(), ViewMode::Big);
+    EXPECT_FALSE(tuner->HasPowerSwitch());
+    EXPECT_FALSE(tuner->AcceptsPredecessor(nullptr));
     static_cast<TunerComponent*>(tuner)->SetMode(5);
     GP::XmlDocument doc;
     ASSERT_TRUE(doc.Create("rack"));
