@@ -6,6 +6,7 @@
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
+#include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
@@ -62,6 +63,7 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
     }
     for (const BuiltInClass& c : kBuiltInClasses)
         RegisterControlClass(c.name, c.factory);
+    DETAIL::ScrollablePane::InstallLibraryTemplate(true);
     gInitialised = true;
     return true;
 }
@@ -69,6 +71,7 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
 void ExitMGL() {
     ClearFormClassRegistry();
     ClearControlClassRegistry();
+    DETAIL::ScrollablePane::InstallLibraryTemplate(false);
     if (gHoldsRegionPool) GP::ReleaseRegionAllocator();
     gHoldsRegionPool = false;
     gInitialised = false;
