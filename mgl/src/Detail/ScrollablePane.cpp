@@ -816,8 +816,36 @@ bool ScrollablePane::ReadFromStream(GP::Stream& stream) {
     std::int32_t version = 0;
     io.Int32(version);
     if (!io.Good() || version != kRecordVersion) return false;
-    DescribeSettings(io);
-    return io.Good();
+    // Read aside, so that a damaged record leaves the look as it was.
+    TemplatePane read;
+    read.DescribeSettings(io);
+    if (!io.Good()) return false;
+    for (std::size_t i = 0; i < kPanePartCount; ++i) {
+        (void)items_[i].SetPictureId(read.items_[i].GetPictureId());
+        items_[i].SetKind(read.items_[i].GetKind());
+        items_[i].SetColour(read.items_[i].GetColour());
+    }
+    SetScrollBarThickness(read.GetThickness());
+    buttonGap_ = read.buttonGap_;
+    thumbInsetAlong_ = read.thumbInsetAlong_;
+    thumbInsetAcross_ = read.thumbInsetAcross_;
+    barPadLeft_ = read.barPadLeft_;
+    barPadTop_ = read.barPadTop_;
+    barPadRight_ = read.barPadRight_;
+    barPadBottom_ = read.barPadBottom_;
+    marginLeft_ = read.marginLeft_;
+    marginTop_ = read.marginTop_;
+    marginRight_ = read.marginRight_;
+    marginBottom_ = read.marginBottom_;
+    insetLeft_ = read.insetLeft_;
+    insetTop_ = read.insetTop_;
+    insetRight_ = read.insetRight_;
+    insetBottom_ = read.insetBottom_;
+    buttonMode_ = read.buttonMode_;
+    verticalBarMode_ = read.verticalBarMode_;
+    horizontalBarMode_ = read.horizontalBarMode_;
+    cornerMode_ = read.cornerMode_;
+    return true;
 }
 
 bool ScrollablePane::WriteToStream(GP::Stream& stream) {

@@ -167,7 +167,7 @@ public:
     // True when the pane used the event.
     bool HandleEvent(std::uint32_t code, void* data);
     // Int32 version 1, the nine part items, thickness, gap, thumb insets, paddings, margins, content insets,
-    // button mode, both bar modes and corner mode. Any other version fails the read.
+    // button mode, both bar modes and corner mode. Any other version fails the read; a failed read changes nothing.
     [[nodiscard]] bool ReadFromStream(GP::Stream& stream);
     // Refuses (false, nothing written) for target library versions whose format has no pane record.
     [[nodiscard]] bool WriteToStream(GP::Stream& stream);

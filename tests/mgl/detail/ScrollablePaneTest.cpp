@@ -286,6 +286,7 @@ TEST(ScrollablePane, RecordMatchesItsFormatAndSurvivesWriteReadWrite) {
     EXPECT_FALSE(ReadInto(read, wrongVersion));
     const std::vector<unsigned char> truncated(expected.data.begin(), expected.data.end() - 3);
     EXPECT_FALSE(ReadInto(read, truncated));
+    EXPECT_EQ(Written(read), written); // a damaged record changes nothing
 }
 
 TEST(ScrollablePane, LibraryDefaultsCopyTheTemplateLook) {
