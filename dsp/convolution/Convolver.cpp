@@ -54,8 +54,7 @@ struct Convolver::Stage {
     void InverseUnits(int from, int to);
     template <bool kForwardDirection>
     void Butterflies(int h, int first, int last);
-    template <bool kForwardDirection>
-    void FourPointGroups(int first, int last);
+    void FirstTwoPasses(int first, int last);
     void OutputUnits(int from, int to, float* ring, int mask);
 };
 
@@ -117,18 +116,18 @@ void Convolver::Stage::Build(int size, int count, int firstTap) {
     sumRe.assign(n, 0.0f);
     sumIm.assign(n, 0.0f);
 
-    // A unit is four butterflies of a pass, four bins of the split, the products or the unsplit, or eight samples
-    // of the window or the output.
+    // A unit is four butterflies of a pass, four bins of the split, the products or the unsplit, or a group of four
+    // positions of the window or the output with the two passes run beside it.
     phaseUnits[kLoad] = N / 4;
-    phaseUnits[kForward] = passes * N / 8;
+    phaseUnits[kForward] = (passes - 2) * N / 8;
     phaseUnits[kSplit] = N / 4;
     phaseUnits[kMultiply] = N / 4;
     phaseUnits[kUnsplit] = N / 4;
-    phaseUnits[kInverse] = passes * N / 8;
-    phaseUnits[kOutput] = N / 8;
+    phaseUnits[kInverse] = (passes - 2) * N / 8;
+    phaseUnits[kOutput] = N / 4;
     for (int& cost : phaseCost)
         cost = 1;
-    phaseCost[kSplit] = phaseCost[kUnsplit] = 2;
+    phaseCost[kLoad] = phaseCost[kSplit] = phaseCost[kUnsplit] = 2;
     phaseCost[kMultiply] = M;
     int total = 0;
     for (int p = 0; p < kPhaseCount; ++p)
@@ -194,29 +193,26 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
 }
 
 // The window of the last 2N input samples, even samples to the real parts and odd ones to the imaginary parts, at
-// the bit-reversed positions the forward passes start from.
+// the bit-reversed positions the forward passes start from. Unit g loads positions 4g .. 4g + 3 and runs them
+// through the first two passes at once.
 void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask) {
     const std::int64_t first = jobStart - 2 * static_cast<std::int64_t>(N);
     float* re = workRe.data();
     float* im = workIm.data();
     const int* r = reversed.data();
-    for (int n = 4 * from; n < 4 * to; ++n) {
-        re[r[n]] = ring[(first + 2 * n) & mask];
-        im[r[n]] = ring[(first + 2 * n + 1) & mask];
+    for (int p = 4 * from; p < 4 * to; ++p) {
+        re[p] = ring[(first + 2 * r[p]) & mask];
+        im[p] = ring[(first + 2 * r[p] + 1) & mask];
     }
+    FirstTwoPasses(from, to);
 }
 
-// Units [0, N/4): the first two passes together, a 4-point transform per unit; then unit u of pass p (p >= 2):
-// butterflies 4u .. 4u + 3 of the pass whose half-size is 1 << p.
+// Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
+// half-size is 1 << p.
 void Convolver::Stage::ForwardUnits(int from, int to) {
     const int perPass = N / 8;
-    const int fused = 2 * perPass;
-    if (from < fused) {
-        FourPointGroups<true>(from, std::min(to, fused));
-        from = std::min(to, fused);
-    }
     while (from < to) {
-        const int pass = from / perPass;
+        const int pass = 2 + from / perPass;
         const int first = from % perPass;
         const int last = std::min(perPass, first + (to - from));
         Butterflies<true>(1 << pass, 4 * first, 4 * last);
@@ -224,35 +220,21 @@ void Convolver::Stage::ForwardUnits(int from, int to) {
     }
 }
 
-// Groups [first, last) of four values through the passes of half-size 1 and 2: forward by decimation in time
-// (from bit-reversed order), or, for the inverse, through half-size 2 and 1 by decimation in frequency with the
-// conjugate twiddle (into bit-reversed order).
-template <bool kForwardDirection>
-void Convolver::Stage::FourPointGroups(int first, int last) {
+// Groups [first, last) of four values, in bit-reversed order, through the forward passes of half-size 1 and 2.
+void Convolver::Stage::FirstTwoPasses(int first, int last) {
     float* re = workRe.data();
     float* im = workIm.data();
     for (int g = first; g < last; ++g) {
         float* r = re + 4 * g;
         float* i = im + 4 * g;
-        if constexpr (kForwardDirection) {
-            const float a0r = r[0] + r[1], a0i = i[0] + i[1];
-            const float a1r = r[0] - r[1], a1i = i[0] - i[1];
-            const float a2r = r[2] + r[3], a2i = i[2] + i[3];
-            const float tr = i[2] - i[3], ti = r[3] - r[2]; // (x2 - x3) times -i
-            r[0] = a0r + a2r, i[0] = a0i + a2i;
-            r[2] = a0r - a2r, i[2] = a0i - a2i;
-            r[1] = a1r + tr, i[1] = a1i + ti;
-            r[3] = a1r - tr, i[3] = a1i - ti;
-        } else {
-            const float b0r = r[0] + r[2], b0i = i[0] + i[2];
-            const float b2r = r[0] - r[2], b2i = i[0] - i[2];
-            const float b1r = r[1] + r[3], b1i = i[1] + i[3];
-            const float b3r = i[3] - i[1], b3i = r[1] - r[3]; // (x1 - x3) times i
-            r[0] = b0r + b1r, i[0] = b0i + b1i;
-            r[1] = b0r - b1r, i[1] = b0i - b1i;
-            r[2] = b2r + b3r, i[2] = b2i + b3i;
-            r[3] = b2r - b3r, i[3] = b2i - b3i;
-        }
+        const float a0r = r[0] + r[1], a0i = i[0] + i[1];
+        const float a1r = r[0] - r[1], a1i = i[0] - i[1];
+        const float a2r = r[2] + r[3], a2i = i[2] + i[3];
+        const float tr = i[2] - i[3], ti = r[3] - r[2]; // (x2 - x3) times -i
+        r[0] = a0r + a2r, i[0] = a0i + a2i;
+        r[2] = a0r - a2r, i[2] = a0i - a2i;
+        r[1] = a1r + tr, i[1] = a1i + ti;
+        r[3] = a1r - tr, i[3] = a1i - ti;
     }
 }
 
@@ -368,45 +350,51 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
     }
 }
 
-// Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1); the last two passes run
-// together, a 4-point transform per unit.
+// Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1), down to half-size 4; the
+// last two passes run with the output.
 void Convolver::Stage::InverseUnits(int from, int to) {
     const int perPass = N / 8;
-    const int fused = (passes - 2) * perPass;
     while (from < to) {
-        if (from >= fused) {
-            FourPointGroups<false>(from - fused, to - fused);
-            return;
-        }
         const int pass = from / perPass;
         const int first = from % perPass;
-        const int last = std::min(perPass, first + (std::min(to, fused) - from));
+        const int last = std::min(perPass, first + (to - from));
         Butterflies<false>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
     }
 }
 
-// The valid second half of the overlap-save result, read from its bit-reversed positions and added to the output
-// ring where the stage's taps land.
+// The valid second half of the overlap-save result added to the output ring where the stage's taps land. Unit g
+// runs positions 4g .. 4g + 3 through the inverse passes of half-size 2 and 1 (the conjugate twiddle is i). Of the
+// four, the odd positions are the bit-reversed places of samples N/2 .. N - 1, the valid ones; the even two are
+// not formed.
 void Convolver::Stage::OutputUnits(int from, int to, float* ring, int mask) {
     const std::int64_t block = jobStart / N - 1;
     const std::int64_t base = block * N + start - N;
     const float* re = workRe.data();
     const float* im = workIm.data();
-    const int* r = reversed.data();
-    for (int n = N / 2 + 4 * from; n < N / 2 + 4 * to; ++n) {
-        ring[(base + 2 * n) & mask] += re[r[n]];
-        ring[(base + 2 * n + 1) & mask] += im[r[n]];
+    const int* rev = reversed.data();
+    for (int g = from; g < to; ++g) {
+        const float* r = re + 4 * g;
+        const float* i = im + 4 * g;
+        const float b0r = r[0] + r[2], b0i = i[0] + i[2];
+        const float b2r = r[0] - r[2], b2i = i[0] - i[2];
+        const float b1r = r[1] + r[3], b1i = i[1] + i[3];
+        const float b3r = i[3] - i[1], b3i = r[1] - r[3]; // (x1 - x3) times i
+        const std::int64_t n1 = base + 2 * rev[4 * g + 1], n3 = base + 2 * rev[4 * g + 3];
+        ring[n1 & mask] += b0r - b1r;
+        ring[(n1 + 1) & mask] += b0i - b1i;
+        ring[n3 & mask] += b2r - b3r;
+        ring[(n3 + 1) & mask] += b2i - b3i;
     }
 }
 
-// The spectrum of one partition of the impulse, scaled by 1/N for the gain of the inverse passes.
 void Convolver::Stage::LoadPartition(const float* samples, int count, int partition) {
     std::fill(workRe.begin(), workRe.end(), 0.0f);
     std::fill(workIm.begin(), workIm.end(), 0.0f);
     for (int t = 0; t < count && t < 2 * N; ++t)
         (t % 2 == 0 ? workRe : workIm)[static_cast<std::size_t>(reversed[static_cast<std::size_t>(t / 2)])] =
             samples[t];
+    FirstTwoPasses(0, N / 4);
     ForwardUnits(0, phaseUnits[kForward]);
     float* re = impulseRe.data() + 4 * partition;
     float* im = impulseIm.data() + 4 * partition;
