@@ -506,7 +506,8 @@ private:
                 cairo_line_to(cr, c, s * 0.78);
             }
             cairo_stroke(cr);
-        } else if (shape == "gear") {
+        } else {
+            // A gear; the theme table admits no other shape.
             for (int i = 0; i < 8; ++i) {
                 const double a = i * kPi / 4;
                 cairo_move_to(cr, c + std::cos(a) * s * 0.22, c + std::sin(a) * s * 0.22);
@@ -515,10 +516,6 @@ private:
             cairo_stroke(cr);
             cairo_arc(cr, c, c, s * 0.24, 0, 2 * kPi);
             cairo_stroke(cr);
-        } else {
-            // A dot: the shape every other icon name falls back to is plainly not one of them.
-            cairo_arc(cr, c, c, s * 0.2, 0, 2 * kPi);
-            cairo_fill(cr);
         }
     }
 

@@ -214,6 +214,7 @@ TEST(ThemeTable, RejectsWhatWouldDrawBadly) {
         {"knob 1 a 0 cap\n", "theme.txt:1: a picture is 1 to 4096"},
         {"colour t ffffff\nfont 1 label serif 12 t\n", "theme.txt:2: unknown face serif"},
         {"dial 1 a 64\n", "theme.txt:1: unknown row kind dial"},
+        {"knob 1 a 64 dome\n", "theme.txt:1: a knob is one of: cap, ring"},
     };
     for (const auto& c : cases) {
         Theme theme;

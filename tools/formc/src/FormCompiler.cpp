@@ -422,6 +422,8 @@ private:
         sel.SetWrap(s.Flag("wrap"));
         const bool horizontal = s.Flag("horizontal");
         sel.SetVertical(!horizontal);
+        // A fader handle has a disabled frame; a knob keeps showing its value while disabled.
+        sel.SetDisabledFrame(!knob);
         if (!knob && !size) throw TableError(item.line, "a fader needs size=W,H for its travel");
         if (!knob && size) {
             // The handle fills the fader across its travel.

@@ -50,6 +50,31 @@ void Need(const TableLine& line, std::size_t words, const char* form) {
     if (line.words.size() != words) throw TableError(line, std::string("expected: ") + form);
 }
 
+// The variants the skin painter knows; any other word is a mistake in the table.
+void CheckStyle(const PictureRow& row) {
+    const auto allow = [&](std::initializer_list<const char*> styles) {
+        for (const char* s : styles)
+            if (row.style == s) return;
+        std::string all;
+        for (const char* s : styles)
+            all += all.empty() ? std::string(s) : std::string(", ") + s;
+        throw TableError(row.line, "a " + row.line.words[0] + " is one of: " + all);
+    };
+    switch (row.kind) {
+    case PictureKind::Knob:
+        allow({"cap", "ring"});
+        break;
+    case PictureKind::Icon:
+        allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear"});
+        break;
+    case PictureKind::Plate:
+        allow({"", "flat"});
+        break;
+    default:
+        if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);
+    }
+}
+
 } // namespace
 
 void Theme::Load(const std::vector<TableLine>& lines) {
@@ -125,6 +150,7 @@ void Theme::Load(const std::vector<TableLine>& lines) {
                 throw TableError(line, "unknown colour " + word);
             }
         }
+        CheckStyle(row);
         row.frames = FramesOf(row.kind);
         claim(line, pictureIds, row.id, row.name);
         pictures_.push_back(std::move(row));
