@@ -465,12 +465,12 @@ private:
         cairo_stroke(cr);
     }
 
-    void Icon(cairo_t* cr, double size, bool hover) {
+    void Icon(cairo_t* cr, double size, bool lit) {
         const double c = size / 2, s = size;
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_width(cr, std::max(1.5, s / 10));
-        Set(cr, hover ? C("accent") : C("text"));
+        Set(cr, lit ? C("accent") : C("text"));
         const std::string& shape = row_.style;
         if (shape == "power") {
             cairo_arc(cr, c, c + s * 0.04, s * 0.32, -kPi / 2 + 0.7, 1.5 * kPi - 0.7);

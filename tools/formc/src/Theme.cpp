@@ -36,7 +36,7 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::Fader:       // normal, disabled
     case PictureKind::Meter:       // unlit, lit
     case PictureKind::ScrollThumb: // normal, hover
-    case PictureKind::Icon:
+    case PictureKind::Icon:        // normal, lit
         return 2;
     case PictureKind::Track:
     case PictureKind::ScrollTrack:
@@ -64,7 +64,7 @@ void CheckStyle(const PictureRow& row) {
     case PictureKind::Knob:
         allow({"cap", "ring"});
         break;
-    case PictureKind::Icon:
+    case PictureKind::Icon: // normal, lit
         allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear"});
         break;
     case PictureKind::Plate:
