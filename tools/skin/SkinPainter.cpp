@@ -301,7 +301,18 @@ private:
             cairo_line_to(cr, w - inset - r, inset + 1.5);
             cairo_stroke(cr);
         }
-        if (s.on) {
+        if (row_.style == "menu") {
+            // A drop-down: a chevron at the right end, the same whether its menu's entry is on or not.
+            const double cx = w - h * 0.55, cy = h / 2 - 0.5, a = std::max(2.5, h * 0.13);
+            cairo_set_line_width(cr, 1.6);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            Set(cr, s.hover ? C("accent") : C("text.dim"));
+            cairo_move_to(cr, cx - a, cy - a * 0.5);
+            cairo_line_to(cr, cx, cy + a * 0.5);
+            cairo_line_to(cr, cx + a, cy - a * 0.5);
+            cairo_stroke(cr);
+        } else if (s.on) {
             const double barW = std::min(w * 0.5, 28.0), y = inset + 3.5;
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_width(cr, 2);

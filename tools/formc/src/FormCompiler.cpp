@@ -379,6 +379,10 @@ private:
             sw.GetItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
             (void)sw.GetItem().SetColour(ToColour(*s.LineOf("colour"), *colour));
         }
+        if (auto insets = s.Pair("insets")) {
+            sw.GetItem().SetTextInsetLeft(static_cast<std::int32_t>(insets->first));
+            sw.GetItem().SetTextInsetRight(static_cast<std::int32_t>(insets->second));
+        }
         sw.SetToggle(s.Flag("toggle"));
         if (Setting* mode = s.Take("mode"))
             sw.SetMode(Choose<MGL::SwitchMode>(*mode, {{"plain", MGL::SwitchMode::Plain},

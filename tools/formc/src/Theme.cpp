@@ -64,11 +64,14 @@ void CheckStyle(const PictureRow& row) {
     case PictureKind::Knob:
         allow({"cap", "ring"});
         break;
-    case PictureKind::Icon: // normal, lit
+    case PictureKind::Icon:
         allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear"});
         break;
     case PictureKind::Plate:
         allow({"", "flat"});
+        break;
+    case PictureKind::Button:
+        allow({"", "menu"});
         break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);
