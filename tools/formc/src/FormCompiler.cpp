@@ -128,6 +128,7 @@ struct Item {
     GP::Rect bounds{};
     bool placed = false;
     std::optional<std::string> caption;
+    std::optional<std::int32_t> captionTop; // a row puts all its captions on one line
 };
 
 enum class GroupKind { Row, Grid };
@@ -476,6 +477,7 @@ private:
                     const std::int32_t w = item.bounds.Width(), h = item.bounds.Height();
                     const std::int32_t top = g.y + (height - h) / 2;
                     item.bounds = {x, top, x + w, top + h};
+                    item.captionTop = g.y + height + kCaptionGap;
                     x += w + g.gap;
                 }
                 continue;
@@ -508,7 +510,7 @@ private:
         (void)label->GetItem().SetAlignment(MGL::DETAIL::HorizontalAlign::Centre, MGL::DETAIL::VerticalAlign::Top);
         const std::int32_t width = std::max(item.bounds.Width() + 24, 64);
         const std::int32_t left = item.bounds.left + item.bounds.Width() / 2 - width / 2;
-        const std::int32_t top = item.bounds.bottom + kCaptionGap;
+        const std::int32_t top = item.captionTop.value_or(item.bounds.bottom + kCaptionGap);
         label->SetBounds({left, top, left + width, top + font->pixels + 6});
         return label;
     }

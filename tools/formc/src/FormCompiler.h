@@ -8,7 +8,8 @@
 //   style NAME CLASS|STYLE [key=value ...]                          names a class with settings
 //   CLASS|STYLE ID [key=value ...]                                  one control; later settings win
 //   row at=X,Y [gap=N] ... end / grid at=X,Y columns=N cell=W,H ... end  place the controls inside them
-// A control's size comes from its picture unless size=W,H is given; caption=TEXT puts a label (id + 1000) below.
+// A control's size comes from its picture unless size=W,H is given; caption=TEXT puts a label (id + 1000) below it
+// (in a row, every caption on one line under the tallest control).
 
 #include "tools/formc/src/Theme.h"
 
