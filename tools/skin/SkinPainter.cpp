@@ -390,8 +390,8 @@ private:
     // A slot sunk into the plate: dark inside, shadowed on top, lit on the lower edge. Stretched along its length,
     // so its ends and shading stay inside the fixed border.
     void Slot(cairo_t* cr, double w, double h) {
-        const double border = std::max(1, row_.fixedBorder);
-        const double r = std::min(border, w / 2);
+        const double border = std::max(2, row_.fixedBorder);
+        const double r = std::min(border - 1, w / 2);
         RoundedRect(cr, 0, 0, w, h, r);
         Set(cr, {1, 1, 1, 0.08});
         cairo_fill(cr);
