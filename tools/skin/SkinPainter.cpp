@@ -364,13 +364,17 @@ private:
         cairo_fill(cr);
     }
 
+    // A fader cap, lit from above, with a groove across its middle and an accent line in it. A cap taller than wide
+    // belongs to a horizontal fader and has its line upright.
     void FaderHandle(cairo_t* cr, double w, double h, bool disabled) {
+        const bool upright = h > w;
         cairo_push_group(cr);
         Set(cr, {0, 0, 0, 0.5});
         RoundedRect(cr, 1, 2, w - 2, h - 2, 3);
         cairo_fill(cr);
         RoundedRect(cr, 1, 1, w - 2, h - 3, 3);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, h - 2);
+        cairo_pattern_t* p =
+            upright ? cairo_pattern_create_linear(1, 0, w - 2, 0) : cairo_pattern_create_linear(0, 1, 0, h - 2);
         Stop(p, 0, Shade(C("metal"), 0.35));
         Stop(p, 0.48, Shade(C("metal"), -0.1));
         Stop(p, 0.52, Shade(C("metal"), -0.3));
@@ -380,8 +384,13 @@ private:
         cairo_pattern_destroy(p);
         cairo_set_line_width(cr, 2);
         Set(cr, C("accent"));
-        cairo_move_to(cr, 4, h / 2 - 0.5);
-        cairo_line_to(cr, w - 4, h / 2 - 0.5);
+        if (upright) {
+            cairo_move_to(cr, w / 2, 4);
+            cairo_line_to(cr, w / 2, h - 5);
+        } else {
+            cairo_move_to(cr, 4, h / 2 - 0.5);
+            cairo_line_to(cr, w - 4, h / 2 - 0.5);
+        }
         cairo_stroke(cr);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, disabled ? 0.4 : 1.0);
