@@ -162,6 +162,9 @@ TEST_F(FormCompilerTest, MistakesAreNamedByFileAndLine) {
         {"form 1 size=100,100\nSwitch 2 at=0,0 picture=toggle mode=sticky", "pedal.form:2: expected one of"},
         {"form 1 size=100,100\nSelector 2 at=80,80 picture=knob.large", "pedal.form:2: the control lies outside"},
         {"Label 2 at=0,0 size=10,10", "pedal.form:1: a control before its form"},
+        {"form 1 size=100,100\nSelector 2 at=0,0 picture=knob.large steps=0", "pedal.form:2: steps is 1 to"},
+        {"form 1 size=100,100\nLabel 2 at=0,0 size=10,10 layer=-1", "pedal.form:2: layer is 0 to 6"},
+        {"form 1 size=100,100\nLabel 2 at=0.5,0 size=1e12,10", "pedal.form:2: at takes whole numbers"},
         {"form 1 size=100,100\nLabel 2 at=0,0 text=\"open", "pedal.form:2: unclosed quote"},
     };
     for (const auto& c : cases) {

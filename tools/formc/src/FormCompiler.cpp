@@ -15,6 +15,7 @@
 #include "gp/text/Convert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ namespace {
 // step would make every knob a two-position switch.
 constexpr std::uint32_t kContinuousSteps = 1000;
 constexpr std::int32_t kCaptionGap = 4;
+// No form is larger than this on either side.
+constexpr std::int32_t kMaxPixels = 16384;
+constexpr std::int32_t kMaxSteps = 1 << 20;
 
 std::vector<unsigned char> BytesOf(GP::MemoryStream& stream) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(stream.GetMemoryStorage().Tell()));
@@ -102,6 +106,26 @@ public:
         if (s == nullptr) return std::nullopt;
         return ToPair(s->line, s->value);
     }
+    // A whole number in [low, high]: counts, ids, pixels.
+    std::optional<std::int32_t> Whole(const std::string& key, std::int32_t low, std::int32_t high) {
+        Setting* s = Take(key);
+        if (s == nullptr) return std::nullopt;
+        const std::int32_t v = ToInt(s->line, s->value);
+        if (v < low || v > high)
+            throw TableError(s->line, key + " is " + std::to_string(low) + " to " + std::to_string(high));
+        return v;
+    }
+    // Two whole numbers of at most kMaxPixels in size: places and sizes.
+    std::optional<std::pair<std::int32_t, std::int32_t>> WholePair(const std::string& key) {
+        const auto pair = Pair(key);
+        if (!pair) return std::nullopt;
+        const auto whole = [&](double v) {
+            if (v != std::floor(v) || std::abs(v) > kMaxPixels)
+                throw TableError(*LineOf(key), key + " takes whole numbers up to " + std::to_string(kMaxPixels));
+            return static_cast<std::int32_t>(v);
+        };
+        return std::pair{whole(pair->first), whole(pair->second)};
+    }
     const TableLine* LineOf(const std::string& key) const {
         auto found = values_.find(key);
         return found == values_.end() ? nullptr : &found->second.line;
@@ -160,9 +184,9 @@ public:
         s.Add(line, 2);
         id_ = ToInt(line, line.words[1]);
         if (id_ <= 0) throw TableError(line, "a form id is 1 or more");
-        const auto size = s.Pair("size");
+        const auto size = s.WholePair("size");
         if (!size) throw TableError(line, "a form needs size=W,H");
-        size_ = {static_cast<std::int32_t>(size->first), static_cast<std::int32_t>(size->second)};
+        size_ = {size->first, size->second};
         if (size_.width <= 0 || size_.height <= 0) throw TableError(line, "a form's size is positive");
         if (auto bg = s.Text("background")) {
             background_ = Picture(line, *bg);
@@ -186,9 +210,9 @@ public:
         Claim(line, item.id);
         item.caption = item.settings.Text("caption");
         if (item.caption) Claim(line, item.id + kCaptionIdOffset);
-        if (auto at = item.settings.Pair("at")) {
-            item.bounds.left = static_cast<std::int32_t>(at->first);
-            item.bounds.top = static_cast<std::int32_t>(at->second);
+        if (auto at = item.settings.WholePair("at")) {
+            item.bounds.left = at->first;
+            item.bounds.top = at->second;
             item.placed = true;
         }
         if (!groups_.empty() && open_) {
@@ -207,17 +231,17 @@ public:
         Group g;
         g.kind = kind;
         g.line = line;
-        const auto at = s.Pair("at");
+        const auto at = s.WholePair("at");
         if (!at) throw TableError(line, "a row or grid needs at=X,Y");
-        g.x = static_cast<std::int32_t>(at->first);
-        g.y = static_cast<std::int32_t>(at->second);
-        g.gap = static_cast<std::int32_t>(s.Number("gap").value_or(0));
+        g.x = at->first;
+        g.y = at->second;
+        g.gap = s.Whole("gap", -kMaxPixels, kMaxPixels).value_or(0);
         if (kind == GroupKind::Grid) {
-            g.columns = static_cast<std::int32_t>(s.Number("columns").value_or(0));
-            const auto cell = s.Pair("cell");
+            g.columns = s.Whole("columns", 1, kMaxPixels).value_or(0);
+            const auto cell = s.WholePair("cell");
             if (g.columns <= 0 || !cell) throw TableError(line, "a grid needs columns=N and cell=W,H");
-            g.cellWidth = static_cast<std::int32_t>(cell->first);
-            g.cellHeight = static_cast<std::int32_t>(cell->second);
+            g.cellWidth = cell->first;
+            g.cellHeight = cell->second;
         }
         s.CheckAllUsed(kind == GroupKind::Row ? "row" : "grid");
         groups_.push_back(std::move(g));
@@ -298,18 +322,19 @@ private:
         control->SetId(item.id);
         if (auto hint = s.Text("hint")) control->SetHintText(GP::Utf8ToWString(*hint));
         // Every class lies on the middle layer unless told otherwise: backgrounds go below, popups above.
-        control->SetLayer(static_cast<std::uint32_t>(s.Number("layer").value_or(MGL::kDefaultLayer)));
+        control->SetLayer(static_cast<std::uint32_t>(
+            s.Whole("layer", 0, static_cast<std::int32_t>(MGL::kTopResourceLayer)).value_or(MGL::kDefaultLayer)));
         const PictureRow* picture = nullptr;
         if (auto name = s.Text("picture")) picture = Picture(*s.LineOf("picture"), *name);
         std::optional<MGL::Size> size;
-        if (auto given = s.Pair("size"))
-            size = MGL::Size{static_cast<std::int32_t>(given->first), static_cast<std::int32_t>(given->second)};
+        if (auto given = s.WholePair("size")) size = MGL::Size{given->first, given->second};
 
         if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(control.get())) {
             Switch(*menu, s, picture, item);
             if (auto items = s.Text("items")) menu->SetItemsFromText(GP::Utf8ToWString(*items));
             menu->SetCaptionFollowsSelection(!s.Take("fixedcaption"));
-            if (auto selected = s.Number("selected")) menu->SetSelectedItem(static_cast<std::int32_t>(*selected));
+            if (auto selected = s.Whole("selected", -1, menu->GetMenu().GetEntryCount() - 1))
+                menu->SetSelectedItem(*selected);
             if (auto place = s.Take("placement"))
                 menu->SetPlacement(Choose<MGL::MenuPlacement>(
                     *place, {{"over", MGL::MenuPlacement::OverButton}, {"below", MGL::MenuPlacement::BelowButton}}));
@@ -326,9 +351,7 @@ private:
                 label->SetPanelType(static_cast<std::uint32_t>(stretched ? MGL::DETAIL::PanelKind::StretchedPicture
                                                                          : MGL::DETAIL::PanelKind::PictureFrame));
                 label->SetBackgroundPicture(static_cast<std::uint32_t>(picture->id));
-                if (auto frame = s.Number("frame")) {
-                    if (*frame < 0 || *frame >= picture->frames)
-                        throw TableError(*s.LineOf("frame"), "the picture has no such frame");
+                if (auto frame = s.Whole("frame", 0, picture->frames - 1)) {
                     label->SetPictureFrame(static_cast<std::uint32_t>(*frame));
                 }
                 if (!stretched && !size) size = MGL::Size{picture->width, picture->height};
@@ -380,9 +403,9 @@ private:
             sw.GetItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
             (void)sw.GetItem().SetColour(ToColour(*s.LineOf("colour"), *colour));
         }
-        if (auto insets = s.Pair("insets")) {
-            sw.GetItem().SetTextInsetLeft(static_cast<std::int32_t>(insets->first));
-            sw.GetItem().SetTextInsetRight(static_cast<std::int32_t>(insets->second));
+        if (auto insets = s.WholePair("insets")) {
+            sw.GetItem().SetTextInsetLeft(insets->first);
+            sw.GetItem().SetTextInsetRight(insets->second);
         }
         sw.SetToggle(s.Flag("toggle"));
         if (Setting* mode = s.Take("mode"))
@@ -392,9 +415,8 @@ private:
                                                        {"pass", MGL::SwitchMode::PassThrough},
                                                        {"release", MGL::SwitchMode::ReleaseInside},
                                                        {"link", MGL::SwitchMode::Link}}));
-        if (auto repeat = s.Pair("repeat"))
-            sw.SetRepeat(static_cast<std::int32_t>(repeat->first), static_cast<std::int32_t>(repeat->second));
-        if (auto value = s.Number("value")) sw.SetValue(static_cast<std::uint32_t>(*value));
+        if (auto repeat = s.WholePair("repeat")) sw.SetRepeat(repeat->first, repeat->second);
+        if (auto value = s.Whole("value", 0, kMaxSteps)) sw.SetValue(static_cast<std::uint32_t>(*value));
         if (auto link = s.Text("link")) sw.SetLink(*link);
         sw.SetHighlightCaptionWhenOn(s.Flag("highlight"));
     }
@@ -408,9 +430,7 @@ private:
         const auto range = s.Pair("range").value_or(std::pair{0.0, 1.0});
         sel.SetMinimum(static_cast<float>(range.first));
         sel.SetMaximum(static_cast<float>(range.second));
-        const double steps = s.Number("steps").value_or(kContinuousSteps);
-        if (steps < 1) throw TableError(*s.LineOf("steps"), "a Selector has at least one step");
-        sel.SetStepCount(static_cast<std::uint32_t>(steps));
+        sel.SetStepCount(static_cast<std::uint32_t>(s.Whole("steps", 1, kMaxSteps).value_or(kContinuousSteps)));
         if (auto def = s.Number("default")) sel.SetDefaultValue(static_cast<float>(*def));
         if (Setting* drag = s.Take("drag"))
             sel.SetDragMode(Choose<MGL::SelectorDrag>(*drag, {{"relative", MGL::SelectorDrag::Relative},
