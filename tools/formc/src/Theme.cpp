@@ -116,6 +116,7 @@ void Theme::Load(const std::vector<TableLine>& lines) {
                 if (face.name == line.words[3]) font.face = &face;
             if (font.face == nullptr) throw TableError(line, "unknown face " + line.words[3]);
             if (font.pixels < 10) throw TableError(line, "text is never smaller than 10 pixels");
+            if (font.pixels > 256) throw TableError(line, "a font is at most 256 pixels");
             claim(line, fontIds, font.id, font.name);
             fonts_.push_back(font);
             continue;
