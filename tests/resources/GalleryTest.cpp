@@ -35,7 +35,9 @@ void PutInState(MGL::Control& control) {
         if (state == GalleryState::Pressed) sw->SetPressed(true);
         if (state == GalleryState::Hover) (void)sw->HandleEvent(UIA::Event::MouseEnter, nullptr);
     } else if (auto* edit = dynamic_cast<MGL::ValueEditControl*>(&control)) {
-        edit->SetValue({edit->GetKind(), (state == GalleryState::On ? 1.0 : 0.25) * 40.0}, false);
+        const bool whole = edit->GetKind() != MGL::ValueKind::Float && edit->GetKind() != MGL::ValueKind::Double;
+        const int shown = state == GalleryState::On ? 40 : 10;
+        edit->SetValue(whole ? MGL::Value::MakeInteger(shown, edit->GetKind()) : MGL::Value::MakeFloat(shown), false);
     }
     if (state == GalleryState::Disabled) control.SetEnabled(false);
 }

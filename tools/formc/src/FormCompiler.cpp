@@ -48,6 +48,18 @@ std::vector<unsigned char> Record(F&& write) {
     return BytesOf(out);
 }
 
+// A number in the edit's kind: integer kinds are rounded (and kept to 32 bits).
+MGL::Value ValueOfKind(MGL::ValueKind kind, double v) {
+    switch (kind) {
+    case MGL::ValueKind::Float:
+        return MGL::Value::MakeFloat(static_cast<float>(v));
+    case MGL::ValueKind::Double:
+        return MGL::Value::MakeDouble(v);
+    default:
+        return MGL::Value::MakeInteger(static_cast<std::int32_t>(std::lround(std::clamp(v, -2e9, 2e9))), kind);
+    }
+}
+
 struct Setting {
     std::string value;
     bool bare = false; // a flag written without "="
@@ -469,8 +481,8 @@ private:
                                                {"double", MGL::ValueKind::Double}});
         edit.SetKind(kind);
         const auto range = s.Pair("range").value_or(std::pair{0.0, 1.0});
-        edit.SetMinimum({kind, range.first});
-        edit.SetMaximum({kind, range.second});
+        edit.SetMinimum(ValueOfKind(kind, range.first));
+        edit.SetMaximum(ValueOfKind(kind, range.second));
         if (auto format = s.Text("format")) edit.SetFormat(*format);
         if (Setting* drag = s.Take("drag"))
             edit.SetDragMode(Choose<MGL::ValueDrag>(*drag, {{"none", MGL::ValueDrag::None},
