@@ -69,14 +69,6 @@ bool LoopSmoother::Process(const DSP::ConstAudioBlock& input, DSP::AudioBlock& o
             fadeOut_ = fadeOut;
         }
     }
-    // The rings: the pre-roll is what was heard before a recording, the tail its last frames.
-    float(*ring)[kFadeFrames] = record ? tail_ : preRoll_;
-    std::int64_t& written = record ? tailWritten_ : preRollWritten_;
-    for (int k = 0; k < n; ++k, ++written) {
-        const auto at = static_cast<std::size_t>(written % kFadeFrames);
-        ring[0][at] = input.Channel(0)[k];
-        ring[1][at] = input.Channel(1)[k];
-    }
     bool seam = false;
     if (previousRecord_ && !previousPlay_ && !record) {
         // Equal-power cross-fade by a quarter period of cosine (tail) and sine (pre-roll), from a recursion.
@@ -96,6 +88,14 @@ bool LoopSmoother::Process(const DSP::ConstAudioBlock& input, DSP::AudioBlock& o
         seam = true;
         tailWritten_ = 0;
         std::memset(tail_, 0, sizeof tail_);
+    }
+    // The rings, fed after the seam so that it fades into what was heard before the recording began.
+    float(*ring)[kFadeFrames] = record ? tail_ : preRoll_;
+    std::int64_t& written = record ? tailWritten_ : preRollWritten_;
+    for (int k = 0; k < n; ++k, ++written) {
+        const auto at = static_cast<std::size_t>(written % kFadeFrames);
+        ring[0][at] = input.Channel(0)[k];
+        ring[1][at] = input.Channel(1)[k];
     }
     previousPlay_ = play;
     previousRecord_ = record;
