@@ -11,7 +11,9 @@
 #include "dsp/base/AudioBlock.h"
 #include "dsp/resample/BlockResampler.h"
 #include "gp/containers/ThreadSafePool.h"
+#include "gp/files/FilePath.h"
 #include "gp/memory/Aligner.h"
+#include "gp/storage/Stream.h"
 #include "gp/threads/Mutex.h"
 #include "media/loops/SampleCache.h"
 #include "media/writers/Asyncer.h"
@@ -219,6 +221,25 @@ public:
     // puts a boundary over its takes, which Undo steps back over.
     void Clear();
 
+    // Loop files and exports (control thread; the audio thread is held off meanwhile). Save writes both loops
+    // from their active layers; false when the stream failed. Load reads a whole file before it changes anything:
+    // false, and both loops as they were, for anything that is not a complete loop file. Loaded takes go above a
+    // boundary, so Undo brings back what the loops held before.
+    static constexpr const char* kFileType = "LoopMachine";
+    static constexpr std::int32_t kFileVersion = 2;
+    static constexpr const char* kLoopType = "loopmachine loop";
+    static constexpr std::int32_t kLoopVersion = 1;
+    static constexpr int kExportBlockFrames = 16384;
+    static constexpr const char16_t* kLayerPrefix = u"Loop Layer ";
+    [[nodiscard]] bool Save(GP::Stream& stream, GP::ByteOrder order = GP::ByteOrder::LittleEndian);
+    [[nodiscard]] bool Load(GP::Stream& stream);
+    // The current loop from its active layer as one 24-bit WAV file (backwards with reverse on).
+    [[nodiscard]] bool ExportMix(const GP::FilePath& path);
+    // Each take from the active layer down as "Loop Layer N.wav" in the folder, holding only what that take added
+    // to the one before it; the oldest is number 1. False when a file could not be written whole.
+    [[nodiscard]] bool ExportLayers(const GP::FilePath& folder);
+    [[nodiscard]] bool IsFileOperationRunning() const noexcept { return fileOperation_.load(); }
+
     // Worker pass: prefetch and file writes for both loops. Runs on the worker, or on the owner without one.
     void DoAsyncWork();
     void RunWorkerPass() { DoAsyncWork(); }
@@ -236,6 +257,12 @@ private:
     void FinishTake(Loop& loop, int at);
     void RequestPrefetch(Loop& loop);
     void FlipSelector();
+    struct LoopImage;
+    [[nodiscard]] static bool ReadLoop(GP::Stream& stream, LoopImage& image);
+    [[nodiscard]] bool SaveLoop(GP::Stream& stream, Loop& loop, GP::ByteOrder order);
+    void ApplyLoop(Loop& loop, const LoopImage& image);
+    void WaitForClosedTakes(bool bothLoops);
+    [[nodiscard]] bool ExportLayer(const GP::FilePath& path, Loop& loop, int layer, bool subtractNext);
 
     Loop loopA_;
     Loop loopB_;
@@ -277,6 +304,7 @@ private:
     LoopMachineHost* host_ = nullptr;
     bool started_ = false;
     std::atomic<bool> writeFailureShown_{false};
+    std::atomic<bool> fileOperation_{false};
 };
 
 } // namespace MV::MEDIA

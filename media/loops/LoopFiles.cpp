@@ -1,0 +1,323 @@
+#include "gp/filetypes/FileTypes.h"
+#include "gp/storage/ChunkBlock.h"
+#include "gp/storage/IStorage.h"
+#include "gp/text/Convert.h"
+#include "gp/threads/Timing.h"
+#include "media/loops/LoopMachine.h"
+#include "media/loops/StreamHeader.h"
+#include "media/stream/AudioFormatRegistry.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace MV::MEDIA {
+
+namespace {
+
+constexpr float kMinimumFileRate = 1000.0f;
+constexpr float kMaximumFileRate = 768000.0f;
+constexpr int kTakeBlockBytes = static_cast<int>(GP::kChunkBlockHeaderBytes) + 1 + 1 + 4;
+constexpr int kSnippetBlockBytes = static_cast<int>(GP::kChunkBlockHeaderBytes) + 3 * 4;
+
+std::int64_t BytesLeft(GP::Stream& stream) {
+    GP::IStorage* storage = stream.GetStorage();
+    const std::int64_t here = storage->Tell();
+    const std::int64_t end = storage->Seek(0, GP::SeekOrigin::End);
+    (void)storage->Seek(here, GP::SeekOrigin::Begin);
+    return std::max<std::int64_t>(end - here, 0);
+}
+
+// The length field of the block header at the position, counted from the header's first byte.
+std::int64_t BlockLength(GP::Stream& stream, std::int64_t headerAt) {
+    GP::IStorage* storage = stream.GetStorage();
+    const std::int64_t here = storage->Tell();
+    (void)storage->Seek(headerAt + 16, GP::SeekOrigin::Begin);
+    const std::int32_t length = stream.ReadInt32();
+    (void)storage->Seek(here, GP::SeekOrigin::Begin);
+    return length;
+}
+
+void SwapFloats(std::vector<float>& samples) {
+    for (float& f : samples)
+        f = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(f)));
+}
+
+} // namespace
+
+struct LoopMachine::LoopImage {
+    struct SnippetImage {
+        std::int32_t start = 0, end = 0, period = 0;
+    };
+    struct TakeImage {
+        bool reversed = false;
+        std::vector<SnippetImage> snippets;
+    };
+    std::vector<TakeImage> takes; // oldest first
+    std::vector<float> left, right;
+};
+
+// ---- saving
+
+bool LoopMachine::SaveLoop(GP::Stream& stream, Loop& loop, GP::ByteOrder order) {
+    std::vector<const Loop::Take*> takes; // newest first
+    for (const Loop::Take* t = loop.FirstTakeFrom(loop.activeLayer_.load()); t && !t->boundary; t = t->next)
+        takes.push_back(t);
+    std::reverse(takes.begin(), takes.end());
+    auto snippetsOf = [](const Loop::Take* t) {
+        std::vector<const Loop::Snippet*> list;
+        for (const Loop::Snippet* s = t->newest; s; s = s->previous)
+            list.push_back(s);
+        std::reverse(list.begin(), list.end());
+        return list;
+    };
+    StreamHeaderWriter header(stream, kLoopType, kLoopVersion, order);
+    if (!header.Succeeded()) return false;
+    {
+        GP::ChunkBlockWrite block(stream, 1);
+        block.WriteInt32(static_cast<std::int32_t>(takes.size()));
+        for (const Loop::Take* t : takes) {
+            const auto snippets = snippetsOf(t);
+            GP::ChunkBlockWrite take(stream, 1);
+            take.WriteUInt8(0);
+            take.WriteUInt8(t->reversed ? 1 : 0);
+            take.WriteInt32(static_cast<std::int32_t>(snippets.size()));
+            for (const Loop::Snippet* s : snippets) {
+                GP::ChunkBlockWrite snippet(stream, 1);
+                snippet.WriteInt32(s->start);
+                snippet.WriteInt32(s->end);
+                snippet.WriteInt32(s->period);
+                snippet.Close();
+            }
+            take.Close();
+        }
+        block.Close();
+    }
+    std::vector<float> piece(kSyncReadPieceBytes / 4);
+    for (Cache* cache : {&loop.left_, &loop.right_}) {
+        GP::ChunkBlockWrite samples(stream, 1);
+        for (const Loop::Take* t : takes)
+            for (const Loop::Snippet* s : snippetsOf(t)) {
+                const std::int64_t frames = s->end - s->start + 1;
+                for (std::int64_t done = 0; done < frames;) {
+                    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(frames - done, piece.size()));
+                    cache->Read((s->cacheOffset + done) * 4, piece.data(), static_cast<std::int64_t>(n) * 4, false);
+                    for (std::size_t k = 0; k < n; ++k)
+                        if (stream.WriteFloat32(piece[k]) != 4) return false;
+                    done += static_cast<std::int64_t>(n);
+                }
+            }
+        samples.Close();
+    }
+    return stream.IsGood();
+}
+
+bool LoopMachine::Save(GP::Stream& stream, GP::ByteOrder order) {
+    if (!started_ || stream.GetStorage() == nullptr) return false;
+    GP::MutexLock hold(lock_);
+    try {
+        StreamHeaderWriter header(stream, kFileType, kFileVersion, order);
+        if (!header.Succeeded()) return false;
+        GP::ChunkBlockWrite block(stream, 1);
+        block.WriteInt32(position_.load());
+        if (!SaveLoop(stream, loopB_, order) || !SaveLoop(stream, loopA_, order)) return false;
+        block.WriteFloat32(internalRate_);
+        block.Close();
+    } catch (const GP::ChunkBlockError&) {
+        return false;
+    }
+    return stream.IsGood();
+}
+
+// ---- loading
+
+bool LoopMachine::ReadLoop(GP::Stream& stream, LoopImage& image) {
+    StreamHeaderReader header(stream, kLoopType, kLoopVersion);
+    GP::ChunkBlockRead block(stream);
+    std::int32_t takeCount = 0;
+    if (!block.ReadInt32(takeCount) || takeCount < 0 || takeCount > BytesLeft(stream) / kTakeBlockBytes) return false;
+    std::int64_t frames = 0;
+    image.takes.resize(static_cast<std::size_t>(takeCount));
+    for (auto& take : image.takes) {
+        GP::ChunkBlockRead t(stream);
+        std::uint8_t boundary = 0, reversed = 0;
+        std::int32_t snippetCount = 0;
+        if (!t.ReadUInt8(boundary) || !t.ReadUInt8(reversed) || !t.ReadInt32(snippetCount)) return false;
+        if (boundary != 0 || snippetCount < 0 || snippetCount > BytesLeft(stream) / kSnippetBlockBytes) return false;
+        take.reversed = reversed != 0;
+        take.snippets.resize(static_cast<std::size_t>(snippetCount));
+        for (auto& s : take.snippets) {
+            GP::ChunkBlockRead sb(stream);
+            if (!sb.ReadInt32(s.start) || !sb.ReadInt32(s.end) || !sb.ReadInt32(s.period)) return false;
+            // A pass lies inside its period; periods and positions are frames of one loop.
+            if (s.period <= 0 || s.start < 0 || s.end < s.start || s.end >= s.period) return false;
+            frames += static_cast<std::int64_t>(s.end) - s.start + 1;
+            sb.Close();
+        }
+        t.Close();
+    }
+    block.Close();
+    if (frames * 8 > BytesLeft(stream)) return false; // both channels' samples must be there
+    for (std::vector<float>* channel : {&image.left, &image.right}) {
+        const std::int64_t headerAt = stream.GetStorage()->Tell();
+        GP::ChunkBlockRead samples(stream);
+        if (BlockLength(stream, headerAt) != GP::kChunkBlockHeaderBytes + frames * 4) return false;
+        channel->resize(static_cast<std::size_t>(frames));
+        const std::size_t bytes = channel->size() * 4;
+        if (stream.Read(channel->data(), bytes) != bytes) return false;
+        if (stream.GetByteOrder() == GP::ByteOrder::BigEndian) SwapFloats(*channel);
+        samples.Close();
+    }
+    return true;
+}
+
+void LoopMachine::WaitForClosedTakes(bool bothLoops) {
+    // Outside the lock: the audio thread needs it to close a take.
+    auto open = [](const Loop& l) { return l.takeOpen_.load() || l.snippetOpen_.load(); };
+    while (bothLoops ? open(loopA_) || open(loopB_) : open(CurrentLoop()))
+        GP::SleepMilliseconds(15);
+}
+
+void LoopMachine::ApplyLoop(Loop& loop, const LoopImage& image) {
+    loop.DropTakesAbove(loop.activeLayer_.load());
+    Loop::Take* boundary = loop.takePool_.Take();
+    *boundary = Loop::Take{};
+    boundary->boundary = true;
+    boundary->number = loop.takeCount_ + 1;
+    loop.PushTake(boundary);
+    std::size_t sample = 0;
+    for (const auto& takeImage : image.takes) {
+        Loop::Take* take = loop.takePool_.Take();
+        *take = Loop::Take{};
+        take->reversed = takeImage.reversed;
+        take->number = loop.takeCount_ + 1;
+        for (const auto& s : takeImage.snippets) {
+            const int frames = s.end - s.start + 1;
+            Loop::Snippet* snippet = loop.snippetPool_.Take();
+            *snippet = Loop::Snippet{};
+            snippet->start = s.start;
+            snippet->end = s.end;
+            snippet->period = s.period;
+            snippet->recorded = frames;
+            snippet->cacheOffset = loop.left_.Size() / 4;
+            snippet->take = take;
+            loop.left_.Write(image.left.data() + sample, static_cast<std::int64_t>(frames) * 4);
+            loop.right_.Write(image.right.data() + sample, static_cast<std::int64_t>(frames) * 4);
+            sample += static_cast<std::size_t>(frames);
+            snippet->previous = take->newest;
+            if (take->newest) take->newest->next = snippet;
+            take->newest = snippet;
+            ++take->snippetCount;
+        }
+        loop.PushTake(take);
+    }
+    loop.left_.Service(); // into the file before the lock goes
+    loop.right_.Service();
+    loop.targetLayer_.store(0);
+    loop.activeLayer_.store(0);
+    loop.forgetWindow_.store(true);
+}
+
+bool LoopMachine::Load(GP::Stream& stream) {
+    if (!started_ || stream.GetStorage() == nullptr || !stream.IsGood()) return false;
+    LoopImage b, a;
+    std::int32_t position = 0;
+    float rate = internalRate_;
+    const GP::ByteOrder order = stream.GetByteOrder();
+    try {
+        StreamHeaderReader header(stream, kFileType, kFileVersion);
+        GP::ChunkBlockRead block(stream);
+        if (!block.ReadInt32(position)) return false;
+        if (!ReadLoop(stream, b) || !ReadLoop(stream, a)) return false;
+        if (!block.ReadFloat32(rate) || !std::isfinite(rate) || rate < kMinimumFileRate || rate > kMaximumFileRate)
+            return false;
+        block.Close();
+    } catch (const StreamHeader::StreamHeaderException&) {
+        stream.SetByteOrder(order);
+        return false;
+    } catch (const GP::ChunkBlockError&) {
+        stream.SetByteOrder(order);
+        return false;
+    }
+    stream.SetByteOrder(order);
+    fileOperation_.store(true);
+    for (;;) {
+        WaitForClosedTakes(true);
+        GP::MutexLock hold(lock_);
+        if (loopA_.takeOpen_.load() || loopB_.takeOpen_.load()) continue; // a take began meanwhile
+        ApplyLoop(loopB_, b);
+        ApplyLoop(loopA_, a);
+        SetRates(hostRate_, rate, 128);
+        position_.store(0);
+        break;
+    }
+    fileOperation_.store(false);
+    return true;
+}
+
+// ---- exports
+
+bool LoopMachine::ExportLayer(const GP::FilePath& path, Loop& loop, int layer, bool subtractNext) {
+    GP::FilePath typed(path);
+    typed.SetFileType(GP::GetStandardFileType(GP::StandardFileType::Wav));
+    auto encoder = OpenAudioFileForWriting(typed);
+    if (!encoder) return false;
+    const int length = loop.LengthAt(layer);
+    AudioStreamFormat format;
+    format.valid = true;
+    format.sampleRate = static_cast<std::int32_t>(internalRate_);
+    format.channels = 2;
+    format.bits = 24;
+    format.bitRate = 705600;
+    format.framesPerBlock = 6;
+    format.seekable = true;
+    format.length = length;
+    encoder->SetFormat(format);
+    if (!encoder->WriteHeader()) {
+        (void)encoder->DetachStorage();
+        return false;
+    }
+    DSP::AudioBlock block(2, kExportBlockFrames), next(2, kExportBlockFrames);
+    const bool reverse = reverse_.load();
+    bool ok = true;
+    for (int done = 0; done < length && ok;) {
+        const int n = std::min(kExportBlockFrames, length - done);
+        const int at = reverse ? length - 1 - done : done;
+        block.SetLength(n);
+        loop.Render(at, block, 0, n, layer, reverse, false);
+        if (subtractNext) {
+            next.SetLength(n);
+            loop.Render(at, next, 0, n, layer + 1, reverse, false);
+            block.Add(next, -1.0f);
+        }
+        ok = encoder->Write(block) == n;
+        done += n;
+    }
+    return encoder->DetachStorage() && ok;
+}
+
+bool LoopMachine::ExportMix(const GP::FilePath& path) {
+    if (!started_) return false;
+    GP::MutexLock hold(lock_);
+    Loop& loop = CurrentLoop();
+    return ExportLayer(path, loop, loop.activeLayer_.load(), false);
+}
+
+bool LoopMachine::ExportLayers(const GP::FilePath& folder) {
+    if (!started_) return false;
+    GP::MutexLock hold(lock_);
+    Loop& loop = CurrentLoop();
+    const int active = loop.activeLayer_.load();
+    const int count = loop.CountTakesFrom(active);
+    bool ok = true;
+    for (int k = 0; k < count; ++k) {
+        const std::u16string name =
+            std::u16string(kLayerPrefix) + GP::Utf8ToWString(std::to_string(count - k)) + u".wav";
+        ok = ExportLayer(GP::FilePath(folder.GetFullPath() + u"/" + name), loop, active + k, true) && ok;
+    }
+    return ok;
+}
+
+} // namespace MV::MEDIA
