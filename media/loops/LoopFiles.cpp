@@ -321,3 +321,68 @@ bool LoopMachine::ExportLayers(const GP::FilePath& folder) {
 }
 
 } // namespace MV::MEDIA
+
+namespace MV::MEDIA {
+
+bool LoopMachine::ImportAudioFile(const GP::FilePath& path) {
+    if (!started_) return false;
+    auto decoder = OpenAudioFileForReading(path);
+    if (!decoder || !decoder->ReadHeader()) return false;
+    const AudioStreamFormat format = decoder->format;
+    const auto fileRate = static_cast<float>(format.sampleRate);
+    if (format.channels < 1 || !(fileRate >= kMinimumFileRate && fileRate <= kMaximumFileRate) || format.length <= 0)
+        return false;
+    // Blocks that the work blocks hold once converted to the internal rate.
+    const int blockFrames = std::clamp(static_cast<int>(kWorkFrames * fileRate / internalRate_) - 8, 1, 8192);
+    DSP::AudioBlock block(std::max(format.channels, 2), blockFrames);
+    // The first pass proves the file readable to its end before the loop changes.
+    std::int64_t frames = 0;
+    while (frames < format.length) {
+        block.SetLength(static_cast<int>(std::min<std::int64_t>(blockFrames, format.length - frames)));
+        const int n = decoder->Read(block);
+        if (n <= 0) return false;
+        frames += n;
+    }
+    if (!decoder->Seek(0)) return false;
+
+    fileOperation_.store(true);
+    Clear();
+    GP::MutexLock hold(lock_); // re-entrant: Process below takes it again on this thread
+    const float savedVolume = laneTarget_[kRecordVolume].load(), savedPan = laneTarget_[kRecordPan].load();
+    auto setLanes = [&](float volume, float pan) {
+        laneTarget_[kRecordVolume].store(volume);
+        laneTarget_[kRecordPan].store(pan);
+        laneTarget0_[kRecordVolume] = laneCurrent_[kRecordVolume] = volume;
+        laneTarget0_[kRecordPan] = laneCurrent_[kRecordPan] = pan;
+        laneStep_[kRecordVolume] = laneStep_[kRecordPan] = 0.0f;
+    };
+    setLanes(1.0f, 0.5f);
+    const float hostRate = hostRate_;
+    SetRates(fileRate, internalRate_, 128);
+    DSP::AudioBlock stereo(2, blockFrames), out(2, blockFrames + 64);
+    bool ok = true;
+    for (std::int64_t done = 0; done < frames;) {
+        const int n = static_cast<int>(std::min<std::int64_t>(blockFrames, frames - done));
+        block.SetLength(n);
+        if (decoder->Read(block) <= 0) {
+            ok = false; // the take keeps what was read, as a recording that stopped
+            break;
+        }
+        stereo.SetLength(n);
+        stereo.CopyRange(block, 0, 0, n);
+        if (format.channels == 1) std::memcpy(stereo.Channel(1), stereo.Channel(0), sizeof(float) * n);
+        out.SetLength(blockFrames + 64);
+        Process(stereo, out, false, true, false);
+        done += n;
+    }
+    stereo.SetLength(0);
+    out.SetLength(0);
+    Process(stereo, out, false, false, false); // the take closes like a recording that stops
+    SetRates(hostRate, internalRate_, 128);
+    setLanes(savedVolume, savedPan);
+    position_.store(0);
+    fileOperation_.store(false);
+    return ok;
+}
+
+} // namespace MV::MEDIA

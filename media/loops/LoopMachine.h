@@ -238,6 +238,10 @@ public:
     // Each take from the active layer down as "Loop Layer N.wav" in the folder, holding only what that take added
     // to the one before it; the oldest is number 1. False when a file could not be written whole.
     [[nodiscard]] bool ExportLayers(const GP::FilePath& folder);
+    // Records an audio file of any readable format into the current loop as a fresh take, replacing what it plays
+    // (Undo brings that back). The file is read through once first: false, and the loop unchanged, for a file that
+    // cannot be opened or read to its end.
+    [[nodiscard]] bool ImportAudioFile(const GP::FilePath& path);
     [[nodiscard]] bool IsFileOperationRunning() const noexcept { return fileOperation_.load(); }
 
     // Worker pass: prefetch and file writes for both loops. Runs on the worker, or on the owner without one.

@@ -195,3 +195,53 @@ TEST_F(LoopFilesTest, MixAndLayerExportsAddUp) {
     // An export into a folder that does not exist says so.
     EXPECT_FALSE(m.machine.ExportMix(Path("missing/mix.wav")));
 }
+
+TEST_F(LoopFilesTest, AnImportedFileBecomesAFreshTakeAtTheMachinesRate) {
+    // A mono file at half the machine's rate, holding a constant level.
+    GP::FilePath file = Path("mono.wav");
+    file.SetFileType(GP::GetStandardFileType(GP::StandardFileType::Wav));
+    {
+        auto encoder = MEDIA::OpenAudioFileForWriting(file);
+        ASSERT_TRUE(encoder);
+        MEDIA::AudioStreamFormat format;
+        format.valid = true;
+        format.sampleRate = 4000;
+        format.channels = 1;
+        format.bits = 24;
+        encoder->SetFormat(format);
+        ASSERT_TRUE(encoder->WriteHeader());
+        DSP::AudioBlock block(1, 3000);
+        for (int k = 0; k < 3000; ++k)
+            block.Channel(0)[k] = 0.5f;
+        ASSERT_EQ(encoder->Write(block), 3000);
+        ASSERT_TRUE(encoder->DetachStorage());
+    }
+    Machine m;
+    m.MakeLoop(0);
+    const auto before = m.Cycle(0, 0);
+
+    // Files that cannot be read leave the loop as it was.
+    std::FILE* junk = std::fopen((root_ + "/junk.wav").c_str(), "wb");
+    std::fputs("RIFF not really a wave file", junk);
+    std::fclose(junk);
+    for (const char* name : {"junk.wav", "absent.wav"}) {
+        EXPECT_FALSE(m.machine.ImportAudioFile(Path(name))) << name;
+        EXPECT_EQ(m.machine.CountTakes(), 1) << name;
+        EXPECT_EQ(m.Cycle(0, 0), before) << name;
+    }
+
+    ASSERT_TRUE(m.machine.ImportAudioFile(Path("mono.wav")));
+    EXPECT_FALSE(m.machine.IsFileOperationRunning());
+    EXPECT_NEAR(m.machine.CurrentLoopLength(), 6000, 16);
+    const float gain = 1.4142f - 0.2642f * 0.5f - 1.15f * 0.25f;
+    const auto left = m.Cycle(0, 0), right = m.Cycle(0, 1);
+    for (std::size_t i = 200; i + 600 < left.size(); i += 13) {
+        ASSERT_NEAR(left[i], 0.5f * gain, 1e-3f) << i;
+        ASSERT_EQ(left[i], right[i]) << i;
+    }
+    // The loop it replaced is one Undo away.
+    m.machine.Undo();
+    m.machine.Undo();
+    m.Run(true, false, 8000, true);
+    EXPECT_EQ(m.machine.CurrentLoopLength(), kLength);
+}
