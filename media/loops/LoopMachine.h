@@ -135,7 +135,7 @@ private:
     void AppendRecorded(const DSP::ConstAudioBlock& block, int offset, int count);
 
     Take* newest_ = nullptr;
-    int takeCount_ = 0;
+    std::atomic<int> takeCount_{0}; // read by Undo on control threads
     GP::ThreadSafePool<Take> takePool_;
     GP::ThreadSafePool<Snippet> snippetPool_;
     Cache left_;

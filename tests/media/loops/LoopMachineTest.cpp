@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -313,6 +315,34 @@ TEST(LoopMachine, ATenMinuteLoopRecordsInConstantMemory) {
     cache.Read(4000, got.data(), 4000, false);
     for (int k = 0; k < 1000; ++k)
         ASSERT_NEAR(got[static_cast<std::size_t>(k)], kCentreGain * Input(start + 1000 + k, 0), 1e-6f);
+}
+
+TEST(LoopMachine, AFullDiskGivesAMessageAndKeepsWhatWasRecorded) {
+    struct Host final : MEDIA::LoopMachineHost {
+        std::string GetTemporaryFolder() override { return "/tmp"; }
+        void ShowMessage(std::u16string_view text) override { messages.emplace_back(text); }
+        std::vector<std::u16string> messages;
+    } host;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    Rig rig;
+    rig.machine.SetHost(&host);
+    rlimit small = old;
+    small.rlim_cur = 8192; // bytes per sample file: a disk that fills after a quarter second
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    constexpr int kLength = 8000;
+    const std::int64_t start = RecordLoop(rig, kLength);
+    rig.Run(State::Playing, kLength);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], LoopMachine::kWriteFailed);
+    EXPECT_EQ(rig.machine.CurrentLoopLength(), kLength);
+    rig.Run(State::Playing, kLength - rig.machine.GetPosition());
+    const auto loop = rig.Listen(State::Playing, kLength);
+    for (int p = 0; p < kLength - kFade; p += 41)
+        ASSERT_NEAR(loop[static_cast<std::size_t>(p)], kCentreGain * Input(start + p, 0), 1e-6f) << p;
 }
 
 TEST(LoopMachineThreads, TransportHammeredWhileTheWorkerRuns) {
