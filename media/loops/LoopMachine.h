@@ -306,7 +306,7 @@ private:
 
     Asyncer<LoopMachine> worker_;
     LoopMachineHost* host_ = nullptr;
-    bool started_ = false;
+    std::atomic<bool> started_{false};
     std::atomic<bool> writeFailureShown_{false};
     std::atomic<bool> fileOperation_{false};
 };
