@@ -205,6 +205,26 @@ TEST(LoopMachine, ReversePlaysTheLoopBackwards) {
     EXPECT_GT(matched, 20);
 }
 
+TEST(LoopMachine, AnOverdubRecordedBackwardsPlaysForwardsInPlace) {
+    Rig rig;
+    constexpr int kLength = 4096;
+    const std::int64_t first = RecordLoop(rig, kLength);
+    rig.Run(State::Playing, 2 * kLength - (static_cast<int>(rig.clock - first) - kLength) % kLength);
+    ASSERT_EQ(rig.machine.GetPosition(), 0);
+    rig.machine.SetReverse(true);
+    const std::int64_t dub = rig.clock; // frame j lands on position (-j) mod L
+    rig.Run(State::Overdubbing, kLength);
+    rig.Run(State::Playing, kLength);
+    rig.machine.SetReverse(false);
+    rig.Run(State::Playing, kLength - rig.machine.GetPosition());
+    ASSERT_EQ(rig.machine.GetPosition(), 0);
+    const auto loop = rig.Listen(State::Playing, kLength);
+    for (int p = kFade; p < kLength - kFade; p += 29) {
+        const float want = kCentreGain * (Input(first + p, 0) + Input(dub + (kLength - p) % kLength, 0));
+        ASSERT_NEAR(loop[static_cast<std::size_t>(p)], want, 1e-5f) << p;
+    }
+}
+
 TEST(LoopMachine, SwitchingLoops) {
     Rig rig;
     constexpr int kLength = 2048;
