@@ -59,6 +59,11 @@ struct LoopMachine::LoopImage {
     std::vector<float> left, right;
 };
 
+struct LoopMachine::OldLoopImage {
+    float rate = 0.0f;
+    std::vector<float> left, right;
+};
+
 // ---- saving
 
 bool LoopMachine::SaveLoop(GP::Stream& stream, Loop& loop, GP::ByteOrder order) {
@@ -226,6 +231,7 @@ bool LoopMachine::Load(GP::Stream& stream) {
     std::int32_t position = 0;
     float rate = internalRate_;
     const GP::ByteOrder order = stream.GetByteOrder();
+    const std::int64_t start = stream.GetStorage()->Tell();
     try {
         StreamHeaderReader header(stream, kFileType, kFileVersion);
         GP::ChunkBlockRead block(stream);
@@ -235,8 +241,12 @@ bool LoopMachine::Load(GP::Stream& stream) {
             return false;
         block.Close();
     } catch (const StreamHeader::StreamHeaderException&) {
+        // No header at the start: a file of the older form, without one.
         stream.SetByteOrder(order);
-        return false;
+        const bool atStart = stream.GetStorage()->Tell() == start;
+        const bool ok = atStart && LoadOldFormat(stream);
+        stream.SetByteOrder(order);
+        return ok;
     } catch (const GP::ChunkBlockError&) {
         stream.SetByteOrder(order);
         return false;
@@ -324,6 +334,86 @@ bool LoopMachine::ExportLayers(const GP::FilePath& folder) {
 
 namespace MV::MEDIA {
 
+template <class Next>
+bool LoopMachine::RecordFresh(float rate, int blockFrames, std::int64_t frames, Next&& next) {
+    const float savedVolume = laneTarget_[kRecordVolume].load(), savedPan = laneTarget_[kRecordPan].load();
+    auto setLanes = [&](float volume, float pan) {
+        laneTarget_[kRecordVolume].store(volume);
+        laneTarget_[kRecordPan].store(pan);
+        laneTarget0_[kRecordVolume] = laneCurrent_[kRecordVolume] = volume;
+        laneTarget0_[kRecordPan] = laneCurrent_[kRecordPan] = pan;
+        laneStep_[kRecordVolume] = laneStep_[kRecordPan] = 0.0f;
+    };
+    setLanes(1.0f, 0.5f);
+    const float hostRate = hostRate_;
+    SetRates(rate, internalRate_, 128);
+    DSP::AudioBlock stereo(2, blockFrames), out(2, blockFrames + 64);
+    bool ok = true;
+    for (std::int64_t done = 0; done < frames;) {
+        const int n = static_cast<int>(std::min<std::int64_t>(blockFrames, frames - done));
+        stereo.SetLength(n);
+        if (!next(stereo, n)) {
+            ok = false;
+            break;
+        }
+        out.SetLength(blockFrames + 64);
+        Process(stereo, out, false, true, false); // re-entrant lock: this thread holds it
+        done += n;
+    }
+    stereo.SetLength(0);
+    out.SetLength(0);
+    Process(stereo, out, false, false, false); // the take closes like a recording that stops
+    SetRates(hostRate, internalRate_, 128);
+    setLanes(savedVolume, savedPan);
+    return ok;
+}
+
+bool LoopMachine::ReadOldFormat(GP::Stream& stream, OldLoopImage (&loops)[2], std::int32_t& selected) {
+    constexpr std::int32_t kOtherOrder = 0x01000000;
+    constexpr int kOldBlockFrames = 1024;
+    const std::int32_t first = stream.ReadInt32();
+    if (first == kOtherOrder)
+        stream.SetByteOrder(stream.GetByteOrder() == GP::ByteOrder::LittleEndian ? GP::ByteOrder::BigEndian
+                                                                                 : GP::ByteOrder::LittleEndian);
+    else if (first != 1)
+        return false;
+    (void)stream.ReadInt32();
+    selected = stream.ReadInt32();
+    if (!stream.IsGood()) return false;
+    for (OldLoopImage& loop : loops) {
+        const std::int32_t frames = stream.ReadInt32();
+        loop.rate = stream.ReadFloat32();
+        if (!stream.IsGood() || frames < 0 || static_cast<std::int64_t>(frames) * 4 > BytesLeft(stream)) return false;
+        if (frames > 0 && !(std::isfinite(loop.rate) && loop.rate >= kMinimumFileRate && loop.rate <= kMaximumFileRate))
+            return false;
+        DSP::AudioBlock block;
+        for (std::int32_t done = 0; done < frames;) {
+            if (!block.Read(stream) || block.ChannelCount() < 1) return false;
+            const int n = block.Length();
+            if (n != std::min(kOldBlockFrames, frames - done)) return false;
+            const float* right = block.Channel(block.ChannelCount() > 1 ? 1 : 0);
+            loop.left.insert(loop.left.end(), block.Channel(0), block.Channel(0) + n);
+            loop.right.insert(loop.right.end(), right, right + n);
+            done += n;
+        }
+        (void)stream.ReadInt32();
+        if (!stream.IsGood()) return false;
+    }
+    return true;
+}
+
+void LoopMachine::PutBoundary(Loop& loop) {
+    loop.DropTakesAbove(loop.targetLayer_.load());
+    Loop::Take* boundary = loop.takePool_.Take();
+    *boundary = Loop::Take{};
+    boundary->boundary = true;
+    boundary->number = loop.takeCount_ + 1;
+    loop.PushTake(boundary);
+    loop.targetLayer_.store(0);
+    loop.activeLayer_.store(0);
+    loop.forgetWindow_.store(true);
+}
+
 bool LoopMachine::ImportAudioFile(const GP::FilePath& path) {
     if (!started_) return false;
     auto decoder = OpenAudioFileForReading(path);
@@ -347,42 +437,51 @@ bool LoopMachine::ImportAudioFile(const GP::FilePath& path) {
 
     fileOperation_.store(true);
     Clear();
-    GP::MutexLock hold(lock_); // re-entrant: Process below takes it again on this thread
-    const float savedVolume = laneTarget_[kRecordVolume].load(), savedPan = laneTarget_[kRecordPan].load();
-    auto setLanes = [&](float volume, float pan) {
-        laneTarget_[kRecordVolume].store(volume);
-        laneTarget_[kRecordPan].store(pan);
-        laneTarget0_[kRecordVolume] = laneCurrent_[kRecordVolume] = volume;
-        laneTarget0_[kRecordPan] = laneCurrent_[kRecordPan] = pan;
-        laneStep_[kRecordVolume] = laneStep_[kRecordPan] = 0.0f;
-    };
-    setLanes(1.0f, 0.5f);
-    const float hostRate = hostRate_;
-    SetRates(fileRate, internalRate_, 128);
-    DSP::AudioBlock stereo(2, blockFrames), out(2, blockFrames + 64);
-    bool ok = true;
-    for (std::int64_t done = 0; done < frames;) {
-        const int n = static_cast<int>(std::min<std::int64_t>(blockFrames, frames - done));
+    GP::MutexLock hold(lock_);
+    const bool ok = RecordFresh(fileRate, blockFrames, frames, [&](DSP::AudioBlock& stereo, int n) {
         block.SetLength(n);
-        if (decoder->Read(block) <= 0) {
-            ok = false; // the take keeps what was read, as a recording that stopped
-            break;
-        }
-        stereo.SetLength(n);
+        if (decoder->Read(block) <= 0) return false; // the take keeps what was read, as a recording that stopped
         stereo.CopyRange(block, 0, 0, n);
         if (format.channels == 1) std::memcpy(stereo.Channel(1), stereo.Channel(0), sizeof(float) * n);
-        out.SetLength(blockFrames + 64);
-        Process(stereo, out, false, true, false);
-        done += n;
-    }
-    stereo.SetLength(0);
-    out.SetLength(0);
-    Process(stereo, out, false, false, false); // the take closes like a recording that stops
-    SetRates(hostRate, internalRate_, 128);
-    setLanes(savedVolume, savedPan);
+        return true;
+    });
     position_.store(0);
     fileOperation_.store(false);
     return ok;
+}
+
+bool LoopMachine::LoadOldFormat(GP::Stream& stream) {
+    OldLoopImage loops[2];
+    std::int32_t selected = 0;
+    if (!ReadOldFormat(stream, loops, selected)) return false;
+    fileOperation_.store(true);
+    WaitForClosedTakes(true);
+    GP::MutexLock hold(lock_);
+    const bool wasSelected = selector_.load();
+    const bool reverse = reverse_.exchange(false);
+    previousPlay_ = false;
+    pendingSwitch_.store(0);
+    // The first stored loop is Loop B's.
+    for (int i = 0; i < 2; ++i) {
+        selector_.store(i == 0);
+        PutBoundary(CurrentLoop());
+        const OldLoopImage& image = loops[i];
+        const std::int64_t frames = static_cast<std::int64_t>(image.left.size());
+        if (frames == 0) continue;
+        const int blockFrames = std::clamp(static_cast<int>(kWorkFrames * image.rate / internalRate_) - 8, 1, 1024);
+        std::int64_t at = 0;
+        (void)RecordFresh(image.rate, blockFrames, frames, [&](DSP::AudioBlock& stereo, int n) {
+            std::memcpy(stereo.Channel(0), image.left.data() + at, sizeof(float) * n);
+            std::memcpy(stereo.Channel(1), image.right.data() + at, sizeof(float) * n);
+            at += n;
+            return true;
+        });
+    }
+    selector_.store(selected == 0 ? true : (selected == 1 ? false : wasSelected));
+    reverse_.store(reverse);
+    position_.store(0);
+    fileOperation_.store(false);
+    return true;
 }
 
 } // namespace MV::MEDIA

@@ -266,6 +266,14 @@ private:
     [[nodiscard]] bool SaveLoop(GP::Stream& stream, Loop& loop, GP::ByteOrder order);
     void ApplyLoop(Loop& loop, const LoopImage& image);
     void WaitForClosedTakes(bool bothLoops);
+    struct OldLoopImage;
+    [[nodiscard]] static bool ReadOldFormat(GP::Stream& stream, OldLoopImage (&loops)[2], std::int32_t& selected);
+    // Under the lock: records the frames into the current loop as a fresh take at the given rate (record volume 1,
+    // pan 0.5). `next` gives blocks of at most `blockFrames` frames in a stereo block; false from it ends early.
+    template <class Next>
+    bool RecordFresh(float rate, int blockFrames, std::int64_t frames, Next&& next);
+    void PutBoundary(Loop& loop);
+    [[nodiscard]] bool LoadOldFormat(GP::Stream& stream);
     [[nodiscard]] bool ExportLayer(const GP::FilePath& path, Loop& loop, int layer, bool subtractNext);
 
     Loop loopA_;

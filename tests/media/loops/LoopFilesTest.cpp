@@ -245,3 +245,45 @@ TEST_F(LoopFilesTest, AnImportedFileBecomesAFreshTakeAtTheMachinesRate) {
     m.Run(true, false, 8000, true);
     EXPECT_EQ(m.machine.CurrentLoopLength(), kLength);
 }
+
+TEST_F(LoopFilesTest, AnOlderFileWithoutHeaderLoadsAsFreshRecordingsInEitherByteOrder) {
+    constexpr int kFrames = 1500;
+    for (const GP::ByteOrder order : {GP::ByteOrder::LittleEndian, GP::ByteOrder::BigEndian}) {
+        GP::MemoryStream file;
+        ASSERT_TRUE(file.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 65536));
+        file.SetByteOrder(order);
+        file.WriteInt32(1);
+        file.WriteInt32(0);
+        file.WriteInt32(1); // the second stored loop, Loop A, is selected
+        // Loop B: a constant level in blocks of 1024 frames.
+        file.WriteInt32(kFrames);
+        file.WriteFloat32(kRate);
+        for (int done = 0; done < kFrames; done += 1024) {
+            DSP::AudioBlock block(2, std::min(1024, kFrames - done));
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < block.Length(); ++k)
+                    block.Channel(c)[k] = c == 0 ? 0.25f : -0.25f;
+            ASSERT_TRUE(block.Write(file));
+        }
+        file.WriteInt32(0);
+        // Loop A: empty.
+        file.WriteInt32(0);
+        file.WriteFloat32(kRate);
+        file.WriteInt32(0);
+
+        Machine m;
+        (void)file.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        file.SetByteOrder(GP::ByteOrder::LittleEndian);
+        ASSERT_TRUE(m.machine.Load(file));
+        EXPECT_FALSE(m.machine.IsLoopSelected());
+        EXPECT_EQ(m.machine.CurrentLoopLength(), 0);
+        m.machine.SelectLoop(true);
+        EXPECT_EQ(m.machine.CurrentLoopLength(), kFrames);
+        const float gain = 1.4142f - 0.2642f * 0.5f - 1.15f * 0.25f;
+        const auto left = m.Cycle(0, 0), right = m.Cycle(0, 1);
+        for (int i = 0; i < kFrames - 512; i += 11) {
+            ASSERT_NEAR(left[static_cast<std::size_t>(i)], 0.25f * gain, 1e-6f) << i;
+            ASSERT_NEAR(right[static_cast<std::size_t>(i)], -0.25f * gain, 1e-6f) << i;
+        }
+    }
+}
