@@ -7,6 +7,7 @@ namespace MV::TAV::AUDIO {
 ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, const Rack* rack)
     : unit(u)
     , cabinet(dynamic_cast<DSP::ConvolutionCabBase*>(&u.GetEmbeddedData()))
+    , timeListener(u.GetEmbeddedData().GetTimeInfoFlags() != 0 ? &u.GetEmbeddedData() : nullptr)
     , clickRack(rack != nullptr && u.TakesClickBlock() ? rack : nullptr) {
     if (clickRack != nullptr) click.buffers.assign(Rack::kChannels, nullptr);
     const auto count = static_cast<std::size_t>(std::max(0, unit.GetScratchBufferCount()));

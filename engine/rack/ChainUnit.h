@@ -5,6 +5,10 @@
 
 #include "engine/events/EventVariant.h"
 
+namespace MV::DSP {
+class TimeInfoListener;
+}
+
 namespace MV::TAV::AUDIO {
 
 class ChainUnit {
@@ -22,6 +26,10 @@ public:
     // Background thread, after the chain without the unit has replaced the one with it: the unit is the writer's
     // again.
     virtual void ReleaseFromChain() {}
+
+    // The object that follows the host's tempo, position or transport, if any. The rack registers it with its
+    // dispatcher while a chain that holds the unit runs or waits to run; the dispatcher calls it on the audio thread.
+    [[nodiscard]] virtual DSP::TimeInfoListener* GetTimeInfoListener() const { return nullptr; }
 
     // Audio thread, while the host bypasses the plug-in.
     virtual void EnterBypass() {}
