@@ -357,6 +357,7 @@ TEST_F(DatabaseRackModelTest, ASingleHostOutputTakesTheRightChannelOfTheOutputSt
     instrument.SetSampleRate(kRate);
     TAV::COMP::ComponentAudioBase* in = model.GetRack().GetFirst()->GetAudio();
     in->FindParameterById(u"RC")->SetValueBool(true); // each input to its own channel
+    in->FindParameterById(u"G")->SetValueBool(false); // the gate would close on a constant input
     ASSERT_TRUE(instrument.WaitUntilSettled(5000));
     instrument.Activate();
     std::vector<float> left(256, 0.5f), right(256, -0.25f), out(256);

@@ -35,7 +35,8 @@ float NoteValue(const COMP::ParameterBase& time, std::u16string_view note) {
     return static_cast<float>(first + last) / (2.0f * kSteps);
 }
 
-// An instrument with one Twin Delay: main delays synced to a quarter note, no pre-delay, no feedback, all wet.
+// An instrument with one Twin Delay: main delays synced to a quarter note, no pre-delay, no feedback, all wet. The
+// input gate is off: it would hold back a lone click after silence.
 struct SyncedDelay {
     SyncedDelay() {
         auto model = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
@@ -51,7 +52,7 @@ struct SyncedDelay {
                                         {"Twin Delay/Time Left=" + quarter, "Twin Delay/Time Right=" + quarter,
                                          "Twin Delay/PreDelay Left=0", "Twin Delay/PreDelay Right=0",
                                          "Twin Delay/Feedback Left=0", "Twin Delay/Feedback Right=0",
-                                         "Twin Delay/Mix=1"}};
+                                         "Twin Delay/Mix=1", "Audio In/Gate On/Off=0"}};
         EXPECT_TRUE(HOST::ApplyRecipe(rack, settings, error)) << error;
     }
     TAV::AUDIO::TolvarAudioClassTV instrument;
