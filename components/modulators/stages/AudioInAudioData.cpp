@@ -152,8 +152,11 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         }
     }
 
-    // The gate (it learns by itself while asked to), crossfaded with the plain signal.
-    if (gateActive) {
+    // The gate (it learns by itself while asked to), crossfaded with the plain signal; once the crossfade has
+    // ended on the gated side the gate works in place.
+    if (gateActive && mixStep == 0.0f && mixCurrent == 1.0f) {
+        gate.Process(out, out, frames);
+    } else if (gateActive) {
         float gatedLeft[kGateChunk], gatedRight[kGateChunk];
         float* gated[2] = {gatedLeft, gatedRight};
         for (int done = 0; done < frames; done += kGateChunk) {
