@@ -135,6 +135,7 @@ void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
 
 void ComponentAudioBase::ApplyPendingWrites() {
     if (!anyPending.exchange(false, std::memory_order_acq_rel)) return;
+    publishWanted = true;
     DSP::EffectBase& data = GetEmbeddedData();
     for (const auto& p : parameters)
         if (p->TakePending()) p->PushToData(data);
@@ -160,7 +161,12 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
     touched.store(true, std::memory_order_seq_cst);
     ApplyPendingWrites();
     if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
-    Publish();
+    // A unit that stays switched off, with nothing written to it, has nothing new to show.
+    if (publishWanted || !GetEmbeddedData().IsOff() ||
+        publishedOnOff.load(std::memory_order_relaxed) != static_cast<int>(DSP::OnOff::Off)) {
+        publishWanted = false;
+        Publish();
+    }
     busy.store(false, std::memory_order_seq_cst);
     if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
 }

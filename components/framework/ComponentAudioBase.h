@@ -243,6 +243,7 @@ private:
     std::atomic<bool> wasFrozen{false};
     bool setupPending = false;
     bool releasePending = false;
+    bool publishWanted = false; // audio thread: writes reached the object since the last publish
     float pendingRate = 0.0f;
     int pendingBlockSize = 0;
 };

@@ -99,6 +99,21 @@ public:
         f(second);
     }
 
+    // Both instances follow the host's time as one would alone.
+    int GetTimeInfoFlags() override { return first.GetTimeInfoFlags(); }
+    void OnTempo(double beatsPerMinute) override {
+        first.OnTempo(beatsPerMinute);
+        second.OnTempo(beatsPerMinute);
+    }
+    void OnPosition(double beats, bool playing) override {
+        first.OnPosition(beats, playing);
+        second.OnPosition(beats, playing);
+    }
+    void OnTimeInfo(const TransportInfo* transport) override {
+        first.OnTimeInfo(transport);
+        second.OnTimeInfo(transport);
+    }
+
     void SetStereo(bool on) {
         stereo = on;
         switchRamp.MarkPending();

@@ -16,21 +16,6 @@ constexpr float kLn2 = 0.693147f;
 constexpr float kMaxRise = 0.002f; // the most the gain climbs per frame beyond the release candidate
 } // namespace
 
-float NoiseReduction::FastLog2(float x) {
-    const auto bits = std::bit_cast<std::uint32_t>(std::max(x, 1e-30f));
-    const float exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFF) - 127);
-    const float f = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u) - 1.0f;
-    return exponent + (-0.346247f * f + 1.34625f) * f;
-}
-
-float NoiseReduction::FastExp2(float y) {
-    y = std::clamp(y, -126.0f, 126.0f);
-    const float n = std::nearbyint(y);
-    const float phi = y - n;
-    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(static_cast<int>(n) + 127) << 23);
-    return (1.0f + (0.708f + 0.248f * phi) * phi) * scale;
-}
-
 bool NoiseReduction::DoInit() {
     threshold = 0.0f;
     release = hiss = 0.0f;
@@ -130,19 +115,42 @@ void NoiseReduction::ProcessControl() {
 }
 
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
-    State s = state;
-    const float kd = detectorCoefficient, kb = hissBandCoefficient;
-    const float log2Release = FastLog2(releaseFactor);
     const bool hissOn = hiss > 0.0f;
+    if (learning)
+        hissOn ? Run<true, true>(in, out, frames) : Run<true, false>(in, out, frames);
+    else
+        hissOn ? Run<false, true>(in, out, frames) : Run<false, false>(in, out, frames);
+}
+
+// The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to
+// locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
+template <bool Learning, bool Hiss>
+void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
+    State s = state;
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
+    const float kd = detectorCoefficient, kb = hissBandCoefficient;
+    const float omega0 = hissOmega0, decay = hissDecay;
+    const float release = releaseFactor;
+    float gainOverThreshold = thresholdGain, offset = hissOffset;
+    const float log2Release = FastLog2(release);
+    // The release exponent (0.1 + 9.9 (v - l)) lies within [-9.8, 10], so its product with log2 r stays below a
+    // half whenever |log2 r| < 0.05, which holds at every rate from 8 kHz up. FastExp2 then rounds to 0 and scales
+    // by 1: its polynomial alone gives the same bits, without the clamp and the rounding on the gain's path.
+    const bool smallRelease = std::fabs(log2Release) < 0.05f;
     float g = lastGain;
     for (int n = 0; n < frames; ++n) {
-        float l = in[0][n], r = in[1][n];
-        if (learning) {
+        float l = inLeft[n], r = inRight[n];
+        if constexpr (Learning) {
             const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
             if (p > thresholdLevel) {
                 // (20 log10 p + 80) / 90
                 threshold = std::clamp((FastLog2(p) * kLn2 * 8.68588924f + 80.0f) * 0.0111111114f, 0.0f, 1.0f);
                 UpdateDerived();
+                gainOverThreshold = thresholdGain;
+                offset = hissOffset;
             }
         }
 
@@ -150,23 +158,24 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         const float hl = l - s.detectorLeft, hr = r - s.detectorRight;
         s.detectorLeft += kd * hl + kAntiDenormal;
         s.detectorRight += kd * hr + kAntiDenormal;
-        float level = std::max(std::fabs(hl), std::fabs(hr)) * thresholdGain;
+        float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
 
         // Release candidate: the further the gain stood above the envelope, the faster it falls.
-        const float candidate = s.gain * FastExp2((0.1f + 9.9f * s.gainOverEnvelope) * log2Release);
-        const float envelopeDecayed = s.envelope * releaseFactor;
+        const float y = (0.1f + 9.9f * s.gainOverEnvelope) * log2Release;
+        const float candidate = s.gain * (smallRelease ? 1.0f + (0.708f + 0.248f * y) * y : FastExp2(y));
+        const float envelopeDecayed = s.envelope * release;
 
-        if (hissOn) {
+        if constexpr (Hiss) {
             // The band above 2 kHz of the mono sum decides how far the low-pass closes.
             const float d = 0.5f * (l + r) - s.hissLowPass;
             s.hissLowPass += kb * d + kAntiDenormal;
             const float band1 = s.hissBand1, band2 = s.hissBand2;
             s.hissBand1 += kb * (d - band1) + kAntiDenormal;
             s.hissBand2 += kb * (d - band1 - band2) + kAntiDenormal;
-            const float j = std::min(0.0f, FastLog2(std::fabs(d - band1 - band2)) * kLog10Of2 - hissOffset) + 2.0f;
-            s.hissEnvelope = std::max(j, hissDecay * s.hissEnvelope);
+            const float j = std::min(0.0f, FastLog2(std::fabs(d - band1 - band2)) * kLog10Of2 - offset) + 2.0f;
+            s.hissEnvelope = std::max(j, decay * s.hissEnvelope);
             const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
-            const float c = std::min(1.0f, hissOmega0 * cutoff);
+            const float c = std::min(1.0f, omega0 * cutoff);
             s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
             s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
             l = s.hissLeft;
@@ -189,8 +198,8 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
             g = 2.0f * v * v;
         else
             g = v;
-        out[0][n] = g * l;
-        out[1][n] = g * r;
+        outLeft[n] = g * l;
+        outRight[n] = g * r;
     }
     state = s;
     lastGain = g;

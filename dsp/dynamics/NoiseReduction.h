@@ -6,6 +6,10 @@
 
 #include "dsp/base/EffectBase.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace MV::DSP {
 
 class NoiseReduction : public EffectBase {
@@ -29,9 +33,23 @@ public:
     // Counts the learn down, once per block.
     void ProcessControl();
 
-    // The fast forms the expander works in.
-    static float FastLog2(float x);
-    static float FastExp2(float y);
+    // The fast forms the expander works in, once per frame each: inline, and rounding without a library call.
+    static float FastLog2(float x) {
+        const auto bits = std::bit_cast<std::uint32_t>(std::max(x, 1e-30f));
+        const float exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFF) - 127);
+        const float f = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u) - 1.0f;
+        return exponent + (-0.346247f * f + 1.34625f) * f;
+    }
+    static float FastExp2(float y) {
+        y = std::clamp(y, -126.0f, 126.0f);
+        // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, ties to even, as nearbyint does in the
+        // default rounding mode (the sum is not folded away: no fast-math here).
+        constexpr float kRoundingShift = 12582912.0f;
+        const float n = (y + kRoundingShift) - kRoundingShift;
+        const float phi = y - n;
+        const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(static_cast<int>(n) + 127) << 23);
+        return (1.0f + (0.708f + 0.248f * phi) * phi) * scale;
+    }
 
 protected:
     bool DoInit() override;
@@ -53,6 +71,8 @@ private:
     void ComputeCoefficients(float rate);
     void UpdateDerived();
     void ProcessSilentFrame();
+    template <bool Learning, bool Hiss>
+    void Run(const float* const* in, float* const* out, int frames);
 
     float threshold = 0.0f, release = 0.0f, hiss = 0.0f;
     bool learning = false, newThreshold = false;

@@ -1,6 +1,7 @@
 #include "dsp/dynamics/TavLimiter.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,10 +98,7 @@ bool TavLimiter::PassesUnchanged(const float* const* in, int frames) const {
     if (gain != 1.0f || ramp.running || ramp.Current(kFade) != 1.0f || ramp.Current(kVolumeLeft) != 1.0f ||
         ramp.Current(kVolumeRight) != 1.0f)
         return false;
-    float peak = 0.0f;
-    for (int n = 0; n < frames; ++n)
-        peak = std::max(peak, std::max(std::fabs(in[0][n]), std::fabs(in[1][n])));
-    return !(peak > knee);
+    return !(std::max(PeakOf(in[0], frames), PeakOf(in[1], frames)) > knee);
 }
 
 void TavLimiter::Process(const float* const* in, float* const* out, int frames) {

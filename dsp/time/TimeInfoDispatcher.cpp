@@ -46,6 +46,14 @@ void TimeInfoDispatcher::AddListener(TimeInfoListener* listener) {
     EndPhase();
 }
 
+void TimeInfoDispatcher::RemoveListener(TimeInfoListener* listener) {
+    if (listener == nullptr) return;
+    BeginChange();
+    for (auto* list : {&positionListeners, &tempoListeners, &recordListeners})
+        std::erase(*list, listener);
+    EndPhase();
+}
+
 void TimeInfoDispatcher::RemoveAllListeners() {
     BeginChange();
     positionListeners.clear();
@@ -60,12 +68,14 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     currentRecord.store(record, std::memory_order_release);
     if (std::fabs(record->tempo - Tempo()) > kChangeEpsilon) {
         tempo.store(record->tempo, std::memory_order_relaxed);
-        DispatchTempo();
+        tempoOwed = true;
     }
+    if (tempoOwed) DispatchTempo();
     if (std::fabs(record->position - Position()) > kChangeEpsilon) {
         position.store(record->position, std::memory_order_relaxed);
-        DispatchPosition();
+        positionOwed = true;
     }
+    if (positionOwed) DispatchPosition();
     DispatchTimeInfo();
     currentRecord.store(nullptr, std::memory_order_release);
 }
@@ -76,27 +86,29 @@ void TimeInfoDispatcher::SetTempo(double beatsPerMinute) {
 }
 
 template <class Call>
-void TimeInfoDispatcher::DispatchList(const std::vector<TimeInfoListener*>& list, Call call) {
-    if (!BeginDispatch()) return;
+bool TimeInfoDispatcher::DispatchList(const std::vector<TimeInfoListener*>& list, Call call) {
+    if (!BeginDispatch()) return false;
     for (TimeInfoListener* l : list)
         call(l);
     EndPhase();
+    return true;
 }
 
 void TimeInfoDispatcher::DispatchTempo() {
     const double t = Tempo();
-    DispatchList(tempoListeners, [t](TimeInfoListener* l) { l->OnTempo(t); });
+    tempoOwed = !DispatchList(tempoListeners, [t](TimeInfoListener* l) { l->OnTempo(t); });
 }
 
 void TimeInfoDispatcher::DispatchPosition() {
     const double p = Position();
     const bool isPlaying = Playing();
-    DispatchList(positionListeners, [p, isPlaying](TimeInfoListener* l) { l->OnPosition(p, isPlaying); });
+    positionOwed =
+        !DispatchList(positionListeners, [p, isPlaying](TimeInfoListener* l) { l->OnPosition(p, isPlaying); });
 }
 
 void TimeInfoDispatcher::DispatchTimeInfo() {
     const TransportInfo* record = currentRecord.load(std::memory_order_acquire);
-    DispatchList(recordListeners, [record](TimeInfoListener* l) { l->OnTimeInfo(record); });
+    (void)DispatchList(recordListeners, [record](TimeInfoListener* l) { l->OnTimeInfo(record); });
 }
 
 } // namespace MV::DSP

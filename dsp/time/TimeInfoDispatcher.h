@@ -1,8 +1,10 @@
 #pragma once
 // Forwards the host's tempo, song position and transport record to the effects that asked for them, once per
-// audio block. One per plug-in instance; the rack empties and refills its lists whenever it rebuilds its chain.
-// Dispatch runs on the audio thread and never waits; the lists are changed on the rebuilding thread, which waits in
-// 5 ms sleeps for a running dispatch and marks the lists as changing meanwhile (a dispatch in that time is dropped).
+// audio block. One per plug-in instance; the rack adds a unit's object when a chain that holds it is handed to the
+// audio thread and removes it when the unit leaves the running chain. Dispatch runs on the audio thread and never
+// waits or allocates; the lists are changed on another thread, which waits in 5 ms sleeps for a running dispatch and
+// marks the lists as changing meanwhile. A tempo or position change whose dispatch met changing lists is kept and
+// goes out with the next block.
 
 #include "dsp/base/EffectBase.h"
 
@@ -17,9 +19,12 @@ public:
 
     // Registers the listener in the lists its flags ask for and informs it at once of the stored values.
     void AddListener(TimeInfoListener* listener);
+    // Once this returns, no dispatch reaches the listener any more.
+    void RemoveListener(TimeInfoListener* listener);
     void RemoveAllListeners();
     // Audio thread: once per block.
     void Dispatch(const TransportInfo* record);
+    // Audio thread.
     void SetTempo(double beatsPerMinute);
 
     void DispatchTempo();
@@ -38,8 +43,9 @@ private:
     bool BeginDispatch();
     void EndPhase() { state.store(ListState::Idle, std::memory_order_release); }
 
+    // False when the lists were changing and nobody heard the call.
     template <class Call>
-    void DispatchList(const std::vector<TimeInfoListener*>& list, Call call);
+    [[nodiscard]] bool DispatchList(const std::vector<TimeInfoListener*>& list, Call call);
 
     std::vector<TimeInfoListener*> positionListeners;
     std::vector<TimeInfoListener*> tempoListeners;
@@ -50,6 +56,9 @@ private:
     std::atomic<bool> playing{false};
     std::atomic<ListState> state{ListState::Idle};
     std::atomic<const TransportInfo*> currentRecord{nullptr};
+    // Audio thread only: changes that met changing lists and still have to go out.
+    bool tempoOwed = false;
+    bool positionOwed = false;
 };
 
 } // namespace MV::DSP

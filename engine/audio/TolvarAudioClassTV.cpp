@@ -443,9 +443,8 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         return false;
     }
     if (model) {
-        // The model replaces its components only while no chain holds them.
-        rack->InstallChain(nullptr);
-        (void)rack->WaitUntilSettled(kSettleMilliseconds);
+        // The running chain plays on until the new one takes over: the replaced components are disposed of, not
+        // deleted, and go only once no chain holds them.
         bool read = false;
         {
             // Automation arriving meanwhile must not reach the components being replaced.

@@ -7,6 +7,7 @@ namespace MV::TAV::AUDIO {
 ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, const Rack* rack)
     : unit(u)
     , cabinet(dynamic_cast<DSP::ConvolutionCabBase*>(&u.GetEmbeddedData()))
+    , timeListener(u.GetEmbeddedData().GetTimeInfoFlags() != 0 ? &u.GetEmbeddedData() : nullptr)
     , clickRack(rack != nullptr && u.TakesClickBlock() ? rack : nullptr) {
     if (clickRack != nullptr) click.buffers.assign(Rack::kChannels, nullptr);
     const auto count = static_cast<std::size_t>(std::max(0, unit.GetScratchBufferCount()));
@@ -24,14 +25,6 @@ void ComponentChainUnit::RunProcess(float* const* io, int channels, int frames) 
     click.buffers[0] = segment[0];
     click.buffers[1] = segment[1];
     unit.RunProcess(io, channels, frames, click);
-}
-
-void ComponentChainUnit::OnTransport(const DSP::TransportInfo& transport) {
-    DSP::EffectBase& data = unit.GetEmbeddedData();
-    const int flags = data.GetTimeInfoFlags();
-    if ((flags & DSP::TimeInfoListener::kWantsTempo) != 0) data.OnTempo(transport.tempo);
-    if ((flags & DSP::TimeInfoListener::kWantsPosition) != 0) data.OnPosition(transport.position, transport.Playing());
-    if ((flags & DSP::TimeInfoListener::kWantsTransport) != 0) data.OnTimeInfo(&transport);
 }
 
 bool ComponentChainUnit::WantsControllerEvents() const {

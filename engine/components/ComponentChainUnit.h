@@ -21,8 +21,8 @@ public:
     void RunProcess(float* const* io, int channels, int frames) override;
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
-    // The unit's DSP object hears of the tempo, the position or the whole record, as it asks.
-    void OnTransport(const DSP::TransportInfo& transport) override;
+    // The unit's own object, when its flags ask for the host's time.
+    [[nodiscard]] DSP::TimeInfoListener* GetTimeInfoListener() const override { return timeListener; }
     void EnterBypass() override;
     void LeaveBypass() override;
     // A convolution cabinet renders and loads the impulse its parameters asked for.
@@ -35,8 +35,9 @@ public:
 
 private:
     COMP::ComponentAudioBase& unit;
-    DSP::ConvolutionCabBase* cabinet; // the unit's object when it is a convolution cabinet
-    const Rack* clickRack;            // set when the unit takes the click block
+    DSP::ConvolutionCabBase* cabinet;    // the unit's object when it is a convolution cabinet
+    DSP::TimeInfoListener* timeListener; // the unit's object when it follows the host's time
+    const Rack* clickRack;               // set when the unit takes the click block
     COMP::AudioBufferSet click;
     // The rack never hands a unit more than one control step of frames at a time.
     std::vector<float> storage;

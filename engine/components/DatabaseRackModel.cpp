@@ -1,6 +1,7 @@
 #include "engine/components/DatabaseRackModel.h"
 
 #include "components/framework/Component.h"
+#include "dsp/base/Peak.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
@@ -54,13 +55,8 @@ public:
     void RunControl() override {}
     void RunProcess(float* const* io, int channels, int frames) override {
         if (ui == nullptr || channels < 2) return;
-        float left = 0.0f, right = 0.0f;
-        for (int n = 0; n < frames; ++n) {
-            left = std::max(left, std::fabs(io[0][n]));
-            right = std::max(right, std::fabs(io[1][n]));
-        }
-        ui->RaisePeak(kLeftPeak, left);
-        ui->RaisePeak(kRightPeak, right);
+        ui->RaisePeak(kLeftPeak, DSP::PeakOf(io[0], frames));
+        ui->RaisePeak(kRightPeak, DSP::PeakOf(io[1], frames));
     }
 
 private:

@@ -56,6 +56,7 @@ Rack::Rack(int frames)
 Rack::~Rack() {
     thread->Stop();
     thread.reset();
+    timeInfo.RemoveAllListeners();
     Retire(retired.exchange(nullptr));
     for (ProcessingChain* c : {pending.exchange(nullptr), current.exchange(nullptr)}) {
         if (c == nullptr) continue;
@@ -118,8 +119,10 @@ bool Rack::WaitUntilSettled(int milliseconds) {
 void Rack::Retire(ProcessingChain* old) {
     if (old == nullptr) return;
     const ProcessingChain* running = current.load(std::memory_order_acquire);
-    old->ForEachUnit([running](ChainUnit& u) {
-        if (running == nullptr || !running->Contains(&u)) u.ReleaseFromChain();
+    old->ForEachUnit([this, running](ChainUnit& u) {
+        if (running != nullptr && running->Contains(&u)) return;
+        timeInfo.RemoveListener(u.GetTimeInfoListener());
+        u.ReleaseFromChain();
     });
     DeleteChain(old);
 }
@@ -148,8 +151,11 @@ bool Rack::BackgroundRound() {
     if (chain) {
         // Only units the running chain does not hold yet are handed over; the others are the audio thread's already.
         const ProcessingChain* running = current.load(std::memory_order_acquire);
-        chain->ForEachUnit([running](ChainUnit& u) {
-            if (running == nullptr || !running->Contains(&u)) u.OnChainAttached();
+        // A unit hears the host's time from the moment the audio thread owns it; it is told the latest at once.
+        chain->ForEachUnit([this, running](ChainUnit& u) {
+            if (running != nullptr && running->Contains(&u)) return;
+            u.OnChainAttached();
+            timeInfo.AddListener(u.GetTimeInfoListener());
         });
         pendingGeneration = generation;
         awaitingSwap = true;
@@ -186,10 +192,6 @@ void Rack::SwapInPending() {
 
 void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
     timeInfo.Dispatch(&transport);
-    GP::MutexTryLock hold(lock);
-    if (!hold.owns()) return;
-    if (ProcessingChain* chain = current.load(std::memory_order_relaxed))
-        chain->ForEachUnit([&transport](ChainUnit& u) { u.OnTransport(transport); });
 }
 
 void Rack::ApplyBypass(ProcessingChain* chain) {

@@ -9,7 +9,8 @@
 // calls InstallChain, Lock and Unlock, and the rate and rendering setters. The suspend/resume thread publishes the
 // installed chain, releases the units of the chain it replaced, deletes that chain and runs the units' background
 // work (cabinets rendering their impulses); it polls every few milliseconds, so the audio thread never has to
-// signal it.
+// signal it. It also registers the units that follow the host's time with the rack's dispatcher as it hands them
+// to the audio thread, and removes them before it releases them.
 
 #include "dsp/base/AudioBlock.h"
 #include "dsp/time/TimeInfoDispatcher.h"

@@ -3,8 +3,11 @@
 // the hand-over between the thread that compiles the chain and the audio thread. A component's audio unit is one;
 // the rack's own fixed stages and the tests' units are others.
 
-#include "dsp/base/TransportInfo.h"
 #include "engine/events/EventVariant.h"
+
+namespace MV::DSP {
+class TimeInfoListener;
+}
 
 namespace MV::TAV::AUDIO {
 
@@ -24,8 +27,9 @@ public:
     // again.
     virtual void ReleaseFromChain() {}
 
-    // Audio thread, once per host block before its audio: the host's transport, for the units that follow it.
-    virtual void OnTransport(const DSP::TransportInfo& /*transport*/) {}
+    // The object that follows the host's tempo, position or transport, if any. The rack registers it with its
+    // dispatcher while a chain that holds the unit runs or waits to run; the dispatcher calls it on the audio thread.
+    [[nodiscard]] virtual DSP::TimeInfoListener* GetTimeInfoListener() const { return nullptr; }
 
     // Audio thread, while the host bypasses the plug-in.
     virtual void EnterBypass() {}

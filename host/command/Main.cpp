@@ -41,6 +41,7 @@ private:
 struct RenderArguments {
     MV::HOST::RackRecipe recipe;
     int block = 512;
+    float tempo = 120.0f;
     std::string sound, save;
     std::string input, output;
 };
@@ -78,6 +79,7 @@ int Render(const RenderArguments& a) {
 
     MV::HOST::OfflineRenderOptions options;
     options.blockSize = a.block;
+    options.tempo = a.tempo;
     const bool terminal = isatty(STDERR_FILENO) != 0;
     if (terminal)
         options.progress = [](double share) {
@@ -121,6 +123,8 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--set", render.recipe.set,
                               "Set a parameter: 'Type name/Long name=value', value 0..1 (repeatable)");
     renderCommand->add_option("--block", render.block, "Host block size in frames")->check(CLI::Range(1, 8192));
+    renderCommand->add_option("--tempo", render.tempo, "The transport's tempo in beats per minute (120)")
+        ->check(CLI::Range(10.0f, 999.0f));
     renderCommand->add_option("--save", render.save, "Save the rack as a sound file (.vsd) before rendering");
     renderCommand->add_option("IN", render.input, "The audio file to play through the rack")->required();
     renderCommand->add_option("OUT", render.output, "The WAV file to write (32-bit float, stereo)")->required();

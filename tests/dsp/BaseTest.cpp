@@ -1,6 +1,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 #include "dsp/base/TableClipper.h"
 #include "dsp/curves/Curves.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace MV::DSP;
 
@@ -188,4 +190,22 @@ TEST(Float4, LanesSetAndReadByIndexTouchOnlyTheirOwnLane) {
 TEST(Float4, ScalarReciprocalIsCloseToTheQuotient) {
     for (float x : {0.01f, 0.37f, 1.0f, 470.0f, 12345.0f})
         EXPECT_NEAR(Reciprocal(x) * x, 1.0f, 1e-6f) << x;
+}
+
+TEST(PeakOf, FindsTheLargestMagnitudeWhereverItLiesAndPassesOverNaN) {
+    struct Case {
+        int frames;
+        int at; // where the peak sits, or -1 for none
+    };
+    for (const Case c : {Case{0, -1}, Case{1, 0}, Case{3, 2}, Case{4, 1}, Case{5, 4}, Case{17, 16}, Case{17, 6}}) {
+        std::vector<float> x(static_cast<std::size_t>(c.frames) + 1, 0.0f);
+        for (int n = 0; n < c.frames; ++n)
+            x[static_cast<std::size_t>(n)] = 0.01f * static_cast<float>(n % 3);
+        if (c.at >= 0) x[static_cast<std::size_t>(c.at)] = -0.75f;
+        x[static_cast<std::size_t>(c.frames)] = 9.0f; // just past the run
+        EXPECT_EQ(PeakOf(x.data(), c.frames), c.at >= 0 ? 0.75f : (c.frames > 2 ? 0.02f : 0.0f))
+            << c.frames << " " << c.at;
+    }
+    std::vector<float> withNaN = {0.1f, std::nanf(""), -0.3f, 0.2f, std::nanf(""), 0.05f};
+    EXPECT_EQ(PeakOf(withNaN.data(), static_cast<int>(withNaN.size())), 0.3f);
 }

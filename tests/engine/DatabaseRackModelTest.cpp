@@ -10,6 +10,7 @@
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
+#include "gp/text/Convert.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -357,6 +358,7 @@ TEST_F(DatabaseRackModelTest, ASingleHostOutputTakesTheRightChannelOfTheOutputSt
     instrument.SetSampleRate(kRate);
     TAV::COMP::ComponentAudioBase* in = model.GetRack().GetFirst()->GetAudio();
     in->FindParameterById(u"RC")->SetValueBool(true); // each input to its own channel
+    in->FindParameterById(u"G")->SetValueBool(false); // the gate would close on a constant input
     ASSERT_TRUE(instrument.WaitUntilSettled(5000));
     instrument.Activate();
     std::vector<float> left(256, 0.5f), right(256, -0.25f), out(256);
@@ -366,4 +368,39 @@ TEST_F(DatabaseRackModelTest, ASingleHostOutputTakesTheRightChannelOfTheOutputSt
     for (int block = 0; block < 20; ++block) // past the input's 20 ms glide
         instrument.Render(inputs, outputs, 256, {}, transport);
     EXPECT_EQ(out.back(), -0.25f);
+}
+
+TEST_F(DatabaseRackModelTest, ReadingASoundWhileItPlaysNeverLetsTheDryInputThroughThreads) {
+    // A sound whose master volume is 0: whatever chain runs, the output of the stages is silence, and only a chain
+    // without them lets the guitar through.
+    Player p;
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+    p.rack->GetRack().GetAudioOut()->GetAudio()->FindParameterById(u"MV")->SetValueFloat(0.0f);
+    p.Start();
+    GP::XmlDocument sound;
+    ASSERT_TRUE(p.instrument.WriteStateChunk(sound));
+    const auto phrase = Phrase();
+    (void)p.Play(std::vector<float>(phrase.begin(), phrase.begin() + 4800), 256); // the volume glides down first
+    std::atomic<bool> done{false};
+    std::atomic<float> loudest{0.0f};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            p.instrument.Render(in, outs, 256, {}, transport);
+            for (std::size_t n = 0; n < right.size(); ++n)
+                loudest.store(std::max({loudest.load(), std::fabs(left[n]), std::fabs(right[n])}));
+            at = (at + 256) % (phrase.size() - 256);
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        std::u16string error;
+        EXPECT_TRUE(p.instrument.ReadStateChunk(sound, error)) << GP::WStringToUtf8(error);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(loudest.load(), 0.0f);
 }

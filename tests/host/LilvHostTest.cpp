@@ -157,9 +157,12 @@ struct Instance {
     }
 };
 
-double DifferenceDecibels(const std::vector<float>& a, const std::vector<float>& b) {
+// The input gate starts closed and opens within 10 ms of the first note; the signal is compared once it is open.
+constexpr std::size_t kGateOpen = 960; // 20 ms
+
+double DifferenceDecibels(const std::vector<float>& a, const std::vector<float>& b, std::size_t from = 0) {
     double peak = 0.0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    for (std::size_t i = from; i < std::min(a.size(), b.size()); ++i)
         peak = std::max(peak, std::fabs(static_cast<double>(a[i]) - b[i]));
     return peak == 0.0 ? -400.0 : 20.0 * std::log10(peak);
 }
@@ -202,7 +205,7 @@ TEST(LilvHost, AnEmptyRackPassesAGuitarAtUnityWhateverTheBlockSize) {
             const auto out = i.Render(phrase, block, kind.outputs - 1);
             if (reference.empty()) {
                 reference = out;
-                EXPECT_LT(DifferenceDecibels(out, phrase), -100.0) << kind.uri;
+                EXPECT_LT(DifferenceDecibels(out, phrase, kGateOpen), -100.0) << kind.uri;
             } else {
                 EXPECT_LT(DifferenceDecibels(out, reference), -100.0) << kind.uri << " block " << block;
             }
@@ -220,10 +223,11 @@ TEST(LilvHost, MidiAndAutomationRunAndStateCarriesIntoANewInstance) {
     ASSERT_NE(first.instance, nullptr);
     first.AddMidi(3, 0x90, 64, 100);
     first.AddMidi(100, 0xB0, 1, 64);
-    first.Run(phrase, 0, 256);
+    first.Run(phrase, 0, 1024);
     first.controls[static_cast<std::size_t>(kind.inputs + kind.outputs + 3 + 2)] = 0.75f; // an automation port
-    first.Run(phrase, 256, 256);
-    EXPECT_LT(DifferenceDecibels(first.out[0], std::vector<float>(phrase.begin() + 256, phrase.begin() + 512)), -100.0);
+    first.Run(phrase, 1024, 256);
+    EXPECT_LT(DifferenceDecibels(first.out[0], std::vector<float>(phrase.begin() + 1024, phrase.begin() + 1280)),
+              -100.0);
 
     LilvState* state = lilv_state_new_from_instance(
         plugin, first.instance, &urids.map, nullptr, nullptr, nullptr, nullptr,
@@ -238,7 +242,7 @@ TEST(LilvHost, MidiAndAutomationRunAndStateCarriesIntoANewInstance) {
     lilv_state_free(state);
     const auto a = first.Render(phrase, 512, 1);
     const auto b = second.Render(phrase, 512, 1);
-    EXPECT_LT(DifferenceDecibels(a, b), -100.0);
+    EXPECT_LT(DifferenceDecibels(a, b, kGateOpen), -100.0);
 }
 
 TEST(LilvHost, InstancesComeAndGoInTurnAndSideBySide) {
@@ -249,16 +253,16 @@ TEST(LilvHost, InstancesComeAndGoInTurnAndSideBySide) {
         const auto& kind = HOST::kPluginKinds[static_cast<std::size_t>(round % 3)];
         Instance i(w.Find(kind.uri), kind, urids);
         ASSERT_NE(i.instance, nullptr);
-        i.Run(phrase, 1000, 512);
-        EXPECT_EQ(i.out[0][100], phrase[1100]);
+        i.Run(phrase, 1000, 2048);
+        EXPECT_EQ(i.out[0][1100], phrase[2100]);
     }
     std::vector<std::unique_ptr<Instance>> together;
     for (const auto& kind : HOST::kPluginKinds)
         together.push_back(std::make_unique<Instance>(w.Find(kind.uri), kind, urids));
     for (auto& i : together) {
         ASSERT_NE(i->instance, nullptr);
-        i->Run(phrase, 2000, 256);
-        EXPECT_EQ(i->out.back()[10], phrase[2010]);
+        i->Run(phrase, 2000, 1024);
+        EXPECT_EQ(i->out.back()[1010], phrase[3010]);
     }
     together.erase(together.begin() + 1);
     together.front()->Run(phrase, 0, 64);

@@ -23,9 +23,10 @@ void AudioInComponentAU::CreateParameters() {
     SetDefaults();
 }
 
-// The gate starts off: its hiss filter dulls a clean guitar, and an empty rack passes the signal untouched.
+// The gate starts on. It passes a playing guitar untouched and closes on what lies below its threshold; from
+// closed it opens within 10 ms of the first note.
 void AudioInComponentAU::SetDefaults() {
-    FindParameterById(u"G")->SetDefaultBool(false);
+    FindParameterById(u"G")->SetDefaultBool(true);
     FindParameterById(u"A")->SetDefaultFloat(0.5f);
     FindParameterById(u"T")->SetDefaultFloat(kDefaultThreshold);
     const DB::Database* db = GetDatabase();

@@ -1,6 +1,7 @@
 #include "components/modulators/stages/AudioInAudioData.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,8 +153,11 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         }
     }
 
-    // The gate (it learns by itself while asked to), crossfaded with the plain signal.
-    if (gateActive) {
+    // The gate (it learns by itself while asked to), crossfaded with the plain signal; once the crossfade has
+    // ended on the gated side the gate works in place.
+    if (gateActive && mixStep == 0.0f && mixCurrent == 1.0f) {
+        gate.Process(out, out, frames);
+    } else if (gateActive) {
         float gatedLeft[kGateChunk], gatedRight[kGateChunk];
         float* gated[2] = {gatedLeft, gatedRight};
         for (int done = 0; done < frames; done += kGateChunk) {
@@ -169,11 +173,7 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         mixCurrent += mixStep * static_cast<float>(frames);
     }
 
-    float peakLeft = 0.0f, peakRight = 0.0f;
-    for (int n = 0; n < frames; ++n) {
-        peakLeft = std::max(peakLeft, std::fabs(left[n]));
-        peakRight = std::max(peakRight, std::fabs(right[n]));
-    }
+    const float peakLeft = DSP::PeakOf(left, frames), peakRight = DSP::PeakOf(right, frames);
     if (peakLeft > peaks[0].load(std::memory_order_relaxed)) peaks[0].store(peakLeft, std::memory_order_relaxed);
     if (peakRight > peaks[1].load(std::memory_order_relaxed)) peaks[1].store(peakRight, std::memory_order_relaxed);
 }

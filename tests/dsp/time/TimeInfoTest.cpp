@@ -50,6 +50,14 @@ TEST(TimeInfoDispatcher, InformsOnRegistrationAndForwardsOnlyChanges) {
     Recorder late(3);
     d.AddListener(&late);
     EXPECT_EQ(late.log, "T90P4+");
+    // One listener leaves; the other goes on hearing.
+    d.RemoveListener(&late);
+    late.log.clear();
+    all.log.clear();
+    t.tempo = 95.0f;
+    d.Dispatch(&t);
+    EXPECT_EQ(all.log, "T95R");
+    EXPECT_EQ(late.log, "");
     d.RemoveAllListeners();
     all.log.clear();
     t.tempo = 100.0f;

@@ -42,6 +42,7 @@ TEST(Command, RendersTheSameBytesForAnyBlockAndFailsLoudly) {
     EXPECT_NE(RunCommand("render --set 'Demon/Gain=2' --add Demon " + d + "/in.wav " + d + "/x.wav"), 0);
     EXPECT_NE(RunCommand("render " + d + "/missing.wav " + d + "/x.wav"), 0);
     EXPECT_NE(RunCommand("render --block 0 " + d + "/in.wav " + d + "/x.wav"), 0);
+    EXPECT_NE(RunCommand("render --tempo 0 " + d + "/in.wav " + d + "/x.wav"), 0);
     EXPECT_NE(RunCommand("list Nothing"), 0);
     EXPECT_FALSE(std::filesystem::exists(d + "/x.wav"));
     std::filesystem::remove_all(d);

@@ -4,6 +4,7 @@
 #include "components/modulators/stages/Stages.h"
 #include "components/modulators/stages/AudioIn.h"
 #include "components/modulators/stages/AudioOut.h"
+#include "dsp/synthesis/GuitarPhrase.h"
 #include "gp/storage/Stream.h"
 #include "gp/system/Version.h"
 #include "rack/model/Rack.h"
@@ -56,6 +57,14 @@ protected:
         return {l.back(), r.back()};
     }
 
+    // Switches the input gate off and lets its 20 ms crossfade end: constant test signals carry nothing the gate's
+    // detector hears, so it would close on them.
+    void GateOff() {
+        Parameter(In(), u"G").SetValueBool(false);
+        for (int b = 0; b <= kRampBlocks; ++b)
+            (void)Run(In(), 0.0f, 0.0f);
+    }
+
     DB::Database database;
 };
 
@@ -70,6 +79,8 @@ TEST_F(StagesTest, BothStagesFrameTheRackAndPassTheSignalUnchangedByDefault) {
     EXPECT_TRUE(Parameter(In(), u"LC").GetValueBool());
     EXPECT_FALSE(Parameter(In(), u"RC").GetValueBool());
     EXPECT_EQ(In()->GetMidFormNumber(), 10);
+    EXPECT_TRUE(Parameter(In(), u"G").GetValueBool());
+    GateOff();
     const auto in = Run(In(), 0.25f, -0.5f);
     EXPECT_EQ(in.first, 0.25f);
     EXPECT_EQ(in.second, 0.25f);
@@ -100,6 +111,7 @@ TEST_F(StagesTest, ChannelSwitchesAndGainRouteTheInputsAfterA20msGlide) {
         {false, false, 0.5f, 0.0f, 0.0f},
         {true, true, 0.75f, 0.5f * up, 0.25f * up},
     };
+    GateOff();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.left << c.right << " " << c.gain);
         Parameter(In(), u"LC").SetValueBool(c.left);
@@ -122,6 +134,43 @@ TEST_F(StagesTest, ChannelSwitchesAndGainRouteTheInputsAfterA20msGlide) {
     const auto first = Run(In(), 0.5f, 0.25f);
     EXPECT_GT(first.first, 0.0f);
     EXPECT_LT(first.first, 0.5f * 0.25f);
+}
+
+TEST_F(StagesTest, TheGatePassesAPlayingGuitarAtUnityAndClosesOnNoiseBelowItsThreshold) {
+    // The guitar at -12 dBFS peak, then two seconds of noise at -90 dBFS peak, under the -74 dB threshold.
+    std::vector<float> input = DSP::MakeGuitarPhrase({.sampleRate = kRate});
+    const std::size_t phraseEnd = input.size() - input.size() % kBlock;
+    input.resize(phraseEnd + 2 * static_cast<std::size_t>(kRate));
+    std::uint32_t seed = 1;
+    for (std::size_t i = phraseEnd; i < input.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        input[i] = 3.16e-5f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    std::vector<float> output(input.size());
+    for (std::size_t at = 0; at < input.size(); at += kBlock) {
+        std::vector<float> l(input.begin() + static_cast<std::ptrdiff_t>(at),
+                             input.begin() + static_cast<std::ptrdiff_t>(at + kBlock));
+        std::vector<float> r = l;
+        float* io[2] = {l.data(), r.data()};
+        In()->GetAudio()->RunControl();
+        In()->GetAudio()->RunProcess(io, 2, kBlock, {});
+        std::copy(l.begin(), l.end(), output.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // Closed at the start, the gate opens within 10 ms of the first note; from then on the phrase, its last chord
+    // ringing out included, passes untouched.
+    constexpr std::size_t kOpen = 480;
+    double peakDifference = 0.0;
+    for (std::size_t i = kOpen; i < phraseEnd; ++i)
+        peakDifference = std::max(peakDifference, std::fabs(static_cast<double>(output[i]) - input[i]));
+    EXPECT_LT(20.0 * std::log10(peakDifference + 1e-30), -100.0);
+    // On the noise it closes as far as its expansion curve goes 16 dB under the threshold (the cube of the level
+    // over the threshold): the last second lies more than 20 dB below the noise.
+    double noise = 0.0, left = 0.0;
+    for (std::size_t i = input.size() - static_cast<std::size_t>(kRate); i < input.size(); ++i) {
+        noise += static_cast<double>(input[i]) * input[i];
+        left += static_cast<double>(output[i]) * output[i];
+    }
+    EXPECT_LT(10.0 * std::log10(left / noise + 1e-30), -20.0);
 }
 
 TEST_F(StagesTest, TheGateCrossfadesIn20msAndLearnsItsThresholdFromTheNoise) {

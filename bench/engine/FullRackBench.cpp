@@ -1,0 +1,107 @@
+// A full rack as a guitarist sets one up, rendered through the audio class at 48 kHz in blocks of 64, mono in and
+// stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with its matched cabinet, chorus, delay
+// and reverb. Rows: the whole rack; the same rack with every component switched off (what a switched-off component
+// costs); each component alone switched on, so that its own cost is its row less the all-off row; and the empty
+// rack, the input and output stages alone.
+
+#include "components/framework/Component.h"
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Convert.h"
+#include "host/catalogue/Catalogue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 64;
+constexpr double kRate = 48000.0;
+// In rack order; the amplifier brings its cabinet, which follows it.
+constexpr const char16_t* kTypes[] = {u"Noise Gate", u"Cry Wah",    u"Zaduzuzi",     u"Lead 800",
+                                      u"Ensemble",   u"Twin Delay", u"Studio Reverb"};
+constexpr int kAllOn = -1;
+constexpr int kAllOff = -2;
+constexpr int kEmpty = -3; // the stages alone, for what the rack's components add
+
+// The libraries stay up for the run, as a host keeps the module open.
+class Libraries {
+public:
+    Libraries()
+        : started(MV::HOST::StartLibraries()) {}
+    ~Libraries() {
+        if (started) MV::HOST::StopLibraries();
+    }
+    Libraries(const Libraries&) = delete;
+    Libraries& operator=(const Libraries&) = delete;
+    bool started;
+};
+
+void FullRack(benchmark::State& state, int onlyOn) {
+    const Libraries libraries;
+    using namespace MV::TAV;
+    AUDIO::TolvarAudioClassTV instrument;
+    auto owned = std::make_unique<AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
+    AUDIO::DatabaseRackModel& model = *owned;
+    instrument.SetRackModel(std::move(owned));
+    if (!libraries.started || !instrument.Initialize(nullptr, {1, 2})) {
+        state.SkipWithError("the instance did not start");
+        return;
+    }
+    instrument.SetSampleRate(kRate);
+    for (const char16_t* name : kTypes)
+        if (onlyOn != kEmpty && model.InsertComponent(model.GetRegistry().FindTypeByName(name)) == nullptr) {
+            state.SkipWithError("a component type is missing");
+            return;
+        }
+    const int count = model.GetRack().CountUserComponents();
+    for (int n = 0; n < count; ++n) {
+        COMP::ComponentAudioBase* unit = model.GetUserComponent(n)->GetAudio();
+        const bool on = onlyOn == kAllOn || onlyOn == n;
+        if (COMP::ParameterBase* power = unit->FindParameterById(u"Pwr")) power->SetValueBool(on);
+    }
+    if (onlyOn >= count) {
+        state.SkipWithError("no such component");
+        return;
+    }
+    if (!instrument.WaitUntilSettled(60000)) {
+        state.SkipWithError("the cabinet did not load");
+        return;
+    }
+    if (onlyOn >= 0) state.SetLabel(MV::GP::WStringToUtf8(model.GetUserComponent(onlyOn)->GetName()));
+
+    const std::vector<float> phrase = MV::DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate)});
+    const std::size_t blocks = phrase.size() / kBlock;
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    MV::DSP::TransportInfo transport;
+    transport.flags = MV::DSP::TransportInfo::kPlaying | MV::DSP::TransportInfo::kTempoValid;
+    instrument.Activate();
+    std::size_t block = 0;
+    for (auto _ : state) {
+        const float* inputs[1] = {phrase.data() + block * kBlock};
+        instrument.Render(inputs, outputs, kBlock, {}, transport);
+        benchmark::DoNotOptimize(left[0]);
+        block = block + 1 < blocks ? block + 1 : 0;
+    }
+    instrument.Deactivate();
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(FullRack, empty, kEmpty);
+BENCHMARK_CAPTURE(FullRack, all_on, kAllOn);
+BENCHMARK_CAPTURE(FullRack, all_off, kAllOff);
+BENCHMARK_CAPTURE(FullRack, only_noise_gate, 0);
+BENCHMARK_CAPTURE(FullRack, only_wah, 1);
+BENCHMARK_CAPTURE(FullRack, only_overdrive, 2);
+BENCHMARK_CAPTURE(FullRack, only_amplifier, 3);
+BENCHMARK_CAPTURE(FullRack, only_cabinet, 4);
+BENCHMARK_CAPTURE(FullRack, only_chorus, 5);
+BENCHMARK_CAPTURE(FullRack, only_delay, 6);
+BENCHMARK_CAPTURE(FullRack, only_reverb, 7);
+
+} // namespace

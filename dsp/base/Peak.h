@@ -1,0 +1,24 @@
+#pragma once
+// The largest absolute sample of a run, for meters and level checks on the audio thread: four samples at a time,
+// any alignment. A NaN sample is passed over, as std::max(peak, std::fabs(x)) would.
+
+#include "dsp/base/Float4.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::DSP {
+
+inline float PeakOf(const float* samples, int frames) {
+    Float4 peak(0.0f);
+    int n = 0;
+    // Max takes its second argument when the first is NaN, so the running peak goes second.
+    for (; n + 4 <= frames; n += 4)
+        peak = Max(Abs(Float4::LoadUnaligned(samples + n)), peak);
+    float result = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
+    for (; n < frames; ++n)
+        result = std::max(result, std::fabs(samples[n]));
+    return result;
+}
+
+} // namespace MV::DSP
