@@ -11,12 +11,16 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
+#include "rack/undo/UndoBuffer.h"
+#include "tests/engine/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
+#include <thread>
 
 using namespace MV;
 using namespace MV::TAV::COMP;
@@ -301,6 +305,66 @@ TEST_F(SplitRouting, TheTrackMixerSumsItsTracksByTheirVolumes) {
     out = p.Play(in, in);
     EXPECT_LT(Deviation(out.left, in, 0.25 + 0.5 + 0.0 + 1.0), 1e-5);
     EXPECT_LT(Deviation(out.right, in, 0.25 + 0.5 + 0.0 + 1.0), 1e-5);
+}
+
+} // namespace
+
+namespace {
+
+// Groups, containers and their contents edited while the engine plays: the audio thread allocates nothing, the
+// output stays finite, and undoing the rack's edits leaves the rack empty.
+TEST_F(SplitRouting, GroupsAndContainersEditedWhilePlayingNeverAllocateOnTheAudioThreadThreads) {
+    Player p;
+    TAV::DB::Rack& rack = p.rack();
+    p.instrument.RebuildChain();
+    ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
+    p.instrument.Activate();
+    const auto tone = Tone(220.0, 48000);
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[2] = {tone.data() + at, tone.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            const TEST::AllocationGuard guard;
+            p.instrument.Render(in, outs, kBlock, {}, transport);
+            allocations += guard.Count();
+            for (int n = 0; n < kBlock; ++n)
+                if (!std::isfinite(left[static_cast<std::size_t>(n)])) finite = false;
+            at = (at + kBlock) % (tone.size() - kBlock);
+        }
+    });
+    std::mt19937 random(11);
+    constexpr int kTypes[] = {kSplitAType.typeId, kCrossOverAType.typeId, kContainerType.typeId, kTrackMixerType.typeId,
+                              kGainType.typeId};
+    for (int edit = 0; edit < PM::UndoBuffer::kMaxSteps / 2 - 1; ++edit) { // at most two steps each
+        Component* c = p.Insert(kTypes[random() % std::size(kTypes)]);
+        if (auto* box = dynamic_cast<ComponentContainer*>(c)) {
+            box->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
+            if (random() % 2 == 0) box->ClearContainer();
+        } else if (auto* mixer = dynamic_cast<TrackMixer*>(c)) {
+            mixer->GetTrackContainer(static_cast<int>(random() % 4))
+                ->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
+            mixer->SetTrackGain(0, 0.5f);
+        } else if (auto* head = dynamic_cast<SplitBaseA*>(c)) {
+            (void)p.GainBefore(head->GetPartner(), 0.5f);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    PM::UndoBuffer& undo = *p.model->GetDatabase().GetUndoBuffer();
+    while (undo.CanUndo())
+        ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(p.instrument.WaitUntilSettled(5000));
+    done = true;
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_TRUE(finite.load());
+    EXPECT_EQ(rack.CountUserComponents(), 0);
+    p.model->RunPendingWork();
 }
 
 } // namespace
