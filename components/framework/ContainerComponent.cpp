@@ -4,6 +4,7 @@
 #include "gp/text/Numbers.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,23 +13,29 @@ namespace MV::TAV::COMP {
 
 namespace {
 
-// The list's edits, as the rack's own: under its audio lock, and a rebuild once they are over.
+// The list's edits, as the rack's own: the undo history's lock, then the audio lock, and a rebuild once they are
+// over.
 class ContentsChange {
 public:
     explicit ContentsChange(DB::Rack* r)
-        : rack(r) {
+        : rack(r)
+        , undo(r ? r->GetUndoBuffer() : nullptr) {
+        if (undo) undo->Lock();
         if (rack) rack->BeginAudioChange(DB::AudioChange::Structure);
     }
     ~ContentsChange() {
-        if (!rack) return;
-        rack->EndAudioChange(DB::AudioChange::Structure);
-        rack->RequestRebuild();
+        if (rack) {
+            rack->EndAudioChange(DB::AudioChange::Structure);
+            rack->RequestRebuild();
+        }
+        if (undo) undo->Unlock();
     }
     ContentsChange(const ContentsChange&) = delete;
     ContentsChange& operator=(const ContentsChange&) = delete;
 
 private:
     DB::Rack* rack;
+    PM::UndoBuffer* undo;
 };
 
 } // namespace

@@ -351,7 +351,8 @@ TEST_F(SplitRouting, GroupsAndContainersEditedWhilePlayingNeverAllocateOnTheAudi
                 ->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
             mixer->SetTrackGain(0, 0.5f);
         } else if (auto* head = dynamic_cast<SplitBaseA*>(c)) {
-            (void)p.GainBefore(head->GetPartner(), 0.5f);
+            (void)rack.InsertComponent(p.model->GetRegistry().CreateComponent(kGainType.typeId), true,
+                                       head->GetPartner(), false);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }

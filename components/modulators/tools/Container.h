@@ -64,6 +64,7 @@ private:
 
 class GlobalFx final : public TypedComponent<kGlobalFxType, GlobalFxAudio, ComponentContainer> {
 public:
+    GlobalFx() { SetVisible(false); }
     [[nodiscard]] bool IsFixed() const override { return true; }
     [[nodiscard]] bool AcceptsSuccessor(const Component*) const override { return false; }
     void OnRackTeardown() override;

@@ -294,6 +294,7 @@ TEST_F(Tools, TheGlobalEffectsAreFixedLastOfTheirGroupAndEmptyThemselvesAtTeardo
     EXPECT_TRUE(global.IsFixed());
     EXPECT_FALSE(global.AcceptsSuccessor(nullptr));
     EXPECT_FALSE(global.HasPowerSwitch());
+    EXPECT_FALSE(global.IsVisible());
     global.AppendContained(in.Create(kGainType.typeId));
     global.AppendContained(in.Create(kGainType.typeId));
     global.OnRackTeardown();
