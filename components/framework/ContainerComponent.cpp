@@ -1,6 +1,7 @@
 #include "components/framework/ContainerComponent.h"
 
 #include "components/framework/StateIO.h"
+#include "gp/locale/TranslationTable.h"
 #include "gp/text/Numbers.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
@@ -37,6 +38,40 @@ private:
     DB::Rack* rack;
     PM::UndoBuffer* undo;
 };
+
+// Links a component into the container before its successor forward and takes it out backward; a removal is the
+// same command the other way round. What the history drops while it is out of the list is disposed.
+class ContentsLinkCommand final : public PM::UndoCommand {
+public:
+    ContentsLinkCommand(ComponentContainer& b, Component& c, Component* s, bool links)
+        : box(b)
+        , component(&c)
+        , successor(s)
+        , link(links) {}
+    bool Apply(bool forward, PM::UndoPhase) override {
+        if (forward == link)
+            box.LinkForUndo(*component, successor);
+        else
+            box.UnlinkForUndo(*component);
+        return true;
+    }
+    bool OnDiscard() override {
+        if (link != IsDone()) box.DisposeUnowned(component);
+        return true;
+    }
+
+private:
+    ComponentContainer& box;
+    Component* component;
+    Component* successor;
+    bool link;
+};
+
+std::u16string Named(const char* key, const Component& c) {
+    const DB::Database* db = c.GetDatabase();
+    const std::u16string* type = db ? db->GetTypeName(c.GetTypeId()) : nullptr;
+    return GP::GetApplicationTranslationTable().TranslateW(key) + (type ? *type : c.GetName());
+}
 
 } // namespace
 
@@ -94,18 +129,56 @@ Component* ComponentContainer::InsertContained(std::unique_ptr<Component> compon
     component->SetContainer(this);
     if (DB::Rack* rack = GetRack()) rack->ConfigureComponent(*component);
     Component* c = component.release();
-    const ContentsChange change(GetRack());
-    InsertRelative(c, successor, false, true);
+    DB::Rack* rack = GetRack();
+    if (rack == nullptr) {
+        LinkForUndo(*c, successor);
+        return c;
+    }
+    PM::UndoScope scope(*rack, Named("insert ", *c));
+    (void)rack->PerformCommand(std::make_unique<ContentsLinkCommand>(*this, *c, successor, true),
+                               DB::AudioChange::Structure);
     return c;
+}
+
+void ComponentContainer::RemoveContained(Component& c) {
+    if (!IsInList(&c)) return;
+    DB::Rack* rack = GetRack();
+    if (rack == nullptr) {
+        UnlinkForUndo(c);
+        Dispose(&c);
+        return;
+    }
+    PM::UndoScope scope(*rack, Named("Remove ", c));
+    (void)rack->PerformCommand(std::make_unique<ContentsLinkCommand>(*this, c, c.next, false),
+                               DB::AudioChange::Structure);
 }
 
 void ComponentContainer::ClearContainer() {
     if (IsEmpty()) return;
-    const ContentsChange change(GetRack());
-    while (Component* c = GetLast()) {
-        Remove(c, true);
-        Dispose(c);
+    DB::Rack* rack = GetRack();
+    if (rack == nullptr) {
+        while (Component* c = GetLast()) {
+            UnlinkForUndo(*c);
+            Dispose(c);
+        }
+        return;
     }
+    PM::UndoScope scope(*rack, GP::GetApplicationTranslationTable().TranslateW("Clear Container"));
+    rack->SuppressCompilation(true);
+    while (Component* c = GetLast())
+        (void)rack->PerformCommand(std::make_unique<ContentsLinkCommand>(*this, *c, nullptr, false),
+                                   DB::AudioChange::Structure);
+    rack->SuppressCompilation(false);
+}
+
+void ComponentContainer::LinkForUndo(Component& c, Component* successor) {
+    const ContentsChange change(GetRack());
+    InsertRelative(&c, successor != nullptr && IsInList(successor) ? successor : nullptr, false, true);
+}
+
+void ComponentContainer::UnlinkForUndo(Component& c) {
+    const ContentsChange change(GetRack());
+    Remove(&c, true);
 }
 
 void ComponentContainer::Replace(Staged& staged) {

@@ -29,14 +29,21 @@ public:
     void OnRackTeardown() override;
     void OnBeforeRemove() override;
 
-    // Takes a new component in, configured by the rack, in front of the successor (null: at the end). Null for a
-    // fixed type.
+    // Takes a new component in, configured by the rack, in front of the successor (null: at the end), as one undo
+    // step. Null for a fixed type.
     Component* InsertContained(std::unique_ptr<Component> component, Component* successor);
     Component* AppendContained(std::unique_ptr<Component> component) {
         return InsertContained(std::move(component), nullptr);
     }
-    // Empties the chain; what it held goes to the deletion queue.
+    // Takes a contained component out as one undo step; it goes to the deletion queue once the history lets it go.
+    void RemoveContained(Component& component);
+    // Empties the chain in one undo step, "Clear Container".
     void ClearContainer();
+
+    // The list steps the undo commands take.
+    void LinkForUndo(Component& component, Component* successor);
+    void UnlinkForUndo(Component& component);
+    void DisposeUnowned(Component* component) { Dispose(component); }
 
     // The contents as "component-container" with "num-components" and one "component-data" per component.
     void WriteContents(GP::XmlNode& parent) const;

@@ -341,7 +341,7 @@ TEST_F(SplitRouting, GroupsAndContainersEditedWhilePlayingNeverAllocateOnTheAudi
     std::mt19937 random(11);
     constexpr int kTypes[] = {kSplitAType.typeId, kCrossOverAType.typeId, kContainerType.typeId, kTrackMixerType.typeId,
                               kGainType.typeId};
-    for (int edit = 0; edit < PM::UndoBuffer::kMaxSteps / 2 - 1; ++edit) { // at most two steps each
+    for (int edit = 0; edit < PM::UndoBuffer::kMaxSteps / 3; ++edit) { // at most three steps each
         Component* c = p.Insert(kTypes[random() % std::size(kTypes)]);
         if (auto* box = dynamic_cast<ComponentContainer*>(c)) {
             box->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));

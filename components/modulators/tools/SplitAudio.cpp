@@ -142,7 +142,7 @@ void CrossOverMixAudio::CreateParameters() {
     StampParameters(s[0], s[1], s[2], s[3], s[4]);
 }
 
-void PanText(float v, std::u16string& out, const Component*) {
+void LanePanText(float v, std::u16string& out, const Component*) {
     if (v == kCentre)
         out = u"Center";
     else if (v <= 0.0f)
@@ -153,7 +153,7 @@ void PanText(float v, std::u16string& out, const Component*) {
         out = GP::FormatWideValue(u"%3.0f ", std::fabs(200.0f * v - 100.0f)) + (v < kCentre ? u"Left" : u"Right");
 }
 
-void CrossfadeText(float v, std::u16string& out, const Component*) {
+void LaneCrossfadeText(float v, std::u16string& out, const Component*) {
     out = GP::FormatWideValue(u"%1.0f:", (1.0f - v) * 100.0f) + GP::FormatWideValue(u"%1.0f", v * 100.0f);
 }
 

@@ -163,22 +163,22 @@ public:
 };
 using CrossOverBAudio = SplitBAudio;
 
-void PanText(float normalised, std::u16string& out, const Component* owner);
-void CrossfadeText(float normalised, std::u16string& out, const Component* owner);
+void LanePanText(float normalised, std::u16string& out, const Component* owner);
+void LaneCrossfadeText(float normalised, std::u16string& out, const Component* owner);
 void CrossoverFrequencyText(float normalised, std::u16string& out, const Component* owner);
 
 inline constexpr ParameterRow<SplitMixAudioData> kSplitMixParameters[] = {
-    knob<SplitMixAudioData>(u"Pan A", u"PanA", &SplitMixAudioData::setPanA, PanText),
-    knob<SplitMixAudioData>(u"Pan B", u"PanB", &SplitMixAudioData::setPanB, PanText),
-    knob<SplitMixAudioData>(u"Crossfade", u"XFade", &SplitMixAudioData::setMix, CrossfadeText),
+    knob<SplitMixAudioData>(u"Pan A", u"PanA", &SplitMixAudioData::setPanA, LanePanText),
+    knob<SplitMixAudioData>(u"Pan B", u"PanB", &SplitMixAudioData::setPanB, LanePanText),
+    knob<SplitMixAudioData>(u"Crossfade", u"XFade", &SplitMixAudioData::setMix, LaneCrossfadeText),
     toggle<SplitMixAudioData>(u"Dual Mono", u"DM", &SplitMixAudioData::setDualMono).TwoState(),
     toggle<SplitMixAudioData>(u"Invert Phase", u"iP", &SplitMixAudioData::invertPhase),
 };
 
 inline constexpr ParameterRow<CrossOverMixAudioData> kCrossOverMixParameters[] = {
-    knob<CrossOverMixAudioData>(u"Pan A", u"PanA", &CrossOverMixAudioData::setPanA, PanText),
-    knob<CrossOverMixAudioData>(u"Pan B", u"PanB", &CrossOverMixAudioData::setPanB, PanText),
-    knob<CrossOverMixAudioData>(u"Crossfade", u"XFade", &CrossOverMixAudioData::setMix, CrossfadeText),
+    knob<CrossOverMixAudioData>(u"Pan A", u"PanA", &CrossOverMixAudioData::setPanA, LanePanText),
+    knob<CrossOverMixAudioData>(u"Pan B", u"PanB", &CrossOverMixAudioData::setPanB, LanePanText),
+    knob<CrossOverMixAudioData>(u"Crossfade", u"XFade", &CrossOverMixAudioData::setMix, LaneCrossfadeText),
     knob<CrossOverMixAudioData>(u"Frequency", u"f", &CrossOverMixAudioData::setFrequency, CrossoverFrequencyText),
     toggle<CrossOverMixAudioData>(u"Invert High Phase", u"iP", &CrossOverMixAudioData::invertPhase),
 };

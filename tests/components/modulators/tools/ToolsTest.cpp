@@ -288,6 +288,31 @@ TEST_F(Tools, TheTrackMixerNamesItsFourTracksAndKeepsThemThroughRemovalAndUndo) 
     EXPECT_EQ(mixer->GetTrackContainer(1)->Count(), 1);
 }
 
+TEST_F(Tools, AContainersEditsAreUndoStepsAndItsClearButtonIsOne) {
+    Instance in;
+    auto* box = static_cast<Combinator*>(in.Insert(kContainerType.typeId));
+    Component* first = box->AppendContained(in.Create(kGainType.typeId));
+    Component* second = box->InsertContained(in.Create(kGainType.typeId), first);
+    ASSERT_EQ(box->GetFirst(), second);
+    EXPECT_EQ(in.undo().UndoName(), u"insert Gain");
+    box->ClearContainer();
+    EXPECT_TRUE(box->IsEmpty());
+    EXPECT_EQ(in.undo().UndoName(), u"Clear Container");
+    ASSERT_TRUE(in.undo().Undo());
+    ASSERT_EQ(box->Count(), 2);
+    EXPECT_EQ(box->GetFirst(), second);
+    EXPECT_EQ(box->GetLast(), first);
+    ASSERT_TRUE(in.undo().Redo());
+    EXPECT_TRUE(box->IsEmpty());
+    ASSERT_TRUE(in.undo().Undo());
+    box->RemoveContained(*second);
+    EXPECT_EQ(box->GetFirst(), first);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(box->GetFirst(), second);
+    ASSERT_TRUE(in.undo().Undo()); // the second insert
+    EXPECT_EQ(box->Count(), 1);
+}
+
 TEST_F(Tools, TheGlobalEffectsAreFixedLastOfTheirGroupAndEmptyThemselvesAtTeardown) {
     Instance in;
     GlobalFx& global = in.Global();
@@ -345,15 +370,15 @@ TEST_F(Tools, TheRegistryMakesEveryToolTypeWithItsRow) {
 
 TEST_F(Tools, MixerTextsAndTheCrossoverLaw) {
     std::u16string text;
-    PanText(0.5f, text, nullptr);
+    LanePanText(0.5f, text, nullptr);
     EXPECT_EQ(text, u"Center");
-    PanText(0.0f, text, nullptr);
+    LanePanText(0.0f, text, nullptr);
     EXPECT_EQ(text, u"Left");
-    PanText(0.75f, text, nullptr);
+    LanePanText(0.75f, text, nullptr);
     EXPECT_EQ(text, u" 50 Right");
-    PanText(0.25f, text, nullptr);
+    LanePanText(0.25f, text, nullptr);
     EXPECT_EQ(text, u" 50 Left");
-    CrossfadeText(0.25f, text, nullptr);
+    LaneCrossfadeText(0.25f, text, nullptr);
     EXPECT_EQ(text, u"75:25");
     // 80 Hz at the knob's start, 8000 Hz at its end.
     EXPECT_NEAR(CrossOverAAudioData::KnobFrequency(0.0f), 80.0f, 0.5f);
