@@ -40,6 +40,29 @@ struct ParameterRow {
     bool stepped = false; // the knob's value is a whole number of its range's units
     int stepCount = 0;    // steps described to the host; 0 continuous
 
+    constexpr ParameterRow() = default;
+    // A row made from a setter that the DSP class inherits (a shared amplifier frame's supply knobs) joins the
+    // table of the class itself.
+    template <class B>
+    requires(std::is_base_of_v<B, D> && !std::is_same_v<B, D>) constexpr ParameterRow(const ParameterRow<B>& o)
+        : kind(o.kind)
+        , longName(o.longName)
+        , shortId(o.shortId)
+        , setFloat(o.setFloat)
+        , setBool(o.setBool)
+        , setInt(o.setInt)
+        , getFloat(o.getFloat)
+        , text(o.text)
+        , setFlags(o.setFlags)
+        , clearFlags(o.clearFlags)
+        , defaultValue(o.defaultValue)
+        , minimum(o.minimum)
+        , maximum(o.maximum)
+        , low(o.low)
+        , high(o.high)
+        , stepped(o.stepped)
+        , stepCount(o.stepCount) {}
+
     [[nodiscard]] constexpr ParameterRow TwoState() const {
         ParameterRow r = *this;
         r.setFlags |= ParameterFlag::kTwoState;

@@ -4,9 +4,12 @@
 // response, the reservoir of the power supply with its mains ripple and sag, and the power-section knobs.
 
 #include "dsp/amps/CabinetResponse.h"
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/Filters.h"
 #include "dsp/base/Float4.h"
 #include "dsp/base/ParamRamp.h"
 #include "dsp/curves/TableBase.h"
+#include "gp/memory/SIMDImplClient.h"
 
 #include <algorithm>
 #include <memory>
@@ -199,6 +202,83 @@ private:
     float sag = 0.0f;
     float response = 0.0f;
     float gridBias = 0.0f, kCharge = 0.0f, kLoad = 0.0f, rippleIncrement = 0.0f;
+};
+
+// Sets the switch mix's target to 1 (on) or 0 (off) and requests a glide; without smoothing the group jumps there.
+template <class Ramp>
+void SwitchMix(Ramp& ramp, int mixLane, bool on, bool smooth) {
+    ramp.SetTarget(mixLane, on ? 1.0f : 0.0f);
+    ramp.MarkPending();
+    if (!smooth) ramp.JumpToTarget();
+}
+
+// The frame of the valve models that run one ramp group over the shared power section: the switch crossfade on the
+// group's mix lane, the power-section knobs, the internal rate, and the cabinet record kept so that a change of rate
+// maps it again. A model supplies how its output bank takes a cabinet, and may refine what the Variac and the
+// response knobs move besides the power section.
+template <class Ramp>
+class ValveAmpFrame : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+public:
+    void setParamHz(bool sixty) { powerSection.SetHz(sixty); }
+    void setParamVariac(float x) {
+        const float before = powerSection.Variac();
+        powerSection.SetVariac(x);
+        // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
+        if (IsOff() && powerSection.Variac() != before) RestAtVariac(powerSection.Variac() / before);
+    }
+    void setParamBias(float x) { powerSection.SetBias(x); }
+    void setParamSag(float x) { powerSection.SetSag(x); }
+    void setParamResponse(float x) {
+        powerSection.SetResponse(x);
+        UpdateResponse();
+    }
+
+    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
+    void ApplySettings(int type, const CabinetResponseRecord* record) {
+        cabinet.Store(type, record);
+        MapCabinet();
+    }
+
+    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+
+protected:
+    ValveAmpFrame(const PowerSectionConstants& constants, int mixLane)
+        : powerSection(constants)
+        , mix(mixLane) {
+        ramp.Reset();
+    }
+
+    // The rate-dependent part that every model shares; a model's Setup calls it first.
+    void SetupFrame(float glideSeconds = 0.02f) {
+        fs4 = 4.0f * sampleRate;
+        period = 1.0f / fs4;
+        omega = kTwoPiApprox * period;
+        ramp.Configure(sampleRate, blockSize, glideSeconds, 4);
+        powerSection.SetRate(fs4);
+        MapCabinet();
+    }
+
+    void DoSwitchOn(bool smooth) override { SwitchMix(ramp, mix, true, smooth); }
+    void DoSwitchOff(bool smooth) override { SwitchMix(ramp, mix, false, smooth); }
+
+    // Loads `cabinet` into the output bank at fs4 with the model's level and factors.
+    virtual void MapCabinet() = 0;
+    // The Variac moved by `ratio` while switched off.
+    virtual void RestAtVariac(float /*ratio*/) {}
+    // The response knob's one-pole coefficients besides the supply's.
+    virtual void UpdateResponse() {}
+
+    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+
+    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
+    PowerSection powerSection;
+    Ramp ramp;
+    CabinetSetting cabinet;
+    OutputBank bank;
+    Oversampler4x resampler;
+
+private:
+    int mix;
 };
 
 // A second-order section in transposed direct form II whose internal signal bends at a threshold: the grid of the

@@ -72,16 +72,12 @@ void JazzAmp::DoReset() {
 
 void JazzAmp::DoSwitchOn(bool smooth) {
     if (ensembleSelected) ensemble.SwitchOn(smooth);
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, true, smooth);
 }
 
 void JazzAmp::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
+    SwitchMix(ramp, kMix, false, smooth);
     ensemble.SwitchOff(smooth);
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void JazzAmp::setParamVolume(float x) {

@@ -28,9 +28,7 @@ float VolumeLaw(float x) {
 } // namespace
 
 TavAC30::TavAC30()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavAC30::DoInit() {
     using namespace WaveShapingTables;
@@ -77,10 +75,7 @@ void TavAC30::DoRelease() {
 }
 
 void TavAC30::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     coupling = Float4(c(-20.0f), c(-20.0f), c(-15.0f), c(-15.0f));
     stageLowPass = Float4(c(115.0f), c(130.0f), c(131.0f), c(130.0f));
@@ -91,8 +86,7 @@ void TavAC30::DoSetup() {
     currentLowPass = c(8.0f);
     outputLowPass = c(124.0f);
     outputHighPass = c(-40.0f);
-    powerSection.SetRate(fs4);
-    UpdateLadder();
+    UpdateResponse();
     UpdateTrebleBass();
     setParamTremoloSpeed((tremoloRate - 2.0f) / 5.0f);
 }
@@ -113,18 +107,6 @@ void TavAC30::DoReset() {
     state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavAC30::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavAC30::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavAC30::setParamNormalVolume(float x) {
@@ -176,13 +158,6 @@ void TavAC30::setParamTremoloDepth(float x) {
     if (tremoloOn && !wasOn) state.tremoloPhase = 0.0f;
 }
 
-void TavAC30::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
-}
-
 void TavAC30::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
     state.filterCap *= ratio;
@@ -198,28 +173,15 @@ void TavAC30::setParamBias(float x) {
     cathodeFeedback = 0.11f * x;
 }
 
-void TavAC30::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavAC30::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateLadder();
-}
-
-void TavAC30::UpdateLadder() {
+void TavAC30::UpdateResponse() {
     const float r = powerSection.Response();
     ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 2.0f));
     ladderRate[2] = OnePoleCoefficient(omega, NoteHz(r - 42.0f));
     ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
 }
 
-void TavAC30::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavAC30::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
+void TavAC30::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
     outputScale = kOutputScale;
 }
 

@@ -12,7 +12,7 @@
 
 namespace MV::DSP {
 
-class TavAC30 : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavAC30 : public ValveAmpFrame<ParamRampGroup3> {
 public:
     TavAC30();
 
@@ -26,29 +26,22 @@ public:
     void setParamToneCut(float x);
     void setParamTremoloSpeed(float x);
     void setParamTremoloDepth(float x);
-    void setParamVariac(float x);
     void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override { ScaleSupply(ratio); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: tone-cut direct shares (two), tone-cut low-passed shares (two); brilliant volume, treble-network
@@ -74,9 +67,7 @@ private:
     static constexpr float kToneCutLevel = 0.631f;
 
     void UpdateTrebleBass();
-    void UpdateLadder();
     void ScaleSupply(float ratio);
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::AC30IntoA1a> firstValve;
     std::unique_ptr<WaveShapingTables::AC30A1atoK2a> brilliantValve;
@@ -86,11 +77,8 @@ private:
     ValveLaneTables stages; // first triode, brilliant triode, mixer B, mixer A
     ValveLaneTables power;
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, treble = 0.5f, tremoloRate = 4.5f;
     float cathodeFeedback = 0.055f;
-    PowerSection powerSection;
-    ParamRampGroup3 ramp;
 
     Float4 coupling, stageLowPass, cathode, toneInput, toneSecond;
     Float4 gridCoupling; // lanes 0 and 1
@@ -100,9 +88,7 @@ private:
     float tremoloDepth = 5.0f;
     bool tremoloOn = true;
 
-    OutputBank bank;
     float outputScale = kOutputScale;
-    Oversampler4x resampler;
 
     struct State {
         Float4 coupling, stageOut, cathode, toneInput, toneSecond, gridCoupling;

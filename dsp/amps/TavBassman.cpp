@@ -24,9 +24,7 @@ constexpr PowerSectionConstants kPower{
 } // namespace
 
 TavBassman::TavBassman()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavBassman::DoInit() {
     using namespace WaveShapingTables;
@@ -72,10 +70,7 @@ void TavBassman::DoRelease() {
 }
 
 void TavBassman::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     toneInput = Float4(c(-28.0f), toneInput[1], c(0.0f), c(100.0f));
     toneSecond = Float4(c(66.0f), toneSecond[1], c(128.0f), 0.0f);
@@ -85,9 +80,8 @@ void TavBassman::DoSetup() {
     splitterCoupling = Float4(c(33.0f), c(33.0f), 0.0f, 0.0f);
     ladderRate[3] = c(-40.0f);
     feedbackLowPass = OnePoleCoefficient(omega, std::max(0.025f * fs4 - 450.0f, 0.0f));
-    powerSection.SetRate(fs4);
     UpdateBass();
-    UpdateLadder();
+    UpdateResponse();
 }
 
 void TavBassman::DoReset() {
@@ -105,18 +99,6 @@ void TavBassman::DoReset() {
     state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavBassman::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavBassman::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavBassman::setParamVolNormal(float x) {
@@ -161,13 +143,6 @@ void TavBassman::setParamPresence(float x) {
     Request(kC0, x * kPresenceShare);
 }
 
-void TavBassman::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
-}
-
 void TavBassman::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
     for (int i = 0; i < 3; ++i)
@@ -178,32 +153,15 @@ void TavBassman::ScaleSupply(float ratio) {
     state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
 }
 
-void TavBassman::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavBassman::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavBassman::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateLadder();
-}
-
-void TavBassman::UpdateLadder() {
+void TavBassman::UpdateResponse() {
     const float r = powerSection.Response();
     ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 2.0f));
     ladderRate[1] = OnePoleCoefficient(omega, NoteHz(r - 27.0f));
     ladderRate[2] = OnePoleCoefficient(omega, NoteHz(r - 24.0f));
 }
 
-void TavBassman::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavBassman::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
+void TavBassman::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
 void TavBassman::Process(const float* const* in, float* const* out, int frames) {

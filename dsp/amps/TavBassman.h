@@ -12,7 +12,7 @@
 
 namespace MV::DSP {
 
-class TavBassman : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavBassman : public ValveAmpFrame<ParamRampGroup3> {
 public:
     TavBassman();
 
@@ -22,29 +22,21 @@ public:
     void setParamMid(float x);
     void setParamTreble(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override { ScaleSupply(ratio); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: direct feedback share, middle tap, normal volume, treble tap; low-passed feedback share, bass tap,
@@ -60,9 +52,7 @@ private:
 
     void UpdateTone();
     void UpdateBass();
-    void UpdateLadder();
     void ScaleSupply(float ratio);
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::BassmanBright1toV11> firstStage;
     std::unique_ptr<WaveShapingTables::BassmanV11toV28> secondStage;
@@ -72,10 +62,7 @@ private:
     ValveLaneTables stages; // first stage, second stage, splitter A, splitter B
     ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, mid = 0.0f, trebleAttenuation = 1.0f, bassGain = 0.0f;
-    PowerSection powerSection;
-    ParamRampGroup3 ramp;
 
     // Coefficients.
     Float4 toneInput;    // E: feedback high-pass, bass, volume coupling, treble high-pass
@@ -86,9 +73,6 @@ private:
     Float4 splitterCoupling;
     float feedbackLowPass = 0.0f;
     float ladderRate[4] = {};
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         Float4 toneInput, toneSecond, coupling, stageOut, cathode, splitter;

@@ -147,18 +147,12 @@ void TavFender::DoReset() {
 
 void TavFender::DoSwitchOn(bool smooth) {
     if (reverbActive) reverb.SwitchOn(false);
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, true, smooth);
 }
 
 void TavFender::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) {
-        ramp.JumpToTarget();
-        reverb.SwitchOff(false);
-    }
+    SwitchMix(ramp, kMix, false, smooth);
+    if (!smooth) reverb.SwitchOff(false);
 }
 
 void TavFender::setParamVolume(float x) {

@@ -32,9 +32,7 @@ Float4 LaneMask(int n) {
 } // namespace
 
 TavHiWatt::TavHiWatt()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavHiWatt::DoInit() {
     using namespace WaveShapingTables;
@@ -88,10 +86,7 @@ void TavHiWatt::DoRelease() {
 }
 
 void TavHiWatt::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     coupling = Float4(c(-50.0f), c(-50.0f), c(28.0f), c(28.0f));
     cathode = Float4(c(91.0f), c(97.0f), c(105.0f), c(105.0f));
@@ -101,10 +96,9 @@ void TavHiWatt::DoSetup() {
     // The slow feedback path's corner stays at 1480 Hz at every rate.
     const float feedbackSlow = std::min(c(120.0f), c(90.0f));
     envelope = Float4(0.0f, feedbackSlow, c(115.0f), c(115.0f));
-    powerSection.SetRate(fs4);
     UpdateTone();
     UpdatePresence();
-    UpdateLadder();
+    UpdateResponse();
 }
 
 void TavHiWatt::DoReset() {
@@ -116,18 +110,6 @@ void TavHiWatt::DoReset() {
     state.nodeInverse = Float4(1.0f) / state.node;
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavHiWatt::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavHiWatt::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavHiWatt::setParamVolNorm(float x) {
@@ -255,33 +237,13 @@ void TavHiWatt::UpdateTone() {
     Request(kFilterD2, 1.0f / (0.45f - 0.125f * M));
 }
 
-void TavHiWatt::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
-}
-
 void TavHiWatt::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
     state.node *= Float4(ratio);
     state.nodeInverse = Float4(1.0f) / Max(state.node, Float4(kSupplyFloor));
 }
 
-void TavHiWatt::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavHiWatt::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavHiWatt::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateLadder();
-}
-
-void TavHiWatt::UpdateLadder() {
+void TavHiWatt::UpdateResponse() {
     const float r = powerSection.Response();
     ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 28.0f));
     ladderRate[1] = OnePoleCoefficient(omega, NoteHz(r - 30.0f));
@@ -289,15 +251,11 @@ void TavHiWatt::UpdateLadder() {
     ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 48.0f));
 }
 
-void TavHiWatt::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavHiWatt::ApplySettings(int type, const CabinetResponseRecord* record) {
+void TavHiWatt::MapCabinet() {
     OutputBank::Factors factors;
-    if (type >= 23 && type <= 26) factors.first = 0.5f;
-    if (type == 19) factors.second = 0.55f;
-    bank.Apply(type, record, fs4, kOutputLevel, factors);
+    if (cabinet.type >= 23 && cabinet.type <= 26) factors.first = 0.5f;
+    if (cabinet.type == 19) factors.second = 0.55f;
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, factors);
 }
 
 void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {

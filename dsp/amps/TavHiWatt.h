@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavHiWatt : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavHiWatt : public ValveAmpFrame<ParamRampGroup<7>> {
 public:
     TavHiWatt();
 
@@ -24,29 +24,21 @@ public:
     void setParamTreble(float x);
     void setParamMaster(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override { ScaleSupply(ratio); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes, four per vector: volumes and direct shares; shaping shares and the presence shelf; the filter gains
@@ -94,9 +86,7 @@ private:
     void UpdateTone();
     void UpdatePresence();
     void UpdateBiasShift();
-    void UpdateLadder();
     void ScaleSupply(float ratio);
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::HiWattStage1Norm> normalValve;
     std::unique_ptr<WaveShapingTables::HiWattStage1Bril> brilliantValve;
@@ -108,16 +98,10 @@ private:
     ValveLaneTables stages; // normal, brilliant, second, third
     ValveLaneTables power;  // splitter P, splitter N, the two power valves
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, middle = 0.5f, treble = 0.5f, master = 0.5f, presence = 0.5f;
-    PowerSection powerSection;
-    ParamRampGroup<7> ramp;
 
     Float4 coupling, cathode, stageHighPass, stageLowPass, toneOnePole, envelope;
     float ladderRate[4] = {};
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         Float4 pipe, cathodeValue, coupling, cathode, stageHighPass, stageOut, tone;

@@ -27,9 +27,7 @@ const Float4 kLaneBias(2.9f, 1.05f, 0.0f, 0.0f);
 } // namespace
 
 TavJCM::TavJCM()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavJCM::DoInit() {
     using namespace WaveShapingTables;
@@ -80,10 +78,7 @@ void TavJCM::DoRelease() {
 }
 
 void TavJCM::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     inputHighPass = c(-20.0f);
     inputLowPass = c(117.0f);
@@ -94,10 +89,9 @@ void TavJCM::DoSetup() {
     stageLowPass = Float4(c(129.0f), c(136.0f), c(136.0f), c(136.0f));
     splitterCoupling = Float4(c(43.0f), c(43.0f), 0.0f, 0.0f);
     feedbackLowPass = OnePoleCoefficient(omega, kFeedbackHz * NoteHz(65.0f));
-    powerSection.SetRate(fs4);
     UpdatePreVolume();
     UpdateBass();
-    UpdateLadder();
+    UpdateResponse();
     UpdateHiGainCoupling();
 }
 
@@ -129,18 +123,6 @@ void TavJCM::LoadStageRest() {
     state.stageOut = Float4(p0, p1, 0.0f, 0.0f);
     state.toneInput = Float4(0.0f, p1, p1, p0);
     state.coupling = Float4(0.0f, p0 - kBrightFeedback * p0, 0.0f, 0.0f);
-}
-
-void TavJCM::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavJCM::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavJCM::setParamPreVolume(float x) {
@@ -206,13 +188,6 @@ void TavJCM::setParamPresence(float x) {
     Request(kC0, x * kPresenceShare);
 }
 
-void TavJCM::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
-}
-
 void TavJCM::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
     for (float& n : state.ladder)
@@ -224,31 +199,14 @@ void TavJCM::ScaleSupply(float ratio) {
     LoadStageRest();
 }
 
-void TavJCM::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavJCM::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavJCM::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateLadder();
-}
-
-void TavJCM::UpdateLadder() {
+void TavJCM::UpdateResponse() {
     const float r = powerSection.Response();
     ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r - 5.0f));
     ladderRate[1] = ladderRate[2] = ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
 }
 
-void TavJCM::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavJCM::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
+void TavJCM::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {

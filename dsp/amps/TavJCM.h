@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavJCM : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavJCM : public ValveAmpFrame<ParamRampGroup3> {
 public:
     TavJCM();
 
@@ -24,29 +24,21 @@ public:
     void setParamTreble(float x);
     void setParamMaster(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override { ScaleSupply(ratio); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: direct feedback share, middle tap, treble tap, bass low-pass coefficient; low-passed feedback share,
@@ -68,11 +60,9 @@ private:
     void UpdatePreVolume();
     void UpdateBass();
     void UpdateTone();
-    void UpdateLadder();
     void UpdateHiGainCoupling();
     void ScaleSupply(float ratio);
     void LoadStageRest();
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::PlexiInItoA1B> inputValve;
     std::unique_ptr<WaveShapingTables::TwinG7atoA7a> secondValve;
@@ -84,11 +74,8 @@ private:
     ValveLaneTables stages; // second stage, third stage, splitter A, splitter B
     ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float preVolume = 0.5f, bass = 0.5f, middle = 0.0f, treble = 0.5f, master = 0.0f, bassGain = 0.0f;
     float hiGain = 1.0f;
-    PowerSection powerSection;
-    ParamRampGroup3 ramp;
 
     // Coefficients.
     float inputHighPass = 0.0f, inputLowPass = 0.0f, inputCathode = 0.0f, feedbackLowPass = 0.0f;
@@ -98,9 +85,6 @@ private:
     Float4 stageLowPass;
     Float4 splitterCoupling;
     float ladderRate[4] = {};
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         float inputCoupling = 0.0f, inputOut = 0.0f, inputCathode = 0.0f, feedback = 0.0f;

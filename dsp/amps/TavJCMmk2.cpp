@@ -89,9 +89,7 @@ constexpr double kPotConduction = 39810.6992, kPotThreshold = 17.4;
 } // namespace
 
 TavJCMmk2::TavJCMmk2()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavJCMmk2::DoInit() {
     using namespace WaveShapingTables;
@@ -148,10 +146,7 @@ void TavJCMmk2::DoRelease() {
 }
 
 void TavJCMmk2::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     preampLowPass = Float4(c(41.0f), c(145.0f), c(123.0f), c(130.0f));
     boostPathLowPass = c(110.0f);
@@ -189,7 +184,6 @@ void TavJCMmk2::DoSetup() {
         potM.c[k][0] = static_cast<float>(m.v0), potM.c[k][1] = static_cast<float>(m.v1),
         potM.c[k][2] = static_cast<float>(m.v2);
     }
-    powerSection.SetRate(fs4);
     UpdateResponse();
     UpdateTone();
     UpdatePresence();
@@ -250,19 +244,6 @@ void TavJCMmk2::LoadRest() {
                    out.operatingFraction) *
         Float4(kPowerScale);
     state.p2 = Float4(idle.Get<0>(), idle.Get<0>(), 0.0f, 0.0f);
-}
-
-void TavJCMmk2::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-    recompute = true;
-}
-
-void TavJCMmk2::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavJCMmk2::ProcessControl() {
@@ -393,25 +374,9 @@ void TavJCMmk2::UpdatePresence() {
     Request(kPresenceHighPass, OnePoleCoefficient(omega, hz));
 }
 
-void TavJCMmk2::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff() && before != powerSection.Variac()) DoReset();
-}
-
 void TavJCMmk2::setParamBias(float x) {
     powerSection.SetBias(x);
     if (IsOff()) LoadRest();
-}
-
-void TavJCMmk2::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavJCMmk2::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateResponse();
 }
 
 void TavJCMmk2::UpdateResponse() {
@@ -421,12 +386,12 @@ void TavJCMmk2::UpdateResponse() {
     middleFrequency.Set(2, supplyFrequency);
 }
 
-void TavJCMmk2::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
+void TavJCMmk2::RestAtVariac(float /*ratio*/) {
+    DoReset();
 }
 
-void TavJCMmk2::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, kOutputLevel, {});
+void TavJCMmk2::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {});
 }
 
 void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {

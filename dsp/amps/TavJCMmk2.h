@@ -12,7 +12,7 @@
 
 namespace MV::DSP {
 
-class TavJCMmk2 : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavJCMmk2 : public ValveAmpFrame<ParamRampGroup6> {
 public:
     TavJCMmk2();
 
@@ -23,14 +23,7 @@ public:
     void setParamTreble(float x);
     void setParamMaster(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
     void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.supply.voltage; }
@@ -44,8 +37,9 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override;
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes, by vector: low-passed shares (bass, treble, boost, second stage); direct shares of the same;
@@ -85,10 +79,8 @@ private:
     void UpdateGain();
     void UpdateTone();
     void UpdatePresence();
-    void UpdateResponse();
     void SetPotSection(GridConductionSection& section, float g) const;
     void LoadRest();
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::JCM800BoostStage> boostValve;
     std::unique_ptr<WaveShapingTables::JCM800Stage1> firstValve;
@@ -100,12 +92,9 @@ private:
     ValveLaneTables output; // the two power valves, splitter P and N
     float boostOutputFactor = 0.0f;
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float preVolume = 0.5f, bass = 0.5f, middle = 0.5f, treble = 0.5f, master = 0.5f, presence = 0.5f;
     bool hiGain = false;
     bool recompute = false;
-    PowerSection powerSection;
-    ParamRampGroup6 ramp;
 
     // Bilinear parts of the pot-dependent section: constant, g and g^2 parts of each polynomial's coefficients.
     struct PotPolynomial {
@@ -118,9 +107,6 @@ private:
     float boostPathLowPass = 0.0f, secondOutputLowPass = 0.0f, splitterShelf = 0.0f;
     float supplyFrequency = 0.0f, ladderRate = 0.0f;
     Float4 middleFrequency, middleDamping; // the state-variable filters: middle, -, supply, -
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         Float4 p1, p2, toneLow, shelf, band, low;

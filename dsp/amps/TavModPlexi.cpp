@@ -295,6 +295,7 @@ void TavModPlexi::DoSetup() {
     UpdateVolume1();
     UpdateVolume2();
     SetPotNetwork(network, ramp.Current(kPot1), ramp.Current(kPot2));
+    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
     recompute = true;
 }
 
@@ -527,8 +528,9 @@ void TavModPlexi::setParamHz(bool sixty) {
 }
 
 void TavModPlexi::ApplySettings(int type, const CabinetResponseRecord* record) {
+    cabinet.Store(type, record);
     // Only the first-order section of a cabinet's response: this amplifier's bank leaves out its resonances.
-    bank.Apply(type, record, fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }
 
 void TavModPlexi::Process(const float* const* in, float* const* out, int frames) {

@@ -121,6 +121,7 @@ private:
     float volume1 = 0.5f, volume2 = 0.5f, bass = 0.5f, middle = 0.5f, treble = 0.5f, presence = 0.5f;
     bool recompute = false;
     PowerSection powerSection;
+    CabinetSetting cabinet;
     ParamRampGroup6 ramp;
 
     PotTable pot{};

@@ -41,9 +41,7 @@ float BiasShift(float z) {
 } // namespace
 
 TavOrange::TavOrange()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavOrange::DoInit() {
     using namespace WaveShapingTables;
@@ -97,10 +95,7 @@ void TavOrange::DoRelease() {
 }
 
 void TavOrange::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     detector = c(-20.0f);
     bright = OnePoleCoefficient(omega, 1039.49f);
@@ -114,7 +109,6 @@ void TavOrange::DoSetup() {
     splitterOutput = c(20.0f);
     cathode = c(-29.0f);
     outputHighPass = c(-20.0f);
-    powerSection.SetRate(fs4);
     UpdateResponse();
     setParamBass(bass);
     setParamTreble(treble);
@@ -141,18 +135,6 @@ void TavOrange::DoReset() {
     const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
     state.coupling = Float4(0.8f * (limited - state.restShift), 0.0f, 0.0f, 0.0f);
     resampler.Reset();
-}
-
-void TavOrange::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavOrange::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavOrange::setParamGain(float x) {
@@ -207,39 +189,21 @@ void TavOrange::setParamFAC(float x) {
     Request(kFilterCornerB, OnePoleCoefficient(omega, lerp(kCornerC)));
 }
 
-void TavOrange::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff() && before != powerSection.Variac()) DoReset();
-}
-
-void TavOrange::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavOrange::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavOrange::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateResponse();
-}
-
 void TavOrange::UpdateResponse() {
     const float r = powerSection.Response();
     supplyFilter = 6.2831855f * NoteHz(r + 14.5f) * period;
     preampSupply = OnePoleCoefficient(omega, NoteHz(r - 63.0f));
 }
 
-void TavOrange::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
+void TavOrange::RestAtVariac(float /*ratio*/) {
+    DoReset();
 }
 
-void TavOrange::ApplySettings(int type, const CabinetResponseRecord* record) {
+void TavOrange::MapCabinet() {
+    const CabinetResponseRecord* record = cabinet.Record();
+    const int type = cabinet.type;
     c1 = c2 = a1 = a2 = Float4(0.0f);
-    if (record == nullptr || type == kNoCabinet) {
+    if (record == nullptr) {
         laneGain = Float4(0.0f, 0.0f, kOutputGain * kOutputNormal, 1.0f);
         return;
     }

@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavOrange : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavOrange : public ValveAmpFrame<ParamRampGroup<5>> {
 public:
     TavOrange();
 
@@ -24,29 +24,21 @@ public:
     void setParamPresence(float x);
     // The filter control: positions 0 .. 4 at 0, 0.25, .. 1, interpolated between.
     void setParamFAC(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.supply.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override;
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: treble level, bass shelf, presence amount, filter-control gain; gain-network shares (low-passed and
@@ -88,8 +80,6 @@ private:
     static constexpr float kSupplyDamping = 0.86666667f;
 
     void UpdateTrebleCorner();
-    void UpdateResponse();
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::OrangeStage1> firstValve;
     std::unique_ptr<WaveShapingTables::OrangeStage2> secondValve;
@@ -101,10 +91,7 @@ private:
     ValveLaneTables outputs; // splitter P, splitter N, the two power valves
     float secondRestOutput = 0.0f;
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float gain = 0.5f, bass = 0.5f, treble = 0.5f, presence = 0.5f, filterControl = 0.5f;
-    PowerSection powerSection;
-    ParamRampGroup<5> ramp;
 
     float detector = 0.0f, preampSupply = 0.0f, bright = 0.0f;
     float secondCoupling = 0.0f, inputCoupling = 0.0f, secondOutput = 0.0f, firstHighPass = 0.0f, thirdHighPass = 0.0f;
@@ -112,8 +99,6 @@ private:
 
     // The output section: four monic second-order sections, lane gains after them.
     Float4 c1, c2, a1, a2, laneGain;
-
-    Oversampler4x resampler;
 
     struct State {
         Float4 carry;           // Q: second-triode drive, preamplifier supply, first-triode output (twice)

@@ -24,9 +24,7 @@ constexpr PowerSectionConstants kPower{
 } // namespace
 
 TavPlexi::TavPlexi()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 float TavPlexi::VolumeGain(float x) {
     return (DbGain(30.0f * x - 30.0f) - 0.031622775f) * 2.065311f;
@@ -76,10 +74,7 @@ void TavPlexi::DoRelease() {
 }
 
 void TavPlexi::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     coupling = Float4(c(-20.0f), c(0.0f), c(30.0f), c(30.0f));
     cathode = Float4(c(-45.0f), 1.0f, 1.0f, 1.0f);
@@ -88,8 +83,7 @@ void TavPlexi::DoSetup() {
     toneSecond = Float4(c(66.0f), toneSecond[1], c(0.0f), c(102.0f));
     splitterCoupling = Float4(c(33.0f), c(33.0f), 0.0f, 0.0f);
     feedbackLowPass = OnePoleCoefficient(omega, kFeedbackHz * NoteHz(65.0f));
-    powerSection.SetRate(fs4);
-    UpdateLadder();
+    UpdateResponse();
     UpdateBass();
 }
 
@@ -107,18 +101,6 @@ void TavPlexi::DoReset() {
     state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavPlexi::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavPlexi::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavPlexi::setParamVolume1(float x) {
@@ -162,13 +144,6 @@ void TavPlexi::setParamPresence(float x) {
     Request(kC0, x * kPresenceShare);
 }
 
-void TavPlexi::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-    if (IsOff()) ScaleSupply(powerSection.Variac() / before);
-}
-
 void TavPlexi::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
     for (float& n : state.ladder)
@@ -179,32 +154,15 @@ void TavPlexi::ScaleSupply(float ratio) {
     state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
 }
 
-void TavPlexi::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavPlexi::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavPlexi::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateLadder();
-}
-
-void TavPlexi::UpdateLadder() {
+void TavPlexi::UpdateResponse() {
     const float r = powerSection.Response();
     ladderRate[0] = OnePoleCoefficient(omega, NoteHz(r + 2.0f));
     ladderRate[1] = OnePoleCoefficient(omega, NoteHz(r - 68.0f));
     ladderRate[2] = ladderRate[3] = OnePoleCoefficient(omega, NoteHz(r - 56.0f));
 }
 
-void TavPlexi::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavPlexi::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, kOutputLevel, {});
+void TavPlexi::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {});
 }
 
 void TavPlexi::Process(const float* const* in, float* const* out, int frames) {

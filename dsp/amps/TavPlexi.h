@@ -12,7 +12,7 @@
 
 namespace MV::DSP {
 
-class TavPlexi : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavPlexi : public ValveAmpFrame<ParamRampGroup3> {
 public:
     TavPlexi();
 
@@ -22,29 +22,21 @@ public:
     void setParamMid(float x);
     void setParamTreble(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override { ScaleSupply(ratio); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: direct feedback share, middle tap, bright share of volume 1, treble tap; low-passed feedback share,
@@ -59,9 +51,7 @@ private:
 
     void UpdateBass();
     void UpdateBassShare();
-    void UpdateLadder();
     void ScaleSupply(float ratio);
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
     // 0 at 0, 2 at 1.
     static float VolumeGain(float x);
 
@@ -73,10 +63,7 @@ private:
     ValveLaneTables stages; // first triode, second triode, splitter A, splitter B
     ValveLaneTables power;  // the two push-pull halves in lanes 0 and 1
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float bass = 0.5f, middle = 0.0f, bassGain = 0.0f;
-    PowerSection powerSection;
-    ParamRampGroup3 ramp;
 
     Float4 coupling, cathode, stageLowPass;
     Float4 toneInput;  // E: feedback high-pass, bass, bright high-pass of volume 1, treble high-pass
@@ -84,9 +71,6 @@ private:
     Float4 splitterCoupling;
     float feedbackLowPass = 0.0f;
     float ladderRate[4] = {};
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         Float4 coupling, cathode, stageOut, toneInput, toneSecond, splitter;

@@ -38,9 +38,7 @@ constexpr Voicing kVoicings[4] = {
 } // namespace
 
 TavRectifier::TavRectifier()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavRectifier::DoInit() {
     using namespace WaveShapingTables;
@@ -98,10 +96,7 @@ void TavRectifier::DoRelease() {
 }
 
 void TavRectifier::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     coupling = Float4(c(0.0f), c(9.0f), c(-7.0f), c(19.0f));
     stageLowPass = Float4(c(95.0f), c(117.0f), c(84.0f), c(120.0f));
@@ -115,7 +110,6 @@ void TavRectifier::DoSetup() {
     inverterHighPass = c(16.0f);
     bankSum = OnePoleCoefficient(omega, kBankSumHz);
     transformer = c(-40.0f);
-    powerSection.SetRate(fs4);
     ApplyMode();
     setParamBass(bass);
     UpdateCharge();
@@ -190,18 +184,6 @@ void TavRectifier::LoadStageRest() {
     state.registers = Float4(0.0f);
 }
 
-void TavRectifier::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
-void TavRectifier::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
-}
-
 void TavRectifier::setParamMode(int mode) {
     internalMode = mode == 0 ? 3 : (mode == 1 || mode == 2) ? mode : 0;
     ApplyMode();
@@ -269,13 +251,6 @@ void TavRectifier::setParamPresence(float x) {
     ApplyTone();
 }
 
-void TavRectifier::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new settings, as the other settings jump to their targets.
-    if (IsOff() && powerSection.Variac() != before) SettleSupply();
-}
-
 void TavRectifier::setParamBias(float x) {
     powerSection.SetBias(x);
     if (IsOff()) SettleSupply();
@@ -309,9 +284,14 @@ void TavRectifier::setParamHz(bool sixty) {
     if (IsOff()) SettleSupply();
 }
 
-void TavRectifier::ApplySettings(int type, const CabinetResponseRecord* record) {
-    bank.Apply(type, record, fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f}, false);
-    outputMultiplier = record != nullptr && type != kNoCabinet ? record->outputMultiplier : 1.0f;
+void TavRectifier::RestAtVariac(float /*ratio*/) {
+    SettleSupply();
+}
+
+void TavRectifier::MapCabinet() {
+    bank.Apply(cabinet.type, cabinet.Record(), fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f}, false);
+    const CabinetResponseRecord* record = cabinet.Record();
+    outputMultiplier = record != nullptr ? record->outputMultiplier : 1.0f;
 }
 
 void TavRectifier::Process(const float* const* in, float* const* out, int frames) {

@@ -12,7 +12,7 @@
 
 namespace MV::DSP {
 
-class TavRectifier : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavRectifier : public ValveAmpFrame<ParamRampGroup3> {
 public:
     TavRectifier();
 
@@ -24,29 +24,25 @@ public:
     void setParamTreble(float x);
     void setParamMaster(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
     void setParamBias(float x);
     void setParamSag(float x);
     void setParamResponse(float x);
     void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.supply.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     bool DoInit() override;
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override;
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes: drive, middle, second shelf, treble; bright, bass path, presence share of the master, master; the
@@ -61,7 +57,6 @@ private:
     void ApplyMode();
     void ApplyTone();
     void UpdateCharge();
-    void UpdateResponse();
     void LoadStageRest();
     void SettleSupply();
 
@@ -76,24 +71,18 @@ private:
     ValveLaneTables inverter; // halves P and N in lanes 0 and 1
     ValveLaneTables power;
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     int internalMode = 3;
     float bass = 0.5f, sag = 0.5f, middle = 0.24f, treble = 0.73f, master = 0.0f;
     float presence = 0.5f, presenceSquare = 0.0f, presenceReciprocal = 1.0f, presenceCube = 0.125f;
     float modeGain = 1.0f, gainLevel = 0.0f, bright = 0.0f;
     float modeLevel = kModeLevelBase, outputMultiplier = 1.0f, feedbackFactor = 0.0f;
     float kCharge = 0.0f;
-    PowerSection powerSection;
-    ParamRampGroup3 ramp;
 
     Float4 coupling, stageLowPass, cathode, secondCoupling, tone;
     float feedbackHigh = 0.0f, feedbackLow = 0.0f, bankSum = 0.0f;
     float inverterCouplingP = 0.0f, inverterCouplingN = 0.0f, inverterLowPass = 0.0f, inverterHighPass = 0.0f;
     float transformer = 0.0f;
     float supplyRate[3] = {};
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         Float4 coupling, stageOut, cathode, secondCoupling, tone, registers;

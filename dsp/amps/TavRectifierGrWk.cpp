@@ -249,19 +249,15 @@ void TavRectifierGrWk::SettleGrids() {
 }
 
 void TavRectifierGrWk::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
+    SwitchMix(ramp, kMix, true, smooth);
     if (!smooth) {
-        ramp.JumpToTarget();
         // Switched on at once, a tone change made while off takes effect at once as well.
         if (toneRecompute) UpdateTone(false);
     }
 }
 
 void TavRectifierGrWk::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavRectifierGrWk::Commit() {

@@ -136,15 +136,11 @@ void TavTweedLux::DoReset() {
 }
 
 void TavTweedLux::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, true, smooth);
 }
 
 void TavTweedLux::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavTweedLux::Commit() {

@@ -176,15 +176,11 @@ void TavUeberschall::DoReset() {
 }
 
 void TavUeberschall::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, true, smooth);
 }
 
 void TavUeberschall::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavUeberschall::Commit(bool alwaysGlide) {
@@ -474,22 +470,34 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 w0 = r.current[0], w1 = r.current[1], w2 = r.current[2], w3 = r.current[3];
-        const Float4 poles = r.current[4], p5 = r.current[5], p6 = r.current[6];
-
-        // The ramped filter coefficients.
-        Float4 c3 = c3Fixed, c4 = c4Fixed;
-        c3.Set(3, p5.Get<0>());
-        c4.Set(2, p5.Get<1>());
-        const float h2c = p5.Get<2>();
-        const float h3c = isLead ? p5.Get<3>() : h3Fixed;
+    // The ramped filter coefficients: formed on every sub-sample while the group glides, once per block otherwise
+    // (without a glide the steps are 0 and the values hold).
+    struct Ramped {
+        Float4 c3, c4, damping, stablePole;
+        float h2c, h3c;
+    };
+    auto ramped = [&] {
+        const Float4 p5 = r.current[5], p6 = r.current[6];
+        Ramped k{c3Fixed, c4Fixed, Float4(), Float4(), p5.Get<2>(), isLead ? p5.Get<3>() : h3Fixed};
+        k.c3.Set(3, p5.Get<0>());
+        k.c4.Set(2, p5.Get<1>());
         const Float4 fbPole(fp0, fp1, p6.Get<0>(), isLead ? fp3Fixed : p5.Get<3>());
-        const Float4 damping(kSupplyDamping, isLead ? p6.Get<1>() : dm1Fixed, p6.Get<2>(),
-                             isLead ? dm3Fixed : p6.Get<1>());
+        k.damping =
+            Float4(kSupplyDamping, isLead ? p6.Get<1>() : dm1Fixed, p6.Get<2>(), isLead ? dm3Fixed : p6.Get<1>());
         // A section with pole c and damping d is stable while c^2 + 2cd < 4; the corner is held below that with
         // margin, which only bites below 44.1 kHz.
-        const Float4 stablePole = Min(fbPole, Sqrt(damping * damping + Float4(3.0f)) - damping);
+        k.stablePole = Min(fbPole, Sqrt(k.damping * k.damping + Float4(3.0f)) - k.damping);
+        return k;
+    };
+    const bool gliding = r.running;
+    const Ramped held = ramped();
+
+    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
+        const Float4 w0 = r.current[0], w1 = r.current[1], w2 = r.current[2], w3 = r.current[3];
+        const Float4 poles = r.current[4];
+        const Ramped k = gliding ? ramped() : held;
+        const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
+        const float h2c = k.h2c, h3c = k.h3c;
 
         // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
         s.input.Set(2, u);

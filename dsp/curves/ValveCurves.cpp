@@ -3,7 +3,9 @@
 // middle and last point and the steepness (per point) that sets the stage's small-signal gain; the generator fits
 // its shape through them. Two curves whose course is known in more detail are drawn through all their points.
 // Steepness 0.03 gives a triode stage a gain of about 30 about its middle; rows whose middle value lies close to
-// one end need a steeper curve to reach it.
+// one end need a steeper curve to reach it. A few stages are steeper again so that their amplifiers' default levels
+// lie near the others': the splitter halves of TavUeberschall (0.08), the triodes of TavFender (0.052) and the gain
+// triode of TavSVT (0.1).
 
 #include "dsp/curves/CurveRows.h"
 
@@ -32,8 +34,8 @@ constexpr ValveRow kValveRows[] = {
     {CurveId::UeberschallDrive3, "UeberschallDrive3", CurveShape::Logistic, 0.7784, 0.4218, 0.3632, 0.03, FlatEnds::Both},
     {CurveId::UeberschallClean, "UeberschallClean", CurveShape::Logistic, 0.7994, 0.7435, 0.4243, 0.03, FlatEnds::Low},
     {CurveId::UeberschallCommon, "UeberschallCommon", CurveShape::Logistic, 0.825, 0.6767, 0.4938, 0.03, FlatEnds::None},
-    {CurveId::UeberschallSplitterP, "UeberschallSplitterP", CurveShape::Logistic, 0.5009, 0.6568, 0.8743, 0.03, FlatEnds::Both},
-    {CurveId::UeberschallSplitterN, "UeberschallSplitterN", CurveShape::Logistic, 0.9249, 0.7187, 0.5324, 0.03, FlatEnds::Low},
+    {CurveId::UeberschallSplitterP, "UeberschallSplitterP", CurveShape::Logistic, 0.5009, 0.6568, 0.8743, 0.08, FlatEnds::Both},
+    {CurveId::UeberschallSplitterN, "UeberschallSplitterN", CurveShape::Logistic, 0.9249, 0.7187, 0.5324, 0.08, FlatEnds::Low},
     // Rectifier
     {CurveId::RectifierA2btoA3a, "RectifierA2btoA3a", CurveShape::Logistic, 0.7175, 0.5908, 0.2829, 0.03, FlatEnds::Both},
     {CurveId::RectifierR_G2atoA2a, "RectifierR_G2atoA2a", CurveShape::Logistic, 0.9298, 0.7223, 0.4298, 0.03, FlatEnds::Both},
@@ -81,7 +83,7 @@ constexpr ValveRow kValveRows[] = {
     {CurveId::TweedLuxSplitterP, "TweedLuxSplitterP", CurveShape::Logistic, 0.05264, 0.0955, 0.3402, 0.03, FlatEnds::None},
     {CurveId::TweedLuxSplitterN, "TweedLuxSplitterN", CurveShape::Logistic, 0.9123, 0.8044, 0.6782, 0.03, FlatEnds::Low},
     {CurveId::TweedLuxPowerTube, "TweedLuxPowerTube", CurveShape::Softplus, 0.0, 0.07099, 0.4993, 0.03, FlatEnds::Low},
-    {CurveId::TwinA1atoA1b, "TwinA1atoA1b", CurveShape::Logistic, 0.8993, 0.7223, 0.4572, 0.03, FlatEnds::Both},
+    {CurveId::TwinA1atoA1b, "TwinA1atoA1b", CurveShape::Logistic, 0.8993, 0.7223, 0.4572, 0.052, FlatEnds::Both},
     {CurveId::TwinG7atoA7a, "TwinG7atoA7a", CurveShape::Logistic, 0.9246, 0.5932, 0.3506, 0.03, FlatEnds::Both},
     {CurveId::TwinG7atoA7b, "TwinG7atoA7b", CurveShape::Logistic, 0.326, 0.591, 0.8997, 0.03, FlatEnds::Both},
     // KiloWatt, SVT
@@ -93,7 +95,7 @@ constexpr ValveRow kValveRows[] = {
     {CurveId::HiWattSplitterN, "HiWattSplitterN", CurveShape::Logistic, 0.98, 0.1667, 0.02, 0.04, FlatEnds::Low},
     {CurveId::HiWattPowerTube, "HiWattPowerTube", CurveShape::Logistic, 0.0, 0.2161, 1.0, 0.04, FlatEnds::Both},
     {CurveId::SVTIntoV16, "SVTIntoV16", CurveShape::Logistic, 0.8373, 0.7148, 0.4172, 0.03, FlatEnds::Low},
-    {CurveId::SVTV16toV11, "SVTV16toV11", CurveShape::Logistic, 0.6341, 0.3342, 0.1797, 0.03, FlatEnds::Both},
+    {CurveId::SVTV16toV11, "SVTV16toV11", CurveShape::Logistic, 0.6341, 0.3342, 0.1797, 0.1, FlatEnds::Both},
     {CurveId::SVTR35toV33, "SVTR35toV33", CurveShape::Logistic, 0.8101, 0.6943, 0.277, 0.03, FlatEnds::Both},
     // RectifierGrollwerk
     {CurveId::RectifierGrWkStage1, "RectifierGrWkStage1", CurveShape::Logistic, 0.8469, 0.777, 0.276, 0.03, FlatEnds::None},

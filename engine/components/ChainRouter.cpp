@@ -51,6 +51,9 @@ public:
     void ReleaseFromChain() override {
         if (!close) unit.ReleaseFromChain();
     }
+    void OnTransport(const DSP::TransportInfo& transport) override {
+        if (!close) unit.OnTransport(transport);
+    }
     void EnterBypass() override {
         if (!close) unit.EnterBypass();
     }

@@ -23,6 +23,8 @@ public:
     void RunClose(float* const* io, int channels, int frames) { unit.RunClose(io, channels, frames, scratch); }
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
+    // The unit's DSP object hears of the tempo, the position or the whole record, as it asks.
+    void OnTransport(const DSP::TransportInfo& transport) override;
     void EnterBypass() override;
     void LeaveBypass() override;
     // A convolution cabinet renders and loads the impulse its parameters asked for.

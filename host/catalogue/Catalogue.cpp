@@ -6,6 +6,7 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
+#include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "components/modulators/tools/Tools.h"
 #include "dsp/base/DspLibrary.h"
@@ -28,9 +29,11 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterDynamics(*this);
     TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterTools(*this);
+    TAV::COMP::RegisterModifiers(*this);
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
     TAV::COMP::RegisterSplitParts(*this);
+    TAV::COMP::RegisterHiddenTools(*this);
     TAV::COMP::RegisterGlobalFx(*this);
 }
 

@@ -91,7 +91,7 @@ public:
     void Seek(std::int64_t frames, int track) {
         L::Seek(frames, track);
         if (track < 0 || track >= GetTrackCount()) return;
-        const auto length = static_cast<double>(this->GetPresentedFormat().length);
+        const auto length = static_cast<double>(this->GetStretchedLength());
         const float fraction = length > 0 ? static_cast<float>(static_cast<double>(frames) / length) : 0.0f;
         Track& t = GetTrack(track);
         t.published.store(fraction, std::memory_order_relaxed);
@@ -125,7 +125,7 @@ public:
         }
     }
 
-    [[nodiscard]] bool IsPathOpen() const { return pathOpen_; }
+    [[nodiscard]] bool IsPathOpen() const { return pathOpen_.load(); }
     [[nodiscard]] int GetTrackCount() const { return static_cast<int>(tracks_.size()); }
     [[nodiscard]] Track& GetTrack(int i) { return *tracks_[static_cast<std::size_t>(i)]; }
 
@@ -191,7 +191,7 @@ private:
 
     std::vector<std::unique_ptr<Track>> tracks_;
     std::atomic<int> lookBack_{0};
-    bool pathOpen_ = false;
+    std::atomic<bool> pathOpen_{false}; // read by the audio thread
 };
 
 using ClickDecoder =

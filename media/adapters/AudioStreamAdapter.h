@@ -7,6 +7,7 @@
 #include "media/adapters/FadingBlocker.h"
 #include "media/stream/AudioStream.h"
 
+#include <atomic>
 #include <concepts>
 #include <memory>
 
@@ -15,7 +16,7 @@ namespace MV::MEDIA {
 template <class S>
 class AudioStreamAdapter : public FadingBlocker<Empty<S>> {
 public:
-    [[nodiscard]] bool IsOpen() const override { return open_; }
+    [[nodiscard]] bool IsOpen() const override { return open_.load(); }
 
     // While the path is closed. An owned stream goes with Close (or with the path).
     void AttachStream(std::unique_ptr<S> stream) {
@@ -60,7 +61,7 @@ protected:
 private:
     std::unique_ptr<S> owned_;
     S* stream_ = nullptr;
-    bool open_ = false;
+    std::atomic<bool> open_{false}; // asked from any thread
 };
 
 template <class S = AudioDecoderStream>

@@ -25,15 +25,20 @@ class FadingBlocker : public L {
 public:
     static constexpr int kFadeWaitSteps = 25; // the longest wait for a fade-out: 250 ms
     static constexpr int kFadeWaitStepMs = 10;
+    static constexpr int kAudioGoneMs = 100; // an audio side silent this long answers no fade
 
     FadingBlocker() { (void)lock_.Create(); }
 
-    // Any thread but the audio thread. On an open path whose audio side runs ApplyFade, asks for a fade-out and
-    // waits until it is complete (at most 250 ms); then takes the lock, which is recursive.
+    // Any thread but the audio thread. On an open path whose audio side runs ApplyFade (it did within the last
+    // 100 ms), asks for a fade-out and waits until it is complete (at most 250 ms); then takes the lock, which is
+    // recursive.
     void PauseAndLock() {
-        if (this->IsOpen() && fadeDriven_.load(std::memory_order_acquire)) {
+        const std::int64_t last = lastFade_.load(std::memory_order_acquire);
+        const bool audioRuns =
+            last != 0 && GP::CounterTicksToMilliseconds(last, GP::ReadPerformanceCounter()) < kAudioGoneMs;
+        if (this->IsOpen() && audioRuns) {
+            fadeActive_.exchange(1); // first: an audio side that sees the direction also sees the fade on
             fadeDirection_.exchange(-1);
-            fadeActive_.exchange(1);
             for (int step = 0; step < kFadeWaitSteps && fadeDirection_.load() == -1; ++step)
                 GP::SleepMilliseconds(kFadeWaitStepMs);
             fadeDirection_.exchange(0);
@@ -49,11 +54,11 @@ public:
     // Audio thread, on the path's output: ramps the block from the gain towards silence or full level by the step
     // per sample. The first call tells PauseAndLock that a fade will answer it.
     void ApplyFade(DSP::AudioBlock& block) {
-        fadeDriven_.store(true, std::memory_order_release);
+        lastFade_.store(GP::ReadPerformanceCounter(), std::memory_order_release);
         if (fadeActive_.load() == 0) return;
         const int frames = block.Length();
         const int direction = fadeDirection_.load();
-        float target = gain_ + static_cast<float>(frames * direction) * fadeStep_;
+        float target = gain_ + static_cast<float>(frames * direction) * fadeStep_.load(std::memory_order_relaxed);
         if (target <= 0.0f) {
             target = 0.0f;
             int expected = -1;
@@ -68,7 +73,7 @@ public:
     }
 
     // The owner's fade speed, in gain per sample (20 / rate fades in 50 ms).
-    void SetFadeStep(float perSample) { fadeStep_ = perSample; }
+    void SetFadeStep(float perSample) { fadeStep_.store(perSample, std::memory_order_relaxed); }
     [[nodiscard]] GP::Mutex& GetLock() { return lock_; }
     [[nodiscard]] int GetFadeDirection() const { return fadeDirection_.load(); }
 
@@ -76,9 +81,9 @@ private:
     GP::Mutex lock_;
     std::atomic<int> fadeActive_{0};
     std::atomic<int> fadeDirection_{0};
-    std::atomic<bool> fadeDriven_{false};
-    float fadeStep_ = 0.0f; // written by the owner
-    float gain_ = 1.0f;     // written by the audio side only
+    std::atomic<std::int64_t> lastFade_{0}; // when the audio side last ran ApplyFade; 0: never
+    std::atomic<float> fadeStep_{0.0f};     // written by the owner
+    float gain_ = 1.0f;                     // written by the audio side only
 };
 
 } // namespace MV::MEDIA

@@ -8,6 +8,7 @@
 #include "media/stream/AudioStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,7 @@ public:
             presented_.length = static_cast<std::int64_t>(static_cast<double>(presented_.length) * outer_ / inner_);
         }
         presented_.sampleRate = static_cast<std::int32_t>(std::lround(outer_));
+        presentedLength_.store(presented_.length);
         carryCount_ = 0;
         carryReal_ = 0;
         this->Unlock();
@@ -115,6 +117,7 @@ public:
         const int written = converted > 0 ? L::Write(writeWork_) : 0;
         if (const auto* stream = this->GetStream(); stream && inner_ > 0)
             presented_.length = std::llround(static_cast<double>(stream->format.length) * outer_ / inner_);
+        presentedLength_.store(presented_.length);
         if (written >= converted) return frames;
         return static_cast<int>(std::int64_t{frames} * written / converted);
     }
@@ -129,8 +132,10 @@ public:
     }
 
     [[nodiscard]] const AudioStreamFormat& GetPresentedFormat() const { return presented_; }
+    // Any thread.
     [[nodiscard]] double GetOuterRate() const { return outer_; }
     [[nodiscard]] double GetInnerRate() const { return inner_; }
+    [[nodiscard]] std::int64_t GetPresentedLength() const { return presentedLength_.load(); }
 
 private:
     // The fewest inner frames whose conversion covers `frames` outer frames.
@@ -148,8 +153,9 @@ private:
         return static_cast<int>(innerToOuter_.GetOutputFrameCount(inner)) >= frames ? inner : 0;
     }
 
-    double outer_ = 44100.0;
-    double inner_ = 44100.0;
+    std::atomic<double> outer_{44100.0};
+    std::atomic<double> inner_{44100.0};
+    std::atomic<std::int64_t> presentedLength_{0};
     DSP::BlockResampler innerToOuter_;
     DSP::BlockResampler outerToInner_;
     AudioStreamFormat presented_;

@@ -38,6 +38,11 @@ public:
         GP::MutexLock lock(decouplerLock_);
         const bool reopen = !tracks_.empty();
         const int tracks = static_cast<int>(tracks_.size());
+        // Playback goes on where it is heard, not where the last seek went nor where the worker had got to.
+        if (const std::int64_t heard = heardPosition_.load(); reopen && heard >= 0) {
+            this->SetSeekTarget(heard);
+            generation_.fetch_add(1, std::memory_order_acq_rel);
+        }
         if (reopen) Flush();
         blockFrames_ = blockFrames;
         target_ = targetFrames;
@@ -58,8 +63,9 @@ public:
         const double inner = this->GetInnerRate();
         double source = static_cast<double>(std::max<std::int64_t>(frames, 0)) / this->GetEffectiveStretch();
         if (outer > 0) source = source * inner / outer;
-        this->SetPendingSeek(static_cast<std::int64_t>(std::llround(source)));
-        generation_.fetch_add(1, std::memory_order_acq_rel); // after the seek: a fill that sees it sees the seek
+        this->SetSeekTarget(static_cast<std::int64_t>(std::llround(source)));
+        heardPosition_.store(-1);
+        generation_.fetch_add(1, std::memory_order_acq_rel); // after the target: a fill that sees it sees the target
         worker_.Wake();
     }
 
@@ -88,7 +94,9 @@ public:
             if (!t.consuming.block) {
                 Ready next;
                 if (!t.ready.Pop(next)) break;
-                t.buffered.fetch_sub(next.block->Length(), std::memory_order_acq_rel);
+                // Only the current generation's frames are counted; the worker started its count anew at the seek.
+                if (next.generation == generation)
+                    t.buffered.fetch_sub(next.block->Length(), std::memory_order_acq_rel);
                 t.consuming = next;
                 t.offset = 0;
                 continue;
@@ -98,6 +106,7 @@ public:
             block.CopyRange(source, t.offset, filled, n);
             filled += n;
             t.offset += n;
+            if (track == 0) NoteHeard(source, t.offset);
             if (t.offset >= source.Length()) Release(t);
         }
         if (filled < frames) block.ClearRange(filled, frames - filled);
@@ -111,18 +120,31 @@ public:
         Track& t = *tracks_[0]; // one source feeds the path
         using Base = FadingBlocker<AudioStreamAdapter<AudioDecoderStream>>;
         GP::Mutex& pathLock = static_cast<Base&>(*this).GetLock();
+        const auto jumpIfSought = [&](std::uint32_t generation) {
+            if (generation == filledGeneration_.load(std::memory_order_relaxed)) return;
+            this->ResetAfterJump();
+            this->JumpToSeekTarget();
+            t.buffered.store(0, std::memory_order_release); // what is queued is stale from here on
+            filledGeneration_.store(generation, std::memory_order_release);
+        };
+        {
+            GP::MutexLock path(pathLock);
+            jumpIfSought(generation_.load(std::memory_order_acquire));
+        }
         while (t.buffered.load(std::memory_order_acquire) < target_ && !worker_.IsStopping()) {
             DSP::AudioBlock* block = nullptr;
             if (!t.free.Pop(block)) break;
             const std::uint32_t generation = generation_.load(std::memory_order_acquire);
-            block->SetLength(std::min(target_ - t.buffered.load(std::memory_order_acquire), blockFrames_));
-            block->Stamps().Clear();
             {
                 GP::MutexLock path(pathLock);
-                if (generation != filledGeneration_) {
-                    this->ResetAfterJump();
-                    filledGeneration_ = generation;
+                jumpIfSought(generation);
+                const int frames = std::min(target_ - t.buffered.load(std::memory_order_acquire), blockFrames_);
+                if (frames <= 0) {
+                    (void)t.free.Push(block);
+                    break;
                 }
+                block->SetLength(frames);
+                block->Stamps().Clear();
                 (void)L::Read(*block);
             }
             if (generation != generation_.load(std::memory_order_acquire) || !t.ready.Push(Ready{block, generation})) {
@@ -146,6 +168,12 @@ public:
         return ok;
     }
 
+    // The worker has decoded the target level at the place of the latest seek (tests, and owners that prefer to
+    // wait before they start playback).
+    [[nodiscard]] bool IsReadAheadFull(int track) const {
+        return filledGeneration_.load(std::memory_order_acquire) == generation_.load(std::memory_order_acquire) &&
+               GetBufferedFrames(track) >= target_;
+    }
     [[nodiscard]] int GetBufferedFrames(int track) const {
         if (track < 0 || track >= static_cast<int>(tracks_.size())) return 0;
         return tracks_[static_cast<std::size_t>(track)]->buffered.load(std::memory_order_relaxed);
@@ -165,6 +193,16 @@ private:
         int offset = 0;
     };
 
+    // The source frame that the next frame of the block at `offset` stands for, from the stamp before it.
+    void NoteHeard(const DSP::AudioBlock& source, int offset) {
+        const DSP::PositionStamps& stamps = static_cast<const DSP::ConstAudioBlock&>(source).Stamps();
+        for (int i = stamps.Count() - 1; i >= 0; --i) {
+            if (stamps[i].offset > offset) continue;
+            heardPosition_.store(stamps[i].position + (offset - stamps[i].offset), std::memory_order_relaxed);
+            return;
+        }
+    }
+
     void Release(Track& t) {
         (void)t.free.Push(t.consuming.block);
         t.consuming = Ready{};
@@ -173,7 +211,9 @@ private:
 
     // Under the decoupler lock, with no worker running.
     void StartTracks(int tracks) {
-        const int count = std::max(2 * target_ / blockFrames_, 2);
+        // Twice the level, and one more for the block being played: a seek can fill a fresh queue while the stale
+        // one still waits for the audio thread to drop it.
+        const int count = 2 * ((target_ + blockFrames_ - 1) / blockFrames_) + 2;
         for (int i = 0; i < tracks; ++i) {
             auto t = std::make_unique<Track>();
             t->free.Reserve(count);
@@ -184,7 +224,7 @@ private:
             }
             tracks_.push_back(std::move(t));
         }
-        filledGeneration_ = generation_.load() - 1; // the first fill starts clean
+        filledGeneration_.store(generation_.load() - 1); // the first fill starts clean
         (void)worker_.Start(this, false);
         worker_.Wake();
     }
@@ -199,7 +239,8 @@ private:
     std::vector<std::unique_ptr<Track>> tracks_;
     Asyncer<Decoupler> worker_;
     std::atomic<std::uint32_t> generation_{0};
-    std::uint32_t filledGeneration_ = 0; // the worker's
+    std::atomic<std::int64_t> heardPosition_{-1};    // source frame next to be heard on track 0; -1 after a seek
+    std::atomic<std::uint32_t> filledGeneration_{0}; // written by the worker
     int blockFrames_ = kDefaultBlockFrames;
     int target_ = kDefaultTargetFrames;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The layers that play a file in a loop. Looper holds the loop region and reads a block as segments of the file,
-// jumping from the loop's end to its start; SimpleLooper holds the read position and the seek that the next read
-// applies. Both run on the read-ahead worker; the loop region and the seek are written from other threads.
+// jumping from the loop's end to its start; SimpleLooper holds the read position and the place a seek asked for. Both
+// run on the read-ahead worker; the loop region and the seek are written from other threads.
 //
 // A block that reaches the end of the file (no loop) keeps the frames read before the end and is silent after it;
 // it carries the stamp (file length, offset of the end), which is how the deck learns that the file is over.
@@ -98,27 +98,26 @@ private:
 template <class L>
 class SimpleLooper : public L {
 public:
-    static constexpr std::int64_t kNoSeek = -1;
-
     [[nodiscard]] bool Open(int tracks) {
         position_ = 0;
-        pendingSeek_.store(kNoSeek);
+        seekTarget_.store(0);
         this->readPosition_ = 0;
         return L::Open(tracks);
     }
-    // Any thread: the next read starts at this frame of the file.
-    void SetPendingSeek(std::int64_t frame) noexcept { pendingSeek_.store(std::max<std::int64_t>(frame, 0)); }
-
-    int Read(DSP::AudioBlock& block) {
-        const std::int64_t seek = pendingSeek_.exchange(kNoSeek);
-        if (seek != kNoSeek) position_ = seek;
-        return this->ReadLooped(block, position_);
+    // Any thread: where the read position goes at the next jump. The target stays until another seek replaces it,
+    // so a jump taken by a fill that is then thrown away is simply taken again.
+    void SetSeekTarget(std::int64_t frame) noexcept {
+        seekTarget_.store(std::max<std::int64_t>(frame, 0), std::memory_order_release);
     }
+    // The reading thread: the read position becomes the seek target.
+    void JumpToSeekTarget() noexcept { position_ = seekTarget_.load(std::memory_order_acquire); }
+
+    int Read(DSP::AudioBlock& block) { return this->ReadLooped(block, position_); }
     [[nodiscard]] std::int64_t GetLooperPosition() const { return position_; }
 
 private:
-    std::int64_t position_ = 0; // the worker's
-    std::atomic<std::int64_t> pendingSeek_{kNoSeek};
+    std::int64_t position_ = 0; // the reading thread's
+    std::atomic<std::int64_t> seekTarget_{0};
 };
 
 } // namespace MV::MEDIA

@@ -30,12 +30,17 @@ public:
     // The stretch that playback applies now: 1 while stretching is off.
     [[nodiscard]] float GetEffectiveStretch() const noexcept { return IsStretchEnabled() ? GetStretch() : 1.0f; }
 
-    // The converter's format, its length scaled by the stretch in force.
-    [[nodiscard]] const AudioStreamFormat& GetPresentedFormat() const {
-        presented_ = L::GetPresentedFormat();
-        presented_.length =
-            static_cast<std::int64_t>(std::llround(static_cast<double>(presented_.length) * GetEffectiveStretch()));
-        return presented_;
+    // The converter's format, its length scaled by the stretch in force. A copy: any thread may ask.
+    [[nodiscard]] AudioStreamFormat GetPresentedFormat() const {
+        AudioStreamFormat presented = L::GetPresentedFormat();
+        presented.length =
+            static_cast<std::int64_t>(std::llround(static_cast<double>(presented.length) * GetEffectiveStretch()));
+        return presented;
+    }
+
+    // The same length alone, for any thread.
+    [[nodiscard]] std::int64_t GetStretchedLength() const {
+        return std::llround(static_cast<double>(this->GetPresentedLength()) * GetEffectiveStretch());
     }
 
 protected:
@@ -47,7 +52,6 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<float> stretch_{1.0f};
     std::atomic<float> pitch_{1.0f};
-    mutable AudioStreamFormat presented_;
 };
 
 template <class L>

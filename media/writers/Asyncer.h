@@ -33,6 +33,7 @@ public:
         target_ = target;
         measure_ = measure;
         stop_.store(0, std::memory_order_release);
+        wakePending_.store(false);
         if (!GP::Thread::Start(kMediaWorkerName, GP::ThreadPriority(kWorkerPriorityLevel))) return false;
         (void)started_.Wait();
         running_ = true;
@@ -43,12 +44,16 @@ public:
     void Stop() {
         if (!running_) return;
         stop_.store(1, std::memory_order_release);
-        (void)wake_.Set();
+        (void)wake_.Set(); // past the pending flag: the worker must see the stop
         handle().Join();
         (void)handle().Close();
         running_ = false;
     }
-    void Wake() noexcept { (void)wake_.Set(); }
+    // Any thread. Only the first wake after a pass reaches the event: the audio thread, which wakes every block,
+    // touches the event's lock once per pass at most.
+    void Wake() noexcept {
+        if (!wakePending_.exchange(true, std::memory_order_acq_rel)) (void)wake_.Set();
+    }
     // Waits until the next pass has ended (tests, and owners that need a pass done).
     [[nodiscard]] bool WaitDone(int milliseconds) noexcept { return done_.WaitTimeout(milliseconds); }
 
@@ -64,6 +69,7 @@ public:
             if (measure_) wait.Start();
             (void)wake_.Wait();
             if (stop_.load(std::memory_order_acquire) != 0) break;
+            wakePending_.store(false, std::memory_order_release); // a wake from here on runs another pass
             if (measure_) {
                 wait.Stop();
                 work.Start();
@@ -83,6 +89,7 @@ public:
 private:
     T* target_ = nullptr;
     std::atomic<int> stop_{0};
+    std::atomic<bool> wakePending_{false};
     GP::SyncEvent wake_;
     GP::SyncEvent started_;
     GP::SyncEvent done_;

@@ -15,6 +15,7 @@
 #include "media/writers/Asyncer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
     // loss, 2 MiB per track, made when the path opens.
     static constexpr int kBlockFrames = 4096;
     static constexpr int kBlocksPerTrack = 64;
+    static constexpr int kMaxTracks = 4;
 
     WriteDecoupler() = default;
     ~WriteDecoupler() override { worker_.Stop(); }
@@ -44,9 +46,9 @@ public:
     // Below the outer layer's pause-and-lock. Makes the pools and starts the worker; the path takes blocks only
     // when the layers below opened.
     [[nodiscard]] bool Open(int tracks) {
-        if (worker_.IsRunning() || !tracks_.empty()) (void)CloseLayer();
+        if (worker_.IsRunning() || trackCount_ > 0) (void)CloseLayer();
         const bool opened = L::Open(tracks);
-        tracks = std::max(tracks, 1);
+        tracks = std::clamp(tracks, 1, kMaxTracks);
         const int blocks = kBlocksPerTrack * tracks;
         freeBlocks_.SetGrowth(GP::StackGrowth::None);
         freeBlocks_.Reserve(blocks);
@@ -55,29 +57,31 @@ public:
             (void)freeBlocks_.Push(blocks_.back().get());
         }
         for (int t = 0; t < tracks; ++t) {
-            auto track = std::make_unique<Track>();
-            track->requests.SetGrowth(GP::StackGrowth::None);
-            track->requests.Reserve(blocks);
-            tracks_.push_back(std::move(track));
+            Track& track = tracks_[static_cast<std::size_t>(t)];
+            track.requests.SetGrowth(GP::StackGrowth::None);
+            track.requests.Reserve(blocks);
+            track.frames.store(0);
+            track.filling = nullptr;
         }
+        trackCount_ = tracks;
         failed_.store(false);
         dropped_.store(0);
         lost_.store(0);
         (void)worker_.Start(this, false);
-        accepting_.store(opened, std::memory_order_release);
+        accepting_.store(opened);
         return opened;
     }
 
     // Audio thread: queues the block's frames (first two channels; a missing channel records silence). Never
     // waits and never allocates. Returns the frames taken; the rest is counted as dropped.
     int Write(const DSP::ConstAudioBlock& block, int track) {
-        if (!accepting_.load(std::memory_order_acquire)) return 0;
-        inFlight_.fetch_add(1, std::memory_order_acq_rel);
-        if (!accepting_.load(std::memory_order_acquire) || track < 0 || track >= static_cast<int>(tracks_.size())) {
-            inFlight_.fetch_sub(1, std::memory_order_acq_rel);
+        if (!accepting_.load()) return 0;
+        inFlight_.fetch_add(1); // then accepting_ is read again
+        if (!accepting_.load() || track < 0 || track >= trackCount_) {
+            inFlight_.fetch_sub(1);
             return 0;
         }
-        Track& t = *tracks_[static_cast<std::size_t>(track)];
+        Track& t = tracks_[static_cast<std::size_t>(track)];
         const int frames = block.Length();
         int done = 0;
         bool queued = false;
@@ -107,35 +111,39 @@ public:
             dropped_.fetch_add(frames - done, std::memory_order_relaxed);
             t.frames.fetch_add(frames - done, std::memory_order_relaxed);
         }
-        inFlight_.fetch_sub(1, std::memory_order_acq_rel);
+        inFlight_.fetch_sub(1);
         if (queued) worker_.Wake();
         return done;
     }
 
     // Worker: writes every queued request, oldest first.
     void DoAsyncWork() {
-        for (auto& track : tracks_)
-            track->requests.Dispatch([this](WriteRequest& request) { WriteOne(request); }, true);
+        for (int t = 0; t < trackCount_; ++t)
+            tracks_[static_cast<std::size_t>(t)].requests.Dispatch([this](WriteRequest& request) { WriteOne(request); },
+                                                                   true);
     }
 
     // Any thread but the audio thread. Writes everything recorded, stops the worker and completes the stream.
     // True only when every recorded frame reached the stream and the stream was completed.
     bool CloseLayer() {
-        accepting_.store(false, std::memory_order_release);
-        while (inFlight_.load(std::memory_order_acquire) != 0)
+        accepting_.store(false); // then inFlight_ is read: both sequentially consistent
+        while (inFlight_.load() != 0)
             GP::YieldThread();
-        for (auto& track : tracks_) {
-            if (track->filling && track->filling->Length() > 0)
-                (void)Queue(*track);
-            else if (track->filling)
-                (void)freeBlocks_.Push(track->filling);
-            track->filling = nullptr;
+        for (int i = 0; i < trackCount_; ++i) {
+            Track& track = tracks_[static_cast<std::size_t>(i)];
+            if (track.filling && track.filling->Length() > 0)
+                (void)Queue(track);
+            else if (track.filling)
+                (void)freeBlocks_.Push(track.filling);
+            track.filling = nullptr;
         }
         worker_.Stop();
         DoAsyncWork(); // whatever the worker had not taken yet
         this->PauseAndLock();
         const bool completed = this->CloseStream();
-        tracks_.clear();
+        for (int i = 0; i < trackCount_; ++i)
+            tracks_[static_cast<std::size_t>(i)].requests.Clear();
+        trackCount_ = 0;
         freeBlocks_.Clear();
         blocks_.clear();
         this->Unlock();
@@ -148,8 +156,8 @@ public:
 
     // Frames handed to Write on the track since the path opened (engine rate), dropped ones included.
     [[nodiscard]] std::int64_t GetTrackFrames(int track) const {
-        if (track < 0 || track >= static_cast<int>(tracks_.size())) return 0;
-        return tracks_[static_cast<std::size_t>(track)]->frames.load(std::memory_order_relaxed);
+        if (track < 0 || track >= kMaxTracks) return 0;
+        return tracks_[static_cast<std::size_t>(track)].frames.load(std::memory_order_relaxed);
     }
     // Any thread. The storage refused data: the recording is incomplete from that point on.
     [[nodiscard]] bool HasWriteFailed() const noexcept { return failed_.load(std::memory_order_relaxed); }
@@ -195,7 +203,8 @@ private:
 
     std::vector<std::unique_ptr<DSP::AudioBlock>> blocks_;
     GP::PreAllocatedAtomicQueue<DSP::AudioBlock*> freeBlocks_; // the audio thread takes, the worker gives back
-    std::vector<std::unique_ptr<Track>> tracks_;
+    std::array<Track, 4> tracks_; // made once: the audio thread may look at them at any time
+    std::atomic<int> trackCount_{0};
     Asyncer<WriteDecoupler> worker_;
     std::atomic<bool> accepting_{false};
     std::atomic<int> inFlight_{0};

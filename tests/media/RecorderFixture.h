@@ -6,6 +6,7 @@
 #include "media/writers/TakeFileStorage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -89,5 +90,46 @@ inline float TellingSample(std::int64_t n, int c) {
     const auto v = static_cast<std::int32_t>((n * 7919 + c * 104729) % 8000000) - 4000000;
     return static_cast<float>(v) / 8388608.0f;
 }
+
+} // namespace MediaTest
+
+namespace MediaTest {
+
+// The resident memory of the process in bytes, from /proc.
+inline std::int64_t ResidentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return -1;
+    long size = 0, resident = 0;
+    const int got = std::fscanf(file, "%ld %ld", &size, &resident);
+    std::fclose(file);
+    return got == 2 ? static_cast<std::int64_t>(resident) * 4096 : -1;
+}
+
+// Takes every byte and keeps none: a take of any length costs no memory here.
+class NullStorage final : public MV::GP::IStorage {
+public:
+    NullStorage() {
+        state_ = MV::GP::StorageState::Ok;
+        mode_ = MV::GP::StorageMode::Write;
+    }
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void*, std::size_t count) override {
+        position_ += static_cast<std::int64_t>(count);
+        end_ = std::max(end_, position_);
+        return count;
+    }
+    std::int64_t Tell() override { return position_; }
+    std::int64_t Seek(std::int64_t offset, MV::GP::SeekOrigin origin) override {
+        const std::int64_t base = origin == MV::GP::SeekOrigin::Begin     ? 0
+                                  : origin == MV::GP::SeekOrigin::Current ? position_
+                                                                          : end_;
+        position_ = std::max<std::int64_t>(base + offset, 0);
+        return position_;
+    }
+
+private:
+    std::int64_t position_ = 0;
+    std::int64_t end_ = 0;
+};
 
 } // namespace MediaTest

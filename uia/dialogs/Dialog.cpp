@@ -26,6 +26,8 @@ bool Dialog::Create(const WindowParams& params, std::uint32_t mode) {
         delete impl;
         return false;
     }
+    // A dialog that ended while it was being made has no window left to run.
+    if (platformWindow_ != impl) return true;
     if (mode_ == DialogMode::Modeless) return true;
     impl->SetFocus();
     running_ = true;

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kAC30Type{.typeId = 38000,
                                             .midForm = 94,
                                             .bigForm = 95};
 
-inline constexpr ParameterRow<DSP::TavAC30> kAC30Parameters[] = {
+inline const ParameterRow<DSP::TavAC30> kAC30Parameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavAC30::setParamNormalVolume),
     knob(u"Brilliant Volume", u"BV", &DSP::TavAC30::setParamBrilliantVolume),
     knob(u"Bass", u"B", &DSP::TavAC30::setParamBass),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kBassmanType{.typeId = 62000,
                                                .midForm = 398,
                                                .bigForm = 393};
 
-inline constexpr ParameterRow<DSP::TavBassman> kBassmanParameters[] = {
+inline const ParameterRow<DSP::TavBassman> kBassmanParameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavBassman::setParamVolNormal),
     knob(u"Bright Volume", u"BV", &DSP::TavBassman::setParamVolBright),
     knob(u"Bass", u"B", &DSP::TavBassman::setParamBass),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kCitrusDriveType{.typeId = 80000,
                                                    .midForm = 492,
                                                    .bigForm = 487};
 
-inline constexpr ParameterRow<DSP::TavOrange> kCitrusDriveParameters[] = {
+inline const ParameterRow<DSP::TavOrange> kCitrusDriveParameters[] = {
     knob(u"Gain", u"G", &DSP::TavOrange::setParamGain),
     knob(u"Bass", u"B", &DSP::TavOrange::setParamBass),
     knob(u"Treble", u"T", &DSP::TavOrange::setParamTreble),

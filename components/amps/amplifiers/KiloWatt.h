@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kKiloWattType{.typeId = 87000,
                                                 .midForm = 526,
                                                 .bigForm = 521};
 
-inline constexpr ParameterRow<DSP::TavHiWatt> kKiloWattParameters[] = {
+inline const ParameterRow<DSP::TavHiWatt> kKiloWattParameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavHiWatt::setParamVolNorm),
     knob(u"Brilliant Volume", u"BV", &DSP::TavHiWatt::setParamVolBril),
     knob(u"Bass", u"B", &DSP::TavHiWatt::setParamBass),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kLead800Type{.typeId = 56000,
                                                .midForm = 358,
                                                .bigForm = 353};
 
-inline constexpr ParameterRow<DSP::TavJCM> kLead800Parameters[] = {
+inline const ParameterRow<DSP::TavJCM> kLead800Parameters[] = {
     knob(u"Pre-Amp Volume", u"PV", &DSP::TavJCM::setParamPreVolume),
     toggle(u"High Gain", u"HG", &DSP::TavJCM::setParamHiGain).TwoState(),
     knob(u"Bass", u"B", &DSP::TavJCM::setParamBass),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kLead800MK2Type{.typeId = 101000,
                                                   .midForm = 105,
                                                   .bigForm = 101};
 
-inline constexpr ParameterRow<DSP::TavJCMmk2> kLead800MK2Parameters[] = {
+inline const ParameterRow<DSP::TavJCMmk2> kLead800MK2Parameters[] = {
     knob(u"Pre-Amp Volume", u"PV", &DSP::TavJCMmk2::setParamPreVolume),
     toggle(u"High Gain", u"HG", &DSP::TavJCMmk2::setParamHiGain).TwoState(),
     knob(u"Bass", u"B", &DSP::TavJCMmk2::setParamBass),

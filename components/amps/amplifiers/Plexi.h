@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kPlexiType{.typeId = 34000,
                                              .midForm = 298,
                                              .bigForm = 290};
 
-inline constexpr ParameterRow<DSP::TavPlexi> kPlexiParameters[] = {
+inline const ParameterRow<DSP::TavPlexi> kPlexiParameters[] = {
     knob(u"Volume I", u"V1", &DSP::TavPlexi::setParamVolume1),
     knob(u"Volume II", u"V2", &DSP::TavPlexi::setParamVolume2),
     knob(u"Bass", u"B", &DSP::TavPlexi::setParamBass),

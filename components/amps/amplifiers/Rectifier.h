@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kRectifierType{.typeId = 16000,
                                                  .midForm = 79,
                                                  .bigForm = 76};
 
-inline constexpr ParameterRow<DSP::TavRectifier> kRectifierParameters[] = {
+inline const ParameterRow<DSP::TavRectifier> kRectifierParameters[] = {
     selector(u"Mode", u"Md", &DSP::TavRectifier::setParamMode, 0, 2, RectifierModeText),
     knob(u"Gain", u"G", &DSP::TavRectifier::setParamGain),
     knob(u"Bass", u"B", &DSP::TavRectifier::setParamBass),

@@ -25,6 +25,22 @@ public:
     static constexpr std::uint32_t kRecordVersion = 1;
     static constexpr std::uint32_t kDefaultColour = 0xFFB0B0B0;
 
+    PanelItem() = default;
+    // A copy takes the kind, colour and picture id; it resolves the picture itself.
+    PanelItem(const PanelItem& other)
+        : kind_(other.kind_)
+        , colour_(other.colour_) {
+        picture_.id = other.picture_.id;
+    }
+    PanelItem& operator=(const PanelItem& other) {
+        if (this == &other) return *this;
+        ReleasePicture();
+        kind_ = other.kind_;
+        colour_ = other.colour_;
+        picture_.id = other.picture_.id;
+        return *this;
+    }
+
     // Reads or writes the record: uint32 version (0 or 1), kind, colour, picture reference. A newer version read is
     // a fatal error.
     template <class Io>

@@ -17,24 +17,6 @@ namespace WST = MV::DSP::WaveShapingTables;
 
 namespace {
 
-// The first cabinet's record: two lightly damped resonances and a first-order lift.
-constexpr CabinetResponseRecord kCabinet0{
-    {0.0f, 0.0f},
-    {-100000.0f, 0.0f},
-    {-6.0475f, 52.2875f},
-    {-6.0475f, -52.2875f},
-    0.001165035f,
-    {0.0f, 0.0f},
-    {-100000.0f, 0.0f},
-    {-12.4819f, 238.8537f},
-    {-12.4819f, -238.8537f},
-    0.0001200835f,
-    {-1042.6166f, 0.0f},
-    {-3066.0891f, 0.0f},
-    2.84714f,
-    1.0f,
-};
-
 TEST(Oversampler4x, WeightsAreUnityAtDcAndMatchTheCatmullRomKernel) {
     for (int k = 0; k < 4; ++k) {
         float sum = 0.0f;

@@ -154,8 +154,9 @@ const std::vector<ModelRow>& Models() {
             return row;
         }(),
         [] {
-            // A bass amplifier: its treble shelf moves everything from a few hundred hertz up, and its volume and
-            // drive laws put the defaults some 10 dB below the others.
+            // A bass amplifier: its treble shelf moves everything from a few hundred hertz up. Its volume and drive
+            // laws put its clean defaults some 5 dB below the common window, and even with its drive triode swinging
+            // between the ends of its curve it stays a few decibels below.
             ModelRow row = Row<TavSVT>(
                 "TavSVT", Character::Crunch,
                 [](TavSVT& m, float x) {
@@ -169,7 +170,8 @@ const std::vector<ModelRow>& Models() {
         [] {
             // Its reservoir is charged hard (1000 T against a load of 2 T per unit of current): it falls by a few
             // tenths of a per cent. Its tone stack is stepped by the explicit Euler rule, whose error in the
-            // kilohertz range shrinks with the rate. Saturated at its defaults, it is the loudest of the set.
+            // kilohertz range shrinks with the rate. At its defaults (mode 2) the power valves swing from end to end
+            // of their curve, which sets its level some 4 dB above the common window.
             ModelRow row =
                 Row<TavRectifierGrWk>("TavRectifierGrWk", Character::HighGain, &TavRectifierGrWk::setParamGain,
                                       &TavRectifierGrWk::setParamBass, &TavRectifierGrWk::setParamTreble, false);
@@ -177,7 +179,8 @@ const std::vector<ModelRow>& Models() {
             row.rateTolerance = 1.5;
             return row;
         }(),
-        // Its output level puts its clean defaults some 10 dB below the others.
+        // Clean at low volume, its defaults lie within the window on the sine, but on the guitar phrase they come
+        // out some 2 dB below it: any more preamplifier gain drives its splitter past 3 % distortion at low volume.
         Row<TavFender>("TavFender", Character::Clean, &TavFender::setParamVolume, &TavFender::setParamBass,
                        &TavFender::setParamTreble, false),
         // One tone knob: it stands for both bass and treble, turned the other way for the bass.
@@ -188,16 +191,14 @@ const std::vector<ModelRow>& Models() {
                 m.setParamVolBright(x);
             },
             [](TavTweedLux& m, float x) { m.setParamTone(1.0f - x); }, &TavTweedLux::setParamTone),
-        // The lead channel's drive is its gain and its volume together. On the guitar phrase its defaults come out
-        // some 12 dB below the loudest model (-26 dB rms): outside the common window until its curves are voiced
-        // again.
+        // The lead channel's drive is its gain and its volume together.
         Row<TavUeberschall>(
             "TavUeberschall", Character::HighGain,
             [](TavUeberschall& m, float x) {
                 m.setParamGain(x);
                 m.setParamVolume(x);
             },
-            &TavUeberschall::setParamBass, &TavUeberschall::setParamTreble, false),
+            &TavUeberschall::setParamBass, &TavUeberschall::setParamTreble),
     };
     return rows;
 }
@@ -287,6 +288,21 @@ TEST_P(AmpModels, ResponseDoesNotDependOnTheSampleRate) {
         EXPECT_NEAR(at(48000.0f), at(96000.0f), GetParam().rateTolerance) << hz << " Hz";
         EXPECT_NEAR(at(48000.0f), at(44100.0f), 1.0) << hz << " Hz";
     }
+}
+
+// A cabinet given before a change of rate keeps its resonances where they were.
+TEST_P(AmpModels, CabinetHoldsOverARateChange) {
+    auto level = [&](bool givenBefore, float hz) {
+        auto a = Started(GetParam());
+        if (givenBefore) a->Cabinet(0, &kCabinet0);
+        a->Base().Prepare(96000.0f, 128);
+        if (!givenBefore) a->Cabinet(0, &kCabinet0);
+        a->SetGain(0.2f);
+        a->Base().SwitchOn(false);
+        return ToneLevel(*a, hz, 0.003f, 96000.0f);
+    };
+    for (float hz : {60.0f, 240.0f, 3000.0f})
+        EXPECT_NEAR(level(true, hz), level(false, hz), 0.1) << hz << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),

@@ -2,6 +2,7 @@
 // Measurements shared by the amplifier model tests: block-wise rendering, harmonic distortion, loudness, and the
 // level of one frequency.
 
+#include "dsp/amps/CabinetResponse.h"
 #include "dsp/base/EffectBase.h"
 
 #include <algorithm>
@@ -10,6 +11,24 @@
 #include <vector>
 
 namespace MV::DSP::Test {
+
+// The first cabinet's record: two lightly damped resonances and a first-order lift.
+inline constexpr CabinetResponseRecord kCabinet0{
+    {0.0f, 0.0f},
+    {-100000.0f, 0.0f},
+    {-6.0475f, 52.2875f},
+    {-6.0475f, -52.2875f},
+    0.001165035f,
+    {0.0f, 0.0f},
+    {-100000.0f, 0.0f},
+    {-12.4819f, 238.8537f},
+    {-12.4819f, -238.8537f},
+    0.0001200835f,
+    {-1042.6166f, 0.0f},
+    {-3066.0891f, 0.0f},
+    2.84714f,
+    1.0f,
+};
 
 inline std::vector<float> Sine(float hz, float level, int frames, float rate) {
     std::vector<float> v(static_cast<std::size_t>(frames));

@@ -69,7 +69,7 @@ protected:
     }
     // Waits until the worker has filled the queue (as the audio thread's pace allows in practice).
     void WaitForReadAhead() {
-        for (int i = 0; i < 500 && player_.GetBufferedFrames(0) < player_.GetTargetFrames(); ++i)
+        for (int i = 0; i < 500 && !player_.IsReadAheadFull(0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Plays `frames` frames in blocks of 128, as the audio thread does, into one vector per channel.
@@ -210,4 +210,90 @@ TEST_F(PlayerChainTest, StretchingKeepsThePitchAndShiftingKeepsTheLength) {
         player_.SetStretch(1.0f);
         player_.SetPitch(1.0f);
     }
+}
+
+TEST_F(PlayerChainTest, TenMinutesPlayInConstantMemory) {
+    // A ten-minute file played to its end: the read-ahead holds half a second, whatever the file's length.
+    constexpr std::int64_t kFrames = 10 * 60 * 44100;
+    WriteFile(folder_ / "long.wav", 1, 44100, kFrames, Counter);
+    Open("long.wav");
+    player_.GetTrack(0).play = true;
+    WaitForReadAhead(); // past the opening seek, the count of ready frames tells what a read will find
+    DSP::AudioBlock block(2, 128);
+    std::int64_t afterOneMinute = 0;
+    for (std::int64_t done = 0; done < kFrames + 128; done += 128) {
+        while (!player_.IsReadAheadFull(0) && player_.GetBufferedFrames(0) < 1024)
+            std::this_thread::yield(); // faster than real time, never faster than the worker
+        (void)player_.Read(block, 0, true);
+        if (done == 5 * 60 * 44100 - (5 * 60 * 44100) % 128) {
+            ASSERT_EQ(FrameOf(block.Channel(0)[0]), done) << "halfway, the file is where it should be";
+        }
+        if (done == 60 * 44100 - (60 * 44100) % 128) afterOneMinute = MediaTest::ResidentBytes();
+    }
+    // Nine more minutes of the file are 90 MB or more; what the path holds stays put (the margin is for the
+    // sanitizers' quarantine of freed blocks).
+    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 16 << 20);
+    EXPECT_NEAR(player_.GetPositionFraction(0), 1.0f, 1e-6f);
+    EXPECT_TRUE(player_.Close());
+}
+
+TEST_F(PlayerChainTest, SettingsHammeredWhilePlayingThreads) {
+    // The audio thread reads while the GUI seeks, loops, stretches and changes the read-ahead under it.
+    WriteFile(folder_ / "count.wav", 2, 44100, 100'000, Counter);
+    Open("count.wav");
+    player_.GetTrack(0).play = true;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        DSP::AudioBlock block(2, 128);
+        while (!stop) {
+            (void)player_.Read(block, 0, true);
+            (void)player_.GetPositionFraction(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 6) {
+        case 0:
+            player_.Seek((i * 7919) % 100'000, 0);
+            break;
+        case 1:
+            player_.SetLoopStart(1000);
+            player_.SetLoopEnd(20'000 + i);
+            player_.SetLoop(i % 4 == 1);
+            break;
+        case 2:
+            player_.SetStretchEnabled(i % 4 == 2);
+            break;
+        case 3:
+            player_.SetStretch(1.0f + static_cast<float>(i % 5) / 10.0f);
+            break;
+        case 4:
+            player_.SetReadAhead(1024, 4096 * (1 + i % 3));
+            break;
+        default:
+            player_.SetPitch(i % 4 == 1 ? 1.2f : 1.0f);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(player_.Close());
+}
+
+TEST_F(PlayerChainTest, ANewReadAheadGoesOnWhereItWasHeard) {
+    // The deck sets the read-ahead on every change of the engine's rate or block size, possibly mid-play.
+    WriteFile(folder_ / "count.wav", 2, 44100, 100'000, Counter);
+    Open("count.wav");
+    player_.GetTrack(0).play = true;
+    const auto before = Play(10'240);
+    const std::int64_t next = FrameOf(before[0].back()) + 1;
+    player_.SetReadAhead(1024, 16'384);
+    const auto after = Play(12'800);
+    std::size_t first = 0;
+    while (first < after[0].size() && after[0][first] == 0.0f)
+        ++first;
+    ASSERT_LT(first, after[0].size());
+    EXPECT_EQ(FrameOf(after[0][first]), next) << "after " << first << " silent frames";
+    EXPECT_TRUE(player_.Close());
 }

@@ -188,3 +188,30 @@ TEST(WriterChain, TransportHammeredFromTwoThreadsThreads) {
         EXPECT_EQ(channels[0], channels[1]);
     }
 }
+
+TEST(WriterChain, TenMinutesRecordInConstantMemory) {
+    constexpr std::int64_t kMinute = 60 * 44100;
+    MEDIA::WriterChain chain;
+    auto encoder = MEDIA::CreateWaveEncoderStream();
+    ASSERT_TRUE(encoder->AttachStorage(new MediaTest::NullStorage, true, true));
+    MEDIA::AudioStreamFormat format;
+    format.bits = 24;
+    encoder->SetFormat(format);
+    chain.AttachStream(std::move(encoder));
+    ASSERT_TRUE(chain.Open(1));
+    DSP::AudioBlock block(2, 128);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 128; ++k)
+            block.Channel(c)[k] = TellingSample(k, c);
+    std::int64_t afterOneMinute = 0;
+    for (std::int64_t done = 0, i = 0; done < 10 * kMinute; done += 128, ++i) {
+        ASSERT_EQ(chain.Write(block, 0), 128);
+        if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(500)); // 370 times real time
+        if (done == kMinute - kMinute % 128) afterOneMinute = MediaTest::ResidentBytes();
+    }
+    // Nine more minutes of the take are 90 MB or more; what the path holds stays put (the margin is for the
+    // sanitizers' quarantine of freed blocks).
+    EXPECT_LT(MediaTest::ResidentBytes() - afterOneMinute, 16 << 20);
+    EXPECT_EQ(chain.GetTrackFrames(0), 10 * kMinute - 10 * kMinute % 128 + (10 * kMinute % 128 ? 128 : 0));
+    EXPECT_TRUE(chain.Close());
+}

@@ -1,0 +1,797 @@
+#include "hardware/controller/Controller.h"
+
+#include "gp/locale/PositionalFormat.h"
+#include "gp/system/FatalError.h"
+#include "gp/system/Log.h"
+#include "gp/system/Version.h"
+#include "gp/text/Convert.h"
+#include "hardware/ipc/SocketFolder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::MHL2 {
+
+namespace {
+
+constexpr const char* kChannel = "+MHL.Controller";
+constexpr std::uint32_t kTraceAll = FourCC("All ");
+constexpr std::uint32_t kTraceIpc = FourCC("ipc ");
+
+void Log(std::u16string_view text) {
+    GP::WriteLogLine(kChannel, text);
+}
+void Log(std::u16string_view format, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    GP::WriteLogLine(kChannel,
+                     GP::PositionalFormat(format)(GP::Utf8ToWString(a), GP::Utf8ToWString(b), GP::Utf8ToWString(c)));
+}
+
+std::atomic<bool> gInitialised{false};
+
+GP::Mutex& StarterLock() {
+    static GP::Mutex lock;
+    static const bool created = lock.Create();
+    (void)created;
+    return lock;
+}
+ServiceStarter& Starter() {
+    static ServiceStarter starter;
+    return starter;
+}
+
+} // namespace
+
+bool InitMHL2(std::uint32_t interfaceVersion, std::uint32_t build) {
+    if (gInitialised.exchange(true)) GP_FATAL_ERROR();
+    (void)GP::VerifyGPLibraryVersion(GP::kGPLibraryVersion, GP::kBuildSeries | GP::GetDeliverableBuildNumber());
+    if (interfaceVersion != kInterfaceVersion) GP_FATAL_ERROR();
+    if ((build & 0xFFFF) != 1) GP_FATAL_ERROR();
+    if ((build >> 16) != 7) GP_FATAL_ERROR();
+    return true;
+}
+
+void SetHardwareServiceStarter(ServiceStarter starter) {
+    GP::MutexLock hold(StarterLock());
+    Starter() = std::move(starter);
+}
+
+bool StartHardwareService() {
+    ServiceStarter starter;
+    {
+        GP::MutexLock hold(StarterLock());
+        starter = Starter();
+    }
+    return starter && starter();
+}
+
+bool SendToHardwareMainHandler(Message& message) {
+    const auto got = IPC::CallPipe(kMainHandlerName, message.bytes(), message.ReplyRoom());
+    if (!got) return false;
+    message.replyBytes = static_cast<std::uint32_t>(*got);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool IPCSendPort::Send(Message& message) {
+    const auto got = SendPort::Send(message.bytes(), message.ReplyRoom());
+    if (!got) return false;
+    message.replyBytes = static_cast<std::uint32_t>(*got);
+    return true;
+}
+
+IPCReceivePort::IPCReceivePort(std::string name)
+    : ReceivePort(std::move(name))
+    , record_(Message::ForReceiving(kReceiveBufferBytes)) {}
+
+IPCReceivePort::~IPCReceivePort() {
+    // The thread reads the record and the handler: it ends before they go.
+    Stop();
+}
+
+bool IPCReceivePort::Create() {
+    return ReceivePort::Create(record_.storage().first(kReceiveBufferBytes));
+}
+
+void IPCReceivePort::Start(Handler handler) {
+    // The base calls OnMessage under its handler lock; a non-empty base handler marks the port as served.
+    handler_ = std::move(handler);
+    ReceivePort::Start([](std::size_t, const std::uint8_t*&, std::size_t&) {});
+}
+
+void IPCReceivePort::OnMessage(std::size_t bytes, const std::uint8_t*& reply, std::size_t& replySize) {
+    if (!handler_) return;
+    record_.size = static_cast<std::uint32_t>(bytes);
+    record_.replyOffset = 0;
+    record_.replySize = 0;
+    (void)handler_(record_);
+    if (record_.replySize > 0 && record_.replyOffset >= Message::kHeadBytes &&
+        record_.replyOffset - Message::kHeadBytes + record_.replySize <= record_.storage().size()) {
+        reply = record_.storage().data() + (record_.replyOffset - Message::kHeadBytes);
+        replySize = record_.replySize;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void ControllerCallback::OnSwitchMessage(const PayloadReader& message, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = kEntryHeaderBytes + i * 8;
+        (void)OnSwitch(*message.U32(at), static_cast<std::uint8_t>(*message.U32(at + 4) & 0xFF));
+    }
+}
+
+void ControllerCallback::OnContinuousMessage(const PayloadReader& message, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = kEntryHeaderBytes + i * 8;
+        (void)OnContinuous(*message.U32(at), *message.Float(at + 4));
+    }
+}
+
+void ControllerCallback::OnFloatMessage(const PayloadReader& message, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = kEntryHeaderBytes + i * 8;
+        (void)OnFloatEvent(*message.U32(at), *message.Float(at + 4));
+    }
+}
+
+void ControllerCallback::OnIntMessage(const PayloadReader& message, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = kEntryHeaderBytes + i * 8;
+        (void)OnIntEvent(*message.U32(at), *message.U32(at + 4));
+    }
+}
+
+void ControllerCallback::OnTripleMessage(const PayloadReader& message, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = kEntryHeaderBytes + i * 12;
+        (void)OnTripleEvent(*message.U32(at), *message.U32(at + 4), *message.U32(at + 8));
+    }
+}
+
+void ControllerCallback::OnMidiMessage(const PayloadReader& message) {
+    const auto x = message.U32(12);
+    const auto y = message.U32(16);
+    const auto declared = message.U32(20);
+    if (!x || !y || !declared) return;
+    // Only the words that are there are walked, whatever the count says.
+    constexpr std::size_t kFirstWord = 24;
+    const std::size_t words = std::min<std::size_t>(*declared, (message.size() - kFirstWord) / 4);
+    MidiEventList events;
+    std::size_t i = 0;
+    while (i < words) {
+        const std::uint32_t word = *message.U32(kFirstWord + i * 4);
+        if ((word & 0xFF) == 0xF0) {
+            if (i + 1 >= words) break;
+            const std::uint32_t length = *message.U32(kFirstWord + (i + 1) * 4);
+            const std::size_t dataWords = (static_cast<std::size_t>(length) + 3) / 4;
+            if (dataWords > words - i - 2) break;
+            auto event = std::make_shared<MidiEvent>();
+            event->kind = MidiEvent::Kind::SystemExclusive;
+            event->word = word;
+            const std::size_t at = kFirstWord + (i + 2) * 4;
+            for (std::uint32_t b = 0; b < length; ++b) {
+                event->bytes.push_back(static_cast<std::uint8_t>(*message.U32(at + b / 4 * 4) >> (b % 4 * 8)));
+            }
+            events.push_back(std::move(event));
+            i += 2 + dataWords;
+        } else {
+            auto event = std::make_shared<MidiEvent>();
+            event->word = word;
+            event->tag = *y;
+            events.push_back(std::move(event));
+            ++i;
+        }
+    }
+    OnMidiEvents(*x, events);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+ControllerBase::ControllerBase(std::size_t indicatorCount)
+    : levels_(indicatorCount, 0) {
+    (void)levelsLock_.Create();
+}
+
+ControllerBase::~ControllerBase() = default;
+
+bool ControllerBase::SetIndicatorLevel(std::size_t index, std::uint8_t level) {
+    GP::MutexLock hold(levelsLock_);
+    if (index >= levels_.size()) return false;
+    level = std::min(level, kMaxIndicatorLevel);
+    if (levels_[index] == level) return false;
+    levels_[index] = level;
+    return true;
+}
+
+bool ControllerBase::SetIndicatorFraction(std::size_t index, float fraction) {
+    if (!(fraction >= 0.0f)) fraction = 0.0f;
+    fraction = std::min(fraction, 1.0f);
+    return SetIndicatorLevel(index, static_cast<std::uint8_t>(kMaxIndicatorLevel * fraction));
+}
+
+std::uint8_t ControllerBase::GetIndicatorLevel(std::size_t index) const {
+    GP::MutexLock hold(levelsLock_);
+    return index < levels_.size() ? levels_[index] : 0;
+}
+
+void ControllerBase::CopyIndicatorLevels(std::span<std::uint8_t> out) const {
+    GP::MutexLock hold(levelsLock_);
+    std::copy_n(levels_.begin(), std::min(out.size(), levels_.size()), out.begin());
+}
+
+bool ControllerBase::QueryDgDWide(std::u16string& text) {
+    std::string narrow;
+    if (!QueryDgD(narrow)) return false;
+    text = GP::WidenToWString(narrow.data(), narrow.size());
+    return true;
+}
+
+bool ControllerBase::QueryCgSWide(std::u16string& text) {
+    std::string narrow;
+    if (!QueryCgS(narrow)) return false;
+    text = GP::WidenToWString(narrow.data(), narrow.size());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct Controller::Ports {
+    std::shared_ptr<IPCSendPort> send;
+    std::shared_ptr<IPCSendPort> midi;
+    std::unique_ptr<IPCReceivePort> receive;
+};
+
+Controller::Controller(std::size_t indicatorCount)
+    : ControllerBase(indicatorCount) {
+    (void)connectLock_.Create();
+    (void)connectionLock_.Create();
+}
+
+Controller::~Controller() {
+    Disconnect();
+    JoinRetired();
+}
+
+bool Controller::ConnectStompel2(std::uint32_t productCode, std::u16string_view productName, std::uint32_t clientType,
+                                 ControllerCallback* callback) {
+    return Connect(kStompel2DeviceCode, productCode, productName, clientType, callback);
+}
+
+bool Controller::ConnectStompel3(std::uint32_t productCode, std::u16string_view productName, std::uint32_t clientType,
+                                 ControllerCallback* callback) {
+    return Connect(kStompel3DeviceCode, productCode, productName, clientType, callback);
+}
+
+bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, std::u16string_view productName,
+                         std::uint32_t clientType, ControllerCallback* callback) {
+    GP::MutexLock serial(connectLock_);
+    if (connected()) return true;
+    JoinRetired();
+    // Ports of a dropped connection.
+    ReleasePorts(TakePorts());
+    lastError_.store(0, std::memory_order_release);
+    callback_.store(callback, std::memory_order_release);
+    try {
+        // The version; the service may have to be started first, a bounded number of times.
+        Message version(Request::kServiceVersion, 16, 4);
+        bool answered = SendToHardwareMainHandler(version);
+        for (int starts = 0; !answered && starts < kMaxServiceStarts && StartHardwareService(); ++starts) {
+            answered = SendToHardwareMainHandler(version);
+        }
+        if (answered) {
+            const auto word = version.ReplyU32(16);
+            if (!word || *word < kMinimumServiceVersion) {
+                lastError_.store(kErrorVersion, std::memory_order_release);
+                return false;
+            }
+        }
+
+        Message request(Request::kConnect, 24, kConnectReplyBytes);
+        const std::size_t units = std::min(productName.size(), kMaxProductNameUnits - 1);
+        request.U32(deviceCode).U32(productCode).U32(clientType).U32(static_cast<std::uint32_t>(units + 1));
+        for (std::size_t i = 0; i < units; ++i) {
+            const std::uint8_t unit[2] = {static_cast<std::uint8_t>(productName[i] & 0xFF),
+                                          static_cast<std::uint8_t>(productName[i] >> 8)};
+            request.Bytes(unit);
+        }
+        const std::uint8_t nul[2] = {0, 0};
+        request.Bytes(nul);
+
+        std::string sendName;
+        std::string receiveName;
+        if (!SendToHardwareMainHandler(request)) {
+            lastError_.store(kErrorNotFound, std::memory_order_release);
+            Log(u"Unable to send message to server");
+        } else {
+            const PayloadReader reply = request.Reply();
+            const auto result = reply.U32(0);
+            const auto n = reply.U32(4);
+            const auto first = reply.Text(8);
+            const auto second = n && *n < kConnectReplyBytes ? reply.Text(12 + *n) : std::nullopt;
+            if (!result || *result != kTrue) {
+                lastError_.store(result ? *result : kErrorCommunication, std::memory_order_release);
+                Log(u"Server rejected connection request");
+            } else if (!first || !second || !IPC::IsValidPortName(*first) || !IPC::IsValidPortName(*second) ||
+                       (clientType == kClientMidi && !IPC::IsValidPortName(std::string(*first) + "Midi"))) {
+                lastError_.store(kErrorCommunication, std::memory_order_release);
+                Log(u"Server sent invalid port names");
+            } else {
+                sendName = *first;
+                receiveName = *second;
+            }
+        }
+
+        if (!sendName.empty()) {
+            auto ports = std::make_unique<Ports>();
+            auto dropped = [this] { OnConnectionDropped(); };
+            ports->send = std::make_shared<IPCSendPort>(sendName);
+            const bool opened = ports->send->Open(dropped);
+            if (clientType == kClientMidi) {
+                ports->midi = std::make_shared<IPCSendPort>(sendName + "Midi");
+                (void)ports->midi->Open(dropped);
+            }
+            ports->receive = std::make_unique<IPCReceivePort>(receiveName);
+            // A service that ends, or is killed, closes its end: the connection is dropped at once.
+            ports->receive->SetPeerGoneHandler(dropped);
+            if (!opened || !ports->receive->Create()) {
+                lastError_.store(kErrorCommunication, std::memory_order_release);
+                Log(u"Unable to create port %1%", opened ? receiveName : sendName);
+                ReleasePorts(std::move(ports));
+            } else {
+                ports->receive->Start([this](Message& message) { return HandleMessage(message); });
+                auto send = ports->send;
+                {
+                    GP::MutexLock hold(connectionLock_);
+                    ports_ = std::move(ports);
+                }
+                Message confirm(Request::kConfirm, 16, 4);
+                const std::size_t bytes = std::min(receiveName.size(), kMaxConfirmNameBytes - 1);
+                confirm.U32(0).U32(0).U32(static_cast<std::uint32_t>(bytes + 1));
+                confirm.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(receiveName.data()), bytes));
+                const std::uint8_t end = 0;
+                confirm.Bytes(std::span(&end, 1));
+                const bool sent = send->Send(confirm);
+                const auto answer = confirm.ReplyU32(16);
+                bool confirmed = sent && answer && *answer == kTrue && !send->dropped();
+                if (confirmed) {
+                    // The connection may have been dropped while the confirmation was on its way.
+                    GP::MutexLock hold(connectionLock_);
+                    confirmed = ports_ != nullptr;
+                    if (confirmed) connected_.store(true, std::memory_order_release);
+                }
+                if (!confirmed) {
+                    // A refused, short or missing confirmation leaves nothing connected behind.
+                    lastError_.store(kErrorCommunication, std::memory_order_release);
+                    Log(u"Unable to establish connection with device");
+                    send.reset();
+                    ReleasePorts(TakePorts());
+                }
+            }
+        }
+    } catch (...) {
+        if (!connected()) ReleasePorts(TakePorts());
+    }
+    if (!connected()) Log(u"Unable to connect to hardware controller");
+    return connected();
+}
+
+void Controller::Disconnect() {
+    GP::MutexLock serial(connectLock_);
+    std::unique_ptr<Ports> ports;
+    std::shared_ptr<IPCSendPort> send;
+    ControllerCallback* callback = callback_.load(std::memory_order_acquire);
+    {
+        GP::MutexLock hold(connectionLock_);
+        hardwareActive_.store(-1, std::memory_order_release);
+        deviceConnected_.store(false, std::memory_order_release);
+        if (ports_) send = ports_->send;
+        ports = std::move(ports_);
+        const bool wasConnected = connected_.exchange(false, std::memory_order_acq_rel);
+        if (!wasConnected) send.reset();
+    }
+    if (callback) callback->OnHardwareActive(false);
+    if (send) {
+        Message goodbye(Request::kDisconnect, 16, 4);
+        (void)send->Send(goodbye);
+    }
+    send.reset();
+    ReleasePorts(std::move(ports));
+    JoinRetired();
+}
+
+std::unique_ptr<Controller::Ports> Controller::TakePorts() {
+    GP::MutexLock hold(connectionLock_);
+    return std::move(ports_);
+}
+
+void Controller::OnConnectionDropped() {
+    std::unique_ptr<Ports> ports;
+    bool wasConnected = false;
+    {
+        GP::MutexLock hold(connectionLock_);
+        ports = std::move(ports_);
+        wasConnected = connected_.exchange(false, std::memory_order_acq_rel);
+        deviceConnected_.store(false, std::memory_order_release);
+    }
+    // Both the send and the receive side may find out; the first one releases.
+    if (!ports && !wasConnected) return;
+    Log(u"Connection dropped");
+    ReleasePorts(std::move(ports));
+}
+
+void Controller::ReleasePorts(std::unique_ptr<Ports> ports) {
+    if (!ports) return;
+    if (ports->send) ports->send->Close();
+    if (ports->midi) ports->midi->Close();
+    ports->send.reset();
+    ports->midi.reset();
+    if (ports->receive) {
+        if (ports->receive->IsReceiveThread()) {
+            // A drop found by a send of the receive thread: it cannot wait for itself. It is asked to end, and the
+            // next Connect, Disconnect or the destructor joins it.
+            ports->receive->Stop();
+            GP::MutexLock hold(connectionLock_);
+            retired_ = std::move(ports->receive);
+        } else {
+            ports->receive->Stop();
+            ports->receive->Close();
+            ports->receive.reset();
+        }
+    }
+}
+
+void Controller::JoinRetired() {
+    std::unique_ptr<IPCReceivePort> retired;
+    {
+        GP::MutexLock hold(connectionLock_);
+        if (retired_ && !retired_->IsReceiveThread()) retired = std::move(retired_);
+    }
+    if (retired) {
+        retired->Stop();
+        retired->Close();
+    }
+}
+
+std::shared_ptr<IPCSendPort> Controller::PortFor(std::uint32_t id) {
+    GP::MutexLock hold(connectionLock_);
+    // Also while the confirmation is under way: the service may already ping.
+    if (!ports_) return nullptr;
+    if ((id & 0xFFFFFF) == Event::kMidiInput && ports_->midi) return ports_->midi;
+    return ports_->send;
+}
+
+bool Controller::SendMessage(Message& message) {
+    const auto port = PortFor(message.id());
+    return port && port->Send(message);
+}
+
+bool Controller::Request(Message& message, std::uint32_t needBytes) {
+    const auto port = PortFor(0);
+    if (!port || !port->Send(message)) return false;
+    return message.replyBytes >= needBytes;
+}
+
+void Controller::SendClientSetting(std::uint32_t code) {
+    Message message(Request::kClientSetting);
+    message.U32(code);
+    (void)Request(message);
+}
+
+void Controller::BeginPedalCalibration(std::uint32_t pedal) {
+    Message message(Request::kBeginCalibration);
+    message.U32(pedal);
+    (void)Request(message);
+}
+
+void Controller::EndPedalCalibration(std::uint32_t pedal) {
+    Message message(Request::kEndCalibration);
+    message.U32(pedal);
+    (void)Request(message);
+}
+
+void Controller::SetPedalFlagPst(std::uint32_t pedal, bool value) {
+    Message message(Request::kPedalFlagPst);
+    message.U32(pedal).U32(value ? kTrue : 0);
+    (void)SendMessage(message);
+}
+
+void Controller::SetPedalFlagPsS(std::uint32_t pedal, bool value) {
+    Message message(Request::kPedalFlagPsS);
+    message.U32(pedal).U32(value ? kTrue : 0);
+    (void)SendMessage(message);
+}
+
+float Controller::GetDeviceFloat(std::uint32_t index) {
+    Message message(Request::kGetDeviceFloat, 20, 4);
+    message.U32(index);
+    if (!Request(message, 4)) return 0.5f;
+    return *message.Reply().Float(0);
+}
+
+void Controller::SetDeviceFloat(std::uint32_t index, float value) {
+    Message message(Request::kSetDeviceFloat);
+    message.U32(index).Float(value);
+    (void)Request(message);
+}
+
+std::int32_t Controller::GetDeviceInt(std::uint32_t index) {
+    Message message(Request::kGetDeviceInt, 20, 4);
+    message.U32(index);
+    if (!Request(message, 4)) return 0;
+    return static_cast<std::int32_t>(*message.ReplyU32(20));
+}
+
+void Controller::SetDeviceInt(std::uint32_t index, std::int32_t value) {
+    Message message(Request::kSetDeviceInt);
+    message.U32(index).U32(static_cast<std::uint32_t>(value));
+    (void)Request(message);
+}
+
+bool Controller::GetDeviceFlag(std::uint32_t index) {
+    Message message(Request::kGetDeviceFlag, 20, 4);
+    message.U32(index);
+    return Request(message, 4) && *message.ReplyU32(20) == kTrue;
+}
+
+void Controller::SetDeviceFlag(std::uint32_t index, bool value) {
+    Message message(Request::kSetDeviceFlag);
+    message.U32(index).U32(value ? kTrue : 0);
+    (void)Request(message);
+}
+
+void Controller::SendMidiEvent(Nanoseconds time, std::uint32_t port, const MidiEventPtr& event) {
+    if (!event || event->kind != MidiEvent::Kind::Short) return;
+    SendMidiEvents(time, port, MidiEventList{event});
+}
+
+void Controller::SendMidiEvents(Nanoseconds time, std::uint32_t port, const MidiEventList& events) {
+    if (!connected()) return;
+    std::uint32_t words = 0;
+    for (const auto& event : events) {
+        if (event) words += event->WordCount();
+    }
+    if (words == 0) return;
+    Message message(Request::kMidiSend);
+    message.U32(time.high()).U32(time.low()).U32(port).U32(0).U32(words);
+    for (const auto& event : events) {
+        if (!event) continue;
+        message.U32(event->word);
+        if (event->kind == MidiEvent::Kind::SystemExclusive) {
+            message.U32(static_cast<std::uint32_t>(event->bytes.size()));
+            std::uint8_t padded[4];
+            for (std::size_t b = 0; b < event->bytes.size(); b += 4) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    padded[k] = b + k < event->bytes.size() ? event->bytes[b + k] : 0;
+                }
+                message.Bytes(padded);
+            }
+        }
+    }
+    (void)SendMessage(message);
+}
+
+void Controller::SendMuValue(std::uint32_t value) {
+    Message message(Request::kMuValue);
+    message.U32(value);
+    (void)Request(message);
+}
+
+bool Controller::GetServiceVersion(std::uint32_t& version) {
+    Message message(Request::kServiceVersion, 16, 4);
+    if (!Request(message, 4)) return false;
+    version = *message.ReplyU32(16);
+    return true;
+}
+
+bool Controller::QueryCgR(std::uint32_t& value) {
+    Message message(Request::kQueryCgR, 16, 4);
+    if (!Request(message, 4)) return false;
+    value = *message.ReplyU32(16);
+    return true;
+}
+
+bool Controller::QueryCgF(std::uint32_t& value) {
+    Message message(Request::kQueryCgF, 16, 4);
+    if (!Request(message, 4)) return false;
+    value = *message.ReplyU32(16);
+    return true;
+}
+
+namespace {
+bool QueryText(Message& message, std::string& text) {
+    const auto found = message.Reply().Text(4);
+    text = found ? std::string(*found) : std::string();
+    return true;
+}
+} // namespace
+
+bool Controller::QueryDgD(std::string& text) {
+    Message message(Request::kQueryDgD, 24, 4 + kQueryTextBytes);
+    return Request(message, 4) && QueryText(message, text);
+}
+
+bool Controller::QueryCgS(std::string& text) {
+    Message message(Request::kQueryCgS, 24, 4 + kQueryTextBytes);
+    return Request(message, 4) && QueryText(message, text);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool Controller::HandleMessage(Message& message) {
+    ControllerCallback* callback = callback_.load(std::memory_order_acquire);
+    if (message.size < 4 || callback == nullptr) return false;
+    const std::uint32_t trace = traceCode();
+    const bool timing = trace == kTraceAll || trace == kTraceIpc;
+    const Nanoseconds received = timing ? Nanoseconds::Now() : Nanoseconds{};
+    const PayloadReader reader = message.Received();
+    const std::uint32_t event = message.id() & 0xFFFFFF;
+
+    auto refuse = [this] {
+        malformed_.fetch_add(1, std::memory_order_relaxed);
+        Log(u"Refused a malformed message from the service");
+        return false;
+    };
+    auto entries = [&](auto&& handle) {
+        const auto count = CheckedEntryCount(message.bytes(), event);
+        if (!count) return refuse();
+        handle(*count);
+        if (timing) LogStatistics(reader, received);
+        return true;
+    };
+
+    switch (event) {
+    case Event::kSwitches:
+        return entries([&](std::uint32_t n) { callback->OnSwitchMessage(reader, n); });
+    case Event::kContinuous:
+        return entries([&](std::uint32_t n) { callback->OnContinuousMessage(reader, n); });
+    case Event::kFloats:
+        return entries([&](std::uint32_t n) { callback->OnFloatMessage(reader, n); });
+    case Event::kInts:
+        return entries([&](std::uint32_t n) { callback->OnIntMessage(reader, n); });
+    case Event::kTriples:
+        return entries([&](std::uint32_t n) { callback->OnTripleMessage(reader, n); });
+    case Event::kDeviceConnected: {
+        const auto flag = reader.U32(4);
+        if (!flag) return refuse();
+        deviceConnected_.store(*flag == kTrue, std::memory_order_release);
+        callback->OnDeviceConnected(*flag == kTrue);
+        return true;
+    }
+    case Event::kHardwareActive: {
+        const auto flag = reader.U32(4);
+        if (!flag) return refuse();
+        hardwareActive_.store(*flag == kTrue ? 1 : 0, std::memory_order_release);
+        callback->OnHardwareActive(*flag == kTrue);
+        return true;
+    }
+    case Event::kMidiInput:
+        if (reader.size() < 24) return refuse();
+        callback->OnMidiMessage(reader);
+        return true;
+    case Event::kPing: {
+        const auto high = reader.U32(4);
+        const auto low = reader.U32(8);
+        if (!high || !low) return refuse();
+        Message answer(Request::kPingAnswer);
+        answer.U32(*high).U32(*low);
+        (void)SendMessage(answer);
+        return true;
+    }
+    case Event::kPingAnswer: {
+        const auto high = reader.U32(4);
+        const auto low = reader.U32(8);
+        if (!high || !low) return refuse();
+        const Nanoseconds took{Nanoseconds::Now().count - Nanoseconds::FromWords(*high, *low).count};
+        Log(u"Ping took %1%", took.Format());
+        return true;
+    }
+    default:
+        break;
+    }
+    if ((event & Event::kInternalMask) == Event::kInternal) return HandleInternal(message, event);
+    return false;
+}
+
+bool Controller::HandleInternal(Message& message, std::uint32_t event) {
+    const PayloadReader reader = message.Received();
+    auto answer = [&](std::uint32_t value) {
+        message.replyOffset = 20;
+        message.replySize = 4;
+        StoreU32(message.storage().data() + (20 - Message::kHeadBytes), value);
+        return true;
+    };
+    const auto value = reader.U32(8);
+    switch (event) {
+    case Event::kGetServiceValue:
+        return answer(serviceValue_.load(std::memory_order_relaxed));
+    case Event::kGetTraceCode:
+        return answer(traceCode());
+    case Event::kGetThreshold:
+        return answer(static_cast<std::uint32_t>(statisticsThresholdMs_.load(std::memory_order_relaxed)));
+    case Event::kSetServiceValue:
+    case Event::kSetTraceCode:
+    case Event::kSetThreshold:
+        break;
+    default:
+        return false;
+    }
+    if (!value) {
+        malformed_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (event == Event::kSetServiceValue) serviceValue_.store(*value, std::memory_order_relaxed);
+    if (event == Event::kSetTraceCode) traceCode_.store(*value, std::memory_order_relaxed);
+    if (event == Event::kSetThreshold) statisticsThresholdMs_.store(*value, std::memory_order_relaxed);
+    return true;
+}
+
+void Controller::LogStatistics(const PayloadReader& message, Nanoseconds received) {
+    const auto high = message.U32(4);
+    const auto low = message.U32(8);
+    if (!high || !low) return;
+    const Nanoseconds stamp = Nanoseconds::FromWords(*high, *low);
+    const Nanoseconds now = Nanoseconds::Now();
+    const Nanoseconds total{now.count - stamp.count};
+    if (static_cast<double>(total.count) * 1e-6 < statisticsThresholdMs_.load(std::memory_order_relaxed)) return;
+    Log(u"Trans.: %1%, Proc.: %2%, Total: %3%", Nanoseconds{received.count - stamp.count}.Format(),
+        Nanoseconds{now.count - received.count}.Format(), total.Format());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+std::uint32_t EncodeSevenSegment(long long number, int digits) noexcept {
+    static constexpr std::uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    digits = std::clamp(digits, 1, 4);
+    long long largest = 9;
+    for (int i = 1; i < digits; ++i)
+        largest = largest * 10 + 9;
+    number = std::clamp(number, 0LL, largest);
+    std::uint32_t result = 0;
+    for (int i = 0; i < digits; ++i) {
+        result |= static_cast<std::uint32_t>(kSegments[number % 10]) << (8 * i);
+        number /= 10;
+    }
+    return result;
+}
+
+namespace Tolvar {
+
+Controller::Controller(std::uint32_t deviceCode, bool twoDigits)
+    : MHL2::Controller(kIndicatorCount)
+    , deviceCode_(deviceCode)
+    , twoDigits_(twoDigits) {}
+
+void Controller::FlushIndicators() {
+    if (!connected() || !deviceConnected()) return;
+    std::uint8_t levels[kIndicatorCount] = {};
+    CopyIndicatorLevels(levels);
+    Message message(Request::kIndicators);
+    message.U32(kIndicatorCount).Bytes(levels);
+    (void)SendMessage(message);
+}
+
+void Controller::SetDisplaySegments(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+    if (!connected() || !deviceConnected()) return;
+    Message message(Request::kDisplaySegments);
+    message.U32(0).U32(static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
+                       static_cast<std::uint32_t>(c) << 8 | d);
+    (void)SendMessage(message);
+}
+
+void Controller::SetDeviceMode(std::uint32_t mode) {
+    Message message(Request::kDeviceMode);
+    message.U32(deviceCode_).U32(mode);
+    (void)SendMessage(message);
+}
+
+void Controller::SetDisplayNumber(long long number) {
+    if (!connected() || !deviceConnected()) return;
+    Message message(Request::kDisplaySegments);
+    message.U32(0).U32(EncodeSevenSegment(number, displayDigits()));
+    (void)SendMessage(message);
+}
+
+} // namespace Tolvar
+
+} // namespace MV::MHL2
