@@ -137,6 +137,13 @@ public:
     virtual void SetStereo(bool on);
     void SetTakesStoredUuid(bool on) { takesStoredUuid = on; }
     [[nodiscard]] virtual bool ContainsComponent(const Component* /*c*/) const { return false; }
+    // Chains the component carries inside it (a container's, the track mixer's tracks). The engine compiles each
+    // on a channel pair of its own, between the unit's process step and its close step.
+    [[nodiscard]] virtual int GetInnerChainCount() const { return 0; }
+    [[nodiscard]] virtual DB::ComponentContainer* GetInnerChain(int /*index*/) const { return nullptr; }
+    // The chain compiler numbers the split heads at every build: depth 1 for a group inside no other, one more per
+    // enclosing group, and the head's running number in rack order from 1.
+    virtual void SetSplitNumbering(int /*depth*/, int /*ordinal*/) {}
 
     // Factories of the type. Views arrive with the editor; until a type has them its factories return null.
     [[nodiscard]] virtual std::unique_ptr<ComponentAudioBase> NewAudio() { return nullptr; }

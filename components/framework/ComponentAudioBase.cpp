@@ -171,6 +171,16 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
     if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
 }
 
+void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    ProcessFunction close = GetCloseFunction();
+    if (close == nullptr) return;
+    busy.store(true, std::memory_order_seq_cst);
+    touched.store(true, std::memory_order_seq_cst);
+    close(*this, io, channels, frames, scratch);
+    busy.store(false, std::memory_order_seq_cst);
+    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
+}
+
 void ComponentAudioBase::OnChainAttached() {
     displays.clear();
     for (const auto& p : parameters)

@@ -120,6 +120,8 @@ public:
     virtual void WriteChunk(GP::Stream& stream) const;
 
     [[nodiscard]] virtual ProcessFunction GetProcessFunction() const = 0;
+    // A unit whose component carries inner chains: the step after them, on the channels of its process step.
+    [[nodiscard]] virtual ProcessFunction GetCloseFunction() const { return nullptr; }
     [[nodiscard]] virtual ControlFunction GetControlFunction() const = 0;
     int AppendControlEntry(std::vector<ChainEntry>& list);
     int AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared);
@@ -167,6 +169,8 @@ public:
     // first, and the last of them publishes display values and the on/off state.
     void RunControl();
     void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    // The close step, after the inner chains; the pending writes were applied by the process step.
+    void RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
     // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
     void OnChainAttached();
     [[nodiscard]] bool IsInChain() const { return attached.load(std::memory_order_acquire); }

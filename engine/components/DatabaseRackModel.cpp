@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "dsp/base/Peak.h"
 #include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/ChainRouter.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -137,26 +138,29 @@ std::unique_ptr<ProcessingChain> DatabaseRackModel::BuildChain() {
     GP::MutexLock hold(editLock);
     auto chain = std::make_unique<ProcessingChain>();
     std::vector<const COMP::ComponentAudioBase*> built;
-    COMP::ComponentAudioBase* back[std::size(kBackGroup)] = {};
+    ChainRouter router(
+        *chain, [this](COMP::ComponentAudioBase& unit) -> ComponentChainUnit& { return UnitFor(unit); }, built);
+    const ChainRouter::Emit toUser = [&chain](ChainUnit& u) { chain->AddUser(u); };
+    const ChainRouter::Emit afterUser = [&chain](ChainUnit& u) { chain->AddFixed(u, FixedPlace::AfterUser); };
+    COMP::Component* back[std::size(kBackGroup)] = {};
     for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next) {
         COMP::ComponentAudioBase* audio = c->GetAudio();
         if (audio == nullptr || !audio->IsActive()) continue;
         const int type = c->GetTypeId();
         if (c->IsFixed() && DB::Rack::IsBackGroupType(type)) {
-            back[std::find(std::begin(kBackGroup), std::end(kBackGroup), type) - std::begin(kBackGroup)] = audio;
+            back[std::find(std::begin(kBackGroup), std::end(kBackGroup), type) - std::begin(kBackGroup)] = c;
             continue;
         }
-        if (c->IsFixed())
+        if (c->IsFixed()) {
             chain->AddFixed(UnitFor(*audio), FixedPlace::BeforeUser);
-        else
-            chain->AddUser(UnitFor(*audio));
-        built.push_back(audio);
+            built.push_back(audio);
+        } else {
+            router.Add(*c, toUser);
+        }
     }
-    for (COMP::ComponentAudioBase* audio : back) {
-        if (audio == nullptr) continue;
-        chain->AddFixed(UnitFor(*audio), FixedPlace::AfterUser);
-        built.push_back(audio);
-    }
+    router.Restart();
+    for (COMP::Component* c : back)
+        if (c != nullptr) router.Add(*c, afterUser);
     chain->AddFixed(*meter, FixedPlace::AfterUser);
     chain->SetModulation(modulation.get());
     lastBuilt = std::move(built);

@@ -44,6 +44,10 @@ public:
     [[nodiscard]] virtual bool RunBackgroundWork() { return false; }
     // Any thread: whether background work waits (a cabinet asked for a new impulse).
     [[nodiscard]] virtual bool HasBackgroundWork() const { return false; }
+
+    // The unit whose lifecycle this one stands for: itself, or the unit a step of a routed chain runs. Two chains
+    // hold the same unit when their entries stand for the same one.
+    [[nodiscard]] virtual const ChainUnit* Member() const { return this; }
 };
 
 } // namespace MV::TAV::AUDIO

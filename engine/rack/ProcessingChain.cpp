@@ -12,6 +12,11 @@ void ProcessingChain::AddUser(ChainUnit& unit) {
     user.push_back(&unit);
 }
 
+ChainUnit& ProcessingChain::Keep(std::unique_ptr<ChainUnit> unit) {
+    kept.push_back(std::move(unit));
+    return *kept.back();
+}
+
 void ProcessingChain::Seal() {
     units.clear();
     units.insert(units.end(), before.begin(), before.end());
@@ -24,7 +29,9 @@ void ProcessingChain::Seal() {
 }
 
 bool ProcessingChain::Contains(const ChainUnit* unit) const {
-    return unit == clickSource || unit == modulation || std::find(units.begin(), units.end(), unit) != units.end();
+    const ChainUnit* member = unit->Member();
+    return unit == clickSource || unit == modulation ||
+           std::any_of(units.begin(), units.end(), [member](const ChainUnit* u) { return u->Member() == member; });
 }
 
 } // namespace MV::TAV::AUDIO

@@ -9,6 +9,7 @@
 
 #include "engine/rack/ChainUnit.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,8 @@ class ProcessingChain {
 public:
     void AddFixed(ChainUnit& unit, FixedPlace place);
     void AddUser(ChainUnit& unit);
+    // Keeps a unit for as long as the chain lives (a routing step) and hands it back for one of the Add calls.
+    ChainUnit& Keep(std::unique_ptr<ChainUnit> unit);
     void SetClickSource(ChainUnit* unit) { clickSource = unit; }
     void SetModulation(ChainUnit* unit) { modulation = unit; }
     // Orders the units for the audio thread; call once after the last Add.
@@ -42,6 +45,7 @@ public:
 
 private:
     std::vector<ChainUnit*> before, user, after;
+    std::vector<std::unique_ptr<ChainUnit>> kept;
     std::vector<ChainUnit*> units;
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* clickSource = nullptr;

@@ -8,6 +8,7 @@
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
+#include "components/modulators/tools/Tools.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -27,10 +28,13 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
     TAV::COMP::RegisterReverbsAndDelays(*this);
+    TAV::COMP::RegisterTools(*this);
     TAV::COMP::RegisterModifiers(*this);
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
+    TAV::COMP::RegisterSplitParts(*this);
     TAV::COMP::RegisterHiddenTools(*this);
+    TAV::COMP::RegisterGlobalFx(*this);
 }
 
 bool StartLibraries() {

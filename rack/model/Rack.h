@@ -65,6 +65,8 @@ public:
     void BeginAudioChange(ReadWriteLockHolder& holder, AudioChange kind);
     // While on (calls nest), edits do not recompile the chain; the last off recompiles once when one did.
     void SuppressCompilation(bool on);
+    // Recompiles the chain now, or once the open change or suppression ends: for edits inside a container.
+    void RequestRebuild();
 
     // Gives a component that is not yet activated its instance number, this rack, its audio unit and parameters.
     void ConfigureComponent(COMP::Component& component);
@@ -157,7 +159,6 @@ private:
     // Configured, recorded link of a component that this rack now owns, before the successor.
     void Place(std::unique_ptr<COMP::Component> component, COMP::Component* successor);
     void InsertDependents(COMP::Component& head);
-    void RequestRebuild();
     // Components of a "non-fix-components" element, created and read; false for an unknown or damaged entry.
     [[nodiscard]] bool StageComponents(const GP::XmlNode& list, bool freshUuids, Staged& out);
     void DisposeStaged(Staged& staged);
