@@ -15,7 +15,7 @@ inline constexpr ComponentTypeRow kMetronomType{.typeId = 12000,
                                                 .displayName = u"Metronome",
                                                 .category = u"Hidden",
                                                 .pictureId = 489,
-                                                .largePictureId = 509,
+                                                .largePictureId = 489,
                                                 .smallForm = 28,
                                                 .midForm = 27,
                                                 .bigForm = 46,
@@ -107,7 +107,10 @@ private:
 
 class Metronom final : public TypedComponent<kMetronomType, MetronomAU> {
 public:
-    Metronom() { SetVisible(false); }
+    Metronom() {
+        SetInitialViewMode(ViewMode::Mid);
+        KeepViewModeAsStored();
+    }
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
