@@ -118,12 +118,12 @@ bool MetronomAU::SetClackFile(const std::u16string& path) {
 }
 
 std::u16string MetronomAU::GetClickFile() const {
-    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(sounds.lock));
+    std::lock_guard<std::mutex> guard(sounds.lock);
     return clickPath;
 }
 
 std::u16string MetronomAU::GetClackFile() const {
-    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(sounds.lock));
+    std::lock_guard<std::mutex> guard(sounds.lock);
     return clackPath;
 }
 
@@ -146,7 +146,7 @@ void MetronomAU::SelectTimeSignature(int index) {
 int MetronomAU::CurrentSignatureIndex() const {
     const int pending = pendingSignature.load(std::memory_order_acquire);
     if (pending != 0) return (pending & (kLockedBit - 1)) - 1;
-    return const_cast<MetronomAudioData&>(data).SignatureIndex();
+    return data.SignatureIndex();
 }
 
 void MetronomAU::ProcessMetronom(ComponentAudioBase& unit, float* const*, int, int frames,

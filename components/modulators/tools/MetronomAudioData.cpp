@@ -67,17 +67,21 @@ void MetronomAudioData::ApplySignature(const TimeSignature& s, bool locked) {
     beat = signature.numerator - 1;
     position = 0;
     UpdateInterval();
+    PublishSignatureIndex();
 }
 
-int MetronomAudioData::SignatureIndex() const {
+void MetronomAudioData::PublishSignatureIndex() {
+    int index = 0;
     for (int i = 0; i < kTimeSignatureCount; ++i) {
         const TimeSignature& s = kTimeSignatures[i];
         if (s.multiple == signature.multiple && s.numerator == signature.numerator &&
             s.denominator == signature.denominator && s.accentMask == signature.accentMask &&
-            s.soundingMask == signature.soundingMask)
-            return i;
+            s.soundingMask == signature.soundingMask) {
+            index = i;
+            break;
+        }
     }
-    return 0;
+    signatureIndex.store(index, std::memory_order_release);
 }
 
 void MetronomAudioData::DoSwitchOn(bool) {
@@ -115,6 +119,7 @@ void MetronomAudioData::AdoptHostMeter(std::int32_t numerator, std::int32_t deno
             signature = s;
             break;
         }
+    PublishSignatureIndex();
 }
 
 void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {

@@ -10,6 +10,7 @@
 #include "dsp/base/TransportInfo.h"
 #include "dsp/time/TempoTap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -67,7 +68,7 @@ struct ClickSounds {
         std::vector<float> left, right;
         [[nodiscard]] int Length() const { return static_cast<int>(left.size()); }
     };
-    std::mutex lock;
+    mutable std::mutex lock;
     Sound click, clack;
 };
 
@@ -98,7 +99,8 @@ public:
     // Numerator and denominator the unit read from a state, with the rest of the row it names.
     void ApplySignature(const TimeSignature& s, bool locked);
     [[nodiscard]] const TimeSignature& Signature() const { return signature; }
-    [[nodiscard]] int SignatureIndex() const;
+    // Any thread: the list entry the clock counts in, 0 when it counts in none of them (a host's own meter).
+    [[nodiscard]] int SignatureIndex() const { return signatureIndex.load(std::memory_order_acquire); }
     [[nodiscard]] int CurrentBeat() const { return beat + 1; }
     [[nodiscard]] int Interval() const { return interval; }
     [[nodiscard]] bool IsSynced() const { return sync; }
@@ -125,6 +127,7 @@ private:
     void UpdateInterval();
     void SoundBeat();
     void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator);
+    void PublishSignatureIndex();
 
     static constexpr int kTapTempoLimit = 20;
 
@@ -147,6 +150,7 @@ private:
     bool hostPlaying = false;
     bool soundNow = false; // the host moved to another beat: sound it at once, without advancing
     bool waitFirstInterval = false;
+    std::atomic<int> signatureIndex{kDefaultSignature};
 };
 
 } // namespace MV::TAV::COMP
