@@ -9,6 +9,9 @@
 #include "gp/xml/XmlDocument.h"
 #include "media/adapters/AudioBlockProcessor.h"
 #include "media/stream/AudioFormatRegistry.h"
+#include "rack/database/Database.h"
+#include "rack/databases/SoundDatabase.h"
+#include "rack/model/Rack.h"
 
 #include <cmath>
 
@@ -17,6 +20,7 @@ namespace MV::TAV::COMP {
 namespace {
 
 constexpr char16_t kMetronomElement[] = u"metronomau";
+constexpr char16_t kPresetPartElement[] = u"metronom-preset-part";
 constexpr int kBuiltInClick = 0;
 constexpr int kBuiltInClack = 1;
 constexpr int kDecodeBlock = 1024;
@@ -158,8 +162,6 @@ void MetronomAU::ProcessMetronom(ComponentAudioBase& unit, float* const*, int, i
     self.data.Render(out, frames);
 }
 
-// A stored signature comes back as the list entry it was: the same pattern first, then the same name, and only
-// then the first entry with its numerator and denominator. Anything else keeps the current signature.
 void MetronomAU::ApplyStoredSignature(const TimeSignature& stored) {
     int found = -1;
     for (int i = 0; i < kTimeSignatureCount && found < 0; ++i) {
@@ -258,6 +260,84 @@ void MetronomAU::ApplyStaged(const StagedValues& values) {
     ApplyStoredSignature({staged.name, staged.numerator, staged.denominator, staged.multiple,
                           static_cast<std::uint32_t>(staged.accent), static_cast<std::uint32_t>(staged.sounding)});
     staged = {};
+}
+
+bool Metronom::IsGlobal() const {
+    const DB::Rack* rack = GetRack();
+    const DB::Database* db = rack != nullptr ? rack->GetDatabase() : nullptr;
+    const DB::SoundDatabase* sound = db != nullptr ? db->GetSoundDatabase() : nullptr;
+    return sound != nullptr && sound->IsGlobalMetronomeOn();
+}
+
+void Metronom::TakeSoundSignature(const TimeSignature& stored) {
+    if (IsGlobal()) return;
+    if (auto* unit = static_cast<MetronomAU*>(GetAudio())) unit->RestoreSignature(stored);
+}
+
+void Metronom::WritePresetPartXml(GP::XmlNode& element) const {
+    const auto* unit = static_cast<const MetronomAU*>(GetAudio());
+    GP::XmlNode part;
+    if (unit == nullptr || !element.AppendElement(kPresetPartElement, nullptr, &part)) return;
+    const TimeSignature& s = kTimeSignatures[unit->CurrentSignatureIndex()];
+    part.SetAttribute(u"under", GP::IntToWString(s.denominator));
+    part.SetAttribute(u"upper", GP::IntToWString(s.numerator));
+    part.SetAttribute(u"click-clack-bit-mask", GP::IntToWString(static_cast<std::int32_t>(s.accentMask)));
+    std::u16string multiple;
+    GP::AssignFloatToWString(multiple, s.multiple);
+    part.SetAttribute(u"multiple", multiple);
+    part.SetAttribute(u"silence-bit-mask", GP::IntToWString(static_cast<std::int32_t>(s.soundingMask)));
+    if (const ParameterBase* tempo = unit->FindParameterById(u"Tmp")) tempo->SaveXml(part);
+}
+
+void Metronom::ReadPresetPartXml(const GP::XmlNode& element) {
+    auto* unit = static_cast<MetronomAU*>(GetAudio());
+    GP::XmlNode part, parameter;
+    ParameterBase* tempo = unit != nullptr ? unit->FindParameterById(u"Tmp") : nullptr;
+    if (tempo == nullptr || !GP::FindKeyedChild(element, kPresetPartElement, part)) return;
+    if (!IsGlobal() && GP::FindKeyedChild(part, u"parameter", parameter)) (void)tempo->LoadXml(parameter);
+    TimeSignature stored = kTimeSignatures[unit->CurrentSignatureIndex()];
+    stored.name = {};
+    std::u16string text;
+    if (part.GetAttribute(u"upper", text)) stored.numerator = GP::ParseInt32FromWString(text);
+    if (part.GetAttribute(u"under", text)) stored.denominator = GP::ParseInt32FromWString(text);
+    if (part.GetAttribute(u"click-clack-bit-mask", text))
+        stored.accentMask = static_cast<std::uint32_t>(GP::ParseInt32FromWString(text));
+    if (part.GetAttribute(u"multiple", text)) stored.multiple = GP::ParseFloatFromWString(text);
+    if (part.GetAttribute(u"silence-bit-mask", text))
+        stored.soundingMask = static_cast<std::uint32_t>(GP::ParseInt32FromWString(text));
+    TakeSoundSignature(stored);
+}
+
+void Metronom::WritePresetPartChunk(GP::Stream& stream) const {
+    const auto* unit = static_cast<const MetronomAU*>(GetAudio());
+    GP::ChunkBlockWrite block(stream, kPresetPartVersion);
+    const TimeSignature& s = kTimeSignatures[unit != nullptr ? unit->CurrentSignatureIndex() : kDefaultSignature];
+    const ParameterBase* tempo = unit != nullptr ? unit->FindParameterById(u"Tmp") : nullptr;
+    if (tempo != nullptr) tempo->WriteChunk(stream);
+    block.WriteInt32(s.denominator);
+    block.WriteInt32(s.numerator);
+    block.WriteInt32(static_cast<std::int32_t>(s.accentMask));
+    block.WriteFloat32(s.multiple);
+    block.WriteInt32(static_cast<std::int32_t>(s.soundingMask));
+    block.Close();
+}
+
+void Metronom::ReadPresetPartChunk(GP::Stream& stream, int blockVersion) {
+    if (blockVersion <= 1) return;
+    auto* unit = static_cast<MetronomAU*>(GetAudio());
+    GP::ChunkBlockRead block(stream);
+    ParameterBase* tempo = unit != nullptr ? unit->FindParameterById(u"Tmp") : nullptr;
+    const float kept = tempo != nullptr ? tempo->GetValueFloat() : 0.0f;
+    if (tempo != nullptr) (void)tempo->ReadChunk(stream);
+    if (tempo != nullptr && IsGlobal()) tempo->SetValueFloat(kept);
+    // Items the block does not hold count as 0.
+    std::int32_t denominator = 0, numerator = 0, accent = 0, sounding = 0;
+    float multiple = 0.0f;
+    (void)(block.ReadInt32(denominator) && block.ReadInt32(numerator) && block.ReadInt32(accent) &&
+           block.ReadFloat32(multiple) && block.ReadInt32(sounding));
+    TakeSoundSignature({u"", numerator, denominator, multiple, static_cast<std::uint32_t>(accent),
+                        static_cast<std::uint32_t>(sounding)});
+    block.Close();
 }
 
 } // namespace MV::TAV::COMP

@@ -67,6 +67,9 @@ public:
     // The user's choice from the signature list; reaches the running clock before its next block.
     void SelectTimeSignature(int index);
     [[nodiscard]] int CurrentSignatureIndex() const;
+    // A stored signature comes back as the list entry it was: the same pattern first, then the same name, and only
+    // then the first entry with its numerator and denominator. Anything else keeps the current signature.
+    void RestoreSignature(const TimeSignature& stored) { ApplyStoredSignature(stored); }
     // Decode a sound file for accented (click) or other (clack) beats; false, and the old sound kept, when the file
     // is missing or cannot be decoded. An empty path goes back to the built-in sound.
     [[nodiscard]] bool SetClickFile(const std::u16string& path);
@@ -107,6 +110,8 @@ private:
 
 class Metronom final : public TypedComponent<kMetronomType, MetronomAU> {
 public:
+    static constexpr std::int32_t kPresetPartVersion = 1;
+
     Metronom() {
         SetInitialViewMode(ViewMode::Mid);
         KeepViewModeAsStored();
@@ -114,6 +119,15 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    // Tempo and signature travel with every sound, unless the user keeps the metronome global.
+    void WritePresetPartXml(GP::XmlNode& element) const override;
+    void ReadPresetPartXml(const GP::XmlNode& element) override;
+    void WritePresetPartChunk(GP::Stream& stream) const override;
+    void ReadPresetPartChunk(GP::Stream& stream, int blockVersion) override;
+
+private:
+    [[nodiscard]] bool IsGlobal() const;
+    void TakeSoundSignature(const TimeSignature& stored);
 };
 
 } // namespace MV::TAV::COMP

@@ -181,4 +181,14 @@ void PresetVolumeComponent::PublishLearnedVolume() {
             }
 }
 
+void PresetVolumeComponent::WritePresetPartXml(GP::XmlNode& element) const {
+    if (const DB::Rack* rack = GetRack())
+        if (const Component* out = rack->GetAudioOut()) out->WritePresetPartXml(element);
+}
+
+void PresetVolumeComponent::ReadPresetPartXml(const GP::XmlNode& element) {
+    if (DB::Rack* rack = GetRack())
+        if (Component* out = rack->GetAudioOut()) out->ReadPresetPartXml(element);
+}
+
 } // namespace MV::TAV::COMP

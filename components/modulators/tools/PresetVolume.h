@@ -104,6 +104,13 @@ public:
     void OnInserted() override;
     void SwitchOnAudio(bool ramp) override;
 
+    // The sound's level is Audio Out's "Preset Volume": these write and read Audio Out's part; the chunk carries it
+    // with Audio Out alone.
+    void WritePresetPartXml(GP::XmlNode& element) const override;
+    void ReadPresetPartXml(const GP::XmlNode& element) override;
+    void WritePresetPartChunk(GP::Stream&) const override {}
+    void ReadPresetPartChunk(GP::Stream&, int) override {}
+
     // GUI thread, on its tick: a finished learning run's level becomes "Preset Volume", and "Learn Volume" goes off.
     void PublishLearnedVolume();
     void FollowAudioOut();

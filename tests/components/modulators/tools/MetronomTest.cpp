@@ -6,6 +6,8 @@
 #include "components/modulators/tools/ClaveSounds.h"
 #include "components/modulators/tools/Metronom.h"
 #include "gp/storage/Stream.h"
+#include "rack/database/Database.h"
+#include "rack/databases/SoundDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,39 @@ TEST_F(MetronomTest, SyncAndCompoundSignaturesComeBackFromXmlAndChunk) {
         ASSERT_TRUE(copy->ReadChunk(in));
         EXPECT_EQ(unit.CurrentSignatureIndex(), c.signature);
         EXPECT_EQ(unit.FindParameterById(u"Sn")->GetValueBool(), c.sync);
+    }
+}
+
+TEST_F(MetronomTest, TempoAndSignatureTravelWithTheSoundUnlessTheMetronomeIsGlobal) {
+    auto& front = static_cast<Metronom&>(*metronome);
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(137.0f);
+    Unit().SelectTimeSignature(9); // "7/4 (4+3)"
+    GP::XmlDocument doc;
+    ASSERT_TRUE(doc.Create("sound"));
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    front.WritePresetPartXml(root);
+    GP::MemoryStream out;
+    ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
+    front.WritePresetPartChunk(out);
+
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        rig.Rack().GetDatabase()->GetSoundDatabase()->SetGlobalMetronome(global);
+        P(u"Tmp").SetValueFloat(90.0f);
+        Unit().SelectTimeSignature(kDefaultSignature);
+        front.ReadPresetPartXml(root);
+        EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), global ? 90.0f : 137.0f);
+        EXPECT_EQ(Unit().CurrentSignatureIndex(), global ? kDefaultSignature : 9);
+
+        P(u"Tmp").SetValueFloat(90.0f);
+        Unit().SelectTimeSignature(kDefaultSignature);
+        GP::MemoryStream in;
+        in.GetMemoryStorage().OpenReadOnly(out.GetMemoryStorage().GetBuffer(), out.GetMemoryStorage().GetPosition());
+        front.ReadPresetPartChunk(in, 2);
+        EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), global ? 90.0f : 137.0f);
+        EXPECT_EQ(Unit().CurrentSignatureIndex(), global ? kDefaultSignature : 9);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "components/modulators/tools/PresetVolume.h"
 #include "dsp/base/GainTable.h"
+#include "gp/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,18 @@ TEST_F(PresetVolumeTest, LearningBringsThePeaksToMinusSixAndHandsTheLevelBack) {
     EXPECT_FALSE(Data().IsLearning());
     volume->PublishLearnedVolume();
     EXPECT_NEAR(Out(u"PV").GetValueFloat(), 0.5f + std::log(1.002f) / (2.0f * std::log(10.0f)), 1e-3f);
+}
+
+TEST_F(PresetVolumeTest, ItsSoundPartIsAudioOutsPresetVolume) {
+    Out(u"PV").SetValueFloat(0.8f);
+    GP::XmlDocument doc;
+    ASSERT_TRUE(doc.Create("sound"));
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    volume->WritePresetPartXml(root);
+    Out(u"PV").SetValueFloat(0.2f);
+    volume->ReadPresetPartXml(root);
+    EXPECT_FLOAT_EQ(Out(u"PV").GetValueFloat(), 0.8f);
 }
 
 TEST_F(PresetVolumeTest, AShortSubBlockIsProcessedAloneAndPeaksAreMagnitudes) {
