@@ -63,9 +63,10 @@ protected:
 private:
     void SetTarget(float x);
 
-    float current = 0.0f;
+    // Unity until "Preset Volume" arrives: a rack whose Audio Out is not followed yet passes its signal unchanged.
+    float current = 1.0f;
     float step = 0.0f;
-    float target = 0.0f;
+    float target = 1.0f;
     int rampFrames = 0; // frames the ramp still moves
     int rampLength = 1; // frames of a 20 ms ramp, in whole control blocks
     bool changePending = false;
