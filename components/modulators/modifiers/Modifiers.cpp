@@ -5,6 +5,8 @@
 #include "components/modulators/modifiers/MultiStepEnvelope.h"
 #include "components/modulators/modifiers/StepSequencer.h"
 #include "components/modulators/tools/AmpAnalyser.h"
+#include "components/modulators/tools/Metronom.h"
+#include "components/modulators/tools/PresetVolume.h"
 #include "components/modulators/tools/Tuner.h"
 
 namespace MV::TAV::COMP {
@@ -19,6 +21,8 @@ void RegisterModifiers(DB::ComponentsDatabase& registry) {
 
 void RegisterHiddenTools(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<TunerComponent>());
+    registry.RegisterDescriptor(MakeDescriptor<Metronom>());
+    registry.RegisterDescriptor(MakeDescriptor<PresetVolumeComponent>());
     registry.RegisterDescriptor(MakeDescriptor<AmpAnalyser>());
 }
 

@@ -1,0 +1,249 @@
+#include "components/modulators/tools/MetronomAudioData.h"
+
+#include "dsp/base/GainTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MV::TAV::COMP {
+
+namespace {
+// Beat positions closer than this to a beat count as on it (host positions carry rounding from the ticks).
+constexpr double kOnBeatFrames = 1e-3;
+} // namespace
+
+float MetronomAudioData::VolumeGain(float x) {
+    const float k = 1200.0f + x * 46.8678f * DSP::kTableStepsPerDecibel;
+    return std::max(0.0f, (DSP::ExpTableLookup(k) - 1.0f) * 0.009112009f);
+}
+
+void MetronomAudioData::UpdateInterval() {
+    const double multiple = signature.multiple > 0.0f ? signature.multiple : 1.0;
+    const double beatsPerMinute = bpm > 0.0f ? bpm : 120.0;
+    exactInterval = std::max(1.0, static_cast<double>(sampleRate) * 60.0 / beatsPerMinute / multiple);
+    interval = std::max(1, static_cast<int>(exactInterval));
+}
+
+void MetronomAudioData::setBPM(float value) {
+    if (sync || !std::isfinite(value)) return;
+    bpm = std::clamp(value, kMinimumBpm, kMaximumBpm);
+    UpdateInterval();
+}
+
+void MetronomAudioData::setSync(bool on) {
+    if (on == sync) return;
+    sync = on;
+    if (on) {
+        signatureLocked = false;
+        countdown = 0;
+    } else {
+        waitFirstInterval = false;
+        soundNow = false;
+    }
+    UpdateInterval();
+}
+
+void MetronomAudioData::onTap(bool pressed) {
+    if (!pressed || sync) return;
+    beat = 0;
+    SoundBeat();
+    position = interval / 2;
+    tap.Tap();
+    if (tap.HasTempo() && tap.GetTempo() > 0.0) setBPM(static_cast<float>(tap.GetTempo() / signature.multiple));
+    const double timeout = tap.HasTempo() ? tap.GetAverageInterval() * DSP::TempoTap::GetTolerance()
+                                          : std::round(60000.0 / (bpm / DSP::TempoTap::GetTolerance()));
+    countdown = std::max(1, static_cast<int>(std::lround(timeout * sampleRate * 0.001)));
+}
+
+void MetronomAudioData::SelectSignature(int index) {
+    if (index < 0 || index >= kTimeSignatureCount) return;
+    ApplySignature(kTimeSignatures[index], true);
+}
+
+void MetronomAudioData::ApplySignature(const TimeSignature& s, bool locked) {
+    if (s.numerator < 1 || s.denominator < 1 || !(s.multiple > 0.0f)) return;
+    signature = s;
+    signatureLocked = locked;
+    beat = signature.numerator - 1;
+    position = 0;
+    UpdateInterval();
+    PublishSignatureIndex();
+}
+
+void MetronomAudioData::PublishSignatureIndex() {
+    int index = 0;
+    for (int i = 0; i < kTimeSignatureCount; ++i) {
+        const TimeSignature& s = kTimeSignatures[i];
+        if (s.multiple == signature.multiple && s.numerator == signature.numerator &&
+            s.denominator == signature.denominator && s.accentMask == signature.accentMask &&
+            s.soundingMask == signature.soundingMask) {
+            index = i;
+            break;
+        }
+    }
+    signatureIndex.store(index, std::memory_order_release);
+}
+
+void MetronomAudioData::DoSwitchOn(bool) {
+    if (sync) {
+        waitFirstInterval = true;
+        return;
+    }
+    barCount = 0;
+    beat = signature.numerator - 1;
+    position = 0;
+    countdown = 0;
+    waitFirstInterval = false;
+}
+
+void MetronomAudioData::AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
+    // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
+    if (numerator < 1 || denominator < 1) return;
+    if (numerator == signature.numerator && denominator == signature.denominator) return;
+    const std::uint32_t accent = signature.accentMask;
+    signature.numerator = numerator;
+    signature.denominator = denominator;
+    std::uint32_t next = 1;
+    if (denominator == 4 || denominator == 8) {
+        if (numerator == 5)
+            next = accent == 5 ? 5 : 9;
+        else if (numerator == 7)
+            next = accent == 9 ? 9 : 17;
+        else if (denominator == 8 && numerator != 9 && numerator != 12)
+            next = accent;
+    }
+    signature.accentMask = next;
+    signature.name = u"";
+    for (const TimeSignature& s : kTimeSignatures)
+        if (s.numerator == numerator && s.denominator == denominator && s.accentMask == next) {
+            signature = s;
+            break;
+        }
+    PublishSignatureIndex();
+}
+
+void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
+    if (t == nullptr || !sync) return;
+    const bool present = t->position != 0.0 || t->samplePosition != 0 || t->playSpeed != 0 || t->flags != 0;
+    if (!present) return;
+    // A tempo of 0 or an absurd one keeps the last good tempo rather than dividing by it.
+    if (std::isfinite(t->tempo) && t->tempo > 0.0f && t->tempo <= kHostBpmLimit) bpm = t->tempo;
+    hostPlaying = t->Playing();
+    if (!signatureLocked) AdoptHostMeter(t->numerator, t->denominator);
+    UpdateInterval();
+    if (!hostPlaying || !std::isfinite(t->position)) return;
+
+    // Where the host stands on the click grid: the click k began `since` frames ago.
+    const double grid = (t->position - t->barStart) * signature.multiple;
+    double k = std::floor(grid);
+    double since = (grid - k) * exactInterval;
+    if (exactInterval - since < kOnBeatFrames) {
+        k += 1.0;
+        since = 0.0;
+    }
+    const auto n = static_cast<std::int64_t>(k);
+    const int num = signature.numerator;
+    const int hostBeat = static_cast<int>(((n % num) + num) % num);
+    if (since < kOnBeatFrames) {
+        // The click falls on this block's first frame: the next due click advances onto it. An interval that ran
+        // out at the end of the last block has passed as a whole.
+        if (position >= interval) waitFirstInterval = false;
+        beat = (hostBeat + num - 1) % num;
+        position = 0;
+        soundNow = false;
+        return;
+    }
+    // Frames until the next click, rounded up to the first frame at or after it.
+    const int ahead = std::clamp(static_cast<int>(std::ceil(exactInterval - since - kOnBeatFrames)), 1, interval);
+    if (hostBeat != beat) soundNow = true; // the host moved on its own: sound the beat it moved to at once
+    beat = hostBeat;
+    position = interval - ahead;
+}
+
+void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
+    out = DSP::TransportInfo{};
+    out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+    out.SetPosition(static_cast<double>(barCount) * signature.numerator + beat +
+                    static_cast<double>(position) / interval);
+    out.tempo = bpm;
+    out.SetBarStart(0.0);
+    out.numerator = signature.numerator;
+    out.denominator = signature.denominator;
+    out.samplePosition = 0;
+    out.playSpeed = 1;
+}
+
+void MetronomAudioData::SoundBeat() {
+    if (beat < 0 || beat >= 32) return;
+    const std::uint32_t bit = 1u << beat;
+    if ((signature.soundingMask & bit) == 0) return;
+    if ((signature.accentMask & bit) != 0)
+        clickPlay = 0;
+    else
+        clackPlay = 0;
+}
+
+void MetronomAudioData::Render(float* const* click, int frames) {
+    if (IsOff() || sounds == nullptr) return;
+    std::unique_lock<std::mutex> guard(sounds->lock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    const ClickSounds::Sound& hi = sounds->click;
+    const ClickSounds::Sound& lo = sounds->clack;
+    int offset = 0;
+    while (offset < frames) {
+        int piece = frames - offset;
+        bool regular = true;
+        bool restart = false;
+        if (countdown > 0) {
+            // A tap series holds the regular clicks back; when it times out they restart from beat 1 on that frame.
+            regular = false;
+            if (countdown <= piece) {
+                piece = countdown;
+                countdown = 0;
+                restart = true;
+            } else {
+                countdown -= piece;
+            }
+        }
+        if (regular) {
+            if (position >= interval || position == 0) {
+                if (position >= interval) waitFirstInterval = false;
+                position = 0;
+                soundNow = false;
+                if (++beat >= signature.numerator) {
+                    beat = 0;
+                    ++barCount;
+                }
+                SoundBeat();
+            } else if (soundNow) {
+                soundNow = false;
+                SoundBeat();
+            }
+            piece = std::clamp(interval - position, 1, frames - offset);
+        }
+        position += piece;
+        if (restart) {
+            position = 0;
+            beat = signature.numerator - 1;
+        }
+        const bool audible = !muted && !waitFirstInterval;
+        for (int n = offset; n < offset + piece; ++n) {
+            float l = 0.0f, r = 0.0f;
+            if (clickPlay < hi.Length()) {
+                l += hi.left[static_cast<std::size_t>(clickPlay)];
+                r += hi.right[static_cast<std::size_t>(clickPlay++)];
+            }
+            if (clackPlay < lo.Length()) {
+                l += lo.left[static_cast<std::size_t>(clackPlay)];
+                r += lo.right[static_cast<std::size_t>(clackPlay++)];
+            }
+            if (audible) {
+                click[0][n] += gain * l;
+                click[1][n] += gain * r;
+            }
+        }
+        offset += piece;
+    }
+}
+
+} // namespace MV::TAV::COMP

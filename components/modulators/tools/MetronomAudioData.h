@@ -1,0 +1,156 @@
+#pragma once
+// The metronome's clock and click mixer. It counts beats in its time signature at its own tempo or, while "Sync" is
+// on, at the host's, and mixes the click sound (accented beats) or the clack sound (the other sounding beats) into
+// the rack's click block from the exact frame on which each beat falls.
+//
+// Threads: the setters come through the framework's pending writes and never overlap Process; the sounds belong to
+// the audio unit and are replaced under its lock, which the audio thread only try-locks.
+
+#include "dsp/base/EffectBase.h"
+#include "dsp/base/TransportInfo.h"
+#include "dsp/time/TempoTap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace MV::TAV::COMP {
+
+struct TimeSignature {
+    std::u16string_view name;
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+    float multiple = 0.0f; // clicks per tempo beat
+    std::uint32_t accentMask = 0;
+    std::uint32_t soundingMask = 0;
+};
+
+inline constexpr std::uint32_t kAllBeats = 0xFFFFFFFFu;
+inline constexpr TimeSignature kTimeSignatures[] = {
+    {u"none", 1, 1, 1, 1, kAllBeats},
+    {u"2/4", 2, 4, 1, 1, kAllBeats},
+    {u"3/4", 3, 4, 1, 1, kAllBeats},
+    {u"4/4", 4, 4, 1, 1, kAllBeats},
+    {u"5/4", 5, 4, 1, 1, kAllBeats},
+    {u"5/4 (2+3)", 5, 4, 1, 5, kAllBeats},
+    {u"5/4 (3+2)", 5, 4, 1, 9, kAllBeats},
+    {u"6/4", 6, 4, 1, 1, kAllBeats},
+    {u"7/4 (3+4)", 7, 4, 1, 9, kAllBeats},
+    {u"7/4 (4+3)", 7, 4, 1, 17, kAllBeats},
+    {u"8/4", 8, 4, 1, 1, kAllBeats},
+    {u"9/4", 9, 4, 1, 1, kAllBeats},
+    {u"9/4 (4+5)", 9, 4, 1, 17, kAllBeats},
+    {u"9/4 (5+4)", 9, 4, 1, 33, kAllBeats},
+    {u"10/4", 10, 4, 1, 1, kAllBeats},
+    {u"11/4", 11, 4, 1, 1, kAllBeats},
+    {u"12/4", 12, 4, 1, 1, kAllBeats},
+    {u"13/4", 13, 4, 1, 1, kAllBeats},
+    {u"3/8", 3, 8, 3, 1, 1},
+    {u"4/8", 4, 8, 2, 1, 5},
+    {u"5/8 (2+3)", 5, 8, 2, 1, 5},
+    {u"5/8 (3+2)", 5, 8, 2, 1, 9},
+    {u"6/8", 6, 8, 3, 1, 9},
+    {u"7/8", 7, 8, 2, 1, kAllBeats},
+    {u"7/8 (3+4)", 7, 8, 2, 1, 41},
+    {u"7/8 (4+3)", 7, 8, 2, 1, 21},
+    {u"8/8", 8, 8, 2, 1, 85},
+    {u"9/8", 9, 8, 3, 1, 73},
+    {u"12/8", 12, 8, 3, 1, 585},
+};
+inline constexpr int kTimeSignatureCount = static_cast<int>(std::size(kTimeSignatures));
+inline constexpr int kDefaultSignature = 3; // "4/4"
+
+// The decoded sounds, two channels at the engine's rate; owned by the unit, replaced under `lock`.
+struct ClickSounds {
+    struct Sound {
+        std::vector<float> left, right;
+        [[nodiscard]] int Length() const { return static_cast<int>(left.size()); }
+    };
+    mutable std::mutex lock;
+    Sound click, clack;
+};
+
+class MetronomAudioData final : public DSP::EffectBase {
+public:
+    static constexpr float kMinimumBpm = 20.0f;
+    static constexpr float kMaximumBpm = 400.0f;
+    // Host tempos outside this range are taken as no tempo at all.
+    static constexpr float kHostBpmLimit = 999.0f;
+
+    void SetSounds(ClickSounds* s) { sounds = s; }
+
+    void setSync(bool on);
+    void setBPM(float bpm);
+    [[nodiscard]] float getBPM() const { return bpm; }
+    [[nodiscard]] float getSync() const { return sync ? 1.0f : 0.0f; }
+    // A press sounds beat 1 at once and, from the second tap of a series, takes the tapped tempo; the regular
+    // clicks resume from beat 1 once the series has timed out. Ignored while synced.
+    void onTap(bool pressed);
+    void setMuted(bool on) { muted = on; }
+    // Normalised "Volume".
+    void setVolume(float x) { gain = VolumeGain(x); }
+    // The gain of a "Volume" position: 0 at 0, about -18 dB at 0.5, about +6 dB at 1.
+    [[nodiscard]] static float VolumeGain(float x);
+
+    // The user's choice of a signature; an index outside the list changes nothing.
+    void SelectSignature(int index);
+    // Numerator and denominator the unit read from a state, with the rest of the row it names.
+    void ApplySignature(const TimeSignature& s, bool locked);
+    [[nodiscard]] const TimeSignature& Signature() const { return signature; }
+    // Any thread: the list entry the clock counts in, 0 when it counts in none of them (a host's own meter).
+    [[nodiscard]] int SignatureIndex() const { return signatureIndex.load(std::memory_order_acquire); }
+    [[nodiscard]] int CurrentBeat() const { return beat + 1; }
+    [[nodiscard]] int Interval() const { return interval; }
+    [[nodiscard]] bool IsSynced() const { return sync; }
+
+    int GetTimeInfoFlags() override { return kWantsTransport; }
+    void OnTimeInfo(const DSP::TransportInfo* transport) override;
+    // The record the metronome publishes as the rack's clock while it is not synced.
+    void FillTransport(DSP::TransportInfo& out) const;
+
+    // Audio thread: adds the block's clicks into the two channels of `click`.
+    void Render(float* const* click, int frames);
+    void Process(const float* const*, float* const*, int) {}
+    void ProcessControl() {}
+
+protected:
+    bool DoInit() override { return true; }
+    void DoRelease() override {}
+    void DoSetup() override { UpdateInterval(); }
+    void DoReset() override {}
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool) override {}
+
+private:
+    void UpdateInterval();
+    void SoundBeat();
+    void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator);
+    void PublishSignatureIndex();
+
+    static constexpr int kTapTempoLimit = 20;
+
+    ClickSounds* sounds = nullptr;
+    DSP::TempoTap tap{kTapTempoLimit};
+    int countdown = 0; // frames during which a tap series holds the regular clicks back
+    TimeSignature signature = kTimeSignatures[kDefaultSignature];
+    double exactInterval = 1.0; // frames from one click to the next, unrounded
+    int interval = 1;
+    int position = 0; // frames since the last click
+    int beat = 0;
+    int barCount = 0;
+    int clickPlay = 0x7FFFFFFF;
+    int clackPlay = 0x7FFFFFFF;
+    float bpm = 120.0f;
+    float gain = 1.0f;
+    bool sync = false;
+    bool signatureLocked = false;
+    bool muted = true;
+    bool hostPlaying = false;
+    bool soundNow = false; // the host moved to another beat: sound it at once, without advancing
+    bool waitFirstInterval = false;
+    std::atomic<int> signatureIndex{kDefaultSignature};
+};
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,194 @@
+#include "components/modulators/tools/PresetVolume.h"
+
+#include "dsp/base/GainTable.h"
+#include "rack/model/Rack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace MV::TAV::COMP {
+
+namespace {
+// Below this squared step a ramp is not worth running.
+constexpr float kNegligibleStep = 1e-15f;
+constexpr float kRampSeconds = 0.02f;
+} // namespace
+
+void PresetVolumeComponentAudioData::DoSetup() {
+    const int blocks = std::max(1, static_cast<int>(sampleRate * kRampSeconds / static_cast<float>(blockSize) + 0.5f));
+    rampLength = blocks * blockSize;
+}
+
+void PresetVolumeComponentAudioData::SetTarget(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    normalised.store(x, std::memory_order_relaxed);
+    target = DSP::DbGain(x * kRangeDb + kLowestDb);
+    changePending = true;
+}
+
+void PresetVolumeComponentAudioData::setVolume(float x) {
+    if (IsLearning() || !std::isfinite(x)) return;
+    SetTarget(x);
+}
+
+void PresetVolumeComponentAudioData::SetLearning(bool on) {
+    if (!on) {
+        learnCountdown = 0;
+        return;
+    }
+    learning.store(true, std::memory_order_relaxed);
+    learnedReady.store(false, std::memory_order_relaxed);
+    SetTarget(1.0f);
+    learnCountdown = static_cast<int>(sampleRate * kLearnSeconds + 0.5f);
+}
+
+bool PresetVolumeComponentAudioData::TakeLearnedVolume(float& x) {
+    if (!learnedReady.exchange(false, std::memory_order_acq_rel)) return false;
+    x = learned.load(std::memory_order_relaxed);
+    return true;
+}
+
+void PresetVolumeComponentAudioData::TakePeaks(float& left, float& right) {
+    left = peakLeft.exchange(0.0f, std::memory_order_relaxed);
+    right = peakRight.exchange(0.0f, std::memory_order_relaxed);
+}
+
+void PresetVolumeComponentAudioData::ProcessControl() {
+    if (changePending) {
+        changePending = false;
+        step = (target - current) / static_cast<float>(rampLength);
+        if (step * step < kNegligibleStep) {
+            current = target;
+            rampFrames = 0;
+            step = 0.0f;
+        } else {
+            rampFrames = rampLength;
+        }
+    } else if (rampFrames <= 0) {
+        current = target;
+        step = 0.0f;
+    }
+}
+
+void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
+    if (IsOff() || frames <= 0) return;
+    float* left = io[0];
+    float* right = io[1];
+    if (IsLearning()) {
+        float m = 0.0f;
+        for (int n = 0; n < frames; ++n)
+            m = std::max({m, std::fabs(left[n] * target), std::fabs(right[n] * target)});
+        if (m > kLearnPeak) {
+            target *= kLearnPeak / m;
+            if (m > 1.0f) {
+                // Clipping already: no ramp down, the gain drops at once.
+                current = target;
+                step = 0.0f;
+                rampFrames = 0;
+                changePending = false;
+            } else {
+                changePending = true;
+            }
+            normalised.store(std::clamp(0.5f + std::log(target) / (2.0f * std::numbers::ln10_v<float>), 0.0f, 1.0f),
+                             std::memory_order_relaxed);
+        }
+        learnCountdown -= frames;
+        if (learnCountdown < 0) {
+            learning.store(false, std::memory_order_relaxed);
+            const float x = normalised.load(std::memory_order_relaxed);
+            SetTarget(x);
+            learned.store(x, std::memory_order_relaxed);
+            learnedReady.store(true, std::memory_order_release);
+        }
+    }
+    float peakL = 0.0f, peakR = 0.0f;
+    for (int n = 0; n < frames; ++n) {
+        left[n] *= current;
+        right[n] *= current;
+        if (rampFrames > 0) {
+            current += step;
+            if (--rampFrames == 0) current = target;
+        }
+        peakL = std::max(peakL, std::fabs(left[n]));
+        peakR = std::max(peakR, std::fabs(right[n]));
+    }
+    if (peakL > peakLeft.load(std::memory_order_relaxed)) peakLeft.store(peakL, std::memory_order_relaxed);
+    if (peakR > peakRight.load(std::memory_order_relaxed)) peakRight.store(peakR, std::memory_order_relaxed);
+}
+
+void PresetVolumeComponentAU::Follow(ParameterBase* presetVolume, ParameterBase* learnVolume) {
+    volumeParameter.store(presetVolume, std::memory_order_release);
+    learnParameter.store(learnVolume, std::memory_order_release);
+}
+
+void PresetVolumeComponentAU::ControlVolume(ComponentAudioBase& unit) {
+    auto& self = static_cast<PresetVolumeComponentAU&>(unit);
+    if (const ParameterBase* learn = self.learnParameter.load(std::memory_order_acquire)) {
+        const bool on = learn->GetValueBool();
+        if (on != self.lastLearn) self.data.SetLearning(on);
+        self.lastLearn = on;
+    }
+    if (const ParameterBase* volume = self.volumeParameter.load(std::memory_order_acquire)) {
+        const float x = volume->GetValueFloat();
+        if (x != self.lastVolume && !self.data.IsLearning()) {
+            self.data.setVolume(x);
+            self.lastVolume = x;
+        }
+    }
+    self.data.ProcessControl();
+}
+
+void PresetVolumeComponentAU::ProcessVolume(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                                            const AudioBufferSet&) {
+    if (channels < 2) return;
+    static_cast<PresetVolumeComponentAU&>(unit).data.Process(io, frames);
+}
+
+void PresetVolumeComponent::OnInserted() {
+    Component::OnInserted();
+    FollowAudioOut();
+}
+
+void PresetVolumeComponent::SwitchOnAudio(bool ramp) {
+    FollowAudioOut();
+    Component::SwitchOnAudio(ramp);
+}
+
+void PresetVolumeComponent::FollowAudioOut() {
+    auto* unit = static_cast<PresetVolumeComponentAU*>(GetAudio());
+    if (unit == nullptr) return;
+    ParameterBase* volume = nullptr;
+    ParameterBase* learn = nullptr;
+    if (DB::Rack* rack = GetRack())
+        if (Component* out = rack->GetAudioOut())
+            if (ComponentAudioBase* outUnit = out->GetAudio()) {
+                volume = outUnit->FindParameterById(u"PV");
+                learn = outUnit->FindParameterById(u"LL");
+            }
+    unit->Follow(volume, learn);
+}
+
+void PresetVolumeComponent::PublishLearnedVolume() {
+    auto* unit = static_cast<PresetVolumeComponentAU*>(GetAudio());
+    float x = 0.0f;
+    if (unit == nullptr || !unit->GetData().TakeLearnedVolume(x)) return;
+    if (DB::Rack* rack = GetRack())
+        if (Component* out = rack->GetAudioOut())
+            if (ComponentAudioBase* outUnit = out->GetAudio()) {
+                if (ParameterBase* volume = outUnit->FindParameterById(u"PV")) volume->SetValueFloat(x);
+                if (ParameterBase* learn = outUnit->FindParameterById(u"LL")) learn->SetValueBool(false);
+            }
+}
+
+void PresetVolumeComponent::WritePresetPartXml(GP::XmlNode& element) const {
+    if (const DB::Rack* rack = GetRack())
+        if (const Component* out = rack->GetAudioOut()) out->WritePresetPartXml(element);
+}
+
+void PresetVolumeComponent::ReadPresetPartXml(const GP::XmlNode& element) {
+    if (DB::Rack* rack = GetRack())
+        if (Component* out = rack->GetAudioOut()) out->ReadPresetPartXml(element);
+}
+
+} // namespace MV::TAV::COMP

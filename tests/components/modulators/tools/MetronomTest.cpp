@@ -1,0 +1,252 @@
+// The metronome: its clicks fall on the exact frame of each beat, free or following the host, in simple and
+// compound signatures; a host tempo or meter of 0 changes nothing; its signature, sync and volume text.
+
+#include "tests/components/modulators/modifiers/ModifierRig.h"
+
+#include "components/modulators/tools/ClaveSounds.h"
+#include "components/modulators/tools/Metronom.h"
+#include "gp/storage/Stream.h"
+#include "rack/database/Database.h"
+#include "rack/databases/SoundDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace MV::TAV::COMP::Test {
+namespace {
+
+class MetronomTest : public ::testing::Test {
+protected:
+    static constexpr int kBlock = ModifierRig::kBlock;
+    static constexpr int kRate = static_cast<int>(ModifierRig::kRate);
+
+    void SetUp() override {
+        metronome = rig.Rack().GetMetronome();
+        ASSERT_NE(metronome, nullptr);
+        metronome->SwitchOnAudio(false);
+        P(u"Mu").SetValueBool(false);
+        P(u"Vl").SetValueFloat(1.0f);
+        for (auto& c : clickStore)
+            c.assign(kBlock, 0.0f);
+        click.buffers = {clickStore[0].data(), clickStore[1].data()};
+    }
+    ParameterBase& P(std::u16string_view id) { return *metronome->GetAudio()->FindParameterById(id); }
+    MetronomAU& Unit() { return static_cast<MetronomAU&>(*metronome->GetAudio()); }
+    MetronomAudioData& Data() { return Unit().GetData(); }
+
+    // Runs `seconds` of blocks as the engine does, the host's record first; returns the click block's left channel.
+    std::vector<float> Run(double seconds, DSP::TransportInfo* host) {
+        std::vector<float> out;
+        std::vector<float> io[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+        float* channels[2] = {io[0].data(), io[1].data()};
+        const int blocks = static_cast<int>(seconds * kRate / kBlock);
+        for (int b = 0; b < blocks; ++b) {
+            const AudioThread::Scope audioThread;
+            for (auto& c : clickStore)
+                std::fill(c.begin(), c.end(), 0.0f);
+            if (host != nullptr) Data().OnTimeInfo(host);
+            Unit().RunControl();
+            Unit().RunProcess(channels, 2, kBlock, click);
+            out.insert(out.end(), clickStore[0].begin(), clickStore[0].end());
+            if (host != nullptr && host->Playing())
+                host->SetPosition(host->position + static_cast<double>(kBlock) / kRate * host->tempo / 60.0);
+        }
+        return out;
+    }
+    // Frames where a stroke starts: a sample after at least `quiet` silent ones.
+    static std::vector<int> Onsets(const std::vector<float>& x, int quiet = 400) {
+        std::vector<int> found;
+        int silent = quiet;
+        for (int n = 0; n < static_cast<int>(x.size()); ++n) {
+            if (x[static_cast<std::size_t>(n)] != 0.0f && silent >= quiet) found.push_back(n);
+            silent = x[static_cast<std::size_t>(n)] == 0.0f ? silent + 1 : 0;
+        }
+        return found;
+    }
+    // The stroke at frame `at` is the given clave at the "Volume" gain, to 16-bit precision.
+    static void ExpectStroke(const std::vector<float>& x, int at, const ClaveRecipe& recipe) {
+        const std::vector<float> stroke = RenderClave(recipe, kRate);
+        const float gain = MetronomAudioData::VolumeGain(1.0f);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_NEAR(x[static_cast<std::size_t>(at + i)], gain * stroke[static_cast<std::size_t>(i)],
+                        gain * 1.5f / 32767.0f)
+                << "frame " << at + i;
+    }
+
+    ModifierRig rig;
+    Component* metronome = nullptr;
+    std::vector<float> clickStore[2];
+    AudioBufferSet click;
+};
+
+struct HostCase {
+    float bpm;
+    int numerator, denominator;
+    int signature; // the list entry the host's meter selects
+};
+
+class MetronomHostTest : public MetronomTest, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(MetronomHostTest, FollowingTheHostEachClickFallsOnTheFrameOfItsBeat) {
+    const HostCase c = GetParam();
+    P(u"Sn").SetValueBool(true);
+    DSP::TransportInfo host;
+    host.flags = DSP::TransportInfo::kPlaying | DSP::TransportInfo::kTempoValid | DSP::TransportInfo::kPositionValid |
+                 DSP::TransportInfo::kMeterValid;
+    host.tempo = c.bpm;
+    host.numerator = c.numerator;
+    host.denominator = c.denominator;
+    host.SetPosition(0.0);
+    const std::vector<float> x = Run(4.0, &host);
+    ASSERT_EQ(Unit().CurrentSignatureIndex(), c.signature);
+    const TimeSignature& s = kTimeSignatures[c.signature];
+    const double frames = kRate * 60.0 / c.bpm / s.multiple;
+    // The first click after a synced switch-on is held back; from the second on each sounding beat is heard.
+    std::vector<int> expected;
+    std::vector<bool> accented;
+    for (int k = 1; k * frames < static_cast<double>(x.size()) - 100.0; ++k) {
+        const int beat = k % s.numerator;
+        if ((s.soundingMask & (1u << beat)) == 0) continue;
+        expected.push_back(static_cast<int>(std::ceil(k * frames - 1e-6)));
+        accented.push_back((s.accentMask & (1u << beat)) != 0);
+    }
+    ASSERT_EQ(Onsets(x), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ExpectStroke(x, expected[i], accented[i] ? kHighClave : kLowClave);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimpleAndCompound, MetronomHostTest,
+                         ::testing::Values(HostCase{120.0f, 4, 4, 3}, HostCase{90.0f, 4, 4, 3},
+                                           HostCase{120.0f, 6, 8, 22}, HostCase{90.0f, 6, 8, 22},
+                                           HostCase{97.0f, 7, 4, 9}));
+
+TEST_F(MetronomTest, FreeRunningItCountsItsOwnTempoFromBeatOne) {
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(90.0f);
+    Unit().SelectTimeSignature(6); // "5/4 (3+2)": beats 1 and 4 accented
+    metronome->SwitchOffAudio(false);
+    metronome->SwitchOnAudio(false);
+    const std::vector<float> x = Run(4.0, nullptr);
+    const int interval = kRate * 60 / 90;
+    ASSERT_EQ(Data().Interval(), interval);
+    const std::vector<int> onsets = Onsets(x);
+    ASSERT_GE(onsets.size(), 5u);
+    for (std::size_t k = 0; k < onsets.size(); ++k) {
+        EXPECT_EQ(onsets[k], static_cast<int>(k) * interval);
+        ExpectStroke(x, onsets[k], k % 5 == 0 || k % 5 == 3 ? kHighClave : kLowClave);
+    }
+}
+
+TEST_F(MetronomTest, AHostTempoOrMeterOfZeroKeepsTheLastGoodOnes) {
+    P(u"Sn").SetValueBool(true);
+    DSP::TransportInfo host;
+    host.flags = DSP::TransportInfo::kPlaying;
+    host.tempo = 100.0f;
+    host.SetPosition(0.0);
+    (void)Run(0.5, &host);
+    const int interval = Data().Interval();
+    EXPECT_EQ(interval, kRate * 60 / 100);
+    for (const auto& [tempo, numerator, denominator] :
+         {std::tuple{0.0f, 4, 4}, std::tuple{100.0f, 0, 4}, std::tuple{100.0f, 4, 0}, std::tuple{-5.0f, 0, 0}}) {
+        host.tempo = tempo;
+        host.numerator = numerator;
+        host.denominator = denominator;
+        const std::vector<float> x = Run(0.5, &host);
+        EXPECT_EQ(Data().Interval(), interval);
+        EXPECT_EQ(Data().Signature().numerator, 4);
+        for (float v : x)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    // A signature index past the list is refused rather than copied as zeros.
+    Unit().SelectTimeSignature(kTimeSignatureCount);
+    EXPECT_EQ(Data().Signature().numerator, 4);
+}
+
+TEST_F(MetronomTest, SyncAndCompoundSignaturesComeBackFromXmlAndChunk) {
+    struct Case {
+        int signature;
+        bool sync;
+    };
+    for (const Case c : {Case{6, false}, Case{25, true}, Case{24, false}, Case{13, true}}) {
+        SCOPED_TRACE(kTimeSignatures[c.signature].name.size());
+        Unit().SelectTimeSignature(c.signature);
+        P(u"Sn").SetValueBool(c.sync);
+
+        GP::XmlDocument doc;
+        ASSERT_TRUE(doc.Create("rack"));
+        GP::XmlNode root;
+        ASSERT_TRUE(doc.GetRootElement(root));
+        metronome->WriteState(root);
+        GP::MemoryStream out;
+        ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
+        metronome->WriteChunk(out);
+
+        ModifierRig other;
+        Component* copy = other.Rack().GetMetronome();
+        auto& unit = static_cast<MetronomAU&>(*copy->GetAudio());
+        GP::XmlNode element = root;
+        ASSERT_TRUE(element.FirstChildElement());
+        copy->ReadState(element);
+        EXPECT_EQ(unit.CurrentSignatureIndex(), c.signature);
+        EXPECT_EQ(unit.FindParameterById(u"Sn")->GetValueBool(), c.sync);
+
+        unit.SelectTimeSignature(kDefaultSignature);
+        unit.FindParameterById(u"Sn")->SetValueBool(!c.sync);
+        GP::MemoryStream in;
+        in.GetMemoryStorage().OpenReadOnly(out.GetMemoryStorage().GetBuffer(), out.GetMemoryStorage().GetPosition());
+        ASSERT_TRUE(copy->ReadChunk(in));
+        EXPECT_EQ(unit.CurrentSignatureIndex(), c.signature);
+        EXPECT_EQ(unit.FindParameterById(u"Sn")->GetValueBool(), c.sync);
+    }
+}
+
+TEST_F(MetronomTest, TempoAndSignatureTravelWithTheSoundUnlessTheMetronomeIsGlobal) {
+    auto& front = static_cast<Metronom&>(*metronome);
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(137.0f);
+    Unit().SelectTimeSignature(9); // "7/4 (4+3)"
+    GP::XmlDocument doc;
+    ASSERT_TRUE(doc.Create("sound"));
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    front.WritePresetPartXml(root);
+    GP::MemoryStream out;
+    ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
+    front.WritePresetPartChunk(out);
+
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        rig.Rack().GetDatabase()->GetSoundDatabase()->SetGlobalMetronome(global);
+        P(u"Tmp").SetValueFloat(90.0f);
+        Unit().SelectTimeSignature(kDefaultSignature);
+        front.ReadPresetPartXml(root);
+        EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), global ? 90.0f : 137.0f);
+        EXPECT_EQ(Unit().CurrentSignatureIndex(), global ? kDefaultSignature : 9);
+
+        P(u"Tmp").SetValueFloat(90.0f);
+        Unit().SelectTimeSignature(kDefaultSignature);
+        GP::MemoryStream in;
+        in.GetMemoryStorage().OpenReadOnly(out.GetMemoryStorage().GetBuffer(), out.GetMemoryStorage().GetPosition());
+        front.ReadPresetPartChunk(in, 2);
+        EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), global ? 90.0f : 137.0f);
+        EXPECT_EQ(Unit().CurrentSignatureIndex(), global ? kDefaultSignature : 9);
+    }
+}
+
+TEST_F(MetronomTest, TempoAndVolumeTextsShowTheirOwnQuantities) {
+    std::u16string text;
+    MetronomTempoText(LinearValueConverter<float>(20.0f, 400.0f).ToNormalized(120.0f), text, nullptr);
+    EXPECT_EQ(text, u"120.0 BPM");
+    MetronomVolumeText(0.0f, text, nullptr);
+    EXPECT_EQ(text, u"-Inf dB");
+    MetronomVolumeText(0.5f, text, nullptr);
+    EXPECT_EQ(text, u"-18.0dB");
+    MetronomVolumeText(1.0f, text, nullptr);
+    EXPECT_EQ(text, u" +6.0dB");
+    // "Tempo" holds 20 .. 400 BPM.
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(500.0f);
+    EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), 400.0f);
+}
+
+} // namespace
+} // namespace MV::TAV::COMP::Test
