@@ -7,6 +7,7 @@
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/modulators/stages/Stages.h"
+#include "components/recorders/Recorders.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -28,6 +29,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
+    TAV::COMP::RegisterRecorders(*this);
 }
 
 bool StartLibraries() {
