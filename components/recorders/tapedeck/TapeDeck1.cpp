@@ -35,16 +35,6 @@ void TapeDeck1AU::CreateParameters() {
     SetDefaults();
 }
 
-void TapeDeck1AU::SwitchOffData(bool ramp) {
-    data.SuspendSync();
-    TapeDeckUnit::SwitchOffData(ramp);
-}
-
-void TapeDeck1AU::SwitchOnData(bool ramp) {
-    TapeDeckUnit::SwitchOnData(ramp);
-    data.ResumeSync();
-}
-
 void TapeDeck1::RunFileWork() {
     if (auto* unit = static_cast<TapeDeck1AU*>(GetAudio())) unit->RunFileWork();
 }

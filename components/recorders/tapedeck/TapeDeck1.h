@@ -51,8 +51,6 @@ public:
     TapeDeck1AU()
         : TapeDeckUnit(u"tapedeck1au") {}
     void CreateParameters() override;
-    void SwitchOffData(bool ramp) override;
-    void SwitchOnData(bool ramp) override;
 };
 
 class TapeDeck1 final : public TypedComponent<kTapeDeck1Type, TapeDeck1AU> {

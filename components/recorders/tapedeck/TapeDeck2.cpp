@@ -20,16 +20,6 @@ void TapeDeck2AU::SetupData(float sampleRate, int blockSize) {
     TapeDeckUnit::SetupData(sampleRate, blockSize);
 }
 
-void TapeDeck2AU::SwitchOffData(bool ramp) {
-    data.SuspendSync();
-    TapeDeckUnit::SwitchOffData(ramp);
-}
-
-void TapeDeck2AU::SwitchOnData(bool ramp) {
-    TapeDeckUnit::SwitchOnData(ramp);
-    data.ResumeSync();
-}
-
 void TapeDeck2::RunFileWork() {
     if (auto* unit = static_cast<TapeDeck2AU*>(GetAudio())) unit->RunFileWork();
 }

@@ -39,8 +39,6 @@ public:
     void CreateParameters() override;
     // Finds the rack's first deck, whose link and bus this deck uses.
     void SetupData(float sampleRate, int blockSize) override;
-    void SwitchOffData(bool ramp) override;
-    void SwitchOnData(bool ramp) override;
 };
 
 class TapeDeck2 final : public TypedComponent<kTapeDeck2Type, TapeDeck2AU> {

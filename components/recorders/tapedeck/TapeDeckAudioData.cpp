@@ -81,12 +81,14 @@ void TapeDeck1AudioData::OnAfterLoad() {
     ApplyPitch();
 }
 
-void TapeDeck1AudioData::SuspendSync() {
+void TapeDeck1AudioData::DoSwitchOff(bool smooth) {
     if (!syncSuspended.exchange(true)) savedSync = link.syncEnabled.exchange(false);
     setPlay(false);
+    TapeDeckBase::DoSwitchOff(smooth);
 }
 
-void TapeDeck1AudioData::ResumeSync() {
+void TapeDeck1AudioData::DoSwitchOn(bool smooth) {
+    TapeDeckBase::DoSwitchOn(smooth);
     if (syncSuspended.exchange(false)) link.syncEnabled = savedSync.load();
 }
 
@@ -160,13 +162,15 @@ void TapeDeck2AudioData::setSyncToMaster(bool on) {
     if (deck && !syncSuspended.load()) deck->GetLink().syncEnabled = on;
 }
 
-void TapeDeck2AudioData::SuspendSync() {
+void TapeDeck2AudioData::DoSwitchOff(bool smooth) {
     TapeDeck1AudioData* deck = master.load();
     if (!syncSuspended.exchange(true) && deck) deck->GetLink().syncEnabled = false;
     setPlay(false);
+    TapeDeckBase::DoSwitchOff(smooth);
 }
 
-void TapeDeck2AudioData::ResumeSync() {
+void TapeDeck2AudioData::DoSwitchOn(bool smooth) {
+    TapeDeckBase::DoSwitchOn(smooth);
     TapeDeck1AudioData* deck = master.load();
     if (syncSuspended.exchange(false) && deck) deck->GetLink().syncEnabled = syncToMaster.load();
 }

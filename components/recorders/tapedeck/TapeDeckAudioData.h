@@ -70,10 +70,6 @@ public:
     [[nodiscard]] MEDIA::DeckLink& GetLink() { return link; }
     [[nodiscard]] DeckBus& GetBus() { return bus; }
 
-    // The power switch: off keeps the link's sync flag and clears it, and pauses; on gives the flag back.
-    void SuspendSync();
-    void ResumeSync();
-
     // The rack's two channels in place (in is io).
     void ProcessRack(float* const* io, int frames);
     void Process(const float* const* /*in*/, float* const* io, int frames) { ProcessRack(io, frames); }
@@ -83,6 +79,9 @@ public:
 
 protected:
     bool DoInit() override;
+    // The power switch: off keeps the link's sync flag, clears it and pauses; on gives the flag back.
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
 
 private:
     void ApplyStretch();
@@ -112,8 +111,6 @@ public:
     void SetMaster(TapeDeck1AudioData* deck);
     void setSyncToMaster(bool on);
     [[nodiscard]] bool getSyncToMaster() const { return syncToMaster.load(); }
-    void SuspendSync();
-    void ResumeSync();
 
     void ProcessRack(float* const* io, int frames);
     void Process(const float* const* /*in*/, float* const* io, int frames) { ProcessRack(io, frames); }
@@ -122,6 +119,9 @@ public:
 
 protected:
     bool DoInit() override;
+    // Off leaves the link unsynced and pauses; on syncs it again as "Sync To Master" says.
+    void DoSwitchOn(bool smooth) override;
+    void DoSwitchOff(bool smooth) override;
 
 private:
     void ProcessSegment(float* const* io, int frames);

@@ -1,7 +1,7 @@
 // The two tape decks in a running rack: the first records the guitar as it arrives and the take holds every frame;
 // the second plays a file into the output after the user's chain; both keep their file in the state document and
-// in the chunk; a take that cannot be made is told; the first deck's playback past the rack is heard only while
-// that deck plays.
+// in the chunk; the second follows the first's transport when synced; a take that cannot be made is told; the first
+// deck's playback past the rack is heard only while that deck plays.
 
 #include "components/framework/Parameter.h"
 #include "components/modulators/stages/Stages.h"
@@ -243,6 +243,24 @@ TEST_F(TapeDeckTest, PlaybackPastTheRackStopsWhenTheFirstDeckIsSwitchedOff) {
     const std::vector<float> out = Play(std::vector<float>(4800, 0.0f));
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), 0.0f);
+}
+
+TEST_F(TapeDeckTest, TheSecondDeckFollowsTheFirstWhenSynced) {
+    constexpr int kFirst = kTapeDeck1Type.typeId;
+    constexpr int kSecond = kTapeDeck2Type.typeId;
+    const GP::FilePath file = PathOf(Sine("tone.wav", 0.1f, 300.0, 96000));
+    ASSERT_TRUE(Engine(kFirst).LoadFile(file, false));
+    ASSERT_TRUE(Engine(kSecond).LoadFile(file, false));
+    Parameter(kSecond, u"Sync To Master").SetValueBool(true);
+    Silence(kBlock); // the audio thread takes the writes in the table's order: the sync first
+    Parameter(kSecond, u"Play").SetValueBool(true);
+    Silence(kBlock);
+    EXPECT_TRUE(Engine(kFirst).getPlay());
+    EXPECT_TRUE(Engine(kSecond).getPlay());
+    Parameter(kSecond, u"Stop").SetValueBool(true);
+    Silence(kBlock);
+    EXPECT_FALSE(Engine(kFirst).getPlay());
+    EXPECT_FALSE(Engine(kSecond).getPlay());
 }
 
 TEST_F(TapeDeckTest, TheDeckKeepsItsFileInTheDocumentAndInTheChunk) {
