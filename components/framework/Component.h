@@ -108,6 +108,9 @@ public:
 
     // The rack's notifications around its edits.
     virtual void OnRackTeardown() {}
+    // The owner's pending-work thread, after the database's file-work request: files opened, completed or loaded
+    // for the audio unit, which never touches them itself.
+    virtual void RunFileWork() {}
     virtual void OnBeforeRemove();
     virtual void OnBeforeInsert();
     virtual void OnBeforeMove() {}

@@ -273,12 +273,16 @@ std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
 
 bool DatabaseRackModel::HasPendingWork() const {
     DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
-    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents();
+    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents() ||
+           database.IsFileWorkRequested();
 }
 
 void DatabaseRackModel::RunPendingWork() {
     const EditScope edit(*this);
     database.GetRealTimeControlDB()->GetRemoteControl().ProcessPending();
+    if (database.TakeFileWorkRequest())
+        for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+            c->RunFileWork();
     // Removed components are deleted once the chain built after their removal runs alone: every one of them left
     // the rack before the last build, so no chain holds them any more.
     if (!GetRegistry().HasDisposedComponents() || (rack != nullptr && !rack->WaitUntilSettled(0))) return;

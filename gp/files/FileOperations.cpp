@@ -300,6 +300,12 @@ FilePath GetTemporaryFolder() {
 FilePath MakeUniqueTempFileName(std::u16string_view prefix, std::u16string_view extension, const FileType* type) {
     const FilePath folder = GetTemporaryFolder();
     if (folder.IsEmpty()) return {};
+    return MakeUniqueFileName(folder, prefix, extension, type);
+}
+
+FilePath MakeUniqueFileName(const FilePath& folder, std::u16string_view prefix, std::u16string_view extension,
+                            const FileType* type) {
+    if (folder.IsEmpty()) return {};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);

@@ -61,5 +61,8 @@ void SetTemporaryFolder(const FilePath& folder);
 // " - 3" and so on appended while such a file exists. Empty when the temporary folder is not set up.
 [[nodiscard]] FilePath MakeUniqueTempFileName(std::u16string_view prefix, std::u16string_view extension,
                                               const FileType* type);
+// The same name in the given folder.
+[[nodiscard]] FilePath MakeUniqueFileName(const FilePath& folder, std::u16string_view prefix,
+                                          std::u16string_view extension, const FileType* type);
 
 } // namespace MV::GP

@@ -9,6 +9,7 @@
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "components/modulators/tools/Tools.h"
+#include "components/recorders/Recorders.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -34,6 +35,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterStages(*this);
     TAV::COMP::RegisterSplitParts(*this);
     TAV::COMP::RegisterHiddenTools(*this);
+    TAV::COMP::RegisterRecorders(*this);
     TAV::COMP::RegisterGlobalFx(*this);
 }
 

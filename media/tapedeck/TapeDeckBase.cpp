@@ -28,6 +28,10 @@ std::u16string Ascii(const char* text) {
 }
 } // namespace
 
+GP::FilePath TapeDeckHost::NewTakePath(std::u16string_view prefix) {
+    return GP::MakeUniqueTempFileName(prefix, u"wav", GP::GetStandardFileType(GP::StandardFileType::Wav));
+}
+
 std::unique_ptr<GP::IStorage> TapeDeckHost::CreateTakeStorage(const GP::FilePath& path) {
     auto storage = std::make_unique<TakeFileStorage>();
     if (!storage->Create(path)) return nullptr;
@@ -470,7 +474,8 @@ bool TapeDeckBase::StartRecording() {
     FinishTake();
 
     const GP::FilePath name =
-        GP::MakeUniqueTempFileName(kTakePrefix, u"wav", GP::GetStandardFileType(GP::StandardFileType::Wav));
+        host_ ? host_->NewTakePath(kTakePrefix)
+              : GP::MakeUniqueTempFileName(kTakePrefix, u"wav", GP::GetStandardFileType(GP::StandardFileType::Wav));
     std::unique_ptr<GP::IStorage> storage;
     if (!name.IsEmpty()) {
         if (host_) {

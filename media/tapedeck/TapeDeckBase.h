@@ -38,6 +38,9 @@ public:
     // The setting "TapeDeckLoadFolder".
     [[nodiscard]] virtual std::u16string ReadLoadFolder() = 0;
     virtual void WriteLoadFolder(std::u16string_view path) = 0;
+    // Where a new take goes: a file that does not exist yet, empty when there is no place for one. The default is
+    // the application's temporary folder.
+    [[nodiscard]] virtual GP::FilePath NewTakePath(std::u16string_view prefix);
     // A new take's storage on a file that does not exist yet; null when it cannot be made.
     [[nodiscard]] virtual std::unique_ptr<GP::IStorage> CreateTakeStorage(const GP::FilePath& path);
 
@@ -136,6 +139,8 @@ public:
     [[nodiscard]] GP::FilePath GetFilePath() const;
     [[nodiscard]] bool IsPlayerOpen() const { return player_ && player_->IsPathOpen(); }
     [[nodiscard]] bool IsRecording() const { return recordArmed_.load() && running_.load(); }
+    // The transport runs: playing, or recording while armed.
+    [[nodiscard]] bool IsRunning() const { return running_.load(); }
     // The file's length in frames of the engine's rate (stretched), or the frames recorded so far while armed.
     [[nodiscard]] std::int64_t GetLength() const;
     [[nodiscard]] PlayerChain& GetPlayer() { return *player_; }

@@ -132,6 +132,12 @@ public:
     [[nodiscard]] EngineControl* GetEngine() const { return engine.load(std::memory_order_acquire); }
     void SetEngine(EngineControl* e) { engine.store(e, std::memory_order_release); }
 
+    // Any thread, the audio thread too: a component has file work for the owner's pending-work thread, which then
+    // calls Component::RunFileWork on every component of the rack.
+    void RequestFileWork() { fileWork.store(true, std::memory_order_release); }
+    [[nodiscard]] bool IsFileWorkRequested() const { return fileWork.load(std::memory_order_acquire); }
+    [[nodiscard]] bool TakeFileWorkRequest() { return fileWork.exchange(false, std::memory_order_acq_rel); }
+
 private:
     std::unique_ptr<UIDatabase> ui;
     std::unique_ptr<SoundDatabase> sound;
@@ -143,6 +149,7 @@ private:
     int blockSize = kBlockSize;
     std::atomic<InputSource> inputSource{InputSource::Off};
     std::atomic<EngineControl*> engine{nullptr};
+    std::atomic<bool> fileWork{false};
 };
 
 // The base of every object that reaches the hub: a plain pointer back to it, set by the object that creates this

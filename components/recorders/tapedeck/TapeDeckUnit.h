@@ -1,0 +1,136 @@
+#pragma once
+// What the two tape decks' audio units share: the deck engine's host, the control and process callbacks, the
+// stored state (the deck's file before the common parameters, in the document and in the chunk) and the texts of
+// their parameters.
+
+#include "components/framework/ComponentAudio.h"
+#include "components/framework/ParameterTable.h"
+#include "components/recorders/tapedeck/RackTapeDeckHost.h"
+#include "components/recorders/tapedeck/TapeDeckAudioData.h"
+#include "gp/storage/ChunkBlock.h"
+#include "gp/xml/XmlDocument.h"
+
+namespace MV::TAV::COMP {
+
+inline constexpr std::int32_t kTapeDeckBlockVersion = 2;
+// The stamp of "Loop Starts Here" and "Loop Ends Here" on both decks.
+inline constexpr int kLoopHereStamp[5] = {5, 10, 8, 5, 7};
+
+// Texts: the deck's fader curve in dB; the position as time; the loop switch on the scale 1..10.
+void DeckVolumeText(float value, std::u16string& out, const Component* owner);
+void DeckPositionText(float value, std::u16string& out, const Component* owner);
+void DeckLoopText(float value, std::u16string& out, const Component* owner);
+
+// The parameters both decks have, in the deck engine's terms. The transport's switches and the position belong to
+// the moment, not to the sound: they are not stored, and a poll never writes them back.
+using DeckRow = ParameterRow<MEDIA::TapeDeckBase>;
+inline const DeckRow kDeckPlayRow = toggle(u"Play", u"pl", &MEDIA::TapeDeckBase::setPlay)
+                                        .Flags(ParameterFlag::kNoPollWrite | ParameterFlag::kHostFlag,
+                                               ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+inline const DeckRow kDeckStopRow =
+    toggle(u"Stop", u"st", &MEDIA::TapeDeckBase::setStop)
+        .Flags(ParameterFlag::kMomentary | ParameterFlag::kNoPollWrite | ParameterFlag::kHostFlag,
+               ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+inline const DeckRow kDeckRecordRow =
+    toggle(u"Record", u"rec", &MEDIA::TapeDeckBase::setRec)
+        .Flags(ParameterFlag::kHostFlag, ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+inline const DeckRow kDeckLoopRow = toggle(u"Loop", u"l", &MEDIA::TapeDeckBase::setLoop, DeckLoopText)
+                                        .Flags(ParameterFlag::kHostFlag, ParameterFlag::kDrawsRange);
+inline const DeckRow kDeckVolumeRow =
+    knob(u"Volume", u"pv", &MEDIA::TapeDeckBase::setVolume, DeckVolumeText).Default(0.84661f);
+inline const DeckRow kDeckRecordVolumeRow =
+    knob(u"Record Volume", u"rv", &MEDIA::TapeDeckBase::setRecordVolume, DeckVolumeText).Default(1.0f);
+inline const DeckRow kDeckPositionRow =
+    knob(u"Playback Position", u"pp", &MEDIA::TapeDeckBase::setPlayPosition, DeckPositionText)
+        .Default(0.0f)
+        .Flags(ParameterFlag::kNoPollWrite | ParameterFlag::kHostFlag,
+               ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+inline const DeckRow kDeckLimitingRow = lamp(u"Limiting", u"ll", &MEDIA::TapeDeckBase::displayLimitingLamp);
+inline const DeckRow kDeckLoopStartRow =
+    knob(u"Loop Start", u"ls", &MEDIA::TapeDeckBase::setLoopStart, DeckPositionText)
+        .Default(0.0f)
+        .Flags(ParameterFlag::kNoPollWrite | ParameterFlag::kHostFlag, ParameterFlag::kAutomatable);
+inline const DeckRow kDeckLoopEndRow =
+    knob(u"Loop End", u"le", &MEDIA::TapeDeckBase::setLoopEnd, DeckPositionText)
+        .Default(1.0f)
+        .Flags(ParameterFlag::kNoPollWrite | ParameterFlag::kHostFlag, ParameterFlag::kAutomatable);
+inline constexpr std::uint32_t kLoopHereFlags =
+    ParameterFlag::kHostFlag | ParameterFlag::kAutomatable | ParameterFlag::kTwoState | ParameterFlag::kMomentary;
+inline const DeckRow kDeckLoopStartsHereRow =
+    toggle(u"Loop Starts Here", u"lsh", &MEDIA::TapeDeckBase::setLoopStartHere)
+        .Flags(kLoopHereFlags, ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+inline const DeckRow kDeckLoopEndsHereRow =
+    toggle(u"Loop Ends Here", u"leh", &MEDIA::TapeDeckBase::setLoopEndHere)
+        .Flags(kLoopHereFlags, ParameterFlag::kDrawsRange | ParameterFlag::kStored);
+
+// Gives "Loop Starts Here" and "Loop Ends Here" their stamp.
+void StampLoopHere(ComponentAudioBase& unit);
+
+// The deck engine of a tape deck's unit, or null.
+[[nodiscard]] const MEDIA::TapeDeckBase* FindDeck(const Component* owner);
+
+template <class D, const auto& Rows>
+class TapeDeckUnit : public ComponentAudio<D> {
+public:
+    explicit TapeDeckUnit(const char16_t* stateElement)
+        : element(stateElement) {
+        this->data.SetHost(&host);
+    }
+
+    void CreateParameters() override {
+        ComponentAudioBase::CreateParameters();
+        adaptors.CreateAll(*this);
+    }
+    void SetDefaults() override { adaptors.SetDefaults(*this); }
+
+    ComponentAudioBase::ProcessFunction GetProcessFunction() const override { return &ProcessDeck; }
+
+    void Save(GP::XmlNode& component) const override {
+        GP::XmlNode node;
+        if (!component.AppendElement(element, nullptr, &node)) return;
+        this->data.WriteState(node);
+        ComponentAudioBase::Save(node);
+    }
+    // The file first: loading resets the first deck's tempo and pitch, which the parameters then restore.
+    void Load(const GP::XmlNode& component) override {
+        GP::XmlNode node;
+        if (!GP::FindKeyedChild(component, element, node)) return;
+        this->data.ReadState(node);
+        ComponentAudioBase::Load(node);
+    }
+    void WriteChunk(GP::Stream& stream) const override {
+        ComponentAudioBase::WriteChunk(stream);
+        GP::ChunkBlockWrite block(stream, kTapeDeckBlockVersion);
+        (void)this->data.WriteChunk(stream);
+        block.Close();
+    }
+    // Nothing changes unless both the parameters and the deck's block are sound.
+    bool ReadChunk(GP::Stream& stream) override {
+        ComponentAudioBase::StagedValues staged;
+        if (!this->ParseChunk(stream, staged)) return false;
+        GP::ChunkBlockRead block(stream);
+        if (!this->data.ReadChunk(stream)) return false;
+        block.Close();
+        this->ApplyStaged(staged);
+        return true;
+    }
+
+    // The pending-work thread.
+    void RunFileWork() { this->data.RunFileWork(); }
+
+protected:
+    RackTapeDeckHost host{*this};
+
+private:
+    // Also while the deck is off: the first deck then empties its bus.
+    static void ProcessDeck(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                            const AudioBufferSet&) {
+        if (channels < 2) return;
+        static_cast<TapeDeckUnit&>(unit).data.ProcessRack(io, frames);
+    }
+
+    const char16_t* element;
+    ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> adaptors{Rows};
+};
+
+} // namespace MV::TAV::COMP
