@@ -6,6 +6,7 @@
 
 #include "uia/clipboard/Clipboard.h"
 #include "uia/keys/KeyCodes.h"
+#include "uia/picture/Picture.h"
 
 #include "gp/system/FatalError.h"
 
@@ -22,10 +23,69 @@ constexpr std::uint32_t Return = UIA::Key::Enter;
 constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
 } // namespace Key
 
+bool gDragOutDefault = true;
+
 } // namespace
 
-TextEditControl::TextEditControl() {
+void TextEditControl::SetDragOutDefault(bool on) {
+    gDragOutDefault = on;
+}
+
+bool TextEditControl::GetDragOutDefault() {
+    return gDragOutDefault;
+}
+
+TextEditControl::TextEditControl()
+    : dragOut_(gDragOutDefault) {
     SetFocusable(true);
+    SetMinimumHoldTime(kDragHoldMilliseconds);
+}
+
+bool TextEditControl::CanStartDrag(const UIA::MouseEventData& record) {
+    if (password_ || readOnly_ || state_ != EditState::Editing || !line_.HasSelection()) return false;
+    bool atEnd = false;
+    const std::int32_t at = CaretFromPoint({record.x, record.y}, atEnd);
+    return at >= line_.SelectionStart() && at < line_.SelectionStop();
+}
+
+void TextEditControl::DragOut() {
+    std::u16string text = line_.SelectedText();
+    text.erase(std::remove(text.begin(), text.end(), u'\n'), text.end());
+    UIA::TextClipBoardFormat format(text);
+    const Font* font = item_.GetFont();
+    UIA::Picture picture;
+    const std::int32_t width =
+        std::max(font ? font->MeasureText(text) : static_cast<std::int32_t>(text.size()) * kFontlessCell, 1);
+    UIA::DragImage image;
+    if (picture.SetSize(width, LineHeight())) {
+        picture.Clear(0);
+        if (font) font->DrawText(picture, 0, 0, width, LineHeight(), text);
+        image = {&picture, width / 2, LineHeight() / 2};
+    }
+    (void)UIA::DragDropManager::StartDrag(format, UIA::DropEffect::Copy, image.picture ? &image : nullptr);
+}
+
+bool TextEditControl::HandleDrop(std::uint32_t code, void* data) {
+    auto* record = static_cast<UIA::DragDropRequestEventData*>(data);
+    if (readOnly_ || record == nullptr || !record->HasData(UIA::TextClipBoardFormat::GetFormatId())) return false;
+    if (code == UIA::Event::DragOver) {
+        (void)record->AcceptEffect(this, UIA::DropEffect::Copy);
+        return true;
+    }
+    UIA::TextClipBoardFormat clip;
+    if (!record->GetData(clip)) return false;
+    GP::Point point = record->point;
+    WindowPointToForm(point);
+    bool atEnd = false;
+    line_.SetText(item_.GetText());
+    line_.ClearSelection();
+    std::u16string text = line_.GetText();
+    const std::int32_t after = InsertText(text, clip.text, CaretFromPoint(point, atEnd));
+    line_.SetText(std::move(text));
+    line_.SetCaret(after);
+    (void)item_.SetText(line_.GetText());
+    Invalidate();
+    return true;
 }
 
 TextEditControl::~TextEditControl() {
@@ -386,6 +446,15 @@ void TextEditControl::HandleTyping(std::u16string text) {
 
 bool TextEditControl::HandleMouse(std::uint32_t code, void* data) {
     if (readOnly_) return false;
+    if (dragOut_) {
+        const UIA::DropSource::Result drag = TrackDragStart(code, data);
+        if (drag == UIA::DropSource::StartNow) {
+            DragOut();
+            return true;
+        }
+        // A press on the selection waits to see whether it becomes a drag; the selection stays meanwhile.
+        if (drag == UIA::DropSource::Wait) return true;
+    }
     auto* mouse = static_cast<UIA::MouseEventData*>(data);
     bool atEnd = false;
     const auto caretHere = [&] { return CaretFromPoint({mouse->x, mouse->y}, atEnd); };
@@ -488,6 +557,9 @@ bool TextEditControl::HandleEvent(std::uint32_t code, void* data) {
         return HandleMouse(code, data);
     case UIA::Event::KeyDown:
         return HandleKey(*static_cast<const UIA::KeyEventData*>(data), data);
+    case UIA::Event::DragOver:
+    case UIA::Event::Drop:
+        return HandleDrop(code, data);
     case UIA::Event::Character:
         if (state_ == EditState::Idle || readOnly_) return false;
         HandleTyping(*static_cast<const UIA::TextInputEventData*>(data));

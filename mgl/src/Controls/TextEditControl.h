@@ -12,6 +12,7 @@
 #include "mgl/src/Detail/LineEdit.h"
 #include "mgl/src/Detail/TextPanelItem.h"
 
+#include "uia/dragdrop/DragDrop.h"
 #include "uia/events/Events.h"
 
 #include <optional>
@@ -26,7 +27,7 @@ struct TextEditEventData {
     const char16_t* text = nullptr;
 };
 
-class TextEditControl : public ScrollablePaneControl {
+class TextEditControl : public ScrollablePaneControl, public UIA::DropSource {
 public:
     static constexpr std::int32_t kNewestVersion = 6;
     static constexpr std::int32_t kBlinkTimer = 0;
@@ -37,8 +38,19 @@ public:
 
     enum class EditState : std::int32_t { Idle = 0, Editing = 1, Selecting = 2 };
 
+    // A press must be held this long before a move drags the selection out.
+    static constexpr std::uint32_t kDragHoldMilliseconds = 200;
+
     TextEditControl();
     ~TextEditControl() override;
+
+    // Whether new text edits let their selected text be dragged out; true until the application says otherwise.
+    static void SetDragOutDefault(bool on);
+    [[nodiscard]] static bool GetDragOutDefault();
+    void SetDragOut(bool on) { dragOut_ = on; }
+    [[nodiscard]] bool IsDragOut() const { return dragOut_; }
+    // A point (form coordinates) may start a drag when it lies on the selected text of an edit in progress.
+    bool CanStartDrag(const UIA::MouseEventData& record) override;
 
     bool HandleEvent(std::uint32_t code, void* data) override;
     void SetEnabled(bool enabled) override;
@@ -108,6 +120,8 @@ private:
     void TextReplaced(std::u16string_view text);
     void Cancel(void* data);
     bool HandleMouse(std::uint32_t code, void* data);
+    bool HandleDrop(std::uint32_t code, void* data);
+    void DragOut();
     bool HandleKey(const UIA::KeyEventData& key, void* data);
     void HandleTyping(std::u16string text);
     bool Copy() const;
@@ -126,6 +140,7 @@ private:
     bool readOnly_ = false;
     bool multiLine_ = false;
     bool password_ = false;
+    bool dragOut_ = true;
     bool showDisabledFrame_ = false;
     std::u16string savedText_;
     EditState state_ = EditState::Idle;

@@ -2,6 +2,9 @@
 
 #include "mgl/src/Controls/TextEditControl.h"
 
+#include "uia/clipboard/ClipBoardFormat.h"
+#include "uia/dragdrop/DragDrop.h"
+
 #include "uia/keys/KeyCodes.h"
 
 namespace MV::MGL::TEST {
@@ -131,6 +134,29 @@ TEST_F(TextEditTest, CutWithoutAClipboardAndCutOfAPasswordDeleteNothing) {
         EXPECT_EQ(t->GetText(), before);
         t->EndEditNow();
     }
+}
+
+TEST_F(TextEditTest, DroppedTextGoesInAtTheDropPointUnlessReadOnly) {
+    Bytes b = TextEdit(1, "abcd", {20, 20, 120, 36});
+    b.append(TextEdit(2, "fixed", {20, 50, 120, 66}, false, true));
+    Load(b, 2);
+    UIA::TextClipBoardFormat offered(u"XY");
+    UIA::BlockDataSource source;
+    ASSERT_TRUE(source.AddFormat(offered));
+    const auto drop = [&](GP::Point at) {
+        UIA::DragDropRequestEventData record;
+        record.point = at;
+        record.data = UIA::DataObjectRef(&source);
+        record.allowedEffects = UIA::DropEffect::Copy;
+        manager.ProcessEvent(UIA::Event::DragOver, &record);
+        if (record.acceptingTarget != nullptr) record.acceptingTarget->ProcessEvent(UIA::Event::Drop, &record);
+        return record.effect;
+    };
+    // Between "ab" and "cd".
+    EXPECT_EQ(drop({20 + 2 * kGlyph, 25}), UIA::DropEffect::Copy);
+    EXPECT_EQ(Get<TextEditControl>(1)->GetText(), u"abXYcd");
+    EXPECT_EQ(drop({30, 55}), UIA::DropEffect::None);
+    EXPECT_EQ(Get<TextEditControl>(2)->GetText(), u"fixed");
 }
 
 TEST_F(TextEditTest, PasswordIsDrawnAsStars) {
