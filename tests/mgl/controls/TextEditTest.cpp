@@ -222,8 +222,9 @@ TEST_F(TextEditTest, MultiLineReturnInsertsAFeedAndCtrlReturnCommits) {
     ASSERT_TRUE(t->BeginEditAt({30, 25}));
     EXPECT_TRUE(Key(UIA::Key::End));
     EXPECT_FALSE(Key(UIA::Key::Enter));
-    Type(u"\r");
-    Type(u"two");
+    // One character at a time, as keys arrive: each goes after the one before, the first after the new feed.
+    for (const char16_t* typed : {u"\r", u"t", u"w", u"o"})
+        Type(typed);
     EXPECT_EQ(t->GetText(), u"one\ntwo");
     EXPECT_EQ(t->LineCount(), 2);
     // Up keeps the pixel offset: from the end of "two" to the end of "one".
