@@ -540,8 +540,13 @@ bool TextEditControl::HandleMouse(std::uint32_t code, void* data) {
 bool TextEditControl::HandleEvent(std::uint32_t code, void* data) {
     if (code == MglEvent::CaptureLost) {
         (void)Control::ReleaseCapture();
-        // A selection whose capture went away keeps the edit open without the mouse.
-        if (state_ == EditState::Selecting) state_ = EditState::Editing;
+        // A selection whose capture went away ends as on a release: the edit is open and has the keyboard, so
+        // that a key or the loss of focus closes it.
+        if (state_ == EditState::Selecting) {
+            state_ = EditState::Editing;
+            GrabKeyboard();
+            if (GetGestureDepth() == 0) BeginGesture(static_cast<std::int32_t>(MglEvent::CaptureLost), data);
+        }
         return true;
     }
     if (multiLine_ ? ScrollablePaneControl::HandleEvent(code, data) : Control::HandleEvent(code, data)) return true;

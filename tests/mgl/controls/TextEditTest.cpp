@@ -101,6 +101,18 @@ TEST_F(TextEditTest, ClickPlacesTheCaretDragSelectsAndDoubleClickSelectsAll) {
     EXPECT_EQ(t->GetLine().SelectedText(), u"abXf") << "the release after a double click moves nothing";
 }
 
+TEST_F(TextEditTest, ALostCaptureLeavesAnEditThatKeysStillClose) {
+    TextEditControl* t = Make("abc");
+    ASSERT_NE(t, nullptr);
+    Press(22, 25);
+    ASSERT_EQ(t->GetEditState(), TextEditControl::EditState::Selecting);
+    t->ProcessEvent(MglEvent::CaptureLost, nullptr);
+    EXPECT_EQ(t->GetEditState(), TextEditControl::EditState::Editing);
+    EXPECT_TRUE(Key(UIA::Key::Tab));
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_EQ(t->GetEditState(), TextEditControl::EditState::Idle);
+}
+
 TEST_F(TextEditTest, KeysMoveDeleteAndSelect) {
     TextEditControl* t = Make("guitar");
     ASSERT_NE(t, nullptr);
