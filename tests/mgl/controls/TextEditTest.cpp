@@ -39,6 +39,10 @@ struct EditLog : ControlListener {
 };
 
 struct TextEditTest : WidgetFixture {
+    // An edit still open when the form goes is committed to its listeners; the log goes first.
+    ~TextEditTest() override {
+        if (auto* t = Get<TextEditControl>(1)) t->RemoveListener(&log);
+    }
     TextEditControl* Make(std::string_view text, bool multiLine = false, bool readOnly = false, bool password = false,
                           GP::Rect bounds = {20, 20, 120, 36}) {
         Load(TextEdit(1, text, bounds, multiLine, readOnly, password), 1);
