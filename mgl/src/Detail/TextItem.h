@@ -56,6 +56,7 @@ public:
     // Stores the marker and turns eliding on.
     void SetElisionMarker(std::u16string_view marker);
     void SetElide(bool on) { elide_ = on; }
+    [[nodiscard]] bool IsEliding() const { return elide_; }
     void SetElisionMode(ElisionMode mode) { mode_ = mode; }
     bool SetFontId(std::int32_t id);
     [[nodiscard]] std::int32_t GetFontId() const { return font_.id; }

@@ -8,6 +8,7 @@
 #include "mgl/src/Controls/ShadeAreaControl.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
@@ -50,6 +51,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"SubForm", &MakeControl<SubFormControl>},
     {"Switch", &MakeControl<SwitchControl>},
     {"switch.dll", &MakeControl<SwitchControl>},
+    {"TextEdit", &MakeControl<TextEditControl>},
     {"ValueEdit", &MakeControl<ValueEditControl>},
 };
 

@@ -40,16 +40,19 @@ Bytes EveryControl() {
     b.u32(1).u32(1).u32(0xFF101010).u32(1).u32(0);
     b.append(Frame(8, "LevelMonitor", {100, 50, 110, 90})).i32(3).i32(1).i32(0).u32(255).u32(2);
     b.append(Frame(9, "ShadeArea", {0, 90, 200, 120})).i32(1).u32(0x80000000);
+    // Text insets of 2: read into the pane's margins, they must come back as stored.
+    b.append(Frame(10, "TextEdit", {120, 90, 180, 110}, false));
+    b.i32(6).append(TextPanel(1, 0xFF202020, 0, 1, "Lead", 1, 2)).u8(1).u8(0).u8(0).u8(1).u8(1);
     return b;
 }
 
 TEST_F(WidgetFixture, EveryControlRecordSurvivesWriteReadWrite) {
     const Bytes stored = EveryControl();
-    Load(stored, 9);
-    ASSERT_EQ(form.GetControls().size(), 9u);
+    Load(stored, 10);
+    ASSERT_EQ(form.GetControls().size(), 10u);
     const auto first = Written(form);
     // The form as stored: its header and the same control records, the label first (layer 0).
-    Bytes whole = FormHeader(kFormColour, kFormWidth, kFormHeight, 9);
+    Bytes whole = FormHeader(kFormColour, kFormWidth, kFormHeight, 10);
     whole.append(stored);
     EXPECT_EQ(first, whole.data);
 
