@@ -51,8 +51,8 @@ public:
     void ReleaseFromChain() override {
         if (!close) unit.ReleaseFromChain();
     }
-    void OnTransport(const DSP::TransportInfo& transport) override {
-        if (!close) unit.OnTransport(transport);
+    [[nodiscard]] DSP::TimeInfoListener* GetTimeInfoListener() const override {
+        return close ? nullptr : unit.GetTimeInfoListener();
     }
     void EnterBypass() override {
         if (!close) unit.EnterBypass();

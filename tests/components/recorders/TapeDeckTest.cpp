@@ -184,6 +184,8 @@ protected:
 
 TEST_F(TapeDeckTest, TheFirstDeckRecordsEveryFrameOfTheInput) {
     constexpr int kType = kTapeDeck1Type.typeId;
+    // The input stage's gate shapes a quiet signal on its way to the deck; the deck alone is under test here.
+    Parameter(DB::Rack::kAudioInType, u"Gate On/Off").SetValueBool(false);
     Parameter(kType, u"Record").SetValueBool(true);
     Silence(kBlock);
     RunPendingWork(); // the take is opened away from the audio thread
