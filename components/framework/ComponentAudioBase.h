@@ -112,10 +112,11 @@ public:
     // False, with every parameter unchanged, when the chunk is damaged. Throws GP::ChunkBlockError for a block
     // that cannot be right.
     [[nodiscard]] virtual bool ReadChunk(GP::Stream& stream);
-    // ReadChunk in two steps: everything is read first, and set only once the whole chunk proved sound.
+    // ReadChunk in two steps: everything is read first, and set only once the whole chunk proved sound. A unit
+    // that stores more than its parameters reads its own blocks after them and keeps them until ApplyStaged.
     using StagedValues = std::vector<std::pair<ParameterBase*, StagedParameter>>;
-    [[nodiscard]] bool ParseChunk(GP::Stream& stream, StagedValues& out);
-    void ApplyStaged(const StagedValues& staged);
+    [[nodiscard]] virtual bool ParseChunk(GP::Stream& stream, StagedValues& out);
+    virtual void ApplyStaged(const StagedValues& staged);
     virtual void WriteChunk(GP::Stream& stream) const;
 
     [[nodiscard]] virtual ProcessFunction GetProcessFunction() const = 0;

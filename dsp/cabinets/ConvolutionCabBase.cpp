@@ -1,5 +1,6 @@
 #include "dsp/cabinets/ConvolutionCabBase.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -280,6 +281,40 @@ void ConvolutionCabBase::RunPair(Pair& pair, const float* inLeft, const float* i
     }
 }
 
+namespace {
+
+void Scale(float* left, float* right, int frames, float gain) {
+    const Float4 g(gain);
+    int f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        (Float4::LoadUnaligned(left + f) * g).StoreUnaligned(left + f);
+        (Float4::LoadUnaligned(right + f) * g).StoreUnaligned(right + f);
+    }
+    for (; f < frames; ++f) {
+        left[f] *= gain;
+        right[f] *= gain;
+    }
+}
+
+} // namespace
+
+void ConvolutionCabBase::TrackPeaks(const float* left, const float* right, int frames) {
+    Float4 l(peakLeft), r(peakRight);
+    int f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        l = Max(l, Abs(Float4::LoadUnaligned(left + f)));
+        r = Max(r, Abs(Float4::LoadUnaligned(right + f)));
+    }
+    float pl = std::max(std::max(l.Get<0>(), l.Get<1>()), std::max(l.Get<2>(), l.Get<3>()));
+    float pr = std::max(std::max(r.Get<0>(), r.Get<1>()), std::max(r.Get<2>(), r.Get<3>()));
+    for (; f < frames; ++f) {
+        pl = std::max(pl, std::fabs(left[f]));
+        pr = std::max(pr, std::fabs(right[f]));
+    }
+    peakLeft = pl;
+    peakRight = pr;
+}
+
 void ConvolutionCabBase::Process(const float* const* in, float* const* out, int frames) {
     if (scratchFrames == 0) {
         std::copy_n(in[0], std::max(frames, 0), out[0]);
@@ -327,22 +362,20 @@ void ConvolutionCabBase::Process(const float* const* in, float* const* out, int 
         float* const outs[2] = {left, right};
         tone.Process(outs, outs, n);
         const float gainStart = outputGain.Current(0);
-        for (int f = 0; f < n; ++f) {
-            outputGain.Advance();
-            const float g = outputGain.current[0].First();
-            left[f] *= g;
-            right[f] *= g;
+        if (outputGain.running) {
+            for (int f = 0; f < n; ++f) {
+                outputGain.Advance();
+                const float g = outputGain.current[0].First();
+                left[f] *= g;
+                right[f] *= g;
+            }
+        } else { // a steady volume: the step is 0
+            Scale(left, right, n, gainStart);
         }
         const float gainEnd = outputGain.Current(0);
         air.Process(outs, outs, n);
 
-        float pl = peakLeft, pr = peakRight;
-        for (int f = 0; f < n; ++f) {
-            pl = std::max(pl, std::fabs(left[f]));
-            pr = std::max(pr, std::fabs(right[f]));
-        }
-        peakLeft = pl;
-        peakRight = pr;
+        TrackPeaks(left, right, n);
         if (learning) Learn(left, right, n, gainStart, gainEnd);
 
         if (switchMix) {

@@ -122,6 +122,7 @@ private:
     };
     void RunPair(Pair& pair, const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames);
     void Learn(float* left, float* right, int frames, float gainStart, float gainEnd);
+    void TrackPeaks(const float* left, const float* right, int frames);
     float VolumeGain(float x) const { return DbGain(minimumDb + (maximumDb - minimumDb) * x); }
     void SetOutputGain(float gain);
     void FinishHandOver();

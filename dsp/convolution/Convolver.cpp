@@ -8,9 +8,10 @@ namespace MV::DSP {
 
 // One uniformly partitioned stage. Its spectra are those of 2N real samples, packed as N complex bins with the
 // Nyquist value in the imaginary part of bin 0; a real transform of 2N points is a complex one of N points on the
-// even and odd samples (z = x[2n] + i x[2n+1]) with a split step. Forward passes decimate in frequency (natural
-// order in, bit-reversed out); inverse passes decimate in time (bit-reversed in, natural out), so no permutation
-// pass is needed.
+// even and odd samples (z = x[2n] + i x[2n+1]) with a split step. The window is loaded in bit-reversed order and
+// the forward passes decimate in time, so the spectra come out in natural order; the inverse passes decimate in
+// frequency and leave bit-reversed order, which the output step reads back. Splitting, multiplying and unsplitting
+// therefore run on whole vectors of neighbouring bins, and the only permutation is in the two scalar copy loops.
 struct Convolver::Stage {
     enum Phase : int { kLoad, kForward, kSplit, kMultiply, kUnsplit, kInverse, kOutput, kPhaseCount };
 
@@ -21,8 +22,11 @@ struct Convolver::Stage {
     std::vector<float> splitCos, splitSin; // e^(-i pi k / N), k = 0 .. N
     std::vector<int> reversed;
     std::vector<float> workRe, workIm;
-    std::vector<float> impulseRe, impulseIm; // M partitions of N bins
-    std::vector<float> historyRe, historyIm; // the frequency-domain delay line, M slots
+    // The partitions' spectra and the frequency-domain delay line of M slots, both grouped by four bins: the M
+    // partitions (or slots) of bins 4q .. 4q + 3 lie together at 4 M q, so the products of one group of bins read
+    // two short runs of memory.
+    std::vector<float> impulseRe, impulseIm;
+    std::vector<float> historyRe, historyIm;
     std::vector<float> sumRe, sumIm;
     int newest = 0;
 
@@ -32,22 +36,25 @@ struct Convolver::Stage {
     int unit = 0;
     int unitsPerSample = 0;
     int phaseUnits[kPhaseCount] = {};
+    int phaseCost[kPhaseCount] = {}; // the work of one unit, in four-lane butterflies
 
     void Build(int size, int count, int firstTap);
     void Clear();
     void StartJob(std::int64_t now);
-    // Runs up to `budget` units of the job; returns the units left unused.
-    int Advance(int budget, const float* inputRing, float* outputRing, int ringMask);
-    void Transform(const float* samples, int count, float* re, float* im); // forward, for loading partitions
+    // Runs about `budget` butterflies' worth of the job.
+    void Advance(int budget, const float* inputRing, float* outputRing, int ringMask);
+    void LoadPartition(const float* samples, int count, int partition);
 
     void LoadWindow(int from, int to, const float* ring, int mask);
     void ForwardUnits(int from, int to);
-    void SplitUnits(int from, int to, float* re, float* im);
+    // Writes bins 4q .. 4q + 3 at re + q * quadStride.
+    void SplitUnits(int from, int to, float* re, float* im, int quadStride);
     void MultiplyUnits(int from, int to);
     void UnsplitUnits(int from, int to);
     void InverseUnits(int from, int to);
-    void Butterflies(int h, int first, int last, bool inverse);
-    void FourPointGroups(int first, int last, bool inverse);
+    template <bool kForwardDirection>
+    void Butterflies(int h, int first, int last);
+    void FirstTwoPasses(int first, int last);
     void OutputUnits(int from, int to, float* ring, int mask);
 };
 
@@ -57,6 +64,13 @@ int Log2(int n) {
     while ((1 << p) < n)
         ++p;
     return p;
+}
+
+// The four neighbours of bin k = 4q .. 4q + 3 on the other side of the spectrum, N - k, in the order of k; for q = 0
+// the first lane (bin N, that is bin 0) is the caller's to replace.
+[[gnu::always_inline]] inline Float4 Mirrored(const float* v, int N, int k) {
+    if (k == 0) return Float4(v[0], v[N - 1], v[N - 2], v[N - 3]);
+    return Float4::LoadUnaligned(v + N - k - 3).Shuffle<3, 2, 1, 0>();
 }
 } // namespace
 
@@ -79,8 +93,8 @@ void Convolver::Stage::Build(int size, int count, int firstTap) {
         }
         base += (h + 3) & ~3;
     }
-    splitCos.resize(static_cast<std::size_t>(N) + 1);
-    splitSin.resize(static_cast<std::size_t>(N) + 1);
+    splitCos.resize(static_cast<std::size_t>(N) + 4);
+    splitSin.resize(static_cast<std::size_t>(N) + 4);
     for (int k = 0; k <= N; ++k) {
         splitCos[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(std::numbers::pi * k / N));
         splitSin[static_cast<std::size_t>(k)] = static_cast<float>(-std::sin(std::numbers::pi * k / N));
@@ -102,16 +116,22 @@ void Convolver::Stage::Build(int size, int count, int firstTap) {
     sumRe.assign(n, 0.0f);
     sumIm.assign(n, 0.0f);
 
+    // A unit is four butterflies of a pass, four bins of the split, the products or the unsplit, or a group of four
+    // positions of the window or the output with the two passes run beside it.
     phaseUnits[kLoad] = N / 4;
-    phaseUnits[kForward] = passes * N / 8;
-    phaseUnits[kSplit] = N / 2 + 1;
-    phaseUnits[kMultiply] = M * N / 4;
-    phaseUnits[kUnsplit] = N / 2 + 1;
-    phaseUnits[kInverse] = passes * N / 8;
-    phaseUnits[kOutput] = N / 8;
+    phaseUnits[kForward] = (passes - 2) * N / 8;
+    phaseUnits[kSplit] = N / 4;
+    phaseUnits[kMultiply] = N / 4;
+    phaseUnits[kUnsplit] = N / 4;
+    phaseUnits[kInverse] = (passes - 2) * N / 8;
+    phaseUnits[kOutput] = N / 4;
+    for (int& cost : phaseCost)
+        cost = 1;
+    phaseCost[kLoad] = phaseCost[kSplit] = phaseCost[kUnsplit] = 2;
+    phaseCost[kMultiply] = M;
     int total = 0;
-    for (int units : phaseUnits)
-        total += units;
+    for (int p = 0; p < kPhaseCount; ++p)
+        total += phaseUnits[p] * phaseCost[p];
     unitsPerSample = (total + N - 1) / N;
 }
 
@@ -134,9 +154,12 @@ void Convolver::Stage::StartJob(std::int64_t now) {
     unit = 0;
 }
 
-int Convolver::Stage::Advance(int budget, const float* inputRing, float* outputRing, int ringMask) {
+// The budget over a period is at least the job's work, and a phase overrun only runs ahead: every job ends within
+// its period.
+void Convolver::Stage::Advance(int budget, const float* inputRing, float* outputRing, int ringMask) {
     while (budget > 0 && phase < kPhaseCount) {
-        const int to = std::min(phaseUnits[phase], unit + budget);
+        const int cost = phaseCost[phase];
+        const int to = std::min(phaseUnits[phase], unit + (budget + cost - 1) / cost);
         switch (phase) {
         case kLoad:
             LoadWindow(unit, to, inputRing, ringMask);
@@ -145,8 +168,7 @@ int Convolver::Stage::Advance(int budget, const float* inputRing, float* outputR
             ForwardUnits(unit, to);
             break;
         case kSplit:
-            SplitUnits(unit, to, historyRe.data() + static_cast<std::size_t>(newest) * N,
-                       historyIm.data() + static_cast<std::size_t>(newest) * N);
+            SplitUnits(unit, to, historyRe.data() + 4 * newest, historyIm.data() + 4 * newest, 4 * M);
             break;
         case kMultiply:
             MultiplyUnits(unit, to);
@@ -161,261 +183,226 @@ int Convolver::Stage::Advance(int budget, const float* inputRing, float* outputR
             OutputUnits(unit, to, outputRing, ringMask);
             break;
         }
-        budget -= to - unit;
+        budget -= (to - unit) * cost;
         unit = to;
         if (unit == phaseUnits[phase]) {
             ++phase;
             unit = 0;
         }
     }
-    return budget;
 }
 
-// The window of the last 2N input samples, even samples to the real parts and odd ones to the imaginary parts.
+// The window of the last 2N input samples, even samples to the real parts and odd ones to the imaginary parts, at
+// the bit-reversed positions the forward passes start from. Unit g loads positions 4g .. 4g + 3 and runs them
+// through the first two passes at once.
 void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask) {
     const std::int64_t first = jobStart - 2 * static_cast<std::int64_t>(N);
-    for (int n = 4 * from; n < 4 * to; ++n) {
-        workRe[static_cast<std::size_t>(n)] = ring[(first + 2 * n) & mask];
-        workIm[static_cast<std::size_t>(n)] = ring[(first + 2 * n + 1) & mask];
+    float* re = workRe.data();
+    float* im = workIm.data();
+    const int* r = reversed.data();
+    for (int p = 4 * from; p < 4 * to; ++p) {
+        re[p] = ring[(first + 2 * r[p]) & mask];
+        im[p] = ring[(first + 2 * r[p] + 1) & mask];
     }
+    FirstTwoPasses(from, to);
 }
 
-// Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1).
+// Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
+// half-size is 1 << p.
 void Convolver::Stage::ForwardUnits(int from, int to) {
     const int perPass = N / 8;
-    const int fused = (passes - 2) * perPass; // the last two passes run together, a 4-point transform per unit
     while (from < to) {
-        if (from >= fused) {
-            FourPointGroups(from - fused, to - fused, false);
-            return;
-        }
-        const int pass = from / perPass;
+        const int pass = 2 + from / perPass;
         const int first = from % perPass;
-        const int last = std::min(perPass, first + (std::min(to, fused) - from));
-        Butterflies(N >> (pass + 1), 4 * first, 4 * last, false);
+        const int last = std::min(perPass, first + (to - from));
+        Butterflies<true>(1 << pass, 4 * first, 4 * last);
         from += last - first;
     }
 }
 
-// Groups [first, last) of four values through the two passes of half-size 2 and 1: forward (decimation in
-// frequency, output in bit-reversed order) or inverse (decimation in time, from bit-reversed order).
-void Convolver::Stage::FourPointGroups(int first, int last, bool inverse) {
+// Groups [first, last) of four values, in bit-reversed order, through the forward passes of half-size 1 and 2.
+void Convolver::Stage::FirstTwoPasses(int first, int last) {
     float* re = workRe.data();
     float* im = workIm.data();
     for (int g = first; g < last; ++g) {
         float* r = re + 4 * g;
         float* i = im + 4 * g;
-        if (!inverse) {
-            const float a0r = r[0] + r[2], a0i = i[0] + i[2];
-            const float a2r = r[0] - r[2], a2i = i[0] - i[2];
-            const float a1r = r[1] + r[3], a1i = i[1] + i[3];
-            const float a3r = i[1] - i[3], a3i = r[3] - r[1]; // (x1 - x3) times -i
-            r[0] = a0r + a1r, i[0] = a0i + a1i;
-            r[1] = a0r - a1r, i[1] = a0i - a1i;
-            r[2] = a2r + a3r, i[2] = a2i + a3i;
-            r[3] = a2r - a3r, i[3] = a2i - a3i;
-        } else {
-            const float a0r = r[0] + r[1], a0i = i[0] + i[1];
-            const float a1r = r[0] - r[1], a1i = i[0] - i[1];
-            const float a2r = r[2] + r[3], a2i = i[2] + i[3];
-            const float t1r = i[3] - i[2], t1i = r[2] - r[3]; // (x2 - x3) times i
-            r[0] = a0r + a2r, i[0] = a0i + a2i;
-            r[2] = a0r - a2r, i[2] = a0i - a2i;
-            r[1] = a1r + t1r, i[1] = a1i + t1i;
-            r[3] = a1r - t1r, i[3] = a1i - t1i;
-        }
+        const float a0r = r[0] + r[1], a0i = i[0] + i[1];
+        const float a1r = r[0] - r[1], a1i = i[0] - i[1];
+        const float a2r = r[2] + r[3], a2i = i[2] + i[3];
+        const float tr = i[2] - i[3], ti = r[3] - r[2]; // (x2 - x3) times -i
+        r[0] = a0r + a2r, i[0] = a0i + a2i;
+        r[2] = a0r - a2r, i[2] = a0i - a2i;
+        r[1] = a1r + tr, i[1] = a1i + ti;
+        r[3] = a1r - tr, i[3] = a1i - ti;
     }
 }
 
-// Butterflies [first, last) of the pass with half-size h: decimation in frequency forward, in time inverse (with
-// conjugate twiddles). Butterfly i is pair (j, j + h) with k = i mod h and j = (i / h) 2h + k.
-void Convolver::Stage::Butterflies(int h, int first, int last, bool inverse) {
+// Butterflies [first, last) of the pass with half-size h >= 4: forward by decimation in time (the twiddle on the
+// second input), inverse by decimation in frequency with the conjugate twiddle (on the difference). Butterfly i is
+// pair (j, j + h) with k = i mod h and j = (i / h) 2h + k.
+template <bool kForwardDirection>
+void Convolver::Stage::Butterflies(int h, int first, int last) {
     float* re = workRe.data();
     float* im = workIm.data();
     const float* wc = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(h)];
     const float* ws = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(h)];
-    if (h >= 4) {
-        for (int i = first; i < last; i += 4) {
-            const int k = i & (h - 1);
-            const int j = (i - k) * 2 + k;
-            const Float4 c = Float4::Load(wc + k), s = Float4::Load(ws + k);
-            const Float4 ar = Float4::Load(re + j), ai = Float4::Load(im + j);
-            const Float4 br = Float4::Load(re + j + h), bi = Float4::Load(im + j + h);
-            if (!inverse) {
-                (ar + br).Store(re + j);
-                (ai + bi).Store(im + j);
-                const Float4 dr = ar - br, di = ai - bi;
-                (dr * c - di * s).Store(re + j + h);
-                (dr * s + di * c).Store(im + j + h);
-            } else {
-                const Float4 tr = br * c + bi * s, ti = bi * c - br * s;
-                (ar - tr).Store(re + j + h);
-                (ai - ti).Store(im + j + h);
-                (ar + tr).Store(re + j);
-                (ai + ti).Store(im + j);
-            }
-        }
-        return;
-    }
-    for (int i = first; i < last; ++i) {
+    for (int i = first; i < last; i += 4) {
         const int k = i & (h - 1);
         const int j = (i - k) * 2 + k;
-        const float ar = re[j], ai = im[j], br = re[j + h], bi = im[j + h];
-        if (!inverse) {
-            re[j] = ar + br;
-            im[j] = ai + bi;
-            const float dr = ar - br, di = ai - bi;
-            re[j + h] = dr * wc[k] - di * ws[k];
-            im[j + h] = dr * ws[k] + di * wc[k];
+        const Float4 c = Float4::Load(wc + k), s = Float4::Load(ws + k);
+        const Float4 ar = Float4::Load(re + j), ai = Float4::Load(im + j);
+        const Float4 br = Float4::Load(re + j + h), bi = Float4::Load(im + j + h);
+        if constexpr (kForwardDirection) {
+            const Float4 tr = br * c - bi * s, ti = br * s + bi * c;
+            (ar + tr).Store(re + j);
+            (ai + ti).Store(im + j);
+            (ar - tr).Store(re + j + h);
+            (ai - ti).Store(im + j + h);
         } else {
-            const float tr = br * wc[k] + bi * ws[k], ti = bi * wc[k] - br * ws[k];
-            re[j + h] = ar - tr;
-            im[j + h] = ai - ti;
-            re[j] = ar + tr;
-            im[j] = ai + ti;
+            (ar + br).Store(re + j);
+            (ai + bi).Store(im + j);
+            const Float4 dr = ar - br, di = ai - bi;
+            (dr * c + di * s).Store(re + j + h);
+            (di * c - dr * s).Store(im + j + h);
         }
     }
 }
 
-// From Z (bit-reversed) to the packed spectrum X (natural order): X[k] = E + W^k O with E and O the transforms of
-// the even and odd samples. Unit k handles bins k and N - k.
-void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) {
-    for (int k = from; k < to; ++k) {
-        const int nk = (N - k) & (N - 1);
-        const float zr = workRe[static_cast<std::size_t>(reversed[static_cast<std::size_t>(k)])];
-        const float zi = workIm[static_cast<std::size_t>(reversed[static_cast<std::size_t>(k)])];
-        const float yr = workRe[static_cast<std::size_t>(reversed[static_cast<std::size_t>(nk)])];
-        const float yi = workIm[static_cast<std::size_t>(reversed[static_cast<std::size_t>(nk)])];
+// From Z to the packed spectrum X, both in natural order: X[k] = E + W^k O with E = (Z[k] + conj Z[N-k]) / 2 and
+// O = (Z[k] - conj Z[N-k]) / 2i the transforms of the even and odd samples. Unit q handles bins 4q .. 4q + 3.
+void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm, int quadStride) {
+    const float* re = workRe.data();
+    const float* im = workIm.data();
+    const Float4 half(0.5f);
+    for (int q = from; q < to; ++q) {
+        const int k = 4 * q;
+        const Float4 zr = Float4::Load(re + k), zi = Float4::Load(im + k);
+        const Float4 yr = Mirrored(re, N, k), yi = Mirrored(im, N, k);
+        const Float4 er = half * (zr + yr), ei = half * (zi - yi);
+        const Float4 odr = half * (zi + yi), odi = half * (yr - zr);
+        const Float4 wr = Float4::LoadUnaligned(splitCos.data() + k), wi = Float4::LoadUnaligned(splitSin.data() + k);
+        (er + wr * odr - wi * odi).Store(outRe + q * quadStride);
+        (ei + wr * odi + wi * odr).Store(outIm + q * quadStride);
         if (k == 0) {
-            outRe[0] = zr + zi; // DC
-            outIm[0] = zr - zi; // Nyquist
-            continue;
-        }
-        // E = (Z[k] + conj Z[N-k]) / 2, O = (Z[k] - conj Z[N-k]) / 2i
-        const float er = 0.5f * (zr + yr), ei = 0.5f * (zi - yi);
-        const float or_ = 0.5f * (zi + yi), oi = -0.5f * (zr - yr);
-        const float wr = splitCos[static_cast<std::size_t>(k)], wi = splitSin[static_cast<std::size_t>(k)];
-        outRe[k] = er + wr * or_ - wi * oi;
-        outIm[k] = ei + wr * oi + wi * or_;
-        if (nk != k) {
-            // X[N-k] = conj E + W^(N-k) conj O
-            const float vr = splitCos[static_cast<std::size_t>(nk)], vi = splitSin[static_cast<std::size_t>(nk)];
-            outRe[nk] = er + vr * or_ + vi * oi;
-            outIm[nk] = -ei - vr * oi + vi * or_;
+            outRe[0] = re[0] + im[0]; // DC
+            outIm[0] = re[0] - im[0]; // Nyquist
         }
     }
 }
 
-// Unit u: bins 4q .. 4q + 3 of partition j times the spectrum j blocks old; partition 0 starts the sums. Bin 0
+// Unit q: bins 4q .. 4q + 3 of every partition times the spectrum as many blocks old, summed in registers. Bin 0
 // holds two real values (DC and Nyquist), multiplied part by part.
 void Convolver::Stage::MultiplyUnits(int from, int to) {
-    const int perPartition = N / 4;
-    while (from < to) {
-        const int j = from / perPartition;
-        const int first = from % perPartition;
-        const int last = std::min(perPartition, first + (to - from));
-        const int slot = (newest - j + M) % M;
-        const float* xr = historyRe.data() + static_cast<std::size_t>(slot) * N;
-        const float* xi = historyIm.data() + static_cast<std::size_t>(slot) * N;
-        const float* hr = impulseRe.data() + static_cast<std::size_t>(j) * N;
-        const float* hi = impulseIm.data() + static_cast<std::size_t>(j) * N;
-        float* sr = sumRe.data();
-        float* si = sumIm.data();
-        const float dc = (j == 0 ? 0.0f : sr[0]) + xr[0] * hr[0];
-        const float nyquist = (j == 0 ? 0.0f : si[0]) + xi[0] * hi[0];
-        for (int q = first; q < last; ++q) {
-            const int b = 4 * q;
-            const Float4 ar = Float4::Load(xr + b), ai = Float4::Load(xi + b);
-            const Float4 br = Float4::Load(hr + b), bi = Float4::Load(hi + b);
-            Float4 pr = ar * br - ai * bi, pi = ar * bi + ai * br;
-            if (j != 0) {
-                pr += Float4::Load(sr + b);
-                pi += Float4::Load(si + b);
-            }
-            pr.Store(sr + b);
-            pi.Store(si + b);
+    float* sr = sumRe.data();
+    float* si = sumIm.data();
+    for (int q = from; q < to; ++q) {
+        const std::size_t group = 4 * static_cast<std::size_t>(M) * static_cast<std::size_t>(q);
+        const float* xr = historyRe.data() + group;
+        const float* xi = historyIm.data() + group;
+        const float* hr = impulseRe.data() + group;
+        const float* hi = impulseIm.data() + group;
+        Float4 pr, pi, qr, qi;
+        const auto product = [&](int slot, int partition) {
+            const Float4 ar = Float4::Load(xr + 4 * slot), ai = Float4::Load(xi + 4 * slot);
+            const Float4 br = Float4::Load(hr + 4 * partition), bi = Float4::Load(hi + 4 * partition);
+            pr += ar * br;
+            qr += ai * bi;
+            pi += ar * bi;
+            qi += ai * br;
+        };
+        // Partition j pairs with the slot j blocks older than the newest, going back round the ring.
+        for (int j = 0; j <= newest; ++j)
+            product(newest - j, j);
+        for (int j = newest + 1; j < M; ++j)
+            product(M + newest - j, j);
+        (pr - qr).Store(sr + 4 * q);
+        (pi + qi).Store(si + 4 * q);
+        if (q == 0) {
+            sr[0] = pr.First();
+            si[0] = qr.First();
         }
-        if (first == 0) {
-            sr[0] = dc;
-            si[0] = nyquist;
-        }
-        from += last - first;
     }
 }
 
-// From the summed spectrum back to Z, written at bit-reversed positions for the inverse passes:
+// From the summed spectrum back to Z in natural order, for the inverse passes:
 // Z[k] = E + i O with E = (X[k] + conj X[N-k]) / 2 and O = (X[k] - conj X[N-k]) W^-k / 2.
 void Convolver::Stage::UnsplitUnits(int from, int to) {
-    auto put = [&](int k, float r, float i) {
-        workRe[static_cast<std::size_t>(reversed[static_cast<std::size_t>(k)])] = r;
-        workIm[static_cast<std::size_t>(reversed[static_cast<std::size_t>(k)])] = i;
-    };
-    auto z = [&](float xr, float xi, float yr, float yi, int k, float& r, float& i) {
-        // y is X[N-k]; W^-k = conj of the split twiddle
-        const float er = 0.5f * (xr + yr), ei = 0.5f * (xi - yi);
-        const float dr = 0.5f * (xr - yr), di = 0.5f * (xi + yi);
-        const float wr = splitCos[static_cast<std::size_t>(k)], wi = -splitSin[static_cast<std::size_t>(k)];
-        const float or_ = dr * wr - di * wi, oi = dr * wi + di * wr;
-        r = er - oi;
-        i = ei + or_;
-    };
-    for (int k = from; k < to; ++k) {
+    float* re = workRe.data();
+    float* im = workIm.data();
+    const Float4 half(0.5f);
+    for (int q = from; q < to; ++q) {
+        const int k = 4 * q;
+        const Float4 xr = Float4::Load(sumRe.data() + k), xi = Float4::Load(sumIm.data() + k);
+        const Float4 yr = Mirrored(sumRe.data(), N, k), yi = Mirrored(sumIm.data(), N, k);
+        const Float4 er = half * (xr + yr), ei = half * (xi - yi);
+        const Float4 dr = half * (xr - yr), di = half * (xi + yi);
+        // W^-k is the conjugate of the split twiddle.
+        const Float4 wr = Float4::LoadUnaligned(splitCos.data() + k), wi = Float4::LoadUnaligned(splitSin.data() + k);
+        const Float4 odr = dr * wr + di * wi, odi = di * wr - dr * wi;
+        (er - odi).Store(re + k);
+        (ei + odr).Store(im + k);
         if (k == 0) {
             const float dc = sumRe[0], nyquist = sumIm[0];
-            put(0, 0.5f * (dc + nyquist), 0.5f * (dc - nyquist));
-            continue;
-        }
-        const int nk = N - k;
-        const float xr = sumRe[static_cast<std::size_t>(k)], xi = sumIm[static_cast<std::size_t>(k)];
-        const float yr = sumRe[static_cast<std::size_t>(nk)], yi = sumIm[static_cast<std::size_t>(nk)];
-        float r, i;
-        z(xr, xi, yr, yi, k, r, i);
-        put(k, r, i);
-        if (nk != k) {
-            z(yr, yi, xr, xi, nk, r, i);
-            put(nk, r, i);
+            re[0] = 0.5f * (dc + nyquist);
+            im[0] = 0.5f * (dc - nyquist);
         }
     }
 }
 
-// Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is 1 << p.
+// Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1), down to half-size 4; the
+// last two passes run with the output.
 void Convolver::Stage::InverseUnits(int from, int to) {
     const int perPass = N / 8;
-    const int fused = 2 * perPass; // the first two passes run together, a 4-point transform per unit
-    if (from < fused) {
-        FourPointGroups(from, std::min(to, fused), true);
-        from = std::min(to, fused);
-    }
     while (from < to) {
         const int pass = from / perPass;
         const int first = from % perPass;
         const int last = std::min(perPass, first + (to - from));
-        Butterflies(1 << pass, 4 * first, 4 * last, true);
+        Butterflies<false>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
     }
 }
 
-// The valid second half of the overlap-save result, added to the output ring where the stage's taps land.
+// The valid second half of the overlap-save result added to the output ring where the stage's taps land. Unit g
+// runs positions 4g .. 4g + 3 through the inverse passes of half-size 2 and 1 (the conjugate twiddle is i). Of the
+// four, the odd positions are the bit-reversed places of samples N/2 .. N - 1, the valid ones; the even two are
+// not formed.
 void Convolver::Stage::OutputUnits(int from, int to, float* ring, int mask) {
     const std::int64_t block = jobStart / N - 1;
     const std::int64_t base = block * N + start - N;
-    for (int n = N / 2 + 4 * from; n < N / 2 + 4 * to; ++n) {
-        ring[(base + 2 * n) & mask] += workRe[static_cast<std::size_t>(n)];
-        ring[(base + 2 * n + 1) & mask] += workIm[static_cast<std::size_t>(n)];
+    const float* re = workRe.data();
+    const float* im = workIm.data();
+    const int* rev = reversed.data();
+    for (int g = from; g < to; ++g) {
+        const float* r = re + 4 * g;
+        const float* i = im + 4 * g;
+        const float b0r = r[0] + r[2], b0i = i[0] + i[2];
+        const float b2r = r[0] - r[2], b2i = i[0] - i[2];
+        const float b1r = r[1] + r[3], b1i = i[1] + i[3];
+        const float b3r = i[3] - i[1], b3i = r[1] - r[3]; // (x1 - x3) times i
+        const std::int64_t n1 = base + 2 * rev[4 * g + 1], n3 = base + 2 * rev[4 * g + 3];
+        ring[n1 & mask] += b0r - b1r;
+        ring[(n1 + 1) & mask] += b0i - b1i;
+        ring[n3 & mask] += b2r - b3r;
+        ring[(n3 + 1) & mask] += b2i - b3i;
     }
 }
 
-void Convolver::Stage::Transform(const float* samples, int count, float* re, float* im) {
+void Convolver::Stage::LoadPartition(const float* samples, int count, int partition) {
     std::fill(workRe.begin(), workRe.end(), 0.0f);
     std::fill(workIm.begin(), workIm.end(), 0.0f);
     for (int t = 0; t < count && t < 2 * N; ++t)
-        (t % 2 == 0 ? workRe : workIm)[static_cast<std::size_t>(t / 2)] = samples[t];
+        (t % 2 == 0 ? workRe : workIm)[static_cast<std::size_t>(reversed[static_cast<std::size_t>(t / 2)])] =
+            samples[t];
+    FirstTwoPasses(0, N / 4);
     ForwardUnits(0, phaseUnits[kForward]);
-    SplitUnits(0, phaseUnits[kSplit], re, im);
-    const float scale = 1.0f / static_cast<float>(N); // the inverse passes gain N
-    for (int k = 0; k < N; ++k) {
-        re[k] *= scale;
-        im[k] *= scale;
+    float* re = impulseRe.data() + 4 * partition;
+    float* im = impulseIm.data() + 4 * partition;
+    SplitUnits(0, phaseUnits[kSplit], re, im, 4 * M);
+    const Float4 scale(1.0f / static_cast<float>(N));
+    for (int q = 0; q < N / 4; ++q) {
+        (Float4::Load(re + 4 * M * q) * scale).Store(re + 4 * M * q);
+        (Float4::Load(im + 4 * M * q) * scale).Store(im + 4 * M * q);
     }
 }
 
@@ -458,26 +445,17 @@ bool Convolver::LoadImpulse(const float* samples, int length) {
 
     std::vector<float> taps(static_cast<std::size_t>(scheme.capacity), 0.0f);
     std::copy_n(samples, length, taps.begin());
-    for (int v = 0; v < kHeadVectors; ++v) {
-        const auto tap = [&](int lane) {
-            return taps[static_cast<std::size_t>(kConvolverHeadTaps - 1 - (4 * v + lane))];
-        };
-        headTaps[v] = Float4(tap(0), tap(1), tap(2), tap(3));
-    }
-    for (auto& stage : stages) {
-        for (int j = 0; j < stage->M; ++j) {
-            const std::size_t at = static_cast<std::size_t>(j) * stage->N;
-            stage->Transform(taps.data() + stage->start + at, stage->N, stage->impulseRe.data() + at,
-                             stage->impulseIm.data() + at);
-        }
-    }
+    for (int j = 0; j < kConvolverHeadTaps; ++j)
+        headTaps[j] = Float4(taps[static_cast<std::size_t>(kConvolverHeadTaps - 1 - j)]);
+    for (auto& stage : stages)
+        for (int j = 0; j < stage->M; ++j)
+            stage->LoadPartition(taps.data() + stage->start + static_cast<std::size_t>(j) * stage->N, stage->N, j);
     DoReset();
     return true;
 }
 
 void Convolver::DoReset() {
-    std::fill(std::begin(headHistory), std::end(headHistory), 0.0f);
-    headPosition = 0;
+    std::fill(std::begin(headInput), std::end(headInput), 0.0f);
     time = 0;
     if (inputRing) {
         std::fill_n(inputRing.get(), ringMask + 1, 0.0f);
@@ -495,7 +473,6 @@ void Convolver::Process(const float* input, float* const* outputs, int frames) {
         std::fill_n(out1, frames, 0.0f);
         return;
     }
-    constexpr int kChunk = 64; // the first stage's period: every period boundary falls on a chunk boundary
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, kChunk - static_cast<int>(time & (kChunk - 1)));
@@ -507,27 +484,50 @@ void Convolver::Process(const float* input, float* const* outputs, int frames) {
 void Convolver::ProcessChunk(const float* input, float* out0, float* out1, int frames) {
     for (auto& stage : stages) {
         if (time % stage->N == 0) stage->StartJob(time);
-        (void)stage->Advance(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
+        stage->Advance(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
     }
-    for (int n = 0; n < frames; ++n) {
-        const float x = input[n];
-        const auto position = static_cast<int>(time & ringMask);
-        inputRing[static_cast<std::size_t>(position)] = x;
-        // history[p + 1 .. p + 128] holds x[n - 127] .. x[n]
-        headHistory[headPosition] = x;
-        headHistory[headPosition + kConvolverHeadTaps] = x;
-        const float* window = headHistory + headPosition + 1;
-        Float4 a0, a1, a2, a3;
-        for (int v = 0; v < kHeadVectors; v += 4) {
-            a0 += headTaps[v] * Float4::LoadUnaligned(window + 4 * v);
-            a1 += headTaps[v + 1] * Float4::LoadUnaligned(window + 4 * v + 4);
-            a2 += headTaps[v + 2] * Float4::LoadUnaligned(window + 4 * v + 8);
-            a3 += headTaps[v + 3] * Float4::LoadUnaligned(window + 4 * v + 12);
+    // The head over the chunk, eight outputs at a time and then four, each from four partial sums so that no
+    // addition waits for the one before.
+    float* history = headInput + kConvolverHeadTaps;
+    std::copy_n(input, frames, history);
+    alignas(16) float head[kChunk + 4];
+    int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        const float* w = headInput + n + 1;
+        Float4 a0, a1, a2, a3, b0, b1, b2, b3;
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            a0 += headTaps[j] * Float4::LoadUnaligned(w + j);
+            b0 += headTaps[j] * Float4::LoadUnaligned(w + j + 4);
+            a1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 1);
+            b1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 5);
+            a2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 2);
+            b2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 6);
+            a3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 3);
+            b3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 7);
         }
-        float y = HorizontalSum((a0 + a1) + (a2 + a3));
-        headPosition = (headPosition + 1) & (kConvolverHeadTaps - 1);
-        y += outputRing[static_cast<std::size_t>(position)];
-        outputRing[static_cast<std::size_t>(position)] = 0.0f;
+        ((a0 + a1) + (a2 + a3)).Store(head + n);
+        ((b0 + b1) + (b2 + b3)).Store(head + n + 4);
+    }
+    for (; n < frames; n += 4) { // the last group may read past the chunk; those outputs are not used
+        const float* w = headInput + n + 1;
+        Float4 a0, a1, a2, a3;
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            a0 += headTaps[j] * Float4::LoadUnaligned(w + j);
+            a1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 1);
+            a2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 2);
+            a3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 3);
+        }
+        ((a0 + a1) + (a2 + a3)).Store(head + n);
+    }
+    std::copy_n(headInput + frames, kConvolverHeadTaps, headInput);
+
+    float* in = inputRing.get();
+    float* out = outputRing.get();
+    for (n = 0; n < frames; ++n) {
+        const auto position = static_cast<std::size_t>(time & ringMask);
+        in[position] = input[n];
+        const float y = head[n] + out[position];
+        out[position] = 0.0f;
         out0[n] = y;
         out1[n] = y;
         ++time;

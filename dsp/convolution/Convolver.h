@@ -46,12 +46,13 @@ private:
     PartitionScheme scheme{};
     std::vector<std::unique_ptr<Stage>> stages;
 
-    // Head: the first 128 taps as a direct filter over the last 128 inputs, taps stored newest-last so that one
-    // contiguous window of a doubled history lines up with them.
-    static constexpr int kHeadVectors = kConvolverHeadTaps / 4;
-    Float4 headTaps[kHeadVectors];
-    float headHistory[2 * kConvolverHeadTaps + 4] = {};
-    int headPosition = 0;
+    // Head: the first 128 taps as a direct filter, run over a whole chunk at once since its inputs are all known:
+    // each tap broadcast to four lanes multiplies four consecutive inputs, giving four outputs at a time. Taps are
+    // stored newest-last, so that output n reads headInput[n + 1 ..] against them.
+    static constexpr int kChunk = 64; // the first stage's period: every period boundary falls on a chunk boundary
+    Float4 headTaps[kConvolverHeadTaps];
+    // The 128 inputs before the chunk, then the chunk, and room for a last group of four read past its end.
+    alignas(16) float headInput[kConvolverHeadTaps + kChunk + 8] = {};
 
     std::unique_ptr<float[]> inputRing;
     std::unique_ptr<float[]> outputRing;

@@ -26,6 +26,14 @@ void ComponentChainUnit::RunProcess(float* const* io, int channels, int frames) 
     unit.RunProcess(io, channels, frames, click);
 }
 
+void ComponentChainUnit::OnTransport(const DSP::TransportInfo& transport) {
+    DSP::EffectBase& data = unit.GetEmbeddedData();
+    const int flags = data.GetTimeInfoFlags();
+    if ((flags & DSP::TimeInfoListener::kWantsTempo) != 0) data.OnTempo(transport.tempo);
+    if ((flags & DSP::TimeInfoListener::kWantsPosition) != 0) data.OnPosition(transport.position, transport.Playing());
+    if ((flags & DSP::TimeInfoListener::kWantsTransport) != 0) data.OnTimeInfo(&transport);
+}
+
 bool ComponentChainUnit::WantsControllerEvents() const {
     const COMP::Component* owner = unit.GetOwner();
     return owner != nullptr && owner->WantsControllerEvents();

@@ -21,6 +21,8 @@ public:
     void RunProcess(float* const* io, int channels, int frames) override;
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
+    // The unit's DSP object hears of the tempo, the position or the whole record, as it asks.
+    void OnTransport(const DSP::TransportInfo& transport) override;
     void EnterBypass() override;
     void LeaveBypass() override;
     // A convolution cabinet renders and loads the impulse its parameters asked for.

@@ -186,6 +186,10 @@ void Rack::SwapInPending() {
 
 void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
     timeInfo.Dispatch(&transport);
+    GP::MutexTryLock hold(lock);
+    if (!hold.owns()) return;
+    if (ProcessingChain* chain = current.load(std::memory_order_relaxed))
+        chain->ForEachUnit([&transport](ChainUnit& u) { u.OnTransport(transport); });
 }
 
 void Rack::ApplyBypass(ProcessingChain* chain) {

@@ -3,6 +3,7 @@
 // the hand-over between the thread that compiles the chain and the audio thread. A component's audio unit is one;
 // the rack's own fixed stages and the tests' units are others.
 
+#include "dsp/base/TransportInfo.h"
 #include "engine/events/EventVariant.h"
 
 namespace MV::TAV::AUDIO {
@@ -22,6 +23,9 @@ public:
     // Background thread, after the chain without the unit has replaced the one with it: the unit is the writer's
     // again.
     virtual void ReleaseFromChain() {}
+
+    // Audio thread, once per host block before its audio: the host's transport, for the units that follow it.
+    virtual void OnTransport(const DSP::TransportInfo& /*transport*/) {}
 
     // Audio thread, while the host bypasses the plug-in.
     virtual void EnterBypass() {}

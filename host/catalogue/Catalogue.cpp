@@ -6,6 +6,7 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
+#include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "components/recorders/Recorders.h"
 #include "dsp/base/DspLibrary.h"
@@ -27,8 +28,10 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
     TAV::COMP::RegisterReverbsAndDelays(*this);
+    TAV::COMP::RegisterModifiers(*this);
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
+    TAV::COMP::RegisterHiddenTools(*this);
     TAV::COMP::RegisterRecorders(*this);
 }
 

@@ -32,19 +32,37 @@ const CabinetSetup kCabinetSetups[kCabinetSetupCount] = {
     {9, "VINTAGE 4X12 ALT", 10, 7, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kTubeDistant, kRoom}},
 };
 
+// One matched cabinet per number the "Cabinet" selector offers. Each amplifier brings the number of the cabinet voiced
+// for it: a closed 4x12 for the lead and high-gain heads, open-backed boxes for the clean and vintage ones, a 4x10
+// for the tweed bass head, an 8x10 for the bass amplifier. The gain sits each amplifier's own cabinet at the level of
+// the others; the cabinet row (CabinetRows.cpp) also decides the amplifier-settings code and its electrical response.
 const MatchedCabinetRecord kMatchedCabinets[] = {
-    { 0, "1x12 TWEED ALNICO",  0, kDynamicCentre, kRibbonEdge,       0.0f},
-    { 1, "2x12 TWEED BLUE",    2, kDynamicCentre, kCondenserOffAxis, 0.0f},
-    { 2, "2x12 BRIT 60s",      5, kDynamicEdge,   kRibbonCentre,     0.0f},
-    { 3, "2x12 CHIEF V-30",    6, kDynamicCentre, kLargeOffAxis,     0.0f},
-    { 4, "2x12 JAZZ",          8, kCondenserCentre, kRibbonEdge,     0.0f},
-    { 5, "4x10 TWEED ALNICO",  9, kDynamicCentre, kTubeEdge,         0.0f},
-    { 6, "4x12 UK 60s",       11, kDynamicCentre, kRibbonEdge,       0.0f},
-    { 7, "4x12 UK 80s",       12, kDynamicCentre, kCondenserOffAxis, 0.0f},
-    { 8, "4x12 HIGH WHITE",   14, kDynamicEdge,   kLargeCentre,      0.0f},
-    { 9, "4x12 ULTRASONIC",   16, kDynamicCentre, kLargeOffAxis,     0.0f},
-    {10, "1x15 BASS-PRO",     17, kLargeCentre,   kCondenserOffAxis, 0.0f},
-    {11, "8x10 BASS-PRO",     21, kLargeCentre,   kTubeEdge,         0.0f},
+    //  name                    cab  microphone A      microphone B      gain dB
+    { 0, "1x12 TWEED ALNICO",      0, kDynamicCentre,   kRibbonEdge,         0.0f},
+    { 1, "4x12 BRANDWERK",        16, kDynamicEdge,     kCondenserOffAxis, -12.0f},
+    { 2, "2x12 BRIT 60s",          5, kDynamicEdge,     kRibbonCentre,       0.0f},
+    { 3, "2x12 CHIEF V-30",        6, kDynamicCentre,   kLargeOffAxis,       0.0f},
+    { 4, "2x12 JAZZ",              8, kCondenserCentre, kRibbonEdge,         0.0f},
+    { 5, "4x10 TWEED ALNICO",      9, kDynamicCentre,   kTubeEdge,           0.0f},
+    { 6, "4x12 UK 60s",           11, kDynamicCentre,   kRibbonEdge,         0.0f},
+    { 7, "4x12 UK 80s",           12, kDynamicCentre,   kCondenserOffAxis,   0.0f},
+    { 8, "4x12 HIGH WHITE",       14, kDynamicEdge,     kLargeCentre,        0.0f},
+    { 9, "4x12 ULTRASONIC",       16, kDynamicCentre,   kLargeOffAxis,       0.0f},
+    {10, "1x15 BASS-PRO",         17, kLargeCentre,     kCondenserOffAxis,   0.0f},
+    {11, "8x10 BASS-PRO",         21, kLargeCentre,     kTubeEdge,          12.0f},
+    {12, "4x12 HOT PLEX",         13, kDynamicEdge,     kRibbonEdge,         3.5f},
+    {13, "4x12 ULTRASONIC LEAD",  16, kLargeCentre,     kRibbonCentre,       7.5f},
+    {14, "4x12 ZODIVEZAR",        15, kDynamicCentre,   kCondenserOffAxis,   1.0f},
+    {15, "4x12 LEAD 800",         12, kDynamicEdge,     kRibbonCentre,       0.0f},
+    {16, "4x12 PLEX TALL",        10, kDynamicCentre,   kRibbonEdge,         0.5f},
+    {17, "4x12 CITRUS",           13, kLargeCentre,     kTubeEdge,           5.5f},
+    {18, "4x12 HIGH WHITE STACK", 14, kDynamicCentre,   kRibbonEdge,        -9.5f},
+    {19, "1x12 TWEED DELIGHT",     0, kDynamicEdge,     kCondenserOffAxis,   1.0f},
+    {20, "2x12 AC BOX",            5, kDynamicCentre,   kRibbonEdge,         5.0f},
+    {21, "2x12 TWANG",             7, kDynamicCentre,   kRibbonEdge,         8.0f},
+    {22, "4x10 TWEEDMAN",          9, kCondenserCentre, kRibbonEdge,         4.0f},
+    {23, "2x12 JAZZ CLEAN",        8, kDynamicCentre,   kLargeOffAxis,       0.0f},
+    {24, "4x12 JUMP",             12, kLargeCentre,     kCondenserCentre,   -1.0f},
 };
 // clang-format on
 const int kMatchedCabinetCount = static_cast<int>(std::size(kMatchedCabinets));

@@ -68,6 +68,8 @@ public:
     void SetResetMode(SelectorReset mode) { resetMode_ = static_cast<std::int32_t>(mode); }
     void SetKeyboard(bool on) { keyboard_ = on; }
     void SetWrap(bool on) { wrap_ = on; }
+    // The strip's last frame is drawn while disabled (a slider handle's frame 1).
+    void SetDisabledFrame(bool on) { disabledFrame_ = on; }
     void SetPicture(std::int32_t id);
     void SetKnob(bool knob);
     void SetVertical(bool vertical);

@@ -296,26 +296,26 @@ void ValueEditControl::SetEnabled(bool enabled) {
 }
 
 Value ValueEditControl::Converted(const Value& v) const {
-    if (kind_ == ValueKind::Float) return Value::MakeFloat(static_cast<float>(v.AsDouble()));
-    if (kind_ == ValueKind::Double) return Value::MakeDouble(v.AsDouble());
-    return Value::MakeInteger(v.AsInteger(), kind_);
+    if (kind_ == ValueKind::Float) return Value::MakeFloat(static_cast<float>(v.GetAsDouble()));
+    if (kind_ == ValueKind::Double) return Value::MakeDouble(v.GetAsDouble());
+    return Value::MakeInteger(v.GetAsInt(), kind_);
 }
 
 Value ValueEditControl::Fitted(const Value& v) const {
     if (kind_ == ValueKind::Float || kind_ == ValueKind::Double) {
-        double x = v.AsDouble();
-        if (x < minimum_.AsDouble())
-            x = minimum_.AsDouble();
-        else if (x > maximum_.AsDouble())
-            x = maximum_.AsDouble();
-        if (!std::isfinite(x)) x = minimum_.AsDouble();
+        double x = v.GetAsDouble();
+        if (x < minimum_.GetAsDouble())
+            x = minimum_.GetAsDouble();
+        else if (x > maximum_.GetAsDouble())
+            x = maximum_.GetAsDouble();
+        if (!std::isfinite(x)) x = minimum_.GetAsDouble();
         return kind_ == ValueKind::Float ? Value::MakeFloat(static_cast<float>(x)) : Value::MakeDouble(x);
     }
-    std::int32_t i = v.AsInteger();
-    if (i < minimum_.AsInteger())
-        i = minimum_.AsInteger();
-    else if (i > maximum_.AsInteger())
-        i = maximum_.AsInteger();
+    std::int32_t i = v.GetAsInt();
+    if (i < minimum_.GetAsInt())
+        i = minimum_.GetAsInt();
+    else if (i > maximum_.GetAsInt())
+        i = maximum_.GetAsInt();
     if (kind_ == ValueKind::Note) i = std::clamp(i, 0, 127);
     if (kind_ == ValueKind::Channel) i = std::clamp(i, 0, 16);
     return Value::MakeInteger(i, kind_);
@@ -361,20 +361,22 @@ void ValueEditControl::SetKind(ValueKind kind) {
     switch (kind) {
     case ValueKind::Float:
         if (old == ValueKind::Double) {
-            minimum_ = Value::MakeFloat(static_cast<float>(std::clamp(minimum_.AsDouble(), -kFloatMost, kFloatMost)));
-            maximum_ = Value::MakeFloat(static_cast<float>(std::clamp(maximum_.AsDouble(), -kFloatMost, kFloatMost)));
+            minimum_ =
+                Value::MakeFloat(static_cast<float>(std::clamp(minimum_.GetAsDouble(), -kFloatMost, kFloatMost)));
+            maximum_ =
+                Value::MakeFloat(static_cast<float>(std::clamp(maximum_.GetAsDouble(), -kFloatMost, kFloatMost)));
         } else {
             minimum_ = Value::MakeFloat(0.0f);
             maximum_ = Value::MakeFloat(1.0f);
         }
         break;
     case ValueKind::Integer:
-        if (minimum_.AsInteger() == 0 && maximum_.AsInteger() == 1) {
+        if (minimum_.GetAsInt() == 0 && maximum_.GetAsInt() == 1) {
             minimum_ = Value::MakeInteger(0);
             maximum_ = Value::MakeInteger(100);
         } else {
-            minimum_ = Value::MakeInteger(minimum_.AsInteger());
-            maximum_ = Value::MakeInteger(maximum_.AsInteger());
+            minimum_ = Value::MakeInteger(minimum_.GetAsInt());
+            maximum_ = Value::MakeInteger(maximum_.GetAsInt());
         }
         break;
     case ValueKind::Note:
@@ -392,13 +394,15 @@ void ValueEditControl::SetKind(ValueKind kind) {
                 if (x == -kFloatMost) return -std::numeric_limits<double>::max();
                 return x;
             };
-            minimum_ = Value::MakeDouble(widen(minimum_.AsDouble()));
-            maximum_ = Value::MakeDouble(widen(maximum_.AsDouble()));
+            minimum_ = Value::MakeDouble(widen(minimum_.GetAsDouble()));
+            maximum_ = Value::MakeDouble(widen(maximum_.GetAsDouble()));
         } else {
             minimum_ = Value::MakeDouble(0.0);
             maximum_ = Value::MakeDouble(1.0);
         }
         break;
+    case ValueKind::Text: // a value edit edits numbers only
+        return;
     }
     kind_ = kind;
     SetFormat(format_);
@@ -412,21 +416,23 @@ void ValueEditControl::SetFormat(std::string_view format) {
 std::u16string ValueEditControl::FormatValue(const Value& value) const {
     switch (kind_) {
     case ValueKind::Float:
-        if (blankWhenZero_ && value.AsDouble() == 0.0) return {};
-        return FormatNumber(format_.empty() ? "%G" : format_, value.AsDouble());
+        if (blankWhenZero_ && value.GetAsDouble() == 0.0) return {};
+        return FormatNumber(format_.empty() ? "%G" : format_, value.GetAsDouble());
     case ValueKind::Integer:
-        if (blankWhenZero_ && value.AsInteger() == 0) return {};
-        return FormatNumber(format_.empty() ? "%d" : format_, value.AsDouble());
+        if (blankWhenZero_ && value.GetAsInt() == 0) return {};
+        return FormatNumber(format_.empty() ? "%d" : format_, value.GetAsDouble());
     case ValueKind::Note:
-        if (value.AsInteger() < 0 || value.AsInteger() > 127) return Unknown();
-        return NoteName(value.AsInteger());
+        if (value.GetAsInt() < 0 || value.GetAsInt() > 127) return Unknown();
+        return NoteName(value.GetAsInt());
     case ValueKind::Channel:
-        if (value.AsInteger() == 0) return u"omni";
-        if (value.AsInteger() < 0 || value.AsInteger() > 16) return Unknown();
-        return FormatNumber("%d", value.AsDouble());
+        if (value.GetAsInt() == 0) return u"omni";
+        if (value.GetAsInt() < 0 || value.GetAsInt() > 16) return Unknown();
+        return FormatNumber("%d", value.GetAsDouble());
     case ValueKind::Double:
-        if (blankWhenZero_ && value.AsDouble() == 0.0) return {};
-        return FormatNumber(format_.empty() ? "%lG" : format_, value.AsDouble());
+        if (blankWhenZero_ && value.GetAsDouble() == 0.0) return {};
+        return FormatNumber(format_.empty() ? "%lG" : format_, value.GetAsDouble());
+    case ValueKind::Text:
+        break;
     }
     return {};
 }
@@ -544,8 +550,8 @@ void ValueEditControl::DragStep(const UIA::MouseEventData& mouse) {
     if (((mouse.modifiers & UIA::Modifier::Shift) != 0) != fineDrag_) ResetAnchor(mouse);
     const double step = static_cast<double>(dragSensitivity_) * (fineDrag_ ? kFineDrag : 1.0f);
     const double dy = mouse.y - dragAnchorY_;
-    double next = dragAnchorValue_.AsDouble();
-    const double lo = minimum_.AsDouble(), hi = maximum_.AsDouble();
+    double next = dragAnchorValue_.GetAsDouble();
+    const double lo = minimum_.GetAsDouble(), hi = maximum_.GetAsDouble();
     // A logarithmic drag needs a range above zero; any other range drags linearly.
     if (dragMode_ == static_cast<std::int32_t>(ValueDrag::Logarithmic) && lo > 0.0 && hi >= lo) {
         const double from = std::max(next, lo);
@@ -554,7 +560,7 @@ void ValueEditControl::DragStep(const UIA::MouseEventData& mouse) {
     } else if (dy * step != 0.0) {
         next -= dy * step;
     }
-    if (!std::isfinite(next)) next = dragAnchorValue_.AsDouble();
+    if (!std::isfinite(next)) next = dragAnchorValue_.GetAsDouble();
     SetValue(Value::MakeDouble(next), true, static_cast<std::int32_t>(UIA::Event::MouseMove),
              const_cast<UIA::MouseEventData*>(&mouse), false);
 }
@@ -628,7 +634,7 @@ bool ValueEditControl::HandleMouse(std::uint32_t code, void* data) {
             if (press) beginSelecting();
         } else if (left && doubleClick) {
             const bool numeric = kind_ == ValueKind::Float || kind_ == ValueKind::Integer || kind_ == ValueKind::Double;
-            if (numeric && minimum_.AsDouble() < 0.0 && maximum_.AsDouble() > 0.0 && value_.AsDouble() != 0.0)
+            if (numeric && minimum_.GetAsDouble() < 0.0 && maximum_.GetAsDouble() > 0.0 && value_.GetAsDouble() != 0.0)
                 SetValue(Value::MakeDouble(0.0), true, cause, data, true);
         }
         return true;
@@ -749,14 +755,14 @@ bool ValueEditControl::HandleSteppingKey(const UIA::KeyEventData& key, void* dat
     } else if (kind_ == ValueKind::Note) {
         large = 12.0f;
     }
-    const auto current = static_cast<float>(value_.AsDouble());
+    const auto current = static_cast<float>(value_.GetAsDouble());
     float next = current;
     switch (key.key & kKeyMask) {
     case Key::Home:
-        next = static_cast<float>(maximum_.AsDouble());
+        next = static_cast<float>(maximum_.GetAsDouble());
         break;
     case Key::End:
-        next = static_cast<float>(minimum_.AsDouble());
+        next = static_cast<float>(minimum_.GetAsDouble());
         break;
     case Key::PageUp:
         next = current + large;
@@ -772,11 +778,11 @@ bool ValueEditControl::HandleSteppingKey(const UIA::KeyEventData& key, void* dat
         break;
     default:
         if ((key.key & (kKeyMask | 0x800000u)) != kKeypadFive) return false;
-        if (!(minimum_.AsDouble() < 0.0 && maximum_.AsDouble() > 0.0)) return false;
+        if (!(minimum_.GetAsDouble() < 0.0 && maximum_.GetAsDouble() > 0.0)) return false;
         next = 0.0f;
         break;
     }
-    next = std::clamp(next, static_cast<float>(minimum_.AsDouble()), static_cast<float>(maximum_.AsDouble()));
+    next = std::clamp(next, static_cast<float>(minimum_.GetAsDouble()), static_cast<float>(maximum_.GetAsDouble()));
     if (next == current) return false;
     SetValue(Value::MakeDouble(next), true, static_cast<std::int32_t>(UIA::Event::KeyDown), data, true);
     return true;
@@ -880,7 +886,7 @@ void ValueEditControl::Paint(UIA::Picture& picture) {
 template <class Io>
 void ValueEditControl::DescribeLimits(Io& io, bool asFloats) {
     if (asFloats || kind_ == ValueKind::Float) {
-        auto lo = static_cast<float>(minimum_.AsDouble()), hi = static_cast<float>(maximum_.AsDouble());
+        auto lo = static_cast<float>(minimum_.GetAsDouble()), hi = static_cast<float>(maximum_.GetAsDouble());
         io.Float32(lo);
         io.Float32(hi);
         if constexpr (Io::kReading) {
@@ -888,7 +894,7 @@ void ValueEditControl::DescribeLimits(Io& io, bool asFloats) {
             maximum_ = Value::MakeFloat(hi);
         }
     } else if (kind_ == ValueKind::Double) {
-        double lo = minimum_.AsDouble(), hi = maximum_.AsDouble();
+        double lo = minimum_.GetAsDouble(), hi = maximum_.GetAsDouble();
         io.Float64(lo);
         io.Float64(hi);
         if constexpr (Io::kReading) {
@@ -896,7 +902,7 @@ void ValueEditControl::DescribeLimits(Io& io, bool asFloats) {
             maximum_ = Value::MakeDouble(hi);
         }
     } else {
-        std::int32_t lo = minimum_.AsInteger(), hi = maximum_.AsInteger();
+        std::int32_t lo = minimum_.GetAsInt(), hi = maximum_.GetAsInt();
         io.Int32(lo);
         io.Int32(hi);
         if constexpr (Io::kReading) {

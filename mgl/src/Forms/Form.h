@@ -178,6 +178,8 @@ public:
 
 protected:
     [[nodiscard]] bool ReadControlRecord(GP::Stream& stream, bool oldForm);
+    // The whole form is marked for repainting.
+    [[nodiscard]] bool IsAllInvalid() const { return allInvalid_; }
 
 private:
     struct TimerClient {

@@ -2,10 +2,14 @@
 
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/LevelMonitorControl.h"
+#include "mgl/src/Controls/ScopeControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/ShadeAreaControl.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
+#include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
@@ -31,11 +35,22 @@ struct BuiltInClass {
     ControlFactory factory;
 };
 const BuiltInClass kBuiltInClasses[] = {
-    {"ButtonMenu", &MakeControl<ButtonMenuControl>}, {"Generic", &MakeControl<GenericControl>},
-    {"Label", &MakeControl<LabelControl>},           {"Selector", &MakeControl<SelectorControl>},
-    {"selector.dll", &MakeControl<SelectorControl>}, {"StackedSubForm", &MakeControl<StackedSubFormControl>},
-    {"SubForm", &MakeControl<SubFormControl>},       {"Switch", &MakeControl<SwitchControl>},
-    {"switch.dll", &MakeControl<SwitchControl>},     {"ValueEdit", &MakeControl<ValueEditControl>},
+    {"ButtonMenu", &MakeControl<ButtonMenuControl>},
+    {"Generic", &MakeControl<GenericControl>},
+    {"Label", &MakeControl<LabelControl>},
+    {"LevelMonitor", &MakeControl<LevelMonitorControl>},
+    {"levelMonitor.dll", &MakeControl<LevelMonitorControl>},
+    {"Scope", &MakeControl<ScopeControl>},
+    {"scope.dll", &MakeControl<ScopeControl>},
+    {"Selector", &MakeControl<SelectorControl>},
+    {"selector.dll", &MakeControl<SelectorControl>},
+    {"StackedSubForm", &MakeControl<StackedSubFormControl>},
+    {"ShadeArea", &MakeControl<ShadeAreaControl>},
+    {"Shade Area", &MakeControl<ShadeAreaControl>},
+    {"SubForm", &MakeControl<SubFormControl>},
+    {"Switch", &MakeControl<SwitchControl>},
+    {"switch.dll", &MakeControl<SwitchControl>},
+    {"ValueEdit", &MakeControl<ValueEditControl>},
 };
 
 } // namespace
@@ -62,6 +77,7 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
     }
     for (const BuiltInClass& c : kBuiltInClasses)
         RegisterControlClass(c.name, c.factory);
+    DETAIL::ScrollablePane::InstallLibraryTemplate(true);
     gInitialised = true;
     return true;
 }
@@ -69,6 +85,7 @@ bool InitMGL(std::uint32_t version, std::uint32_t build) {
 void ExitMGL() {
     ClearFormClassRegistry();
     ClearControlClassRegistry();
+    DETAIL::ScrollablePane::InstallLibraryTemplate(false);
     if (gHoldsRegionPool) GP::ReleaseRegionAllocator();
     gHoldsRegionPool = false;
     gInitialised = false;

@@ -36,16 +36,11 @@ constexpr float kSpreadDb = 6.0f;
 // Models whose output level at their defaults misses the check today, with the level measured when they were listed
 // (the models' output constants decide it, not the components). Each stays listed only while it still misses: the
 // test fails once a listed model comes within the band, so that it is taken off and checked like the others.
-// The band of the others is -20.1 .. -14.1 dBFS.
+// The band of the others is -19.0 .. -16.8 dBFS.
 const std::u16string kKnownMisses[] = {
-    u"Ultrasonic",   // -26.8 dBFS
-    u"Jump",         // -14.1 dBFS, but its peaks reach +1.7 dBFS: it clips
-    u"Citrus",       // -21.8 dBFS
-    u"AC Box",       // -22.7 dBFS
-    u"Twang Reverb", // -33.0 dBFS
-    u"Jazz Amp",     // -24.7 dBFS
-    u"Bass Pro",     // -37.6 dBFS: a bass amplifier fed a guitar phrase
-    u"Brandwerk",    // -9.5 dBFS, with peaks at +0.3 dBFS
+    u"Twang Reverb", // -24.9 dBFS: a clean amplifier, its peaks already at -2.4 dBFS
+    u"Jazz Amp",     // -24.9 dBFS, its peaks at -2.7 dBFS
+    u"Bass Pro",     // -25.6 dBFS: a bass amplifier fed a guitar phrase, its peaks at -4.6 dBFS
 };
 
 bool IsKnownMiss(const std::u16string& name) {

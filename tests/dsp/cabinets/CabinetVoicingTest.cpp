@@ -13,6 +13,7 @@
 #include <complex>
 #include <numbers>
 #include <set>
+#include <span>
 #include <string>
 
 namespace MV::DSP::Test {
@@ -231,6 +232,96 @@ TEST(CabinetVoicing, SetupsPointAtRealCabinetsAndMicrophones) {
     EXPECT_EQ(ResponseFrames(96000.0f), 4096);
     EXPECT_EQ(ResponseFrames(48000.0f), 2048);
     EXPECT_EQ(ResponseFrames(44100.0f), 1882);
+}
+
+// The response a matched cabinet's microphone plays at 48 kHz, without the cabinet's gain.
+std::vector<float> MatchedResponse(const MatchedCabinetRecord& r, MicrophonePlacement placement) {
+    std::vector<float> h(static_cast<std::size_t>(ResponseFrames(static_cast<float>(kRate))));
+    RenderPlacement(r.cabinet, placement, static_cast<float>(kRate), h.data(), static_cast<int>(h.size()));
+    return h;
+}
+
+// The number each amplifier asks for, and the box it must find there.
+TEST(MatchedCabinets, EveryAmplifierFindsACabinetBuiltForIt) {
+    struct Case {
+        const char* amplifier;
+        int number;
+        Kind kind;
+        Back back;
+        int speakers;
+        float inches;
+    };
+    using enum Kind;
+    using enum Back;
+    const Case cases[] = {
+        {"Brandwerk", 1, Guitar, Closed, 4, 12},   {"Bass Pro", 11, Bass, Closed, 8, 10},
+        {"Hot Plex", 12, Guitar, Closed, 4, 12},   {"Ultrasonic", 13, Guitar, Closed, 4, 12},
+        {"Zodivezar", 14, Guitar, Closed, 4, 12},  {"Lead 800", 15, Guitar, Closed, 4, 12},
+        {"Plex", 16, Guitar, Closed, 4, 12},       {"Citrus", 17, Guitar, Closed, 4, 12},
+        {"High White", 18, Guitar, Closed, 4, 12}, {"Tweed Delight", 19, Guitar, Open, 1, 12},
+        {"AC Box", 20, Guitar, Open, 2, 12},       {"Twang Reverb", 21, Guitar, Open, 2, 12},
+        {"Tweedman", 22, Guitar, Open, 4, 10},     {"Jazz Amp", 23, Guitar, Open, 2, 12},
+        {"Jump", 24, Guitar, Closed, 4, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amplifier);
+        const MatchedCabinetRecord& r = FindMatchedCabinet(c.number);
+        EXPECT_EQ(r.number, c.number) << "fell back to another record";
+        const CabinetRow& row = kCabinetRows[r.cabinet];
+        EXPECT_EQ(row.kind, c.kind);
+        EXPECT_EQ(row.back, c.back);
+        EXPECT_EQ(row.speakers, c.speakers);
+        EXPECT_EQ(row.speakerInches, c.inches);
+    }
+    // The selector's whole range exists, each number once, each with an electrical response for the amplifiers.
+    ASSERT_EQ(kMatchedCabinetCount, 25);
+    std::set<std::string> names;
+    for (int n = 0; n < kMatchedCabinetCount; ++n) {
+        EXPECT_EQ(kMatchedCabinets[n].number, n);
+        EXPECT_TRUE(names.insert(kMatchedCabinets[n].name).second) << kMatchedCabinets[n].name;
+        EXPECT_GE(kMatchedCabinets[n].cabinet, 0);
+        EXPECT_LT(kMatchedCabinets[n].cabinet, kNoCabinet);
+        EXPECT_LE(std::fabs(kMatchedCabinets[n].gainDb), 12.0f) << "within the reach of the volume knob";
+    }
+}
+
+TEST(MatchedCabinets, BothMicrophonesOfEveryRecordKeepTheVoicing) {
+    for (const MatchedCabinetRecord& r : std::span(kMatchedCabinets, kMatchedCabinetCount)) {
+        for (MicrophonePlacement placement : {r.microphoneA, r.microphoneB}) {
+            SCOPED_TRACE(std::string(r.name) + " / " + kMicrophoneRows[placement.microphone].name + " / " +
+                         kPositionRows[placement.position].name);
+            const Spectrum s(MatchedResponse(r, placement));
+            const bool guitar = IsGuitar(r.cabinet);
+            const double resonance = s.PeakHz(40.0, 250.0);
+            EXPECT_GE(resonance, guitar ? 70.0 : 35.0);
+            EXPECT_LE(resonance, guitar ? 130.0 : 100.0);
+            EXPECT_LE(s.MaxDb(9500.0, 10500.0), s.MeanDb(200.0, 2000.0) - 20.0) << "too bright at 10 kHz";
+            if (guitar && placement.position <= 1) {
+                EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MeanDb(600.0, 1200.0) + 2.0) << "no presence";
+            }
+            EXPECT_NEAR(s.Loudness(), 0.0, 1.5);
+        }
+    }
+}
+
+// What an amplifier plays through its cabinet at the crossfader's default (microphone A): no two records sound alike.
+TEST(MatchedCabinets, NoTwoRecordsSoundAlike) {
+    std::vector<std::vector<double>> bands;
+    for (const MatchedCabinetRecord& r : std::span(kMatchedCabinets, kMatchedCabinetCount)) {
+        const Spectrum s(MatchedResponse(r, r.microphoneA));
+        std::vector<double> levels;
+        for (double f = 63.0; f < 8000.0; f *= std::exp2(1.0 / 3.0))
+            levels.push_back(s.MeanDb(f, f * std::exp2(1.0 / 3.0)));
+        bands.push_back(levels);
+    }
+    for (int a = 0; a < kMatchedCabinetCount; ++a) {
+        for (int b = a + 1; b < kMatchedCabinetCount; ++b) {
+            double widest = 0.0;
+            for (std::size_t k = 0; k < bands[a].size(); ++k)
+                widest = std::max(widest, std::fabs(bands[a][k] - bands[b][k]));
+            EXPECT_GE(widest, 2.0) << kMatchedCabinets[a].name << " and " << kMatchedCabinets[b].name;
+        }
+    }
 }
 
 TEST(CabinetResponses, ElectricalResponsesAreLoudspeakerImpedances) {

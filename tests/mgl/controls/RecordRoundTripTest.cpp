@@ -36,16 +36,20 @@ Bytes EveryControl() {
     b.u32(0).u8(0).u8(0).u8(0).u8(0).u8(1).i32(0).i32(0).i32(1).u8(1).str("").u32(2).u8(0);
     b.u32(7).i32(0).i32(0).i32(0).i32(0).u8(1).u32(0).u32(7).str("");
     b.u32(1).u32(3).u8(0).str("Clean").u32(0).u8(1).u8(0).str("Crunch").u32(1);
+    b.append(Frame(7, "Scope", {100, 0, 160, 40})).i32(4).u32(0xFFE0E040).u32(0xFF4080FF).i32(2);
+    b.u32(1).u32(1).u32(0xFF101010).u32(1).u32(0);
+    b.append(Frame(8, "LevelMonitor", {100, 50, 110, 90})).i32(3).i32(1).i32(0).u32(255).u32(2);
+    b.append(Frame(9, "ShadeArea", {0, 90, 200, 120})).i32(1).u32(0x80000000);
     return b;
 }
 
 TEST_F(WidgetFixture, EveryControlRecordSurvivesWriteReadWrite) {
     const Bytes stored = EveryControl();
-    Load(stored, 6);
-    ASSERT_EQ(form.GetControls().size(), 6u);
+    Load(stored, 9);
+    ASSERT_EQ(form.GetControls().size(), 9u);
     const auto first = Written(form);
     // The form as stored: its header and the same control records, the label first (layer 0).
-    Bytes whole = FormHeader(kFormColour, kFormWidth, kFormHeight, 6);
+    Bytes whole = FormHeader(kFormColour, kFormWidth, kFormHeight, 9);
     whole.append(stored);
     EXPECT_EQ(first, whole.data);
 

@@ -31,7 +31,7 @@ struct ValueLog : ControlListener {
         codes.push_back(code);
         if (code == Notify::Action) {
             const auto* e = static_cast<ValueEditEventData*>(data);
-            values.push_back(e->value.AsDouble());
+            values.push_back(e->value.GetAsDouble());
             finals.push_back(e->final);
         }
         return false;
@@ -61,11 +61,11 @@ TEST_F(ValueEditTest, DragsAreLinearOrLogarithmicAndShiftIsFineWithoutAJump) {
     v->SetValue(Value::MakeFloat(5.0f), false);
     Press(30, 30);
     Move(30, 25);
-    EXPECT_NEAR(v->GetValue().AsDouble(), 6.0, 1e-5);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 6.0, 1e-5);
     Move(30, 25, UIA::Modifier::Shift); // Shift pressed: the anchor moves, the value does not jump
-    EXPECT_NEAR(v->GetValue().AsDouble(), 6.0, 1e-5);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 6.0, 1e-5);
     Move(30, 20, UIA::Modifier::Shift);
-    EXPECT_NEAR(v->GetValue().AsDouble(), 6.2, 1e-5);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 6.2, 1e-5);
     Release(30, 20);
     EXPECT_EQ(v->GetEditState(), ValueEditControl::EditState::Idle);
     ASSERT_FALSE(log.finals.empty());
@@ -83,7 +83,7 @@ TEST_F(ValueEditTest, DragsAreLinearOrLogarithmicAndShiftIsFineWithoutAJump) {
     v->SetValue(Value::MakeFloat(100.0f), false);
     Press(30, 30);
     Move(30, -70);
-    EXPECT_NEAR(v->GetValue().AsDouble(), 1000.0, 0.05);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 1000.0, 0.05);
     Release(30, -70);
 
     // A range reaching zero has no logarithm: the drag stays a number.
@@ -91,7 +91,7 @@ TEST_F(ValueEditTest, DragsAreLinearOrLogarithmicAndShiftIsFineWithoutAJump) {
     v->SetValue(Value::MakeFloat(0.0f), false);
     Press(30, 60);
     Move(30, 40);
-    EXPECT_TRUE(std::isfinite(v->GetValue().AsDouble()));
+    EXPECT_TRUE(std::isfinite(v->GetValue().GetAsDouble()));
     // A capture taken away mid-drag ends the drag and its gesture.
     form.ProcessEvent(MglEvent::CaptureLost, nullptr);
     EXPECT_EQ(v->GetEditState(), ValueEditControl::EditState::Idle);
@@ -116,7 +116,7 @@ TEST_F(ValueEditTest, TypedTextIsAcceptedWholeOrRefused) {
     Key(2); // Backspace
     Type(u"7");
     Key(5);
-    EXPECT_NEAR(v->GetValue().AsDouble(), 1.7, 1e-6);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 1.7, 1e-6);
     EXPECT_EQ(log.Count(Notify::Action), 1u);
     EXPECT_EQ(log.Count(Notify::GestureEnd), log.Count(Notify::GestureBegin));
 
@@ -129,19 +129,19 @@ TEST_F(ValueEditTest, TypedTextIsAcceptedWholeOrRefused) {
     Button(30, 30, UIA::ButtonAction::DoubleClick);
     Type(u"-40");
     Key(3);
-    EXPECT_EQ(v->GetValue().AsDouble(), 0.0);
+    EXPECT_EQ(v->GetValue().GetAsDouble(), 0.0);
 }
 
 TEST_F(ValueEditTest, NotesChannelsAndIntegersReadAndShowTheirOwnWay) {
     ValueEditControl* v = Make(0.0f, 1.0f);
     v->SetKind(ValueKind::Note);
     EXPECT_TRUE(v->ParseText(u"c3", 0, nullptr));
-    EXPECT_EQ(v->GetValue().AsInteger(), 60);
+    EXPECT_EQ(v->GetValue().GetAsInt(), 60);
     EXPECT_EQ(v->GetText(), u"C3");
     EXPECT_TRUE(v->ParseText(u"200", 0, nullptr));
     EXPECT_EQ(v->GetText(), u"G8");
     EXPECT_TRUE(v->ParseText(u"a#-2", 0, nullptr));
-    EXPECT_EQ(v->GetValue().AsInteger(), 10);
+    EXPECT_EQ(v->GetValue().GetAsInt(), 10);
 
     v->SetKind(ValueKind::Channel);
     EXPECT_TRUE(v->ParseText(u"OMNI", 0, nullptr));
@@ -152,8 +152,8 @@ TEST_F(ValueEditTest, NotesChannelsAndIntegersReadAndShowTheirOwnWay) {
     // A float control with the default range becomes 0..100 as an integer one.
     ValueEditControl fresh;
     fresh.SetKind(ValueKind::Integer);
-    EXPECT_EQ(fresh.GetMinimum().AsInteger(), 0);
-    EXPECT_EQ(fresh.GetMaximum().AsInteger(), 100);
+    EXPECT_EQ(fresh.GetMinimum().GetAsInt(), 0);
+    EXPECT_EQ(fresh.GetMaximum().GetAsInt(), 100);
     EXPECT_FALSE(fresh.ParseText(u"12.5", 0, nullptr));
     EXPECT_TRUE(fresh.ParseText(u" +42", 0, nullptr));
     EXPECT_EQ(fresh.GetText(), u"42");
@@ -196,9 +196,9 @@ TEST_F(ValueEditTest, SteppingKeysWorkOnlyWithTheFocus) {
     Release(30, 30);
     ASSERT_TRUE(v->IsFocused());
     Key(14); // Up: dragSensitivity * 5
-    EXPECT_NEAR(v->GetValue().AsDouble(), 1.0, 1e-6);
+    EXPECT_NEAR(v->GetValue().GetAsDouble(), 1.0, 1e-6);
     Key(0x800035); // keypad 5 inside -1..1
-    EXPECT_EQ(v->GetValue().AsDouble(), 0.0);
+    EXPECT_EQ(v->GetValue().GetAsDouble(), 0.0);
     v->SetMinimum(Value::MakeFloat(0.0f));
     v->SetValue(Value::MakeFloat(0.5f), false);
     log.codes.clear();
@@ -213,8 +213,8 @@ TEST_F(ValueEditTest, AnOlderRecordIsWrittenInTheNewestLayoutWithItsValues) {
     Load(v3, 1);
     auto* v = Get<ValueEditControl>(1);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->GetMinimum().AsDouble(), -5.0);
-    EXPECT_EQ(v->GetMaximum().AsDouble(), 50.0);
+    EXPECT_EQ(v->GetMinimum().GetAsDouble(), -5.0);
+    EXPECT_EQ(v->GetMaximum().GetAsDouble(), 50.0);
     EXPECT_EQ(v->GetFormat(), "%.2f ms");
     EXPECT_EQ(v->GetDragMode(), 2);
 

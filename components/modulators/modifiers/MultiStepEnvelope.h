@@ -1,0 +1,101 @@
+#pragma once
+// The Envelope modifier: a break-point envelope drawn in its editor, run once per trigger, looped between its loop
+// marks while the trigger is held and released when it is let go; published as the modulation source "Envelope".
+// The unit owns the break points and the editor's view state and saves both beside its parameters.
+
+#include "components/framework/ComponentType.h"
+#include "components/modulators/modifiers/MultiStepEnvelopeAudioData.h"
+
+#include <utility>
+#include <vector>
+
+namespace MV::TAV::COMP {
+
+inline constexpr ComponentTypeRow kMultiStepEnvelopeType{.typeId = 57000,
+                                                         .displayName = u"Envelope",
+                                                         .category = u"Modifiers",
+                                                         .cidFileName = u"MultiStepEnvelope.cid",
+                                                         .pictureId = 15005,
+                                                         .largePictureId = 987,
+                                                         .smallForm = 368,
+                                                         .midForm = 367};
+
+inline constexpr ParameterRow<MultiStepEnvelopeAudioData> kMultiStepEnvelopeParameters[] = {
+    toggle(u"Tempo Sync", u"snc", &MultiStepEnvelopeAudioData::setTempoSync).Flags(0, ParameterFlag::kAutomatable),
+    toggle(u"Trigger Envelope", u"tr", &MultiStepEnvelopeAudioData::doTrigger)
+        .Flags(ParameterFlag::kMomentary, ParameterFlag::kStored),
+    toggle(u"Loop On/Off", u"L", &MultiStepEnvelopeAudioData::setLoopOnOff).Default(1.0f),
+    toggle(u"Respect Release", u"rR", &MultiStepEnvelopeAudioData::setRespectRelease).Default(1.0f),
+    toggle(u"Auto Trigger", u"at", &MultiStepEnvelopeAudioData::setAutoTrigger).Flags(0, ParameterFlag::kAutomatable),
+};
+
+inline constexpr ModifierRow kMultiStepEnvelopeModifier{
+    .outputName = u"Envelope", .outputId = u"mse", .stamp = {5, 10, 5, 10, 12}};
+
+// The editor's view of the points; stored with them, meaningful to the editor only.
+struct EnvelopeViewState {
+    float zoomPos = 0.0f;
+    float dataScale = 4.0f; // -1: the editor fits its view to the points
+    float dataPos = 0.0f;
+    bool gridMode = true;
+    bool editModeSlide = true;
+};
+
+class MultiStepEnvelopeAU final
+    : public ModifierAudio<MultiStepEnvelopeAudioData, kMultiStepEnvelopeParameters, kMultiStepEnvelopeModifier> {
+public:
+    static constexpr std::int32_t kBlockVersion = 1;
+    static constexpr float kFitView = -1.0f;
+
+    // The three points of a new envelope, loop 0 .. 1, then the table's defaults.
+    void SetDefaults() override;
+
+    void Save(GP::XmlNode& component) const override;
+    void Load(const GP::XmlNode& component) override;
+    void WriteChunk(GP::Stream& stream) const override;
+    // The points' block follows the parameters; it is read whole first and taken only with them.
+    [[nodiscard]] bool ParseChunk(GP::Stream& stream, StagedValues& out) override;
+    void ApplyStaged(const StagedValues& staged) override;
+
+    // Editing thread: the points as the editor left them. Hands them to the audio side when there are at least two
+    // and no more than it takes; false, with the audio side unchanged, otherwise.
+    bool ApplyBreakPoints();
+
+    [[nodiscard]] std::vector<EnvelopeBreakPoint>& BreakPoints() { return points; }
+    [[nodiscard]] const std::vector<EnvelopeBreakPoint>& BreakPoints() const { return points; }
+    void SetLoop(int start, int end) {
+        loopStart = start;
+        loopEnd = end;
+    }
+    [[nodiscard]] int GetLoopStart() const { return loopStart; }
+    [[nodiscard]] int GetLoopEnd() const { return loopEnd; }
+    [[nodiscard]] EnvelopeViewState& ViewState() { return view; }
+    // Whether the editor should fit its view to the points; asking clears it.
+    [[nodiscard]] bool TakeFitView() { return std::exchange(fitView, false); }
+    [[nodiscard]] float GetPlayheadMs() const { return data.GetPlayheadMs(); }
+
+private:
+    // What a chunk holds beside the parameters, between reading and taking it.
+    struct StoredShape {
+        std::vector<EnvelopeBreakPoint> points;
+        int loopStart = 0;
+        int loopEnd = 1;
+        EnvelopeViewState view;
+    };
+
+    void AfterLoad();
+
+    std::vector<EnvelopeBreakPoint> points;
+    int loopStart = 0;
+    int loopEnd = 1;
+    EnvelopeViewState view;
+    bool fitView = false;
+    StoredShape staged;
+};
+
+class MultiStepEnvelope final : public TypedComponent<kMultiStepEnvelopeType, MultiStepEnvelopeAU> {
+public:
+    bool IsStereoCapable() const override { return false; }
+};
+
+} // namespace MV::TAV::COMP

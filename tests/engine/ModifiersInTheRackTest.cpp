@@ -1,0 +1,89 @@
+// Modifiers in the audio class's rack: the host's transport reaches them from the running chain, so that a synced
+// LFO follows the song position block by block, and its value reaches the parameter it is connected to.
+
+#include "components/modulators/modifiers/LFO.h"
+#include "components/modulators/modifiers/Modifiers.h"
+#include "components/modulators/modifiers/StepSequencer.h"
+#include "components/modulators/stages/Stages.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/system/Version.h"
+#include "rack/databases/RealTimeControlDB.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace MV;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 128;
+
+class Registry final : public TAV::DB::ComponentsDatabase {
+public:
+    void RegisterComponentTypes() override {
+        TAV::COMP::RegisterModifiers(*this);
+        TAV::COMP::RegisterStages(*this);
+        TAV::COMP::RegisterHiddenTools(*this);
+    }
+};
+
+class ModifiersInTheRackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | 1)); }
+    void TearDown() override { GP::ExitXmlLibrary(); }
+};
+
+TEST_F(ModifiersInTheRackTest, ASyncedLFOFollowsTheHostsSongPositionAndMovesItsTarget) {
+    TAV::AUDIO::TolvarAudioClassTV instrument;
+    auto model = std::make_unique<TAV::AUDIO::DatabaseRackModel>(std::make_unique<Registry>());
+    TAV::AUDIO::DatabaseRackModel* rack = model.get();
+    instrument.SetRackModel(std::move(model));
+    ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+    instrument.SetSampleRate(kRate);
+
+    TAV::COMP::Component* lfo = rack->InsertComponent(TAV::COMP::kLFOType.typeId);
+    TAV::COMP::Component* target = rack->InsertComponent(TAV::COMP::kStepSequencer2Type.typeId);
+    ASSERT_NE(lfo, nullptr);
+    ASSERT_NE(target, nullptr);
+    lfo->GetAudio()->FindParameterById(u"ts")->SetValueBool(true);
+    lfo->GetAudio()->FindParameterById(u"rt")->SetNormalized(1.0f - 12.5f / 27.0f); // "1/4": a cycle a beat
+    TAV::COMP::ParameterBase& step = *target->GetAudio()->FindParameterById(u"s1");
+    rack->GetDatabase().GetRealTimeControlDB()->GetModulation().StoreAmount(*lfo->GetAudio()->GetModulators().front(),
+                                                                            step, 0.5f);
+    instrument.RebuildChain();
+    ASSERT_TRUE(instrument.WaitUntilSettled(5000));
+    instrument.Activate();
+
+    std::vector<float> in(kBlock, 0.0f), left(kBlock), right(kBlock);
+    const float* ins[1] = {in.data()};
+    float* outs[2] = {left.data(), right.data()};
+    DSP::TransportInfo transport;
+    transport.flags = DSP::TransportInfo::kPlaying | DSP::TransportInfo::kTempoValid;
+    transport.tempo = 120.0f;
+    const double beatsPerBlock = kBlock / kRate * 2.0;
+    int matched = 0;
+    const double starts[] = {0.0, 3.37, 0.8, 41.25};
+    for (const double start : starts) {
+        for (int n = 0; n < 40; ++n) {
+            const double beat = start + n * beatsPerBlock;
+            transport.SetPosition(beat);
+            instrument.Render(ins, outs, kBlock, {}, transport);
+            const float value = lfo->GetAudio()->GetModulators().front()->value.load();
+            const double expected = std::sin(2.0 * std::numbers::pi * (beat + beatsPerBlock));
+            if (n > 0) {
+                EXPECT_NEAR(value, expected, 1e-3) << beat;
+                EXPECT_FLOAT_EQ(step.GetModulationOffset(), 0.5f * value);
+                ++matched;
+            }
+        }
+    }
+    EXPECT_EQ(matched, 39 * 4);
+    instrument.Deactivate();
+}
+
+} // namespace

@@ -1,0 +1,552 @@
+#include "tools/skin/SkinPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace MV::TOOLS {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// A knob turns through 270 degrees, from seven o'clock to five o'clock.
+constexpr double kKnobStart = 0.75 * kPi;
+constexpr double kKnobSweep = 1.5 * kPi;
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+Rgba FromArgb(std::uint32_t argb) {
+    return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+            ((argb >> 24) & 0xFF) / 255.0};
+}
+
+// Towards white (amount > 0) or black (amount < 0).
+Rgba Shade(Rgba c, double amount) {
+    const double t = std::abs(amount), to = amount > 0 ? 1.0 : 0.0;
+    return {c.r + (to - c.r) * t, c.g + (to - c.g) * t, c.b + (to - c.b) * t, c.a};
+}
+
+Rgba Alpha(Rgba c, double a) {
+    c.a *= a;
+    return c;
+}
+
+void Set(cairo_t* cr, Rgba c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void Stop(cairo_pattern_t* p, double at, Rgba c) {
+    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
+    cairo_close_path(cr);
+}
+
+void VerticalGradient(cairo_t* cr, double y0, double y1, Rgba top, Rgba bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    Stop(p, 0, top);
+    Stop(p, 1, bottom);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
+// A soft shadow under a circle: rings of falling alpha.
+void CircleShadow(cairo_t* cr, double cx, double cy, double r, double spread, double strength) {
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(cx, cy + spread * 0.35, r * 0.8, cx, cy + spread * 0.35, r + spread);
+    Stop(p, 0, {0, 0, 0, strength});
+    Stop(p, 1, {0, 0, 0, 0});
+    cairo_set_source(cr, p);
+    cairo_arc(cr, cx, cy + spread * 0.35, r + spread, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+// A frame state of switches and buttons.
+struct SwitchState {
+    bool on = false;
+    bool pressed = false;
+    bool hover = false;
+    bool disabled = false;
+};
+
+SwitchState StateOfFrame(int frame) {
+    SwitchState s;
+    s.on = frame % 2 == 1 && frame < 6;
+    s.pressed = frame == 2 || frame == 3;
+    s.hover = frame == 4 || frame == 5;
+    s.disabled = frame == 6;
+    return s;
+}
+
+class Painter {
+public:
+    Painter(const Theme& theme, const PictureRow& row)
+        : theme_(theme)
+        , row_(row) {}
+
+    cairo_surface_t* Paint() {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, row_.width, row_.height * row_.frames);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+        for (int frame = 0; frame < row_.frames; ++frame) {
+            cairo_save(cr);
+            cairo_rectangle(cr, 0, row_.height * frame, row_.width, row_.height);
+            cairo_clip(cr);
+            cairo_translate(cr, 0, row_.height * frame);
+            PaintFrame(cr, frame);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        return surface;
+    }
+
+private:
+    Rgba C(const char* name) const { return FromArgb(theme_.Colour(name)); }
+    Rgba RowColour(const char* fallback) const {
+        return FromArgb(theme_.Colour(row_.colour.empty() ? std::string(fallback) : row_.colour));
+    }
+
+    void PaintFrame(cairo_t* cr, int frame) {
+        const double w = row_.width, h = row_.height;
+        switch (row_.kind) {
+        case PictureKind::Knob:
+            Knob(cr, w, static_cast<double>(frame) / (Theme::kKnobFrames - 1));
+            break;
+        case PictureKind::Switch:
+            Toggle(cr, w, h, StateOfFrame(frame));
+            break;
+        case PictureKind::Button:
+            Button(cr, w, h, StateOfFrame(frame));
+            break;
+        case PictureKind::Lamp:
+            Lamp(cr, w, frame == 1);
+            break;
+        case PictureKind::Fader:
+            FaderHandle(cr, w, h, frame == 1);
+            break;
+        case PictureKind::Track:
+            Slot(cr, w, h);
+            break;
+        case PictureKind::Meter:
+            Meter(cr, w, h, frame == 1);
+            break;
+        case PictureKind::ScrollThumb:
+            Thumb(cr, w, h, frame == 1);
+            break;
+        case PictureKind::ScrollTrack:
+            Slot(cr, w, h);
+            break;
+        case PictureKind::Plate:
+            Plate(cr, w, h);
+            break;
+        case PictureKind::Icon:
+            Icon(cr, w, frame == 1);
+            break;
+        }
+    }
+
+    void Knob(cairo_t* cr, double size, double position) {
+        const double c = size / 2;
+        const Rgba accent = RowColour("accent");
+        const double angle = kKnobStart + kKnobSweep * position;
+        const bool ring = row_.style == "ring";
+        const double capR = size * (ring ? 0.32 : 0.36);
+
+        if (ring) {
+            // The value arc around the cap: a dark groove, lit from the start to the value.
+            const double arcR = size * 0.44, lineW = std::max(2.0, size * 0.06);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, lineW);
+            Set(cr, C("groove"));
+            cairo_arc(cr, c, c, arcR, kKnobStart, kKnobStart + kKnobSweep);
+            cairo_stroke(cr);
+            if (position > 0.001) {
+                Set(cr, accent);
+                cairo_arc(cr, c, c, arcR, kKnobStart, angle);
+                cairo_stroke(cr);
+            }
+        } else if (size >= 40) {
+            // Eleven scale marks outside the skirt.
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, std::max(1.0, size / 48));
+            Set(cr, Alpha(C("scale"), 0.9));
+            for (int i = 0; i <= 10; ++i) {
+                const double a = kKnobStart + kKnobSweep * i / 10.0;
+                cairo_move_to(cr, c + std::cos(a) * size * 0.43, c + std::sin(a) * size * 0.43);
+                cairo_line_to(cr, c + std::cos(a) * size * 0.485, c + std::sin(a) * size * 0.485);
+                cairo_stroke(cr);
+            }
+        }
+
+        CircleShadow(cr, c, c, capR, size * 0.07, 0.55);
+        // Skirt: a darker knurled collar just outside the cap.
+        const double skirtR = capR * (ring ? 1.0 : 1.12);
+        if (!ring) {
+            cairo_pattern_t* skirt = cairo_pattern_create_linear(0, c - skirtR, 0, c + skirtR);
+            Stop(skirt, 0, Shade(C("knob"), 0.18));
+            Stop(skirt, 1, Shade(C("knob"), -0.55));
+            cairo_set_source(cr, skirt);
+            cairo_arc(cr, c, c, skirtR, 0, 2 * kPi);
+            cairo_fill(cr);
+            cairo_pattern_destroy(skirt);
+        }
+        // Cap: lit from above, with a rim light and a soft top highlight.
+        cairo_pattern_t* cap = cairo_pattern_create_linear(0, c - capR, 0, c + capR);
+        Stop(cap, 0, Shade(C("knob"), 0.28));
+        Stop(cap, 0.55, C("knob"));
+        Stop(cap, 1, Shade(C("knob"), -0.35));
+        cairo_set_source(cr, cap);
+        cairo_arc(cr, c, c, capR * (ring ? 1.0 : 0.9), 0, 2 * kPi);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(cap);
+        cairo_set_line_width(cr, std::max(1.0, size / 64));
+        Set(cr, Alpha(Shade(C("knob"), 0.45), 0.6));
+        cairo_stroke(cr);
+        cairo_pattern_t* gloss = cairo_pattern_create_radial(c, c - capR * 0.6, 0, c, c - capR * 0.6, capR);
+        Stop(gloss, 0, {1, 1, 1, 0.16});
+        Stop(gloss, 1, {1, 1, 1, 0});
+        cairo_set_source(cr, gloss);
+        cairo_arc(cr, c, c, capR * 0.9, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(gloss);
+
+        // Pointer: a rounded line from near the centre to the rim.
+        const double inner = capR * (ring ? 0.35 : 0.25), outer = capR * (ring ? 0.82 : 0.86);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, std::max(2.0, size * 0.05));
+        Set(cr, ring ? C("pointer") : accent);
+        cairo_move_to(cr, c + std::cos(angle) * inner, c + std::sin(angle) * inner);
+        cairo_line_to(cr, c + std::cos(angle) * outer, c + std::sin(angle) * outer);
+        cairo_stroke(cr);
+    }
+
+    // A bat toggle on a round nut: up is on.
+    void Toggle(cairo_t* cr, double w, double h, SwitchState s) {
+        const double cx = w / 2, cy = h / 2, nutR = std::min(w, h) * 0.3;
+        const double fade = s.disabled ? 0.4 : 1.0;
+        cairo_push_group(cr);
+        CircleShadow(cr, cx, cy, nutR, nutR * 0.35, 0.5);
+        cairo_pattern_t* nut = cairo_pattern_create_linear(0, cy - nutR, 0, cy + nutR);
+        Stop(nut, 0, Shade(C("metal"), 0.3));
+        Stop(nut, 1, Shade(C("metal"), -0.45));
+        cairo_set_source(cr, nut);
+        cairo_arc(cr, cx, cy, nutR, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(nut);
+        Set(cr, Shade(C("metal"), -0.6));
+        cairo_arc(cr, cx, cy, nutR * 0.55, 0, 2 * kPi);
+        cairo_fill(cr);
+        // The bat: a tapered lever from the nut's centre to its tip.
+        const double reach = (h / 2 - 2) * (s.pressed ? 0.86 : 1.0);
+        const double dir = s.on ? -1 : 1;
+        const double tipY = cy + dir * reach, tipR = std::max(3.0, w * 0.16), baseR = tipR * 0.6;
+        cairo_move_to(cr, cx - baseR, cy);
+        cairo_line_to(cr, cx - tipR * 0.8, tipY - dir * tipR * 0.2);
+        cairo_line_to(cr, cx + tipR * 0.8, tipY - dir * tipR * 0.2);
+        cairo_line_to(cr, cx + baseR, cy);
+        cairo_close_path(cr);
+        cairo_pattern_t* bat = cairo_pattern_create_linear(cx - tipR, 0, cx + tipR, 0);
+        Stop(bat, 0, Shade(C("metal"), -0.2));
+        Stop(bat, 0.4, Shade(C("metal"), 0.55));
+        Stop(bat, 1, Shade(C("metal"), -0.4));
+        cairo_set_source(cr, bat);
+        cairo_fill(cr);
+        cairo_arc(cr, cx, tipY - dir * tipR * 0.2, tipR * 0.85, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(bat);
+        if (s.hover) {
+            cairo_set_line_width(cr, 1.5);
+            Set(cr, Alpha(C("accent"), 0.8));
+            cairo_arc(cr, cx, cy, nutR + 1.5, 0, 2 * kPi);
+            cairo_stroke(cr);
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, fade);
+    }
+
+    // A rounded push button: raised when out, sunk when pressed, an accent light along its top edge when on.
+    void Button(cairo_t* cr, double w, double h, SwitchState s) {
+        const double r = std::min(6.0, h / 3), inset = 1.5;
+        const Rgba face = s.hover ? Shade(C("button"), 0.08) : C("button");
+        cairo_push_group(cr);
+        // Drop shadow below the body.
+        Set(cr, {0, 0, 0, s.pressed ? 0.25 : 0.45});
+        RoundedRect(cr, inset, inset + (s.pressed ? 0.5 : 1.5), w - 2 * inset, h - 2 * inset, r);
+        cairo_fill(cr);
+        RoundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset - 1, r);
+        if (s.pressed)
+            VerticalGradient(cr, 0, h, Shade(face, -0.3), Shade(face, -0.05));
+        else
+            VerticalGradient(cr, 0, h, Shade(face, 0.14), Shade(face, -0.2));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1);
+        Set(cr, s.hover ? Alpha(C("accent"), 0.9) : Shade(C("button"), -0.5));
+        cairo_stroke(cr);
+        if (!s.pressed) {
+            // The upper edge catches the light.
+            cairo_set_line_width(cr, 1);
+            Set(cr, {1, 1, 1, 0.12});
+            cairo_move_to(cr, inset + r, inset + 1.5);
+            cairo_line_to(cr, w - inset - r, inset + 1.5);
+            cairo_stroke(cr);
+        }
+        if (row_.style == "menu") {
+            // A drop-down: a chevron at the right end, the same whether its menu's entry is on or not.
+            const double cx = w - h * 0.55, cy = h / 2 - 0.5, a = std::max(2.5, h * 0.13);
+            cairo_set_line_width(cr, 1.6);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            Set(cr, s.hover ? C("accent") : C("text.dim"));
+            cairo_move_to(cr, cx - a, cy - a * 0.5);
+            cairo_line_to(cr, cx, cy + a * 0.5);
+            cairo_line_to(cr, cx + a, cy - a * 0.5);
+            cairo_stroke(cr);
+        } else if (s.on) {
+            const double barW = std::min(w * 0.5, 28.0), y = inset + 3.5;
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, 2);
+            Set(cr, Alpha(C("accent"), 0.35));
+            cairo_set_line_width(cr, 5);
+            cairo_move_to(cr, w / 2 - barW / 2, y);
+            cairo_line_to(cr, w / 2 + barW / 2, y);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, 2);
+            Set(cr, C("accent"));
+            cairo_move_to(cr, w / 2 - barW / 2, y);
+            cairo_line_to(cr, w / 2 + barW / 2, y);
+            cairo_stroke(cr);
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, s.disabled ? 0.4 : 1.0);
+    }
+
+    // A round lamp behind glass: dark and tinted when off, glowing when on.
+    void Lamp(cairo_t* cr, double size, bool on) {
+        const double c = size / 2, r = size * 0.32;
+        const Rgba colour = RowColour("accent");
+        if (on) {
+            cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, r * 0.5, c, c, size / 2);
+            Stop(glow, 0, Alpha(colour, 0.55));
+            Stop(glow, 1, Alpha(colour, 0));
+            cairo_set_source(cr, glow);
+            cairo_paint(cr);
+            cairo_pattern_destroy(glow);
+        }
+        Set(cr, Shade(C("plate"), -0.6));
+        cairo_arc(cr, c, c, r + 1.5, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_t* glass = cairo_pattern_create_radial(c - r * 0.3, c - r * 0.3, 0, c, c, r);
+        if (on) {
+            Stop(glass, 0, Shade(colour, 0.75));
+            Stop(glass, 0.5, colour);
+            Stop(glass, 1, Shade(colour, -0.25));
+        } else {
+            Stop(glass, 0, Shade(colour, -0.45));
+            Stop(glass, 1, Shade(colour, -0.8));
+        }
+        cairo_set_source(cr, glass);
+        cairo_arc(cr, c, c, r, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glass);
+        Set(cr, {1, 1, 1, on ? 0.5 : 0.18});
+        cairo_arc(cr, c - r * 0.35, c - r * 0.4, r * 0.28, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+
+    // A fader cap, lit from above, with a groove across its middle and an accent line in it. A cap taller than wide
+    // belongs to a horizontal fader and has its line upright.
+    void FaderHandle(cairo_t* cr, double w, double h, bool disabled) {
+        const bool upright = h > w;
+        cairo_push_group(cr);
+        Set(cr, {0, 0, 0, 0.5});
+        RoundedRect(cr, 1, 2, w - 2, h - 2, 3);
+        cairo_fill(cr);
+        RoundedRect(cr, 1, 1, w - 2, h - 3, 3);
+        cairo_pattern_t* p =
+            upright ? cairo_pattern_create_linear(1, 0, w - 2, 0) : cairo_pattern_create_linear(0, 1, 0, h - 2);
+        Stop(p, 0, Shade(C("metal"), 0.35));
+        Stop(p, 0.48, Shade(C("metal"), -0.1));
+        Stop(p, 0.52, Shade(C("metal"), -0.3));
+        Stop(p, 1, Shade(C("metal"), 0.05));
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_set_line_width(cr, 2);
+        Set(cr, C("accent"));
+        if (upright) {
+            cairo_move_to(cr, w / 2, 4);
+            cairo_line_to(cr, w / 2, h - 5);
+        } else {
+            cairo_move_to(cr, 4, h / 2 - 0.5);
+            cairo_line_to(cr, w - 4, h / 2 - 0.5);
+        }
+        cairo_stroke(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, disabled ? 0.4 : 1.0);
+    }
+
+    // A slot sunk into the plate: dark inside, shadowed on top, lit on the lower edge. Stretched along its length,
+    // so its ends and shading stay inside the fixed border.
+    void Slot(cairo_t* cr, double w, double h) {
+        const double border = std::max(2, row_.fixedBorder);
+        const double r = std::min(border - 1, w / 2);
+        RoundedRect(cr, 0, 0, w, h, r);
+        Set(cr, {1, 1, 1, 0.08});
+        cairo_fill(cr);
+        RoundedRect(cr, 0, 0, w, h - 1, r);
+        Set(cr, C("groove"));
+        cairo_fill_preserve(cr);
+        cairo_save(cr);
+        cairo_clip(cr);
+        VerticalGradient(cr, 0, border, {0, 0, 0, 0.5}, {0, 0, 0, 0});
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    // A segmented meter: unlit segments, or all lit from the floor colour to the peak colour.
+    void Meter(cairo_t* cr, double w, double h, bool lit) {
+        RoundedRect(cr, 0, 0, w, h, 2);
+        Set(cr, Shade(C("groove"), -0.4));
+        cairo_fill(cr);
+        const int segments = std::max(4, static_cast<int>((h - 4) / 4));
+        const double segH = (h - 4) / segments;
+        for (int i = 0; i < segments; ++i) {
+            const double level = static_cast<double>(i) / (segments - 1); // 0 bottom, 1 top
+            Rgba c = C("meter.low");
+            if (level > 0.9)
+                c = C("meter.peak");
+            else if (level > 0.7)
+                c = C("meter.high");
+            if (!lit) c = Shade(c, -0.78);
+            Set(cr, c);
+            const double y = h - 2 - (i + 1) * segH;
+            cairo_rectangle(cr, 2, y + 0.5, w - 4, segH - 1);
+            cairo_fill(cr);
+        }
+    }
+
+    void Thumb(cairo_t* cr, double w, double h, bool hover) {
+        const double r = std::min(w, h) / 2 - 1;
+        RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, r);
+        Set(cr, hover ? C("scroll.hover") : C("scroll"));
+        cairo_fill(cr);
+    }
+
+    // A face plate: a rounded panel over a soft shadow, lit from above. The middle is one flat colour, since a
+    // plate is stretched with its borders kept: light and shade live only in the border pixels.
+    void Plate(cairo_t* cr, double w, double h) {
+        const Rgba face = RowColour("plate");
+        const bool flat = row_.style == "flat";
+        const double border = row_.fixedBorder, margin = flat ? 0.0 : 3.0;
+        const double r = flat ? 0.0 : std::max(2.0, border - margin - 3);
+        if (flat) {
+            Set(cr, face);
+            cairo_paint(cr);
+            return;
+        }
+        for (int i = 3; i >= 1; --i) {
+            Set(cr, {0, 0, 0, 0.16});
+            RoundedRect(cr, margin - i, margin - i + 1.5, w - 2 * margin + 2 * i, h - 2 * margin + 2 * i, r + i);
+            cairo_fill(cr);
+        }
+        const double x = margin, y = margin, pw = w - 2 * margin, ph = h - 2 * margin;
+        RoundedRect(cr, x, y, pw, ph, r);
+        Set(cr, face);
+        cairo_fill_preserve(cr);
+        cairo_save(cr);
+        cairo_clip(cr);
+        // A sheen over the top border rows, gone by the end of the border.
+        VerticalGradient(cr, y, border, Alpha(Shade(face, 0.5), 0.18), Alpha(face, 0));
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_set_line_width(cr, 1);
+        RoundedRect(cr, x + 0.5, y + 0.5, pw - 1, ph - 1, r);
+        Set(cr, {0, 0, 0, 0.35});
+        cairo_stroke(cr);
+        // The upper edge catches the light; the lower one is in shade.
+        Set(cr, {1, 1, 1, 0.16});
+        cairo_move_to(cr, x + r, y + 1.5);
+        cairo_line_to(cr, x + pw - r, y + 1.5);
+        cairo_stroke(cr);
+        Set(cr, {0, 0, 0, 0.3});
+        cairo_move_to(cr, x + r, y + ph - 1.5);
+        cairo_line_to(cr, x + pw - r, y + ph - 1.5);
+        cairo_stroke(cr);
+    }
+
+    void Icon(cairo_t* cr, double size, bool lit) {
+        const double c = size / 2, s = size;
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, std::max(1.5, s / 10));
+        Set(cr, lit ? C("accent") : C("text"));
+        const std::string& shape = row_.style;
+        if (shape == "power") {
+            cairo_arc(cr, c, c + s * 0.04, s * 0.32, -kPi / 2 + 0.7, 1.5 * kPi - 0.7);
+            cairo_stroke(cr);
+            cairo_move_to(cr, c, s * 0.12);
+            cairo_line_to(cr, c, c);
+            cairo_stroke(cr);
+        } else if (shape == "menu") {
+            for (int i = -1; i <= 1; ++i) {
+                cairo_move_to(cr, s * 0.2, c + i * s * 0.24);
+                cairo_line_to(cr, s * 0.8, c + i * s * 0.24);
+            }
+            cairo_stroke(cr);
+        } else if (shape == "close") {
+            cairo_move_to(cr, s * 0.25, s * 0.25);
+            cairo_line_to(cr, s * 0.75, s * 0.75);
+            cairo_move_to(cr, s * 0.75, s * 0.25);
+            cairo_line_to(cr, s * 0.25, s * 0.75);
+            cairo_stroke(cr);
+        } else if (shape == "left" || shape == "right" || shape == "up" || shape == "down") {
+            const double a = shape == "right" ? 0 : shape == "down" ? kPi / 2 : shape == "left" ? kPi : -kPi / 2;
+            cairo_translate(cr, c, c);
+            cairo_rotate(cr, a);
+            cairo_move_to(cr, -s * 0.12, -s * 0.26);
+            cairo_line_to(cr, s * 0.16, 0);
+            cairo_line_to(cr, -s * 0.12, s * 0.26);
+            cairo_stroke(cr);
+        } else if (shape == "plus" || shape == "minus") {
+            cairo_move_to(cr, s * 0.22, c);
+            cairo_line_to(cr, s * 0.78, c);
+            if (shape == "plus") {
+                cairo_move_to(cr, c, s * 0.22);
+                cairo_line_to(cr, c, s * 0.78);
+            }
+            cairo_stroke(cr);
+        } else {
+            // A gear; the theme table admits no other shape.
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * kPi / 4;
+                cairo_move_to(cr, c + std::cos(a) * s * 0.22, c + std::sin(a) * s * 0.22);
+                cairo_line_to(cr, c + std::cos(a) * s * 0.4, c + std::sin(a) * s * 0.4);
+            }
+            cairo_stroke(cr);
+            cairo_arc(cr, c, c, s * 0.24, 0, 2 * kPi);
+            cairo_stroke(cr);
+        }
+    }
+
+    const Theme& theme_;
+    const PictureRow& row_;
+};
+
+} // namespace
+
+cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row) {
+    return Painter(theme, row).Paint();
+}
+
+} // namespace MV::TOOLS

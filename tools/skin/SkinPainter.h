@@ -1,0 +1,14 @@
+#pragma once
+// Paints the pictures of the theme table with Cairo: each row becomes one image surface holding its frames stacked
+// from top to bottom. Everything is drawn from the table's colours and sizes; nothing is read from elsewhere.
+
+#include "tools/formc/src/Theme.h"
+
+#include <cairo.h>
+
+namespace MV::TOOLS {
+
+// The surface of one picture row (frames stacked vertically); the caller destroys it.
+[[nodiscard]] cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row);
+
+} // namespace MV::TOOLS
