@@ -1,5 +1,6 @@
 #include "tests/mgl/controls/WidgetFixture.h"
 
+#include "mgl/src/Controls/ShadeAreaControl.h"
 #include "mgl/src/Lists/ListControlBase.h"
 
 namespace MV::MGL::TEST {
@@ -149,6 +150,28 @@ TEST_F(ListBaseTest, ScrollingARowIntoViewMovesTheContentByWholeRows) {
     EXPECT_EQ(list->GetScrollY(), view.Height() - 270);
     list->ScrollRowIntoView(0);
     EXPECT_EQ(list->GetScrollY(), 0);
+}
+
+TEST_F(ListBaseTest, HostedControlsScrollWithTheContent) {
+    TestList* list = Make(20, 1);
+    constexpr std::uint32_t kHosted = 0xFF2040E0;
+    auto* shade = new ShadeAreaControl();
+    shade->SetColour(kHosted);
+    shade->SetFilled(true);
+    // Over the cell of row 2, as an in-place editor is placed: in the list's own coordinates.
+    const GP::Rect cell = list->GetCellRect(2, 0);
+    shade->SetBounds({cell.left, cell.top, cell.left + 30, cell.bottom});
+    list->GetEmbeddedForm()->AddControl(shade);
+    const GP::Rect view = list->GetViewRect();
+    const GP::Rect at{view.left, view.top + 50, view.left + 30, view.top + 70};
+    EXPECT_TRUE(Shows(Painted(), at, kHosted));
+    list->ScrollTo(0, -50, true);
+    const UIA::Picture scrolled = Painted();
+    EXPECT_TRUE(Shows(scrolled, {view.left, view.top, view.left + 30, view.top + 20}, kHosted));
+    EXPECT_FALSE(Shows(scrolled, {view.left, view.top + 21, view.left + 30, view.bottom}, kHosted));
+    // Scrolled further, it is clipped to the viewport and never drawn over the header band above it.
+    list->ScrollTo(0, -100, true);
+    EXPECT_FALSE(Shows(Painted(), {10, 10, 110, view.top}, kHosted));
 }
 
 } // namespace
