@@ -180,6 +180,10 @@ public:
     [[nodiscard]] const GP::Rect& GetViewRect() const { return viewRect_; }
     [[nodiscard]] std::int32_t GetScrollX() const { return scrollX_; }
     [[nodiscard]] std::int32_t GetScrollY() const { return scrollY_; }
+    [[nodiscard]] std::int32_t GetMarginLeft() const { return marginLeft_; }
+    [[nodiscard]] std::int32_t GetMarginTop() const { return marginTop_; }
+    [[nodiscard]] std::int32_t GetMarginRight() const { return marginRight_; }
+    [[nodiscard]] std::int32_t GetMarginBottom() const { return marginBottom_; }
     [[nodiscard]] bool IsHorizontalBarShown() const { return horizontalShown_; }
     [[nodiscard]] bool IsVerticalBarShown() const { return verticalShown_; }
     [[nodiscard]] PanePress GetPressState() const { return press_; }
