@@ -68,6 +68,8 @@ public:
 
     // DB::EngineControl.
     void SetBypassRouting(int routing) override;
+    bool QueueFootControl(int control, float value) override;
+    void HandleFootControl(int control, float value) override;
 
 private:
     class ModulationStage;

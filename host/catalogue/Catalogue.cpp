@@ -6,6 +6,7 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
+#include "components/modulators/footcontrollers/FootControllers.h"
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "dsp/base/DspLibrary.h"
@@ -31,6 +32,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
     TAV::COMP::RegisterHiddenTools(*this);
+    TAV::COMP::RegisterFootControllers(*this);
 }
 
 bool StartLibraries() {
