@@ -120,6 +120,7 @@ void DatabaseRackModel::AttachEngine(Rack* audioRack, TolvarAudioClassTV* audioC
     GP::MutexLock hold(editLock);
     rack = audioRack;
     engine = audioClass;
+    eventQueue.store(audioClass, std::memory_order_release);
     database.SetEngine(audioClass != nullptr ? this : nullptr);
     GetRack().SetAudioLink(audioRack != nullptr ? this : nullptr);
 }
@@ -209,7 +210,8 @@ EventVariant FootControlEvent(int control, float value) {
 } // namespace
 
 bool DatabaseRackModel::QueueFootControl(int control, float value) {
-    return engine != nullptr && engine->QueueEvent(FootControlEvent(control, value));
+    TolvarAudioClassTV* queue = eventQueue.load(std::memory_order_acquire);
+    return queue != nullptr && queue->QueueEvent(FootControlEvent(control, value));
 }
 
 void DatabaseRackModel::HandleFootControl(int control, float value) {
