@@ -20,6 +20,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace MV;
@@ -166,8 +168,11 @@ TEST(FootControllerInTheRackThreads, SwitchTogglesPowerPedalSweepsWahAndALostSer
 }
 
 TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesTheAssignments) {
-    TEST::ScopedRuntimeFolder runtime;                      // no service: connecting fails at once
-    ::setenv("XDG_CONFIG_HOME", runtime.path().c_str(), 1); // the pedal mode is a user setting
+    TEST::ScopedRuntimeFolder runtime; // no service: connecting fails at once
+    // The pedal mode is a user setting: it goes to a folder of the test's own.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = config != nullptr ? config : "";
+    ::setenv("XDG_CONFIG_HOME", runtime.path().c_str(), 1);
     RunningRack r;
     TAV::COMP::StompelManagerAU* manager = r.Manager();
     ASSERT_NE(manager, nullptr);
@@ -185,6 +190,10 @@ TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesT
     manager->SyncPedalParameter();
     EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.4f) < 1e-4f; }));
     manager->SetPedalParameterMode(0);
+    if (oldConfig.empty())
+        ::unsetenv("XDG_CONFIG_HOME");
+    else
+        ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }
 
 } // namespace
