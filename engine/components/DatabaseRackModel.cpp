@@ -117,6 +117,7 @@ void DatabaseRackModel::AttachEngine(Rack* audioRack, TolvarAudioClassTV* audioC
     GP::MutexLock hold(editLock);
     rack = audioRack;
     engine = audioClass;
+    eventQueue.store(audioClass, std::memory_order_release);
     database.SetEngine(audioClass != nullptr ? this : nullptr);
     GetRack().SetAudioLink(audioRack != nullptr ? this : nullptr);
 }
@@ -198,6 +199,25 @@ void DatabaseRackModel::SetBypassRouting(int routing) {
         engine->SetBypassRouting(static_cast<BypassRouting>(routing));
 }
 
+namespace {
+
+EventVariant FootControlEvent(int control, float value) {
+    Stompel3Event event;
+    event.Set(control, value);
+    return EventVariant(std::in_place_type<Stompel3Event>, event);
+}
+
+} // namespace
+
+bool DatabaseRackModel::QueueFootControl(int control, float value) {
+    TolvarAudioClassTV* queue = eventQueue.load(std::memory_order_acquire);
+    return queue != nullptr && queue->QueueEvent(FootControlEvent(control, value));
+}
+
+void DatabaseRackModel::HandleFootControl(int control, float value) {
+    HandleEvent(FootControlEvent(control, value));
+}
+
 void DatabaseRackModel::WriteContent(GP::XmlNode& root) const {
     GP::MutexLock hold(editLock);
     database.WriteContent(root);
@@ -246,15 +266,24 @@ void DatabaseRackModel::HandleEvent(const EventVariant& event) {
         automationLock.Unlock();
         return;
     }
-    const auto* midi = std::get_if<MidiEvent>(&event);
-    if (midi == nullptr || (midi->status & 0xF0) != kControlChange || midi->data1 >= DB::AELayer::kControllerCount)
-        return;
+    int controller = -1;
+    float value = 0.0f;
+    if (const auto* midi = std::get_if<MidiEvent>(&event);
+        midi != nullptr && (midi->status & 0xF0) == kControlChange && midi->data1 < DB::AELayer::kControllerCount) {
+        controller = midi->data1;
+        value = static_cast<float>(midi->data2) / kControllerSteps;
+    } else if (const auto* foot = std::get_if<Stompel3Event>(&event);
+               foot != nullptr && foot->control >= 0 && foot->control < DB::AELayer::kFootControlCount) {
+        controller = DB::AELayer::kFootControllerBase + foot->control;
+        value = foot->value;
+    }
+    if (controller < 0) return;
     // Assigned parameters report to host automation, whose list an edit may be changing.
     if (mayWait)
         automationLock.Lock();
     else if (!automationLock.TryLock())
         return;
-    rt->GetLayer().HandleController(midi->data1, static_cast<float>(midi->data2) / kControllerSteps, mayWait);
+    rt->GetLayer().HandleController(controller, value, mayWait);
     automationLock.Unlock();
 }
 

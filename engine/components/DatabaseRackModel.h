@@ -68,6 +68,8 @@ public:
 
     // DB::EngineControl.
     void SetBypassRouting(int routing) override;
+    bool QueueFootControl(int control, float value) override;
+    void HandleFootControl(int control, float value) override;
 
 private:
     class ModulationStage;
@@ -86,6 +88,8 @@ private:
     DB::Database database;
     Rack* rack = nullptr;
     TolvarAudioClassTV* engine = nullptr;
+    // The same, for the foot controller's threads, which queue without the edit lock.
+    std::atomic<TolvarAudioClassTV*> eventQueue{nullptr};
     std::unique_ptr<ModulationStage> modulation;
     std::unique_ptr<OutputMeter> meter;
     // Chain links by audio unit, created on the main thread when a chain is built; a link no chain holds any more is

@@ -6,6 +6,7 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
+#include "components/modulators/footcontrollers/FootControllers.h"
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "components/modulators/tools/Tools.h"
@@ -36,6 +37,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterSplitParts(*this);
     TAV::COMP::RegisterHiddenTools(*this);
     TAV::COMP::RegisterRecorders(*this);
+    TAV::COMP::RegisterFootControllers(*this);
     TAV::COMP::RegisterGlobalFx(*this);
 }
 

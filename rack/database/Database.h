@@ -73,6 +73,10 @@ public:
     // The routing while the engine passes the inputs through unprocessed: 0 silence, 1 every output from the first
     // input, 2 from the second, 3 each output from its own input.
     virtual void SetBypassRouting(int routing) = 0;
+    // A foot-controller control moved (its event number, value 0..1): queued for the audio thread (false when the
+    // engine cannot take it now), or handled on the calling thread.
+    virtual bool QueueFootControl(int /*control*/, float /*value*/) { return false; }
+    virtual void HandleFootControl(int /*control*/, float /*value*/) {}
 
 protected:
     ~EngineControl() = default;

@@ -142,7 +142,7 @@ bool AELayer::ProcessPending() {
 }
 
 bool AELayer::AddAssignment(int controller, COMP::ParameterBase& parameter, float minimum, float maximum, bool hold) {
-    if (controller < 0 || controller >= kControllerCount || parameter.GetOwner() == nullptr) return false;
+    if (controller < 0 || controller >= kAssignableControllers || parameter.GetOwner() == nullptr) return false;
     if (!parameter.HasFlag(COMP::ParameterFlag::kAutomatable)) return false;
     if (GetAssignmentCount() >= kMaxAssignments) return false;
     ControllerAssignment a;
@@ -280,7 +280,7 @@ void AELayer::Read(const GP::XmlNode& parent, const Rack& rack) {
                 const auto maximum = COMP::ParseFiniteFloat(node.GetAttributeValue(u"maximum"));
                 ControllerAssignment a;
                 a.id = node.GetAttributeValue(u"id");
-                if (!controller || *controller >= kControllerCount || !uuid || a.id.empty()) continue;
+                if (!controller || *controller >= kAssignableControllers || !uuid || a.id.empty()) continue;
                 a.controller = static_cast<int>(*controller);
                 a.component = *uuid;
                 a.minimum = minimum ? ClampUnit(*minimum) : 0.0f;

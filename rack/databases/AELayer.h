@@ -30,7 +30,7 @@ class Rack;
 struct ControllerAssignment {
     static constexpr float kSwitchThreshold = 0.5f;
 
-    int controller = 0; // MIDI controller number
+    int controller = 0; // MIDI controller number, or a foot-controller control (AELayer::kFootControllerBase on)
     Uuid component = Uuid::Nil();
     std::u16string id;
     COMP::ParameterBase* target = nullptr; // null while its component is out of the rack
@@ -49,6 +49,10 @@ class AELayer : public DatabaseOwner, public BlockingUndoSubscriber {
 public:
     static constexpr std::size_t kMaxAssignments = 512;
     static constexpr int kControllerCount = 128;
+    // The foot controller's controls follow the MIDI controllers: its event number n is controller 128 + n.
+    static constexpr int kFootControllerBase = kControllerCount;
+    static constexpr int kFootControlCount = 14;
+    static constexpr int kAssignableControllers = kFootControllerBase + kFootControlCount;
 
     AELayer();
     Database* GetSubscriberDatabase() const override { return GetDatabase(); }

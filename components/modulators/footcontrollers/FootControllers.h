@@ -1,0 +1,10 @@
+#pragma once
+// The foot-controller components' types, for a catalogue to register.
+
+#include "rack/registry/ComponentsDatabase.h"
+
+namespace MV::TAV::COMP {
+
+void RegisterFootControllers(DB::ComponentsDatabase& registry);
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,38 @@
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
+
+#include "components/modulators/footcontrollers/StompelManager.h"
+#include "gp/settings/Registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace MV::TAV::COMP {
+
+void TrueFalseText(float normalised, std::u16string& out, const Component*) {
+    out = normalised >= 0.5f ? u"true" : u"false";
+}
+
+bool MVRemoteAudio::Activate() {
+    StompelManagerAU* manager = FindStompelManager(GetDatabase());
+    data.decoder.SetSink(manager != nullptr ? &manager->GetControls() : nullptr);
+    return ComponentAudio::Activate();
+}
+
+void MVRemoteAudio::OnDatabaseSet() {
+    std::uint32_t input = MVRemoteAudioData::kNoRemote;
+    (void)GP::ReadRegistryUInt32("Stompel1", MVRemoteAudioData::kNoRemote, input);
+    data.decoder.SetToneInput(input);
+}
+
+void MVRemoteAudio::ProcessRemote(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                                  const AudioBufferSet& scratch) {
+    auto& self = static_cast<MVRemoteAudio&>(unit);
+    if (channels < kChannels || scratch.buffers.size() < kChannels || !self.data.decoder.active()) return;
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    std::memcpy(scratch.buffers[0], io[0], bytes);
+    std::memcpy(scratch.buffers[1], io[1], bytes);
+    const float* const in[kChannels] = {scratch.buffers[0], scratch.buffers[1]};
+    self.data.decoder.Process(in, kChannels, io, frames, 0);
+}
+
+} // namespace MV::TAV::COMP

@@ -1,0 +1,145 @@
+#include "components/modulators/footcontrollers/StompelManager.h"
+
+#include "components/modulators/footcontrollers/StompelController.h"
+
+#include "gp/settings/Registry.h"
+#include "rack/database/Database.h"
+#include "rack/model/Rack.h"
+#include "rack/registry/ComponentsDatabase.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace MV::TAV::COMP {
+
+namespace {
+
+constexpr const char* kPedalModeSetting = "PedalParameterMode";
+constexpr const char* kFirstGenerationSetting = "Stompel1";
+
+} // namespace
+
+StompelManagerAU::StompelManagerAU()
+    : stompel2(std::make_unique<Stompel2Interface>())
+    , stompel3(std::make_unique<Stompel3Interface>()) {}
+
+StompelManagerAU::~StompelManagerAU() {
+    StopHardware();
+}
+
+void StompelManagerAU::OnDatabaseSet() {
+    DB::Database* db = GetDatabase();
+    StompelSources sources{.stompel2 = stompel2.get(), .stompel3 = stompel3.get()};
+    std::uint32_t firstGeneration = 2;
+    (void)GP::ReadRegistryUInt32(kFirstGenerationSetting, 2, firstGeneration);
+    sources.firstGenerationInput = firstGeneration;
+    // The rack creates its fixed controller components as far as the catalogue registers them.
+    if (db != nullptr && db->GetComponentsDatabase() != nullptr) {
+        const DB::ComponentsDatabase& registry = *db->GetComponentsDatabase();
+        sources.rackHasControllerComponent = registry.GetDescriptor(kStompel2ComponentType) != nullptr ||
+                                             registry.GetDescriptor(kStompel3ComponentType) != nullptr;
+    }
+    rackHasControllers = sources.rackHasControllerComponent;
+    data.controls.SetSources(sources);
+    data.controls.SetEventTarget(db != nullptr ? this : nullptr);
+    std::uint32_t mode = 0;
+    (void)GP::ReadRegistryUInt32(kPedalModeSetting, 0, mode);
+    pedalParameterMode = mode == 1 ? 1 : 0;
+    WriteModeToInterfaces();
+}
+
+void StompelManagerAU::CreateParameters() {
+    ComponentAudioBase::CreateParameters();
+    rows.CreateAll(*this);
+}
+
+void StompelManagerAU::SetupData(float sampleRate, int blockSize) {
+    ComponentAudio::SetupData(sampleRate, blockSize);
+    stompel2->SetSampleRate(sampleRate);
+    stompel3->SetSampleRate(sampleRate);
+}
+
+bool StompelManagerAU::Activate() {
+    const bool ok = ComponentAudio::Activate();
+    const float rate = GetDatabase() != nullptr ? GetDatabase()->GetSampleRate() : 44100.0f;
+    for (StompelInterface* i :
+         {static_cast<StompelInterface*>(stompel3.get()), static_cast<StompelInterface*>(stompel2.get())}) {
+        i->SetSampleRate(rate);
+        i->AttachManager(&link);
+        i->Start();
+    }
+    data.pedalSmoothing.store(stompel2.get(), std::memory_order_release);
+    updater.Start(data.controls, nullptr);
+    return ok;
+}
+
+void StompelManagerAU::Deactivate() {
+    StopHardware();
+    ComponentAudio::Deactivate();
+}
+
+void StompelManagerAU::StopHardware() {
+    updater.Stop();
+    data.pedalSmoothing.store(nullptr, std::memory_order_release);
+    for (StompelInterface* i :
+         {static_cast<StompelInterface*>(stompel3.get()), static_cast<StompelInterface*>(stompel2.get())}) {
+        i->Stop();
+        i->AttachManager(nullptr);
+    }
+}
+
+void StompelManagerAU::WriteModeToInterfaces() {
+    for (Stompel* i : {static_cast<Stompel*>(stompel2.get()), static_cast<Stompel*>(stompel3.get())}) {
+        i->pedalParameterMode.store(pedalParameterMode, std::memory_order_relaxed);
+        i->sendPedalOnce.store(pedalParameterMode == 1, std::memory_order_relaxed);
+    }
+}
+
+void StompelManagerAU::SetPedalParameterMode(int mode) {
+    pedalParameterMode = mode == 1 ? 1 : 0;
+    (void)GP::WriteRegistryUInt32(kPedalModeSetting, static_cast<std::uint32_t>(pedalParameterMode));
+    WriteModeToInterfaces();
+    if (!stompel2->IsHardwareActive() && !stompel3->IsHardwareActive() && pedalParameterMode == 1)
+        data.controls.QueueControlEvent(kManagerPedal, data.controls.GetControlValue(kManagerPedal));
+}
+
+// Without hardware the pedal's position is the one the on-screen pedal last set: it is sent again as it stands,
+// never replaced by a level read from a view that may not exist.
+void StompelManagerAU::SyncPedalParameter() {
+    if (stompel2->IsHardwareActive()) {
+        stompel2->sendPedalOnce.store(stompel2->pedalParameterMode.load() == 1, std::memory_order_relaxed);
+    } else if (stompel3->IsHardwareActive()) {
+        if (pedalParameterMode == 1) data.controls.ResendPedal();
+    } else if (pedalParameterMode == 1) {
+        data.controls.QueueControlEvent(kManagerPedal, data.controls.GetControlValue(kManagerPedal));
+    }
+}
+
+void StompelManagerAU::HardwareLink::SetHardwareActive(bool active) {
+    const bool any = unit.stompel3->IsHardwareActive() || unit.stompel2->IsHardwareActive();
+    unit.data.controls.SetHardwareActive(active || any);
+}
+
+bool StompelManagerAU::QueueEvent(const AUDIO::EventVariant& event) {
+    const auto* control = std::get_if<AUDIO::Stompel3Event>(&event);
+    DB::Database* db = GetDatabase();
+    DB::EngineControl* engine = db != nullptr ? db->GetEngine() : nullptr;
+    return control != nullptr && engine != nullptr && engine->QueueFootControl(control->control, control->value);
+}
+
+void StompelManagerAU::HandleEvent(const AUDIO::EventVariant& event) {
+    const auto* control = std::get_if<AUDIO::Stompel3Event>(&event);
+    DB::Database* db = GetDatabase();
+    DB::EngineControl* engine = db != nullptr ? db->GetEngine() : nullptr;
+    if (control != nullptr && engine != nullptr) engine->HandleFootControl(control->control, control->value);
+}
+
+StompelManagerAU* FindStompelManager(const DB::Database* db) {
+    const DB::Rack* rack = db != nullptr ? db->GetRack() : nullptr;
+    if (rack == nullptr) return nullptr;
+    for (Component* c = rack->GetFirst(); c != nullptr; c = c->next)
+        if (c->GetTypeId() == kStompelManagerType.typeId) return dynamic_cast<StompelManagerAU*>(c->GetAudio());
+    return nullptr;
+}
+
+} // namespace MV::TAV::COMP
