@@ -15,11 +15,16 @@ namespace MV::MHL2 {
 namespace {
 
 constexpr const char* kChannel = "+MHL.Controller";
+// Off unless the settings list it: no service at all is the usual case and must not fill the host's console.
+constexpr const char* kQuietChannel = "-MHL.Controller";
 constexpr std::uint32_t kTraceAll = FourCC("All ");
 constexpr std::uint32_t kTraceIpc = FourCC("ipc ");
 
 void Log(std::u16string_view text) {
     GP::WriteLogLine(kChannel, text);
+}
+void LogQuietly(std::u16string_view text) {
+    GP::WriteLogLine(kQuietChannel, text);
 }
 void Log(std::u16string_view format, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     GP::WriteLogLine(kChannel,
@@ -302,7 +307,7 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
         std::string receiveName;
         if (!SendToHardwareMainHandler(request)) {
             lastError_.store(kErrorNotFound, std::memory_order_release);
-            Log(u"Unable to send message to server");
+            LogQuietly(u"Unable to send message to server");
         } else {
             const PayloadReader reply = request.Reply();
             const auto result = reply.U32(0);
@@ -372,7 +377,12 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
     } catch (...) {
         if (!connected()) ReleasePorts(TakePorts());
     }
-    if (!connected()) Log(u"Unable to connect to hardware controller");
+    if (!connected()) {
+        if (lastError_.load(std::memory_order_acquire) == kErrorNotFound)
+            LogQuietly(u"Unable to connect to hardware controller");
+        else
+            Log(u"Unable to connect to hardware controller");
+    }
     return connected();
 }
 

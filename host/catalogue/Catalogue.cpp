@@ -1,16 +1,30 @@
 #include "host/catalogue/Catalogue.h"
 
 #include "components/amps/Amps.h"
+#include "components/amps/cabinets/CabinetHead.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/modulators/footcontrollers/FootControllers.h"
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
+#include "components/modulators/footcontrollers/StompelController.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
 #include "components/modulators/modifiers/Modifiers.h"
+#include "components/modulators/stages/AudioIn.h"
+#include "components/modulators/stages/AudioOut.h"
 #include "components/modulators/stages/Stages.h"
+#include "components/modulators/tools/AmpAnalyser.h"
+#include "components/modulators/tools/Container.h"
+#include "components/modulators/tools/Metronom.h"
+#include "components/modulators/tools/PresetVolume.h"
+#include "components/modulators/tools/SplitParts.h"
 #include "components/modulators/tools/Tools.h"
+#include "components/modulators/tools/Tuner.h"
 #include "components/recorders/Recorders.h"
+#include "components/recorders/tapedeck/TapeDeck1.h"
+#include "components/recorders/tapedeck/TapeDeck2.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -32,13 +46,31 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterReverbsAndDelays(*this);
     TAV::COMP::RegisterTools(*this);
     TAV::COMP::RegisterModifiers(*this);
-    TAV::COMP::RegisterSubCabinets(*this);
-    TAV::COMP::RegisterStages(*this);
-    TAV::COMP::RegisterSplitParts(*this);
-    TAV::COMP::RegisterHiddenTools(*this);
-    TAV::COMP::RegisterRecorders(*this);
-    TAV::COMP::RegisterFootControllers(*this);
-    TAV::COMP::RegisterGlobalFx(*this);
+    RegisterHidden();
+}
+
+// The types the component box never offers, which the rack, the cabinet head and the splits create themselves. The
+// families' register functions group them by kind; the catalogue's order runs across the families.
+void TolvarCatalogue::RegisterHidden() {
+    using namespace TAV::COMP;
+    RegisterDescriptor(MakeDescriptor<Cabinet>());
+    RegisterDescriptor(MakeDescriptor<AudioInComponent>());
+    RegisterDescriptor(MakeDescriptor<AudioOutComponent>());
+    RegisterDescriptor(MakeDescriptor<TunerComponent>());
+    RegisterDescriptor(MakeDescriptor<MVRemotePanel>());
+    RegisterDescriptor(MakeDescriptor<Stompel2Component>());
+    RegisterDescriptor(MakeDescriptor<Stompel3Component>());
+    RegisterDescriptor(MakeDescriptor<StompelManagerComponent>());
+    RegisterDescriptor(MakeDescriptor<SplitB>());
+    RegisterDescriptor(MakeDescriptor<SplitMix>());
+    RegisterDescriptor(MakeDescriptor<Metronom>());
+    RegisterDescriptor(MakeDescriptor<CrossOverB>());
+    RegisterDescriptor(MakeDescriptor<CrossOverMix>());
+    RegisterDescriptor(MakeDescriptor<PresetVolumeComponent>());
+    RegisterDescriptor(MakeDescriptor<AmpAnalyser>());
+    RegisterDescriptor(MakeDescriptor<TapeDeck1>());
+    RegisterDescriptor(MakeDescriptor<TapeDeck2>());
+    RegisterDescriptor(MakeDescriptor<GlobalFx>());
 }
 
 bool StartLibraries() {

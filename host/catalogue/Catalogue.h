@@ -11,6 +11,9 @@ namespace MV::HOST {
 class TolvarCatalogue final : public TAV::DB::ComponentsDatabase {
 public:
     void RegisterComponentTypes() override;
+
+private:
+    void RegisterHidden();
 };
 
 [[nodiscard]] inline std::unique_ptr<TAV::DB::ComponentsDatabase> MakeCatalogue() {
