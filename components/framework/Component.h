@@ -108,6 +108,9 @@ public:
 
     // The rack's notifications around its edits.
     virtual void OnRackTeardown() {}
+    // Work the component leaves to a control thread (never the audio thread), run with the rack's pending work.
+    [[nodiscard]] virtual bool HasPendingWork() const { return false; }
+    virtual void RunPendingWork() {}
     virtual void OnBeforeRemove();
     virtual void OnBeforeInsert();
     virtual void OnBeforeMove() {}

@@ -273,12 +273,17 @@ std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
 
 bool DatabaseRackModel::HasPendingWork() const {
     DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
-    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents();
+    const DB::Rack* document = database.GetRack();
+    const COMP::Component* station = document != nullptr ? document->GetLoopStation() : nullptr;
+    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents() ||
+           (station != nullptr && station->HasPendingWork());
 }
 
 void DatabaseRackModel::RunPendingWork() {
     const EditScope edit(*this);
     database.GetRealTimeControlDB()->GetRemoteControl().ProcessPending();
+    if (COMP::Component* station = database.GetRack() ? database.GetRack()->GetLoopStation() : nullptr)
+        station->RunPendingWork();
     // Removed components are deleted once the chain built after their removal runs alone: every one of them left
     // the rack before the last build, so no chain holds them any more.
     if (!GetRegistry().HasDisposedComponents() || (rack != nullptr && !rack->WaitUntilSettled(0))) return;

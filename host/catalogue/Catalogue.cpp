@@ -8,6 +8,7 @@
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
+#include "components/recorders/loopstation/LoopStation.h"
 #include "dsp/base/DspLibrary.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -30,6 +31,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterModifiers(*this);
     TAV::COMP::RegisterSubCabinets(*this);
     TAV::COMP::RegisterStages(*this);
+    TAV::COMP::RegisterLoopStation(*this);
     TAV::COMP::RegisterHiddenTools(*this);
 }
 
