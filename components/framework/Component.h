@@ -111,6 +111,9 @@ public:
     // The owner's pending-work thread, after the database's file-work request: files opened, completed or loaded
     // for the audio unit, which never touches them itself.
     virtual void RunFileWork() {}
+    // Work the component leaves to a control thread (never the audio thread), run with the rack's pending work.
+    [[nodiscard]] virtual bool HasPendingWork() const { return false; }
+    virtual void RunPendingWork() {}
     virtual void OnBeforeRemove();
     virtual void OnBeforeInsert();
     virtual void OnBeforeMove() {}

@@ -302,8 +302,10 @@ std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
 
 bool DatabaseRackModel::HasPendingWork() const {
     DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    const DB::Rack* document = database.GetRack();
+    const COMP::Component* station = document != nullptr ? document->GetLoopStation() : nullptr;
     return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents() ||
-           database.IsFileWorkRequested();
+           database.IsFileWorkRequested() || (station != nullptr && station->HasPendingWork());
 }
 
 void DatabaseRackModel::RunPendingWork() {
@@ -312,6 +314,8 @@ void DatabaseRackModel::RunPendingWork() {
     if (database.TakeFileWorkRequest())
         for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
             c->RunFileWork();
+    if (COMP::Component* station = database.GetRack() ? database.GetRack()->GetLoopStation() : nullptr)
+        station->RunPendingWork();
     // Removed components are deleted once the chain built after their removal runs alone: every one of them left
     // the rack before the last build, so no chain holds them any more.
     if (!GetRegistry().HasDisposedComponents() || (rack != nullptr && !rack->WaitUntilSettled(0))) return;

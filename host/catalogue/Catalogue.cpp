@@ -23,6 +23,7 @@
 #include "components/modulators/tools/Tools.h"
 #include "components/modulators/tools/Tuner.h"
 #include "components/recorders/Recorders.h"
+#include "components/recorders/loopstation/LoopStation.h"
 #include "components/recorders/tapedeck/TapeDeck1.h"
 #include "components/recorders/tapedeck/TapeDeck2.h"
 #include "dsp/base/DspLibrary.h"
@@ -44,6 +45,7 @@ void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterEqualizers(*this);
     TAV::COMP::RegisterDynamics(*this);
     TAV::COMP::RegisterReverbsAndDelays(*this);
+    TAV::COMP::RegisterLoopStation(*this); // the first of the tools
     TAV::COMP::RegisterTools(*this);
     TAV::COMP::RegisterModifiers(*this);
     RegisterHidden();

@@ -220,6 +220,11 @@ public:
     // Control thread (never the audio thread): waits until no take is being recorded in the current loop, then
     // puts a boundary over its takes, which Undo steps back over.
     void Clear();
+    // True while the current loop has a take being recorded (Clear would wait for it).
+    [[nodiscard]] bool IsTakeOpen() noexcept {
+        const Loop& loop = CurrentLoop();
+        return loop.takeOpen_.load() || loop.snippetOpen_.load();
+    }
 
     // Loop files and exports (control thread; the audio thread is held off meanwhile). Save writes both loops
     // from their active layers; false when the stream failed. Load reads a whole file before it changes anything:
