@@ -3,6 +3,7 @@
 // undone through the undo history, and the bypass and power paths.
 
 #include "support/Rig.h"
+#include "tests/components/framework/support/StoredForms.h"
 
 #include "components/effects/delays/DelayMan.h"
 #include "components/effects/delays/DualDelay.h"
@@ -66,40 +67,6 @@ void MoveEveryParameter(Component& c, float seed) {
         else
             p->SetNormalized(v);
     }
-}
-
-std::vector<float> Values(const Component& c) {
-    std::vector<float> out;
-    for (const auto& p : c.GetAudio()->GetParameters())
-        if (p->HasFlag(ParameterFlag::kStored)) out.push_back(p->GetValueFloat());
-    return out;
-}
-
-std::string Xml(const Component& c) {
-    GP::XmlDocument doc;
-    EXPECT_TRUE(doc.Create("rack"));
-    GP::XmlNode root;
-    EXPECT_TRUE(doc.GetRootElement(root));
-    c.WriteState(root);
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    EXPECT_TRUE(doc.Write(stream, false));
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
-}
-
-std::vector<unsigned char> Chunk(const Component& c) {
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    c.WriteChunk(stream);
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return {bytes, bytes + stream.GetMemoryStorage().GetPosition()};
-}
-
-bool ReadChunk(Component& c, const std::vector<unsigned char>& bytes) {
-    GP::MemoryStream stream;
-    stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
-    return c.ReadChunk(stream);
 }
 
 // The parameters that start away from the usual defaults; their types' own tests say where.

@@ -2,6 +2,7 @@
 // falls back by itself, the learned value winning over a write, and thresholds stored under the older law.
 
 #include "support/Rig.h"
+#include "tests/components/framework/support/StoredForms.h"
 
 #include "components/effects/dynamics/Gates.h"
 #include "gp/storage/Stream.h"
@@ -125,19 +126,6 @@ TEST(GateLearnTest, AThresholdWrittenWhileTheNoiseReductionLearnsIsIgnored) {
     loop.Run(HalfSecondBlocks(instance) + 2, 0.0f);
     threshold.Poll();
     EXPECT_NEAR(threshold.GetValueFloat(), 0.0f, 1e-3f);
-}
-
-std::string Xml(const Component& c) {
-    GP::XmlDocument doc;
-    EXPECT_TRUE(doc.Create("rack"));
-    GP::XmlNode root;
-    EXPECT_TRUE(doc.GetRootElement(root));
-    c.WriteState(root);
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    EXPECT_TRUE(doc.Write(stream, false));
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
 }
 
 void ReadXml(Component& c, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
+#include "tests/components/framework/support/StoredForms.h"
 
 #include <gtest/gtest.h>
 
@@ -210,19 +211,6 @@ TEST(LoopStation, TextsFollowTheVolumeAndPanLaws) {
     std::u16string out;
     LoopStateText(0.0f, out, nullptr);
     EXPECT_EQ(out, u"don't know");
-}
-
-std::string Xml(const Component& c) {
-    GP::XmlDocument doc;
-    EXPECT_TRUE(doc.Create("rack"));
-    GP::XmlNode root;
-    EXPECT_TRUE(doc.GetRootElement(root));
-    c.WriteState(root);
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    EXPECT_TRUE(doc.Write(stream, false));
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
 }
 
 std::vector<float> StoredValues(const Component& c) {

@@ -4,6 +4,7 @@
 // stored parameter that acts on nothing.
 
 #include "ModifierRig.h"
+#include "tests/components/framework/support/StoredForms.h"
 
 #include "components/modulators/modifiers/AmpFollower.h"
 #include "components/modulators/modifiers/LFO.h"
@@ -44,34 +45,6 @@ bool ActsOnTheOutput(std::u16string_view id) {
     constexpr std::u16string_view kNot[] = {u"md1", u"md2", u"md3", u"md4", u"is", u"ds",
                                             u"4",   u"8",   u"16",  u"32",  u"Pwr"};
     return std::find(std::begin(kNot), std::end(kNot), id) == std::end(kNot);
-}
-
-std::vector<float> Values(const Component& c) {
-    std::vector<float> out;
-    for (const auto& p : c.GetAudio()->GetParameters())
-        if (p->HasFlag(ParameterFlag::kStored)) out.push_back(p->GetValueFloat());
-    return out;
-}
-
-std::vector<unsigned char> Chunk(const Component& c) {
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    c.WriteChunk(stream);
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return {bytes, bytes + stream.GetMemoryStorage().GetPosition()};
-}
-
-std::string Xml(const Component& c) {
-    GP::XmlDocument doc;
-    EXPECT_TRUE(doc.Create("rack"));
-    GP::XmlNode root;
-    EXPECT_TRUE(doc.GetRootElement(root));
-    c.WriteState(root);
-    GP::MemoryStream stream;
-    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
-    EXPECT_TRUE(doc.Write(stream, false));
-    const auto* bytes = stream.GetMemoryStorage().GetBuffer();
-    return std::string(reinterpret_cast<const char*>(bytes), stream.GetMemoryStorage().GetPosition());
 }
 
 // The rack's own analyser, or a new component of the type.

@@ -2,6 +2,7 @@
 // identity, finite audio at their defaults and at random settings, state that comes back identical from XML and from
 // a chunk, and no stored parameter that acts on nothing.
 
+#include "tests/components/framework/support/StoredForms.h"
 #include "tests/components/modulators/modifiers/ModifierRig.h"
 
 #include "components/modulators/tools/Metronom.h"
@@ -25,13 +26,6 @@ const ToolCase kTools[] = {
     {kMetronomType.typeId, u"Metronome", true},
     {kPresetVolumeType.typeId, u"PresetVolumeComponent", false},
 };
-
-std::vector<float> Values(const Component& c) {
-    std::vector<float> out;
-    for (const auto& p : c.GetAudio()->GetParameters())
-        if (p->HasFlag(ParameterFlag::kStored)) out.push_back(p->GetValueFloat());
-    return out;
-}
 
 // Two seconds of a tone with the host playing at 97 BPM: per block, the output's last sample and the click's peak.
 std::vector<float> Render(ModifierRig& rig, int blocks = 750) {
