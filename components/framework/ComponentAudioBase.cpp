@@ -4,6 +4,7 @@
 #include "gp/text/Numbers.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace MV::TAV::COMP {
 
@@ -93,9 +94,23 @@ DSP::EffectBase* ComponentAudioBase::GetTouchableData() {
     return nullptr;
 }
 
+bool ComponentAudioBase::BeginDirectTouch() {
+    if (AudioThread::IsCurrent()) return true;
+    // Announced before the check, so that an attach either is seen here or waits for this touch to end.
+    directTouches.fetch_add(1, std::memory_order_seq_cst);
+    if (!attached.load(std::memory_order_seq_cst)) return true;
+    directTouches.fetch_sub(1, std::memory_order_seq_cst);
+    return false;
+}
+
+void ComponentAudioBase::EndDirectTouch() {
+    if (!AudioThread::IsCurrent()) directTouches.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 void ComponentAudioBase::DeliverWrite(ParameterBase& parameter) {
-    if (DSP::EffectBase* data = GetTouchableData()) {
-        parameter.PushToData(*data);
+    if (BeginDirectTouch()) {
+        parameter.PushToData(GetEmbeddedData());
+        EndDirectTouch();
         return;
     }
     parameter.MarkPending();
@@ -124,8 +139,9 @@ void ComponentAudioBase::RunPowerOp(PowerOp op) {
 }
 
 void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
-    if (GetTouchableData() != nullptr) {
+    if (BeginDirectTouch()) {
         RunPowerOp(op);
+        EndDirectTouch();
         return;
     }
     // The latest switch wins: an off and an on between two blocks leave the unit on.
@@ -185,7 +201,10 @@ void ComponentAudioBase::OnChainAttached() {
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());
-    attached.store(true, std::memory_order_release);
+    attached.store(true, std::memory_order_seq_cst);
+    // A write that found the unit free a moment ago finishes on the object before the audio thread may run it.
+    while (directTouches.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 void ComponentAudioBase::ReleaseFromChain() {

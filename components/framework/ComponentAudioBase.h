@@ -159,6 +159,10 @@ public:
 
     // The DSP object when the calling thread may touch it (no chain runs, or this is the audio thread), else null.
     [[nodiscard]] DSP::EffectBase* GetTouchableData();
+    // Writers other than the audio thread: true while the object may be written directly (no chain holds the unit);
+    // then EndDirectTouch must follow.
+    [[nodiscard]] bool BeginDirectTouch();
+    void EndDirectTouch();
     [[nodiscard]] const DSP::EffectBase* GetTouchableData() const {
         return const_cast<ComponentAudioBase*>(this)->GetTouchableData();
     }
@@ -237,6 +241,7 @@ private:
     GP::SyncEvent handOver;
 
     std::atomic<bool> attached{false};
+    std::atomic<int> directTouches{0}; // writes to the object in progress outside a chain, by other threads
     std::atomic<bool> anyPending{false};
     std::atomic<int> pendingPower{0};
     std::atomic<int> publishedOnOff{0};
