@@ -94,17 +94,35 @@ DSP::EffectBase* ComponentAudioBase::GetTouchableData() {
     return nullptr;
 }
 
+void ComponentAudioBase::LockDirectTouch() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (toucher.load(std::memory_order_acquire) == self) {
+        ++touchDepth;
+        return;
+    }
+    std::thread::id none;
+    while (!toucher.compare_exchange_weak(none, self, std::memory_order_acq_rel)) {
+        none = std::thread::id();
+        std::this_thread::yield();
+    }
+    touchDepth = 1;
+}
+
+void ComponentAudioBase::UnlockDirectTouch() {
+    if (--touchDepth == 0) toucher.store(std::thread::id(), std::memory_order_release);
+}
+
 bool ComponentAudioBase::BeginDirectTouch() {
     if (AudioThread::IsCurrent()) return true;
-    // Announced before the check, so that an attach either is seen here or waits for this touch to end.
-    directTouches.fetch_add(1, std::memory_order_seq_cst);
-    if (!attached.load(std::memory_order_seq_cst)) return true;
-    directTouches.fetch_sub(1, std::memory_order_seq_cst);
+    // Held across the write, so that neither an attach nor the work of a release meets it half done.
+    LockDirectTouch();
+    if (!attached.load(std::memory_order_acquire)) return true;
+    UnlockDirectTouch();
     return false;
 }
 
 void ComponentAudioBase::EndDirectTouch() {
-    if (!AudioThread::IsCurrent()) directTouches.fetch_sub(1, std::memory_order_seq_cst);
+    if (!AudioThread::IsCurrent()) UnlockDirectTouch();
 }
 
 void ComponentAudioBase::DeliverWrite(ParameterBase& parameter) {
@@ -201,10 +219,10 @@ void ComponentAudioBase::OnChainAttached() {
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());
-    attached.store(true, std::memory_order_seq_cst);
     // A write that found the unit free a moment ago finishes on the object before the audio thread may run it.
-    while (directTouches.load(std::memory_order_seq_cst) != 0)
-        std::this_thread::yield();
+    LockDirectTouch();
+    attached.store(true, std::memory_order_release);
+    UnlockDirectTouch();
 }
 
 void ComponentAudioBase::ReleaseFromChain() {
@@ -219,6 +237,8 @@ void ComponentAudioBase::ReleaseFromChain() {
             waiting.store(false, std::memory_order_seq_cst);
         }
     } while (touched.load(std::memory_order_seq_cst));
+    // The object is this thread's until the writes kept for it are applied and its values read back.
+    LockDirectTouch();
     attached.store(false, std::memory_order_release);
     ApplyPendingWrites();
     for (const auto& p : parameters)
@@ -232,6 +252,7 @@ void ComponentAudioBase::ReleaseFromChain() {
         releasePending = false;
         GetEmbeddedData().Release();
     }
+    UnlockDirectTouch();
 }
 
 void ComponentAudioBase::PrepareNow(float sampleRate, int blockSize) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace MV::TAV::COMP {
@@ -163,6 +164,8 @@ public:
     // then EndDirectTouch must follow.
     [[nodiscard]] bool BeginDirectTouch();
     void EndDirectTouch();
+    void LockDirectTouch();
+    void UnlockDirectTouch();
     [[nodiscard]] const DSP::EffectBase* GetTouchableData() const {
         return const_cast<ComponentAudioBase*>(this)->GetTouchableData();
     }
@@ -241,7 +244,9 @@ private:
     GP::SyncEvent handOver;
 
     std::atomic<bool> attached{false};
-    std::atomic<int> directTouches{0}; // writes to the object in progress outside a chain, by other threads
+    // The thread writing the object directly outside a chain, or releasing it from one; re-entrant for that thread.
+    std::atomic<std::thread::id> toucher{};
+    int touchDepth = 0;
     std::atomic<bool> anyPending{false};
     std::atomic<int> pendingPower{0};
     std::atomic<int> publishedOnOff{0};
