@@ -11,6 +11,10 @@
 
 #include <atomic>
 
+namespace MV::TAV::GUI {
+class UIDatabaseBase;
+}
+
 namespace MV::TAV::DB {
 
 class UIDatabase : public DatabaseOwner {
@@ -39,6 +43,10 @@ public:
     [[nodiscard]] bool IsLiveMode() const { return liveMode; }
     void SetLiveMode(bool on) { liveMode = on; }
 
+    // The open editor's window side; null while the instance has no editor.
+    [[nodiscard]] GUI::UIDatabaseBase* GetUserInterface() const { return userInterface; }
+    void SetUserInterface(GUI::UIDatabaseBase* ui) { userInterface = ui; }
+
     // The "uidatabase" element.
     void Write(GP::XmlNode& parent) const;
     // Values that are absent or not numbers keep their current state.
@@ -52,6 +60,7 @@ private:
     bool menuOpen = false;
     int scrollPosition = 0;
     bool liveMode = false;
+    GUI::UIDatabaseBase* userInterface = nullptr;
 };
 
 } // namespace MV::TAV::DB
