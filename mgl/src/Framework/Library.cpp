@@ -12,6 +12,7 @@
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "uia/app/UiaStartup.h"
@@ -41,6 +42,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Label", &MakeControl<LabelControl>},
     {"LevelMonitor", &MakeControl<LevelMonitorControl>},
     {"levelMonitor.dll", &MakeControl<LevelMonitorControl>},
+    {"List2", &MakeControl<ListControl2>},
     {"Scope", &MakeControl<ScopeControl>},
     {"scope.dll", &MakeControl<ScopeControl>},
     {"Selector", &MakeControl<SelectorControl>},
