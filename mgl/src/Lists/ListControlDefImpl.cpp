@@ -129,6 +129,11 @@ std::int32_t ListControlDefImpl::GetPreferredColumnWidth(std::int32_t column) co
 }
 
 void ListControlDefImpl::DrawCell(UIA::Picture& picture, std::int32_t row, std::int32_t column, const GP::Rect& rect) {
+    DrawDefaultCell(picture, row, column, rect, rect);
+}
+
+void ListControlDefImpl::DrawDefaultCell(UIA::Picture& picture, std::int32_t row, std::int32_t column,
+                                         const GP::Rect& rect, const GP::Rect& textRect) {
     const bool icons = column == 0 && !ShowsRowText(row, false);
     const bool disabled = !IsRowEnabled(row);
     const bool selected = IsRowSelected(row);
@@ -136,7 +141,7 @@ void ListControlDefImpl::DrawCell(UIA::Picture& picture, std::int32_t row, std::
     cell_.PanelItem::Draw(picture, rect, cell_.GetStateFrame(), rect);
     if (!icons) {
         const std::u16string text = GetCellText(row, GetDataColumn(column));
-        cell_.DrawText(picture, rect, &text, cell_.GetSelectedTextHighlight() && cell_.IsSelected());
+        cell_.DrawText(picture, textRect, &text, cell_.GetSelectedTextHighlight() && cell_.IsSelected());
     }
     cell_.EndRow(picture, rect);
     if (column != 0) return;
@@ -149,9 +154,14 @@ void ListControlDefImpl::DrawCell(UIA::Picture& picture, std::int32_t row, std::
 }
 
 void ListControlDefImpl::DrawHeaderCell(UIA::Picture& picture, std::int32_t column, const GP::Rect& rect) {
+    DrawDefaultHeaderCell(picture, column, rect, rect);
+}
+
+void ListControlDefImpl::DrawDefaultHeaderCell(UIA::Picture& picture, std::int32_t column, const GP::Rect& rect,
+                                               const GP::Rect& textRect) {
     header_.PanelItem::Draw(picture, rect, 0, rect);
     const std::u16string title = GetColumnTitle(GetDataColumn(column));
-    header_.DrawText(picture, rect, &title, false);
+    header_.DrawText(picture, textRect, &title, false);
 }
 
 void ListControlDefImpl::PlaceValueEditor(ValueEditControl& editor, std::int32_t row, std::int32_t column) {

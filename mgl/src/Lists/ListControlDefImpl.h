@@ -130,6 +130,11 @@ public:
     [[nodiscard]] std::u16string GetCellText(std::int32_t row, std::int32_t dataColumn) const;
 
 protected:
+    // The default drawing with the text kept to its own rectangle (the rest of the cell holds icons or controls).
+    void DrawDefaultCell(UIA::Picture& picture, std::int32_t row, std::int32_t column, const GP::Rect& rect,
+                         const GP::Rect& textRect);
+    void DrawDefaultHeaderCell(UIA::Picture& picture, std::int32_t column, const GP::Rect& rect,
+                               const GP::Rect& textRect);
     // Whether the sortable flag is set: subclasses that store it themselves go through here.
     void StoreColumnsSortable(bool on) { sortable_ = on; }
 
