@@ -9,6 +9,7 @@
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Controls/TreeControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
@@ -54,6 +55,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Switch", &MakeControl<SwitchControl>},
     {"switch.dll", &MakeControl<SwitchControl>},
     {"TextEdit", &MakeControl<TextEditControl>},
+    {"Tree View", &MakeControl<TreeControl>},
     {"ValueEdit", &MakeControl<ValueEditControl>},
 };
 
