@@ -617,8 +617,8 @@ private:
             list.SetSelectionMode(Choose<std::int32_t>(*mode, {{"none", 0}, {"single", 1}, {"multiple", 2}}));
         if (auto n = s.Whole("rowspacing", 0, kMaxPixels)) list.SetRowSpacing(*n);
         if (auto n = s.Whole("columnspacing", 0, kMaxPixels)) list.SetColumnSpacing(*n);
+        // Its record keeps no header switch: the older list always shows its header.
         list.SetGridLines(s.Flag("grid"));
-        list.SetHeaderHidden(s.Flag("noheader"));
         list.SetSortable(!s.Take("unsortable"));
         list.SetBackgroundColours(Colour(s, "colour", theme_.Colour("plate.dark")),
                                   Colour(s, "headercolour", theme_.Colour("plate.light")));
