@@ -198,7 +198,7 @@ void ComponentUI::RefreshControls() {
     for (GUI::CapsulePoller* poller : bindings_)
         if (poller->HasCapsule()) {
             poller->Refresh();
-            poller->GetControl().Invalidate();
+            poller->GetControl()->Invalidate();
         }
 }
 

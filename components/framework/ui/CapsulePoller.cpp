@@ -89,12 +89,15 @@ void CapsulePoller::DetachCapsule() {
 
 bool CapsulePoller::PollChanged() {
     if (capsule_ == nullptr) return false;
-    capsule_->Poll();
+    // Only a parameter whose value the effect itself moves (a lamp, a knob the effect snaps) has anything to read
+    // back. For the others a read-back could only race a write from another thread and put the older value back.
+    if (capsule_->ReadsData()) capsule_->Poll();
     return pollBit_ != 0 && capsule_->TakeChanged(pollBit_);
 }
 
-bool CapsulePoller::PollForDisplay(bool held) {
+bool CapsulePoller::PollForDisplay(bool held, bool* changedOut) {
     const bool changed = PollChanged();
+    if (changedOut != nullptr) *changedOut = changed;
     if (held) {
         heldChange_ = heldChange_ || changed;
         return false;
@@ -224,7 +227,7 @@ UIA::DragDropData* CapsulePoller::PayloadOf(const UIA::DragDropRequestEventData&
 }
 
 bool CapsulePoller::StartAssignmentDrag() {
-    MGL::Form* form = GetControl().GetForm();
+    MGL::Form* form = GetControl()->GetForm();
     MGL::FormContainer* host = form != nullptr ? form->GetHost() : nullptr;
     MGL::Frame* frame = host != nullptr ? host->GetFrame() : nullptr;
     UIA::WindowBase* window = frame != nullptr ? frame->GetWindow() : nullptr;
@@ -245,7 +248,7 @@ bool CapsulePoller::HandleAssignmentEvent(std::uint32_t code, void* data) {
         auto* drag = static_cast<UIA::DragDropRequestEventData*>(data);
         const UIA::DragDropData* payload = PayloadOf(*drag);
         if (payload == nullptr || !Accepts(*payload, false)) return false;
-        (void)drag->AcceptEffect(&GetControl(), UIA::DropEffect::Link);
+        (void)drag->AcceptEffect(GetControl(), UIA::DropEffect::Link);
         return true;
     }
     case UIA::Event::Drop: {

@@ -59,7 +59,8 @@ public:
     [[nodiscard]] virtual DB::Database* GetDatabase() const;
     // Called once a parameter is attached: the control shows it.
     virtual void Refresh() {}
-    [[nodiscard]] virtual MGL::Control& GetControl() = 0;
+    // The control that owns the poller (the same answer as its hint part's).
+    [[nodiscard]] virtual MGL::Control* GetControl() = 0;
 
     // Attaches (detaching from a previous parameter first), takes a poller bit and marks every poller of the
     // parameter changed, then Refresh. Null detaches.
@@ -70,13 +71,13 @@ public:
     // 0 when all 31 bits of the parameter were taken: the control then never follows it.
     [[nodiscard]] std::int32_t GetPollBit() const { return pollBit_; }
 
-    // Lets the parameter read its value back, then takes this poller's change bit: true when the value changed
-    // since the last call. False without parameter.
+    // Lets a parameter that the effect moves read its value back, then takes this poller's change bit: true when
+    // the value changed since the last call. False without parameter.
     bool PollChanged();
     // For the control's timer: true when it should show the parameter now. While `held` (the user holds the
     // control) a change is kept back and reported by the first poll after the hold, so the control never stays
-    // behind a value that was changed meanwhile.
-    bool PollForDisplay(bool held);
+    // behind a value that was changed meanwhile. `changed`, when given, learns whether this poll saw a change.
+    bool PollForDisplay(bool held, bool* changed = nullptr);
     // The parameter's value as a float; 0 without parameter.
     [[nodiscard]] float GetValue() const;
 
