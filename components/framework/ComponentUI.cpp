@@ -77,6 +77,8 @@ bool ComponentUI::Forwarder::OnControlEvent(std::int32_t controlId, std::uint32_
 
 ComponentUI::ComponentUI() {
     (void)bindingLock_.Create();
+    // A view never scrolls itself with the wheel: the wheel turns the control under it, and the rack scrolls.
+    SetWheelMode(0);
     contextMenu_.SetId(kContextMenuControlId);
     contextMenu_.SetOpenTrigger(MGL::PopupMenu::OpenTrigger::None);
     contextMenu_.AddListener(&forwarder_);
