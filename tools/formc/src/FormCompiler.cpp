@@ -340,6 +340,13 @@ private:
         if (!control) throw TableError(item.line, "unknown class " + item.cls);
         Settings& s = item.settings;
         control->SetId(item.id);
+        // An application class (a parameter-bound knob, say) is stored with the record of its library class; the
+        // reader makes the application class when it is registered and the library class otherwise.
+        if (auto app = s.Text("class")) {
+            if (app->empty() || app->find_first_of(" \t\"") != std::string::npos)
+                throw TableError(*s.LineOf("class"), "class= takes a class name");
+            control->SetCustomClassName(*app);
+        }
         if (auto hint = s.Text("hint")) control->SetHintText(GP::Utf8ToWString(*hint));
         // Every class lies on the middle layer unless told otherwise: backgrounds go below, popups above.
         control->SetLayer(static_cast<std::uint32_t>(
