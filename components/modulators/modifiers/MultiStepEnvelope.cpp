@@ -55,6 +55,7 @@ void MultiStepEnvelopeAU::SetDefaults() {
     envelope.loopEnd = 1;
     ModifierAudio::SetDefaults();
     (void)ApplyBreakPoints();
+    envelope.changed = true;
 }
 
 MultiStepEnvelopeAU::StoredShape MultiStepEnvelopeAU::Shape() const {

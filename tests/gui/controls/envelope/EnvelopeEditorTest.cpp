@@ -363,12 +363,18 @@ TEST_F(EnvelopeEditorTest, EditingWhileTheAudioRunsThreads) {
     // The audio thread plays the envelope while the editor inserts and deletes points: it only ever reads what was
     // handed over, never the vector being resized.
     std::atomic<bool> stop{false};
+    std::atomic<int> steps{0};
     std::thread audio([&] {
-        while (!stop.load())
+        while (!stop.load()) {
             rig.Step();
+            steps.fetch_add(1);
+        }
     });
-    for (int round = 0; round < 60; ++round) {
-        RightClick({editor->TimeToX(350.0f + static_cast<float>(round)), editor->LevelToY(0.3f)});
+    while (steps.load() == 0)
+        std::this_thread::yield();
+    int round = 0;
+    for (const int started = steps.load(); round < 60 || steps.load() < started + 50; ++round) {
+        RightClick({editor->TimeToX(350.0f + static_cast<float>(round % 100)), editor->LevelToY(0.3f)});
         DragBy(At(1), 2, -3);
         RightClick(At(1));
     }
