@@ -146,6 +146,9 @@ private:
         case PictureKind::Meter:
             Meter(cr, w, h, frame == 1);
             break;
+        case PictureKind::Segment:
+            Segment(cr, w, h);
+            break;
         case PictureKind::ScrollThumb:
             Thumb(cr, w, h, frame == 1);
             break;
@@ -448,6 +451,30 @@ private:
             cairo_rectangle(cr, 2, y + 0.5, w - 4, segH - 1);
             cairo_fill(cr);
         }
+    }
+
+    // One LED of a segmented bar meter and the gap after it: a wide segment stacks upwards with its gap below, a
+    // tall one to the right with its gap there. Lit segments glow from the middle; unlit ones are a dark tint.
+    void Segment(cairo_t* cr, double w, double h) {
+        const bool upright = h > w;
+        const double lw = upright ? w - 1 : w, lh = upright ? h : h - 1;
+        const bool lit = row_.style != "unlit";
+        const Rgba colour = RowColour("meter.low");
+        if (!lit) {
+            Set(cr, Shade(colour, -0.78));
+            cairo_rectangle(cr, 0, 0, lw, lh);
+            cairo_fill(cr);
+            return;
+        }
+        cairo_pattern_t* p =
+            upright ? cairo_pattern_create_linear(0, 0, 0, lh) : cairo_pattern_create_linear(0, 0, lw, 0);
+        Stop(p, 0, Shade(colour, -0.2));
+        Stop(p, 0.5, Shade(colour, 0.25));
+        Stop(p, 1, Shade(colour, -0.2));
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, 0, 0, lw, lh);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
     }
 
     void Thumb(cairo_t* cr, double w, double h, bool hover) {
