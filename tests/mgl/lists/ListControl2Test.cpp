@@ -18,7 +18,8 @@ using DETAIL::SortDirection;
 struct Heard : ControlListener {
     bool OnControlEvent(std::int32_t, std::uint32_t code, void* data) override {
         codes.push_back(code);
-        last = *static_cast<ListNotification*>(data);
+        // Focus and gesture notifications carry records of their own.
+        if (code == Notify::Action || code >= ListNotify::CellPressed) last = *static_cast<ListNotification*>(data);
         return answer;
     }
     std::vector<std::uint32_t> codes;
