@@ -12,7 +12,20 @@
 
 namespace MV::TOOLS {
 
-enum class PictureKind { Knob, Switch, Button, Lamp, Fader, Track, Meter, ScrollThumb, ScrollTrack, Plate, Icon };
+enum class PictureKind {
+    Knob,
+    Switch,
+    Button,
+    Lamp,
+    Fader,
+    Track,
+    Meter,
+    ScrollThumb,
+    ScrollTrack,
+    Plate,
+    Icon,
+    Expander
+};
 
 struct PictureRow {
     PictureKind kind = PictureKind::Plate;
