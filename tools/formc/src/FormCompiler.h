@@ -14,7 +14,8 @@
 // Settings by class, besides hint=, layer=, picture=, size= and at=:
 //   Label, Switch, ButtonMenu, Selector, ValueEdit  text, font, align, colour and their own (see the builders)
 //   List2        font headerfont selectedfont noheader selection=none|single|multiple rowspacing columnspacing
-//                columnwidth rowheight unsortable drag drop align colour cellcolour headercolour selectioncolour
+//                columnwidth (rows fit the cell font) unsortable drag drop align colour cellcolour headercolour
+//                selectioncolour
 //                disabledcolour barcolour icons=ID,ID icongap
 //   "Tree View"  font picture (expander icons) rowheight (0: from the font) rowspacing indent icongap multiselect
 //                colour rowcolour selectioncolour barcolour
