@@ -36,6 +36,8 @@ public:
 
 struct Heard : ControlListener {
     bool OnControlEvent(std::int32_t, std::uint32_t code, void* data) override {
+        // Focus notifications carry a record of their own.
+        if (code == Notify::FocusChanged) return false;
         const auto* n = static_cast<ListNotification*>(data);
         events.push_back({code, n->row});
         return answer;
