@@ -228,15 +228,15 @@ void Rack::DisposeUnowned(COMP::Component* c) {
 }
 
 // The end of the user's chain: in front of the first fixed component after the input stage that refuses the
-// component as its predecessor or belongs to the group that runs after the user's chain; and in front of the last
-// user component when that one refuses to be followed (a loop station at the tail).
+// component as its predecessor or belongs to the group that runs after the user's chain; and in front of a loop
+// station at the chain's end that refuses to be followed (at the tail).
 COMP::Component* Rack::DefaultReference(const COMP::Component& c) const {
     const COMP::Component* in = GetComponentOfType(kAudioInType);
     COMP::Component* end = nullptr;
     for (COMP::Component* f = in ? in->next : GetFirst(); f != nullptr && end == nullptr; f = f->next)
         if (f->IsFixed() && (!f->AcceptsPredecessor(&c) || IsBackGroupType(f->GetTypeId()))) end = f;
     COMP::Component* last = end != nullptr ? end->previous : GetLast();
-    if (last != nullptr && last != &c && last->IsUserComponent() && !last->AcceptsSuccessor(&c)) return last;
+    if (last != nullptr && last != &c && last == loopStation && !last->AcceptsSuccessor(&c)) return last;
     return end;
 }
 
@@ -244,8 +244,8 @@ bool Rack::TakesPlace(const COMP::Component& c, const COMP::Component* successor
     if (successor == &c) return true;
     const COMP::Component* predecessor = successor != nullptr ? successor->previous : GetLast();
     if (predecessor == &c) predecessor = c.previous;
-    if (predecessor != nullptr && predecessor->IsUserComponent() && !predecessor->AcceptsSuccessor(&c)) return false;
-    if (successor != nullptr && successor->IsUserComponent() && !successor->AcceptsPredecessor(&c)) return false;
+    if (predecessor != nullptr && predecessor == loopStation && !predecessor->AcceptsSuccessor(&c)) return false;
+    if (successor != nullptr && successor == loopStation && !successor->AcceptsPredecessor(&c)) return false;
     return c.GetTypeId() != kLoopStationType || c.IsValidNeighbour(successor);
 }
 

@@ -161,8 +161,9 @@ private:
     [[nodiscard]] bool IsSelectable(const COMP::Component& component) const;
     [[nodiscard]] COMP::Component* DefaultReference(const COMP::Component& component) const;
     // Whether the component may stand in front of the successor (null: at the end). The fixed components' answers
-    // frame the user's chain, and DefaultReference reads them; within the chain each user component says whom it
-    // takes next to it, and the loop station where it may be dropped.
+    // frame the user's chain, and DefaultReference reads them; within the chain the loop station says whom it takes
+    // next to it, and where it may be dropped itself. (The other components' answers are the editor's drop rules
+    // for groups that the rack itself places whole: a cabinet head's cabinets, a split's parts.)
     [[nodiscard]] bool TakesPlace(const COMP::Component& component, const COMP::Component* successor) const;
     [[nodiscard]] COMP::Component* LastSelected() const;
     void Deselect(const COMP::Component& component);
