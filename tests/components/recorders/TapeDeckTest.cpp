@@ -19,6 +19,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "media/stream/AudioFormatRegistry.h"
 #include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +368,12 @@ TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack)
         Silence(kBlock);
         if (fromChunk) {
             (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
-            ASSERT_TRUE(rack->GetRack().ReadBinary(chunk));
+            // The undo history's lock first, as the model's own edits take it.
+            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
+            undo.Lock();
+            const bool read = rack->GetRack().ReadBinary(chunk);
+            undo.Unlock();
+            ASSERT_TRUE(read);
         } else {
             std::u16string error;
             ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
