@@ -214,23 +214,33 @@ void SwitchMix(Ramp& ramp, int mixLane, bool on, bool smooth) {
 
 // The frame of the valve models that run one ramp group over the shared power section: the switch crossfade on the
 // group's mix lane, the power-section knobs, the internal rate, and the cabinet record kept so that a change of rate
-// maps it again. A model supplies how its output bank takes a cabinet, and may refine what the Variac and the
-// response knobs move besides the power section.
-template <class Ramp>
-class ValveAmpFrame : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+// maps it again. A model supplies how its output bank takes a cabinet, and may refine what the power-section knobs
+// move besides the power section. `Generation` is the SIMD generation the model is written for.
+template <class Ramp, int Generation = 1>
+class ValveAmpFrame : public GP::SIMD::SIMDImplClient<Generation, EffectBase> {
 public:
-    void setParamHz(bool sixty) { powerSection.SetHz(sixty); }
+    void setParamHz(bool sixty) {
+        powerSection.SetHz(sixty);
+        RestIfOff();
+    }
     void setParamVariac(float x) {
         const float before = powerSection.Variac();
         powerSection.SetVariac(x);
         // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-        if (IsOff() && powerSection.Variac() != before) RestAtVariac(powerSection.Variac() / before);
+        if (this->IsOff() && powerSection.Variac() != before) RestAtVariac(powerSection.Variac() / before);
     }
-    void setParamBias(float x) { powerSection.SetBias(x); }
-    void setParamSag(float x) { powerSection.SetSag(x); }
+    void setParamBias(float x) {
+        powerSection.SetBias(x);
+        RestIfOff();
+    }
+    void setParamSag(float x) {
+        powerSection.SetSag(x);
+        RestIfOff();
+    }
     void setParamResponse(float x) {
         powerSection.SetResponse(x);
         UpdateResponse();
+        RestIfOff();
     }
 
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
@@ -239,7 +249,7 @@ public:
         MapCabinet();
     }
 
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+    void ProcessControl() { this->FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     ValveAmpFrame(const PowerSectionConstants& constants, int mixLane)
@@ -250,12 +260,21 @@ protected:
 
     // The rate-dependent part that every model shares; a model's Setup calls it first.
     void SetupFrame(float glideSeconds = 0.02f) {
-        fs4 = 4.0f * sampleRate;
+        fs4 = 4.0f * this->sampleRate;
         period = 1.0f / fs4;
         omega = kTwoPiApprox * period;
-        ramp.Configure(sampleRate, blockSize, glideSeconds, 4);
+        ramp.Configure(this->sampleRate, this->blockSize, glideSeconds, 4);
         powerSection.SetRate(fs4);
         MapCabinet();
+    }
+
+    // The power-section knobs at their defaults (centred, 50 Hz), in the order every model's Init sets them.
+    void DefaultPowerSection() {
+        setParamVariac(0.5f);
+        setParamSag(0.5f);
+        setParamResponse(0.5f);
+        setParamBias(0.5f);
+        setParamHz(false);
     }
 
     void DoSwitchOn(bool smooth) override { SwitchMix(ramp, mix, true, smooth); }
@@ -265,10 +284,12 @@ protected:
     virtual void MapCabinet() = 0;
     // The Variac moved by `ratio` while switched off.
     virtual void RestAtVariac(float /*ratio*/) {}
+    // Mains, bias, sag or response changed while switched off: for models whose rest depends on them.
+    virtual void RestAtPowerSettings() {}
     // The response knob's one-pole coefficients besides the supply's.
     virtual void UpdateResponse() {}
 
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+    void Request(int lane, float value) { ramp.Request(lane, value, this->IsOff()); }
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     PowerSection powerSection;
@@ -278,7 +299,35 @@ protected:
     Oversampler4x resampler;
 
 private:
+    void RestIfOff() {
+        if (this->IsOff()) RestAtPowerSettings();
+    }
+
     int mix;
+};
+
+// The filter nodes after the reservoir: node 0 carries the current into the filter capacitor through its damping,
+// nodes 1 to 3 are one-pole followers, each a fixed share of the one before; the rates come from the response knob.
+struct SupplyLadder {
+    float node[4] = {}; // node-0 current, nodes 1 to 3 (volts)
+    float filterCap = 0.0f;
+
+    // One sub-sample from the reservoir voltage `vs`; every node moves from the values before this step. Returns the
+    // stage supplies (node 3, node 2, node 1, node 1), floored.
+    Float4 Step(float vs, const float (&rate)[4], float damping, const float (&share)[3]) {
+        const float n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
+        const float n1 = node[1] + rate[1] * (share[0] * filterCap - node[1]);
+        const float n2 = node[2] + rate[2] * (share[1] * node[1] - node[2]);
+        const float n3 = node[3] + rate[3] * (share[2] * node[2] - node[3]);
+        node[0] = n0, node[1] = n1, node[2] = n2, node[3] = n3;
+        filterCap += rate[0] * n0;
+        return Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+    }
+    void Scale(float ratio) {
+        for (float& n : node)
+            n *= ratio;
+        filterCap *= ratio;
+    }
 };
 
 // A second-order section in transposed direct form II whose internal signal bends at a threshold: the grid of the

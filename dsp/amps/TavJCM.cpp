@@ -24,6 +24,9 @@ constexpr PowerSectionConstants kPower{
 // Bias offsets of the lane stages in volts: the second and third triodes sit off their solved operating points.
 const Float4 kLaneBias(2.9f, 1.05f, 0.0f, 0.0f);
 
+// The shares of the supply ladder: each node a fixed part of the one before.
+constexpr float kLadderShares[3] = {0.83f, 0.9f, 0.97f};
+
 } // namespace
 
 TavJCM::TavJCM()
@@ -59,11 +62,7 @@ bool TavJCM::DoInit() {
     setParamMid(0.5f);
     setParamTreble(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     setParamHiGain(false);
     return true;
 }
@@ -100,12 +99,12 @@ void TavJCM::DoReset() {
     state = State{};
     state.reservoir.voltage = 379.028412f * s;
     state.reservoir.phase = 0.897842705f;
-    state.ladder[0] = 0.204116f * s;
-    state.ladder[1] = 315.615f * s;
-    state.ladder[2] = 285.384f * s;
-    state.ladder[3] = 278.154f * s;
-    state.filterCap = 378.733f * s;
-    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
+    state.ladder.node[0] = 0.204116f * s;
+    state.ladder.node[1] = 315.615f * s;
+    state.ladder.node[2] = 285.384f * s;
+    state.ladder.node[3] = 278.154f * s;
+    state.ladder.filterCap = 378.733f * s;
+    state.stageSupply = Float4(state.ladder.node[3], state.ladder.node[2], state.ladder.node[1], state.ladder.node[1]);
     state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
     state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
     LoadStageRest();
@@ -190,9 +189,7 @@ void TavJCM::setParamPresence(float x) {
 
 void TavJCM::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
-    for (float& n : state.ladder)
-        n *= ratio;
-    state.filterCap *= ratio;
+    state.ladder.Scale(ratio);
     state.stageSupply *= Float4(ratio);
     state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
     state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
@@ -217,7 +214,7 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, lBase = toneSecond, h = coupling, p = stageLowPass, d = splitterCoupling;
     const float aIn = inputHighPass, aOut = inputLowPass, aFb = inputCathode, fbc = feedbackLowPass;
-    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
@@ -273,9 +270,10 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
         // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
         // splitter halves move down to the power lanes.
         const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                                     Float4(s.powerSupplyInverse) +
-                                 powerStart;
+        const Float4 powerRest =
+            (Float4(kFilterCapDrive * s.ladder.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                Float4(s.powerSupplyInverse) +
+            powerStart;
         const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
         const float vs = s.reservoir.voltage;
         const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
@@ -291,14 +289,7 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
 
         // Supply: reservoir and the ladder of filter nodes.
         s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
-        const float n1 = s.ladder[1] + r1 * (0.83f * s.filterCap - s.ladder[1]);
-        const float n2 = s.ladder[2] + r2 * (0.9f * s.ladder[1] - s.ladder[2]);
-        const float n3 = s.ladder[3] + r3 * (0.97f * s.ladder[2] - s.ladder[3]);
-        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
-        s.filterCap += r0 * n0;
-
-        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        s.stageSupply = s.ladder.Step(s.reservoir.voltage, ladderRates, 0.84f, kLadderShares);
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
         return out;

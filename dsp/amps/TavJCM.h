@@ -90,8 +90,7 @@ private:
         float inputCoupling = 0.0f, inputOut = 0.0f, inputCathode = 0.0f, feedback = 0.0f;
         Float4 toneInput, toneSecond, coupling, stageOut, splitter;
         Reservoir reservoir;
-        float ladder[4] = {}; // node-0 current, nodes 1 to 3
-        float filterCap = 0.0f;
+        SupplyLadder ladder;
         Float4 stageSupply, stageSupplyInverse;
         float powerSupplyInverse = 0.0f;
     } state;

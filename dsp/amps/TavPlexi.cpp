@@ -21,6 +21,9 @@ constexpr PowerSectionConstants kPower{
     .loadScale = 476.4f,
 };
 
+// The shares of the supply ladder: each node a fixed part of the one before.
+constexpr float kLadderShares[3] = {0.73f, 0.86f, 0.94f};
+
 } // namespace
 
 TavPlexi::TavPlexi()
@@ -56,11 +59,7 @@ bool TavPlexi::DoInit() {
     setParamTreble(0.5f);
     setParamBass(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     ApplySettings(kNoCabinet, nullptr);
     return true;
 }
@@ -91,12 +90,12 @@ void TavPlexi::DoReset() {
     const float v = powerSection.Variac();
     state = State{};
     state.reservoir.voltage = 0.9162f * v;
-    state.filterCap = 0.9169f * v;
-    state.ladder[0] = 0.0f; // the node current averages 0 at rest
-    state.ladder[1] = 0.6691f * v;
-    state.ladder[2] = 0.5754f * v;
-    state.ladder[3] = 0.5409f * v;
-    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
+    state.ladder.filterCap = 0.9169f * v;
+    state.ladder.node[0] = 0.0f; // the node current averages 0 at rest
+    state.ladder.node[1] = 0.6691f * v;
+    state.ladder.node[2] = 0.5754f * v;
+    state.ladder.node[3] = 0.5409f * v;
+    state.stageSupply = Float4(state.ladder.node[3], state.ladder.node[2], state.ladder.node[1], state.ladder.node[1]);
     state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
     state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
     bank.ResetState();
@@ -146,9 +145,7 @@ void TavPlexi::setParamPresence(float x) {
 
 void TavPlexi::ScaleSupply(float ratio) {
     state.reservoir.voltage *= ratio;
-    for (float& n : state.ladder)
-        n *= ratio;
-    state.filterCap *= ratio;
+    state.ladder.Scale(ratio);
     state.stageSupply *= Float4(ratio);
     state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
     state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
@@ -172,7 +169,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass, d = splitterCoupling;
     const float fbc = feedbackLowPass;
-    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
@@ -219,9 +216,10 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
         // splitter halves move down to the power lanes.
         const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                                     Float4(s.powerSupplyInverse) +
-                                 powerStart;
+        const Float4 powerRest =
+            (Float4(kFilterCapDrive * s.ladder.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                Float4(s.powerSupplyInverse) +
+            powerStart;
         const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
         const float vs = s.reservoir.voltage;
         const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
@@ -237,14 +235,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
 
         // Supply: reservoir and the ladder of filter nodes.
         s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
-        const float n1 = s.ladder[1] + r1 * (0.73f * s.filterCap - s.ladder[1]);
-        const float n2 = s.ladder[2] + r2 * (0.86f * s.ladder[1] - s.ladder[2]);
-        const float n3 = s.ladder[3] + r3 * (0.94f * s.ladder[2] - s.ladder[3]);
-        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
-        s.filterCap += r0 * n0;
-
-        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        s.stageSupply = s.ladder.Step(s.reservoir.voltage, ladderRates, 0.84f, kLadderShares);
         s.stageSupplyInverse = Reciprocal(s.stageSupply);
         s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
         return out;

@@ -77,8 +77,7 @@ private:
         float carryTone = 0.0f, carryFirst = 0.0f; // the stack's output and the coupled first-triode output
         float feedback = 0.0f;
         Reservoir reservoir;
-        float ladder[4] = {};
-        float filterCap = 0.0f;
+        SupplyLadder ladder;
         Float4 stageSupply, stageSupplyInverse;
         float powerSupplyInverse = 0.0f;
     } state;
