@@ -89,15 +89,13 @@ void TavPlexi::DoSetup() {
 void TavPlexi::DoReset() {
     const float v = powerSection.Variac();
     state = State{};
-    state.reservoir.voltage = 0.9162f * v;
-    state.ladder.filterCap = 0.9169f * v;
-    state.ladder.node[0] = 0.0f; // the node current averages 0 at rest
-    state.ladder.node[1] = 0.6691f * v;
-    state.ladder.node[2] = 0.5754f * v;
-    state.ladder.node[3] = 0.5409f * v;
-    state.stageSupply = Float4(state.ladder.node[3], state.ladder.node[2], state.ladder.node[1], state.ladder.node[1]);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    state.supply.reservoir.voltage = 0.9162f * v;
+    state.supply.filterCap = 0.9169f * v;
+    state.supply.node[0] = 0.0f; // the node current averages 0 at rest
+    state.supply.node[1] = 0.6691f * v;
+    state.supply.node[2] = 0.5754f * v;
+    state.supply.node[3] = 0.5409f * v;
+    state.supply.Settle();
     bank.ResetState();
     resampler.Reset();
 }
@@ -144,11 +142,7 @@ void TavPlexi::setParamPresence(float x) {
 }
 
 void TavPlexi::ScaleSupply(float ratio) {
-    state.reservoir.voltage *= ratio;
-    state.ladder.Scale(ratio);
-    state.stageSupply *= Float4(ratio);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+    state.supply.Scale(ratio);
 }
 
 void TavPlexi::UpdateResponse() {
@@ -167,14 +161,21 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
-    const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass, d = splitterCoupling;
-    const float fbc = feedbackLowPass;
+    const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass;
     const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
-                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const float powerScale = pw.inputScale.First();
+                ripple = powerSection.RippleIncrement();
     const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
-    const Float4 stageStart = st.operatingFraction - st.lower, powerStart = pw.operatingFraction - pw.lower;
+    const Float4 stageStart = st.operatingFraction - st.lower;
+
+    const PushPullPower pushPull{.valves = pw,
+                                 .coupling = splitterCoupling,
+                                 .start = pw.operatingFraction - pw.lower,
+                                 .inputScale = pw.inputScale.First(),
+                                 .splitterDrive = kSplitterDrive,
+                                 .filterCapDrive = kFilterCapDrive,
+                                 .gridBias = powerSection.GridBias(),
+                                 .feedbackRate = feedbackLowPass};
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 bv = r.current[0], cv = r.current[1];
@@ -199,7 +200,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         s.carryFirst = a2.Get<2>();
 
         // Both triodes and both splitter halves.
-        const Float4 factor = s.stageSupplyInverse * st.inputScale;
+        const Float4 factor = s.supply.stageInverse * st.inputScale;
         const Float4 rest = stageStart + s.cathode;
         const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
         const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
@@ -209,36 +210,19 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         s.carryTone = toneStack;
         s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
         s.cathode += f * (st.feedbackScale * y - s.cathode);
-        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageGain = p * s.supply.stage;
         const Float4 stageHeld = s.stageOut - p * s.stageOut;
         s.stageOut = y * stageGain + stageHeld;
 
         // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
         // splitter halves move down to the power lanes.
-        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 powerRest =
-            (Float4(kFilterCapDrive * s.ladder.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                Float4(s.powerSupplyInverse) +
-            powerStart;
-        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
-        const float vs = s.reservoir.voltage;
-        const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
-                                                 (k0 * drive + powerRest));
-        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
-        const Float4 i = valves * Float4(vs);
-        const float i0 = i.Get<0>(), i1 = i.Get<1>();
-        const float push = i0 - i1;
-
-        const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1);
-        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
-        const float out = b.Process(push);
+        const PushPullPower::Result pair =
+            pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap, s.supply.powerInverse,
+                          s.supply.reservoir.voltage, b, s.feedback);
 
         // Supply: reservoir and the ladder of filter nodes.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        s.stageSupply = s.ladder.Step(s.reservoir.voltage, ladderRates, 0.84f, kLadderShares);
-        s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
-        return out;
+        s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+        return pair.out;
     });
 
     state = s;
