@@ -359,6 +359,20 @@ struct PushPullPower {
     float inputScale, splitterDrive, filterCapDrive, gridBias;
     float feedbackRate, denormalGuard = 0.0f;
 
+    // From the power valves' lanes and the model's coefficients, once per block.
+    static PushPullPower For(const ValveLanes& valves, Float4 coupling, float splitterDrive, float filterCapDrive,
+                             float gridBias, float feedbackRate, float denormalGuard = 0.0f) {
+        return {valves,
+                coupling,
+                valves.operatingFraction - valves.lower,
+                valves.inputScale.First(),
+                splitterDrive,
+                filterCapDrive,
+                gridBias,
+                feedbackRate,
+                denormalGuard};
+    }
+
     struct Result {
         float out;     // the bank's output
         float current; // the pair's summed current, which draws the reservoir down

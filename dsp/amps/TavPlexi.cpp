@@ -168,14 +168,8 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
     const Float4 stageStart = st.operatingFraction - st.lower;
 
-    const PushPullPower pushPull{.valves = pw,
-                                 .coupling = splitterCoupling,
-                                 .start = pw.operatingFraction - pw.lower,
-                                 .inputScale = pw.inputScale.First(),
-                                 .splitterDrive = kSplitterDrive,
-                                 .filterCapDrive = kFilterCapDrive,
-                                 .gridBias = powerSection.GridBias(),
-                                 .feedbackRate = feedbackLowPass};
+    const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
+                                                      powerSection.GridBias(), feedbackLowPass);
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 bv = r.current[0], cv = r.current[1];
