@@ -77,12 +77,18 @@ private:
     // loads the network's state. Solved with the bilinear rule at the rate set up.
     struct GridNetwork {
         Float4 k1, k2, k3, k4, threshold, inverseN, conductingGain, conductingOffset, inverseConducting;
+        // The conducting branch with its divisor folded in: y = v overSlope - overShift, ex = v inverseConducting -
+        // extraShift.
+        Float4 overSlope, overShift, extraShift;
         Float4 s;
         Float4 Process(Float4 in) {
             const Float4 v = k1 * in + s;
-            const Float4 over = v > threshold;
-            const Float4 y = Select(over, (conductingGain * v - conductingOffset) * inverseConducting, v * inverseN);
-            const Float4 ex = Select(over, (v - threshold) * inverseConducting, Float4(0.0f));
+            return Step(in, v, v > threshold);
+        }
+        // The output and the state update for an input whose v = k1 in + s and bend `over` are known.
+        Float4 Step(Float4 in, Float4 v, Float4 over) {
+            const Float4 y = Select(over, v * overSlope - overShift, v * inverseN);
+            const Float4 ex = Select(over, v * inverseConducting - extraShift, Float4(0.0f));
             s = k2 * in - k3 * y + k4 * ex;
             extra = ex;
             return y;
@@ -98,11 +104,11 @@ private:
         Float4 column[4], b, c;
         float d = 0.0f;
         Float4 x;
-        float Step(float in) {
-            const float y = HorizontalSum(c * x) + d * in;
+        // The output without the direct term: y = Output() + d in.
+        float Output() const { return HorizontalSum(c * x); }
+        void Advance(float in) {
             x += column[0] * x.Broadcast<0>() + column[1] * x.Broadcast<1>() + column[2] * x.Broadcast<2>() +
                  column[3] * x.Broadcast<3>() + b * Float4(in);
-            return y;
         }
     };
 
@@ -158,6 +164,7 @@ private:
         Float4 firstS, secondS;
         float secondZ = 0.0f;
         float fb = 0.0f, yp = 0.0f, blend = 0.0f;
+        float bankHeld = 0.0f; // the output bank's state sum before the step that gave yp
         Reservoir supply;
         float n0 = 0.0f, vc = 0.0f;
         Float4 nodes;   // N1, N2, N3 and N1 again, as the stages read them
