@@ -17,7 +17,9 @@ constexpr float kPowerNormal = 0.00206611562f; // 1/484 V: the power grids see a
 constexpr float kPowerScale = 716.32f;
 constexpr float kScreenShare = 0.12f;
 constexpr float kGridPerVolt = -0.0844793692f, kGridOffset = 58.4f;
-constexpr float kVariacSpan = 1018.0f, kVariacFloor = 5.0f, kVariacDefault = 509.0f;
+// Variac 509 V +- 509 V (floor 5 V), bias factor 2 - 2 x, charge 0 dB x 1000, load -54 dB x 1000.
+constexpr PowerSectionConstants kPower{509.0f,       1018.0f,     5.0f, 2.0f,  2.0f,
+                                       kGridPerVolt, kGridOffset, 0.0f, 54.0f, 1000.0f};
 constexpr float kSupplyDamping = 0.54f;
 constexpr float kPi = 3.14159274f, kTwoPi = 6.28318548f;
 
@@ -70,8 +72,12 @@ void TavRectifierGrWk::GridNetwork::Set(int lane, double n, double k, double g, 
     extraShift.Set(lane, static_cast<float>(k * n / (g * n - u)));
 }
 
-TavRectifierGrWk::TavRectifierGrWk() {
-    ramp.Reset();
+TavRectifierGrWk::TavRectifierGrWk()
+    : ValveAmpFrame(kPower, kMix) {
+    // A nominal rate until Setup, so that the tone model formed in Init stays finite.
+    fs4 = 4.0f;
+    period = 0.25f;
+    omega = kTwoPiApprox * period;
 }
 
 bool TavRectifierGrWk::DoInit() {
@@ -108,11 +114,11 @@ bool TavRectifierGrWk::DoInit() {
     setParamPresence(0.5f);
     setParamGain(0.5f);
     setParamMaster(0.5f);
-    variac = kVariacDefault;
-    sag = 0.0f;
+    powerSection.SetPowerInputScale(second.Lanes().inputScale[2]);
+    powerSection.SetVariac(0.5f);
+    powerSection.SetSag(0.5f);
+    powerSection.SetBias(0.5f);
     setParamResponse(0.5f);
-    biasFactor = 1.0f;
-    UpdateGridBias();
     setParamHz(false);
     setParamMode(2);
     ramp.SetTarget(kToneFade, 1.0f);
@@ -134,10 +140,7 @@ void TavRectifierGrWk::DoRelease() {
 }
 
 void TavRectifierGrWk::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.01f, 4);
+    SetupFrame(0.01f);
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     cathodeLowPass = c(50.0f);
     firstLowPass = Float4(0.0f, c(89.0f), c(115.0f), c(115.0f));
@@ -166,17 +169,14 @@ void TavRectifierGrWk::DoSetup() {
               -0.01034 * sb * drive, 1 - 0.01034 * sb, 40.7137489 * sb - 223937.5);
     }
 
-    setParamResponse((response + 24.0f) / 48.0f);
+    UpdateResponse();
     UpdateMasterPresence();
     UpdateGain();
-    UpdateSupply();
-    setParamHz(mains60);
     UpdateTone(!IsOff());
-    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
 }
 
 void TavRectifierGrWk::DoReset() {
-    const float s = variac / kVariacDefault;
+    const float s = powerSection.StartScale();
     state = State{};
     state.supply.voltage = 469.031036f * s;
     state.supply.phase = 0.693981469f;
@@ -196,7 +196,8 @@ void TavRectifierGrWk::DoReset() {
 // current depends on the screen voltage, which depends on the reservoir, so the two are found together.
 void TavRectifierGrWk::SettleSupply() {
     const ValveLanes& pw = second.Lanes();
-    const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 bias(0.0f, 0.0f, powerSection.GridBias(), powerSection.GridBias());
+    const float variac = powerSection.Variac();
     State& s = state;
     for (int pass = 0; pass < 16; ++pass) {
         const float screen = kScreenShare * s.vc;
@@ -206,7 +207,7 @@ void TavRectifierGrWk::SettleSupply() {
         const float current = std::max(idle.Get<2>() + idle.Get<3>(), 0.0f);
         s.pipe = Float4(0.0f, 0.0f, idle.Get<2>(), idle.Get<3>());
         // Mean charge over one ripple cycle, (2/3) V a^1.5 for a reservoir at V (1 - a), equals the mean draw.
-        const float draw = -kLoad * current / std::max(kCharge, 1e-12f);
+        const float draw = -powerSection.KLoad() * current / std::max(powerSection.KCharge(), 1e-12f);
         const float a = std::min(std::cbrt(std::pow(1.5f * draw / variac, 2.0f)), 1.0f);
         s.supply.voltage = std::max(variac * (1.0f - a), kSupplyFloor);
         s.vc = 0.99f * s.supply.voltage;
@@ -258,10 +259,6 @@ void TavRectifierGrWk::DoSwitchOn(bool smooth) {
         // Switched on at once, a tone change made while off takes effect at once as well.
         if (toneRecompute) UpdateTone(false);
     }
-}
-
-void TavRectifierGrWk::DoSwitchOff(bool smooth) {
-    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavRectifierGrWk::Commit() {
@@ -369,46 +366,14 @@ void TavRectifierGrWk::setParamTreble(float x) {
     toneRecompute = true;
 }
 
-void TavRectifierGrWk::setParamHz(bool sixty) {
-    mains60 = sixty;
-    rippleIncrement = (sixty ? 60.0f : 50.0f) * period * 2.0f;
-}
-
-void TavRectifierGrWk::setParamVariac(float x) {
-    variac = std::max(kVariacSpan * x, kVariacFloor);
-    UpdateGridBias();
-}
-
-void TavRectifierGrWk::setParamBias(float x) {
-    biasFactor = 2.0f - 2.0f * x;
-    UpdateGridBias();
-}
-
-void TavRectifierGrWk::UpdateGridBias() {
-    gridBias = (biasFactor * variac * kGridPerVolt - kGridOffset) * second.Lanes().inputScale[2];
-    // Switched off, the supply jumps to its new rest, as the settings jump to their targets.
-    if (IsOff()) Settle();
-}
-
-void TavRectifierGrWk::setParamSag(float x) {
-    sag = -40.0f * (x - 0.5f);
-    UpdateSupply();
-}
-
-void TavRectifierGrWk::setParamResponse(float x) {
-    response = 48.0f * x - 24.0f;
+void TavRectifierGrWk::UpdateResponse() {
+    const float response = powerSection.Response();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     ladderRate[0] = c(response - 9.0f);
     ladderRate[1] = c(response - 27.0f);
     ladderRate[2] = c(response - 63.0f);
     ladderRate[3] = c(response - 68.0f);
-    UpdateSupply();
-}
-
-void TavRectifierGrWk::UpdateSupply() {
-    kLoad = period * DbGain(response * 0.5f - 54.0f) * -1000.0f;
-    kCharge = period * DbGain(response * 0.5f + sag) * 1000.0f;
-    if (IsOff()) Settle();
+    SettleIfOff();
 }
 
 void TavRectifierGrWk::UpdateTone(bool fade) {
@@ -479,8 +444,7 @@ void TavRectifierGrWk::UpdateTone(bool fade) {
     }
 }
 
-void TavRectifierGrWk::ApplySettings(int type, const CabinetResponseRecord* record) {
-    cabinet.Store(type, record);
+void TavRectifierGrWk::MapCabinet() {
     // The two resonances keep their poles but pass nothing: only the first-order section carries the cabinet.
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }
@@ -505,10 +469,11 @@ void TavRectifierGrWk::Process(const float* const* in, float* const* out, int fr
     const Float4 powerLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
     const float secondStageDrive = this->secondStageDrive, secondStageLoad = this->secondStageLoad,
                 secondStageExtra = this->secondStageExtra;
-    const float ripple = rippleIncrement, nominal = variac, kc = kCharge, kl = kLoad;
+    const float ripple = powerSection.RippleIncrement(), nominal = powerSection.Variac(), kc = powerSection.KCharge(),
+                kl = powerSection.KLoad();
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
     const float firstFeedback = fa.feedbackScale.First();
-    const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 bias(0.0f, 0.0f, powerSection.GridBias(), powerSection.GridBias());
     // In mode 2 the power valves hold their table ends; elsewhere the end segments continue.
     const Float4 holdEnds = mode == 2 ? Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f) : Float4(0.0f) > Float4(1.0f);
 

@@ -14,7 +14,7 @@
 
 namespace MV::DSP {
 
-class TavRectifierGrWk : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavRectifierGrWk : public ValveAmpFrame<ParamRampGroup<5>> {
 public:
     TavRectifierGrWk();
 
@@ -26,14 +26,20 @@ public:
     void setParamBass(float x);
     void setParamMid(float x);
     void setParamTreble(float x);
-    void setParamHz(bool sixty);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
+    // The frame's Variac, bias and sag laws; switched off, the supply and the grids then settle at their new rest.
+    // The mains and response knobs and the cabinet are the frame's.
+    void setParamVariac(float x) {
+        ValveAmpFrame::setParamVariac(x);
+        SettleIfOff();
+    }
+    void setParamBias(float x) {
+        ValveAmpFrame::setParamBias(x);
+        SettleIfOff();
+    }
+    void setParamSag(float x) {
+        ValveAmpFrame::setParamSag(x);
+        SettleIfOff();
+    }
 
     float SupplyVoltage() const { return state.supply.voltage; }
 
@@ -47,7 +53,8 @@ protected:
     void DoSetup() override;
     void DoReset() override;
     void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void UpdateResponse() override;
 
 private:
     enum Lane {
@@ -120,8 +127,9 @@ private:
     void Settle();
     void SettleSupply();
     void SettleGrids();
-    void UpdateSupply();
-    void UpdateGridBias();
+    void SettleIfOff() {
+        if (IsOff()) Settle();
+    }
     void Commit();
 
     std::unique_ptr<WaveShapingTables::RectifierGrWkStage1> stage1;
@@ -136,14 +144,9 @@ private:
 
     float gain = 0.5f, bass = -1.0f, mid = -1.0f, treble = -1.0f, presence = -1.0f, master = 0.5f;
     int mode = -1;
-    bool mains60 = false;
-    float variac = 509.0f, biasFactor = 1.0f, sag = 0.0f, response = 0.0f;
     bool toneRecompute = false, toneFading = false;
 
-    float fs4 = 4.0f, period = 0.25f, omega = kTwoPiApprox / 4.0f;
-    float rippleIncrement = 0.0f, kCharge = 0.0f, kLoad = 0.0f, gridBias = 0.0f;
     float ladderRate[4] = {};
-    ParamRampGroup<5> ramp;
 
     float cathodeLowPass = 0.0f;
     Float4 firstLowPass;  // lane 0 from the ramp
@@ -154,10 +157,6 @@ private:
     float secondStageDrive = 0.0f, secondStageLoad = 0.0f, secondStageExtra = 0.0f;
     GridNetwork firstNetwork, secondNetwork;
     ToneModel tone, oldTone;
-
-    OutputBank bank;
-    CabinetSetting cabinet;
-    Oversampler4x resampler;
 
     struct State {
         Float4 pipe, h, firstOut, q, secondOut;
