@@ -124,6 +124,8 @@ void TavTweedLux::DoReset() {
     state.supply.phase = -0.238928f;
     state.x = Float4(0.0f, -20.5216f, 231.209f, 240.908f) * Float4(s);
     state.s = Float4(0.0f, -20.6094f, 231.501f, 0.0f) * Float4(s);
+    state.preamp = state.x[2];
+    state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
     state.n[0] = 1.6432f * s;
     state.n[1] = 1.63308f * s;
     state.n[2] = 312.44f * s;
@@ -259,6 +261,8 @@ void TavTweedLux::RestAtVariac(float /*ratio*/) {
     state.supply.voltage *= ratio;
     state.x *= Float4(1.0f, ratio, ratio, ratio);
     state.s *= Float4(1.0f, ratio, ratio, ratio);
+    state.preamp = state.x[2];
+    state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
     for (float& node : state.n)
         node *= ratio;
 }
@@ -307,17 +311,19 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             r.Advance();
             const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3], g4 = r.current[4];
 
-            // Input coupling, cathode-bias smoothing and the preamp supply.
+            // Input coupling, cathode-bias smoothing and the preamp supply. The preamp supply's lane and the
+            // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
+            // other lanes of the vector.
             s.x.Set(0, ui[k]);
-            const float s0 = s.s.Get<0>();
+            const float s0 = s.s.Get<0>(), s2 = s.s.Get<2>();
+            const float vp = std::max(s2 + sp.Get<2>() * (s.preamp - s2), kSupplyFloor);
             s.s += sp * (s.x - s.s);
-            const float vp = std::max(s.s.Get<2>(), kSupplyFloor);
             const Float4 inverse = Reciprocal(Float4(vp));
 
             // First and second triodes and both splitter halves.
             Float4 lanes = s.j;
             lanes.Set(0, ui[k] - s0);
-            const Float4 yv = st.Lookup(lanes * inverse * st.inputScale + st.operatingFraction +
+            const Float4 yv = st.Lookup(lanes * (inverse * st.inputScale) + st.operatingFraction +
                                         Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
             const Float4 yy = yv * Float4(vp);
             const Float4 fb = yv * st.feedbackScale;
@@ -331,7 +337,7 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             const Float4 bOld = s.b;
             const Float4 bIn(y3, y2, hn, hb);
             s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
-            const float bias1 = s.s.Get<1>();
+            const float bias1 = s.bias;
             const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
             const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
             const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
@@ -370,7 +376,11 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             s.n[1] += r1 * ((i1 - i0) - n1);
             s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
             s.n[3] += r3 * (s.supply.voltage - s.n[3]);
-            s.x = Float4(0.0f, (i0 + i1) * bias, 0.74f * s.n[2], -484.0f + s.n[3] * ps);
+            s.preamp = 0.74f * s.n[2];
+            const float biasInput = (i0 + i1) * bias;
+            s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
+            const float s1 = s.s.Get<1>();
+            s.bias = s1 + sp.Get<1>() * (biasInput - s1);
         }
         const float a = b.Process(resampler.Decimate(Float4::Load(y)));
         const float o = x + (a - x) * r.Current(kMix);

@@ -104,6 +104,8 @@ private:
         Float4 x, s, j, a, b, l, g;
         Reservoir supply;
         float n[4] = {};
+        float preamp = 0.0f; // the preamp supply's input, lane 2 of x
+        float bias = 0.0f;   // lane 1 of s after its next step: the power valves' cathode bias
     } state;
 };
 
