@@ -11,6 +11,30 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: colour, depth, rate, the static switch and the LED; the big one adds sync, invert, the stereo
+// rotation and the mix.
+inline constexpr ViewBinding kElectricLadyMidBindings[] = {
+    {7, u"Color"}, {11, u"Depth"}, {13, u"Rate"}, {12, u"Static", Binding::Switch}, {63, u"LED", Binding::Display},
+};
+inline constexpr ViewBinding kElectricLadyBigBindings[] = {
+    {7, u"Color"},
+    {11, u"Depth"},
+    {13, u"Rate"},
+    {12, u"Static", Binding::Switch},
+    {63, u"LED", Binding::Display},
+    {14, u"Sync", Binding::Switch},
+    {47, u"Invert", Binding::Switch},
+    {15, u"Rotate"},
+    {20, u"Dry Wet"},
+};
+inline constexpr ViewRow kElectricLadyMidView{kElectricLadyMidBindings, 31, 5};
+inline constexpr ViewRow kElectricLadyBigView{kElectricLadyBigBindings, 30, 5};
+using ElectricLadySmallUI = BareView;
+using ElectricLadyMidUI = TableView<kElectricLadyMidView>;
+using ElectricLadyBigUI = TableView<kElectricLadyBigView>;
+inline constexpr ComponentViews kElectricLadyViews{
+    .small = &MakeView<ElectricLadySmallUI>, .mid = &MakeView<ElectricLadyMidUI>, .big = &MakeView<ElectricLadyBigUI>};
+
 inline constexpr ComponentTypeRow kElectricLadyType{.typeId = 74000,
                                                     .displayName = u"Electric Lady",
                                                     .category = u"Mod",
@@ -19,7 +43,8 @@ inline constexpr ComponentTypeRow kElectricLadyType{.typeId = 74000,
                                                     .largePictureId = 1082,
                                                     .smallForm = 452,
                                                     .midForm = 451,
-                                                    .bigForm = 447};
+                                                    .bigForm = 447,
+                                                    .views = &kElectricLadyViews};
 
 inline constexpr char16_t kElectricLadySync[] = u"s";
 inline constexpr char16_t kElectricLadyRate[] = u"a";

@@ -9,6 +9,29 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: volume, the chorus/vibrato switch, the three voices and the lamp; the big one adds the tone
+// stage, the mix, the delay, the stereo width and tempo sync.
+inline constexpr ViewBinding kEnsembleMidBindings[] = {
+    {7, u"Volume"},         {10, u"Mode", Binding::Switch}, {11, u"Chorus Intens"},
+    {13, u"Vibrato Depth"}, {14, u"Vibrato Rate"},          {63, u"Lamp", Binding::Display},
+};
+inline constexpr ViewBinding kEnsembleBigBindings[] = {
+    {7, u"Volume"},         {12, u"Mode", Binding::Switch},
+    {11, u"Chorus Intens"}, {13, u"Vibrato Depth"},
+    {16, u"Vibrato Rate"},  {63, u"Lamp", Binding::Display},
+    {20, u"Bass"},          {22, u"Mid"},
+    {25, u"Treble"},        {15, u"Wet"},
+    {21, u"Delay"},         {47, u"Tempo Sync", Binding::Switch},
+    {31, u"Stereo"},
+};
+inline constexpr ViewRow kEnsembleMidView{kEnsembleMidBindings, 31, 5};
+inline constexpr ViewRow kEnsembleBigView{kEnsembleBigBindings, 30, 5};
+using EnsembleSmallUI = BareView;
+using EnsembleMidUI = TableView<kEnsembleMidView>;
+using EnsembleBigUI = TableView<kEnsembleBigView>;
+inline constexpr ComponentViews kEnsembleViews{
+    .small = &MakeView<EnsembleSmallUI>, .mid = &MakeView<EnsembleMidUI>, .big = &MakeView<EnsembleBigUI>};
+
 inline constexpr ComponentTypeRow kEnsembleType{.typeId = 29000,
                                                 .displayName = u"Ensemble",
                                                 .category = u"Mod",
@@ -17,7 +40,8 @@ inline constexpr ComponentTypeRow kEnsembleType{.typeId = 29000,
                                                 .largePictureId = 516,
                                                 .smallForm = 150,
                                                 .midForm = 36,
-                                                .bigForm = 145};
+                                                .bigForm = 145,
+                                                .views = &kEnsembleViews};
 
 // "Chorus" or "Vibrato".
 void EnsembleModeText(float normalised, std::u16string& out, const Component* owner);

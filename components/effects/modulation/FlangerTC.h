@@ -9,6 +9,29 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: rate, intensity, width, the mode and the LFO lamp; the big one adds the sync and stereo switches.
+inline constexpr ViewBinding kFlangerTCMidBindings[] = {
+    {7, u"Rate"}, {10, u"Intensity"}, {14, u"Width"}, {43, u"Lamp", Binding::Display}, {26, u"Mode"},
+};
+inline constexpr ViewBinding kFlangerTCBigBindings[] = {
+    {7, u"Rate"},
+    {10, u"Intensity"},
+    {14, u"Width"},
+    {43, u"Lamp", Binding::Display},
+    {26, u"Mode"},
+    {46, u"Sync", Binding::Switch},
+    {45, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kFlangerTCMidView{kFlangerTCMidBindings, 23, 20};
+inline constexpr ViewRow kFlangerTCBigView{kFlangerTCBigBindings, 23, 20};
+
+// The mode knob holds three steps, so one wheel notch moves it to the next mode.
+using FlangerTCSmallUI = BareView;
+using FlangerTCMidUI = TableView<kFlangerTCMidView>;
+using FlangerTCBigUI = TableView<kFlangerTCBigView>;
+inline constexpr ComponentViews kFlangerTCViews{
+    .small = &MakeView<FlangerTCSmallUI>, .mid = &MakeView<FlangerTCMidUI>, .big = &MakeView<FlangerTCBigUI>};
+
 inline constexpr ComponentTypeRow kFlangerTCType{.typeId = 28000,
                                                  .displayName = u"Flanger",
                                                  .category = u"Mod",
@@ -17,7 +40,8 @@ inline constexpr ComponentTypeRow kFlangerTCType{.typeId = 28000,
                                                  .largePictureId = 510,
                                                  .smallForm = 173,
                                                  .midForm = 172,
-                                                 .bigForm = 169};
+                                                 .bigForm = 169,
+                                                 .views = &kFlangerTCViews};
 
 // "Chorus", "Pitch Modulation" or "Flanger" for the mode 0, 1 or 2.
 void FlangerModeText(float normalised, std::u16string& out, const Component* owner);

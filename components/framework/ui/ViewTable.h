@@ -30,6 +30,10 @@ struct ViewBinding {
     Binding kind = Binding::Knob;
 };
 
+// A knob bound to a float or whole-numbered parameter takes the parameter's range and, where the parameter holds
+// whole steps, its steps, a wheel notch moving one step; so a form states none of them.
+void FitKnobToParameter(ComponentUI& view, std::int32_t controlId);
+
 struct ViewRow {
     std::span<const ViewBinding> bindings{};
     std::int32_t labelControl = -1;
@@ -45,7 +49,7 @@ public:
         for (const ViewBinding& b : Row.bindings) {
             switch (b.kind) {
             case Binding::Knob:
-                (void)BindControl(b.controlId, b.parameter);
+                if (BindControl(b.controlId, b.parameter)) FitKnobToParameter(*this, b.controlId);
                 break;
             case Binding::Switch:
                 (void)BindSwitchControl(b.controlId, b.parameter);

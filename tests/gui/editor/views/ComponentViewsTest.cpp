@@ -97,16 +97,18 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
     const GP::Rect b = control->GetBounds();
     const float before = p->GetNormalized();
     if (auto* knob = dynamic_cast<MGL::SelectorControl*>(control)) {
+        // A stepped parameter holds the step nearest the middle, which the knob shows.
         p->SetNormalized(0.5f);
+        const float middle = p->GetNormalized();
         UIA::TimerEventData t{};
         (void)view.HandleEvent(UIA::Event::Timer, &t);
-        EXPECT_NEAR(knob->GetPosition(), 0.5f, 0.02f) << where << ": the knob does not show its parameter";
+        EXPECT_NEAR(knob->GetPosition(), middle, 0.02f) << where << ": the knob does not show its parameter";
         UIA::WheelEventData w{};
         w.x = (b.left + b.right) / 2;
         w.y = (b.top + b.bottom) / 2;
         w.delta = 120;
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
-        EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
+        EXPECT_NE(p->GetNormalized(), middle) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
@@ -157,7 +159,10 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            // Power and the stereo switch of a stereo-capable unit are the rack's: it switches them for the
+            // component as a whole, and not every type gives them a control of their own.
+            const bool setByRack = p->GetLongName() == u"On/Off" || p->GetShortId() == u"CASSt";
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && !setByRack;
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";
