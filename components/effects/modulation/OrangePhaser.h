@@ -11,6 +11,34 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: rate, colour and depth with the LED; the big one adds the notches, the sweep frequency, sync,
+// invert, the stereo rotation and the mix.
+inline constexpr ViewBinding kOrangePhaserMidBindings[] = {
+    {13, u"Rate"},
+    {7, u"Color"},
+    {23, u"Depth"},
+    {63, u"LED", Binding::Display},
+};
+inline constexpr ViewBinding kOrangePhaserBigBindings[] = {
+    {13, u"Rate"},
+    {7, u"Color"},
+    {11, u"Notches"},
+    {63, u"LED", Binding::Display},
+    {14, u"Sync", Binding::Switch},
+    {47, u"Invert", Binding::Switch},
+    {15, u"Rotate"},
+    {20, u"Dry Wet"},
+    {23, u"Depth"},
+    {22, u"Frequency"},
+};
+inline constexpr ViewRow kOrangePhaserMidView{kOrangePhaserMidBindings, 31, 5};
+inline constexpr ViewRow kOrangePhaserBigView{kOrangePhaserBigBindings, 30, 5};
+using OrangePhaserSmallUI = BareView;
+using OrangePhaserMidUI = TableView<kOrangePhaserMidView>;
+using OrangePhaserBigUI = TableView<kOrangePhaserBigView>;
+inline constexpr ComponentViews kOrangePhaserViews{
+    .small = &MakeView<OrangePhaserSmallUI>, .mid = &MakeView<OrangePhaserMidUI>, .big = &MakeView<OrangePhaserBigUI>};
+
 inline constexpr ComponentTypeRow kOrangePhaserType{.typeId = 75000,
                                                     .displayName = u"Phaser Nine",
                                                     .category = u"Mod",
@@ -19,7 +47,8 @@ inline constexpr ComponentTypeRow kOrangePhaserType{.typeId = 75000,
                                                     .largePictureId = 1100,
                                                     .smallForm = 459,
                                                     .midForm = 458,
-                                                    .bigForm = 453};
+                                                    .bigForm = 453,
+                                                    .views = &kOrangePhaserViews};
 
 // The notch count 2 .. 8, in sevenths of the travel.
 void OrangePhaserNotchesText(float normalised, std::u16string& out, const Component* owner);

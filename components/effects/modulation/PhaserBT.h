@@ -12,6 +12,35 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: rate, the colour and sync switches and the lamp; the big one adds the notch count, the colour
+// strength, the sweep range, invert, the stereo rotation and the mix.
+inline constexpr ViewBinding kPhaserBTMidBindings[] = {
+    {7, u"Rate"},
+    {54, u"Color", Binding::Switch},
+    {20, u"Sync", Binding::Switch},
+    {10, u"Lamp", Binding::Display},
+};
+inline constexpr ViewBinding kPhaserBTBigBindings[] = {
+    {7, u"Rate"},
+    {51, u"Color", Binding::Switch},
+    {20, u"Sync", Binding::Switch},
+    {10, u"Lamp", Binding::Display},
+    {5, u"Notches", Binding::ValueEdit},
+    {87, u"Color Strength"},
+    {64, u"Invert", Binding::Switch},
+    {11, u"Sweep Min"},
+    {12, u"Sweep Max"},
+    {13, u"Rotate"},
+    {14, u"Wet"},
+};
+inline constexpr ViewRow kPhaserBTMidView{kPhaserBTMidBindings, 45, 9};
+inline constexpr ViewRow kPhaserBTBigView{kPhaserBTBigBindings, 45, 9};
+using PhaserBTSmallUI = BareView;
+using PhaserBTMidUI = TableView<kPhaserBTMidView>;
+using PhaserBTBigUI = TableView<kPhaserBTBigView>;
+inline constexpr ComponentViews kPhaserBTViews{
+    .small = &MakeView<PhaserBTSmallUI>, .mid = &MakeView<PhaserBTMidUI>, .big = &MakeView<PhaserBTBigUI>};
+
 inline constexpr ComponentTypeRow kPhaserBTType{.typeId = 20000,
                                                 .displayName = u"Stoned Phaser",
                                                 .category = u"Mod",
@@ -20,7 +49,8 @@ inline constexpr ComponentTypeRow kPhaserBTType{.typeId = 20000,
                                                 .largePictureId = 525,
                                                 .smallForm = 178,
                                                 .midForm = 7,
-                                                .bigForm = 175};
+                                                .bigForm = 175,
+                                                .views = &kPhaserBTViews};
 
 // The strength is stored as the feedback of its step, and any stored feedback reads back as the nearest step.
 class ColorStrengthStreamConverter final : public StreamValueConverter<float> {

@@ -10,6 +10,39 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: the ring and FM amounts, the carrier with its range switch, the LFO with its waveform switch and
+// the LED; the big one adds the edge and tempo sync.
+inline constexpr ViewBinding kRingModulatorMidBindings[] = {
+    {24, u"Ring Amount"},
+    {8, u"FM Amount"},
+    {80, u"HiFreq", Binding::Switch},
+    {10, u"Frequency"},
+    {12, u"LFO Amount"},
+    {79, u"Waveform", Binding::Switch},
+    {19, u"LFO Rate"},
+    {13, u"LED", Binding::Display},
+};
+inline constexpr ViewBinding kRingModulatorBigBindings[] = {
+    {24, u"Ring Amount"},
+    {8, u"FM Amount"},
+    {80, u"HiFreq", Binding::Switch},
+    {10, u"Frequency"},
+    {12, u"LFO Amount"},
+    {79, u"Waveform", Binding::Switch},
+    {19, u"LFO Rate"},
+    {13, u"LED", Binding::Display},
+    {17, u"Edge"},
+    {23, u"Tempo Sync", Binding::Switch},
+};
+inline constexpr ViewRow kRingModulatorMidView{kRingModulatorMidBindings, 39, 20};
+inline constexpr ViewRow kRingModulatorBigView{kRingModulatorBigBindings, 40, 20};
+using RingModulatorSmallUI = BareView;
+using RingModulatorMidUI = TableView<kRingModulatorMidView>;
+using RingModulatorBigUI = TableView<kRingModulatorBigView>;
+inline constexpr ComponentViews kRingModulatorViews{.small = &MakeView<RingModulatorSmallUI>,
+                                                    .mid = &MakeView<RingModulatorMidUI>,
+                                                    .big = &MakeView<RingModulatorBigUI>};
+
 inline constexpr ComponentTypeRow kRingModulatorType{.typeId = 85000,
                                                      .displayName = u"Ring Modulator",
                                                      .category = u"Mod",
@@ -18,7 +51,8 @@ inline constexpr ComponentTypeRow kRingModulatorType{.typeId = 85000,
                                                      .largePictureId = 1371,
                                                      .smallForm = 541,
                                                      .midForm = 540,
-                                                     .bigForm = 535};
+                                                     .bigForm = 535,
+                                                     .views = &kRingModulatorViews};
 
 // The carrier in both ranges: the rate of pitch 84 x - 44.5132 (0.625 to 80 Hz) and fifty times it.
 void RingModulatorFrequencyText(float normalised, std::u16string& out, const Component* owner);

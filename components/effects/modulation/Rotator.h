@@ -10,6 +10,35 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: the slow/fast switch, balance, microphone pan and distance, and the mix; the big one adds both
+// rotors' speeds, acceleration and spread, and the cabinet switch.
+inline constexpr ViewBinding kRotatorMidBindings[] = {
+    {7, u"Speed", Binding::Switch}, {12, u"Balance"}, {4, u"Pan"}, {13, u"Distance"}, {14, u"Wet"},
+};
+inline constexpr ViewBinding kRotatorBigBindings[] = {
+    {7, u"Speed", Binding::Switch},
+    {12, u"Balance"},
+    {4, u"Pan"},
+    {13, u"Distance"},
+    {39, u"Treble Slow"},
+    {38, u"Treble Fast"},
+    {37, u"Treble Accel"},
+    {36, u"Treble Spread"},
+    {34, u"Bass Slow"},
+    {33, u"Bass Fast"},
+    {31, u"Bass Accel"},
+    {30, u"Bass Spread"},
+    {47, u"Cabinet Tone", Binding::Switch},
+    {14, u"Wet"},
+};
+inline constexpr ViewRow kRotatorMidView{kRotatorMidBindings, 23, 21};
+inline constexpr ViewRow kRotatorBigView{kRotatorBigBindings, 23, 21};
+using RotatorSmallUI = BareView;
+using RotatorMidUI = TableView<kRotatorMidView>;
+using RotatorBigUI = TableView<kRotatorBigView>;
+inline constexpr ComponentViews kRotatorViews{
+    .small = &MakeView<RotatorSmallUI>, .mid = &MakeView<RotatorMidUI>, .big = &MakeView<RotatorBigUI>};
+
 inline constexpr ComponentTypeRow kRotatorType{.typeId = 31000,
                                                .displayName = u"Rotator",
                                                .category = u"Mod",
@@ -18,7 +47,8 @@ inline constexpr ComponentTypeRow kRotatorType{.typeId = 31000,
                                                .largePictureId = 522,
                                                .smallForm = 179,
                                                .midForm = 185,
-                                               .bigForm = 186};
+                                               .bigForm = 186,
+                                               .views = &kRotatorViews};
 
 // "Slow" or "Fast".
 void RotatorSpeedText(float normalised, std::u16string& out, const Component* owner);

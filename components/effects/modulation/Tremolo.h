@@ -10,6 +10,33 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: intensity, rate, the lamp and the sync and pan switches; the big one adds width and the rise
+// and fall.
+inline constexpr ViewBinding kTremoloMidBindings[] = {
+    {4, u"Intensity"},
+    {7, u"Rate"},
+    {25, u"Lamp", Binding::Display},
+    {41, u"TempoSync", Binding::Switch},
+    {46, u"Pan", Binding::Switch},
+};
+inline constexpr ViewBinding kTremoloBigBindings[] = {
+    {4, u"Intensity"},
+    {7, u"Rate"},
+    {25, u"Lamp", Binding::Display},
+    {41, u"TempoSync", Binding::Switch},
+    {46, u"Pan", Binding::Switch},
+    {53, u"Width"},
+    {55, u"Up"},
+    {54, u"Down"},
+};
+inline constexpr ViewRow kTremoloMidView{kTremoloMidBindings, 23, 20};
+inline constexpr ViewRow kTremoloBigView{kTremoloBigBindings, 23, 22};
+using TremoloSmallUI = BareView;
+using TremoloMidUI = TableView<kTremoloMidView>;
+using TremoloBigUI = TableView<kTremoloBigView>;
+inline constexpr ComponentViews kTremoloViews{
+    .small = &MakeView<TremoloSmallUI>, .mid = &MakeView<TremoloMidUI>, .big = &MakeView<TremoloBigUI>};
+
 inline constexpr ComponentTypeRow kTremoloType{.typeId = 13000,
                                                .displayName = u"Tremolo",
                                                .category = u"Mod",
@@ -18,7 +45,8 @@ inline constexpr ComponentTypeRow kTremoloType{.typeId = 13000,
                                                .largePictureId = 528,
                                                .smallForm = 48,
                                                .midForm = 40,
-                                               .bigForm = 39};
+                                               .bigForm = 39,
+                                               .views = &kTremoloViews};
 
 inline constexpr char16_t kTremoloSync[] = u"Ts";
 inline constexpr char16_t kTremoloRate[] = u"Rt";
