@@ -13,6 +13,8 @@ constexpr double kKnobStart = 0.75 * kPi;
 constexpr double kKnobSweep = 1.5 * kPi;
 // How much of a disabled control's look shows over the plate behind it.
 constexpr double kDisabledFade = 0.45;
+// How far a rocker pedal's treadle tilts either side of level, in radians.
+constexpr double kRockerTilt = 0.17;
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
@@ -163,6 +165,16 @@ private:
             break;
         case PictureKind::Expander:
             Expander(cr, w, frame);
+            break;
+        case PictureKind::Rocker:
+            if (frame >= Theme::kRockerPositions) {
+                cairo_push_group(cr);
+                Rocker(cr, w, h, 0.5);
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, kDisabledFade);
+            } else {
+                Rocker(cr, w, h, static_cast<double>(frame) / (Theme::kRockerPositions - 1));
+            }
             break;
         }
     }
@@ -527,6 +539,66 @@ private:
         cairo_move_to(cr, x + r, y + ph - 1.5);
         cairo_line_to(cr, x + pw - r, y + ph - 1.5);
         cairo_stroke(cr);
+    }
+
+    // A rocker pedal seen from the side, heel on the left: the housing in the row's colour rises to the pivot, and
+    // the treadle with its rubber tread tilts about it, heel down at 0 and toe down at 1.
+    void Rocker(cairo_t* cr, double w, double h, double position) {
+        const Rgba housing = RowColour("plate.light");
+        const double pivotX = w * 0.5, pivotY = h * 0.42, thick = std::max(8.0, h * 0.13);
+        const double length = w * 0.88, tilt = (2 * position - 1) * kRockerTilt;
+        const double floorY = h * 0.94, shoulderY = h * 0.72;
+        // Shadow on the floor, then the housing with its feet.
+        Set(cr, {0, 0, 0, 0.35});
+        RoundedRect(cr, w * 0.05, floorY - 2, w * 0.9, 5, 2.5);
+        cairo_fill(cr);
+        cairo_move_to(cr, w * 0.04, floorY);
+        cairo_line_to(cr, w * 0.04, shoulderY);
+        cairo_line_to(cr, w * 0.34, pivotY + thick * 0.2);
+        cairo_line_to(cr, w * 0.66, pivotY + thick * 0.2);
+        cairo_line_to(cr, w * 0.96, shoulderY);
+        cairo_line_to(cr, w * 0.96, floorY);
+        cairo_close_path(cr);
+        VerticalGradient(cr, pivotY, floorY, Shade(housing, 0.25), Shade(housing, -0.35));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1);
+        Set(cr, Shade(housing, -0.6));
+        cairo_stroke(cr);
+        Set(cr, C("tread"));
+        for (const double x : {w * 0.08, w * 0.84}) {
+            RoundedRect(cr, x, floorY - 1, w * 0.08, h * 0.05, 1.5);
+            cairo_fill(cr);
+        }
+        // The treadle: a plate in the housing's colour, its rubber tread on top with ribs across it.
+        cairo_save(cr);
+        cairo_translate(cr, pivotX, pivotY);
+        cairo_rotate(cr, tilt);
+        Set(cr, {0, 0, 0, 0.3});
+        RoundedRect(cr, -length / 2, -thick / 2 + 2, length, thick, 3);
+        cairo_fill(cr);
+        RoundedRect(cr, -length / 2, -thick / 2, length, thick, 3);
+        VerticalGradient(cr, -thick / 2, thick / 2, Shade(housing, 0.35), Shade(housing, -0.3));
+        cairo_fill(cr);
+        const double treadH = thick * 0.42;
+        RoundedRect(cr, -length / 2 + 4, -thick / 2 - treadH + 2, length - 8, treadH, 2);
+        Set(cr, C("tread"));
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1);
+        Set(cr, {1, 1, 1, 0.1});
+        for (double x = -length / 2 + 10; x < length / 2 - 8; x += 7) {
+            cairo_move_to(cr, x, -thick / 2 - treadH + 3);
+            cairo_line_to(cr, x, -thick / 2 + 1);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        // The pivot bolt.
+        cairo_pattern_t* bolt = cairo_pattern_create_linear(0, pivotY - 5, 0, pivotY + 5);
+        Stop(bolt, 0, Shade(C("metal"), 0.4));
+        Stop(bolt, 1, Shade(C("metal"), -0.4));
+        cairo_set_source(cr, bolt);
+        cairo_arc(cr, pivotX, pivotY, std::max(3.0, thick * 0.38), 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(bolt);
     }
 
     // A tree row's expander: a small solid triangle pointing right (closed) or down (open); a leaf's frame is empty.

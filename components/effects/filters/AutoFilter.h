@@ -11,6 +11,24 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: sensitivity, range, resonance, mode and direction; the big one adds the envelope's attack and
+// release, the offset and the mix.
+inline constexpr ViewBinding kAutoFilterMidBindings[] = {
+    {8, u"Sens"}, {10, u"Range"}, {12, u"Resonance"}, {13, u"Mode"}, {79, u"Up/Down", Binding::Switch},
+};
+inline constexpr ViewBinding kAutoFilterBigBindings[] = {
+    {8, u"Sens"},    {10, u"Range"},  {12, u"Resonance"},
+    {13, u"Mode"},   {17, u"Attack"}, {14, u"Release"},
+    {19, u"Offset"}, {18, u"Wet"},    {79, u"Up/Down", Binding::Switch},
+};
+inline constexpr ViewRow kAutoFilterMidView{kAutoFilterMidBindings, 39, 20};
+inline constexpr ViewRow kAutoFilterBigView{kAutoFilterBigBindings, 40, 20};
+using AutoFilterSmallUI = BareView;
+using AutoFilterMidUI = TableView<kAutoFilterMidView>;
+using AutoFilterBigUI = TableView<kAutoFilterBigView>;
+inline constexpr ComponentViews kAutoFilterViews{
+    .small = &MakeView<AutoFilterSmallUI>, .mid = &MakeView<AutoFilterMidUI>, .big = &MakeView<AutoFilterBigUI>};
+
 inline constexpr ComponentTypeRow kAutoFilterType{.typeId = 47000,
                                                   .displayName = u"AutoFilter",
                                                   .category = u"EQ",
@@ -19,7 +37,8 @@ inline constexpr ComponentTypeRow kAutoFilterType{.typeId = 47000,
                                                   .largePictureId = 878,
                                                   .smallForm = 324,
                                                   .midForm = 323,
-                                                  .bigForm = 318};
+                                                  .bigForm = 318,
+                                                  .views = &kAutoFilterViews};
 
 inline constexpr ParameterRow<DSP::AutoFilter> kAutoFilterParameters[] = {
     knob(u"Sens", u"S", &DSP::AutoFilter::setParamSens),

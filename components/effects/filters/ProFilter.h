@@ -10,6 +10,18 @@
 
 namespace MV::TAV::COMP {
 
+// One view: frequency, resonance, slope and mode.
+inline constexpr ViewBinding kProFilterMidBindings[] = {
+    {53, u"Frequency"},
+    {54, u"Resonance"},
+    {55, u"Slope"},
+    {56, u"Mode"},
+};
+inline constexpr ViewRow kProFilterMidView{kProFilterMidBindings, 31, 16};
+using ProFilterSmallUI = BareView;
+using ProFilterMidUI = TableView<kProFilterMidView>;
+inline constexpr ComponentViews kProFilterViews{.small = &MakeView<ProFilterSmallUI>, .mid = &MakeView<ProFilterMidUI>};
+
 inline constexpr ComponentTypeRow kProFilterType{.typeId = 64000,
                                                  .displayName = u"Pro-Filter",
                                                  .category = u"EQ",
@@ -18,7 +30,8 @@ inline constexpr ComponentTypeRow kProFilterType{.typeId = 64000,
                                                  .largePictureId = 994,
                                                  .smallForm = 412,
                                                  .midForm = 411,
-                                                 .bigForm = 0};
+                                                 .bigForm = 0,
+                                                 .views = &kProFilterViews};
 
 inline constexpr char16_t kProFilterResonanceFormat[] = u"%1.2f";
 

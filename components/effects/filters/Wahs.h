@@ -14,6 +14,36 @@
 
 namespace MV::TAV::COMP {
 
+// The normal views of the three pedal wahs are the same: the pedal alone.
+inline constexpr ViewBinding kWahPedalBindings[] = {
+    {10, u"Pedal"},
+};
+inline constexpr ViewRow kWahPedalView{kWahPedalBindings, 23, 20};
+using WahPedalUI = TableView<kWahPedalView>;
+
+// The big view sets the filter's frequency, resonance and level at heel, middle and toe.
+inline constexpr ViewBinding kWahBigBindings[] = {
+    {22, u"Pedal"},
+    {13, u"Filter"},
+    {11, u"Dry"},
+    {14, u"Pitch Min"},
+    {15, u"Pitch Mid"},
+    {17, u"Pitch Max"},
+    {42, u"Res Min"},
+    {46, u"Res Mid"},
+    {50, u"Res Max"},
+    {43, u"Level Min"},
+    {51, u"Level Mid"},
+    {47, u"Level Max"},
+    {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kWahBigView{kWahBigBindings, 38, 32};
+using WahSmallUI = BareView;
+using WahMidUI = WahPedalUI;
+using WahBigUI = TableView<kWahBigView>;
+inline constexpr ComponentViews kWahViews{
+    .small = &MakeView<WahSmallUI>, .mid = &MakeView<WahMidUI>, .big = &MakeView<WahBigUI>};
+
 inline constexpr ComponentTypeRow kWahType{.typeId = 21000,
                                            .displayName = u"Wahwah",
                                            .category = u"EQ",
@@ -22,7 +52,8 @@ inline constexpr ComponentTypeRow kWahType{.typeId = 21000,
                                            .largePictureId = 531,
                                            .smallForm = 144,
                                            .midForm = 143,
-                                           .bigForm = 140};
+                                           .bigForm = 140,
+                                           .views = &kWahViews};
 
 inline constexpr char16_t kWahFrequencyFormat[] = u"%3.0f Hz";
 inline constexpr char16_t kWahResonanceFormat[] = u"%2.2f";
@@ -53,6 +84,10 @@ class WahAU final : public EffectAudioStereo<DSP::WahWah, kWahParameters> {};
 
 class Wah final : public TypedComponent<kWahType, WahAU> {};
 
+using CryBabySmallUI = BareView;
+using CryBabyMidUI = WahPedalUI;
+inline constexpr ComponentViews kCryBabyViews{.small = &MakeView<CryBabySmallUI>, .mid = &MakeView<CryBabyMidUI>};
+
 inline constexpr ComponentTypeRow kCryBabyType{.typeId = 71000,
                                                .displayName = u"Cry Wah",
                                                .category = u"EQ",
@@ -61,7 +96,8 @@ inline constexpr ComponentTypeRow kCryBabyType{.typeId = 71000,
                                                .largePictureId = 1053,
                                                .smallForm = 432,
                                                .midForm = 431,
-                                               .bigForm = 0};
+                                               .bigForm = 0,
+                                               .views = &kCryBabyViews};
 
 inline constexpr ParameterRow<DSP::TavBaby> kCryBabyParameters[] = {
     knob(u"Pedal", u"Pd", &DSP::TavBaby::setParamPedal, PercentText),
@@ -77,6 +113,10 @@ public:
 
 class CryBaby final : public TypedComponent<kCryBabyType, CryBabyAU> {};
 
+using VoxWahWahSmallUI = BareView;
+using VoxWahWahMidUI = WahPedalUI;
+inline constexpr ComponentViews kVoxWahWahViews{.small = &MakeView<VoxWahWahSmallUI>, .mid = &MakeView<VoxWahWahMidUI>};
+
 inline constexpr ComponentTypeRow kVoxWahWahType{.typeId = 72000,
                                                  .displayName = u"Real Wah",
                                                  .category = u"EQ",
@@ -85,7 +125,8 @@ inline constexpr ComponentTypeRow kVoxWahWahType{.typeId = 72000,
                                                  .largePictureId = 1370,
                                                  .smallForm = 438,
                                                  .midForm = 437,
-                                                 .bigForm = 0};
+                                                 .bigForm = 0,
+                                                 .views = &kVoxWahWahViews};
 
 inline constexpr ParameterRow<DSP::WahQuillo> kVoxWahWahParameters[] = {
     knob(u"Pedal", u"Pd", &DSP::WahQuillo::setParamPedal, PercentText),
@@ -101,6 +142,21 @@ public:
 
 class VoxWahWah final : public TypedComponent<kVoxWahWahType, VoxWahWahAU> {};
 
+// The normal view: the mouth alone, a pedal; the big one adds size, volume, brightness and the stereo switch.
+inline constexpr ViewBinding kTalkWahMidBindings[] = {
+    {10, u"Mouth"},
+};
+inline constexpr ViewBinding kTalkWahBigBindings[] = {
+    {20, u"Mouth"}, {11, u"Size"}, {13, u"Volume"}, {15, u"Bright", Binding::Switch}, {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kTalkWahMidView{kTalkWahMidBindings, 23, 20};
+inline constexpr ViewRow kTalkWahBigView{kTalkWahBigBindings, 30, 24};
+using TalkWahSmallUI = BareView;
+using TalkWahMidUI = TableView<kTalkWahMidView>;
+using TalkWahBigUI = TableView<kTalkWahBigView>;
+inline constexpr ComponentViews kTalkWahViews{
+    .small = &MakeView<TalkWahSmallUI>, .mid = &MakeView<TalkWahMidUI>, .big = &MakeView<TalkWahBigUI>};
+
 inline constexpr ComponentTypeRow kTalkWahType{.typeId = 22000,
                                                .displayName = u"Talk Wah",
                                                .category = u"EQ",
@@ -109,7 +165,8 @@ inline constexpr ComponentTypeRow kTalkWahType{.typeId = 22000,
                                                .largePictureId = 527,
                                                .smallForm = 133,
                                                .midForm = 132,
-                                               .bigForm = 174};
+                                               .bigForm = 174,
+                                               .views = &kTalkWahViews};
 
 // "Bright" is a switch told on the ten scale: 0.00 off, 10.00 on.
 inline constexpr ParameterRow<DSP::TalkWah> kTalkWahParameters[] = {

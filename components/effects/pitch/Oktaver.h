@@ -8,6 +8,25 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: the direct level and both octave voices; the big one adds the voices' filters and the stereo
+// switch.
+inline constexpr ViewBinding kOktaverMidBindings[] = {
+    {7, u"Direct"},
+    {4, u"Octave 1"},
+    {10, u"Octave 2"},
+};
+inline constexpr ViewBinding kOktaverBigBindings[] = {
+    {7, u"Direct"},       {4, u"Octave 1"},  {10, u"Octave 2"},    {16, u"Cutoff 1"},
+    {14, u"Resonance 1"}, {17, u"Cutoff 2"}, {18, u"Resonance 2"}, {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kOktaverMidView{kOktaverMidBindings, 31, 5};
+inline constexpr ViewRow kOktaverBigView{kOktaverBigBindings, 31, 5};
+using OktaverSmallUI = BareView;
+using OktaverMidUI = TableView<kOktaverMidView>;
+using OktaverBigUI = TableView<kOktaverBigView>;
+inline constexpr ComponentViews kOktaverViews{
+    .small = &MakeView<OktaverSmallUI>, .mid = &MakeView<OktaverMidUI>, .big = &MakeView<OktaverBigUI>};
+
 inline constexpr ComponentTypeRow kOktaverType{.typeId = 35000,
                                                .displayName = u"Oktaver",
                                                .category = u"Mod",
@@ -16,7 +35,8 @@ inline constexpr ComponentTypeRow kOktaverType{.typeId = 35000,
                                                .largePictureId = 725,
                                                .smallForm = 292,
                                                .midForm = 284,
-                                               .bigForm = 291};
+                                               .bigForm = 291,
+                                               .views = &kOktaverViews};
 
 // The direct level x and the voices' x / 2 in decibels; "-Inf dB" at 0.
 void OktaverDirectText(float normalised, std::u16string& out, const Component* owner);

@@ -10,6 +10,17 @@
 
 namespace MV::TAV::COMP {
 
+// One view holds everything a player sets: the trigger, the voices, the filter sweep and the bass switch.
+inline constexpr ViewBinding kPicoSynthMidBindings[] = {
+    {58, u"Trig"},          {60, u"SubOctave"}, {61, u"Dry"},       {62, u"Octave"},
+    {63, u"Square"},        {64, u"Delay"},     {65, u"Resonance"}, {66, u"StartFrequency"},
+    {67, u"StopFrequency"}, {68, u"Rate"},      {56, u"Threshold"}, {57, u"Bass", Binding::Switch},
+};
+inline constexpr ViewRow kPicoSynthMidView{kPicoSynthMidBindings, 26, 12};
+using PicoSynthSmallUI = BareView;
+using PicoSynthMidUI = TableView<kPicoSynthMidView>;
+inline constexpr ComponentViews kPicoSynthViews{.small = &MakeView<PicoSynthSmallUI>, .mid = &MakeView<PicoSynthMidUI>};
+
 inline constexpr ComponentTypeRow kPicoSynthType{.typeId = 76000,
                                                  .displayName = u"Harmonic Synthesizer",
                                                  .category = u"Mod",
@@ -18,7 +29,8 @@ inline constexpr ComponentTypeRow kPicoSynthType{.typeId = 76000,
                                                  .largePictureId = 1102,
                                                  .smallForm = 464,
                                                  .midForm = 466,
-                                                 .bigForm = 0};
+                                                 .bigForm = 0,
+                                                 .views = &kPicoSynthViews};
 
 // The synthesizer's own texts: delay 1 to 1300 ms, frequencies of notes 78 x + 42, glide 0.08 to 4 s, threshold.
 template <void (*Format)(float, std::u16string&)>

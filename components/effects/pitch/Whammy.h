@@ -9,6 +9,23 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view: the pedal and the mix; the big one adds the shift and detune ranges, the delay and the feedback.
+inline constexpr ViewBinding kWhammyMidBindings[] = {
+    {12, u"Wet"},
+    {10, u"Pedal"},
+};
+inline constexpr ViewBinding kWhammyBigBindings[] = {
+    {12, u"Wet"},       {10, u"Pedal"},      {51, u"Delay"},      {13, u"Min Shift"},
+    {17, u"Max Shift"}, {14, u"Min Detune"}, {15, u"Max Detune"}, {43, u"Feedback"},
+};
+inline constexpr ViewRow kWhammyMidView{kWhammyMidBindings, 23, 20};
+inline constexpr ViewRow kWhammyBigView{kWhammyBigBindings, 30, 26};
+using WhammySmallUI = BareView;
+using WhammyMidUI = TableView<kWhammyMidView>;
+using WhammyBigUI = TableView<kWhammyBigView>;
+inline constexpr ComponentViews kWhammyViews{
+    .small = &MakeView<WhammySmallUI>, .mid = &MakeView<WhammyMidUI>, .big = &MakeView<WhammyBigUI>};
+
 inline constexpr ComponentTypeRow kWhammyType{.typeId = 37000,
                                               .displayName = u"Pitch Pedal",
                                               .category = u"Mod",
@@ -17,7 +34,8 @@ inline constexpr ComponentTypeRow kWhammyType{.typeId = 37000,
                                               .largePictureId = 768,
                                               .smallForm = 310,
                                               .midForm = 309,
-                                              .bigForm = 141};
+                                              .bigForm = 141,
+                                              .views = &kWhammyViews};
 
 // Whole semitones -24 .. +24 and whole cents -100 .. +100, signed except at 0: "+12", " 0", "-25 ct".
 void WhammyShiftText(float normalised, std::u16string& out, const Component* owner);

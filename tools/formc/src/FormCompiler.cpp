@@ -471,7 +471,8 @@ private:
                   std::optional<MGL::Size>& size) {
         if (picture == nullptr) throw TableError(item.line, "a Selector needs picture=");
         sel.SetPicture(picture->id);
-        const bool knob = picture->kind == PictureKind::Knob;
+        // A rocker pedal shows its position as a frame of its strip, as a knob does.
+        const bool knob = picture->kind == PictureKind::Knob || picture->kind == PictureKind::Rocker;
         sel.SetKnob(knob);
         const auto range = s.Pair("range").value_or(std::pair{0.0, 1.0});
         sel.SetMinimum(static_cast<float>(range.first));

@@ -25,12 +25,15 @@ constexpr KindRow kKinds[] = {
     {"plate", PictureKind::Plate, false},
     {"icon", PictureKind::Icon, true},
     {"expander", PictureKind::Expander, true},
+    {"rocker", PictureKind::Rocker, false},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
     switch (kind) {
     case PictureKind::Knob:
         return Theme::kKnobFrames;
+    case PictureKind::Rocker:
+        return Theme::kRockerFrames;
     case PictureKind::Switch:
     case PictureKind::Button:
         return Theme::kSwitchFrames;

@@ -25,7 +25,8 @@ enum class PictureKind {
     ScrollTrack,
     Plate,
     Icon,
-    Expander
+    Expander,
+    Rocker
 };
 
 struct PictureRow {
@@ -62,6 +63,9 @@ public:
     static constexpr std::int32_t kKnobPositions = 129;
     // A knob strip holds its positions and, last, the disabled look a selector shows in place of the position.
     static constexpr std::int32_t kKnobFrames = kKnobPositions + 1;
+    // Positions of a rocker pedal's strip, heel down to toe down, followed by its disabled look.
+    static constexpr std::int32_t kRockerPositions = 33;
+    static constexpr std::int32_t kRockerFrames = kRockerPositions + 1;
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
 
