@@ -20,6 +20,9 @@ knob  1 knob.ring 64 ring
 switch 2 toggle 28 44
 plate 3 plate 48 48 border=12
 track 4 slot 10 40 border=4
+colour tread   141518
+colour housing 6c747e
+rocker 5 rocker 200 84 housing
 )";
 
 struct Frame {
@@ -123,6 +126,28 @@ TEST_F(SkinPainterTest, StretchedPicturesAreUniformBetweenTheirBorders) {
             for (int x = b; x < row.width - b; ++x)
                 ASSERT_EQ(f.At(x, y), f.At(b, y)) << name << " at " << x << "," << y;
     }
+}
+
+TEST_F(SkinPainterTest, ARockerGoesFromHeelDownToToeDownAcrossItsStrip) {
+    cairo_surface_t* s = Paint("rocker");
+    const int w = 200, h = 84;
+    ASSERT_EQ(cairo_image_surface_get_height(s), h * Theme::kRockerFrames);
+    // The mean height of the rubber tread over the heel's and over the toe's quarter of the pedal (larger is lower).
+    const auto treadHeight = [&](int frame, bool heel) {
+        const Frame f{s, w, h, frame};
+        double sum = 0, n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = heel ? w / 8 : w * 5 / 8; x < (heel ? w * 3 / 8 : w * 7 / 8); ++x)
+                if ((f.At(x, y) & 0xFFFFFFu) == 0x141518u) {
+                    sum += y;
+                    ++n;
+                }
+        return n > 0 ? sum / n : 0.0;
+    };
+    const int toe = Theme::kRockerPositions - 1, middle = toe / 2;
+    EXPECT_GT(treadHeight(0, true), treadHeight(0, false) + 5) << "heel down: the heel end is the lower one";
+    EXPECT_LT(treadHeight(toe, true) + 5, treadHeight(toe, false)) << "toe down: the toe end is the lower one";
+    EXPECT_NEAR(treadHeight(middle, true), treadHeight(middle, false), 1.0) << "half way the treadle is level";
 }
 
 } // namespace
