@@ -193,6 +193,9 @@ private:
         const Rgba accent = RowColour("accent");
         const double angle = kKnobStart + kKnobSweep * position;
         const bool ring = row_.style == "ring";
+        // A light knob: its cap in the row's colour over a dark skirt, with a dark pointer.
+        const bool light = row_.style == "light";
+        const Rgba capColour = light ? RowColour("text") : C("knob");
         const double capR = size * (ring ? 0.32 : 0.36);
 
         if (ring) {
@@ -235,15 +238,15 @@ private:
         }
         // Cap: lit from above, with a rim light and a soft top highlight.
         cairo_pattern_t* cap = cairo_pattern_create_linear(0, c - capR, 0, c + capR);
-        Stop(cap, 0, Shade(C("knob"), 0.28));
-        Stop(cap, 0.55, C("knob"));
-        Stop(cap, 1, Shade(C("knob"), -0.35));
+        Stop(cap, 0, Shade(capColour, 0.28));
+        Stop(cap, 0.55, capColour);
+        Stop(cap, 1, Shade(capColour, -0.35));
         cairo_set_source(cr, cap);
         cairo_arc(cr, c, c, capR * (ring ? 1.0 : 0.9), 0, 2 * kPi);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(cap);
         cairo_set_line_width(cr, std::max(1.0, size / 64));
-        Set(cr, Alpha(Shade(C("knob"), 0.45), 0.6));
+        Set(cr, Alpha(Shade(capColour, light ? -0.4 : 0.45), 0.6));
         cairo_stroke(cr);
         cairo_pattern_t* gloss = cairo_pattern_create_radial(c, c - capR * 0.6, 0, c, c - capR * 0.6, capR);
         Stop(gloss, 0, {1, 1, 1, 0.16});
@@ -257,7 +260,7 @@ private:
         const double inner = capR * (ring ? 0.35 : 0.25), outer = capR * (ring ? 0.82 : 0.86);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_width(cr, std::max(2.0, size * 0.05));
-        Set(cr, disabled ? C("scale") : ring ? C("pointer") : accent);
+        Set(cr, disabled ? C("scale") : ring ? C("pointer") : light ? C("groove") : accent);
         cairo_move_to(cr, c + std::cos(angle) * inner, c + std::sin(angle) * inner);
         cairo_line_to(cr, c + std::cos(angle) * outer, c + std::sin(angle) * outer);
         cairo_stroke(cr);

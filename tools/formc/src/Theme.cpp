@@ -70,7 +70,7 @@ void CheckStyle(const PictureRow& row) {
     };
     switch (row.kind) {
     case PictureKind::Knob:
-        allow({"cap", "ring"});
+        allow({"cap", "ring", "light"});
         break;
     case PictureKind::Icon:
         allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear"});
