@@ -324,14 +324,12 @@ bool ComponentUI::OnRightPress(GP::Point, std::uint32_t state) {
 bool ComponentUI::OnRightRelease(GP::Point p, std::uint32_t) {
     ContextMenu menu;
     if (!BuildContextMenu(menu, p) || menu.empty()) return false;
-    ShowContextMenu(p);
+    ShowContextMenu(menu, p);
     return true;
 }
 
-void ComponentUI::ShowContextMenu(GP::Point point) {
+void ComponentUI::ShowContextMenu(const ContextMenu& menu, GP::Point point) {
     if (GetUserInterface() == nullptr) return;
-    ContextMenu menu;
-    if (!BuildContextMenu(menu, point)) return;
     contextMenu_.RemoveAllItems();
     for (const ContextMenuEntry& entry : menu) {
         if (entry.separator) {

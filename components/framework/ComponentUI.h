@@ -175,7 +175,8 @@ private:
     void DropBindingOf(std::int32_t controlId);
     void FillPresetMenu(void* data);
     bool RunPresetMenuChoice(void* data);
-    void ShowContextMenu(GP::Point point);
+    // Opens the menu at the point (content coordinates) while the instance has an editor.
+    void ShowContextMenu(const ContextMenu& menu, GP::Point point);
     [[nodiscard]] bool IsSelected() const;
     void Select(bool add);
     void SubmitPowerToggle();

@@ -135,7 +135,18 @@ TEST_F(ViewBaseTest, UndoAndCopyFromTheMenuReachTheRack) {
     ASSERT_TRUE(view.HandleContextMenuChoice(COMP::ContextMenuId::kRedo));
     EXPECT_FLOAT_EQ(gain.GetValueFloat(), 0.75f);
 
-    ASSERT_TRUE(view.HandleContextMenuChoice(COMP::ContextMenuId::kCopy));
+    // A right click opens the menu; its "Copy" entry (the second) copies the component.
+    rig.Rack().ClearSelection();
+    ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Pressed, UIA::MouseButtonBit::Right));
+    ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Released, UIA::MouseButtonBit::Right));
+    MGL::PopupMenu* menu = MGL::PopupMenu::GetOpenRoot();
+    ASSERT_NE(menu, nullptr);
+    MGL::MenuChoiceData choice;
+    choice.index = 1;
+    choice.menu = menu;
+    ASSERT_EQ(menu->GetEntry(1)->value, COMP::ContextMenuId::kCopy);
+    ASSERT_TRUE(view.HandleMenuCommand(COMP::ComponentUI::kContextMenuControlId, &choice));
+    MGL::PopupMenu::CloseAll();
     EXPECT_TRUE(rig.Rack().IsSelected(*rig.demon));
     EXPECT_TRUE(rig.Rack().HasClipboard());
 }
