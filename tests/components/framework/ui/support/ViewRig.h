@@ -37,7 +37,9 @@ public:
     GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase& parameter) override { parameterMenus.push_back(&parameter); }
     void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
+    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment& assignment) override {
+        assignmentMenus.push_back(assignment.controller);
+    }
     void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
     void ShowAbout() override {}
     void AfterEvent(std::uint32_t, void*) override {}
@@ -46,6 +48,7 @@ public:
 
     std::vector<COMP::Component*> dragged;
     std::vector<COMP::ParameterBase*> parameterMenus;
+    std::vector<int> assignmentMenus;
     GUI::ComponentDragRecord drag;
 };
 
