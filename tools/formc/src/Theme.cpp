@@ -19,10 +19,12 @@ constexpr KindRow kKinds[] = {
     {"fader", PictureKind::Fader, false},
     {"track", PictureKind::Track, false},
     {"meter", PictureKind::Meter, false},
+    {"segment", PictureKind::Segment, false},
     {"scrollthumb", PictureKind::ScrollThumb, false},
     {"scrolltrack", PictureKind::ScrollTrack, false},
     {"plate", PictureKind::Plate, false},
     {"icon", PictureKind::Icon, true},
+    {"expander", PictureKind::Expander, true},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
@@ -38,7 +40,10 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::ScrollThumb: // normal, hover
     case PictureKind::Icon:        // normal, lit
         return 2;
+    case PictureKind::Expander: // closed, open, none (a leaf)
+        return 3;
     case PictureKind::Track:
+    case PictureKind::Segment:
     case PictureKind::ScrollTrack:
     case PictureKind::Plate:
         return 1;
@@ -72,6 +77,9 @@ void CheckStyle(const PictureRow& row) {
         break;
     case PictureKind::Button:
         allow({"", "menu"});
+        break;
+    case PictureKind::Segment:
+        allow({"", "unlit"});
         break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);
