@@ -8,6 +8,7 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
@@ -139,14 +140,17 @@ TEST_F(ViewBaseTest, UndoAndCopyFromTheMenuReachTheRack) {
     rig.Rack().ClearSelection();
     ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Pressed, UIA::MouseButtonBit::Right));
     ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Released, UIA::MouseButtonBit::Right));
-    MGL::PopupMenu* menu = MGL::PopupMenu::GetOpenRoot();
-    ASSERT_NE(menu, nullptr);
-    MGL::MenuChoiceData choice;
-    choice.index = 1;
-    choice.menu = menu;
-    ASSERT_EQ(menu->GetEntry(1)->value, COMP::ContextMenuId::kCopy);
-    ASSERT_TRUE(view.HandleMenuCommand(COMP::ComponentUI::kContextMenuControlId, &choice));
-    MGL::PopupMenu::CloseAll();
+    MGL::PopupMenuControl& popup = rig.ui.popup;
+    ASSERT_NE(rig.ui.popupOwner, nullptr);
+    EXPECT_EQ(popup.GetEntryCount({}), 11);
+    EXPECT_EQ(popup.GetEntryKind({3}), static_cast<std::int32_t>(MGL::DETAIL::MenuEntryKind::Separator));
+    EXPECT_FALSE(popup.GetEntry({2})->enabled); // nothing to paste yet
+    const MGL::DETAIL::MenuPath copy = {1};
+    ASSERT_EQ(popup.GetEntry(copy)->text, u"Copy");
+    MGL::PopupMenuEventData activated;
+    activated.path = &copy;
+    ASSERT_TRUE(rig.ui.popupOwner->OnControlEvent(COMP::ComponentUI::kContextMenuControlId,
+                                                  MGL::PopupMenuNotify::Activated, &activated));
     EXPECT_TRUE(rig.Rack().IsSelected(*rig.demon));
     EXPECT_TRUE(rig.Rack().HasClipboard());
 }
