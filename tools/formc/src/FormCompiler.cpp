@@ -2,6 +2,7 @@
 
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Fonts/Font.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -332,6 +334,8 @@ private:
         if (!control) throw TableError(item.line, "unknown class " + item.cls);
         Settings& s = item.settings;
         control->SetId(item.id);
+        // The application's class, made in the program in place of the library class named first.
+        if (auto custom = s.Text("custom")) control->SetCustomClassName(*custom);
         if (auto hint = s.Text("hint")) control->SetHintText(GP::Utf8ToWString(*hint));
         // Every class lies on the middle layer unless told otherwise: backgrounds go below, popups above.
         control->SetLayer(static_cast<std::uint32_t>(
@@ -378,6 +382,10 @@ private:
             }
         } else if (auto* edit = dynamic_cast<MGL::ValueEditControl*>(control.get())) {
             ValueEdit(*edit, s, item);
+        } else if (auto* sub = dynamic_cast<MGL::SubFormControl*>(control.get())) {
+            if (auto frm = s.Whole("form", 1, std::numeric_limits<std::int32_t>::max()))
+                sub->SetFormId(static_cast<std::uint32_t>(*frm));
+            if (auto formClass = s.Text("formclass")) sub->SetFormClassName(*formClass);
         }
         if (!size) {
             if (picture == nullptr) throw TableError(item.line, "a " + item.cls + " without a picture needs size=W,H");
@@ -627,7 +635,9 @@ std::vector<CompiledResource> FormCompiler::CompileTheme() const {
             entry.SetFixedRight(row.fixedBorder);
         }
     }
-    out.push_back({"PM", kPictureMapId, Record([&](GP::Stream& s) { return pictures.WriteMap(s); })});
+    const std::vector<unsigned char> pictureMap = Record([&](GP::Stream& s) { return pictures.WriteMap(s); });
+    out.push_back({"PM", kPictureMapId, pictureMap});
+    out.push_back({"PM", kAboutMapId, pictureMap});
 
     MGL::FontManager fonts(nullptr, &pictures);
     for (const FontRow& row : theme_.Fonts()) {
@@ -641,7 +651,9 @@ std::vector<CompiledResource> FormCompiler::CompileTheme() const {
         out.push_back({"FNT", row.id, Record([&](GP::Stream& s) { return font.Write(s); })});
         (void)fonts.Acquire(row.id, 0);
     }
-    out.push_back({"FM", kFontMapId, Record([&](GP::Stream& s) { return fonts.WriteMap(s); })});
+    const std::vector<unsigned char> fontMap = Record([&](GP::Stream& s) { return fonts.WriteMap(s); });
+    out.push_back({"FM", kFontMapId, fontMap});
+    out.push_back({"FM", kAboutMapId, fontMap});
     return out;
 }
 

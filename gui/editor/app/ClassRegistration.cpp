@@ -1,0 +1,60 @@
+#include "gui/editor/app/ClassRegistration.h"
+
+#include "browser/rightframe/StompelControls.h"
+#include "gui/controls/hints/HintControls.h"
+#include "gui/editor/controls/ColorFillSlider.h"
+
+#include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/PopupMenu.h"
+
+#include <array>
+
+namespace MV::TAV::GUI {
+namespace {
+
+struct ControlClass {
+    const char* name;
+    MGL::ControlFactory factory;
+};
+
+struct FormClass {
+    const char* name;
+    MGL::FormFactory factory;
+};
+
+// Control classes by the names form resources give them. A new control family adds its line here.
+constexpr ControlClass kControlClasses[] = {
+    {"HintLabel", &MGL::MakeControl<HintLabel>},
+    {"HintSwitch", &MGL::MakeControl<HintSwitch>},
+    {"HintSelector", &MGL::MakeControl<HintSelector>},
+    {"ColorFillSlider", &MGL::MakeControl<ColorFillSlider>},
+    {"StompelAssignmentControl", &MGL::MakeControl<StompelAssignmentControl>},
+    {"Stompel2Control", &MGL::MakeControl<Stompel2Control>},
+    {"Stompel3Control", &MGL::MakeControl<Stompel3Control>},
+};
+
+// Form classes: the rack view ("Rack"), the panels of the editor (the names its form manager makes them by) and the
+// views their sub-forms embed. A new panel or view adds its line here.
+constexpr std::array<FormClass, 0> kFormClasses{};
+
+// The menus' look: the small dark-on-light text style over a light face.
+constexpr MGL::PopupMenuDefaults kMenuLook{
+    .fontId = '.',
+    .background = 0xFFC2C2C2,
+    .hoverBackground = 0xFFFFFFFF,
+    .shadow = 0xFF000000,
+    .line = 0xFF646464,
+    .highlightHoveredText = false,
+};
+
+} // namespace
+
+void RegisterCustomControls() {
+    for (const ControlClass& c : kControlClasses)
+        MGL::RegisterControlClass(c.name, c.factory);
+    for (const FormClass& f : kFormClasses)
+        MGL::RegisterFormClass(f.name, f.factory);
+    MGL::SetPopupMenuDefaults(kMenuLook);
+}
+
+} // namespace MV::TAV::GUI
