@@ -42,6 +42,8 @@ TolvarFormManagerTV::TolvarFormManagerTV() {
 }
 
 TolvarFormManagerTV::~TolvarFormManagerTV() {
+    // The frame that owns the manager is being destroyed itself: nothing is laid out into it any more.
+    SetFrame(nullptr);
     (void)HideOverlay();
     RemoveAllForms();
     stompelPanel = nullptr;
