@@ -3,6 +3,7 @@
 #include "browser/rightframe/StompelControls.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/editor/controls/ColorFillSlider.h"
+#include "gui/editor/controls/ModConnectionTargetMenu.h"
 
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/PopupMenu.h"
@@ -28,6 +29,7 @@ constexpr ControlClass kControlClasses[] = {
     {"HintSwitch", &MGL::MakeControl<HintSwitch>},
     {"HintSelector", &MGL::MakeControl<HintSelector>},
     {"ColorFillSlider", &MGL::MakeControl<ColorFillSlider>},
+    {"ModConnectionTargetMenu", &MGL::MakeControl<ModConnectionTargetMenu>},
     {"StompelAssignmentControl", &MGL::MakeControl<StompelAssignmentControl>},
     {"Stompel2Control", &MGL::MakeControl<Stompel2Control>},
     {"Stompel3Control", &MGL::MakeControl<Stompel3Control>},

@@ -4,6 +4,8 @@
 #include "gui/editor/app/ClassRegistration.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "gp/system/Version.h"
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Framework/Library.h"
@@ -14,6 +16,7 @@
 #include "uia/app/UiaStartup.h"
 
 #include <memory>
+#include <string>
 
 namespace MV::TAV::GUI {
 namespace {
@@ -91,6 +94,10 @@ bool StartEditorLibraries() {
     gModule = std::make_unique<TolvarAppModuleTV>();
     // The widget library finds its forms, pictures and fonts in the module's compiled resources.
     gModule->SetInstance(&RESOURCES::ModuleResources(), {});
+    // The about box shows it: the state's major and minor version and the build.
+    gModule->SetVersionText(std::to_string(AUDIO::TolvarAudioClassTV::kStateVersionMajor) + "." +
+                            std::to_string(AUDIO::TolvarAudioClassTV::kStateVersionMinor) + "." +
+                            std::to_string(GP::kPlugInBuildNumber));
     if (gModule->LinkAndInit() == 0) {
         gModule->ExitAndUnlink();
         gModule.reset();
