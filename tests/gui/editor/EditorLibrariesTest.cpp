@@ -20,8 +20,13 @@
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
 #include "uia/events/Events.h"
+#include "uia/picture/Picture.h"
+
+#include "gp/storage/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace MV::TAV::GUI {
 namespace {
@@ -83,6 +88,21 @@ TEST(EditorLibraries, TheAboutBoxShowsTheVersionAndTheProcessor) {
         EXPECT_EQ(version->GetText(), u"4.0.1");
         EXPECT_EQ(processor->GetText().substr(0, 4), u"IA32");
         EXPECT_NE(form.GetControl(about.GetCloseButtonId()), nullptr);
+        // Drawn as the box shows it, for a person to look at.
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(form.GetSize().width, form.GetSize().height));
+        GP::Region all;
+        all.SetRect({0, 0, form.GetSize().width, form.GetSize().height});
+        ASSERT_TRUE(form.Draw(picture, all));
+        EXPECT_NE(picture.GetPixel(form.GetSize().width / 2, 4) & 0xFFFFFFu, 0u); // the plate, not nothing
+        GP::MemoryStream tga;
+        ASSERT_TRUE(tga.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 1 << 20, 1 << 16));
+        (void)picture.WriteTGA(tga);
+        std::vector<char> bytes(static_cast<std::size_t>(tga.GetMemoryStorage().Tell()));
+        (void)tga.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        (void)tga.Read(bytes.data(), bytes.size());
+        std::ofstream(TOLVAR_ABOUT_PICTURE, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     resources.Release();
     StopEditorLibraries();
