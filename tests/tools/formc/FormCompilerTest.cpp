@@ -2,6 +2,7 @@
 
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/Form.h"
 #include "mgl/src/Framework/Library.h"
@@ -203,6 +204,32 @@ TEST_F(FormCompilerTest, TheMapsDescribeEveryPictureAndFont) {
     EXPECT_EQ(font.GetPixelSize(), 11);
     EXPECT_EQ(font.textColour, 0xFFE8EAEDu);
     resources.Release();
+    // The about box's own maps hold the same entries.
+    MGL::ResourceManager about(compiled.table.get());
+    ASSERT_TRUE(about.Init(kAboutMapId, kAboutMapId));
+    EXPECT_EQ(about.GetFontManager()->GetEntryCount(), 2u);
+    EXPECT_NE(about.GetPictureManager()->FindEntry(1501), nullptr);
+    about.Release();
+}
+
+TEST_F(FormCompilerTest, ASubFormNamesItsFormItsFormClassAndTheApplicationsClass) {
+    std::unique_ptr<MGL::Form> form = Load(R"(
+form 18 size=400,300 colour=16181c
+SubForm 1 at=10,10 size=380,200 form=19 formclass=Rack
+SubForm 5 at=10,220 size=380,60 form=20 formclass=Panel custom=PanelControl
+)",
+                                           18);
+    auto* rack = Find<MGL::SubFormControl>(*form, 1);
+    auto* panel = Find<MGL::SubFormControl>(*form, 5);
+    ASSERT_NE(rack, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(rack->GetFormId(), 19u);
+    EXPECT_EQ(rack->GetFormClassName(), "Rack");
+    EXPECT_EQ(rack->GetCustomClassName(), "");
+    EXPECT_EQ(panel->GetFormId(), 20u);
+    EXPECT_EQ(panel->GetFormClassName(), "Panel");
+    // Made as the library class while the program's class is not registered; the name is kept for it.
+    EXPECT_EQ(panel->GetCustomClassName(), "PanelControl");
 }
 
 TEST(ThemeTable, RejectsWhatWouldDrawBadly) {
