@@ -2,6 +2,8 @@
 
 #include "gui/editor/forms/PanelInterfaces.h"
 
+#include "components/modulators/footcontrollers/StompelManager.h"
+
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Fonts/FontManager.h"
 #include "mgl/src/Forms/Frame.h"
@@ -439,7 +441,23 @@ FocusedPanel TolvarFormManagerTV::GetFocusedPanel() const {
     return FocusedPanel::None;
 }
 
+void TolvarFormManagerTV::OfferPedalCalibration() {
+    UIDatabaseBase* ui = GetUserInterface();
+    const AppStartCheck* check = GetAppStartCheck();
+    if (ui == nullptr || ui->GetDialogParent() == nullptr || check == nullptr || !check->IsSystemOk()) return;
+    stompelCalibrated = true;
+    if (COMP::StompelManagerAU* manager = COMP::FindStompelManager(GetDatabase())) {
+        // The third generation when its connection runs, else the second when one is plugged in.
+        if (manager->GetStompel3().IsStarted())
+            manager->GetStompel3().CalibratePedal();
+        else
+            manager->GetStompel2().CalibratePedal();
+    }
+    ReadStompelCalibrated();
+}
+
 bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::Timer && !stompelCalibrated && GetDatabase() != nullptr) OfferPedalCalibration();
     if (code == UIA::Event::KeyDown && data != nullptr && GetDatabase() != nullptr) {
         const auto& key = *static_cast<const UIA::KeyEventData*>(data);
         const std::uint32_t modifiers = key.key & 0xFF000000u;

@@ -170,6 +170,8 @@ private:
     void SetPreferencesPage(std::int32_t page);
     void ApplyPanelFlags(bool stompelVisible, bool assignmentVisible);
     void ReleaseTextStyles();
+    // Once the editor can show dialogs: the first pedal calibration of a foot controller, until "SKCalibrated".
+    void OfferPedalCalibration();
 
     std::array<std::unique_ptr<MGL::Form>, kPanelCount> panels;
     std::array<bool, kPanelCount> loaded{};

@@ -164,10 +164,18 @@ void PumpFor(int milliseconds) {
 struct Session {
     explicit Session(DB::Database& db)
         : started(StartEditorLibraries()) {
-        if (!started || !host.Open()) return;
+        if (!started) {
+            failure = "the libraries did not start";
+            return;
+        }
+        if (!host.Open()) {
+            failure = "the host's window was not made";
+            return;
+        }
         editor = std::make_unique<TolvarEditor>(db);
         host.editor = editor.get();
         opened = editor->Open(host, &host);
+        if (!opened) failure = "the editor did not open";
     }
     ~Session() {
         host.editor = nullptr;
@@ -179,6 +187,7 @@ struct Session {
     HostWindow host;
     std::unique_ptr<TolvarEditor> editor;
     bool opened = false;
+    const char* failure = "";
 };
 
 struct EditorWindowFixture : ::testing::Test {
@@ -195,7 +204,7 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
         const std::uint64_t before = instance.Blocks();
         {
             Session session(instance.GetDatabase());
-            ASSERT_TRUE(session.opened) << "round " << round;
+            ASSERT_TRUE(session.opened) << "round " << round << ": " << session.failure;
             EXPECT_EQ(ui.GetUserInterface(), &session.editor->GetUserInterface());
             // A couple of timer ticks: the panels paint and the host has been asked for their size.
             PumpFor(90);
