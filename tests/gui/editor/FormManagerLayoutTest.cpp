@@ -6,6 +6,7 @@
 #include "gui/editor/app/ClassRegistration.h"
 #include "host/catalogue/Catalogue.h"
 
+#include "mgl/src/Fonts/FontManager.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Framework/Library.h"
 #include "rack/database/Database.h"
@@ -158,6 +159,73 @@ TEST_F(FormManagerFixture, LiveModeFillsTheHeightUnderTheTitleBar) {
     m.ToggleLiveMode();
     EXPECT_EQ(At(Panel::LiveMode), GP::Rect{});
     EXPECT_EQ(RightFrameRect(), (GP::Rect{200, 90, 1203, 600}));
+}
+
+// A live-mode panel of the foot controller, for both styles.
+class PanelViews final : public FootControllerViews {
+public:
+    std::unique_ptr<MGL::Form> CreateMidView(DB::Database&, FootControllerGeneration) override { return nullptr; }
+    std::unique_ptr<MGL::Form> CreatePanel(DB::Database&, std::int32_t) override {
+        return std::make_unique<MGL::Form>();
+    }
+    void SetVirtualStyle(DB::Database&, bool styleOne) override { lastStyleOne = styleOne; }
+    void HighlightAssignedControl(MGL::Form&) override {}
+    bool lastStyleOne = true;
+};
+
+TEST_F(FormManagerFixture, InLiveModeTheFootControllerPanelSitsAtTheBottom) {
+    ProvidePanels(resources);
+    resources.AddForm(TolvarFormManagerTV::kStompelPanelStyle0FormId, 1003, 120);
+    resources.AddForm(TolvarFormManagerTV::kStompelPanelStyle1FormId, 1003, 90);
+    PanelViews views;
+    InstallFootControllerViews(&views);
+    TolvarFormManagerTV& m = Open();
+    EXPECT_FALSE(views.lastStyleOne); // no stored style: style 0
+    m.ToggleLiveMode();
+    EXPECT_EQ(At(Panel::LiveMode), (GP::Rect{0, 30, 1003, 480}));
+    EXPECT_EQ(ShownRect(m, m.GetStompelPanel()), (GP::Rect{0, 480, 1003, 600}));
+    m.SetStompelPanelStyle(1);
+    EXPECT_TRUE(views.lastStyleOne);
+    EXPECT_EQ(At(Panel::LiveMode), (GP::Rect{0, 30, 1003, 510}));
+    EXPECT_EQ(ShownRect(m, m.GetStompelPanel()), (GP::Rect{0, 510, 1003, 600}));
+    m.ToggleLiveMode();
+    EXPECT_EQ(ShownRect(m, m.GetStompelPanel()), GP::Rect{});
+    InstallFootControllerViews(nullptr);
+}
+
+TEST_F(FormManagerFixture, TheStatusOverlayIsCentredOverTheColumnAndGoesWithAnEmptyMessage) {
+    ProvidePanels(resources);
+    TolvarFormManagerTV& m = Open();
+    m.ShowStatusOverlay(u"Loading the sound");
+    // The title bar's column is 1203 wide, the overlay 300 x 40, the required height 600.
+    EXPECT_EQ(At(Panel::StatusOverlay), (GP::Rect{451, 280, 751, 320}));
+    m.ShowStatusOverlay(u"");
+    EXPECT_EQ(At(Panel::StatusOverlay), GP::Rect{});
+}
+
+TEST_F(FormManagerFixture, TextStylesAreMadeOnceAndGivenBack) {
+    MGL::FontManager& fonts = *resources.GetFontManager();
+    {
+        Open();
+        struct Style {
+            char id;
+            std::int32_t pixels;
+            std::uint32_t text;
+        };
+        for (const Style s : {Style{' ', 10, 0xFFEBEBEB}, Style{'(', 11, 0xFFFFFFFF}, Style{'=', 36, 0xFFFFFFFF},
+                              Style{'@', 11, 0xFF484848}}) {
+            auto* entry = fonts.FindEntry(static_cast<unsigned char>(s.id));
+            ASSERT_NE(entry, nullptr) << s.id;
+            ASSERT_NE(entry->GetResource(), nullptr) << s.id;
+            EXPECT_EQ(entry->GetResource()->GetPixelSize(), s.pixels) << s.id;
+            EXPECT_EQ(entry->GetResource()->textColour, s.text) << s.id;
+            EXPECT_EQ(entry->GetReferences(), 1) << s.id;
+        }
+        EXPECT_EQ(fonts.FindEntry('(')->GetResource()->cursorColour, 0xFFFFFFFFu);
+        frame.reset();
+    }
+    EXPECT_EQ(fonts.GetReferences(' '), 0);
+    EXPECT_EQ(fonts.GetReferences('@'), 0);
 }
 
 TEST_F(FormManagerFixture, TheLeftColumnTogglesKeepTheirSelection) {
