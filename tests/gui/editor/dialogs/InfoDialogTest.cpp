@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 namespace MV::PM::GUI {
 namespace {
@@ -36,7 +39,9 @@ MGL::SwitchControl* SwitchOf(InfoDialog& d, std::int32_t id) {
 }
 
 struct InfoDialogTest : ::testing::Test {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolvar-info-dialog";
+    // Tests of this binary run side by side in separate processes: each has its own settings folder.
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvar-info-dialog-" + std::to_string(::getpid()));
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
     MGL::Form parent;
 
