@@ -1,9 +1,16 @@
 #include "gui/editor/app/ClassRegistration.h"
 
 #include "browser/rightframe/StompelControls.h"
+#include "gui/controls/bound/BoundControls.h"
+#include "gui/controls/envelope/EnvelopeControls.h"
 #include "gui/controls/hints/HintControls.h"
+#include "gui/controls/meters/MeterControls.h"
 #include "gui/editor/controls/ColorFillSlider.h"
+#include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
+#include "gui/editor/controls/TavSelectorControlMod.h"
+
+#include "mgl/src/Controls/ListControl.h"
 
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/PopupMenu.h"
@@ -23,11 +30,16 @@ struct FormClass {
     MGL::FormFactory factory;
 };
 
-// Control classes by the names form resources give them. A new control family adds its line here.
+// The families that register their own classes, in the order they come; a new family adds its line here.
+constexpr void (*kControlFamilies[])() = {
+    &MGL::RegisterListControlClass, &RegisterBoundControls,    &RegisterMeterControls,
+    &RegisterHintControls,          &RegisterEnvelopeControls,
+};
+
+// Single control classes by the names form resources give them. A new class adds its line here.
 constexpr ControlClass kControlClasses[] = {
-    {"HintLabel", &MGL::MakeControl<HintLabel>},
-    {"HintSwitch", &MGL::MakeControl<HintSwitch>},
-    {"HintSelector", &MGL::MakeControl<HintSelector>},
+    {TavSelectorControlMod::kClassName, &MGL::MakeControl<TavSelectorControlMod>},
+    {CompressorMeter::kClassName, &MGL::MakeControl<CompressorMeter>},
     {"ColorFillSlider", &MGL::MakeControl<ColorFillSlider>},
     {"ModConnectionTargetMenu", &MGL::MakeControl<ModConnectionTargetMenu>},
     {"StompelAssignmentControl", &MGL::MakeControl<StompelAssignmentControl>},
@@ -52,6 +64,8 @@ constexpr MGL::PopupMenuDefaults kMenuLook{
 } // namespace
 
 void RegisterCustomControls() {
+    for (const auto family : kControlFamilies)
+        family();
     for (const ControlClass& c : kControlClasses)
         MGL::RegisterControlClass(c.name, c.factory);
     for (const FormClass& f : kFormClasses)

@@ -2,7 +2,9 @@
 // own maps.
 
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
+#include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/window/MyAbout.h"
 
 #include "browser/rightframe/RightFrame.h"
@@ -49,7 +51,10 @@ TEST(EditorLibraries, SetUpTheWidgetLibraryForTheEditorAndCountTheirStarts) {
     EXPECT_NE(dynamic_cast<Stompel3Control*>(MGL::CreateControlByClassName("Stompel3Control").get()), nullptr);
     EXPECT_NE(dynamic_cast<ModConnectionTargetMenu*>(MGL::CreateControlByClassName("ModConnectionTargetMenu").get()),
               nullptr);
-    for (const char* name : {"HintLabel", "HintSwitch", "HintSelector", "ColorFillSlider", "StompelAssignmentControl"})
+    for (const char* name :
+         {"List", "TavSelectorControl", "TavSelectorControlMod", "TavSwitchControl", "TavValueEdit", "TavButtonMenu",
+          "LevelMeter", "PedalLevelMeter", "CompressorMeter", "HintLabel", "HintSwitch", "HintSelector",
+          "MultiStepEnvelope", "ColorFillSlider", "StompelAssignmentControl"})
         EXPECT_NE(MGL::CreateControlByClassName(name), nullptr) << name;
     // The module's compiled resources are the widget library's: a manager without a table of its own finds them.
     MGL::ResourceManager running(nullptr);
@@ -69,6 +74,42 @@ TEST(EditorLibraries, SetUpTheWidgetLibraryForTheEditorAndCountTheirStarts) {
     StopEditorLibraries();
     ASSERT_TRUE(StartEditorLibraries());
     EXPECT_NE(MGL::CreateControlByClassName("Stompel2Control"), nullptr);
+    StopEditorLibraries();
+}
+
+TEST(EditorLibraries, TheModKnobIsABoundKnobUntilItsViewGivesItAnAction) {
+    ASSERT_TRUE(StartEditorLibraries());
+    {
+        std::unique_ptr<MGL::Control> made = MGL::CreateControlByClassName("TavSelectorControlMod");
+        auto* knob = dynamic_cast<TavSelectorControlMod*>(made.get());
+        ASSERT_NE(knob, nullptr);
+        EXPECT_NE(dynamic_cast<TavSelectorControl*>(made.get()), nullptr);
+        UIA::MouseButtonEventData twice;
+        twice.button = UIA::MouseButtonBit::Left;
+        twice.action = UIA::ButtonAction::DoubleClick;
+        int actions = 0;
+        (void)knob->HandleEvent(UIA::Event::MouseButton, &twice);
+        EXPECT_EQ(actions, 0);
+        knob->SetDoubleClickAction([&] { ++actions; });
+        EXPECT_TRUE(knob->HandleEvent(UIA::Event::MouseButton, &twice));
+        EXPECT_EQ(actions, 1);
+        twice.action = UIA::ButtonAction::Pressed;
+        (void)knob->HandleEvent(UIA::Event::MouseButton, &twice);
+        EXPECT_EQ(actions, 1);
+    }
+    {
+        // The compressor's meter lights the other way round and has no clip segment.
+        std::unique_ptr<MGL::Control> made = MGL::CreateControlByClassName("CompressorMeter");
+        auto* meter = dynamic_cast<LevelMeter*>(made.get());
+        ASSERT_NE(meter, nullptr);
+        const LevelMeter plain;
+        EXPECT_EQ(meter->GetOffPicture(), plain.GetOnPicture());
+        EXPECT_EQ(meter->GetOnPicture(), plain.GetOffPicture());
+        EXPECT_FALSE(meter->HasClipIndicator());
+        EXPECT_EQ(meter->GetClipHeight(), 0);
+        EXPECT_EQ(meter->GetSegmentHeight(), plain.GetSegmentHeight());
+        EXPECT_EQ(meter->IsVertical(), plain.IsVertical());
+    }
     StopEditorLibraries();
 }
 
