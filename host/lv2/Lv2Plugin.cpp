@@ -95,6 +95,10 @@ public:
         bypassStep = 1.0f / std::max(1.0f, static_cast<float>(rate) * kBypassFadeSeconds);
     }
 
+    ~Plugin() {
+        if (editListener != nullptr) editListener->InstanceGone();
+    }
+
     bool Start() {
         instrument = gFactory != nullptr ? gFactory() : nullptr;
         if (!instrument || !instrument->Initialize(this, {kind.inputs, kind.outputs})) return false;

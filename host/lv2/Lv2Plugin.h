@@ -28,6 +28,8 @@ public:
     virtual void BeginEdit(int slot) = 0;
     virtual void SetEditValue(int slot, float normalised) = 0;
     virtual void EndEdit(int slot) = 0;
+    // The instance is going (the host cleans it up before its editor): the editor lets go of it at once.
+    virtual void InstanceGone() = 0;
 
 protected:
     ~EditListener() = default;

@@ -59,10 +59,16 @@ public:
         return true;
     }
 
-    // The host's idle call: the process's windows, posted events and timers.
+    // The host's idle call: the process's windows, posted events and timers. Non-zero once the editor has closed.
     int Idle() {
         UIA::PumpUI();
-        return 0;
+        return editor ? 0 : 1;
+    }
+
+    void InstanceGone() override {
+        // What the editor holds of the instance goes with it; the host's window stays empty until it closes the UI.
+        editor.reset();
+        instance = nullptr;
     }
 
     // The host resized the editor's window.

@@ -291,6 +291,16 @@ TEST_F(EditorUiFixture, TwoInstancesShowTheirEditorsAtOnce) {
     b.reset();
 }
 
+TEST_F(EditorUiFixture, AnInstanceCleanedUpBeforeItsEditorClosesTheEditor) {
+    auto instance = std::make_unique<Instance>(plugin, HOST::kPluginKinds[0], urids);
+    HostedUi ui(*descriptor, instance->instance, HOST::kPluginKinds[0].uri);
+    ASSERT_NE(ui.handle, nullptr);
+    ui.Run(40);
+    instance.reset();
+    // The editor has let go: the idle call says so, and the UI still cleans up.
+    EXPECT_NE(ui.idle->idle(ui.handle), 0);
+}
+
 TEST_F(EditorUiFixture, RefusesAnInstanceItDidNotMake) {
     ::Display* x = Display::Get().x;
     const ::Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 100, 100, 0, 0, 0);
