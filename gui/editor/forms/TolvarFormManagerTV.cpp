@@ -73,7 +73,11 @@ MGL::Form* TolvarFormManagerTV::GetComponentBox() const {
 }
 
 MGL::Form* TolvarFormManagerTV::GetTitleBar() const {
-    return IsLeftFrameMenuShown() ? GetPanel(Panel::TitleBarWithLeftFrame) : GetPanel(Panel::TitleBarWithoutLeftFrame);
+    // Without a left frame menu the title bar that is shown says which arrangement is in force.
+    MGL::Form* withLeft = GetPanel(Panel::TitleBarWithLeftFrame);
+    const bool leftColumn =
+        IsLeftFrameMenuShown() || (GetLeftFrameMenu() == nullptr && withLeft != nullptr && withLeft->IsShown());
+    return leftColumn ? withLeft : GetPanel(Panel::TitleBarWithoutLeftFrame);
 }
 
 UIA::WindowBase* TolvarFormManagerTV::GetDialog() {

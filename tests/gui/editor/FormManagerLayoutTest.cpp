@@ -133,6 +133,17 @@ TEST_F(FormManagerFixture, AToolbarAloneSitsUnderItsTitleBarOverTheRack) {
     EXPECT_EQ(m.GetRequiredHeight(0), 460); // the toolbar and the content under it
 }
 
+TEST_F(FormManagerFixture, WithoutItsMenuTheLeftColumnStartsUnderTheTitleBar) {
+    ProvidePanels(resources,
+                  {Panel::TitleBarWithLeftFrame, Panel::TitleBarWithoutLeftFrame, Panel::ToolBar, Panel::Browser});
+    TolvarFormManagerTV& m = Open();
+    EXPECT_EQ(m.GetTitleBar(), m.GetPanel(Panel::TitleBarWithLeftFrame));
+    EXPECT_EQ(At(Panel::TitleBarWithLeftFrame), (GP::Rect{0, 0, 1203, 30}));
+    EXPECT_EQ(At(Panel::Browser), (GP::Rect{0, 30, 200, 600}));
+    EXPECT_EQ(At(Panel::ToolBar), (GP::Rect{200, 30, 1203, 90}));
+    EXPECT_EQ(RightFrameRect(), (GP::Rect{200, 90, 1203, 600}));
+}
+
 TEST_F(FormManagerFixture, CompactModeShowsOnlyTitleAndToolbarWhateverTheWindowHeight) {
     ProvidePanels(resources);
     TolvarFormManagerTV& m = Open("rack-visible=false");
