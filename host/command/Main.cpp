@@ -6,7 +6,7 @@
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
-#include "host/command/EditSession.h"
+#include "host/command/EditCommand.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         if (phrase->parsed()) return WritePhrase(phrasePath);
         if (editCommand->parsed()) {
             std::string error;
-            return MV::HOST::RunEditSession(edit, error) ? 0 : Fail(error);
+            return MV::HOST::RunEditor(edit, error) ? 0 : Fail(error);
         }
     } catch (const std::exception& e) {
         return Fail(e.what());

@@ -115,8 +115,8 @@ std::unique_ptr<MGL::Form> TolvarFormManagerTV::LoadPanel(std::unique_ptr<MGL::F
 }
 
 void TolvarFormManagerTV::LoadNamedPanel(Panel panel, bool shown) {
-    const PanelSpec& spec = kPanelSpecs[Index(panel)];
-    panels[Index(panel)] = LoadPanel(MGL::CreateFormByClassName(spec.formClass), spec.frmId, shown);
+    const PanelDescription& row = kPanelDescriptions[Index(panel)];
+    panels[Index(panel)] = LoadPanel(MGL::CreateFormByClassName(row.formClass), row.frmId, shown);
     loaded[Index(panel)] = panels[Index(panel)] != nullptr;
 }
 

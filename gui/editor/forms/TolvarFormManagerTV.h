@@ -34,13 +34,13 @@ enum class Panel : std::size_t {
 };
 inline constexpr std::size_t kPanelCount = 9;
 
-struct PanelSpec {
+struct PanelDescription {
     const char* formClass; // the name the panel's form class registers under
     std::int32_t frmId;
 };
 
 // In the order of Panel.
-inline constexpr std::array<PanelSpec, kPanelCount> kPanelSpecs{{
+inline constexpr std::array<PanelDescription, kPanelCount> kPanelDescriptions{{
     {"TitleBar", 249},
     {"TitleBar", 250},
     {"ToolBar", 241},

@@ -17,7 +17,7 @@ class TolvarFormManagerTV;
 
 class UIDatabaseTV final : public UIDatabaseBase {
 public:
-    // The setting that keeps the editor's height between sessions.
+    // The setting that keeps the editor's height from one opening to the next.
     static constexpr const char* kWindowHeightSetting = "WindowHeight";
 
     UIDatabaseTV(DB::Database& database, TolvarFormManagerTV& formManager, UIA::WindowBase& window);

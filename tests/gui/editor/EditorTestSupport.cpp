@@ -42,12 +42,12 @@ std::unique_ptr<GP::Stream> PanelResources::OpenResource(std::int32_t id, std::s
 void ProvidePanels(PanelResources& resources, std::initializer_list<Panel> only) {
     for (const PanelSize& p : kTestPanelSizes) {
         if (only.size() != 0 && std::find(only.begin(), only.end(), p.panel) == only.end()) continue;
-        const PanelSpec& spec = kPanelSpecs[static_cast<std::size_t>(p.panel)];
+        const PanelDescription& row = kPanelDescriptions[static_cast<std::size_t>(p.panel)];
         if (p.panel == Panel::Preferences)
-            MGL::RegisterFormClass(spec.formClass, &MGL::MakeForm<PagedForm>);
+            MGL::RegisterFormClass(row.formClass, &MGL::MakeForm<PagedForm>);
         else
-            MGL::RegisterFormClass(spec.formClass, &MGL::MakeForm<MGL::Form>);
-        resources.AddForm(spec.frmId, p.width, p.height);
+            MGL::RegisterFormClass(row.formClass, &MGL::MakeForm<MGL::Form>);
+        resources.AddForm(row.frmId, p.width, p.height);
     }
 }
 

@@ -160,9 +160,9 @@ void PumpFor(int milliseconds) {
     }
 }
 
-// One editor session: the libraries, the host's window and the editor inside it.
-struct Session {
-    explicit Session(DB::Database& db)
+// One opening of the editor: the libraries, the host's window and the editor inside it.
+struct OpenEditor {
+    explicit OpenEditor(DB::Database& db)
         : started(StartEditorLibraries()) {
         if (!started) {
             failure = "the libraries did not start";
@@ -177,7 +177,7 @@ struct Session {
         opened = editor->Open(host, &host);
         if (!opened) failure = "the editor did not open";
     }
-    ~Session() {
+    ~OpenEditor() {
         host.editor = nullptr;
         editor.reset();
         host.Close();
@@ -203,14 +203,14 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
     for (int round = 0; round < kRounds; ++round) {
         const std::uint64_t before = instance.Blocks();
         {
-            Session session(instance.GetDatabase());
-            ASSERT_TRUE(session.opened) << "round " << round << ": " << session.failure;
-            EXPECT_EQ(ui.GetUserInterface(), &session.editor->GetUserInterface());
+            OpenEditor window(instance.GetDatabase());
+            ASSERT_TRUE(window.opened) << "round " << round << ": " << window.failure;
+            EXPECT_EQ(ui.GetUserInterface(), &window.editor->GetUserInterface());
             // A couple of timer ticks: the panels paint and the host has been asked for their size.
             PumpFor(90);
-            EXPECT_EQ(session.editor->GetSize(true),
+            EXPECT_EQ(window.editor->GetSize(true),
                       (UIA::Size{TolvarFormManagerTV::kDefaultWindowWidth, TolvarFormManagerTV::kDefaultWindowHeight}));
-            EXPECT_GE(session.host.requests, 1);
+            EXPECT_GE(window.host.requests, 1);
         }
         EXPECT_EQ(ui.GetUserInterface(), nullptr);
         EXPECT_FALSE(AreEditorLibrariesRunning());
@@ -221,8 +221,8 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
 
 TEST_F(EditorWindowFixture, TwoInstancesKeepTheirOwnEditorsOpenAtOnce) {
     Instance first, second;
-    auto a = std::make_unique<Session>(first.GetDatabase());
-    auto b = std::make_unique<Session>(second.GetDatabase());
+    auto a = std::make_unique<OpenEditor>(first.GetDatabase());
+    auto b = std::make_unique<OpenEditor>(second.GetDatabase());
     ASSERT_TRUE(a->opened);
     ASSERT_TRUE(b->opened);
     PumpFor(100);
@@ -235,7 +235,7 @@ TEST_F(EditorWindowFixture, TwoInstancesKeepTheirOwnEditorsOpenAtOnce) {
     PumpFor(100);
     EXPECT_TRUE(b->editor->IsOpen());
     // And a new one opens beside it.
-    a = std::make_unique<Session>(first.GetDatabase());
+    a = std::make_unique<OpenEditor>(first.GetDatabase());
     ASSERT_TRUE(a->opened);
     PumpFor(50);
     a.reset();

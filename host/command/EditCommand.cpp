@@ -1,4 +1,4 @@
-#include "host/command/EditSession.h"
+#include "host/command/EditCommand.h"
 
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -63,7 +63,7 @@ bool ReadInput(const std::string& path, AudioData& in, std::string& error) {
     return true;
 }
 
-// Starts the editor's libraries for the session.
+// Starts the editor's libraries while the window is open.
 class EditorLibraries {
 public:
     EditorLibraries()
@@ -121,7 +121,7 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
 
 } // namespace
 
-bool RunEditSession(const EditArguments& a, std::string& error) {
+bool RunEditor(const EditArguments& a, std::string& error) {
     AudioData in;
     if (!ReadInput(a.input, in, error)) return false;
     TAV::AUDIO::TolvarAudioClassTV instrument;

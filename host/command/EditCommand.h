@@ -17,6 +17,6 @@ struct EditArguments {
 
 // Runs until the window is closed. False, with a message, when the rack, the display or the window cannot be had,
 // or the sound could not be saved.
-[[nodiscard]] bool RunEditSession(const EditArguments& arguments, std::string& error);
+[[nodiscard]] bool RunEditor(const EditArguments& arguments, std::string& error);
 
 } // namespace MV::HOST
