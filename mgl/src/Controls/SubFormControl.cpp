@@ -75,9 +75,25 @@ void SubFormControl::SetFormId(std::uint32_t frmId) {
     if (frmId == frmId_) return;
     frmId_ = frmId;
     if (!embedded_) return;
-    FormContainer::RemoveAllForms();
-    embedded_.reset();
+    DropEmbeddedForm();
     if (Form* form = GetForm()) SetForm(form);
+}
+
+void SubFormControl::DropEmbeddedForm() {
+    if (!embedded_) return;
+    if (OwnsEmbeddedForm(*embedded_)) {
+        FormContainer::RemoveAllForms();
+        embedded_.reset();
+        return;
+    }
+    FormContainer::RemoveForm(embedded_.get());
+    embedded_->SetResourceManager(nullptr);
+    (void)embedded_.release();
+}
+
+void SubFormControl::ForgetForm(Form* form) {
+    FormContainer::ForgetForm(form);
+    if (form != nullptr && form == embedded_.get()) (void)embedded_.release();
 }
 
 void SubFormControl::SetBounds(const GP::Rect& rect) {
