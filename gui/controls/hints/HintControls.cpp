@@ -1,0 +1,40 @@
+#include "gui/controls/hints/HintControls.h"
+
+#include "mgl/src/Framework/ClassRegistry.h"
+
+namespace MV::TAV::GUI {
+
+namespace {
+
+constexpr std::uint32_t kStretchedBackground = 3;
+
+template <class T>
+std::unique_ptr<MGL::Control> Make() {
+    return std::make_unique<T>();
+}
+
+} // namespace
+
+void HintControl::SetForm(MGL::Form* form) {
+    MGL::TextEditControl::SetForm(form);
+    SetContentInsetLeft(4);
+    SetContentInsetRight(0);
+    SetContentInsetTop(1);
+    SetContentInsetBottom(2);
+    SetFont(kFontId);
+    GetTextPanelItem().SetKind(kStretchedBackground);
+    SetItemPicture(GetTextPanelItem(), kBackgroundPicture);
+    SetMultiLine(true);
+    SetReadOnly(true);
+    SetVerticalScrollBarMode(0);
+    SetHorizontalAlignment(0);
+    SetVerticalAlignment(1);
+}
+
+void RegisterHintControls() {
+    MGL::RegisterControlClass("HintSelector", &Make<HintSelector>);
+    MGL::RegisterControlClass("HintSwitch", &Make<HintSwitch>);
+    MGL::RegisterControlClass("HintLabel", &Make<HintLabel>);
+}
+
+} // namespace MV::TAV::GUI
