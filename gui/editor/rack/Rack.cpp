@@ -7,6 +7,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "rack/registry/ComponentsDatabase.h"
 
 #include "mgl/src/Detail/PictureClipGuard.h"
 
@@ -31,15 +32,9 @@ constexpr std::int32_t kThumbInset = 2;
 
 } // namespace
 
-class Rack::ReadLock {
-public:
-    explicit ReadLock(DB::Rack* rack) {
-        if (rack != nullptr) rack->BeginAudioChange(holder, DB::AudioChange::Read);
-    }
-
-private:
-    DB::ReadWriteLockHolder holder;
-};
+Rack::ReadLock::ReadLock(DB::Rack* rack) {
+    if (rack != nullptr) rack->BeginAudioChange(holder, DB::AudioChange::Read);
+}
 
 Rack::Rack() = default;
 
@@ -226,8 +221,9 @@ std::vector<RackFrameControl*> Rack::GetFrames() const {
     for (MGL::Control* control : GetControls())
         if (control->GetId() >= kFirstFrameId)
             if (auto* frame = dynamic_cast<RackFrameControl*>(control)) frames.push_back(frame);
-    std::sort(frames.begin(), frames.end(),
-              [](const RackFrameControl* a, const RackFrameControl* b) { return a->GetBounds().top < b->GetBounds().top; });
+    std::sort(frames.begin(), frames.end(), [](const RackFrameControl* a, const RackFrameControl* b) {
+        return a->GetBounds().top < b->GetBounds().top;
+    });
     return frames;
 }
 
@@ -317,8 +313,7 @@ void Rack::ToggleGlobalFx() {
 }
 
 void Rack::TogglePresetVolume() {
-    if (DB::Rack* rack = GetRackDocument())
-        ToggleFixed(rack->GetComponentOfType(DB::Rack::kPresetVolumeType), false);
+    if (DB::Rack* rack = GetRackDocument()) ToggleFixed(rack->GetComponentOfType(DB::Rack::kPresetVolumeType), false);
 }
 
 void Rack::ToggleTuner() {

@@ -12,6 +12,7 @@
 #include "mgl/src/Forms/EasyScrollableForm.h"
 #include "rack/database/BlockingUndoSubscriber.h"
 #include "rack/database/Database.h"
+#include "rack/model/AudioLink.h"
 
 #include "mgl/src/Controls/Control.h"
 
@@ -141,8 +142,7 @@ public:
     // The result of a drag of a rack component: cancelled or dropped where nothing took it removes the component
     // (undoably); kept apart from the drag loop so that the rule is one place.
     void FinishComponentDrag(COMP::Component& component, std::uint32_t dragResult);
-    [[nodiscard]] DropTarget FindDropTarget(GP::Point windowPoint, ComponentDragKind kind,
-                                            COMP::Component* dragged);
+    [[nodiscard]] DropTarget FindDropTarget(GP::Point windowPoint, ComponentDragKind kind, COMP::Component* dragged);
     void ShowDropMarker(const DropTarget& target);
     void MoveDragShadow(GP::Point windowPoint, ComponentDragKind kind);
     void HideDropMarker();
@@ -163,7 +163,13 @@ public:
 
 private:
     // Holds the rack document's read lock for its scope (nothing without a rack).
-    class ReadLock;
+    class ReadLock {
+    public:
+        explicit ReadLock(DB::Rack* rack);
+
+    private:
+        DB::ReadWriteLockHolder holder;
+    };
 
     [[nodiscard]] DB::Rack* GetRackDocument() const;
     [[nodiscard]] UIDatabaseBase* GetUserInterface() const;

@@ -190,8 +190,9 @@ void Rack::BeginComponentDrag(COMP::Component& component, COMP::Component* grabb
     grabOffsetY = own != nullptr ? press.y - GetScrollY() - own->GetBounds().top : 0;
     highlightedComponent = nullptr;
     UIDatabaseBase* ui = GetUserInterface();
-    if (ui != nullptr) ui->GetComponentDrag() = {payload.component, payload.component->GetTypeId(),
-                                                 static_cast<std::int32_t>(payload.kind)};
+    if (ui != nullptr)
+        ui->GetComponentDrag() = {payload.component, payload.component->GetTypeId(),
+                                  static_cast<std::int32_t>(payload.kind)};
     UIA::WindowBase* window = ui != nullptr ? ui->GetDialogParent() : nullptr;
     const std::uint32_t result = UIA::DragDropManager::StartInternalDrag(&payload, UIA::DropEffect::Link, window);
     if (payload.kind == ComponentDragKind::Rack) FinishComponentDrag(component, result);
@@ -421,8 +422,7 @@ void Rack::ResetDragState() {
 bool Rack::OnDrop(UIA::DragDropRequestEventData& drag) {
     autoScrollPending = false;
     auto* component = static_cast<DragDropComponent*>(drag.GetInternalData(DragDropComponent::GetFormatId()));
-    auto* preset =
-        static_cast<DragDropComponentPreset*>(drag.GetInternalData(DragDropComponentPreset::GetFormatId()));
+    auto* preset = static_cast<DragDropComponentPreset*>(drag.GetInternalData(DragDropComponentPreset::GetFormatId()));
     const bool dropped = DropComponent(component, preset);
     HideDropMarker();
     return dropped;

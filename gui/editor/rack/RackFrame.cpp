@@ -161,7 +161,8 @@ std::unique_ptr<MGL::Form> RackFrameControl::CreateForm() {
     if (auto* frame = dynamic_cast<RackFrame*>(form.get())) {
         frame->SetComponent(component);
         COMP::ComponentAudioBase* unit = component != nullptr ? component->GetAudio() : nullptr;
-        if (unit != nullptr && component->HasPowerSwitch()) frame->SetOnOffParameter(unit->FindParameterByName(u"On/Off"));
+        if (unit != nullptr && component->HasPowerSwitch())
+            frame->SetOnOffParameter(unit->FindParameterByName(u"On/Off"));
     }
     return form;
 }

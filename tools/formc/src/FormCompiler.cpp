@@ -333,6 +333,8 @@ private:
         Settings& s = item.settings;
         control->SetId(item.id);
         if (auto hint = s.Text("hint")) control->SetHintText(GP::Utf8ToWString(*hint));
+        // The application's class, created in place of the library's when the editor registered it.
+        if (auto app = s.Text("app")) control->SetCustomClassName(*app);
         // Every class lies on the middle layer unless told otherwise: backgrounds go below, popups above.
         control->SetLayer(static_cast<std::uint32_t>(
             s.Whole("layer", 0, static_cast<std::int32_t>(MGL::kTopResourceLayer)).value_or(MGL::kDefaultLayer)));
