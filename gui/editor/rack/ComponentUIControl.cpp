@@ -13,17 +13,23 @@ ComponentUIControl::~ComponentUIControl() {
 }
 
 MGL::Form* ComponentUIControl::GetViewForm(COMP::Component* c) {
-    if (c == nullptr || !c->HasCurrentView()) return nullptr;
-    return dynamic_cast<MGL::Form*>(c->GetCurrentView());
+    // The component creates the view of its current mode on demand.
+    return c != nullptr ? dynamic_cast<MGL::Form*>(c->GetCurrentView()) : nullptr;
 }
 
 bool ComponentUIControl::OwnsEmbeddedForm(const MGL::Form& form) const {
-    return &form != GetViewForm(component);
+    return &form != hostedView;
 }
 
 std::unique_ptr<MGL::Form> ComponentUIControl::CreateForm() {
     // Handed over for hosting only: OwnsEmbeddedForm keeps the control from deleting it.
-    return std::unique_ptr<MGL::Form>(GetViewForm(component));
+    hostedView = GetViewForm(component);
+    return std::unique_ptr<MGL::Form>(hostedView);
+}
+
+void ComponentUIControl::ForgetForm(MGL::Form* form) {
+    SubFormControl::ForgetForm(form);
+    if (form == hostedView) hostedView = nullptr;
 }
 
 void ComponentUIControl::SetForm(MGL::Form* form) {

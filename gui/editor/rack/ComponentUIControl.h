@@ -28,6 +28,7 @@ public:
     void SetForm(MGL::Form* form) override;
     void DetachFromForm() override;
     bool Draw(UIA::Picture& picture, const GP::Region& region) override;
+    void ForgetForm(MGL::Form* form) override;
 
     void SetComponent(COMP::Component* c) { component = c; }
     [[nodiscard]] COMP::Component* GetComponent() const { return component; }
@@ -39,6 +40,8 @@ protected:
 
 private:
     COMP::Component* component = nullptr;
+    // The component's view while the control hosts it; never deleted here.
+    MGL::Form* hostedView = nullptr;
     MGL::DETAIL::TextItem nameText;
     bool nameFont = false;
 };
