@@ -44,7 +44,7 @@ public:
     }
     ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
     void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
     void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
     void ShowAbout() override {}

@@ -1,0 +1,17 @@
+#include "gui/controls/rack/RackControls.h"
+
+#include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/controls/rack/LoopFocusManagerControl.h"
+
+#include "mgl/src/Framework/ClassRegistry.h"
+
+namespace MV::TAV::GUI {
+
+void RegisterRackControlClasses() {
+    MGL::RegisterControlClass(DragDropConnectionSwitch::kClassName, &MGL::MakeControl<DragDropConnectionSwitch>);
+    (void)DragDropConnectionSwitch::ConnectionData::GetFormatId();
+    MGL::RegisterControlClass(COMP::LoopFocusManagerControl::kClassName,
+                              &MGL::MakeControl<COMP::LoopFocusManagerControl>);
+}
+
+} // namespace MV::TAV::GUI
