@@ -75,6 +75,8 @@ public:
     static constexpr std::int32_t kWheelStep = 60;
     static constexpr std::int32_t kFastWheelStep = 180;
     static constexpr std::int32_t kScrollBarThickness = 13;
+    // The form manager's focused-panel kind of the rack: keys go to HandleKey while it is set.
+    static constexpr std::int32_t kRackPanelKind = 1;
 
     // Context menu entry ids.
     enum MenuId : std::int32_t { kUndo = 0, kRedo = 1, kDeleteSelected = 2, kPaste = 3, kCopy = 4, kCut = 5 };
@@ -174,6 +176,7 @@ private:
     [[nodiscard]] DB::Rack* GetRackDocument() const;
     [[nodiscard]] UIDatabaseBase* GetUserInterface() const;
     [[nodiscard]] bool IsReady() const;
+    void FocusRackPanel() const;
     void AutoScroll();
     void ScrollBy(std::int32_t dx, std::int32_t dy);
     bool HandleWheel(const UIA::WheelEventData& wheel);

@@ -8,6 +8,7 @@
 
 #include "components/framework/Component.h"
 #include "gp/locale/TranslationTable.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -142,9 +143,15 @@ bool Rack::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data
     return false;
 }
 
+void Rack::FocusRackPanel() const {
+    if (UIDatabaseBase* ui = GetUserInterface())
+        if (TolvarFormManagerBase* manager = ui->GetFormManager()) manager->SetFocusedPanelKind(kRackPanelKind);
+}
+
 bool Rack::OnLeftPress(GP::Point p, std::uint32_t state) {
     (void)p;
     (void)state;
+    FocusRackPanel();
     return true;
 }
 
@@ -153,6 +160,7 @@ bool Rack::OnLeftRelease(GP::Point p, std::uint32_t state) {
     (void)state;
     if (DB::Rack* rack = GetRackDocument()) rack->ClearSelection();
     InvalidateAll();
+    FocusRackPanel();
     return true;
 }
 

@@ -1,0 +1,122 @@
+// The menus of real-time control over a real rack: an LFO connected to a knob shows as a row of its menu whose
+// editors set the amount, a parameter's menu learns and clears, and each change is one undo step.
+
+#include "gui/editor/menus/ModulationMenus.h"
+
+#include "components/framework/Component.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "host/catalogue/Catalogue.h"
+#include "rack/databases/AELayer.h"
+#include "rack/databases/HostAutomationDB.h"
+#include "rack/databases/ModulationDatabase.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "rack/undo/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+namespace MV::TAV::GUI {
+namespace {
+
+constexpr int kDemon = 44000, kLfo = 59000;
+
+struct Menus : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(HOST::StartLibraries());
+        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        demon = model->InsertComponent(kDemon);
+        lfo = model->InsertComponent(kLfo);
+        ASSERT_TRUE(demon && lfo);
+        gain = demon->GetAudio()->FindParameterByName(u"Gain");
+        ASSERT_NE(gain, nullptr);
+        ASSERT_FALSE(lfo->GetAudio()->GetModulators().empty());
+        source = lfo->GetAudio()->GetModulators().front();
+    }
+    void TearDown() override {
+        model.reset();
+        HOST::StopLibraries();
+    }
+    DB::Database& db() { return model->GetDatabase(); }
+    DB::ModulationDatabase& modulation() { return db().GetRealTimeControlDB()->GetModulation(); }
+
+    std::unique_ptr<AUDIO::DatabaseRackModel> model;
+    COMP::Component* demon = nullptr;
+    COMP::Component* lfo = nullptr;
+    COMP::ParameterBase* gain = nullptr;
+    COMP::Modulator* source = nullptr;
+};
+
+TEST(ModulationAmount, TheSliderMovesOnTheSquareRootAndTheValueInPercent) {
+    struct Case {
+        float slider, amount, percent;
+    };
+    for (const Case& c : {Case{-0.5f, -0.25f, -25.0f}, Case{0.5f, 0.25f, 25.0f}, Case{1.0f, 1.0f, 100.0f},
+                          Case{0.0f, 0.0f, 0.0f}, Case{-1.0f, -1.0f, -100.0f}}) {
+        EXPECT_FLOAT_EQ(ModulationAmount::FromSlider(c.slider), c.amount);
+        EXPECT_FLOAT_EQ(ModulationAmount::ToSlider(c.amount), c.slider);
+        EXPECT_FLOAT_EQ(ModulationAmount::ToPercent(c.amount), c.percent);
+        EXPECT_FLOAT_EQ(ModulationAmount::FromPercent(c.percent), c.amount);
+    }
+}
+
+TEST_F(Menus, AnLfoConnectedToAKnobIsARowWhoseEditorsSetTheAmount) {
+    EXPECT_TRUE(ModulatorMenuModel::BuildRows(db(), *source).empty());
+    modulation().SetConnection(*source, *gain, 0.5f);
+    std::vector<ModulationRow> rows = ModulatorMenuModel::BuildRows(db(), *source);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, u"Demon: Gain");
+    EXPECT_EQ(rows[0].target, gain);
+    EXPECT_FLOAT_EQ(rows[0].amount, 0.5f);
+
+    // The slider at -0.5 gives -0.25; the value field at 40 % gives 0.4.
+    ModulatorMenuModel::SetAmount(db(), *source, rows[0], ModulationAmount::FromSlider(-0.5f));
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
+    EXPECT_FLOAT_EQ(rows[0].amount, -0.25f);
+    ModulatorMenuModel::SetAmount(db(), *source, rows[0], ModulationAmount::FromPercent(40.0f));
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), 0.4f);
+    // Each change is its own undo step.
+    ASSERT_TRUE(db().GetUndoBuffer()->Undo());
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
+    // A non-number changes nothing; 0 removes the connection and the menu has no rows.
+    ModulatorMenuModel::SetAmount(db(), *source, rows[0], std::nanf(""));
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
+    ModulatorMenuModel::SetAmount(db(), *source, rows[0], 0.0f);
+    EXPECT_TRUE(ModulatorMenuModel::BuildRows(db(), *source).empty());
+}
+
+TEST_F(Menus, AParameterMenuLearnsAndClearsItsModifiersAsOneStep) {
+    std::vector<MenuLine> lines = RealTimeControlMenuModel::BuildEntries(db(), *gain);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text, u"Learn");
+    EXPECT_TRUE(lines[1].text.empty());
+    EXPECT_EQ(lines[2].text, u"Clear Controllers");
+    EXPECT_EQ(lines[3].text, u"Clear Modifiers");
+    const int slot = db().GetRealTimeControlDB()->GetHostAutomation().GetAutomationIndex(*gain);
+    if (slot >= 0) {
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(
+            lines[5].text, u"Host Automation ID: " + [&] {
+                const std::string n = std::to_string(slot + 1);
+                return std::u16string(n.begin(), n.end());
+            }());
+    } else {
+        EXPECT_EQ(lines.size(), 4u);
+    }
+
+    modulation().SetConnection(*source, *gain, 0.3f);
+    EXPECT_TRUE(
+        RealTimeControlMenuModel::Activate(db(), *gain, static_cast<int>(RealTimeControlEntry::ClearModifiers)));
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), 0.0f);
+    ASSERT_TRUE(db().GetUndoBuffer()->Undo());
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), 0.3f);
+
+    EXPECT_TRUE(RealTimeControlMenuModel::Activate(db(), *gain, static_cast<int>(RealTimeControlEntry::Learn)));
+    EXPECT_TRUE(db().GetRealTimeControlDB()->GetLayer().IsLearning());
+    EXPECT_FALSE(RealTimeControlMenuModel::Activate(db(), *gain, 1));
+
+    // A parameter that is not assignable has no entries.
+    gain->ClearFlags(COMP::ParameterFlag::kAutomatable);
+    EXPECT_TRUE(RealTimeControlMenuModel::BuildEntries(db(), *gain).empty());
+}
+
+} // namespace
+} // namespace MV::TAV::GUI
