@@ -6,6 +6,8 @@
 
 #include "components/effects/distortion/Demon.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Forms/FormManager.h"
+#include "uia/events/Events.h"
 
 #include <cairo.h>
 
@@ -137,6 +139,36 @@ TEST_F(Frames, AComponentWithoutAPowerSwitchStartsItsButtonsTwoPixelsDown) {
     MGL::SwitchControl* big = Button(frame, RackFrame::kBigButtonId);
     const MGL::SwitchControl* first = size->IsVisible() ? size : big;
     EXPECT_EQ(first->GetBounds().top, RackFrame::kTopWithoutSwitch);
+}
+
+TEST_F(Frames, AClickOnTheBigButtonReachesTheFrameThroughTheFormManager) {
+    ViewedDemon* c = AddViewed();
+    MGL::FormManager manager;
+    (void)manager.AppendForm(&rack(), true);
+    rack().ScrollToComponent(c, false);
+    auto click = [&](std::int32_t id) {
+        RackFrameControl* frame = FrameOf(c);
+        const GP::Rect button = Button(frame, id)->GetBounds();
+        const GP::Rect at = frame->GetBounds();
+        UIA::MouseButtonEventData m;
+        m.x = at.left + button.left + button.Width() / 2;
+        m.y = at.top + rack().GetScrollY() + button.top + button.Height() / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            m.action = action;
+            (void)manager.ProcessEvent(UIA::Event::MouseButton, &m);
+        }
+        // What the editor does after each event.
+        ui.AfterEvent(UIA::Event::MouseButton, &m);
+    };
+    ASSERT_EQ(c->GetViewMode(), COMP::ViewMode::Mid);
+    click(RackFrame::kBigButtonId);
+    EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Big);
+    click(RackFrame::kBigButtonId);
+    EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Mid);
+    click(RackFrame::kSizeButtonId);
+    EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Small);
+    manager.RemoveForm(&rack());
 }
 
 bool WritePng(const UIA::Picture& picture, const char* path) {
