@@ -4,6 +4,11 @@
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Forms/Form.h"
 #include "rack/database/Database.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
+#include "rack/model/Rack.h"
+
+#include "uia/events/Events.h"
 
 namespace MV::TAV::GUI {
 
@@ -30,6 +35,34 @@ std::unique_ptr<MGL::Form> ComponentUIControl::CreateForm() {
 void ComponentUIControl::ForgetForm(MGL::Form* form) {
     SubFormControl::ForgetForm(form);
     if (form == hostedView) hostedView = nullptr;
+}
+
+bool ComponentUIControl::HandleEvent(std::uint32_t code, void* data) {
+    if (!ShowsFacePlate() || component == nullptr) return SubFormControl::HandleEvent(code, data);
+    DB::Rack* rack = component->GetRack();
+    const UIA::DropSource::Result drag = plateDrag.TrackDragStart(code, data);
+    if (code == UIA::Event::MouseButton) {
+        const auto* m = static_cast<const UIA::MouseButtonEventData*>(data);
+        if (m->button == UIA::MouseButtonBit::Left && m->action != UIA::ButtonAction::Released && rack != nullptr) {
+            rack->SelectComponent(*component, (m->modifiers & UIA::Modifier::Ctrl) != 0);
+            if (MGL::Form* form = GetForm()) form->InvalidateAll();
+            SetCapture();
+            return true;
+        }
+        if (m->action == UIA::ButtonAction::Released && HasCapture()) {
+            (void)ReleaseCapture();
+            return true;
+        }
+    }
+    if (drag == UIA::DropSource::StartNow) {
+        if (HasCapture()) (void)ReleaseCapture();
+        DB::Database* db = component->GetDatabase();
+        DB::UIDatabase* uidb = db != nullptr ? db->GetUIDatabase() : nullptr;
+        if (UIDatabaseBase* ui = uidb != nullptr ? uidb->GetUserInterface() : nullptr)
+            ui->BeginComponentDrag(*component, nullptr);
+        return true;
+    }
+    return SubFormControl::HandleEvent(code, data);
 }
 
 void ComponentUIControl::SetForm(MGL::Form* form) {

@@ -5,6 +5,7 @@
 
 #include "components/framework/ContainerComponent.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Forms/FormManager.h"
 #include "uia/keys/KeyCodes.h"
 
 namespace MV::TAV::GUI::TEST {
@@ -65,6 +66,34 @@ TEST_F(Editing, KeysDeleteCopyPasteAndCutTheSelection) {
     // Other keys are not the rack's; C without Ctrl neither.
     EXPECT_FALSE(rack().HandleKey('C', 0));
     EXPECT_FALSE(rack().HandleKey(UIA::Key::Enter, 0));
+}
+
+TEST_F(Editing, ClicksOnTheFacesSelectAndCtrlClicksAddToTheSelection) {
+    MGL::FormManager manager;
+    (void)manager.AppendForm(&rack(), true);
+    auto click = [&](COMP::Component* c, std::uint32_t modifiers) {
+        rack().ScrollToComponent(c, false);
+        const GP::Point p = Middle(c);
+        UIA::MouseButtonEventData m;
+        m.x = p.x + 200;
+        m.y = p.y;
+        m.modifiers = modifiers;
+        m.button = UIA::MouseButtonBit::Left;
+        for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            m.action = action;
+            (void)manager.ProcessEvent(UIA::Event::MouseButton, &m);
+        }
+        ui.AfterEvent(UIA::Event::MouseButton, &m);
+    };
+    click(demon, 0);
+    EXPECT_TRUE(document().IsSelected(*demon));
+    click(cat, kCtrl);
+    EXPECT_TRUE(document().IsSelected(*demon));
+    EXPECT_TRUE(document().IsSelected(*cat));
+    click(zaduzuzi, 0);
+    EXPECT_EQ(document().GetSelectedCount(), 1);
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
+    manager.RemoveForm(&rack());
 }
 
 TEST_F(Editing, TheSelectionLampFollowsTheDocumentAtTheNextRepaint) {
