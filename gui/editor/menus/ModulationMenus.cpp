@@ -3,6 +3,10 @@
 #include "components/framework/Component.h"
 #include "components/framework/Parameter.h"
 #include "gp/locale/TranslationTable.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/ValueEditControl.h"
+#include "mgl/src/Forms/Form.h"
 #include "rack/database/Database.h"
 #include "rack/databases/AELayer.h"
 #include "rack/databases/HostAutomationDB.h"
@@ -103,6 +107,28 @@ std::vector<ModulationRow> ModulatorMenuModel::BuildRows(DB::Database& db, const
             {(type != nullptr ? *type : std::u16string()) + u": " + c.target->GetLongName(), c.target, c.amount});
     }
     return rows;
+}
+
+void ModulatorMenuModel::FillRowForm(MGL::Form& rowForm, const ModulationRow& row) {
+    if (auto* slider = dynamic_cast<MGL::SelectorControl*>(rowForm.GetControl(kRowSliderId)))
+        slider->SetValue(ModulationAmount::ToSlider(row.amount));
+    if (auto* percent = dynamic_cast<MGL::ValueEditControl*>(rowForm.GetControl(kRowPercentId)))
+        percent->SetValue(MGL::Value::MakeFloat(ModulationAmount::ToPercent(row.amount)), false);
+    if (auto* name = dynamic_cast<MGL::LabelControl*>(rowForm.GetControl(kRowNameId))) name->SetText(row.text);
+}
+
+bool ModulatorMenuModel::AmountFromRowControl(const MGL::Form& rowForm, std::int32_t controlId, float& amount) {
+    if (controlId == kRowSliderId)
+        if (auto* slider = dynamic_cast<MGL::SelectorControl*>(rowForm.GetControl(kRowSliderId))) {
+            amount = ModulationAmount::FromSlider(slider->GetValue());
+            return true;
+        }
+    if (controlId == kRowPercentId)
+        if (auto* percent = dynamic_cast<MGL::ValueEditControl*>(rowForm.GetControl(kRowPercentId))) {
+            amount = ModulationAmount::FromPercent(static_cast<float>(percent->GetValue().GetAsDouble()));
+            return true;
+        }
+    return false;
 }
 
 void ModulatorMenuModel::SetAmount(DB::Database& db, COMP::Modulator& source, ModulationRow& row, float amount) {

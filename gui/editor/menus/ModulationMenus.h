@@ -19,6 +19,10 @@ namespace MV::TAV::DB {
 class Database;
 }
 
+namespace MV::MGL {
+class Form;
+}
+
 namespace MV::TAV::GUI {
 
 // The amount editors of a row: a slider that moves on the square root of the amount, so that small amounts get
@@ -67,6 +71,16 @@ struct ModulationRow {
 class ModulatorMenuModel {
 public:
     static constexpr const char* kNoTargets = "No targets assigned";
+    // The row form and its controls: the target's name, the amount in percent, the slider.
+    static constexpr std::int32_t kRowFormId = 360;
+    static constexpr std::int32_t kRowNameId = 1;
+    static constexpr std::int32_t kRowPercentId = 5;
+    static constexpr std::int32_t kRowSliderId = 18;
+
+    // Shows the row in a row form.
+    static void FillRowForm(MGL::Form& rowForm, const ModulationRow& row);
+    // The amount a row form's control now gives; false for a control that is not an amount editor.
+    [[nodiscard]] static bool AmountFromRowControl(const MGL::Form& rowForm, std::int32_t controlId, float& amount);
 
     // The parameters the modulator drives, as the modulation database has them now.
     [[nodiscard]] static std::vector<ModulationRow> BuildRows(DB::Database& db, const COMP::Modulator& source);

@@ -6,11 +6,17 @@
 #include "components/framework/Component.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/ValueEditControl.h"
+#include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/Library.h"
+#include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/AELayer.h"
 #include "rack/databases/HostAutomationDB.h"
 #include "rack/databases/ModulationDatabase.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/undo/UndoBuffer.h"
+#include "resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,37 @@ TEST_F(Menus, AnLfoConnectedToAKnobIsARowWhoseEditorsSetTheAmount) {
     EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
     ModulatorMenuModel::SetAmount(db(), *source, rows[0], 0.0f);
     EXPECT_TRUE(ModulatorMenuModel::BuildRows(db(), *source).empty());
+}
+
+TEST_F(Menus, TheRowFormShowsTheAmountOnBothEditorsAndGivesItBack) {
+    ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+    {
+        MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        {
+            MGL::Form row;
+            row.SetResourceManager(&resources);
+            ASSERT_TRUE(row.LoadFromResource(ModulatorMenuModel::kRowFormId));
+            EXPECT_EQ(row.GetSize().width, 150);
+            EXPECT_EQ(row.GetSize().height, 27);
+            ModulatorMenuModel::FillRowForm(row, {u"Demon: Gain", gain, -0.25f});
+            auto* slider = dynamic_cast<MGL::SelectorControl*>(row.GetControl(ModulatorMenuModel::kRowSliderId));
+            auto* percent = dynamic_cast<MGL::ValueEditControl*>(row.GetControl(ModulatorMenuModel::kRowPercentId));
+            ASSERT_TRUE(slider && percent);
+            EXPECT_FLOAT_EQ(slider->GetValue(), -0.5f);
+            EXPECT_FLOAT_EQ(percent->GetValue().GetAsDouble(), -25.0f);
+            EXPECT_EQ(percent->GetText(), u"-25.0%");
+            float amount = 0.0f;
+            slider->SetValue(0.5f);
+            ASSERT_TRUE(ModulatorMenuModel::AmountFromRowControl(row, ModulatorMenuModel::kRowSliderId, amount));
+            EXPECT_FLOAT_EQ(amount, 0.25f);
+            ASSERT_TRUE(ModulatorMenuModel::AmountFromRowControl(row, ModulatorMenuModel::kRowPercentId, amount));
+            EXPECT_FLOAT_EQ(amount, -0.25f);
+            EXPECT_FALSE(ModulatorMenuModel::AmountFromRowControl(row, ModulatorMenuModel::kRowNameId, amount));
+        }
+        resources.Release();
+    }
+    MGL::ExitMGL();
 }
 
 TEST_F(Menus, AParameterMenuLearnsAndClearsItsModifiersAsOneStep) {
