@@ -257,5 +257,42 @@ TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
     EXPECT_EQ(UserTypes().front(), u"Demon");
 }
 
+TEST_F(Editing, DropTargetsAroundASplitAndBelowTheLastFrame) {
+    COMP::Component* head = Add(7000);
+    COMP::Component* partB = head->GetDependent(0);
+    COMP::Component* mix = head->GetDependent(1);
+    ASSERT_TRUE(partB && mix);
+    ASSERT_NE(FrameOf(partB), nullptr);
+    struct Case {
+        const char* what;
+        GP::Point at;
+        ComponentDragKind kind;
+        COMP::Component* dragged;
+        DropMode mode;
+        COMP::Component* reference;
+    };
+    rack().ScrollToComponent(head, false);
+    const Case cases[] = {
+        {"upper half of the B part", Upper(partB), ComponentDragKind::New, nullptr, DropMode::Nothing, nullptr},
+        {"lower half of the B part", Lower(partB), ComponentDragKind::New, nullptr, DropMode::After, partB},
+        {"upper half of the mixer", Upper(mix), ComponentDragKind::New, nullptr, DropMode::Nothing, nullptr},
+        {"middle of the head: no replacing a split", Middle(head), ComponentDragKind::New, nullptr, DropMode::Nothing,
+         nullptr},
+        {"a member onto its own group", Lower(partB), ComponentDragKind::Rack, partB, DropMode::Before, head},
+        {"upper half of a plain component", Upper(cat), ComponentDragKind::Rack, demon, DropMode::Before, cat},
+    };
+    for (const Case& c : cases) {
+        const DropTarget t = rack().FindDropTarget(c.at, c.kind, c.dragged);
+        EXPECT_EQ(t.mode, c.mode) << c.what;
+        EXPECT_EQ(t.reference, c.reference) << c.what;
+    }
+    // Below every frame, where the last frame's component is fixed: after the metronome.
+    const std::int32_t below = rack().GetContentHeight() + rack().GetScrollY() + 50;
+    const DropTarget t = rack().FindDropTarget({100, below}, ComponentDragKind::New, nullptr);
+    ASSERT_NE(rack().GetTopAnchorFrame(), nullptr);
+    EXPECT_EQ(t.mode, DropMode::After);
+    EXPECT_EQ(t.reference, document().GetMetronome());
+}
+
 } // namespace
 } // namespace MV::TAV::GUI::TEST
