@@ -1,10 +1,13 @@
 #include "gui/editor/rack/RackFrame.h"
 
 #include "components/framework/Component.h"
+#include "components/framework/ParameterUndoRecord.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "rack/model/Rack.h"
 
 #include "uia/events/Events.h"
+
+#include <typeinfo>
 
 namespace MV::TAV::GUI {
 
@@ -123,6 +126,7 @@ bool RackFrame::OnControlEvent(std::int32_t controlId, std::uint32_t code, void*
     if (code != MGL::Notify::Action || component == nullptr) return false;
     switch (controlId) {
     case kOnOffId:
+        WritePowerFromPlainSwitch();
         return true;
     case kSizeButtonId:
         component->SetViewMode(component->GetViewMode() != ViewMode::Small ? ViewMode::Small : ViewMode::Mid);
@@ -135,6 +139,16 @@ bool RackFrame::OnControlEvent(std::int32_t controlId, std::uint32_t code, void*
     }
     ArrangeControls();
     return true;
+}
+
+void RackFrame::WritePowerFromPlainSwitch() {
+    // A parameter-bound switch writes its parameter itself; a plain one leaves it to the frame.
+    if (onOffSwitch == nullptr || typeid(*onOffSwitch) != typeid(MGL::SwitchControl)) return;
+    auto* power = dynamic_cast<COMP::BoolParameter*>(onOffParameter);
+    DB::Rack* rack = component != nullptr ? component->GetRack() : nullptr;
+    if (power == nullptr || rack == nullptr) return;
+    (void)rack->PerformCommand(std::make_unique<ParameterUndoRecord<bool>>(*power, onOffSwitch->GetValue() != 0),
+                               DB::AudioChange::Rebuild);
 }
 
 bool RackFrame::Draw(UIA::Picture& picture, const GP::Region& region) {

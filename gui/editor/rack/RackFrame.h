@@ -48,6 +48,7 @@ private:
     [[nodiscard]] MGL::SwitchControl* Switch(std::int32_t id) const;
     void Hide(MGL::Control* control);
     void Show(MGL::Control* control, bool on);
+    void WritePowerFromPlainSwitch();
 
     COMP::Component* component = nullptr;
     COMP::ParameterBase* onOffParameter = nullptr;

@@ -141,7 +141,7 @@ TEST_F(Frames, AComponentWithoutAPowerSwitchStartsItsButtonsTwoPixelsDown) {
     EXPECT_EQ(first->GetBounds().top, RackFrame::kTopWithoutSwitch);
 }
 
-TEST_F(Frames, AClickOnTheBigButtonReachesTheFrameThroughTheFormManager) {
+TEST_F(Frames, ClicksOnTheButtonsReachTheFrameThroughTheFormManager) {
     ViewedDemon* c = AddViewed();
     MGL::FormManager manager;
     (void)manager.AppendForm(&rack(), true);
@@ -168,6 +168,15 @@ TEST_F(Frames, AClickOnTheBigButtonReachesTheFrameThroughTheFormManager) {
     EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Mid);
     click(RackFrame::kSizeButtonId);
     EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Small);
+
+    // The power switch writes "On/Off" as one undo step.
+    COMP::ParameterBase* power = c->GetAudio()->FindParameterByName(u"On/Off");
+    ASSERT_NE(power, nullptr);
+    const float before = power->GetNormalized();
+    click(RackFrame::kOnOffId);
+    EXPECT_NE(power->GetNormalized(), before);
+    ASSERT_TRUE(undo().Undo());
+    EXPECT_EQ(power->GetNormalized(), before);
     manager.RemoveForm(&rack());
 }
 
