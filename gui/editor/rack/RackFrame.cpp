@@ -158,6 +158,11 @@ bool RackFrame::Draw(UIA::Picture& picture, const GP::Region& region) {
         const std::uint32_t selected = rack->IsSelected(*component) ? 1 : 0;
         if (selected != selectionIndicator->GetValue()) selectionIndicator->SetValue(selected);
     }
+    // A plain power switch shows outside changes (automation, a controller, undo) at the next repaint.
+    if (onOffParameter != nullptr && onOffSwitch != nullptr && typeid(*onOffSwitch) == typeid(MGL::SwitchControl)) {
+        const std::uint32_t on = onOffParameter->GetNormalized() >= 0.5f ? 1 : 0;
+        if (on != onOffSwitch->GetValue()) onOffSwitch->SetValue(on);
+    }
     return drawn;
 }
 
