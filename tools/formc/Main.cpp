@@ -5,6 +5,7 @@
 #include "tools/formc/src/FormCompiler.h"
 #include "tools/formc/src/ResourceTableWriter.h"
 
+#include "mgl/src/Controls/ListControl.h"
 #include "mgl/src/Framework/Library.h"
 
 #include <cstdio>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvar_formc: the widget library would not start\n");
         return 1;
     }
+    // The application's own registration of the older list, so that forms may name it.
+    MV::MGL::RegisterListControlClass();
     int result = 0;
     try {
         Theme theme;

@@ -11,6 +11,8 @@ constexpr double kPi = std::numbers::pi;
 // A knob turns through 270 degrees, from seven o'clock to five o'clock.
 constexpr double kKnobStart = 0.75 * kPi;
 constexpr double kKnobSweep = 1.5 * kPi;
+// How much of a disabled control's look shows over the plate behind it.
+constexpr double kDisabledFade = 0.45;
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
@@ -121,7 +123,10 @@ private:
         const double w = row_.width, h = row_.height;
         switch (row_.kind) {
         case PictureKind::Knob:
-            Knob(cr, w, static_cast<double>(frame) / (Theme::kKnobFrames - 1));
+            if (frame >= Theme::kKnobPositions)
+                DisabledKnob(cr, w);
+            else
+                Knob(cr, w, static_cast<double>(frame) / (Theme::kKnobPositions - 1));
             break;
         case PictureKind::Switch:
             Toggle(cr, w, h, StateOfFrame(frame));
@@ -141,6 +146,9 @@ private:
         case PictureKind::Meter:
             Meter(cr, w, h, frame == 1);
             break;
+        case PictureKind::Segment:
+            Segment(cr, w, h);
+            break;
         case PictureKind::ScrollThumb:
             Thumb(cr, w, h, frame == 1);
             break;
@@ -156,7 +164,16 @@ private:
         }
     }
 
-    void Knob(cairo_t* cr, double size, double position) {
+    // Out of use: the knob faded into the plate, its value arc dark and its pointer a dim mark at the top, so that
+    // it reads as off whatever value it holds.
+    void DisabledKnob(cairo_t* cr, double size) {
+        cairo_push_group(cr);
+        Knob(cr, size, 0.5, true);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, kDisabledFade);
+    }
+
+    void Knob(cairo_t* cr, double size, double position, bool disabled = false) {
         const double c = size / 2;
         const Rgba accent = RowColour("accent");
         const double angle = kKnobStart + kKnobSweep * position;
@@ -171,7 +188,7 @@ private:
             Set(cr, C("groove"));
             cairo_arc(cr, c, c, arcR, kKnobStart, kKnobStart + kKnobSweep);
             cairo_stroke(cr);
-            if (position > 0.001) {
+            if (position > 0.001 && !disabled) {
                 Set(cr, accent);
                 cairo_arc(cr, c, c, arcR, kKnobStart, angle);
                 cairo_stroke(cr);
@@ -225,7 +242,7 @@ private:
         const double inner = capR * (ring ? 0.35 : 0.25), outer = capR * (ring ? 0.82 : 0.86);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_width(cr, std::max(2.0, size * 0.05));
-        Set(cr, ring ? C("pointer") : accent);
+        Set(cr, disabled ? C("scale") : ring ? C("pointer") : accent);
         cairo_move_to(cr, c + std::cos(angle) * inner, c + std::sin(angle) * inner);
         cairo_line_to(cr, c + std::cos(angle) * outer, c + std::sin(angle) * outer);
         cairo_stroke(cr);
@@ -434,6 +451,30 @@ private:
             cairo_rectangle(cr, 2, y + 0.5, w - 4, segH - 1);
             cairo_fill(cr);
         }
+    }
+
+    // One LED of a segmented bar meter and the gap after it: a wide segment stacks upwards with its gap below, a
+    // tall one to the right with its gap there. Lit segments glow from the middle; unlit ones are a dark tint.
+    void Segment(cairo_t* cr, double w, double h) {
+        const bool upright = h > w;
+        const double lw = upright ? w - 1 : w, lh = upright ? h : h - 1;
+        const bool lit = row_.style != "unlit";
+        const Rgba colour = RowColour("meter.low");
+        if (!lit) {
+            Set(cr, Shade(colour, -0.78));
+            cairo_rectangle(cr, 0, 0, lw, lh);
+            cairo_fill(cr);
+            return;
+        }
+        cairo_pattern_t* p =
+            upright ? cairo_pattern_create_linear(0, 0, 0, lh) : cairo_pattern_create_linear(0, 0, lw, 0);
+        Stop(p, 0, Shade(colour, -0.2));
+        Stop(p, 0.5, Shade(colour, 0.25));
+        Stop(p, 1, Shade(colour, -0.2));
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, 0, 0, lw, lh);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
     }
 
     void Thumb(cairo_t* cr, double w, double h, bool hover) {

@@ -6,7 +6,6 @@
 #include "components/framework/ComponentType.h"
 #include "components/modulators/modifiers/MultiStepEnvelopeAudioData.h"
 
-#include <utility>
 #include <vector>
 
 namespace MV::TAV::COMP {
@@ -32,20 +31,14 @@ inline constexpr ParameterRow<MultiStepEnvelopeAudioData> kMultiStepEnvelopePara
 inline constexpr ModifierRow kMultiStepEnvelopeModifier{
     .outputName = u"Envelope", .outputId = u"mse", .stamp = {5, 10, 5, 10, 12}};
 
-// The editor's view of the points; stored with them, meaningful to the editor only.
-struct EnvelopeViewState {
-    float zoomPos = 0.0f;
-    float dataScale = 4.0f; // -1: the editor fits its view to the points
-    float dataPos = 0.0f;
-    bool gridMode = true;
-    bool editModeSlide = true;
-};
-
 class MultiStepEnvelopeAU final
     : public ModifierAudio<MultiStepEnvelopeAudioData, kMultiStepEnvelopeParameters, kMultiStepEnvelopeModifier> {
 public:
     static constexpr std::int32_t kBlockVersion = 1;
+    // A stored scale that asks the editor to fit its view to the points.
     static constexpr float kFitView = -1.0f;
+
+    MultiStepEnvelopeAU();
 
     // The three points of a new envelope, loop 0 .. 1, then the table's defaults.
     void SetDefaults() override;
@@ -59,37 +52,56 @@ public:
 
     // Editing thread: the points as the editor left them. Hands them to the audio side when there are at least two
     // and no more than it takes; false, with the audio side unchanged, otherwise.
-    bool ApplyBreakPoints();
+    bool ApplyBreakPoints() { return envelope.Publish(); }
 
-    [[nodiscard]] std::vector<EnvelopeBreakPoint>& BreakPoints() { return points; }
-    [[nodiscard]] const std::vector<EnvelopeBreakPoint>& BreakPoints() const { return points; }
+    // Editing thread: the envelope the editor edits in place (points, loop and its view); its Publish hands the
+    // points to the audio side.
+    [[nodiscard]] GUI::EnvelopeData& Envelope() { return envelope; }
+    [[nodiscard]] std::vector<EnvelopeBreakPoint>& BreakPoints() { return envelope.points; }
+    [[nodiscard]] const std::vector<EnvelopeBreakPoint>& BreakPoints() const { return envelope.points; }
     void SetLoop(int start, int end) {
-        loopStart = start;
-        loopEnd = end;
+        envelope.loopStart = start;
+        envelope.loopEnd = end;
     }
-    [[nodiscard]] int GetLoopStart() const { return loopStart; }
-    [[nodiscard]] int GetLoopEnd() const { return loopEnd; }
-    [[nodiscard]] EnvelopeViewState& ViewState() { return view; }
-    // Whether the editor should fit its view to the points; asking clears it.
-    [[nodiscard]] bool TakeFitView() { return std::exchange(fitView, false); }
+    [[nodiscard]] int GetLoopStart() const { return envelope.loopStart; }
+    [[nodiscard]] int GetLoopEnd() const { return envelope.loopEnd; }
+    // A stored view value the editor does not use; kept so that states keep it.
+    [[nodiscard]] float& ZoomPosition() { return zoomPos; }
     [[nodiscard]] float GetPlayheadMs() const { return data.GetPlayheadMs(); }
 
 private:
+    class EditedEnvelope final : public GUI::EnvelopeData {
+    public:
+        explicit EditedEnvelope(MultiStepEnvelopeAudioData& audio)
+            : audio_(audio) {}
+        EditedEnvelope(const EditedEnvelope&) = delete;
+        EditedEnvelope& operator=(const EditedEnvelope&) = delete;
+        bool Publish() override {
+            return audio_.HandOver(points.data(), static_cast<int>(points.size()), loopStart, loopEnd);
+        }
+
+    private:
+        MultiStepEnvelopeAudioData& audio_;
+    };
+
     // What a chunk holds beside the parameters, between reading and taking it.
     struct StoredShape {
         std::vector<EnvelopeBreakPoint> points;
         int loopStart = 0;
         int loopEnd = 1;
-        EnvelopeViewState view;
+        float zoomPos = 0.0f;
+        float scale = kFitView;
+        float offset = 0.0f;
+        bool synced = true;
+        bool slide = true;
     };
 
+    [[nodiscard]] StoredShape Shape() const;
+    void TakeShape(StoredShape shape);
     void AfterLoad();
 
-    std::vector<EnvelopeBreakPoint> points;
-    int loopStart = 0;
-    int loopEnd = 1;
-    EnvelopeViewState view;
-    bool fitView = false;
+    EditedEnvelope envelope{data};
+    float zoomPos = 0.0f;
     StoredShape staged;
 };
 

@@ -24,10 +24,10 @@ float EnvelopeSegment::ShapeOf(float s) {
 EnvelopeSegment EnvelopeSegment::From(const EnvelopeBreakPoint& p, float start) {
     EnvelopeSegment s;
     s.start = start;
-    const float seconds = std::isfinite(p.time) ? p.time * 0.001f : 0.0f;
+    const float seconds = std::isfinite(p.duration) ? p.duration * 0.001f : 0.0f;
     s.duration = std::max(seconds, MultiStepEnvelopeAudioData::kMinimumSeconds);
     s.level = (std::isfinite(p.level) ? p.level : 0.0f) + kLevelBias;
-    s.shape = ShapeOf(p.slope);
+    s.shape = ShapeOf(p.curve);
     return s;
 }
 

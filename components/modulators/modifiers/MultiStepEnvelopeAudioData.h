@@ -9,18 +9,15 @@
 // reads a slot the other is writing and neither waits. Everything else belongs to the audio thread.
 
 #include "components/modulators/modifiers/ModulatorAudio.h"
+#include "gui/controls/envelope/EnvelopeData.h"
 
 #include <array>
 #include <atomic>
 
 namespace MV::TAV::COMP {
 
-struct EnvelopeBreakPoint {
-    float time = 0.0f;  // milliseconds from the previous point
-    float level = 0.0f; // -1 .. 1
-    float slope = 0.5f; // 0 .. 1, 0.5 straight
-    bool locked = false;
-};
+// The points as the editor edits them: duration in milliseconds from the previous point, level, curve, locked.
+using EnvelopeBreakPoint = GUI::EnvelopePoint;
 
 struct EnvelopeSegment {
     float start = 0.0f;    // seconds from the first point

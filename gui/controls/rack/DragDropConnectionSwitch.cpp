@@ -40,7 +40,7 @@ bool DragDropConnectionSwitch::HandleEvent(std::uint32_t code, void* data) {
     }
     case UIA::Event::DragOver: {
         auto* drag = static_cast<UIA::DragDropRequestEventData*>(data);
-        if (drag->HasInternalType(ConnectionData::GetFormatId())) {
+        if (drag->HasInternalType(GetFormatId())) {
             (void)drag->AcceptEffect(this, UIA::DropEffect::Link);
             return true;
         }

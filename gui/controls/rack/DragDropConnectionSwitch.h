@@ -4,8 +4,8 @@
 
 #include "gui/controls/hints/HintControls.h"
 
+#include "components/framework/ui/DragPayloads.h"
 #include "rack/database/Database.h"
-#include "uia/dragdrop/DragDrop.h"
 
 namespace MV::TAV::COMP {
 class Modulator;
@@ -17,24 +17,19 @@ class DragDropConnectionSwitch final : public HintSwitch, public DB::DatabaseOwn
 public:
     static constexpr const char* kClassName = "DragDropConnectionSwitch";
 
-    // The drag payload: the modulation source the switch stands for.
-    class ConnectionData final : public UIA::DragDropData {
-    public:
-        static constexpr const char* kFormatName = "Tolvar.DragDropModulationConnection";
-        [[nodiscard]] static std::uint32_t GetFormatId() { return UIA::GetInternalFormatId(kFormatName); }
-        ConnectionData()
-            : UIA::DragDropData(GetFormatId()) {}
-        COMP::Modulator* source = nullptr;
-    };
+    [[nodiscard]] static std::uint32_t GetFormatId() {
+        return UIA::GetInternalFormatId(DragDropModulationConnectionData::kFormatName);
+    }
 
     bool HandleEvent(std::uint32_t code, void* data) override;
     // Set by the owning view: the first modulation output of the modulator's unit.
     void SetSource(COMP::Modulator* source) { connectionData.source = source; }
     [[nodiscard]] COMP::Modulator* GetSource() const { return connectionData.source; }
-    [[nodiscard]] ConnectionData& GetConnectionData() { return connectionData; }
+    // The drag payload: the modulation source the switch stands for.
+    [[nodiscard]] DragDropModulationConnectionData& GetConnectionData() { return connectionData; }
 
 private:
-    ConnectionData connectionData;
+    DragDropModulationConnectionData connectionData;
 };
 
 } // namespace MV::TAV::GUI

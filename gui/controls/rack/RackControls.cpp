@@ -9,7 +9,7 @@ namespace MV::TAV::GUI {
 
 void RegisterRackControlClasses() {
     MGL::RegisterControlClass(DragDropConnectionSwitch::kClassName, &MGL::MakeControl<DragDropConnectionSwitch>);
-    (void)DragDropConnectionSwitch::ConnectionData::GetFormatId();
+    (void)DragDropConnectionSwitch::GetFormatId();
     MGL::RegisterControlClass(COMP::LoopFocusManagerControl::kClassName,
                               &MGL::MakeControl<COMP::LoopFocusManagerControl>);
 }

@@ -19,7 +19,7 @@ ComponentUIControl::~ComponentUIControl() {
 
 MGL::Form* ComponentUIControl::GetViewForm(COMP::Component* c) {
     // The component creates the view of its current mode on demand.
-    return c != nullptr ? dynamic_cast<MGL::Form*>(c->GetCurrentView()) : nullptr;
+    return c != nullptr ? c->GetCurrentView() : nullptr;
 }
 
 bool ComponentUIControl::OwnsEmbeddedForm(const MGL::Form& form) const {

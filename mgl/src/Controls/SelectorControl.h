@@ -86,6 +86,8 @@ public:
     [[nodiscard]] bool IsVertical() const { return vertical_; }
     [[nodiscard]] std::int32_t GetDragMode() const { return dragMode_; }
     [[nodiscard]] std::int32_t GetPictureId() const { return picture_.id; }
+    [[nodiscard]] float GetSensitivity() const { return sensitivity_; }
+    [[nodiscard]] bool HasDisabledFrame() const { return disabledFrame_; }
 
 private:
     void FitToPicture();

@@ -191,6 +191,7 @@ public:
     [[nodiscard]] const PanelItem& GetPartItem(PanePart part) const { return items_[Index(part)]; }
     [[nodiscard]] std::int32_t GetThickness() const { return rects_[Index(PanePart::VerticalTrack)].Width(); }
     [[nodiscard]] std::int32_t GetButtonMode() const { return buttonMode_; }
+    [[nodiscard]] std::int32_t GetButtonGap() const { return buttonGap_; }
     [[nodiscard]] std::int32_t GetMinThumbWidth() const { return minThumbWidth_; }
     [[nodiscard]] std::int32_t GetMinThumbHeight() const { return minThumbHeight_; }
 

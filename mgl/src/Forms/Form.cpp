@@ -45,12 +45,16 @@ Form::Form() {
 
 Form::~Form() {
     Reset();
-    for (Control* control : controls_) {
+    // Detaching may take sibling controls off the form (a list deletes the editor it put there), so the list is
+    // walked afresh after each control.
+    while (!controls_.empty()) {
+        Control* control = controls_.front();
         if (host_ != nullptr && host_->GetFocusObject() == control) host_->DropFocus();
         control->DetachFromForm();
+        const auto it = std::find(controls_.begin(), controls_.end(), control);
+        if (it != controls_.end()) controls_.erase(it);
         delete control;
     }
-    controls_.clear();
     if (host_ != nullptr) host_->ForgetForm(this);
 }
 

@@ -9,9 +9,11 @@
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Controls/TreeControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "uia/app/UiaStartup.h"
@@ -41,6 +43,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Label", &MakeControl<LabelControl>},
     {"LevelMonitor", &MakeControl<LevelMonitorControl>},
     {"levelMonitor.dll", &MakeControl<LevelMonitorControl>},
+    {"List2", &MakeControl<ListControl2>},
     {"Scope", &MakeControl<ScopeControl>},
     {"scope.dll", &MakeControl<ScopeControl>},
     {"Selector", &MakeControl<SelectorControl>},
@@ -52,6 +55,7 @@ const BuiltInClass kBuiltInClasses[] = {
     {"Switch", &MakeControl<SwitchControl>},
     {"switch.dll", &MakeControl<SwitchControl>},
     {"TextEdit", &MakeControl<TextEditControl>},
+    {"Tree View", &MakeControl<TreeControl>},
     {"ValueEdit", &MakeControl<ValueEditControl>},
 };
 

@@ -10,9 +10,11 @@
 #include "mgl/src/Detail/ScrollablePane.h"
 
 #include "uia/dragdrop/DragDrop.h"
+#include "uia/events/Events.h"
 #include "uia/platform/WindowSystem.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,11 @@ public:
     static constexpr std::int32_t kDefaultRowHeight = 20;
     static constexpr std::int32_t kSmallestColumnWidth = 10;
     static constexpr std::uint32_t kDropIndicatorColour = 0x80FF0000;
+    // Drag hover: pixels from an edge where auto-scroll starts, and the extra step beyond the distance.
+    static constexpr std::int32_t kAutoScrollZone = 16;
+    static constexpr std::int32_t kAutoScrollLead = 20;
+    // Added to a drag's chosen effect while the target scrolls under it.
+    static constexpr std::uint32_t kScrollEffectBit = 0x80000000;
     using SortSpecification = std::vector<std::pair<std::int32_t, SortDirection>>;
 
     ListControlBase();
@@ -110,6 +117,9 @@ public:
     [[nodiscard]] virtual bool IsSelectionEnabled() const { return true; }
     virtual void OnSortChanged(const SortSpecification&) {}
     [[nodiscard]] virtual DropIndicator GetDropKind(Cell) const { return DropIndicator::Line; }
+    // Whether an event goes to the hosted controls, and whether their taking it ends the list's handling.
+    [[nodiscard]] virtual bool PassEventToCells(std::uint32_t, void*) { return true; }
+    [[nodiscard]] virtual bool StopAfterCells(std::uint32_t, void*) { return true; }
 
     // Control and container parts.
     bool HandleEvent(std::uint32_t code, void* data) override;
@@ -139,7 +149,11 @@ public:
     void SetColumnWidth(std::int32_t column, std::int32_t width);
     void SetRowHeight(std::int32_t row, std::int32_t height);
     void SetMinimumColumnWidth(std::int32_t column, std::int32_t width) { minimumWidths_[column] = width; }
+    // The column's lower bound; 0 when it has none.
+    [[nodiscard]] std::int32_t GetMinimumColumnWidth(std::int32_t column) const;
     void SetDefaultColumnWidth(std::int32_t width) { defaultColumnWidth_ = width; }
+    [[nodiscard]] std::int32_t GetDefaultColumnWidth() const { return defaultColumnWidth_; }
+    [[nodiscard]] std::int32_t GetDefaultRowHeight() const { return defaultRowHeight_; }
     void SetDefaultRowHeight(std::int32_t height) { defaultRowHeight_ = height; }
     void SetScrollToSelection(bool on) { scrollToSelection_ = on; }
     void SetScrollToEditCell(bool on) { scrollToEditCell_ = on; }
@@ -163,12 +177,35 @@ public:
     [[nodiscard]] std::int32_t ClampColumn(std::int32_t column) const;
     void ScrollRowIntoView(std::int32_t row);
     void ScrollCellIntoView(std::int32_t row, std::int32_t column);
-    void SetCursorMode(std::int32_t mode) { cursorMode_ = mode; }
+    // 0 normal (releases the mouse), 1 resizing a column, 2 resizing a row (both capture the mouse).
+    void SetCursorMode(std::int32_t mode);
+    [[nodiscard]] std::int32_t GetCursorMode() const { return cursorMode_; }
+    [[nodiscard]] std::int32_t GetResizeIndex() const { return resizeIndex_; }
+    void SetResizeIndex(std::int32_t index) { resizeIndex_ = index; }
+    // Buttons that select (bit mask of UIA::MouseButtonBit); left only by default.
+    void SetAcceptedButtons(std::uint32_t mask) { acceptedButtons_ = mask; }
+    [[nodiscard]] std::int32_t GetLastTargetRow() const { return lastTargetRow_; }
+    [[nodiscard]] std::int32_t GetDropIndicatorRow() const { return dropRow_; }
+    [[nodiscard]] DropIndicator GetDropIndicatorKind() const { return dropKind_; }
+    [[nodiscard]] std::uint32_t GetDropIndicatorColour() const { return dropColour_; }
+    [[nodiscard]] GP::Point GetAutoScrollStep() const { return {autoScrollX_, autoScrollY_}; }
     void TrimColumnWidths();
     void TrimRowHeights();
     void FitToContent(Size maximum);
 
 protected:
+    void SetAnchorRow(std::int32_t row) { anchor_.row = row; }
+    // The parts of the input handling, in the order HandleEvent runs them.
+    bool HandleKey(const UIA::KeyEventData& key);
+    bool HandleButton(const UIA::MouseButtonEventData& mouse);
+    bool HandlePress(const UIA::MouseButtonEventData& mouse);
+    bool HandleRelease(const UIA::MouseButtonEventData& mouse);
+    bool HandleMove(const UIA::MouseEventData& mouse);
+    bool HandleDragOver(UIA::DragDropRequestEventData& request);
+    bool HandleDrop(UIA::DragDropRequestEventData& request);
+    // The drop target under a point (form coordinates); row -1 for none.
+    [[nodiscard]] std::optional<Cell> GetDropTarget(GP::Point point) const;
+    void AutoScroll();
     // The viewport relative to the control's top-left.
     [[nodiscard]] GP::Rect ViewportInControl() const;
     void DrawRows(UIA::Picture& picture, const GP::Rect& area);

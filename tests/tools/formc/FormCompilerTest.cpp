@@ -1,11 +1,18 @@
 #include "tools/formc/src/FormCompiler.h"
 
 #include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/ListControl.h"
+#include "mgl/src/Controls/ScopeControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/ShadeAreaControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Controls/TreeControl.h"
 #include "mgl/src/Forms/Form.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "gp/storage/Stream.h"
@@ -64,6 +71,7 @@ struct Compiled {
 struct FormCompilerTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        MGL::RegisterListControlClass();
         theme.Load(ParseTable(kTheme, "theme.txt"));
     }
     void TearDown() override { MGL::ExitMGL(); }
@@ -142,6 +150,58 @@ TEST_F(FormCompilerTest, ACompiledFormReadsBackAsItWasWritten) {
     (void)out.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
     (void)out.Read(again.data(), again.size());
     EXPECT_EQ(again, compiled.Find("FRM", 2000)->bytes);
+}
+
+// One of each control that carries settings of its own beyond the common ones.
+constexpr const char* kBrowser = R"(
+form 3000 size=400,300 colour=16181c
+List2 1 at=0,0 size=200,100 headerfont=caption selection=multiple rowspacing=3 columnwidth=90 noheader colour=202328 unsortable
+"Tree View" 2 at=200,0 size=200,100 rowheight=16 indent=12 multiselect
+List 3 at=0,100 size=200,100 selection=none grid
+TextEdit 4 at=200,100 size=120,20 text=Search multiline readonly colour=111317
+Scope 5 at=200,130 size=120,40 trace=f0a23b mode=bars
+ShadeArea 6 at=330,130 size=40,40 colour=00000080
+SubForm 7 at=200,180 size=100,60 form=42 formclass=Panel
+)";
+
+TEST_F(FormCompilerTest, ListsTreesEditsAndDisplaysTakeTheirSettings) {
+    std::unique_ptr<MGL::Form> form = Load(kBrowser, 3000);
+    auto* list = Find<MGL::ListControl2>(*form, 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSelectionMode(), MGL::DETAIL::SelectionMode::Multiple);
+    EXPECT_EQ(list->GetRowSpacing(), 3);
+    EXPECT_EQ(list->GetDefaultColumnWidth(), 90);
+    EXPECT_FALSE(list->HasHeader());
+    EXPECT_FALSE(list->IsColumnSortable(0));
+    EXPECT_EQ(list->GetBackgroundItem().GetColour(), 0xFF202328u);
+    EXPECT_EQ(list->GetHeaderItem().GetFontId(), 2);
+    EXPECT_EQ(list->GetCellItem().GetFontId(), 1);
+    auto* tree = Find<MGL::TreeControl>(*form, 2);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetRowHeight(), 16);
+    auto* old = Find<MGL::ListControl>(*form, 3);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetSelectionMode(), 0);
+    auto* edit = Find<MGL::TextEditControl>(*form, 4);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetText(), u"Search");
+    EXPECT_TRUE(edit->IsMultiLine());
+    EXPECT_TRUE(edit->IsReadOnly());
+    auto* scope = Find<MGL::ScopeControl>(*form, 5);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->GetTraceColour(), 0xFFF0A23Bu);
+    EXPECT_EQ(scope->GetDrawMode(), static_cast<std::int32_t>(MGL::ScopeMode::Bars));
+    auto* shade = Find<MGL::ShadeAreaControl>(*form, 6);
+    ASSERT_NE(shade, nullptr);
+    EXPECT_TRUE(shade->IsTransparent()) << "a half-transparent shade";
+    auto* sub = Find<MGL::SubFormControl>(*form, 7);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetFormId(), 42u);
+    EXPECT_EQ(sub->GetFormClassName(), "Panel");
+    // A setting a class does not take is still a mistake.
+    FormCompiler compiler(theme);
+    EXPECT_THROW((void)compiler.Compile("form 1 size=100,100\nList2 2 at=0,0 size=50,50 trace=ffffff", "x.form"),
+                 TableError);
 }
 
 TEST_F(FormCompilerTest, MistakesAreNamedByFileAndLine) {

@@ -66,9 +66,10 @@ bool IsAccent(std::uint32_t p) {
     return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x40;
 }
 
-TEST_F(SkinPainterTest, AKnobStripTurnsThroughThreeQuartersOfACircleIn129Frames) {
+TEST_F(SkinPainterTest, AKnobStripTurnsThroughThreeQuartersOfACircleIn129FramesAndEndsInItsDisabledLook) {
     cairo_surface_t* strip = Paint("knob.ring");
-    ASSERT_EQ(cairo_image_surface_get_height(strip), 64 * 129);
+    ASSERT_EQ(cairo_image_surface_get_height(strip), 64 * Theme::kKnobFrames);
+    ASSERT_EQ(Theme::kKnobFrames, 130);
     // Frame k points at seven o'clock plus k/128 of 270 degrees (screen y grows downwards).
     for (int k : {0, 32, 64, 96, 128}) {
         const auto [x, y] = Centroid({strip, 64, 64, k}, IsPointer);
@@ -84,6 +85,13 @@ TEST_F(SkinPainterTest, AKnobStripTurnsThroughThreeQuartersOfACircleIn129Frames)
     const auto all = Centroid({strip, 64, 64, 128}, IsAccent);
     EXPECT_NEAR(all.first, 0.0, 0.5);
     EXPECT_LT(all.second, 0.0); // the open gap is at the bottom
+    // The last frame is out of use: no lit arc and no bright pointer, whatever the value.
+    const Frame disabled{strip, 64, 64, Theme::kKnobPositions};
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            lit += IsAccent(disabled.At(x, y)) || IsPointer(disabled.At(x, y)) ? 1 : 0;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(SkinPainterTest, AToggleIsUpWhenOn) {

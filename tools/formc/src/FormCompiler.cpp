@@ -1,14 +1,22 @@
 #include "tools/formc/src/FormCompiler.h"
 
 #include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/LevelMonitorControl.h"
+#include "mgl/src/Controls/ListControl.h"
+#include "mgl/src/Controls/ScopeControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/ShadeAreaControl.h"
+#include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Controls/TreeControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Fonts/FontManager.h"
 #include "mgl/src/Forms/Form.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Framework/PictureManager.h"
+#include "mgl/src/Lists/ListControlDefImpl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 
 #include "gp/storage/Stream.h"
@@ -332,9 +340,14 @@ private:
         if (!control) throw TableError(item.line, "unknown class " + item.cls);
         Settings& s = item.settings;
         control->SetId(item.id);
+        // An application class (a parameter-bound knob, say) is stored with the record of its library class; the
+        // reader makes the application class when it is registered and the library class otherwise.
+        if (auto app = s.Text("class")) {
+            if (app->empty() || app->find_first_of(" \t\"") != std::string::npos)
+                throw TableError(*s.LineOf("class"), "class= takes a class name");
+            control->SetCustomClassName(*app);
+        }
         if (auto hint = s.Text("hint")) control->SetHintText(GP::Utf8ToWString(*hint));
-        // The application's class, created in place of the library's when the editor registered it.
-        if (auto app = s.Text("app")) control->SetCustomClassName(*app);
         // Every class lies on the middle layer unless told otherwise: backgrounds go below, popups above.
         control->SetLayer(static_cast<std::uint32_t>(
             s.Whole("layer", 0, static_cast<std::int32_t>(MGL::kTopResourceLayer)).value_or(MGL::kDefaultLayer)));
@@ -380,6 +393,25 @@ private:
             }
         } else if (auto* edit = dynamic_cast<MGL::ValueEditControl*>(control.get())) {
             ValueEdit(*edit, s, item);
+        } else if (auto* list = dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(control.get())) {
+            List(*list, s, item);
+        } else if (auto* tree = dynamic_cast<MGL::TreeControl*>(control.get())) {
+            Tree(*tree, s, picture, item);
+        } else if (auto* old = dynamic_cast<MGL::ListControl*>(control.get())) {
+            OldList(*old, s, picture, item);
+        } else if (auto* text = dynamic_cast<MGL::TextEditControl*>(control.get())) {
+            TextEdit(*text, s, item);
+        } else if (auto* scope = dynamic_cast<MGL::ScopeControl*>(control.get())) {
+            Scope(*scope, s);
+        } else if (auto* shade = dynamic_cast<MGL::ShadeAreaControl*>(control.get())) {
+            if (auto colour = s.Text("colour")) shade->SetColour(ToColour(*s.LineOf("colour"), *colour));
+            shade->SetFilled(!s.Take("unfilled"));
+        } else if (auto* meter = dynamic_cast<MGL::LevelMonitorControl*>(control.get())) {
+            if (picture == nullptr) throw TableError(item.line, "a LevelMonitor needs picture=");
+            meter->SetPicture(static_cast<std::uint32_t>(picture->id));
+        } else if (auto* sub = dynamic_cast<MGL::SubFormControl*>(control.get())) {
+            if (auto frm = s.Whole("form", 0, 0x7FFFFFFF)) sub->SetFormId(static_cast<std::uint32_t>(*frm));
+            if (auto cls = s.Text("formclass")) sub->SetFormClassName(*cls);
         }
         if (!size) {
             if (picture == nullptr) throw TableError(item.line, "a " + item.cls + " without a picture needs size=W,H");
@@ -461,8 +493,8 @@ private:
         sel.SetWrap(s.Flag("wrap"));
         const bool horizontal = s.Flag("horizontal");
         sel.SetVertical(!horizontal);
-        // A fader handle has a disabled frame; a knob keeps showing its value while disabled.
-        sel.SetDisabledFrame(!knob);
+        // Knob strips and fader handles both end in a disabled frame, shown in place of the position.
+        sel.SetDisabledFrame(true);
         if (!knob && !size) throw TableError(item.line, "a fader needs size=W,H for its travel");
         if (!knob && size) {
             // The handle fills the fader across its travel.
@@ -496,6 +528,145 @@ private:
         if (auto colour = s.Text("colour")) {
             edit.GetTextPanelItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
             (void)edit.GetTextPanelItem().SetColour(ToColour(*s.LineOf("colour"), *colour));
+        }
+    }
+
+    std::uint32_t Colour(Settings& s, const std::string& key, std::uint32_t fallback) {
+        const auto value = s.Text(key);
+        return value ? ToColour(*s.LineOf(key), *value) : fallback;
+    }
+
+    // The look of a list: fonts, header, selection, spacings, default cell size, colours and icon strips.
+    void List(MGL::DETAIL::ListControlDefImpl& list, Settings& s, const Item& item) {
+        const FontRow* font = FontOf(s, item.line);
+        list.SetCellFont(font->id);
+        const FontRow* header = font;
+        if (auto name = s.Text("headerfont")) {
+            header = theme_.FindFont(*name);
+            if (header == nullptr) throw TableError(*s.LineOf("headerfont"), "unknown font " + *name);
+        }
+        list.SetHeaderFont(header->id);
+        if (auto selected = s.Text("selectedfont")) {
+            const FontRow* row = theme_.FindFont(*selected);
+            if (row == nullptr) throw TableError(*s.LineOf("selectedfont"), "unknown font " + *selected);
+            list.SetSelectedFont(row->id);
+        }
+        list.SetHeaderHidden(s.Flag("noheader"));
+        if (Setting* mode = s.Take("selection"))
+            list.SetSelectionMode(
+                Choose<MGL::DETAIL::SelectionMode>(*mode, {{"none", MGL::DETAIL::SelectionMode::None},
+                                                           {"single", MGL::DETAIL::SelectionMode::Single},
+                                                           {"multiple", MGL::DETAIL::SelectionMode::Multiple}}));
+        if (auto n = s.Whole("rowspacing", 0, kMaxPixels)) list.SetRowSpacing(*n);
+        if (auto n = s.Whole("columnspacing", 0, kMaxPixels)) list.SetColumnSpacing(*n);
+        if (auto n = s.Whole("columnwidth", 1, kMaxPixels)) list.SetDefaultColumnWidth(*n);
+        if (auto n = s.Whole("rowheight", 1, kMaxPixels)) list.SetDefaultRowHeight(*n);
+        if (s.Take("unsortable")) list.SetColumnsSortable(false);
+        list.SetCellsDraggable(s.Flag("drag"));
+        list.SetDropOnCells(s.Flag("drop"));
+        // Cells read from the left unless told otherwise.
+        MGL::DETAIL::HorizontalAlign h = MGL::DETAIL::HorizontalAlign::Left;
+        if (Setting* a = s.Take("align"))
+            h = Choose<MGL::DETAIL::HorizontalAlign>(*a, {{"left", MGL::DETAIL::HorizontalAlign::Left},
+                                                          {"centre", MGL::DETAIL::HorizontalAlign::Centre},
+                                                          {"right", MGL::DETAIL::HorizontalAlign::Right}});
+        list.SetCellTextAlignment(h);
+        list.SetCellTextVerticalAlignment(MGL::DETAIL::VerticalAlign::Centre);
+        list.GetCellItem().SetTextInsetLeft(4);
+        list.GetHeaderItem().SetTextInsetLeft(4);
+        (void)list.GetHeaderItem().SetAlignment(MGL::DETAIL::HorizontalAlign::Left, MGL::DETAIL::VerticalAlign::Centre);
+        list.SetBackgroundKind(MGL::DETAIL::PanelKind::Colour);
+        list.SetBackgroundColour(Colour(s, "colour", theme_.Colour("plate.dark")));
+        list.SetCellBackgroundKind(MGL::DETAIL::PanelKind::Colour);
+        list.SetCellBackgroundColour(Colour(s, "cellcolour", 0));
+        list.GetHeaderItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
+        (void)list.GetHeaderItem().SetColour(Colour(s, "headercolour", theme_.Colour("plate.light")));
+        list.SetSelectionColour(Colour(s, "selectioncolour", theme_.Colour("selection")));
+        list.SetDisabledColour(Colour(s, "disabledcolour", 0));
+        list.SetPartColours(Colour(s, "barcolour", theme_.Colour("scroll")));
+        if (auto icons = s.Text("icons")) {
+            const auto pair = ToPair(*s.LineOf("icons"), *icons);
+            const auto strip = [&](double v) -> std::uint32_t {
+                if (v == 0) return 0;
+                for (const PictureRow& row : theme_.Pictures())
+                    if (row.id == static_cast<std::int32_t>(v)) return static_cast<std::uint32_t>(row.id);
+                throw TableError(*s.LineOf("icons"), "icons= names pictures of the theme by id");
+            };
+            list.SetIconStrips(strip(pair.first), strip(pair.second));
+        }
+        if (auto gap = s.Whole("icongap", 0, kMaxPixels)) list.SetIconGap(*gap);
+        list.SetTransparent(false);
+    }
+
+    void Tree(MGL::TreeControl& tree, Settings& s, const PictureRow* picture, const Item& item) {
+        tree.SetFont(FontOf(s, item.line)->id);
+        if (picture != nullptr) tree.SetIconPicture(static_cast<std::uint32_t>(picture->id));
+        tree.SetRowHeight(s.Whole("rowheight", 0, kMaxPixels).value_or(0));
+        if (auto n = s.Whole("rowspacing", 0, kMaxPixels)) tree.SetRowSpacing(*n);
+        if (auto n = s.Whole("indent", 0, kMaxPixels)) tree.SetIndent(*n);
+        if (auto n = s.Whole("icongap", 0, kMaxPixels)) tree.SetIconGap(*n);
+        tree.SetMultiSelect(s.Flag("multiselect"));
+        tree.GetBackground().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
+        (void)tree.GetBackground().SetColour(Colour(s, "colour", theme_.Colour("plate.dark")));
+        tree.GetItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
+        (void)tree.GetItem().SetColour(Colour(s, "rowcolour", 0));
+        tree.GetItem().SetSelectionColour(Colour(s, "selectioncolour", theme_.Colour("selection")));
+        tree.GetItem().SetSelectionOverText(false);
+        (void)tree.GetItem().SetAlignment(MGL::DETAIL::HorizontalAlign::Left, MGL::DETAIL::VerticalAlign::Centre);
+        tree.SetPartColours(Colour(s, "barcolour", theme_.Colour("scroll")));
+        tree.SetTransparent(false);
+    }
+
+    void OldList(MGL::ListControl& list, Settings& s, const PictureRow* picture, const Item& item) {
+        const FontRow* font = FontOf(s, item.line);
+        list.SetFonts(font->id, font->id);
+        if (Setting* mode = s.Take("selection"))
+            list.SetSelectionMode(Choose<std::int32_t>(*mode, {{"none", 0}, {"single", 1}, {"multiple", 2}}));
+        if (auto n = s.Whole("rowspacing", 0, kMaxPixels)) list.SetRowSpacing(*n);
+        if (auto n = s.Whole("columnspacing", 0, kMaxPixels)) list.SetColumnSpacing(*n);
+        // Its record keeps no header switch: the older list always shows its header.
+        list.SetGridLines(s.Flag("grid"));
+        list.SetSortable(!s.Take("unsortable"));
+        list.SetBackgroundColours(Colour(s, "colour", theme_.Colour("plate.dark")),
+                                  Colour(s, "headercolour", theme_.Colour("plate.light")));
+        list.SetSelectionColour(Colour(s, "selectioncolour", theme_.Colour("selection")));
+        // An opaque selection colour goes behind the text, or it would hide it.
+        list.SetSelectionBehindCells(!s.Take("selectionovertext"));
+        if (picture != nullptr) list.SetIconPictures(static_cast<std::uint32_t>(picture->id), 0);
+    }
+
+    void TextEdit(MGL::TextEditControl& edit, Settings& s, const Item& item) {
+        if (auto text = s.Text("text")) edit.SetText(GP::Utf8ToWString(*text));
+        edit.SetFont(FontOf(s, item.line)->id);
+        MGL::DETAIL::HorizontalAlign h = MGL::DETAIL::HorizontalAlign::Left;
+        if (Setting* a = s.Take("align"))
+            h = Choose<MGL::DETAIL::HorizontalAlign>(*a, {{"left", MGL::DETAIL::HorizontalAlign::Left},
+                                                          {"centre", MGL::DETAIL::HorizontalAlign::Centre},
+                                                          {"right", MGL::DETAIL::HorizontalAlign::Right}});
+        edit.SetHorizontalAlignment(static_cast<std::int32_t>(h));
+        edit.SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Centre));
+        if (auto colour = s.Text("colour")) {
+            edit.GetTextPanelItem().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
+            (void)edit.GetTextPanelItem().SetColour(ToColour(*s.LineOf("colour"), *colour));
+            edit.SetTransparent(false);
+        }
+        edit.SetMultiLine(s.Flag("multiline"));
+        edit.SetReadOnly(s.Flag("readonly"));
+        edit.SetPassword(s.Flag("password"));
+    }
+
+    void Scope(MGL::ScopeControl& scope, Settings& s) {
+        if (auto colour = s.Text("trace")) scope.SetTraceColour(ToColour(*s.LineOf("trace"), *colour));
+        if (auto colour = s.Text("line")) scope.SetLineColour(ToColour(*s.LineOf("line"), *colour));
+        if (Setting* mode = s.Take("mode"))
+            scope.SetDrawMode(static_cast<std::int32_t>(
+                Choose<MGL::ScopeMode>(*mode, {{"line", MGL::ScopeMode::Line},
+                                               {"bars", MGL::ScopeMode::Bars},
+                                               {"barsline", MGL::ScopeMode::BarsAndLine},
+                                               {"middle", MGL::ScopeMode::MiddleBarsAndLine}})));
+        if (auto colour = s.Text("colour")) {
+            scope.GetBackground().SetKind(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::Colour));
+            (void)scope.GetBackground().SetColour(ToColour(*s.LineOf("colour"), *colour));
         }
     }
 

@@ -19,6 +19,7 @@ constexpr KindRow kKinds[] = {
     {"fader", PictureKind::Fader, false},
     {"track", PictureKind::Track, false},
     {"meter", PictureKind::Meter, false},
+    {"segment", PictureKind::Segment, false},
     {"scrollthumb", PictureKind::ScrollThumb, false},
     {"scrolltrack", PictureKind::ScrollTrack, false},
     {"plate", PictureKind::Plate, false},
@@ -39,6 +40,7 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::Icon:        // normal, lit
         return 2;
     case PictureKind::Track:
+    case PictureKind::Segment:
     case PictureKind::ScrollTrack:
     case PictureKind::Plate:
         return 1;
@@ -72,6 +74,9 @@ void CheckStyle(const PictureRow& row) {
         break;
     case PictureKind::Button:
         allow({"", "menu"});
+        break;
+    case PictureKind::Segment:
+        allow({"", "unlit"});
         break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);

@@ -12,7 +12,20 @@
 
 namespace MV::TOOLS {
 
-enum class PictureKind { Knob, Switch, Button, Lamp, Fader, Track, Meter, ScrollThumb, ScrollTrack, Plate, Icon };
+enum class PictureKind {
+    Knob,
+    Switch,
+    Button,
+    Lamp,
+    Fader,
+    Track,
+    Meter,
+    Segment,
+    ScrollThumb,
+    ScrollTrack,
+    Plate,
+    Icon
+};
 
 struct PictureRow {
     PictureKind kind = PictureKind::Plate;
@@ -44,8 +57,10 @@ struct FontRow {
 
 class Theme {
 public:
-    // Frames of a knob strip: 128 equal turns and both ends, so the middle position has a frame of its own.
-    static constexpr std::int32_t kKnobFrames = 129;
+    // Positions of a knob strip: 128 equal turns and both ends, so the middle position has a frame of its own.
+    static constexpr std::int32_t kKnobPositions = 129;
+    // A knob strip holds its positions and, last, the disabled look a selector shows in place of the position.
+    static constexpr std::int32_t kKnobFrames = kKnobPositions + 1;
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
 

@@ -287,7 +287,8 @@ TEST_F(EnvelopeTest, PointsAndViewComeBackFromAChunkAndADamagedCountLosesNothing
     Unit().BreakPoints() = {
         {10.0f, 0.5f, 0.25f, true}, {20.0f, -0.5f, 0.5f, false}, {30.0f, 1.0f, 0.9f, false}, {40.0f, 0.0f, 0.5f, true}};
     Unit().SetLoop(1, 2);
-    Unit().ViewState().zoomPos = 2.5f;
+    Unit().ZoomPosition() = 2.5f;
+    Unit().Envelope().offset = 120.0f;
     GP::MemoryStream out;
     ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 128, 128));
     envelope->WriteChunk(out);
@@ -301,11 +302,13 @@ TEST_F(EnvelopeTest, PointsAndViewComeBackFromAChunkAndADamagedCountLosesNothing
     in.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
     ASSERT_TRUE(copy->ReadChunk(in));
     ASSERT_EQ(unit.BreakPoints().size(), 4u);
-    EXPECT_EQ(unit.BreakPoints()[0].slope, 0.25f);
+    EXPECT_EQ(unit.BreakPoints()[0].curve, 0.25f);
     EXPECT_TRUE(unit.BreakPoints()[3].locked);
     EXPECT_EQ(unit.GetLoopStart(), 1);
     EXPECT_EQ(unit.GetLoopEnd(), 2);
-    EXPECT_EQ(unit.ViewState().zoomPos, 2.5f);
+    EXPECT_EQ(unit.ZoomPosition(), 2.5f);
+    EXPECT_EQ(unit.Envelope().offset, 120.0f);
+    EXPECT_EQ(unit.Envelope().scale, 4.0f);
 
     // The point count, right before the first point's time and level: claim a million points.
     unsigned char pattern[12];

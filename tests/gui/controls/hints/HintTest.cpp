@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace MV::TAV::GUI {
 namespace {
@@ -144,7 +147,7 @@ TEST_F(HintTest, AnEmptyTextNeverStartsACountdownAndADetachedControlEndsItsTip) 
 }
 
 TEST(HintSettingTest, WithTooltipsOffNothingIsShownAndTheManagerRetriesLater) {
-    const auto folder = std::filesystem::temp_directory_path() / "tolvar-hint-settings";
+    const auto folder = std::filesystem::temp_directory_path() / ("tolvar-hint-settings-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     GP::SettingsLocations locations;
     locations.userFolder = folder.string();

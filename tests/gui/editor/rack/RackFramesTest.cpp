@@ -19,10 +19,10 @@ namespace {
 constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLfo = 59000, kSansAmp = 45000;
 
 // A view form of the component's own, which asks the rack for a refresh the first time it is shown, as a view may.
-class TestView final : public COMP::ComponentUI, public MGL::Form {
+class TestView final : public COMP::ComponentUI {
 public:
     void OnLoaded() override {
-        MGL::Form::OnLoaded();
+        COMP::ComponentUI::OnLoaded();
         if (rack != nullptr && !asked) rack->WaitAndRefresh();
         asked = true;
     }

@@ -1,0 +1,171 @@
+#include "gui/editor/dialogs/InfoDialog.h"
+
+#include "gp/settings/Registry.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Forms/FormManager.h"
+
+namespace MV::PM::GUI {
+
+namespace {
+
+// Controls of the box's form.
+enum Id : std::int32_t {
+    kCheckSwitch = 1,
+    kCheckLabel = 2,
+    kMessage = 3,
+    kCancelSwitch = 4,
+    kNoSwitch = 5,
+    kYesSwitch = 6,
+    kOkSwitch = 7,
+    kSpareA = 13,
+    kSpareB = 14,
+};
+
+// The platform dialog's style word; its lowest bit is clear, so the dialog decides itself whether it resizes.
+constexpr std::uint32_t kDialogStyle = 0x54;
+
+// The message: the skin's label font, kept clear of the edges.
+constexpr std::int32_t kMessageFont = 1;
+constexpr std::int32_t kMessageInset = 10;
+
+// How many boxes run now (the process has one GUI thread).
+int gRunning = 0;
+
+struct RunningScope {
+    RunningScope() { ++gRunning; }
+    ~RunningScope() { --gRunning; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+void ShowControl(MGL::Control* control, bool on) {
+    if (control == nullptr) return;
+    control->SetVisible(on);
+    control->SetEnabled(on);
+}
+
+} // namespace
+
+InfoDialog::InfoDialog(MGL::Form* parent, std::string prefix)
+    : MGL::Dialog(nullptr, new MGL::FormManager(), true)
+    , parentForm(parent)
+    , keyPrefix(std::move(prefix)) {}
+
+InfoDialog::~InfoDialog() {
+    if (form != nullptr && GetFormManager() != nullptr) GetFormManager()->RemoveAllForms();
+}
+
+UIA::WindowBase* InfoDialog::ParentWindow() const {
+    if (parentForm == nullptr) return nullptr;
+    MGL::FormContainer* host = parentForm->GetHost();
+    for (int depth = 0; host != nullptr && depth < 64; ++depth) {
+        if (MGL::Frame* frame = host->GetFrame()) return frame->GetWindow();
+        host = host->GetParentContainer();
+    }
+    return nullptr;
+}
+
+std::int32_t InfoDialog::Run(const Question& question) {
+    if (gRunning > 0) return kNotShown;
+    const RunningScope running;
+    flags = question.flags;
+
+    const std::string key = SettingKey(question.name);
+    bool remembered = false;
+    GP::ReadRegistryBool(key, false, remembered);
+    if (remembered) {
+        std::int32_t stored = 0;
+        GP::ReadRegistryInt32(key + "_VALUE", 0, stored);
+        return stored;
+    }
+
+    MGL::FormManager* manager = GetFormManager();
+    if (manager == nullptr) return kNotShown;
+    form = std::make_unique<MGL::Form>();
+    if (parentForm != nullptr) SetResourceManager(parentForm->GetResourceManager());
+    (void)manager->LoadAndAppendForm(form.get(), kFormId, true);
+    if (!form->IsLoaded() || form->GetControl(kMessage) == nullptr) {
+        manager->RemoveAllForms();
+        form.reset();
+        return kRunFailed;
+    }
+    Configure(question);
+
+    UIA::WindowParams params;
+    params.SetTitle(question.title);
+    if (UIA::WindowBase* owner = ParentWindow()) {
+        params.parent = owner;
+        params.flags |= UIA::WindowParams::ParentGiven;
+    } else {
+        params.flags &= ~UIA::WindowParams::ParentGiven;
+    }
+    params.options = kDialogStyle;
+    answer = 0;
+    const bool ran = RunModal(params);
+
+    auto* check = dynamic_cast<MGL::SwitchControl*>(form->GetControl(kCheckSwitch));
+    manager->RemoveAllForms();
+    form.reset();
+    if (!ran) return kRunFailed;
+    if (check != nullptr && check->GetValue() != 0) answer |= kNeverAgain;
+    GP::WriteRegistryInt32(key, answer & kNeverAgain);
+    GP::WriteRegistryInt32(key + "_VALUE", answer);
+    return answer;
+}
+
+void InfoDialog::Configure(const Question& question) {
+    ShowControl(form->GetControl(kSpareA), false);
+    ShowControl(form->GetControl(kSpareB), false);
+    ShowControl(form->GetControl(kCancelSwitch), (flags & kCancel) != 0);
+    ShowControl(form->GetControl(kNoSwitch), (flags & kNo) != 0);
+    ShowControl(form->GetControl(kOkSwitch), (flags & kOk) != 0);
+    ShowControl(form->GetControl(kYesSwitch), (flags & kYes) != 0);
+    const bool check = (flags & kNeverAgain) != 0;
+    ShowControl(form->GetControl(kCheckLabel), check);
+    ShowControl(form->GetControl(kCheckSwitch), check);
+
+    // A lone OK or YES takes the left place, where CANCEL or NO would stand.
+    MGL::Control* ok = form->GetControl(kOkSwitch);
+    MGL::Control* cancel = form->GetControl(kCancelSwitch);
+    if ((flags & kOk) != 0 && (flags & kCancel) == 0 && ok != nullptr && cancel != nullptr)
+        ok->SetBounds(cancel->GetBounds());
+    MGL::Control* yes = form->GetControl(kYesSwitch);
+    MGL::Control* no = form->GetControl(kNoSwitch);
+    if ((flags & kYes) != 0 && (flags & kNo) == 0 && yes != nullptr && no != nullptr) yes->SetBounds(no->GetBounds());
+
+    for (std::int32_t id : {kOkSwitch, kCancelSwitch, kYesSwitch, kNoSwitch, kSpareB, kSpareA})
+        if (MGL::Control* control = form->GetControl(id)) control->AddListener(this);
+
+    if (auto* message = dynamic_cast<MGL::TextEditControl*>(form->GetControl(kMessage))) {
+        message->SetFont(kMessageFont);
+        message->SetContentInsets(kMessageInset, kMessageInset, kMessageInset, kMessageInset);
+        message->SetMultiLine(true);
+        message->SetReadOnly(true);
+        message->SetText(question.text);
+    }
+}
+
+bool InfoDialog::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* /*data*/) {
+    if (code != MGL::Notify::Action) return false;
+    switch (controlId) {
+    case kCancelSwitch:
+        answer = kCancel;
+        break;
+    case kNoSwitch:
+        answer = kNo;
+        break;
+    case kYesSwitch:
+        answer = kYes;
+        break;
+    case kOkSwitch:
+        answer = kOk;
+        break;
+    default:
+        return false;
+    }
+    EndDialog();
+    return true;
+}
+
+} // namespace MV::PM::GUI
