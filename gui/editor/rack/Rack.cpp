@@ -39,6 +39,8 @@ Rack::ReadLock::ReadLock(DB::Rack* rack) {
 Rack::Rack() = default;
 
 Rack::~Rack() {
+    // The editor's popup outlives the rack: it must not keep the rack as its listener.
+    CloseContextMenu();
     // The frames go with the form's controls; the drag shadow and the drag record must not outlive the view.
     if (UIDatabaseBase* ui = GetUserInterface()) {
         ui->HideDragShadow();

@@ -25,6 +25,10 @@ namespace MV::TAV::COMP {
 class Component;
 }
 
+namespace MV::MGL {
+class PopupMenuControl;
+}
+
 namespace MV::TAV::DB {
 class Rack;
 }
@@ -77,6 +81,10 @@ public:
     static constexpr std::int32_t kScrollBarThickness = 13;
     // The form manager's focused-panel kind of the rack: keys go to HandleKey while it is set.
     static constexpr std::int32_t kRackPanelKind = 1;
+    // The look of the context menu's levels.
+    static constexpr std::uint32_t kMenuBackgroundPicture = 919;
+    static constexpr std::uint32_t kMenuDisabledColour = 0x96F7F4EF;
+    static constexpr std::int32_t kMenuMargin = 8;
 
     // Context menu entry ids.
     enum MenuId : std::int32_t { kUndo = 0, kRedo = 1, kDeleteSelected = 2, kPaste = 3, kCopy = 4, kCut = 5 };
@@ -96,6 +104,7 @@ public:
     void OnDragEnd() override;
     bool OnLeftPress(GP::Point p, std::uint32_t state) override;
     bool OnLeftRelease(GP::Point p, std::uint32_t state) override;
+    bool OnRightPress(GP::Point p, std::uint32_t state) override;
     bool OnRightRelease(GP::Point p, std::uint32_t state) override;
     void OnTimer(std::int32_t elapsed) override;
     void ResetDragState() override;
@@ -176,6 +185,9 @@ private:
     [[nodiscard]] DB::Rack* GetRackDocument() const;
     [[nodiscard]] UIDatabaseBase* GetUserInterface() const;
     [[nodiscard]] bool IsReady() const;
+    [[nodiscard]] MGL::PopupMenuControl* GetPopup() const;
+    // The rack stops listening to the editor's popup; an open menu of the rack closes.
+    void CloseContextMenu();
     void FocusRackPanel() const;
     void AutoScroll();
     void ScrollBy(std::int32_t dx, std::int32_t dy);
@@ -203,6 +215,9 @@ private:
     COMP::Component* scrollTarget = nullptr;
     DropTarget dropTarget;
     RackFrameControl* topAnchorFrame = nullptr;
+    // The context menu's entry ids by row while the rack's menu is open.
+    std::vector<std::int32_t> menuIds;
+    bool menuOpen = false;
 };
 
 } // namespace MV::TAV::GUI

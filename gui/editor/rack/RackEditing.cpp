@@ -15,6 +15,9 @@
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
+#include "mgl/src/Lists/ListControlDefImpl.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
+
 #include "uia/keys/KeyCodes.h"
 
 #include <algorithm>
@@ -136,11 +139,42 @@ bool Rack::ExecuteMenuEntry(std::int32_t id) {
     return true;
 }
 
+MGL::PopupMenuControl* Rack::GetPopup() const {
+    UIDatabaseBase* ui = GetUserInterface();
+    return ui != nullptr ? ui->GetPopupMenuControl() : nullptr;
+}
+
 bool Rack::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
-    (void)controlId;
-    (void)data;
-    (void)code;
-    return false;
+    MGL::PopupMenuControl* popup = GetPopup();
+    if (popup == nullptr || controlId != popup->GetId() || !menuOpen) return false;
+    auto* event = static_cast<MGL::PopupMenuEventData*>(data);
+    if (code == MGL::PopupMenuNotify::LevelCreated) {
+        if (auto* level = event != nullptr ? dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(event->level) : nullptr) {
+            level->SetBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
+            level->SetBackgroundPicture(kMenuBackgroundPicture);
+            level->SetDisabledColour(kMenuDisabledColour);
+            level->SetDisabledOverText(true);
+            level->SetMargins(kMenuMargin, kMenuMargin, kMenuMargin, kMenuMargin);
+        }
+        return true;
+    }
+    if (code != MGL::PopupMenuNotify::Activated || event == nullptr || event->path == nullptr ||
+        event->path->size() != 1)
+        return false;
+    const auto index = static_cast<std::size_t>(event->path->front());
+    if (index >= menuIds.size()) return false;
+    menuOpen = false;
+    popup->RemoveListener(this);
+    return ExecuteMenuEntry(menuIds[index]);
+}
+
+void Rack::CloseContextMenu() {
+    if (!menuOpen) return;
+    menuOpen = false;
+    if (MGL::PopupMenuControl* popup = GetPopup()) {
+        popup->RemoveListener(this);
+        if (popup->IsOpen()) popup->Close();
+    }
 }
 
 void Rack::FocusRackPanel() const {
@@ -164,10 +198,38 @@ bool Rack::OnLeftRelease(GP::Point p, std::uint32_t state) {
     return true;
 }
 
-bool Rack::OnRightRelease(GP::Point p, std::uint32_t state) {
+bool Rack::OnRightPress(GP::Point p, std::uint32_t state) {
+    // Taken, so that the release on the empty area reaches the rack and opens its menu.
     (void)p;
     (void)state;
-    return false;
+    return true;
+}
+
+bool Rack::OnRightRelease(GP::Point p, std::uint32_t state) {
+    (void)state;
+    UIDatabaseBase* ui = GetUserInterface();
+    MGL::PopupMenuControl* popup = GetPopup();
+    if (ui == nullptr || popup == nullptr) return false;
+    CloseContextMenu();
+    popup->Clear();
+    menuIds.clear();
+    for (const RackMenuEntry& e : GetContextMenuEntries()) {
+        std::unique_ptr<MGL::DETAIL::MenuEntry> entry;
+        if (e.text.empty()) {
+            entry = std::make_unique<MGL::DETAIL::SeparatorMenuEntry>();
+        } else {
+            entry = std::make_unique<MGL::DETAIL::CommonMenuEntry>(e.text);
+            entry->enabled = e.enabled;
+        }
+        (void)popup->AppendEntry({}, std::move(entry));
+        menuIds.push_back(e.id);
+    }
+    popup->AddListener(this);
+    menuOpen = true;
+    GP::Point at{p.x + GetScrollX(), p.y + GetScrollY()};
+    PointToWindow(at);
+    ui->ShowPopupMenu(at, this);
+    return true;
 }
 
 void Rack::BeginComponentDrag(COMP::Component& component, COMP::Component* grabbed) {

@@ -6,6 +6,7 @@
 #include "components/framework/ContainerComponent.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
+#include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
 
 namespace MV::TAV::GUI::TEST {
@@ -143,6 +144,43 @@ TEST_F(Editing, TheContextMenuOffersWhatTheStateAllowsAndItsEntriesUndoAsOneStep
     document().SelectComponent(*cat, false);
     EXPECT_TRUE(rack().ExecuteMenuEntry(Rack::kCut));
     EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat"}));
+}
+
+TEST_F(Editing, ARightClickOnTheEmptyAreaOpensTheMenuAndItsEntriesAct) {
+    document().SelectComponent(*cat, false);
+    // The rack's empty area: below the last frame, in a rack shorter than its view.
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+        if (c->IsFixed() && c->IsVisible() && c != document().GetMetronome()) c->SetVisible(false);
+    Rebuild();
+    ASSERT_LT(rack().GetContentHeight(), kViewHeight - 20);
+    UIA::MouseButtonEventData m;
+    m.x = 100;
+    m.y = kViewHeight - 10;
+    m.button = UIA::MouseButtonBit::Right;
+    m.action = UIA::ButtonAction::Pressed;
+    EXPECT_TRUE(rack().HandleEvent(UIA::Event::MouseButton, &m));
+    m.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(rack().HandleEvent(UIA::Event::MouseButton, &m));
+    EXPECT_EQ(ui.menuOwner, &rack());
+    ASSERT_EQ(ui.popup.GetEntryCount({}), 11);
+    EXPECT_EQ(ui.popup.GetEntry({0})->text, u"Cut");
+    EXPECT_FALSE(ui.popup.GetEntry({0})->enabled);
+    EXPECT_EQ(ui.popup.GetEntryKind({3}), static_cast<std::int32_t>(MGL::DETAIL::MenuEntryKind::Separator));
+    EXPECT_TRUE(ui.popup.GetEntry({4})->enabled);
+    // "Delete Selected", then "Undo" from a menu opened again.
+    ui.popup.ActivateEntry({4});
+    Rebuild();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi"}));
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    ui.popup.ActivateEntry({6});
+    Rebuild();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    // The closed menu no longer reaches the rack, and a rack that goes leaves the popup without a listener.
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    CloseRack();
+    ui.popup.ActivateEntry({4});
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    OpenRack();
 }
 
 TEST_F(Editing, DragsReorderAndOneUndoPutsTheRackBack) {

@@ -13,6 +13,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -32,8 +33,11 @@ public:
     TolvarFormManagerBase* GetFormManager() const override { return nullptr; }
     MGL::Form* GetRackForm() const override { return rack; }
     UIA::WindowBase* GetDialogParent() const override { return nullptr; }
-    MGL::PopupMenuControl* GetPopupMenuControl() override { return nullptr; }
-    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override {
+        menuAt = position;
+        menuOwner = owner;
+    }
     void MoveDragShadow(GP::Point position, std::int32_t width, std::int32_t height, MGL::Form*) override {
         shadowShown = true;
         shadow = {position.x, position.y, position.x + width, position.y + height};
@@ -55,6 +59,9 @@ public:
     bool IsBusy() const override { return false; }
 
     Rack* rack = nullptr;
+    MGL::PopupMenuControl popup;
+    GP::Point menuAt{};
+    MGL::ControlListener* menuOwner = nullptr;
     bool shadowShown = false;
     GP::Rect shadow{};
     ComponentDragRecord drag;
