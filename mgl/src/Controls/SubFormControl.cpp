@@ -65,6 +65,8 @@ void SubFormControl::DetachFromForm() {
     }
     if (embedded_) embedded_->Reset();
     Control::DetachFromForm();
+    // Off its form the control has no container to pass requests to; the old one may go before it does.
+    SetParentContainer(nullptr);
 }
 
 void SubFormControl::OnFormHostChanged() {

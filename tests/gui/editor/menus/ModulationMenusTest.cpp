@@ -2,6 +2,8 @@
 // editors set the amount, a parameter's menu learns and clears, and each change is one undo step.
 
 #include "gui/editor/menus/ModulationMenus.h"
+#include "gui/editor/menus/ModulationSubMenu.h"
+#include "gui/editor/menus/RealTimeControlMenus.h"
 
 #include "components/framework/Component.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -9,6 +11,9 @@
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Forms/FormManager.h"
+#include "uia/events/Events.h"
+
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/AELayer.h"
@@ -17,6 +22,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,78 @@ TEST_F(Menus, AParameterMenuLearnsAndClearsItsModifiersAsOneStep) {
     // A parameter that is not assignable has no entries.
     gain->ClearFlags(COMP::ParameterFlag::kAutomatable);
     EXPECT_TRUE(RealTimeControlMenuModel::BuildEntries(db(), *gain).empty());
+}
+
+// The menus themselves, opened in a form manager's overlay with the module's resources.
+struct OpenMenus : Menus {
+    void SetUp() override {
+        Menus::SetUp();
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        manager = std::make_unique<MGL::FormManager>();
+        manager->GetOverlayForm().SetResourceManager(&resources);
+        manager->GetOverlayForm().SetSize({800, 600});
+    }
+    void TearDown() override {
+        modulatorMenu.Close();
+        parameterMenu.Close();
+        manager.reset();
+        resources.Release();
+        MGL::ExitMGL();
+        Menus::TearDown();
+    }
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    std::unique_ptr<MGL::FormManager> manager;
+    ModulatorControlMenu modulatorMenu;
+    RealTimeControlMenu parameterMenu;
+};
+
+TEST_F(OpenMenus, TheSliderOfAnOpenModulatorMenuSetsTheConnection) {
+    modulatorMenu.SetDatabase(&db());
+    modulation().SetConnection(*source, *gain, 0.5f);
+    modulatorMenu.Open({10, 10}, *manager, *source);
+    ASSERT_EQ(modulatorMenu.GetLevelCount(), 1u);
+    ModulationSubMenu* level = modulatorMenu.GetTopLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(modulatorMenu.GetEntryKind({0}), ModMenuEntry::kKind);
+    EXPECT_EQ(level->GetRowHeight(0), 27);
+
+    // Activating the row edits it in place; the menu stays open.
+    modulatorMenu.ActivateEntry({0});
+    EXPECT_TRUE(modulatorMenu.IsOpen());
+    ASSERT_NE(level->GetEditor(), nullptr);
+    EXPECT_TRUE(level->GetEditor()->IsVisible());
+    auto* slider = dynamic_cast<MGL::SelectorControl*>(
+        level->GetEditor()->GetEmbeddedForm()->GetControl(ModulatorMenuModel::kRowSliderId));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->GetValue(), std::sqrt(0.5f), 0.002f); // the slider keeps 1000 steps
+    slider->SetValueFromUser(-0.5f, UIA::Event::MouseMove, nullptr);
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
+    modulatorMenu.Close();
+}
+
+TEST_F(OpenMenus, AModulatorWithoutTargetsShowsOneRowThatCannotBeChosen) {
+    modulatorMenu.SetDatabase(&db());
+    modulatorMenu.Open({10, 10}, *manager, *source);
+    ASSERT_EQ(modulatorMenu.GetEntryCount({}), 1);
+    const MGL::DETAIL::MenuEntry* entry = modulatorMenu.GetEntry({0});
+    EXPECT_EQ(entry->text, u"No targets assigned");
+    EXPECT_TRUE(entry->enabled);
+    EXPECT_FALSE(entry->selectable);
+    ASSERT_NE(modulatorMenu.GetTopLevel(), nullptr);
+    EXPECT_EQ(modulatorMenu.GetTopLevel()->GetRowHeight(0), ModulatorControlMenu::kEmptyRowHeight);
+    EXPECT_EQ(modulatorMenu.GetTopLevel()->GetColumnWidth(0), ModulatorControlMenu::kEmptyColumnWidth);
+}
+
+TEST_F(OpenMenus, AParameterMenuClearsTheModifiersOfItsParameter) {
+    parameterMenu.SetDatabase(&db());
+    modulation().SetConnection(*source, *gain, 0.3f);
+    parameterMenu.Open({10, 10}, *manager, *gain);
+    EXPECT_TRUE(parameterMenu.IsOpen());
+    EXPECT_EQ(parameterMenu.GetEntry({3})->text, u"Clear Modifiers");
+    parameterMenu.ActivateEntry({3});
+    EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), 0.0f);
+    EXPECT_FALSE(parameterMenu.IsOpen());
 }
 
 } // namespace
