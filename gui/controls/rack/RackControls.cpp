@@ -2,6 +2,7 @@
 
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
 #include "gui/controls/rack/LoopFocusManagerControl.h"
+#include "gui/controls/rack/ModulationMeters.h"
 
 #include "mgl/src/Framework/ClassRegistry.h"
 
@@ -10,6 +11,8 @@ namespace MV::TAV::GUI {
 void RegisterRackControlClasses() {
     MGL::RegisterControlClass(DragDropConnectionSwitch::kClassName, &MGL::MakeControl<DragDropConnectionSwitch>);
     (void)DragDropConnectionSwitch::GetFormatId();
+    MGL::RegisterControlClass(ModulationLevelMeter::kClassName, &MGL::MakeControl<ModulationLevelMeter>);
+    MGL::RegisterControlClass(PedalCompressorMeter::kClassName, &MGL::MakeControl<PedalCompressorMeter>);
     MGL::RegisterControlClass(COMP::LoopFocusManagerControl::kClassName,
                               &MGL::MakeControl<COMP::LoopFocusManagerControl>);
 }

@@ -4,7 +4,9 @@
 #include "gui/controls/rack/DNDShadowControl.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
 #include "gui/controls/rack/LoopFocusManagerControl.h"
+#include "gui/controls/rack/ModulationMeters.h"
 
+#include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Forms/FormManager.h"
@@ -66,6 +68,31 @@ TEST(LoopFocusManager, AClickGoesToTheNearerMarkerAndHalfwayToTheSecond) {
         EXPECT_EQ(nearer->GetLayer(), 4u) << c.click;
         EXPECT_EQ(other->GetLayer(), 3u) << c.click;
     }
+}
+
+TEST(ModulationLevelMeter, ShowsTheOutputLitFromTheCentre) {
+    const Library library;
+    COMP::Modulator output;
+    ModulationLevelMeter meter;
+    EXPECT_TRUE(meter.IsBipolar());
+    UIA::TimerEventData tick{};
+    struct Case {
+        COMP::Component* owner;
+        float value, shown;
+    };
+    for (const Case& c : {Case{nullptr, 0.5f, 0.75f}, Case{nullptr, -1.0f, 0.0f}, Case{nullptr, 0.0f, 0.5f}}) {
+        output.owner = c.owner;
+        output.value.store(c.value);
+        meter.SetSource(&output);
+        EXPECT_FALSE(meter.HandleEvent(UIA::Event::Timer, &tick)); // ticks go on to others
+        EXPECT_FLOAT_EQ(meter.GetLevel(), c.shown);
+    }
+    // The compressor meter's questions answer from one another.
+    PedalCompressorMeter compressor;
+    EXPECT_EQ(compressor.GetWarnOffPicture(), 934);
+    EXPECT_EQ(compressor.GetClipOnPicture(), LevelMeter::kNoPicture);
+    EXPECT_EQ(compressor.GetClipWidth(), 11);
+    EXPECT_FLOAT_EQ(compressor.GetClipLevel(), 2.0f);
 }
 
 TEST(DNDShadow, NeverPaintsOutsideTheShownForms) {

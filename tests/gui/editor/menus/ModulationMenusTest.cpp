@@ -2,6 +2,7 @@
 // editors set the amount, a parameter's menu learns and clears, and each change is one undo step.
 
 #include "gui/editor/menus/ModulationMenus.h"
+#include "gui/controls/rack/ModulationMeters.h"
 #include "gui/editor/menus/ModulationSubMenu.h"
 #include "gui/editor/menus/RealTimeControlMenus.h"
 
@@ -159,6 +160,16 @@ TEST_F(Menus, AParameterMenuLearnsAndClearsItsModifiersAsOneStep) {
     // A parameter that is not assignable has no entries.
     gain->ClearFlags(COMP::ParameterFlag::kAutomatable);
     EXPECT_TRUE(RealTimeControlMenuModel::BuildEntries(db(), *gain).empty());
+}
+
+TEST_F(Menus, AModulationMeterShowsTheCentreWhileNoChainRunsItsModulator) {
+    source->value.store(0.9f);
+    ASSERT_TRUE(lfo->IsAudioOff());
+    ModulationLevelMeter meter;
+    meter.SetSource(source);
+    UIA::TimerEventData tick{};
+    (void)meter.HandleEvent(UIA::Event::Timer, &tick);
+    EXPECT_FLOAT_EQ(meter.GetLevel(), 0.5f);
 }
 
 // The menus themselves, opened in a form manager's overlay with the module's resources.
