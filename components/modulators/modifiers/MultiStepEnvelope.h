@@ -72,16 +72,16 @@ public:
 private:
     class EditedEnvelope final : public GUI::EnvelopeData {
     public:
-        explicit EditedEnvelope(MultiStepEnvelopeAudioData& audio)
-            : audio_(audio) {}
+        explicit EditedEnvelope(MultiStepEnvelopeAudioData& player)
+            : audio(player) {}
         EditedEnvelope(const EditedEnvelope&) = delete;
         EditedEnvelope& operator=(const EditedEnvelope&) = delete;
         bool Publish() override {
-            return audio_.HandOver(points.data(), static_cast<int>(points.size()), loopStart, loopEnd);
+            return audio.HandOver(points.data(), static_cast<int>(points.size()), loopStart, loopEnd);
         }
 
     private:
-        MultiStepEnvelopeAudioData& audio_;
+        MultiStepEnvelopeAudioData& audio;
     };
 
     // What a chunk holds beside the parameters, between reading and taking it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace MV::TAV::GUI {
 
@@ -51,22 +52,36 @@ void DrawAntialiasedPolyline(UIA::Picture& picture, std::span<const PointF> poin
     const std::uint32_t rgb = colour & 0xFFFFFFu;
     const float alpha = static_cast<float>(colour >> 24);
     const std::size_t last = points.size() - 1;
+    const std::size_t pieces = std::max<std::size_t>(last, 1);
+    const auto piece = [&](std::size_t i) { return std::pair{points[i], points[std::min(i + 1, last)]}; };
+    // A curve sampled from left to right: the pieces near a column are found from where the last column's began.
+    const bool leftToRight =
+        std::is_sorted(points.begin(), points.end(), [](const PointF& a, const PointF& b) { return a.x < b.x; });
+    std::size_t firstPiece = 0;
     for (std::int32_t x = x0; x <= x1; ++x) {
         const auto fx = static_cast<float>(x);
-        // Only the pieces whose horizontal extent comes within reach of this column.
+        if (leftToRight)
+            while (firstPiece + 1 < pieces && piece(firstPiece).second.x + reach < fx)
+                ++firstPiece;
+        const auto near = [&](std::size_t i) {
+            const auto [a, b] = piece(i);
+            return std::min(a.x, b.x) - reach <= fx && std::max(a.x, b.x) + reach >= fx;
+        };
+        const auto beyond = [&](std::size_t i) { return leftToRight && piece(i).first.x - reach > fx; };
+        // The rows the pieces near this column can reach.
         std::int32_t top = y1 + 1, bottom = y0 - 1;
-        for (std::size_t i = 0; i < std::max<std::size_t>(last, 1); ++i) {
-            const PointF a = points[i], b = points[std::min(i + 1, last)];
-            if (std::min(a.x, b.x) - reach > fx || std::max(a.x, b.x) + reach < fx) continue;
+        for (std::size_t i = firstPiece; i < pieces && !beyond(i); ++i) {
+            if (!near(i)) continue;
+            const auto [a, b] = piece(i);
             top = std::min(top, lo(std::min(a.y, b.y) - reach, y0));
             bottom = std::max(bottom, hi(std::max(a.y, b.y) + reach, y1));
         }
         for (std::int32_t y = top; y <= bottom; ++y) {
             const auto fy = static_cast<float>(y);
             float nearest = std::numeric_limits<float>::max();
-            for (std::size_t i = 0; i < std::max<std::size_t>(last, 1); ++i) {
-                const PointF a = points[i], b = points[std::min(i + 1, last)];
-                if (std::min(a.x, b.x) - reach > fx || std::max(a.x, b.x) + reach < fx) continue;
+            for (std::size_t i = firstPiece; i < pieces && !beyond(i); ++i) {
+                if (!near(i)) continue;
+                const auto [a, b] = piece(i);
                 nearest = std::min(nearest, DistanceToSegment(fx, fy, a, b));
             }
             const float coverage = std::clamp(reach - nearest, 0.0f, 1.0f);

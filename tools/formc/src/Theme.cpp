@@ -24,6 +24,7 @@ constexpr KindRow kKinds[] = {
     {"scrolltrack", PictureKind::ScrollTrack, false},
     {"plate", PictureKind::Plate, false},
     {"icon", PictureKind::Icon, true},
+    {"expander", PictureKind::Expander, true},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
@@ -39,6 +40,8 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::ScrollThumb: // normal, hover
     case PictureKind::Icon:        // normal, lit
         return 2;
+    case PictureKind::Expander: // closed, open, none (a leaf)
+        return 3;
     case PictureKind::Track:
     case PictureKind::Segment:
     case PictureKind::ScrollTrack:

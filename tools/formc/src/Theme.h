@@ -24,7 +24,8 @@ enum class PictureKind {
     ScrollThumb,
     ScrollTrack,
     Plate,
-    Icon
+    Icon,
+    Expander
 };
 
 struct PictureRow {
