@@ -23,6 +23,8 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
+#include <cairo.h>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -172,6 +174,21 @@ TEST_F(Menus, AModulationMeterShowsTheCentreWhileNoChainRunsItsModulator) {
     EXPECT_FLOAT_EQ(meter.GetLevel(), 0.5f);
 }
 
+bool WritePng(const UIA::Picture& picture, const char* path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.GetWidth(), picture.GetHeight());
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (std::int32_t y = 0; y < picture.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (std::int32_t x = 0; x < picture.GetWidth(); ++x)
+            row[x] = picture.GetRow(y)[x] | 0xFF000000u;
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 // The menus themselves, opened in a form manager's overlay with the module's resources.
 struct OpenMenus : Menus {
     void SetUp() override {
@@ -180,11 +197,15 @@ struct OpenMenus : Menus {
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         manager = std::make_unique<MGL::FormManager>();
         manager->GetOverlayForm().SetResourceManager(&resources);
-        manager->GetOverlayForm().SetSize({800, 600});
+        // The editor's panels: the overlay covers them.
+        panel.SetSize({800, 600});
+        panel.OnLoaded();
+        (void)manager->AppendForm(&panel, true);
     }
     void TearDown() override {
         modulatorMenu.Close();
         parameterMenu.Close();
+        manager->RemoveForm(&panel);
         manager.reset();
         resources.Release();
         MGL::ExitMGL();
@@ -192,6 +213,7 @@ struct OpenMenus : Menus {
     }
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
     std::unique_ptr<MGL::FormManager> manager;
+    MGL::Form panel;
     ModulatorControlMenu modulatorMenu;
     RealTimeControlMenu parameterMenu;
 };
@@ -217,6 +239,15 @@ TEST_F(OpenMenus, TheSliderOfAnOpenModulatorMenuSetsTheConnection) {
     EXPECT_NEAR(slider->GetValue(), std::sqrt(0.5f), 0.002f); // the slider keeps 1000 steps
     slider->SetValueFromUser(-0.5f, UIA::Event::MouseMove, nullptr);
     EXPECT_FLOAT_EQ(modulation().GetAmount(*source, *gain), -0.25f);
+
+    // Drawn for a person to look at: menu.png in the build folder.
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.SetSize(240, 80));
+    picture.FillRectangle({0, 0, 240, 80}, 0xFF16181C);
+    GP::Region all(GP::Rect{0, 0, 240, 80});
+    manager->GetOverlayForm().InvalidateAll();
+    (void)manager->GetOverlayForm().Draw(picture, all);
+    EXPECT_TRUE(WritePng(picture, TOLVAR_MENU_PNG));
     modulatorMenu.Close();
 }
 
