@@ -1,6 +1,7 @@
 // The small controls of the rack's views: the loop markers' click arbiter, the drag shadow's clipping to the shown
 // forms, and the modulation handle's drag format and menu.
 
+#include "gui/controls/rack/CombinatorDragDropConnectionSwitch.h"
 #include "gui/controls/rack/DNDShadowControl.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
 #include "gui/controls/rack/LoopFocusManagerControl.h"
@@ -8,6 +9,7 @@
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "mgl/src/Framework/Library.h"
@@ -188,6 +190,47 @@ TEST(DragDropConnectionSwitch, OffersItsSourceAsALinkAndOpensTheTargetMenuOnARig
     EXPECT_EQ(ui.shownFor, &lfo);
     db.GetUIDatabase()->SetUserInterface(nullptr);
     db.Teardown();
+}
+
+TEST(CombinatorDragDropConnectionSwitch, AcceptsItsOwnFormatConnectsItsSlotAndNeverToggles) {
+    const Library library;
+    COMP::CombinatorDragDropConnectionSwitch handle;
+    std::vector<int> keys;
+    handle.SetSlot(nullptr, 2, 3, [&](int key, COMP::ParameterBase&) { keys.push_back(key); });
+
+    // A right press is taken (and toggles nothing); other events are not the switch's.
+    UIA::MouseButtonEventData right = Press(3, 3, UIA::MouseButtonBit::Right);
+    EXPECT_TRUE(handle.HandleEvent(UIA::Event::MouseButton, &right));
+    EXPECT_EQ(handle.GetValue(), 0u);
+    UIA::MouseEventData move{3, 3, 0};
+    EXPECT_FALSE(handle.HandleEvent(UIA::Event::MouseMove, &move));
+
+    // A drop target finds the payload's format and connects through it: the slot's key is row x 10 + column.
+    struct Slot final : CombinatorDragDropConnectionData {
+        explicit Slot(COMP::CombinatorDragDropConnectionSwitch& s)
+            : source(s) {}
+        const COMP::Component* GetComponent() const override { return nullptr; }
+        void ConnectTo(COMP::ParameterBase& target) override { source.ConnectTo(target); }
+        COMP::CombinatorDragDropConnectionSwitch& source;
+    } payload(handle);
+    const std::uint32_t token = UIA::RegisterDragPayload(&payload);
+    UIA::BlockDataSource source;
+    UIA::InternalClipBoardFormat format(&payload, payload.type);
+    (void)source.AddFormat(format);
+    UIA::DragDropRequestEventData record;
+    record.data = UIA::DataObjectRef(&source);
+    record.allowedEffects = UIA::DropEffect::Link;
+    EXPECT_TRUE(handle.HandleEvent(UIA::Event::DragOver, &record));
+    EXPECT_EQ(record.effect, UIA::DropEffect::Link);
+    UIA::UnregisterDragPayload(token);
+
+    struct Plain final : COMP::ValueAdaptor<bool> {
+        float ToNormalized(bool v) const override { return v ? 1.0f : 0.0f; }
+        bool FromNormalized(float n) const override { return n >= 0.5f; }
+    } adaptor;
+    COMP::BoolParameter target(u"Bypass", u"B", nullptr, nullptr, &adaptor);
+    payload.ConnectTo(target);
+    EXPECT_EQ(keys, std::vector<int>{23});
 }
 
 } // namespace
