@@ -99,6 +99,8 @@ public:
     // Carries out a chosen entry; false for an id it does not know.
     virtual bool HandleContextMenuChoice(std::int32_t entryId);
     [[nodiscard]] virtual std::int32_t GetLabelControlId() const { return -1; }
+    // How many controls the view's table binds; -1 for a view that binds in code of its own.
+    [[nodiscard]] virtual std::int32_t GetDeclaredBindingCount() const { return -1; }
     [[nodiscard]] virtual std::int32_t GetPresetMenuControlId() const { return -1; }
 
     // The form: set up (bound) once after it was first loaded; reset unbinds and deletes the controls, and the
