@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Forms/ScrollableForm.h"
 #include "rack/model/Rack.h"
 
 #include "uia/events/Events.h"
@@ -68,7 +69,9 @@ void RackFrame::OnLoaded() {
     Form::OnLoaded();
     if (viewControl != nullptr) {
         if (MGL::Form* view = viewControl->GetEmbeddedForm()) {
-            const MGL::Size size = view->GetSize();
+            // A scrolling view shows all of its content: the frame grows to it instead.
+            const auto* scrolling = dynamic_cast<const MGL::ScrollableForm*>(view);
+            const MGL::Size size = scrolling != nullptr ? scrolling->GetContentExtent() : view->GetSize();
             const GP::Rect b = viewControl->GetBounds();
             viewControl->SetBounds({b.left, b.top, b.left + size.width, b.top + size.height});
             if (size.width == GetSize().width) viewControl->SetLayer(MGL::kTopResourceLayer);

@@ -86,10 +86,13 @@ TEST_F(Editing, ClicksOnTheFacesSelectAndCtrlClicksAddToTheSelection) {
         }
         ui.AfterEvent(UIA::Event::MouseButton, &m);
     };
-    click(demon, 0);
-    EXPECT_TRUE(document().IsSelected(*demon));
+    // Zaduzuzi and Cat have no view form of their own.
+    ASSERT_EQ(ComponentUIControl::GetViewForm(zaduzuzi), nullptr);
+    ASSERT_EQ(ComponentUIControl::GetViewForm(cat), nullptr);
+    click(zaduzuzi, 0);
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
     click(cat, kCtrl);
-    EXPECT_TRUE(document().IsSelected(*demon));
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
     EXPECT_TRUE(document().IsSelected(*cat));
     click(zaduzuzi, 0);
     EXPECT_EQ(document().GetSelectedCount(), 1);
