@@ -9,6 +9,7 @@
 
 #include "gui/controls/rack/DragDropComponent.h"
 
+#include "gui/editor/forms/PanelInterfaces.h"
 #include "mgl/src/Forms/EasyScrollableForm.h"
 #include "rack/database/BlockingUndoSubscriber.h"
 #include "rack/database/Database.h"
@@ -63,7 +64,8 @@ struct RackMenuEntry {
 class Rack final : public MGL::EasyScrollableForm,
                    public DB::DatabaseOwner,
                    public DB::BlockingUndoSubscriber,
-                   public MGL::ControlListener {
+                   public MGL::ControlListener,
+                   public RackViewPanel {
 public:
     static constexpr const char* kClassName = "Rack";
     static constexpr std::int32_t kFormId = 73;
@@ -115,8 +117,14 @@ public:
     // BlockingUndoSubscriber.
     [[nodiscard]] DB::Database* GetSubscriberDatabase() const override { return GetDatabase(); }
 
+    // The editor's form manager: keys while the rack has the focus, the window made and gone, the end of every
+    // outermost event.
+    bool HandlePanelKey(MGL::Control* focused, const UIA::KeyEventData& key, std::uint32_t modifiers) override;
+    void OnEditorWindowCreated() override;
+    void OnEditorWindowDestroyed() override;
+
     // Rebuilds the frames when a rebuild was requested and none is running. Called after every editor event.
-    void RebuildIfNeeded();
+    void RebuildIfNeeded() override;
     void RequestRebuild() { ++rebuildRequests; }
     void BuildFrames();
     void DeleteFrames();

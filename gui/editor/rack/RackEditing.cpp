@@ -71,6 +71,19 @@ GP::Point Rack::ToContent(GP::Point p) const {
     return {p.x - GetScrollX(), p.y - GetScrollY()};
 }
 
+bool Rack::HandlePanelKey(MGL::Control* /*focused*/, const UIA::KeyEventData& key, std::uint32_t modifiers) {
+    return HandleKey(key.key, modifiers << 24);
+}
+
+void Rack::OnEditorWindowCreated() {
+    LockedWaitAndRefresh();
+    BuildFrames();
+}
+
+void Rack::OnEditorWindowDestroyed() {
+    DeleteFrames();
+}
+
 bool Rack::HandleKey(std::uint32_t key, std::uint32_t modifiers) {
     DB::Rack* rack = GetRackDocument();
     if (rack == nullptr) return false;

@@ -65,8 +65,13 @@ struct ViewsFixture : ::testing::Test {
     return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);
 }
 
+// The rack beside the component box is 624 pixels wide; its rail, the frame's strip and the scroll bar leave this
+// much to a view.
+constexpr std::int32_t kViewWidth = 540;
+
 void CheckLayout(MGL::Form& form, const std::string& where) {
     const MGL::Size size = form.GetDefaultSize();
+    EXPECT_LE(size.width, kViewWidth) << where << " is wider than the rack leaves a view";
     const GP::Rect face{0, 0, size.width, size.height};
     std::vector<const MGL::Control*> inputs;
     for (MGL::Control* c : form.GetControls()) {
