@@ -58,6 +58,8 @@ void MinMaxFader::Layout() {
 
 void MinMaxFader::SetBounds(const GP::Rect& rect) {
     Control::SetBounds(rect);
+    // The gap is a handle's share of the track: it follows the width.
+    Layout();
     Invalidate();
 }
 

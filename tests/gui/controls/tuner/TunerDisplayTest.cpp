@@ -5,6 +5,7 @@
 #include "gui/controls/tuner/TunerControls.h"
 #include "gui/controls/tuner/TunerStrobe.h"
 #include "gui/controls/tuner/TuningTable.h"
+#include "tests/components/framework/support/Rig.h"
 #include "tests/gui/controls/ControlsRig.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 
@@ -100,6 +101,31 @@ TEST_F(TunerDisplayTest, TakesStyleAndTransposeFromTheTuner) {
     const float phase = strobe->GetStrobePhase();
     EXPECT_GE(phase, -1.0f);
     EXPECT_LE(phase, 1.0f);
+}
+
+TEST_F(TunerDisplayTest, FollowsTheRunningTunerThreads) {
+    // The audio thread runs the tuner and takes each switch of style and transpose before its next block, while
+    // the display reads them on every other tick.
+    COMP::Component& t = *tuner;
+    strobe->SetCapsule(&ControlsRig::Parameter(t, u"Freq"));
+    COMP::ParameterBase& style = ControlsRig::Parameter(t, u"Strobe/Cents");
+    COMP::ParameterBase& transpose = ControlsRig::Parameter(t, u"Transpose");
+    COMP::Test::ChainRunner runner(*t.GetAudio());
+    runner.Start();
+    for (int i = 0; i < 200; ++i) {
+        style.SetValueBool(i % 2 == 0);
+        transpose.SetValueInt(i % 5 - 2);
+        Tick(2);
+    }
+    style.SetValueBool(true);
+    transpose.SetValueInt(3);
+    runner.WaitBlocks(2);
+    Tick(2);
+    EXPECT_TRUE(strobe->IsStrobeStyle());
+    EXPECT_EQ(strobe->GetTranspose(), -3);
+    const float phase = strobe->GetStrobePhase();
+    EXPECT_TRUE(phase >= -1.0f && phase <= 1.0f);
+    runner.Stop();
 }
 
 TEST_F(TunerDisplayTest, CentsNeedleAndInTuneAtTheEdges) {
