@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace MV::TAV::DB {
@@ -141,7 +142,11 @@ public:
     [[nodiscard]] bool HasLiveView() const { return views[kLive] != nullptr; }
     [[nodiscard]] virtual int GetLiveFormNumber() const { return 0; }
     virtual void SetStereo(bool on);
+    // Off while a copy is read: it keeps the fresh uuid it was made with, and so do the contents of its chains.
     void SetTakesStoredUuid(bool on) { takesStoredUuid = on; }
+    [[nodiscard]] bool TakesStoredUuid() const { return takesStoredUuid; }
+    // The uuid a "component" element holds, when it holds a readable one.
+    [[nodiscard]] static std::optional<DB::Uuid> StoredUuid(const GP::XmlNode& element);
     [[nodiscard]] virtual bool ContainsComponent(const Component* /*c*/) const { return false; }
     // Chains the component carries inside it (a container's, the track mixer's tracks). The engine compiles each
     // on a channel pair of its own, between the unit's process step and its close step.
@@ -151,7 +156,7 @@ public:
     // enclosing group, and the head's running number in rack order from 1.
     virtual void SetSplitNumbering(int /*depth*/, int /*ordinal*/) {}
 
-    // Factories of the type. Views arrive with the editor; until a type has them its factories return null.
+    // Factories of the type; a view factory gives null for a size the type does not offer.
     [[nodiscard]] virtual std::unique_ptr<ComponentAudioBase> NewAudio() { return nullptr; }
     [[nodiscard]] virtual std::unique_ptr<ComponentUI> NewSmallView() { return nullptr; }
     [[nodiscard]] virtual std::unique_ptr<ComponentUI> NewMidView() { return nullptr; }
