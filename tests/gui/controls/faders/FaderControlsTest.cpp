@@ -340,6 +340,37 @@ TEST_F(FaderControlsTest, ResizableKnobDrawsItsFrameScaledAndCentred) {
     EXPECT_EQ(knob.GetDrawScale(), 1.0f);
 }
 
+TEST_F(FaderControlsTest, ControlsWithoutRoomOrWithBadValuesStayPut) {
+    // A fader no wider than a handle, a slider narrower than its two handles, a zone told nonsense and a knob
+    // whose range is empty: each keeps its values finite and draws inside itself.
+    auto& fader = Add<MinMaxFader>({20, 40, 30, 58}, 1);
+    ASSERT_TRUE(Press(24, 45));
+    Move(200, 45);
+    Release(200, 45);
+    EXPECT_TRUE(std::isfinite(fader.GetMinimum()) && std::isfinite(fader.GetMaximum()));
+    EXPECT_LE(fader.GetMinimum(), fader.GetMaximum());
+
+    auto& slider = Add<AELMinMaxSlider>({20, 100, 35, 114}, 2);
+    ASSERT_TRUE(Press(25, 105));
+    Move(90, 105);
+    Release(90, 105);
+    EXPECT_TRUE(std::isfinite(slider.GetMinValue()) && std::isfinite(slider.GetMaxValue()));
+
+    auto& zone = Add<TavZone>({40, 150, 240, 160}, 3);
+    zone.SetRange(std::nanf(""), std::numeric_limits<float>::infinity());
+    const UIA::Picture drawn = DrawnAlone(zone);
+    EXPECT_EQ(Rgb(drawn, 140, 155), TavZone::kBackgroundColour & 0xFFFFFFu);
+
+    auto& knob = Add<ResizableSelectorControl>({300, 100, 348, 148}, 4);
+    knob.SetPicture(1002);
+    knob.SetKnob(true);
+    knob.SetMinimum(3.0f);
+    knob.SetMaximum(3.0f);
+    knob.SetDrawScale(0.5f);
+    const UIA::Picture small = DrawnAlone(knob);
+    EXPECT_EQ(Rgb(small, 299, 124), 0u);
+}
+
 TEST_F(FaderControlsTest, ShipsWithEveryControlDrawn) {
     form->SetBackgroundColour(0xFF2B2F36);
     auto& track = Add<MGL::LabelControl>({20, 46, 320, 52}, 10);
