@@ -75,6 +75,9 @@ GP::Rect EQ_GraphicControl::HighlightStrip(std::size_t n) const {
 void EQ_GraphicControl::Paint(UIA::Picture& picture) {
     EqCurveControl::Paint(picture);
     const GP::Rect& b = GetBounds();
+    // The borders between the bands, where a press changes from one band to the next.
+    for (int i = 1; i < kBands; ++i)
+        picture.DrawVerticalLine(bandEdges[static_cast<std::size_t>(i)], b.top, b.Height(), kGridColour);
     const std::vector<std::int32_t>& columns = GetColumns();
     for (int band = 0; band < kBands; ++band) {
         const std::int32_t middle = BandMiddle(band);

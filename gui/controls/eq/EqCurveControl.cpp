@@ -22,6 +22,16 @@ void EqCurveControl::DetachFromForm() {
     HintBase::DetachFromForm();
 }
 
+void EqCurveControl::Paint(UIA::Picture& picture) {
+    HintBase::Paint(picture);
+    const GP::Rect& b = GetBounds();
+    const std::int32_t h = b.Height();
+    if (h < 4) return;
+    picture.DrawHorizontalLine(b.left, b.bottom - 1 - h / 2, b.Width(), kZeroLineColour);
+    picture.DrawHorizontalLine(b.left, b.bottom - 1 - h / 4, b.Width(), kGridColour);
+    picture.DrawHorizontalLine(b.left, b.bottom - 1 - h * 3 / 4, b.Width(), kGridColour);
+}
+
 DB::Database* EqCurveControl::GetSubscriberDatabase() const {
     return audio != nullptr ? audio->GetDatabase() : nullptr;
 }

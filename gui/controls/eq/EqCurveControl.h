@@ -25,9 +25,14 @@ namespace MV::TAV::GUI {
 class EqCurveControl : public HintBase<MGL::ScopeControl>, public DB::BlockingUndoSubscriber {
 public:
     static constexpr std::int32_t kCurveTimer = 1;
+    // The grid over the curve: faint enough to read the curve through it.
+    static constexpr std::uint32_t kGridColour = 0x26FFFFFF;
+    static constexpr std::uint32_t kZeroLineColour = 0x40FFFFFF;
 
     void SetForm(MGL::Form* form) override;
     void DetachFromForm() override;
+    // The scope's curve, then the grid: 0 dB across the middle and half the range above and below it.
+    void Paint(UIA::Picture& picture) override;
     [[nodiscard]] DB::Database* GetSubscriberDatabase() const override;
 
     // Keeps the unit, finds the control's parameters by long name and draws the first curve. With
