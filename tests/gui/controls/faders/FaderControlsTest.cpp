@@ -29,7 +29,6 @@ struct FaderControlsTest : SkinFormFixture {
         fader.AddListener(&log);
         return fader;
     }
-    static float Min(const ControlLog&) { return 0.0f; }
     ControlLog log;
 };
 
@@ -142,8 +141,6 @@ TEST_F(FaderControlsTest, FaderOwnerMovesBothEndsThroughUndo) {
 TEST_F(FaderControlsTest, AssignmentSliderGrabsTheHandleInReachAndAlwaysEndsTheDrag) {
     auto& slider = Add<AELMinMaxSlider>({20, 100, 220, 114}, 2);
     std::vector<AELMinMaxSliderEventData> heard;
-    ControlLog l;
-    slider.AddListener(&l);
     struct Keep : MGL::ControlListener {
         std::vector<AELMinMaxSliderEventData>* into;
         bool OnControlEvent(std::int32_t, std::uint32_t, void* data) override {
