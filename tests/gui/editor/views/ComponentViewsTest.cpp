@@ -120,6 +120,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
     }
 }
 
+// Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
+// stereo), and the type's one full view has no room for them.
+[[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
+    return type == u"Sledgehammer" && parameter == u"Stereo";
+}
+
 TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
     int typesWithViews = 0;
     for (const COMP::ComponentDescriptor* d : model->GetRegistry().GetDescriptorList()) {
@@ -157,7 +163,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off" &&
+                                     !SetOnlyByTheRack(d->displayName, p->GetLongName());
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";
