@@ -108,6 +108,8 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
+        if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
         m.y = (b.top + b.bottom) / 2;
