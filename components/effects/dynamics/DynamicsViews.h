@@ -41,6 +41,11 @@ class GainMeterView : public TableView<Row> {
 public:
     static constexpr std::int32_t kMeterControl = MeterId;
 
+    // A view just opened shows the meter at rest (nothing taken away) until its first tick.
+    void BindControls() override {
+        TableView<Row>::BindControls();
+        if (GUI::LevelMeter* meter = GetMeter()) meter->SetLevel(1.0f);
+    }
     void OnTimer(std::int32_t elapsed) override {
         TableView<Row>::OnTimer(elapsed);
         GUI::LevelMeter* meter = GetMeter();

@@ -7,10 +7,9 @@
 #include "components/framework/Parameter.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
-#include "gui/controls/bound/BoundControls.h"
-#include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/LevelMeter.h"
-#include "gui/controls/meters/MeterControls.h"
+#include "gui/editor/app/ClassRegistration.h"
+#include "gui/editor/controls/CompressorMeter.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Framework/Library.h"
@@ -36,9 +35,7 @@ struct DynamicsViews : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(HOST::StartLibraries());
         ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterHintControls();
-        GUI::RegisterBoundControls();
-        GUI::RegisterMeterControls();
+        GUI::RegisterCustomControls(); // the compressors' meters are the editor's own class
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         auto model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
         rack = model.get();
@@ -158,8 +155,11 @@ TEST_F(DynamicsViews, TheGainMetersFollowTheEffectWhileItsAudioRunsAndStandFullO
     Start();
     // A loud note: the compressor pulls its gain far below half, the noise reduction stays open.
     Play(0.9f, 0.5);
-    Tick(compView);
+    // The compressor's meter falls as its bar's decay lets it: a second of ticks brings it down.
+    for (int i = 0; i < 40; ++i)
+        Tick(compView);
     Tick(reducerView);
+    ASSERT_NE(dynamic_cast<GUI::CompressorMeter*>(compView.GetControl(COMP::kCompPedalMeter)), nullptr);
     const float squeezed = MeterLevel(compView, COMP::kCompPedalMeter);
     const float gain = static_cast<const COMP::CompPedalAU&>(*comp->GetAudio()).GetMeterGain();
     EXPECT_LT(gain, 0.5f);
