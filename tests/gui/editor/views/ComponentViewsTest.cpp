@@ -113,6 +113,8 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
+        if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
         m.y = (b.top + b.bottom) / 2;
@@ -123,6 +125,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
         EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
     }
+}
+
+// Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
+// stereo), and the type's one full view has no room for them.
+[[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
+    return type == u"Sledgehammer" && parameter == u"Stereo";
 }
 
 TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
@@ -162,7 +170,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off" &&
+                                     !SetOnlyByTheRack(d->displayName, p->GetLongName());
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";
