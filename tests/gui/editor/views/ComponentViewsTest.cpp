@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -65,8 +66,13 @@ struct ViewsFixture : ::testing::Test {
     return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);
 }
 
+// The rack beside the component box is 624 pixels wide; its rail, the frame's strip and the scroll bar leave this
+// much to a view.
+constexpr std::int32_t kViewWidth = 540;
+
 void CheckLayout(MGL::Form& form, const std::string& where) {
     const MGL::Size size = form.GetDefaultSize();
+    EXPECT_LE(size.width, kViewWidth) << where << " is wider than the rack leaves a view";
     const GP::Rect face{0, 0, size.width, size.height};
     std::vector<const MGL::Control*> inputs;
     for (MGL::Control* c : form.GetControls()) {
@@ -110,6 +116,8 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), middle) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
+        if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
         m.y = (b.top + b.bottom) / 2;
@@ -120,6 +128,13 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
         EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
     }
+}
+
+// Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
+// stereo), and the type's one full view has no room for them, or holds the pedal alone.
+[[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
+    constexpr std::u16string_view kTypes[] = {u"Sledgehammer", u"Cry Wah", u"Real Wah", u"Harmonic Synthesizer"};
+    return parameter == u"Stereo" && std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
 TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
@@ -159,10 +174,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            // Power and the stereo switch of a stereo-capable unit are the rack's: it switches them for the
-            // component as a whole, and not every type gives them a control of their own.
-            const bool setByRack = p->GetLongName() == u"On/Off" || p->GetShortId() == u"CASSt";
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && !setByRack;
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off" &&
+                                     !SetOnlyByTheRack(d->displayName, p->GetLongName());
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";
