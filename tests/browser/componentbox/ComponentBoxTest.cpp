@@ -298,6 +298,24 @@ TEST_F(ComponentBoxFixture, TheWheelScrollsAcrossTheColumns) {
     EXPECT_EQ(box->GetScrollX(), 0);
 }
 
+// While the library works the panels take no input, and afterwards they take it again.
+TEST_F(ComponentBoxFixture, DisabledPanelsTakeNoClicks) {
+    page.DisablePanels();
+    Click(CentreOfTab(4));
+    EXPECT_EQ(box->GetCategory(), u"Amps");
+    EXPECT_EQ(tabs->GetSelectedTab(), 3);
+    const GP::Rect outer = page.GetControl(ComponentBoxForm::kBoxId)->GetBounds();
+    Click({outer.left + 40, outer.top + 20});
+    EXPECT_EQ(box->GetSelectedType(), -1);
+    EXPECT_FALSE(info->IsEnabled());
+    page.EnableVisiblePanels();
+    EXPECT_TRUE(info->IsEnabled());
+    Click(CentreOfCell(100000));
+    EXPECT_EQ(box->GetSelectedType(), 100000);
+    Click(CentreOfTab(4));
+    EXPECT_EQ(box->GetCategory(), u"Distortion");
+}
+
 // Rows fill columns from the top; a height that is an exact multiple of the cell pitch holds one row less; more
 // than two columns keep the rows above the scroll bar.
 TEST_F(ComponentBoxFixture, CellsFillColumnsTopToBottom) {
