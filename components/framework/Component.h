@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace MV::TAV::DB {
@@ -141,7 +142,11 @@ public:
     [[nodiscard]] bool HasLiveView() const { return views[kLive] != nullptr; }
     [[nodiscard]] virtual int GetLiveFormNumber() const { return 0; }
     virtual void SetStereo(bool on);
+    // Off while a copy is read: it keeps the fresh uuid it was made with, and so do the contents of its chains.
     void SetTakesStoredUuid(bool on) { takesStoredUuid = on; }
+    [[nodiscard]] bool TakesStoredUuid() const { return takesStoredUuid; }
+    // The uuid a "component" element holds, when it holds a readable one.
+    [[nodiscard]] static std::optional<DB::Uuid> StoredUuid(const GP::XmlNode& element);
     [[nodiscard]] virtual bool ContainsComponent(const Component* /*c*/) const { return false; }
     // Chains the component carries inside it (a container's, the track mixer's tracks). The engine compiles each
     // on a channel pair of its own, between the unit's process step and its close step.

@@ -43,15 +43,20 @@ void Component::WriteState(GP::XmlNode& parent) const {
     if (audio) audio->Save(element);
 }
 
+std::optional<DB::Uuid> Component::StoredUuid(const GP::XmlNode& element) {
+    std::u16string text;
+    if (!element.GetAttribute(u"uuid", text)) return std::nullopt;
+    unsigned char bytes[kUuidTextBytes] = {};
+    std::size_t written = 0;
+    if (!GP::DecodeBase64(text, bytes, sizeof bytes, written) || written != kUuidTextBytes) return std::nullopt;
+    return DB::Uuid::FromBytes(bytes + 4);
+}
+
 void Component::ReadState(const GP::XmlNode& element) {
     if (element.GetName() != u"component") return;
     std::u16string text;
-    if (takesStoredUuid && element.GetAttribute(u"uuid", text)) {
-        unsigned char bytes[kUuidTextBytes] = {};
-        std::size_t written = 0;
-        if (GP::DecodeBase64(text, bytes, sizeof bytes, written) && written == kUuidTextBytes)
-            uuid = DB::Uuid::FromBytes(bytes + 4);
-    }
+    if (takesStoredUuid)
+        if (const std::optional<DB::Uuid> stored = StoredUuid(element)) uuid = *stored;
     GP::XmlNode gui;
     GP::XmlNode view;
     if (!GP::FindKeyedChild(element, u"component-gui", gui) || !GP::FindKeyedChild(gui, u"view", view)) return;

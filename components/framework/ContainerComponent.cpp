@@ -104,6 +104,23 @@ void ComponentContainer::OnBeforeRemove() {
     Component::OnBeforeRemove();
 }
 
+void ComponentContainer::OnInserted() {
+    Component::OnInserted();
+    RejoinInnerChains(*this);
+}
+
+void ComponentContainer::RejoinInnerChains(const Component& owner) {
+    DB::Database* db = owner.GetDatabase();
+    if (db == nullptr) return;
+    for (int i = 0; i < owner.GetInnerChainCount(); ++i) {
+        const DB::ComponentContainer* chain = owner.GetInnerChain(i);
+        for (const Component* c = chain ? chain->GetFirst() : nullptr; c != nullptr; c = c->next) {
+            if (ComponentAudioBase* unit = c->GetAudio()) db->GetListener().OnUnitInserted(*unit);
+            RejoinInnerChains(*c);
+        }
+    }
+}
+
 std::unique_ptr<Component> ComponentContainer::CreateContained(int typeId) {
     DB::Database* db = GetDatabase();
     DB::ComponentsDatabase* registry = db ? db->GetComponentsDatabase() : nullptr;
@@ -149,6 +166,8 @@ void ComponentContainer::RemoveContained(Component& c) {
         return;
     }
     PM::UndoScope scope(*rack, Named("Remove ", c));
+    // Its modulation, automation and assignments go with it, as they go with a component of the rack's own list.
+    rack->ReleaseComponent(c);
     (void)rack->PerformCommand(std::make_unique<ContentsLinkCommand>(*this, c, c.next, false),
                                DB::AudioChange::Structure);
 }
@@ -165,9 +184,11 @@ void ComponentContainer::ClearContainer() {
     }
     PM::UndoScope scope(*rack, GP::GetApplicationTranslationTable().TranslateW("Clear Container"));
     rack->SuppressCompilation(true);
-    while (Component* c = GetLast())
+    while (Component* c = GetLast()) {
+        rack->ReleaseComponent(*c);
         (void)rack->PerformCommand(std::make_unique<ContentsLinkCommand>(*this, *c, nullptr, false),
                                    DB::AudioChange::Structure);
+    }
     rack->SuppressCompilation(false);
 }
 
@@ -205,8 +226,11 @@ void ComponentContainer::WriteContents(GP::XmlNode& parent) const {
 }
 
 bool ComponentContainer::ReadContents(const GP::XmlNode& parent) {
+    renamed.clear();
     GP::XmlNode contents;
     if (!GP::FindKeyedChild(parent, u"component-container", contents)) return true;
+    const bool fresh = !TakesStoredUuid();
+    Renamed names;
     Staged staged;
     auto fail = [&] {
         for (auto& c : staged)
@@ -223,10 +247,18 @@ bool ComponentContainer::ReadContents(const GP::XmlNode& parent) {
             return fail();
         std::unique_ptr<Component> c = CreateContained(static_cast<int>(*type));
         if (!c) return fail();
+        c->SetTakesStoredUuid(!fresh);
         c->ReadState(element);
+        c->SetTakesStoredUuid(true);
+        if (fresh) {
+            if (const std::optional<DB::Uuid> stored = StoredUuid(element)) names.emplace_back(*stored, c->GetUuid());
+            if (const auto* inner = dynamic_cast<const ComponentContainer*>(c.get()))
+                names.insert(names.end(), inner->renamed.begin(), inner->renamed.end());
+        }
         staged.push_back(std::move(c));
     }
     Replace(staged);
+    renamed = std::move(names);
     return true;
 }
 

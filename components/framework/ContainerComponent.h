@@ -12,6 +12,7 @@
 #include "rack/model/ComponentContainer.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace MV::TAV::COMP {
@@ -28,6 +29,11 @@ public:
     [[nodiscard]] bool ContainsComponent(const Component* c) const override;
     void OnRackTeardown() override;
     void OnBeforeRemove() override;
+    // Back in the rack (its removal undone), the contents take up again what their removal let go of: their
+    // modulators, automation slots and assignments.
+    void OnInserted() override;
+    // The same for every component of the owner's inner chains, however deep.
+    static void RejoinInnerChains(const Component& owner);
 
     // Takes a new component in, configured by the rack, in front of the successor (null: at the end), as one undo
     // step. Null for a fixed type.
@@ -48,8 +54,12 @@ public:
     // The contents as "component-container" with "num-components" and one "component-data" per component.
     void WriteContents(GP::XmlNode& parent) const;
     // Replaces the contents with those of the element found under the parent; with none the contents stay. False,
-    // with the contents as they were, for an unknown type, a fixed one or too many.
+    // with the contents as they were, for an unknown type, a fixed one or too many. While the container does not
+    // take stored uuids (it is being read as a copy), neither do its contents.
     [[nodiscard]] bool ReadContents(const GP::XmlNode& parent);
+    // The stored uuid and the new one of every content the last read gave a fresh uuid, nested contents too.
+    using Renamed = std::vector<std::pair<DB::Uuid, DB::Uuid>>;
+    [[nodiscard]] const Renamed& GetRenamedContents() const { return renamed; }
 
     // The contents' own block: a count, then each component's type and chunk. False, with the contents as they
     // were, for a damaged block.
@@ -64,6 +74,8 @@ private:
     [[nodiscard]] std::unique_ptr<Component> CreateContained(int typeId);
     void Replace(Staged& staged);
     void Dispose(Component* c);
+
+    Renamed renamed;
 };
 
 // The container's audio: the process step copies the rack's pair into the chain's pair, the close step takes the

@@ -8,6 +8,7 @@ ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, const Rack* 
     : unit(u)
     , cabinet(dynamic_cast<DSP::ConvolutionCabBase*>(&u.GetEmbeddedData()))
     , timeListener(u.GetEmbeddedData().GetTimeInfoFlags() != 0 ? &u.GetEmbeddedData() : nullptr)
+    , clock(dynamic_cast<const TransportClock*>(&u.GetEmbeddedData()))
     , clickRack(rack != nullptr && u.TakesClickBlock() ? rack : nullptr) {
     if (clickRack != nullptr) click.buffers.assign(Rack::kChannels, nullptr);
     const auto count = static_cast<std::size_t>(std::max(0, unit.GetScratchBufferCount()));

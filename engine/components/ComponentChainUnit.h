@@ -7,6 +7,7 @@
 #include "dsp/cabinets/ConvolutionCabBase.h"
 #include "engine/rack/AudioRack.h"
 #include "engine/rack/ChainUnit.h"
+#include "engine/rack/TransportClock.h"
 
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
     // The unit's own object, when its flags ask for the host's time.
     [[nodiscard]] DSP::TimeInfoListener* GetTimeInfoListener() const override { return timeListener; }
+    // The unit's object, when it is a clock.
+    [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) override {
+        return clock != nullptr && clock->FillClockTransport(host, out);
+    }
     void EnterBypass() override;
     void LeaveBypass() override;
     // A convolution cabinet renders and loads the impulse its parameters asked for.
@@ -39,6 +44,7 @@ private:
     COMP::ComponentAudioBase& unit;
     DSP::ConvolutionCabBase* cabinet;    // the unit's object when it is a convolution cabinet
     DSP::TimeInfoListener* timeListener; // the unit's object when it follows the host's time
+    const TransportClock* clock;         // the unit's object when it can stand in for the host's transport
     const Rack* clickRack;               // set when the unit takes the click block
     COMP::AudioBufferSet click;
     // The rack never hands a unit more than one control step of frames at a time.

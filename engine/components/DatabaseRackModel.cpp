@@ -153,7 +153,10 @@ std::unique_ptr<ProcessingChain> DatabaseRackModel::BuildChain() {
             continue;
         }
         if (c->IsFixed()) {
-            chain->AddFixed(UnitFor(*audio), FixedPlace::BeforeUser);
+            ComponentChainUnit& link = UnitFor(*audio);
+            chain->AddFixed(link, FixedPlace::BeforeUser);
+            // The metronome keeps the rack's time while it runs free.
+            if (type == DB::Rack::kMetronomeType) chain->SetClock(&link);
             built.push_back(audio);
         } else {
             router.Add(*c, toUser);

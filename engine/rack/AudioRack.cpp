@@ -191,7 +191,20 @@ void Rack::SwapInPending() {
 }
 
 void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
-    timeInfo.Dispatch(&transport);
+    hostTransport = transport;
+    hostTransportOwed = true;
+}
+
+void Rack::PublishTransport(ProcessingChain* chain) {
+    ChainUnit* clock = chain != nullptr ? chain->Clock() : nullptr;
+    if (clock != nullptr && clock->FillClockTransport(hostTransport, clockTransport)) {
+        timeInfo.Dispatch(&clockTransport);
+        hostTransportOwed = true; // the host's record rules again from the first sub-block the clock leaves to it
+        return;
+    }
+    if (!hostTransportOwed) return;
+    timeInfo.Dispatch(&hostTransport);
+    hostTransportOwed = false;
 }
 
 void Rack::ApplyBypass(ProcessingChain* chain) {
@@ -246,6 +259,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
     ApplyBypass(chain);
+    PublishTransport(chain);
     int done = 0;
     while (done < frames) {
         // A new chain waits: fade out, or swap at once when nothing is heard of the old one.

@@ -55,7 +55,9 @@ public:
     void Lock() { lock.Lock(); }
     void Unlock() { lock.Unlock(); }
 
-    // Audio thread, once per host block, before its sub-blocks: the transport reaches the effects that follow it.
+    // Audio thread, once per host block, before its sub-blocks: the host's transport, which reaches the units that
+    // follow it with the block's first sub-block. While the chain's clock (the metronome) runs free, its own record
+    // goes out in its place before every sub-block.
     void BeginHostBlock(const DSP::TransportInfo& transport);
     // Audio thread. Frames [offset, offset + frames) of the inputs become the same frames of the outputs; one or two
     // channels each way (a mono input feeds both sides, a mono output takes the right, which the output stage writes
@@ -81,6 +83,7 @@ private:
     class SuspendResumeThread;
     enum class Fade { None, In, Out };
 
+    void PublishTransport(ProcessingChain* chain);
     void RunSegment(ProcessingChain* chain, int offset, int frames);
     void ApplyFade(int offset, int frames);
     void SwapInPending();
@@ -120,6 +123,9 @@ private:
     std::atomic<std::int64_t> lastProcess{0};
 
     // Audio thread only.
+    DSP::TransportInfo hostTransport;
+    DSP::TransportInfo clockTransport;
+    bool hostTransportOwed = false;
     float* segmentClick[kChannels] = {};
     Fade fade = Fade::None;
     float fadeGain = 1.0f;

@@ -7,7 +7,8 @@
 
 namespace MV::DSP {
 class TimeInfoListener;
-}
+struct TransportInfo;
+} // namespace MV::DSP
 
 namespace MV::TAV::AUDIO {
 
@@ -30,6 +31,11 @@ public:
     // The object that follows the host's tempo, position or transport, if any. The rack registers it with its
     // dispatcher while a chain that holds the unit runs or waits to run; the dispatcher calls it on the audio thread.
     [[nodiscard]] virtual DSP::TimeInfoListener* GetTimeInfoListener() const { return nullptr; }
+    // The chain's clock (see TransportClock): audio thread, before each sub-block. True, with `out` filled, while it
+    // stands in for the host's record `host`.
+    [[nodiscard]] virtual bool FillClockTransport(const DSP::TransportInfo& /*host*/, DSP::TransportInfo& /*out*/) {
+        return false;
+    }
 
     // Audio thread, while the host bypasses the plug-in.
     virtual void EnterBypass() {}

@@ -24,6 +24,8 @@ public:
     // Keeps a unit for as long as the chain lives (a routing step) and hands it back for one of the Add calls.
     ChainUnit& Keep(std::unique_ptr<ChainUnit> unit);
     void SetClickSource(ChainUnit* unit) { clickSource = unit; }
+    // One of the chain's units that may stand in for the host's transport (the metronome); null for none.
+    void SetClock(ChainUnit* unit) { clock = unit; }
     void SetModulation(ChainUnit* unit) { modulation = unit; }
     // Orders the units for the audio thread; call once after the last Add.
     void Seal();
@@ -32,6 +34,7 @@ public:
     [[nodiscard]] std::span<ChainUnit* const> Units() const { return units; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
     [[nodiscard]] ChainUnit* ClickSource() const { return clickSource; }
+    [[nodiscard]] ChainUnit* Clock() const { return clock; }
     [[nodiscard]] ChainUnit* Modulation() const { return modulation; }
     [[nodiscard]] bool Contains(const ChainUnit* unit) const;
     // Every unit the chain runs, in the order of their control callbacks.
@@ -50,6 +53,7 @@ private:
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* clickSource = nullptr;
     ChainUnit* modulation = nullptr;
+    ChainUnit* clock = nullptr;
 };
 
 } // namespace MV::TAV::AUDIO

@@ -643,7 +643,8 @@ bool TapeDeckBase::WriteChunk(GP::Stream& stream) const {
     return stream.IsGood();
 }
 
-bool TapeDeckBase::ReadChunk(GP::Stream& stream) {
+bool TapeDeckBase::ParseChunk(GP::Stream& stream, std::optional<GP::FilePath>& file) {
+    file.reset();
     (void)stream.ReadUInt32();
     (void)stream.ReadUInt8();
     const std::uint8_t hasFile = stream.ReadUInt8();
@@ -655,8 +656,14 @@ bool TapeDeckBase::ReadChunk(GP::Stream& stream) {
         return false;
     if (!extension.empty() && extension.front() != u'.') extension = u"." + extension;
     GP::FilePath path;
-    if (!path.SetValidated(drive + directory + name + extension)) return true; // a name we cannot use: no file
-    (void)LoadFile(path, false);
+    if (path.SetValidated(drive + directory + name + extension)) file = path; // a name we cannot use: no file
+    return true;
+}
+
+bool TapeDeckBase::ReadChunk(GP::Stream& stream) {
+    std::optional<GP::FilePath> file;
+    if (!ParseChunk(stream, file)) return false;
+    if (file) (void)LoadFile(*file, false);
     return true;
 }
 

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace MV::MEDIA {
@@ -135,6 +136,9 @@ public:
     void ReadState(const GP::XmlNode& node);
     [[nodiscard]] bool WriteChunk(GP::Stream& stream) const;
     [[nodiscard]] bool ReadChunk(GP::Stream& stream);
+    // ReadChunk's first half: the file the chunk names, or none (also for a name that cannot be a path); false
+    // for a damaged chunk. LoadFile then takes it.
+    [[nodiscard]] static bool ParseChunk(GP::Stream& stream, std::optional<GP::FilePath>& file);
 
     [[nodiscard]] GP::FilePath GetFilePath() const;
     [[nodiscard]] bool IsPlayerOpen() const { return player_ && player_->IsPathOpen(); }

@@ -1,6 +1,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 
 #include "components/framework/Component.h"
+#include "rack/model/ComponentContainer.h"
 
 namespace MV::TAV::DB {
 
@@ -11,6 +12,11 @@ void RealTimeControlDB::OnDatabaseSet() {
 }
 
 void RealTimeControlDB::ReleaseComponent(COMP::Component& component) {
+    // What a component's own chains hold leaves with it.
+    for (int i = 0; i < component.GetInnerChainCount(); ++i)
+        if (const ComponentContainer* inner = component.GetInnerChain(i))
+            for (COMP::Component* c = inner->GetFirst(); c != nullptr; c = c->next)
+                ReleaseComponent(*c);
     COMP::ComponentAudioBase* unit = component.GetAudio();
     if (unit == nullptr) return;
     automation.UnregisterComponent(*unit);

@@ -19,7 +19,7 @@ public:
 
     // A component leaves the rack: its parameters lose their automation slots, the connections that drive them
     // and their assignments, and its modulators lose what they drive, each an undoable step of the open group.
-    // A component without audio unit is left alone.
+    // The components of its own chains (a container's) leave with it. A unit-less component is left alone.
     void ReleaseComponent(COMP::Component& component);
 
     void Write(GP::XmlNode& parent) const;

@@ -140,6 +140,8 @@ void Rack::RequestRebuild() {
         return;
     }
     rebuildWanted = false;
+    // The list changed around the loop station: its place follows the user's components.
+    if (loopStation != nullptr) loopStation->OnMoved();
     if (audio) audio->RebuildChain();
 }
 
@@ -226,12 +228,25 @@ void Rack::DisposeUnowned(COMP::Component* c) {
 }
 
 // The end of the user's chain: in front of the first fixed component after the input stage that refuses the
-// component as its predecessor or belongs to the group that runs after the user's chain.
+// component as its predecessor or belongs to the group that runs after the user's chain; and in front of a loop
+// station at the chain's end that refuses to be followed (at the tail).
 COMP::Component* Rack::DefaultReference(const COMP::Component& c) const {
     const COMP::Component* in = GetComponentOfType(kAudioInType);
-    for (COMP::Component* f = in ? in->next : GetFirst(); f != nullptr; f = f->next)
-        if (f->IsFixed() && (!f->AcceptsPredecessor(&c) || IsBackGroupType(f->GetTypeId()))) return f;
-    return nullptr;
+    COMP::Component* end = nullptr;
+    for (COMP::Component* f = in ? in->next : GetFirst(); f != nullptr && end == nullptr; f = f->next)
+        if (f->IsFixed() && (!f->AcceptsPredecessor(&c) || IsBackGroupType(f->GetTypeId()))) end = f;
+    COMP::Component* last = end != nullptr ? end->previous : GetLast();
+    if (last != nullptr && last != &c && last == loopStation && !last->AcceptsSuccessor(&c)) return last;
+    return end;
+}
+
+bool Rack::TakesPlace(const COMP::Component& c, const COMP::Component* successor) const {
+    if (successor == &c) return true;
+    const COMP::Component* predecessor = successor != nullptr ? successor->previous : GetLast();
+    if (predecessor == &c) predecessor = c.previous;
+    if (predecessor != nullptr && predecessor == loopStation && !predecessor->AcceptsSuccessor(&c)) return false;
+    if (successor != nullptr && successor == loopStation && !successor->AcceptsPredecessor(&c)) return false;
+    return c.GetTypeId() != kLoopStationType || c.IsValidNeighbour(successor);
 }
 
 void Rack::Place(std::unique_ptr<COMP::Component> c, COMP::Component* successor) {
@@ -290,7 +305,7 @@ COMP::Component* Rack::AppendComponent(std::unique_ptr<COMP::Component> componen
 void Rack::MoveComponent(COMP::Component& c, COMP::Component* reference, bool after) {
     if (!IsInList(&c) || &c == reference || (reference != nullptr && !IsInList(reference))) return;
     COMP::Component* to = reference == nullptr ? nullptr : after ? reference->next : reference;
-    if (to == c.next || to == &c) return;
+    if (to == c.next || to == &c || !TakesPlace(c, to)) return;
     PM::UndoScope scope(*this, Named("move ", c));
     (void)PerformCommand(std::make_unique<MoveCommand>(*this, c, c.next, to), AudioChange::Structure);
 }
@@ -443,9 +458,23 @@ void Rack::PasteComponents() {
     if (after == nullptr && !staged.empty()) successor = DefaultReference(*staged.front());
     ClearSelection();
     std::vector<COMP::Component*> pasted;
+    bool stationPasted = false;
     for (auto& c : staged) {
+        // A rack has one loop station; a copy's goes with the history's other leftovers.
+        const bool station = c->GetTypeId() == kLoopStationType;
+        if (station && (loopStation != nullptr || stationPasted)) {
+            DisposeUnowned(c.release());
+            continue;
+        }
+        // Where the neighbours refuse it, the component goes to its default place instead.
+        COMP::Component* at = TakesPlace(*c, successor) ? successor : DefaultReference(*c);
+        if (!TakesPlace(*c, at)) {
+            DisposeUnowned(c.release());
+            continue;
+        }
+        stationPasted = stationPasted || station;
         pasted.push_back(c.get());
-        Place(std::move(c), successor);
+        Place(std::move(c), at);
     }
     for (COMP::Component* c : pasted)
         SelectComponent(*c, true);
@@ -502,10 +531,20 @@ COMP::Component* Rack::GetComponentOfType(int typeId, int n) const {
     return nullptr;
 }
 
-COMP::Component* Rack::FindComponent(const Uuid& uuid) const {
-    for (COMP::Component* c = GetFirst(); c != nullptr; c = c->next)
+namespace {
+COMP::Component* FindIn(const ComponentContainer& list, const Uuid& uuid) {
+    for (COMP::Component* c = list.GetFirst(); c != nullptr; c = c->next) {
         if (c->GetUuid() == uuid) return c;
+        for (int i = 0; i < c->GetInnerChainCount(); ++i)
+            if (const ComponentContainer* inner = c->GetInnerChain(i))
+                if (COMP::Component* found = FindIn(*inner, uuid)) return found;
+    }
     return nullptr;
+}
+} // namespace
+
+COMP::Component* Rack::FindComponent(const Uuid& uuid) const {
+    return FindIn(*this, uuid);
 }
 
 void Rack::SwitchAllToStereo() {
@@ -540,7 +579,14 @@ COMP::Component* Rack::InsertNewComponent(int typeId, std::u16string_view preset
     SuppressCompilation(true);
     COMP::Component* after = LastSelected();
     ClearSelection();
-    COMP::Component* c = InsertComponent(std::move(created), false, after, true, false, true);
+    // After the selection when its neighbours take the new component there, else at the default place.
+    COMP::Component* successor = after != nullptr ? after->next : DefaultReference(*created);
+    if (!TakesPlace(*created, successor)) successor = DefaultReference(*created);
+    if (!TakesPlace(*created, successor)) {
+        SuppressCompilation(false);
+        return nullptr;
+    }
+    COMP::Component* c = InsertComponent(std::move(created), false, successor, false, true, true);
     applyPreset(*c);
     if (stereo) c->SetStereo(true);
     if (c->WantsCompanions()) {

@@ -73,16 +73,19 @@ public:
     void AddFixedComponents();
 
     // The component box's drop. Into the single selected component of the type when a preset is named; else a
-    // new component after the selection, or at its default place, with its companions. Null when nothing was
-    // inserted (an unknown type, a fixed one, a second loop station).
+    // new component after the selection, or at its default place when nothing is selected or the neighbours there
+    // refuse it, with its companions. Null when nothing was inserted (an unknown type, a fixed one, a second loop
+    // station).
     COMP::Component* InsertNewComponent(int typeId, std::u16string_view presetName, bool stereo);
     // Takes the component in: before or after the reference; without one at the default place when asked,
-    // otherwise at the end. withDependents inserts the component's dependents right after it.
+    // otherwise at the end. withDependents inserts the component's dependents right after it. The place is not
+    // checked against the neighbours' rules: components place their companions and cabinets through it.
     COMP::Component* InsertComponent(std::unique_ptr<COMP::Component> component, bool switchOn,
                                      COMP::Component* reference = nullptr, bool defaultPosition = true,
                                      bool before = true, bool withDependents = true);
     COMP::Component* AppendComponent(std::unique_ptr<COMP::Component> component);
-    // Moves a component of this rack before or after the reference (null: to the end).
+    // Moves a component of this rack before or after the reference (null: to the end); nothing happens when the
+    // new neighbours refuse it there.
     void MoveComponent(COMP::Component& component, COMP::Component* reference, bool after);
     // Removes the dependents (highest index first), then the component. delete: disposed through the registry and
     // undoable; otherwise handed back, unrecorded, to the caller.
@@ -100,7 +103,8 @@ public:
     void ClearSelectedComponents();
     void CutComponents();
     void CopyComponents();
-    // After the last selected component, or at the default place. The copies get new uuids.
+    // After the last selected component, or at the default place (also where the neighbours refuse a copy). The
+    // copies get new uuids, and so do their contents. A copied loop station is left out when the rack has one.
     void PasteComponents();
     [[nodiscard]] bool HasClipboard() const { return !clipboard.empty(); }
 
@@ -112,6 +116,8 @@ public:
     [[nodiscard]] int CountUserComponents() const;
     [[nodiscard]] int CountComponentsOfType(int typeId) const;
     [[nodiscard]] COMP::Component* GetComponentOfType(int typeId, int n = 0) const;
+    // Anywhere in the rack: in its list or in the chain of a component of it (a container's, a track's), however
+    // deep.
     [[nodiscard]] COMP::Component* FindComponent(const Uuid& uuid) const;
     [[nodiscard]] COMP::Component* GetAudioOut() const { return GetComponentOfType(kAudioOutType); }
     [[nodiscard]] COMP::Component* GetTuner() const { return GetComponentOfType(kTunerType); }
@@ -154,6 +160,11 @@ private:
 
     [[nodiscard]] bool IsSelectable(const COMP::Component& component) const;
     [[nodiscard]] COMP::Component* DefaultReference(const COMP::Component& component) const;
+    // Whether the component may stand in front of the successor (null: at the end). The fixed components' answers
+    // frame the user's chain, and DefaultReference reads them; within the chain the loop station says whom it takes
+    // next to it, and where it may be dropped itself. (The other components' answers are the editor's drop rules
+    // for groups that the rack itself places whole: a cabinet head's cabinets, a split's parts.)
+    [[nodiscard]] bool TakesPlace(const COMP::Component& component, const COMP::Component* successor) const;
     [[nodiscard]] COMP::Component* LastSelected() const;
     void Deselect(const COMP::Component& component);
     // Configured, recorded link of a component that this rack now owns, before the successor.

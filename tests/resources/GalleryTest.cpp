@@ -90,6 +90,15 @@ void FillTree(MGL::TreeControl& tree) {
     tree.SetExpanded(amps, true, false);
     tree.SetExpanded(effects, true, false);
     tree.SetSelected(lead, true, false);
+    // The expander strip: closed, open, and an empty frame for leaves.
+    const auto frames = [](const auto& self, MGL::TreeControl::Node& node) -> void {
+        const bool leaf = node.children.empty();
+        node.collapsedFrame = leaf ? 2 : 0;
+        node.expandedFrame = leaf ? 2 : 1;
+        for (auto& child : node.children)
+            self(self, *child);
+    };
+    frames(frames, tree.GetRoot());
 }
 
 void FillOldList(MGL::ListControl& list) {

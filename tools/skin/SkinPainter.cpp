@@ -162,6 +162,9 @@ private:
         case PictureKind::Icon:
             Icon(cr, w, frame == 1);
             break;
+        case PictureKind::Expander:
+            Expander(cr, w, frame);
+            break;
         case PictureKind::Tab:
             Tab(cr, w, h, StateOfFrame(frame));
             break;
@@ -534,6 +537,20 @@ private:
         cairo_move_to(cr, x + r, y + ph - 1.5);
         cairo_line_to(cr, x + pw - r, y + ph - 1.5);
         cairo_stroke(cr);
+    }
+
+    // A tree row's expander: a small solid triangle pointing right (closed) or down (open); a leaf's frame is empty.
+    void Expander(cairo_t* cr, double size, int frame) {
+        if (frame >= 2) return;
+        const double c = size / 2, r = size * 0.26;
+        cairo_translate(cr, c, c);
+        cairo_rotate(cr, frame == 1 ? kPi / 2 : 0);
+        cairo_move_to(cr, -r * 0.6, -r);
+        cairo_line_to(cr, r * 0.9, 0);
+        cairo_line_to(cr, -r * 0.6, r);
+        cairo_close_path(cr);
+        Set(cr, RowColour("text.dim"));
+        cairo_fill(cr);
     }
 
     void Icon(cairo_t* cr, double size, bool lit) {

@@ -39,6 +39,8 @@ inline constexpr ParameterRow<DSP::TavFender> kFenderParameters[] = {
 
 class FenderAU final : public ComponentAudioAmpStereo<DSP::TavFender, kFenderParameters> {};
 
-class Fender final : public AmpComponent<kFenderType, FenderAU, 21> {};
+// Clean, with the spring reverb's tail: its peaks stand higher above its average than a driven amplifier's do, and
+// its cabinet plays 3.2 dB down to keep them below full scale.
+class Fender final : public AmpComponent<kFenderType, FenderAU, 21, -3.2f> {};
 
 } // namespace MV::TAV::COMP

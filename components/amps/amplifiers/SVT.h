@@ -43,6 +43,7 @@ inline constexpr ParameterRow<DSP::TavSVT> kSVTParameters[] = {
 
 class SVTAU final : public ComponentAudioAmpStereo<DSP::TavSVT, kSVTParameters> {};
 
-class SVT final : public AmpComponent<kSVTType, SVTAU, 11> {};
+// A bass amplifier, quieter with a guitar's range: its cabinet plays 2 dB up.
+class SVT final : public AmpComponent<kSVTType, SVTAU, 11, 2.0f> {};
 
 } // namespace MV::TAV::COMP

@@ -46,6 +46,11 @@ void Combinator::ReadState(const GP::XmlNode& element) {
         read[static_cast<int>(*key)].push_back({*target, node.GetAttributeValue(u"parameter")});
         ++count;
     }
+    // A copy's switches drive the copy's own contents, which took new uuids.
+    for (auto& entry : read)
+        for (ParameterConnection& c : entry.second)
+            for (const auto& [stored, fresh] : GetRenamedContents())
+                if (c.target == stored) c.target = fresh;
     connections = std::move(read);
 }
 

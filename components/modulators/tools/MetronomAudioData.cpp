@@ -123,7 +123,7 @@ void MetronomAudioData::AdoptHostMeter(std::int32_t numerator, std::int32_t deno
 }
 
 void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
-    if (t == nullptr || !sync) return;
+    if (t == nullptr || !sync || t == published.load(std::memory_order_relaxed)) return;
     const bool present = t->position != 0.0 || t->samplePosition != 0 || t->playSpeed != 0 || t->flags != 0;
     if (!present) return;
     // A tempo of 0 or an absurd one keeps the last good tempo rather than dividing by it.
@@ -163,14 +163,30 @@ void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
 void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
     out = DSP::TransportInfo{};
     out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
-    out.SetPosition(static_cast<double>(barCount) * signature.numerator + beat +
-                    static_cast<double>(position) / interval);
+    // Counted in clicks: a position of 0 is a click due at this frame, the next beat's start, as a full interval
+    // is. The record counts tempo beats, `multiple` clicks each, as the host's records that the clock reads.
+    const double sinceClick = position == 0 ? 1.0 : static_cast<double>(position) / interval;
+    const double clicks = static_cast<double>(barCount) * signature.numerator + beat + sinceClick;
+    out.SetPosition(clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0));
     out.tempo = bpm;
     out.SetBarStart(0.0);
     out.numerator = signature.numerator;
     out.denominator = signature.denominator;
     out.samplePosition = 0;
     out.playSpeed = 1;
+}
+
+bool MetronomAudioData::HostGivesTransport(const DSP::TransportInfo& host) {
+    constexpr std::uint32_t kTransport =
+        DSP::TransportInfo::kPlaying | DSP::TransportInfo::kTempoValid | DSP::TransportInfo::kPositionValid;
+    return (host.flags & kTransport) != 0;
+}
+
+bool MetronomAudioData::FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const {
+    if (sync && HostGivesTransport(host)) return false;
+    FillTransport(out);
+    published.store(&out, std::memory_order_relaxed);
+    return true;
 }
 
 void MetronomAudioData::SoundBeat() {

@@ -1,7 +1,8 @@
 #pragma once
 // The metronome's clock and click mixer. It counts beats in its time signature at its own tempo or, while "Sync" is
 // on, at the host's, and mixes the click sound (accented beats) or the clack sound (the other sounding beats) into
-// the rack's click block from the exact frame on which each beat falls.
+// the rack's click block from the exact frame on which each beat falls. While it runs free it is the rack's clock:
+// the tempo-synced units follow its tempo and its count of beats instead of the host's.
 //
 // Threads: the setters come through the framework's pending writes and never overlap Process; the sounds belong to
 // the audio unit and are replaced under its lock, which the audio thread only try-locks.
@@ -9,6 +10,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/TransportInfo.h"
 #include "dsp/time/TempoTap.h"
+#include "engine/rack/TransportClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -72,7 +74,7 @@ struct ClickSounds {
     Sound click, clack;
 };
 
-class MetronomAudioData final : public DSP::EffectBase {
+class MetronomAudioData final : public DSP::EffectBase, public TAV::AUDIO::TransportClock {
 public:
     static constexpr float kMinimumBpm = 20.0f;
     static constexpr float kMaximumBpm = 400.0f;
@@ -107,8 +109,13 @@ public:
 
     int GetTimeInfoFlags() override { return kWantsTransport; }
     void OnTimeInfo(const DSP::TransportInfo* transport) override;
-    // The record the metronome publishes as the rack's clock while it is not synced.
+    // The record the metronome publishes as the rack's clock: playing while it is switched on, its tempo and meter,
+    // and the position in tempo beats of the frame it stands at.
     void FillTransport(DSP::TransportInfo& out) const;
+    // It stands in for the host while "Sync" is off, and while the host's record carries no transport at all
+    // (neither play state, tempo nor position).
+    [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const override;
+    [[nodiscard]] static bool HostGivesTransport(const DSP::TransportInfo& host);
 
     // Audio thread: adds the block's clicks into the two channels of `click`.
     void Render(float* const* click, int frames);
@@ -151,6 +158,8 @@ private:
     bool soundNow = false; // the host moved to another beat: sound it at once, without advancing
     bool waitFirstInterval = false;
     std::atomic<int> signatureIndex{kDefaultSignature};
+    // The record it last published: a synced metronome standing in for a silent host does not follow its own.
+    mutable std::atomic<const DSP::TransportInfo*> published{nullptr};
 };
 
 } // namespace MV::TAV::COMP

@@ -104,6 +104,11 @@ void TrackMixer::OnBeforeRemove() {
     Component::OnBeforeRemove();
 }
 
+void TrackMixer::OnInserted() {
+    Component::OnInserted();
+    ComponentContainer::RejoinInnerChains(*this);
+}
+
 void TrackMixer::SetSelectedTrack(int index) {
     if (IsTrack(index)) selected = index;
 }
@@ -156,7 +161,12 @@ void TrackMixer::ReadState(const GP::XmlNode& element) {
     for (bool more = track.FirstChildElement(); more && IsTrack(i); more = track.NextSiblingElement()) {
         if (track.GetName() != u"track") continue;
         if (const auto g = ParseFiniteFloat(track.GetAttributeValue(u"gain"))) SetTrackGain(i, *g);
-        if (Combinator* c = GetTrackContainer(i)) (void)c->ReadContents(track);
+        if (Combinator* c = GetTrackContainer(i)) {
+            // A copy's tracks take fresh uuids for their contents, as the copy itself does.
+            c->SetTakesStoredUuid(TakesStoredUuid());
+            (void)c->ReadContents(track);
+            c->SetTakesStoredUuid(true);
+        }
         ++i;
     }
 }

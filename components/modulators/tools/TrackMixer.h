@@ -81,6 +81,8 @@ public:
     [[nodiscard]] bool ContainsComponent(const Component* c) const override;
     void OnRackTeardown() override;
     void OnBeforeRemove() override;
+    // Back in the rack, the tracks' contents take up their modulation, automation and assignments again.
+    void OnInserted() override;
 
     [[nodiscard]] int GetTrackCount() const { return static_cast<int>(tracks.size()); }
     [[nodiscard]] const Track& GetTrack(int index) const { return tracks[static_cast<std::size_t>(index)]; }

@@ -87,6 +87,51 @@ void LoopStation::UpdatePlacement() {
         }
 }
 
+bool LoopStation::HasUserComponents() const {
+    for (const Component* c = previous; c != nullptr; c = c->previous)
+        if (!IsChainEnd(c)) return true;
+    for (const Component* c = next; c != nullptr; c = c->next)
+        if (!IsChainEnd(c)) return true;
+    return false;
+}
+
+void LoopStation::DecidePlacement() const {
+    if (placement != Placement::Undecided || !HasUserComponents()) return;
+    placement = Placement::Head;
+    for (const Component* c = previous; c != nullptr; c = c->previous)
+        if (!IsChainEnd(c)) {
+            placement = Placement::Tail;
+            return;
+        }
+}
+
+bool LoopStation::Accepts(const Component* c, bool predecessor) const {
+    DecidePlacement();
+    // The outer side of a decided end takes anything.
+    if (placement == (predecessor ? Placement::Tail : Placement::Head)) return true;
+    if (c != nullptr && c->GetTypeId() == kLoopStationType.typeId) return true;
+    // The inner side: only the user component next to the station along the chain, nothing between the two.
+    const Component* direct = predecessor ? previous : next;
+    const Component* user = direct;
+    while (user != nullptr && IsChainEnd(user))
+        user = predecessor ? user->previous : user->next;
+    if (user == direct) return true;
+    return placement == Placement::Undecided && !HasUserComponents();
+}
+
+bool LoopStation::AcceptsPredecessor(const Component* c) const {
+    return Accepts(c, true);
+}
+
+bool LoopStation::AcceptsSuccessor(const Component* c) const {
+    return Accepts(c, false);
+}
+
+bool LoopStation::IsValidNeighbour(const Component* candidate) const {
+    if (candidate == nullptr || candidate == this) return false;
+    return IsChainEnd(candidate) || (candidate->previous != nullptr && IsChainEnd(candidate->previous));
+}
+
 void LoopStation::WriteState(GP::XmlNode& parent) const {
     Component::WriteState(parent);
     // The rack reads its list back as "component" elements, so the place rides inside the one just written (the

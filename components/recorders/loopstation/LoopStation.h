@@ -88,6 +88,15 @@ public:
     void UpdatePlacement();
     [[nodiscard]] Placement GetPlacement() const { return placement; }
 
+    // The station keeps to its end of the user's chain. At the tail it takes any predecessor, at the head any
+    // successor; on its inner side only the chain's own neighbour (nothing may come between), and on its outer
+    // side nothing but another loop station. With no user component in the rack it takes anything, and the first
+    // question asked with one there decides its place.
+    [[nodiscard]] bool AcceptsPredecessor(const Component* c) const override;
+    [[nodiscard]] bool AcceptsSuccessor(const Component* c) const override;
+    // Dropped in front of the candidate: only at either end of the user's chain.
+    [[nodiscard]] bool IsValidNeighbour(const Component* candidate) const override;
+
     void WriteState(GP::XmlNode& parent) const override;
     void ReadState(const GP::XmlNode& element) override;
     void WriteChunk(GP::Stream& stream) const override;
@@ -100,7 +109,16 @@ public:
     [[nodiscard]] LoopStationAudioData* GetStationData() const;
 
 private:
-    Placement placement = Placement::Undecided;
+    // Not part of the user's chain that the station stands at the end of: the rack's fixed components and the
+    // station itself.
+    [[nodiscard]] bool IsChainEnd(const Component* c) const { return c == this || c->IsFixed(); }
+    [[nodiscard]] bool HasUserComponents() const;
+    // Decides an undecided place once the rack holds a user component.
+    void DecidePlacement() const;
+    [[nodiscard]] bool Accepts(const Component* c, bool predecessor) const;
+
+    // Decided on the first question about neighbours; the rack's answers are const, the place is the station's.
+    mutable Placement placement = Placement::Undecided;
 };
 
 void RegisterLoopStation(DB::ComponentsDatabase& registry);

@@ -5,10 +5,13 @@
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ParameterTable.h"
+#include "components/framework/StateIO.h"
 #include "components/recorders/tapedeck/RackTapeDeckHost.h"
 #include "components/recorders/tapedeck/TapeDeckAudioData.h"
 #include "gp/storage/ChunkBlock.h"
 #include "gp/xml/XmlDocument.h"
+
+#include <optional>
 
 namespace MV::TAV::COMP {
 
@@ -104,15 +107,22 @@ public:
         (void)this->data.WriteChunk(stream);
         block.Close();
     }
-    // Nothing changes unless both the parameters and the deck's block are sound.
-    bool ReadChunk(GP::Stream& stream) override {
-        ComponentAudioBase::StagedValues staged;
-        if (!this->ParseChunk(stream, staged)) return false;
-        GP::ChunkBlockRead block(stream);
-        if (!this->data.ReadChunk(stream)) return false;
-        block.Close();
-        this->ApplyStaged(staged);
+    // Nothing changes unless both the parameters and the deck's block are sound, read alone or as part of the
+    // component's chunk.
+    bool ParseChunk(GP::Stream& stream, ComponentAudioBase::StagedValues& out) override {
+        stagedDeck = false;
+        if (!ComponentAudioBase::ParseChunk(stream, out)) return false;
+        BlockReader block(stream);
+        if (!MEDIA::TapeDeckBase::ParseChunk(stream, stagedFile) || !block->Finish()) return false;
+        stagedDeck = true;
         return true;
+    }
+    // The file first: loading resets the first deck's tempo and pitch, which the parameters then restore.
+    void ApplyStaged(const ComponentAudioBase::StagedValues& staged) override {
+        if (stagedDeck && stagedFile) (void)this->data.LoadFile(*stagedFile, false);
+        stagedDeck = false;
+        stagedFile.reset();
+        ComponentAudioBase::ApplyStaged(staged);
     }
 
     // The pending-work thread.
@@ -131,6 +141,9 @@ private:
 
     const char16_t* element;
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> adaptors{Rows};
+    // What ParseChunk read of the deck's block, until ApplyStaged.
+    bool stagedDeck = false;
+    std::optional<GP::FilePath> stagedFile;
 };
 
 } // namespace MV::TAV::COMP

@@ -89,6 +89,8 @@ public:
     void EndEditNow() { EndEdit(0, nullptr); }
     [[nodiscard]] bool HasSelection() const { return line_.HasSelection(); }
     void SelectAll();
+    // The release of a press that opened the edit elsewhere (a list's cell) keeps the selection as it is.
+    void SkipNextRelease() { ignoreNextRelease_ = true; }
 
     // Line model: starts and widths are recomputed from the text each time.
     [[nodiscard]] std::optional<std::int32_t> NextLine(std::int32_t start, std::int32_t& count, std::int32_t* width,

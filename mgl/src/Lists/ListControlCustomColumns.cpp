@@ -399,6 +399,13 @@ void ListControlCustomControls::DetachFromForm() {
     for (Painter& painter : painters_)
         if (painter.control) painter.control->DetachFromForm();
     painters_.clear();
+    // The interactive controls are made again at the next attach.
+    if (Form* origin = GetEmbeddedForm()) {
+        const auto [first, end] = GetCellControlIdRange();
+        for (std::int32_t id = first; id < end; ++id)
+            origin->DeleteControl(id);
+    }
+    activeRow_ = -1;
     ListControlCustomColumns::DetachFromForm();
 }
 

@@ -238,8 +238,10 @@ bool ListControlDefImpl::HandleEvent(std::uint32_t code, void* data) {
         TextEditControl* text = GetTextEditor();
         if (mouse->button == UIA::MouseButtonBit::Left && mouse->action == UIA::ButtonAction::Pressed &&
             text != nullptr && text->IsVisible() && text->IsEnabled() &&
-            text->GetEditState() != TextEditControl::EditState::Idle)
+            text->GetEditState() != TextEditControl::EditState::Idle) {
             text->SelectAll();
+            text->SkipNextRelease();
+        }
     }
     return answer;
 }

@@ -56,7 +56,9 @@ void MenuControl<List>::ReleaseCapture() {
 
 template <class List>
 void MenuControl<List>::SetRowSelected(std::int32_t row, bool selected) {
-    if (!selected) {
+    // Separators and other entries that cannot be chosen are never lit, whatever selected their row.
+    const MenuEntry* entry = GetRowEntry(row);
+    if (!selected || entry == nullptr || !entry->selectable) {
         highlighted_ = -1;
         return;
     }

@@ -36,11 +36,11 @@ constexpr float kSpreadDb = 6.0f;
 // Models whose output level at their defaults misses the check today, with the level measured when they were listed
 // (the models' output constants decide it, not the components). Each stays listed only while it still misses: the
 // test fails once a listed model comes within the band, so that it is taken off and checked like the others.
-// The band of the others is -19.0 .. -16.8 dBFS.
+// The band of the others is -20.1 .. -14.4 dBFS.
 const std::u16string kKnownMisses[] = {
-    u"Twang Reverb", // -24.9 dBFS: a clean amplifier, its peaks already at -2.4 dBFS
-    u"Jazz Amp",     // -24.9 dBFS, its peaks at -2.7 dBFS
-    u"Bass Pro",     // -25.6 dBFS: a bass amplifier fed a guitar phrase, its peaks at -4.6 dBFS
+    // -24.9 dBFS, its peaks at -2.7 dBFS: clean, its peaks 22 dB above its average; the 4.5 dB it lacks would take
+    // them to +1.8 dBFS.
+    u"Jazz Amp",
 };
 
 bool IsKnownMiss(const std::u16string& name) {

@@ -276,6 +276,67 @@ TEST(LoopStation, ARackTakesOne) {
     EXPECT_EQ(rig.Rack().InsertNewComponent(kLoopStationType.typeId, {}, false), nullptr);
 }
 
+// The user's components (the station among them) as type ids, in rack order.
+std::vector<int> UserTypes(DB::Rack& rack) {
+    std::vector<int> types;
+    for (const Component* c = rack.GetFirst(); c != nullptr; c = c->next)
+        if (c->IsUserComponent()) types.push_back(c->GetTypeId());
+    return types;
+}
+
+// Every way into the rack asks the station: inserting from the component box, moving and pasting. It keeps to its
+// end of the user's chain, and nothing comes in on its outer side.
+TEST(LoopStation, TheRackKeepsItAtAnEndOfTheUserChain) {
+    constexpr int kStation = kLoopStationType.typeId;
+    constexpr int kA = 59000, kB = 68000, kC = 61000, kD = 57000, kE = 58000;
+    StationRig rig;
+    DB::Rack& rack = rig.Rack();
+    LoopStation* station = rig.Insert();
+    auto insert = [&](int type, Component* after) {
+        rack.ClearSelection();
+        if (after != nullptr) rack.SelectComponent(*after, false);
+        return rack.InsertNewComponent(type, {}, false);
+    };
+    // Alone, it takes anything: the first user component follows it, and that puts it at the head.
+    Component* a = insert(kA, nullptr);
+    Component* b = insert(kB, nullptr);
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kStation, kA, kB}));
+    EXPECT_EQ(station->GetPlacement(), LoopStation::Placement::Head);
+
+    rack.MoveComponent(*b, station, false); // in front of the head: refused
+    rack.MoveComponent(*station, a, true);  // into the chain: refused
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kStation, kA, kB}));
+    Component* c = insert(kC, station); // right after the head is the chain's own start
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kStation, kC, kA, kB}));
+
+    // To the far end of the chain: now it stands at the tail, and new components go in front of it.
+    rack.MoveComponent(*station, b, true);
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kC, kA, kB, kStation}));
+    EXPECT_EQ(station->GetPlacement(), LoopStation::Placement::Tail);
+    (void)insert(kD, nullptr);
+    (void)insert(kE, station); // after the tail: refused there, so at the default place
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kC, kA, kB, kD, kE, kStation}));
+    rack.MoveComponent(*c, station, true);
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kC, kA, kB, kD, kE, kStation}));
+
+    // A copy pasted after the station lands in front of it; a copy of the station itself is left out.
+    rack.SelectComponent(*a, false);
+    rack.SelectComponent(*station, true);
+    rack.CopyComponents();
+    rack.ClearSelection();
+    rack.SelectComponent(*station, false);
+    rack.PasteComponents();
+    EXPECT_EQ(UserTypes(rack), (std::vector<int>{kC, kA, kB, kD, kE, kA, kStation}));
+    EXPECT_EQ(rack.CountComponentsOfType(kStation), 1);
+
+    // Moved back in front of the chain, it stands at the head again.
+    rack.ClearSelection();
+    Component* first = rack.GetComponentOfType(kC);
+    rack.MoveComponent(*station, first, false);
+    EXPECT_EQ(UserTypes(rack).front(), kStation);
+    EXPECT_EQ(station->GetPlacement(), LoopStation::Placement::Head);
+}
+
 // Records a second of tone, overdubs another one and a half, plays one more: the whole output.
 std::vector<float> Session(const std::vector<std::pair<std::u16string, float>>& settings) {
     StationRig rig;

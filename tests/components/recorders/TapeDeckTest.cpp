@@ -11,6 +11,7 @@
 #include "dsp/base/GainTable.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/storage/ChunkBlock.h"
 #include "gp/storage/Stream.h"
 #include "gp/system/UserMessages.h"
 #include "gp/system/Version.h"
@@ -18,6 +19,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "media/stream/AudioFormatRegistry.h"
 #include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,94 @@ TEST_F(TapeDeckTest, TheDeckKeepsItsFileInTheDocumentAndInTheChunk) {
         }
         EXPECT_EQ(Engine(kType).GetFilePath().GetFullPath(), kept.GetFullPath());
         EXPECT_TRUE(Parameter(kType, u"Sync To Master").GetValueBool());
+    }
+}
+
+// The decks' file and settings belong to the rack, not to the sound: their share of a sound is empty in both
+// forms, a newer sound's share is skipped whole, and the rack's state brings each deck back in either form with
+// the other fixed components' shares (the output's preset volume) still read in step after them.
+TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack) {
+    for (const int type : {kTapeDeck1Type.typeId, kTapeDeck2Type.typeId}) {
+        SCOPED_TRACE(type);
+        GP::XmlDocument document;
+        GP::XmlNode root, child;
+        ASSERT_TRUE(document.Create("preset-part") && document.GetRootElement(root));
+        Deck(type).WritePresetPartXml(root);
+        child = root;
+        EXPECT_FALSE(child.FirstChildElement());
+
+        GP::MemoryStream out;
+        ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
+        Deck(type).WritePresetPartChunk(out);
+        (void)out.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        {
+            GP::ChunkBlockRead block(out);
+            EXPECT_EQ(block.GetVersion(), 1);
+            EXPECT_EQ(block.GetRemainingItems(), 0);
+        }
+
+        // A share with content, as a newer version may write it, then what follows it in the sound.
+        constexpr std::int32_t kNext = 0x5EED;
+        GP::MemoryStream newer;
+        ASSERT_TRUE(newer.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
+        {
+            GP::ChunkBlockWrite block(newer, 3);
+            block.WriteInt32(7);
+            block.WriteFloat32(0.5f);
+            block.Close();
+        }
+        ASSERT_TRUE(newer.WriteInt32(kNext));
+        (void)newer.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        Deck(type).ReadPresetPartChunk(newer, DB::Rack::kBlockVersion);
+        EXPECT_EQ(newer.ReadInt32(), kNext);
+        // A sound older than the shares holds none: nothing is read.
+        (void)newer.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        Deck(type).ReadPresetPartChunk(newer, 1);
+        EXPECT_EQ(newer.GetMemoryStorage().Tell(), 0);
+    }
+
+    constexpr int kSecond = kTapeDeck2Type.typeId;
+    const GP::FilePath kept = PathOf(Sine("kept.wav", 0.1f, 300.0, 4800));
+    const GP::FilePath other = PathOf(Sine("other.wav", 0.1f, 300.0, 4800));
+    ParameterBase& volume = *rack->GetRack().GetAudioOut()->GetAudio()->FindParameterById(u"PV");
+    ASSERT_TRUE(Engine(kSecond).LoadFile(kept, false));
+    Parameter(kSecond, u"Sync To Master").SetValueBool(true);
+    Parameter(kTapeDeck1Type.typeId, u"Tempo").SetValueFloat(80.0f);
+    volume.SetValueFloat(0.7f);
+    Silence(kBlock);
+
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+    rack->WriteContent(root);
+    GP::MemoryStream chunk;
+    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    rack->GetRack().WriteBinary(chunk);
+
+    for (const bool fromChunk : {false, true}) {
+        SCOPED_TRACE(fromChunk ? "chunk" : "document");
+        ASSERT_TRUE(Engine(kSecond).LoadFile(other, false));
+        Parameter(kSecond, u"Sync To Master").SetValueBool(false);
+        Parameter(kTapeDeck1Type.typeId, u"Tempo").SetValueFloat(100.0f);
+        volume.SetValueFloat(0.2f);
+        Silence(kBlock);
+        if (fromChunk) {
+            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+            // The undo history's lock first, as the model's own edits take it.
+            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
+            undo.Lock();
+            const bool read = rack->GetRack().ReadBinary(chunk);
+            undo.Unlock();
+            ASSERT_TRUE(read);
+        } else {
+            std::u16string error;
+            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
+        }
+        Silence(kBlock);
+        EXPECT_EQ(Engine(kSecond).GetFilePath().GetFullPath(), kept.GetFullPath());
+        EXPECT_TRUE(Parameter(kSecond, u"Sync To Master").GetValueBool());
+        EXPECT_FLOAT_EQ(Parameter(kTapeDeck1Type.typeId, u"Tempo").GetValueFloat(), 80.0f);
+        EXPECT_FLOAT_EQ(rack->GetRack().GetAudioOut()->GetAudio()->FindParameterById(u"PV")->GetValueFloat(), 0.7f);
     }
 }
 

@@ -18,7 +18,8 @@ using DETAIL::SortDirection;
 struct Heard : ControlListener {
     bool OnControlEvent(std::int32_t, std::uint32_t code, void* data) override {
         codes.push_back(code);
-        last = *static_cast<ListNotification*>(data);
+        // Focus and gesture notifications carry records of their own.
+        if (code == Notify::Action || code >= ListNotify::CellPressed) last = *static_cast<ListNotification*>(data);
         return answer;
     }
     std::vector<std::uint32_t> codes;
@@ -158,8 +159,8 @@ TEST_F(List2Test, ASecondClickOnASelectedRowEditsTheCellAndTheTextGoesIntoIt) {
     Release(cell.x, cell.y);
     Type(u"x");
     EXPECT_TRUE(Key(UIA::Key::Enter));
-    // The release put the caret after the text, where the click was.
-    EXPECT_EQ(list->GetCellText(1, 0), u"bx");
+    // The whole text was selected when the editor opened, and the click's release kept it so: typing replaces it.
+    EXPECT_EQ(list->GetCellText(1, 0), u"x");
     EXPECT_FALSE(list->IsEditing());
     EXPECT_FALSE(editor->IsVisible());
     EXPECT_TRUE(heard.Has(ListNotify::EditCommitted));

@@ -3,6 +3,8 @@
 #include "mgl/src/Controls/ShadeAreaControl.h"
 #include "mgl/src/Lists/ListControlBase.h"
 
+#include "uia/dragdrop/DragDrop.h"
+
 namespace MV::MGL::TEST {
 namespace {
 
@@ -34,11 +36,14 @@ public:
 
 struct Heard : ControlListener {
     bool OnControlEvent(std::int32_t, std::uint32_t code, void* data) override {
+        // Focus notifications carry a record of their own.
+        if (code == Notify::FocusChanged) return false;
         const auto* n = static_cast<ListNotification*>(data);
         events.push_back({code, n->row});
-        return false;
+        return answer;
     }
     std::vector<std::pair<std::uint32_t, std::int32_t>> events;
+    bool answer = false;
 };
 
 struct ListBaseTest : WidgetFixture {
@@ -172,6 +177,63 @@ TEST_F(ListBaseTest, HostedControlsScrollWithTheContent) {
     // Scrolled further, it is clipped to the viewport and never drawn over the header band above it.
     list->ScrollTo(0, -100, true);
     EXPECT_FALSE(Shows(Painted(), {10, 10, 110, view.top}, kHosted));
+}
+
+TEST_F(ListBaseTest, HeaderDividersResizeColumnsAndADoubleClickFitsThem) {
+    TestList* list = Make(3, 2);
+    list->SetDefaultColumnWidth(40);
+    const GP::Rect header = list->GetHeaderRect();
+    // Column 0 ends at 40 in content; its divider is 2 pixels either side of the end and the spacing.
+    const std::int32_t divider = list->GetBounds().left + list->GetCellRect(0, 0).right + 1;
+    const std::int32_t y = header.top + header.Height() / 2;
+    EXPECT_TRUE(Move(divider, y));
+    EXPECT_EQ(list->GetCursorMode(), 1);
+    EXPECT_EQ(list->GetResizeIndex(), 0);
+    // Held down, the divider follows the pointer; a width below 10 is refused.
+    Press(divider, y);
+    Move(divider + 20, y);
+    EXPECT_EQ(list->GetColumnWidth(0), 40 + 20 + 1);
+    Move(list->GetBounds().left - 30, y);
+    EXPECT_EQ(list->GetColumnWidth(0), DETAIL::ListControlBase::kSmallestColumnWidth);
+    Release(list->GetBounds().left - 30, y);
+    // Back on the divider, a double click sizes the column to its preferred width (the default here).
+    const std::int32_t now = list->GetBounds().left + list->GetCellRect(0, 0).right + 1;
+    EXPECT_TRUE(Move(now, y));
+    ASSERT_EQ(list->GetCursorMode(), 1);
+    EXPECT_TRUE(Button(now, y, UIA::ButtonAction::DoubleClick));
+    EXPECT_EQ(list->GetColumnWidth(0), 40);
+    Release(now, y);
+    // Away from the header the cursor goes back to normal.
+    const GP::Rect view = list->GetViewRect();
+    Move(view.left + 5, view.top + 5);
+    EXPECT_EQ(list->GetCursorMode(), 0);
+}
+
+TEST_F(ListBaseTest, DropTargetsFollowTheRowHalvesAndAutoScrollNearTheEdges) {
+    TestList* list = Make(20, 1);
+    heard.answer = true;
+    const GP::Rect view = list->GetViewRect();
+    UIA::DragDropRequestEventData request;
+    request.effect = UIA::DropEffect::Move;
+    // The upper half of row 1 targets row 1, its lower half row 2.
+    request.point = {view.left + 40, view.top + 25 + 5};
+    EXPECT_TRUE(list->HandleEvent(UIA::Event::DragOver, &request));
+    EXPECT_EQ(list->GetLastTargetRow(), 1);
+    request.point = {view.left + 40, view.top + 25 + 15};
+    EXPECT_TRUE(list->HandleEvent(UIA::Event::DragOver, &request));
+    EXPECT_EQ(list->GetLastTargetRow(), 2);
+    EXPECT_EQ(request.effect & DETAIL::ListControlBase::kScrollEffectBit, 0u);
+    // Near the bottom the list scrolls down on each tick, and says so in the effect.
+    request.point = {view.left + 40, view.bottom - 2};
+    EXPECT_TRUE(list->HandleEvent(UIA::Event::DragOver, &request));
+    const std::int32_t step = list->GetBounds().bottom - request.point.y - 20;
+    EXPECT_EQ(list->GetAutoScrollStep().y, step);
+    EXPECT_NE(request.effect & DETAIL::ListControlBase::kScrollEffectBit, 0u);
+    EXPECT_EQ(request.acceptingTarget, list);
+    Tick();
+    EXPECT_EQ(list->GetScrollY(), step);
+    EXPECT_TRUE(list->HandleEvent(UIA::Event::DragLeave, nullptr));
+    EXPECT_EQ(list->GetAutoScrollStep().y, 0);
 }
 
 } // namespace

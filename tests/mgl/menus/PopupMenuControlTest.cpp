@@ -139,6 +139,7 @@ TEST_F(PopupTest, ClicksOnASeparatorStayAndClicksOutsideCloseWithoutBeingTaken) 
     const GP::Point separator = RowCentre(0, 1);
     Hover(separator);
     EXPECT_TRUE(Press(separator.x, separator.y));
+    EXPECT_EQ(Level(0)->GetHighlightedRow(), -1) << "a separator is never lit";
     EXPECT_TRUE(Release(separator.x, separator.y));
     EXPECT_TRUE(menu.IsOpen());
     const GP::Rect b = menu.GetBounds();

@@ -125,6 +125,39 @@ TEST_F(RackTest, CutCopyAndPaste) {
     EXPECT_EQ(in.Types(), (std::vector<int>{2000, 3000}));
 }
 
+// A pasted container is a copy all through: its contents take new uuids as it does, so that no two components of
+// the rack share one.
+TEST_F(RackTest, APastedContainerCopiesItsContentsUnderNewUuids) {
+    Rack& rack = in.rack();
+    auto* box = static_cast<Box*>(Insert(kBoxRow.typeId));
+    ASSERT_NE(box, nullptr);
+    auto* inner = static_cast<Box*>(box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(90000)));
+    ASSERT_NE(inner, nullptr);
+    COMP::Component* drive = inner->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(44000));
+    ASSERT_NE(drive, nullptr);
+    in.Parameter(*drive, u"G").SetValueFloat(0.8f);
+    rack.SelectComponent(*box, false);
+    rack.CopyComponents();
+    rack.PasteComponents();
+
+    auto* copy = static_cast<Box*>(rack.GetNextComponent(*box, false));
+    ASSERT_EQ(copy->GetTypeId(), kBoxRow.typeId);
+    ASSERT_NE(copy->GetFirst(), nullptr);
+    auto* copiedInner = static_cast<Box*>(copy->GetFirst());
+    ASSERT_NE(copiedInner->GetFirst(), nullptr);
+    COMP::Component* copiedDrive = copiedInner->GetFirst();
+    EXPECT_FLOAT_EQ(in.Parameter(*copiedDrive, u"G").GetValueFloat(), 0.8f);
+    const COMP::Component* originals[] = {box, inner, drive};
+    const COMP::Component* copies[] = {copy, copiedInner, copiedDrive};
+    for (const COMP::Component* c : copies) {
+        for (const COMP::Component* o : originals)
+            EXPECT_FALSE(c->GetUuid() == o->GetUuid());
+        EXPECT_EQ(rack.FindComponent(c->GetUuid()), c);
+    }
+    for (const COMP::Component* o : originals)
+        EXPECT_EQ(rack.FindComponent(o->GetUuid()), o);
+}
+
 // Random edits, every one undone, give back the document the rack started from, byte for byte.
 TEST_F(RackTest, RandomEditsUndoneGiveBackTheFirstDocument) {
     constexpr int kTypes[] = {44000, 81000, 60000, 31000};

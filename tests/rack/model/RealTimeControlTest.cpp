@@ -167,5 +167,57 @@ TEST_F(RealTimeControlTest, AutomationSlotsStayWithTheirParameters) {
     automation.SetHostListener(nullptr);
 }
 
+// Inside a container a component's modulation, automation and assignment come back with a saved sound, and leave
+// with it when it is taken out of the container, as they do for a component of the rack's own list.
+TEST_F(RealTimeControlTest, ContentsOfAContainerKeepTheirControls) {
+    auto* box = static_cast<Box*>(in.rack().InsertNewComponent(kBoxRow.typeId, {}, false));
+    ASSERT_NE(box, nullptr);
+    auto* source =
+        static_cast<Source*>(box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(31000)));
+    COMP::Component* drive = box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(44000));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(drive, nullptr);
+    auto& modulator = static_cast<SourceAU*>(source->GetAudio())->output;
+    ModulationDatabase& modulation = in.realTime().GetModulation();
+    HostAutomationDB& automation = in.realTime().GetHostAutomation();
+    modulation.SetConnection(modulator, in.Parameter(*drive, u"V"), 0.5f);
+    Learn(in.Parameter(*drive, u"G"), 7);
+    drive->GetAudio()->SetHostAutomated(true);
+    ASSERT_GE(automation.GetAutomationIndex(in.Parameter(*drive, u"S")), 0);
+
+    const std::string saved = in.Document();
+    Instance other;
+    ASSERT_TRUE(other.Read(saved));
+    EXPECT_EQ(other.Document(), saved);
+    COMP::Component* loadedSource = other.rack().FindComponent(source->GetUuid());
+    COMP::Component* loadedDrive = other.rack().FindComponent(drive->GetUuid());
+    ASSERT_NE(loadedSource, nullptr);
+    ASSERT_NE(loadedDrive, nullptr);
+    RealTimeControlDB& rt = other.realTime();
+    EXPECT_FLOAT_EQ(rt.GetModulation().GetAmount(static_cast<SourceAU*>(loadedSource->GetAudio())->output,
+                                                 other.Parameter(*loadedDrive, u"V")),
+                    0.5f);
+    ASSERT_EQ(rt.GetLayer().GetAssignmentCount(), 1u);
+    EXPECT_EQ(rt.GetLayer().GetAssignment(0).target, &other.Parameter(*loadedDrive, u"G"));
+    EXPECT_GE(rt.GetHostAutomation().GetAutomationIndex(other.Parameter(*loadedDrive, u"S")), 0);
+
+    // Taken out of the container, the drive leaves nothing behind that points at it; undo brings it all back.
+    box->RemoveContained(*drive);
+    EXPECT_EQ(modulation.CountConnections(), 0);
+    EXPECT_EQ(Layer().GetAssignmentCount(), 0u);
+    EXPECT_EQ(automation.GetAutomationIndex(in.Parameter(*drive, u"S")), -1);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(modulation.CountConnections(), 1);
+    EXPECT_EQ(Layer().GetAssignmentCount(), 1u);
+    EXPECT_EQ(in.Document(), saved);
+
+    // The container's own removal takes its contents' controls along.
+    (void)in.rack().RemoveComponent(*box);
+    EXPECT_EQ(modulation.CountConnections(), 0);
+    EXPECT_EQ(Layer().GetAssignmentCount(), 0u);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(in.Document(), saved);
+}
+
 } // namespace
 } // namespace MV::TAV::DB::Test

@@ -560,7 +560,6 @@ private:
         if (auto n = s.Whole("rowspacing", 0, kMaxPixels)) list.SetRowSpacing(*n);
         if (auto n = s.Whole("columnspacing", 0, kMaxPixels)) list.SetColumnSpacing(*n);
         if (auto n = s.Whole("columnwidth", 1, kMaxPixels)) list.SetDefaultColumnWidth(*n);
-        if (auto n = s.Whole("rowheight", 1, kMaxPixels)) list.SetDefaultRowHeight(*n);
         if (s.Take("unsortable")) list.SetColumnsSortable(false);
         list.SetCellsDraggable(s.Flag("drag"));
         list.SetDropOnCells(s.Flag("drop"));

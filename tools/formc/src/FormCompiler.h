@@ -10,6 +10,21 @@
 //   row at=X,Y [gap=N] ... end / grid at=X,Y columns=N cell=W,H ... end  place the controls inside them
 // A control's size comes from its picture unless size=W,H is given; caption=TEXT puts a label (id + 1000) below it
 // (in a row, every caption on one line under the tallest control).
+//
+// Settings by class, besides hint=, layer=, picture=, size= and at=:
+//   Label, Switch, ButtonMenu, Selector, ValueEdit  text, font, align, colour and their own (see the builders)
+//   List2        font headerfont selectedfont noheader selection=none|single|multiple rowspacing columnspacing
+//                columnwidth (rows fit the cell font) unsortable drag drop align colour cellcolour headercolour
+//                selectioncolour
+//                disabledcolour barcolour icons=ID,ID icongap
+//   "Tree View"  font picture (expander icons) rowheight (0: from the font) rowspacing indent icongap multiselect
+//                colour rowcolour selectioncolour barcolour
+//   List         font selection rowspacing columnspacing grid unsortable colour headercolour selectioncolour
+//                selectionovertext picture (first icon strip)
+//   TextEdit     text font align colour multiline readonly password
+//   Scope        trace line colour mode=line|bars|barsline|middle
+//   ShadeArea    colour unfilled;  LevelMonitor picture;  SubForm, StackedSubForm form=ID formclass=NAME
+// The rows of lists and trees are the application's; a form states only their look.
 
 #include "tools/formc/src/Theme.h"
 

@@ -24,6 +24,7 @@ constexpr KindRow kKinds[] = {
     {"scrolltrack", PictureKind::ScrollTrack, false},
     {"plate", PictureKind::Plate, false},
     {"icon", PictureKind::Icon, true},
+    {"expander", PictureKind::Expander, true},
     {"tab", PictureKind::Tab, false},
     {"category", PictureKind::Category, false},
     {"cell", PictureKind::Cell, false},
@@ -45,6 +46,8 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::ScrollThumb: // normal, hover
     case PictureKind::Icon:        // normal, lit
         return 2;
+    case PictureKind::Expander: // closed, open, none (a leaf)
+        return 3;
     case PictureKind::Track:
     case PictureKind::Segment:
     case PictureKind::ScrollTrack:

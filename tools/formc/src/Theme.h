@@ -25,6 +25,7 @@ enum class PictureKind {
     ScrollTrack,
     Plate,
     Icon,
+    Expander,
     Tab,      // a category tab: the switch states, with the category's emblem
     Category, // a category's emblem on a small face plate, for the component box's cells
     Cell      // the frame of a component box cell: normal, hover, selected, selected hover, pressed

@@ -136,6 +136,34 @@ TEST_F(MetronomTest, FreeRunningItCountsItsOwnTempoFromBeatOne) {
     }
 }
 
+// As the rack's clock it publishes its tempo and its count in tempo beats, whatever the clicks per beat: at 120 BPM
+// a second is two beats in 4/4 and in 6/8 alike. It stands in for the host while free, and while synced only as
+// long as the host's record is empty.
+TEST_F(MetronomTest, AsTheClockItCountsTempoBeatsAndStandsInForASilentHost) {
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(120.0f);
+    for (const int signature : {3, 22}) {
+        SCOPED_TRACE(signature);
+        Unit().SelectTimeSignature(signature);
+        (void)Run(0.1, nullptr); // the settings reach the running clock with its next block
+        DSP::TransportInfo before, after;
+        ASSERT_TRUE(Data().FillClockTransport(DSP::TransportInfo{}, before));
+        (void)Run(1.0, nullptr);
+        ASSERT_TRUE(Data().FillClockTransport(DSP::TransportInfo{}, after));
+        EXPECT_NEAR(after.position - before.position, 2.0, 1e-9);
+        EXPECT_TRUE(after.Playing());
+        EXPECT_FLOAT_EQ(after.tempo, 120.0f);
+        EXPECT_EQ(after.numerator, kTimeSignatures[signature].numerator);
+        EXPECT_EQ(after.denominator, kTimeSignatures[signature].denominator);
+    }
+    P(u"Sn").SetValueBool(true);
+    (void)Run(0.1, nullptr);
+    DSP::TransportInfo host, out;
+    EXPECT_TRUE(Data().FillClockTransport(host, out));
+    host.flags = DSP::TransportInfo::kTempoValid;
+    EXPECT_FALSE(Data().FillClockTransport(host, out));
+}
+
 TEST_F(MetronomTest, AHostTempoOrMeterOfZeroKeepsTheLastGoodOnes) {
     P(u"Sn").SetValueBool(true);
     DSP::TransportInfo host;

@@ -248,6 +248,37 @@ TEST_F(Tools, EveryToolComesBackWholeFromTheDocumentAndTheChunk) {
     }
 }
 
+// A pasted container and a pasted track mixer are copies all through: their contents take new uuids, and the
+// copy's connection switches drive the copy's contents, not the original's.
+TEST_F(Tools, PastedContainersAndTracksCopyTheirContentsUnderNewUuids) {
+    Instance in;
+    BuildToolRack(in);
+    auto* box = static_cast<Combinator*>(in.rack().GetComponentOfType(kContainerType.typeId));
+    auto* mixer = static_cast<TrackMixer*>(in.rack().GetComponentOfType(kTrackMixerType.typeId));
+    in.rack().SelectComponent(*box, false);
+    in.rack().SelectComponent(*mixer, true);
+    in.rack().CopyComponents();
+    in.rack().PasteComponents();
+    auto* boxCopy = static_cast<Combinator*>(in.rack().GetComponentOfType(kContainerType.typeId, 1));
+    auto* mixerCopy = static_cast<TrackMixer*>(in.rack().GetComponentOfType(kTrackMixerType.typeId, 1));
+    ASSERT_NE(boxCopy, nullptr);
+    ASSERT_NE(mixerCopy, nullptr);
+    ASSERT_EQ(boxCopy->Count(), 2);
+    auto* innerCopy = static_cast<Combinator*>(boxCopy->GetFirst()->next);
+    const Component* contents[] = {boxCopy->GetFirst(), innerCopy, innerCopy->GetFirst(),
+                                   mixerCopy->GetTrackContainer(2)->GetFirst()};
+    for (const Component* c : contents) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(in.rack().FindComponent(c->GetUuid()), c) << c->GetTypeId();
+    }
+    EXPECT_EQ(boxCopy->GetConnections(1, 1)[0].target, boxCopy->GetFirst()->GetUuid());
+    EXPECT_EQ(boxCopy->GetConnections(1, 1)[1].target, innerCopy->GetUuid());
+    EXPECT_EQ(boxCopy->GetConnections(2, 0).front().target, boxCopy->GetFirst()->GetUuid());
+    // The originals keep theirs.
+    EXPECT_EQ(box->GetConnections(1, 1)[0].target, box->GetFirst()->GetUuid());
+    EXPECT_EQ(in.rack().FindComponent(box->GetFirst()->GetUuid()), box->GetFirst());
+}
+
 TEST_F(Tools, DamagedContentsAreRefusedAndLeaveTheRackAsItWas) {
     Instance source;
     BuildToolRack(source);

@@ -1,9 +1,11 @@
 #pragma once
 // A small catalogue for the rack's tests: a drive pedal, an amplifier that asks for its matched cabinet, a
-// splitter with a mixer as its dependent, an LFO-like modulator source, and the fixed input and output.
+// splitter with a mixer as its dependent, an LFO-like modulator source, a container, and the fixed input and
+// output.
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/framework/ContainerComponent.h"
 #include "dsp/pedals/Demon.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -46,6 +48,7 @@ inline constexpr COMP::ComponentTypeRow kCabinetRow{.typeId = 88000, .displayNam
 inline constexpr COMP::ComponentTypeRow kSplitRow{.typeId = 60000, .displayName = u"Split", .category = u"Tools"};
 inline constexpr COMP::ComponentTypeRow kMixRow{.typeId = 60001, .displayName = u"Mix", .category = u"Hidden"};
 inline constexpr COMP::ComponentTypeRow kSourceRow{.typeId = 31000, .displayName = u"Source", .category = u"Mod"};
+inline constexpr COMP::ComponentTypeRow kBoxRow{.typeId = 90000, .displayName = u"Box", .category = u"Tools"};
 inline constexpr COMP::ComponentTypeRow kInRow{.typeId = 2000, .displayName = u"Audio In", .category = u"Hidden"};
 inline constexpr COMP::ComponentTypeRow kOutRow{.typeId = 3000, .displayName = u"Audio Out", .category = u"Hidden"};
 
@@ -83,6 +86,9 @@ public:
     std::shared_ptr<bool> mixLinked;
 };
 
+class BoxAudio final : public COMP::ComponentContainerAudio {};
+class Box final : public COMP::TypedComponent<kBoxRow, BoxAudio, COMP::ComponentContainer> {};
+
 class FixedBase : public COMP::Component {
 public:
     bool IsFixed() const override { return true; }
@@ -104,6 +110,7 @@ public:
         RegisterDescriptor(COMP::MakeDescriptor<Split>());
         RegisterDescriptor(COMP::MakeDescriptor<Mix>());
         RegisterDescriptor(COMP::MakeDescriptor<Source>());
+        RegisterDescriptor(COMP::MakeDescriptor<Box>());
         RegisterDescriptor(COMP::MakeDescriptor<AudioIn>());
         RegisterDescriptor(COMP::MakeDescriptor<AudioOut>());
     }

@@ -1,0 +1,19 @@
+#pragma once
+// The rack's own clock: an object that stands in for the host's transport while it runs free, so that every unit
+// that follows the host's time follows it instead. The metronome is one; the rack's compiled chain names it.
+
+#include "dsp/base/TransportInfo.h"
+
+namespace MV::TAV::AUDIO {
+
+class TransportClock {
+public:
+    // Audio thread, before each sub-block's chain runs. True, with `out` filled, while the clock stands in for the
+    // host, whose record for the block is `host`; false while the host's record rules.
+    [[nodiscard]] virtual bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const = 0;
+
+protected:
+    ~TransportClock() = default;
+};
+
+} // namespace MV::TAV::AUDIO
