@@ -11,7 +11,6 @@
 #include "uia/events/Events.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace MV::TAV::GUI {
 
@@ -252,7 +251,6 @@ bool ComponentBox::OnLeftPress(GP::Point p, std::uint32_t state) {
     (void)state;
     pressedType = FindTypeAt(p);
     pressPoint = p;
-    dragging = false;
     if (pressedType == -1) return false;
     if (selectedType != -1 && selectedType != pressedType) SetLookOf(selectedType, IconLook::Normal);
     selectedType = pressedType;
@@ -292,18 +290,9 @@ bool ComponentBox::OnMouseMove(GP::Point p, std::uint32_t state) {
     return false;
 }
 
-bool ComponentBox::OnLeftDrag(GP::Point p, std::uint32_t state) {
-    (void)state;
-    if (pressedType == -1 || dragging) return true;
-    if (std::abs(p.x - pressPoint.x) < kDragThreshold && std::abs(p.y - pressPoint.y) < kDragThreshold) return true;
-    StartComponentDrag();
-    return true;
-}
-
 void ComponentBox::OnDragEnd() {
     if (pressedType != -1) SetLookOf(pressedType, RestingLook(pressedType));
     pressedType = -1;
-    dragging = false;
     InvalidateAll();
 }
 
@@ -324,19 +313,10 @@ void ComponentBox::OnTimer(std::int32_t elapsed) {
     hoveredType = -1;
 }
 
-bool ComponentBox::OnDragOver(UIA::DragDropRequestEventData& drag) {
-    (void)drag;
-    return false;
-}
-
 bool ComponentBox::OnDragLeave(void* data) {
     (void)data;
     if (UIDatabaseBase* ui = UserInterfaceOf(GetDatabase())) ui->HideDragShadow();
     return false;
-}
-
-void ComponentBox::StartComponentDrag() {
-    dragging = true;
 }
 
 } // namespace MV::TAV::GUI

@@ -1,6 +1,6 @@
 #pragma once
 // The grid of component types of one category, from which the user takes components for the rack: a press selects
-// a type, a drag carries a new component of it into the rack, a double click inserts one at once. The cells fill
+// a type, a double click inserts one at once. The cells fill
 // columns from top to bottom and the columns run to the right; the box scrolls horizontally.
 //
 // Threads: GUI thread only.
@@ -30,10 +30,7 @@ public:
     static constexpr std::int32_t kCellGap = 3;
     // One icon width and this much more stay visible left of an icon scrolled to.
     static constexpr std::int32_t kScrollLead = 9;
-    // The pointer moves this far with the button held before a press becomes a drag.
-    static constexpr std::int32_t kDragThreshold = 4;
     static constexpr std::uint32_t kAltModifier = 0x40000000;
-    static constexpr std::uint32_t kNoDragType = 53000; // the loop station, of which a rack holds one
 
     // A type was selected (by the user: true, or by SelectComponent with its flag).
     GP::EventSignaling<const COMP::ComponentDescriptor*, bool> SelectedComponentChanged;
@@ -49,14 +46,12 @@ public:
     void OnLoaded() override;
     void GetContentSize(std::int32_t& width, std::int32_t& height) override;
     // EasyScrollableForm hooks.
-    bool OnDragOver(UIA::DragDropRequestEventData& drag) override;
     bool OnDragLeave(void* data) override;
     void OnDragEnd() override;
     bool OnLeftPress(GP::Point p, std::uint32_t state) override;
     bool OnLeftRelease(GP::Point p, std::uint32_t state) override;
     bool OnDoubleClick(GP::Point p, std::uint32_t state) override;
     bool OnMouseMove(GP::Point p, std::uint32_t state) override;
-    bool OnLeftDrag(GP::Point p, std::uint32_t state) override;
     void OnTimer(std::int32_t elapsed) override;
     // DatabaseOwner: shows the first category.
     void OnDatabaseSet() override;
@@ -97,7 +92,6 @@ public:
 private:
     void ClearIcons();
     void FillIcons();
-    void StartComponentDrag();
     // The look a cell returns to when the pointer leaves it.
     [[nodiscard]] IconLook RestingLook(int typeId) const;
     void SetLookOf(int typeId, IconLook look);
@@ -114,7 +108,6 @@ private:
     std::int32_t iconCount = 0;
     // The modifier bits of the last mouse event, which the hooks' state word does not carry.
     std::uint32_t modifiers = 0;
-    bool dragging = false;
     std::int32_t wheelMode = 1;
 };
 

@@ -35,10 +35,6 @@ void MoveTo(MGL::Control* control, std::int32_t top) {
 
 } // namespace
 
-bool ComponentBoxForm::HandleEvent(std::uint32_t code, void* data) {
-    return MGL::Form::HandleEvent(code, data);
-}
-
 void ComponentBoxForm::OnLoaded() {
     MGL::Form::OnLoaded();
     tabs = EmbeddedIn<ComponentBoxReiter>(GetControl(kTabsId));
@@ -78,13 +74,6 @@ void ComponentBoxForm::ShareDatabase() {
     if (!IsLoaded() || GetDatabase() == nullptr) return;
     if (tabs != nullptr) ShareDatabaseWith(*tabs);
     if (box != nullptr) ShareDatabaseWith(*box);
-}
-
-bool ComponentBoxForm::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
-    (void)controlId;
-    (void)code;
-    (void)data;
-    return false;
 }
 
 void ComponentBoxForm::ShowComponent(COMP::Component* component, const COMP::ComponentDescriptor* descriptor,

@@ -22,7 +22,7 @@ class ComponentBox;
 class ComponentBoxInfo;
 class ComponentBoxReiter;
 
-class ComponentBoxForm final : public MGL::Form, public DB::DatabaseOwner, public MGL::ControlListener {
+class ComponentBoxForm final : public MGL::Form, public DB::DatabaseOwner {
 public:
     static constexpr std::int32_t kFormId = 41;
     static constexpr std::int32_t kLowerPlateId = 2;
@@ -37,11 +37,9 @@ public:
     ComponentBoxForm() = default;
     ~ComponentBoxForm() override = default;
 
-    bool HandleEvent(std::uint32_t code, void* data) override;
     void SetSize(MGL::Size size) override;
     void OnLoaded() override;
     void OnDatabaseSet() override;
-    bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
 
     // The rack selected a component: its category's tab and cells, its cell selected, its description shown.
     void ShowComponent(COMP::Component* component, const COMP::ComponentDescriptor* descriptor, bool forceBanks);

@@ -55,13 +55,6 @@ void ComponentBoxInfo::DetachFromForm() {
     MGL::SubFormControl::DetachFromForm();
 }
 
-bool ComponentBoxInfo::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
-    (void)controlId;
-    (void)code;
-    (void)data;
-    return false;
-}
-
 void ComponentBoxInfo::ShowDescription(const std::u16string& name, int typeId) {
     const std::u16string* text = FindDescription(typeId);
     if (titleEdit != nullptr) titleEdit->SetText(text != nullptr ? std::u16string_view(name) : std::u16string_view());

@@ -18,7 +18,7 @@ class TextEditControl;
 
 namespace MV::TAV::GUI {
 
-class ComponentBoxInfo final : public MGL::SubFormControl, public MGL::ControlListener {
+class ComponentBoxInfo final : public MGL::SubFormControl {
 public:
     static constexpr const char* kClassName = "ComponentBoxInfo";
     static constexpr std::uint32_t kFormId = 97;
@@ -32,7 +32,6 @@ public:
 
     void SetForm(MGL::Form* form) override;
     void DetachFromForm() override;
-    bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
 
     // A type without a text leaves both the title and the description empty.
     void ShowDescription(const std::u16string& name, int typeId);
