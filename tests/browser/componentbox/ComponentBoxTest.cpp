@@ -13,10 +13,13 @@
 #include "components/framework/ComponentDescriptor.h"
 #include "components/framework/Parameter.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/controls/hints/HintControls.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -27,6 +30,43 @@
 
 namespace MV::TAV::GUI::TEST {
 namespace {
+
+// The editor's form manager with its panel operations answered trivially.
+class BoxFormManager final : public TolvarFormManagerBase {
+public:
+    void ToggleLiveMode() override {}
+    void SetStompelPanelStyle(std::int32_t) override {}
+    void SetFocusedPanelKind(std::int32_t) override {}
+    [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override { return nullptr; }
+};
+
+// The editor side of the instance as far as the box asks for it: the form manager and the drag shadow.
+class BoxUserInterface final : public UIDatabaseBase {
+public:
+    explicit BoxUserInterface(TolvarFormManagerBase& m)
+        : manager(m) {}
+    TolvarFormManagerBase* GetFormManager() const override { return &manager; }
+    MGL::Form* GetRackForm() const override { return nullptr; }
+    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return nullptr; }
+    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
+    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
+    void HideDragShadow() override { ++shadowHidden; }
+    void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
+    ComponentDragRecord& GetComponentDrag() override { return drag; }
+    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
+    void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
+    void ShowAbout() override {}
+    void AfterEvent(std::uint32_t, void*) override {}
+    void ApplyStoredWindowSize() override {}
+    bool IsBusy() const override { return false; }
+
+    TolvarFormManagerBase& manager;
+    ComponentDragRecord drag;
+    int shadowHidden = 0;
+};
 
 constexpr std::int32_t kPageWidth = 374;
 constexpr std::int32_t kPageHeight = 600;
@@ -41,6 +81,7 @@ struct ComponentBoxFixture : ::testing::Test {
         ASSERT_TRUE(page.LoadFromResource(ComponentBoxForm::kFormId));
         ASSERT_EQ(manager.AddForm(&page, 0, 0, kPageWidth, kPageHeight, true), 1u);
         page.SetSize({kPageWidth, kPageHeight});
+        model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
         page.SetDatabase(&model.GetDatabase());
         box = page.GetComponentBox();
         tabs = page.GetTabs();
@@ -51,6 +92,7 @@ struct ComponentBoxFixture : ::testing::Test {
     }
     void TearDown() override {
         manager.RemoveAllForms();
+        model.GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
         pagePtr.reset();
         resources.Release();
         MGL::ExitMGL();
@@ -130,8 +172,9 @@ struct ComponentBoxFixture : ::testing::Test {
     }
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    MGL::FormManager manager;
+    BoxFormManager manager;
     AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
+    BoxUserInterface ui{manager};
     std::unique_ptr<ComponentBoxForm> pagePtr = std::make_unique<ComponentBoxForm>();
     ComponentBoxForm& page = *pagePtr;
     ComponentBox* box = nullptr;
@@ -296,6 +339,31 @@ TEST_F(ComponentBoxFixture, TheWheelScrollsAcrossTheColumns) {
     EXPECT_EQ(box->GetScrollX(), view - box->GetContentExtent().width);
     Click(CentreOfTab(3));
     EXPECT_EQ(box->GetScrollX(), 0);
+}
+
+// The pointer lights the cell under it; once it has left the box, even without a move that reaches the box, the
+// next tick puts the cell's own look back.
+TEST_F(ComponentBoxFixture, HoverFollowsThePointerAndEndsWhenItLeaves) {
+    Click(CentreOfCell(100000));
+    const GP::Point over = CentreOfCell(16000);
+    UIA::MouseEventData move{over.x, over.y, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    EXPECT_EQ(box->GetHoveredType(), 16000);
+    EXPECT_EQ(box->FindIconOfType(16000)->GetLook(), IconLook::Hover);
+    const GP::Point selected = CentreOfCell(100000);
+    move = {selected.x, selected.y, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    EXPECT_EQ(box->FindIconOfType(16000)->GetLook(), IconLook::Normal);
+    EXPECT_EQ(box->FindIconOfType(100000)->GetLook(), IconLook::SelectedHover);
+    // Onto the description below: the box hears no move.
+    move = {60, kPageHeight - 60, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    for (int i = 0; i < 3; ++i) {
+        UIA::TimerEventData tick{};
+        (void)manager.ProcessEvent(UIA::Event::Timer, &tick);
+    }
+    EXPECT_EQ(box->GetHoveredType(), -1);
+    EXPECT_EQ(box->FindIconOfType(100000)->GetLook(), IconLook::Selected);
 }
 
 // While the library works the panels take no input, and afterwards they take it again.
