@@ -156,7 +156,7 @@ public:
     // enclosing group, and the head's running number in rack order from 1.
     virtual void SetSplitNumbering(int /*depth*/, int /*ordinal*/) {}
 
-    // Factories of the type. Views arrive with the editor; until a type has them its factories return null.
+    // Factories of the type; a view factory gives null for a size the type does not offer.
     [[nodiscard]] virtual std::unique_ptr<ComponentAudioBase> NewAudio() { return nullptr; }
     [[nodiscard]] virtual std::unique_ptr<ComponentUI> NewSmallView() { return nullptr; }
     [[nodiscard]] virtual std::unique_ptr<ComponentUI> NewMidView() { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentDescriptor.h"
+#include "components/framework/ui/ViewTable.h"
 
 #include <string_view>
 
@@ -23,6 +24,8 @@ struct ComponentTypeRow {
     int midForm = 0;
     int bigForm = 0;
     bool powerSwitch = true;
+    // The type's views; a size with a form number needs its factory here to be shown.
+    const ComponentViews* views = nullptr;
 };
 
 template <const ComponentTypeRow& Row, class Audio, class Base = Component>
@@ -40,6 +43,16 @@ public:
     int GetMidFormNumber() const override { return Row.midForm; }
     int GetBigFormNumber() const override { return Row.bigForm; }
     std::unique_ptr<ComponentAudioBase> NewAudio() override { return std::unique_ptr<ComponentAudioBase>(new Audio); }
+    std::unique_ptr<ComponentUI> NewSmallView() override { return Make(Row.views, &ComponentViews::small); }
+    std::unique_ptr<ComponentUI> NewMidView() override { return Make(Row.views, &ComponentViews::mid); }
+    std::unique_ptr<ComponentUI> NewBigView() override { return Make(Row.views, &ComponentViews::big); }
+    std::unique_ptr<ComponentUI> NewLiveView() override { return Make(Row.views, &ComponentViews::live); }
+
+private:
+    static std::unique_ptr<ComponentUI> Make(const ComponentViews* views, ViewFactory ComponentViews::*size) {
+        const ViewFactory factory = views != nullptr ? views->*size : nullptr;
+        return factory != nullptr ? factory() : nullptr;
+    }
 };
 
 // The registry's descriptor of a type made from its row.

@@ -214,23 +214,33 @@ void SwitchMix(Ramp& ramp, int mixLane, bool on, bool smooth) {
 
 // The frame of the valve models that run one ramp group over the shared power section: the switch crossfade on the
 // group's mix lane, the power-section knobs, the internal rate, and the cabinet record kept so that a change of rate
-// maps it again. A model supplies how its output bank takes a cabinet, and may refine what the Variac and the
-// response knobs move besides the power section.
-template <class Ramp>
-class ValveAmpFrame : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+// maps it again. A model supplies how its output bank takes a cabinet, and may refine what the power-section knobs
+// move besides the power section. `Generation` is the SIMD generation the model is written for.
+template <class Ramp, int Generation = 1>
+class ValveAmpFrame : public GP::SIMD::SIMDImplClient<Generation, EffectBase> {
 public:
-    void setParamHz(bool sixty) { powerSection.SetHz(sixty); }
+    void setParamHz(bool sixty) {
+        powerSection.SetHz(sixty);
+        RestIfOff();
+    }
     void setParamVariac(float x) {
         const float before = powerSection.Variac();
         powerSection.SetVariac(x);
         // Switched off, the supply jumps to its rest at the new voltage, as the other settings jump to their targets.
-        if (IsOff() && powerSection.Variac() != before) RestAtVariac(powerSection.Variac() / before);
+        if (this->IsOff() && powerSection.Variac() != before) RestAtVariac(powerSection.Variac() / before);
     }
-    void setParamBias(float x) { powerSection.SetBias(x); }
-    void setParamSag(float x) { powerSection.SetSag(x); }
+    void setParamBias(float x) {
+        powerSection.SetBias(x);
+        RestIfOff();
+    }
+    void setParamSag(float x) {
+        powerSection.SetSag(x);
+        RestIfOff();
+    }
     void setParamResponse(float x) {
         powerSection.SetResponse(x);
         UpdateResponse();
+        RestIfOff();
     }
 
     // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
@@ -239,7 +249,7 @@ public:
         MapCabinet();
     }
 
-    void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
+    void ProcessControl() { this->FinishSwitchOffAfterRamp(ramp); }
 
 protected:
     ValveAmpFrame(const PowerSectionConstants& constants, int mixLane)
@@ -250,12 +260,21 @@ protected:
 
     // The rate-dependent part that every model shares; a model's Setup calls it first.
     void SetupFrame(float glideSeconds = 0.02f) {
-        fs4 = 4.0f * sampleRate;
+        fs4 = 4.0f * this->sampleRate;
         period = 1.0f / fs4;
         omega = kTwoPiApprox * period;
-        ramp.Configure(sampleRate, blockSize, glideSeconds, 4);
+        ramp.Configure(this->sampleRate, this->blockSize, glideSeconds, 4);
         powerSection.SetRate(fs4);
         MapCabinet();
+    }
+
+    // The power-section knobs at their defaults (centred, 50 Hz), in the order every model's Init sets them.
+    void DefaultPowerSection() {
+        setParamVariac(0.5f);
+        setParamSag(0.5f);
+        setParamResponse(0.5f);
+        setParamBias(0.5f);
+        setParamHz(false);
     }
 
     void DoSwitchOn(bool smooth) override { SwitchMix(ramp, mix, true, smooth); }
@@ -265,10 +284,12 @@ protected:
     virtual void MapCabinet() = 0;
     // The Variac moved by `ratio` while switched off.
     virtual void RestAtVariac(float /*ratio*/) {}
+    // Mains, bias, sag or response changed while switched off: for models whose rest depends on them.
+    virtual void RestAtPowerSettings() {}
     // The response knob's one-pole coefficients besides the supply's.
     virtual void UpdateResponse() {}
 
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
+    void Request(int lane, float value) { ramp.Request(lane, value, this->IsOff()); }
 
     float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     PowerSection powerSection;
@@ -278,7 +299,106 @@ protected:
     Oversampler4x resampler;
 
 private:
+    void RestIfOff() {
+        if (this->IsOff()) RestAtPowerSettings();
+    }
+
     int mix;
+};
+
+// The supply of the models with a ladder of filter nodes after the reservoir: node 0 carries the current into the
+// filter capacitor through its damping, nodes 1 to 3 are one-pole followers, each a fixed share of the one before;
+// the rates come from the response knob. The stages read node 3, node 2 and node 1 (twice), the power valves the
+// reservoir, each with its reciprocal.
+struct LadderSupply {
+    Reservoir reservoir;
+    float node[4] = {}; // node-0 current, nodes 1 to 3 (volts)
+    float filterCap = 0.0f;
+    Float4 stage, stageInverse; // (node 3, node 2, node 1, node 1), floored, and 1 / each
+    float powerInverse = 0.0f;  // 1 / the reservoir's voltage
+
+    // One sub-sample: the reservoir charges and feeds `current`; every node moves from the values before this step.
+    void Step(float ripple, float nominal, float kCharge, float kLoad, float current, const float (&rate)[4],
+              float damping, const float (&share)[3]) {
+        reservoir.Step(ripple, nominal, kCharge, kLoad, current);
+        const float vs = reservoir.voltage;
+        const float n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
+        const float n1 = node[1] + rate[1] * (share[0] * filterCap - node[1]);
+        const float n2 = node[2] + rate[2] * (share[1] * node[1] - node[2]);
+        const float n3 = node[3] + rate[3] * (share[2] * node[2] - node[3]);
+        node[0] = n0, node[1] = n1, node[2] = n2, node[3] = n3;
+        filterCap += rate[0] * n0;
+        stage = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        stageInverse = Reciprocal(stage);
+        powerInverse = Reciprocal(std::max(vs, kSupplyFloor));
+    }
+
+    // The stage supplies and both reciprocals from the nodes and the reservoir as they stand, exactly: for rests.
+    void Settle() {
+        stage = Float4(node[3], node[2], node[1], node[1]);
+        stageInverse = Float4(1.0f) / stage;
+        powerInverse = 1.0f / std::max(reservoir.voltage, kSupplyFloor);
+    }
+    // Every voltage times `ratio`: the rest at another Variac voltage.
+    void Scale(float ratio) {
+        reservoir.voltage *= ratio;
+        for (float& n : node)
+            n *= ratio;
+        filterCap *= ratio;
+        Settle();
+    }
+};
+
+// The long-tail splitter's halves (lanes 2 and 3 of a four-lane stage) coupled into a push-pull pair of power valves
+// that also see the filter capacitor's ripple, the output bank on the pair's difference, and the one-pole low-pass
+// that feeds the bank's output back. A model fills one per block; Step runs one sub-sample.
+struct PushPullPower {
+    ValveLanes valves; // the power valves, lanes 0 and 1
+    Float4 coupling;   // the splitter couplings' one-pole coefficients, lanes 0 and 1
+    Float4 start;      // the valves' operating fraction counted from their tables' first points
+    float inputScale, splitterDrive, filterCapDrive, gridBias;
+    float feedbackRate, denormalGuard = 0.0f;
+
+    // From the power valves' lanes and the model's coefficients, once per block.
+    static PushPullPower For(const ValveLanes& valves, Float4 coupling, float splitterDrive, float filterCapDrive,
+                             float gridBias, float feedbackRate, float denormalGuard = 0.0f) {
+        return {valves,
+                coupling,
+                valves.operatingFraction - valves.lower,
+                valves.inputScale.First(),
+                splitterDrive,
+                filterCapDrive,
+                gridBias,
+                feedbackRate,
+                denormalGuard};
+    }
+
+    struct Result {
+        float out;     // the bank's output
+        float current; // the pair's summed current, which draws the reservoir down
+    };
+
+    // `stage` is the lane stage's lookup; `gain` and `held` its output low-pass split into the factor of the lookup
+    // and the part known before it, `stageOut` that low-pass's new value. `splitter` holds the couplings' states;
+    // `supplyInverse` is 1 / Vs and `vs` the reservoir voltage. `feedback` moves to the low-passed new output: the
+    // loop through it waits for one multiply-add after the valves, the rest being formed from the bank's held states.
+    Result Step(Float4 stage, Float4 gain, Float4 held, Float4 stageOut, Float4& splitter, float filterCap,
+                float supplyInverse, float vs, OutputBank& bank, float& feedback) const {
+        const Float4 drive = Float4(splitterDrive * inputScale) * Float4(supplyInverse);
+        const Float4 rest =
+            (Float4(filterCapDrive * filterCap) * Float4(inputScale) + Float4(gridBias)) * Float4(supplyInverse) +
+            start;
+        const Float4 k0 = HighHalves(held, held) - splitter;
+        const Float4 v =
+            valves.LookupFromStart(HighHalves(stage, stage) * (HighHalves(gain, gain) * drive) + (k0 * drive + rest));
+        splitter += coupling * (HighHalves(stageOut, stageOut) - splitter);
+        const Float4 i = v * Float4(vs);
+        const float i0 = i.Get<0>(), i1 = i.Get<1>();
+        const float fb = feedback;
+        const float feedbackRest = fb - feedbackRate * fb + feedbackRate * HorizontalSum(bank.s1) + denormalGuard;
+        feedback = (v.Get<0>() - v.Get<1>()) * (feedbackRate * bank.b0Sum * vs) + feedbackRest;
+        return {bank.Process(i0 - i1), i0 + i1};
+    }
 };
 
 // A second-order section in transposed direct form II whose internal signal bends at a threshold: the grid of the

@@ -57,11 +57,7 @@ bool TavAC30::DoInit() {
     setParamToneCut(0.5f);
     setParamTremoloSpeed(0.5f);
     setParamTremoloDepth(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     ApplySettings(kNoCabinet, nullptr);
     return true;
 }

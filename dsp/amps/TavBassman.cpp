@@ -52,11 +52,7 @@ bool TavBassman::DoInit() {
     setParamMid(0.5f);
     setParamTreble(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     ApplySettings(kNoCabinet, nullptr);
     return true;
 }

@@ -324,6 +324,7 @@ void TavFender::Process(const float* const* in, float* const* out, int frames) {
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First();
+    const Float4 powerStart = pw.operatingFraction - pw.lower;
     const bool withReverb = reverbActive, withVibrato = vibratoActive;
     const float vibratoDepth = intensity, vibratoStep = vibratoIncrement;
     float ladder1 = s.vibratoTarget < 1.0f ? down : up;
@@ -368,18 +369,24 @@ void TavFender::Process(const float* const* in, float* const* out, int frames) {
             const Float4 v(ui[k], g1.Get<3>() * s.l.Get<3>(), splitIn, splitIn);
             const Float4 j = v - s.h;
             s.h += h * j;
-            const Float4 yv = st.Lookup(j * s.laneInverse * st.inputScale + st.operatingFraction + s.f);
+            const Float4 yv = st.Lookup(j * (s.laneInverse * st.inputScale) + st.operatingFraction + s.f);
+            const Float4 pOld = s.p;
             s.p += p * (yv * s.lane - s.p);
             s.f += f * (st.feedbackScale * yv - s.f);
 
-            // Splitter coupling into the power valves, which also see the filter capacitor.
+            // Splitter coupling into the power valves, which also see the filter capacitor. Their table position,
+            // (cap + drive x (P - D)) x scale / V + bias / V, is formed as one multiply-add on the splitter's output,
+            // its low-pass P = P - c P + c x node x Y folded in.
             const float k0 = s.p.Get<2>() - s.d[0], k1 = s.p.Get<3>() - s.d[1];
+            const Float4 coupled(s.d[0], s.d[1], s.d[0], s.d[1]);
             s.d[0] += dc * k0, s.d[1] += dc * k1;
             const float cap = kFilterCapDrive * s.vc;
-            const Float4 q(cap + kSplitterDrive * k0, cap + kSplitterDrive * k1, 0.0f, 0.0f);
+            const Float4 drive(kSplitterDrive * powerScale * s.powerInverse);
+            const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
+                                     (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
+            const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
             const Float4 i =
-                pw.Lookup((q * Float4(powerScale) + Float4(gridBias)) * Float4(s.powerInverse) + pw.operatingFraction) *
-                Float4(s.supply.voltage);
+                pw.LookupFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) * Float4(s.supply.voltage);
             const float i0 = i.Get<0>(), i1 = i.Get<1>();
 
             const float speaker = b.Process(i0 - i1);

@@ -66,11 +66,7 @@ bool TavHiWatt::DoInit() {
     setParamVolNorm(0.5f);
     setParamVolBril(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     ApplySettings(kNoCabinet, nullptr);
     return true;
 }

@@ -24,6 +24,9 @@ constexpr PowerSectionConstants kPower{
 // Bias offsets of the lane stages in volts: the second and third triodes sit off their solved operating points.
 const Float4 kLaneBias(2.9f, 1.05f, 0.0f, 0.0f);
 
+// The shares of the supply ladder: each node a fixed part of the one before.
+constexpr float kLadderShares[3] = {0.83f, 0.9f, 0.97f};
+
 } // namespace
 
 TavJCM::TavJCM()
@@ -59,11 +62,7 @@ bool TavJCM::DoInit() {
     setParamMid(0.5f);
     setParamTreble(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     setParamHiGain(false);
     return true;
 }
@@ -98,16 +97,14 @@ void TavJCM::DoSetup() {
 void TavJCM::DoReset() {
     const float s = powerSection.StartScale();
     state = State{};
-    state.reservoir.voltage = 379.028412f * s;
-    state.reservoir.phase = 0.897842705f;
-    state.ladder[0] = 0.204116f * s;
-    state.ladder[1] = 315.615f * s;
-    state.ladder[2] = 285.384f * s;
-    state.ladder[3] = 278.154f * s;
-    state.filterCap = 378.733f * s;
-    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    state.supply.reservoir.voltage = 379.028412f * s;
+    state.supply.reservoir.phase = 0.897842705f;
+    state.supply.node[0] = 0.204116f * s;
+    state.supply.node[1] = 315.615f * s;
+    state.supply.node[2] = 285.384f * s;
+    state.supply.node[3] = 278.154f * s;
+    state.supply.filterCap = 378.733f * s;
+    state.supply.Settle();
     LoadStageRest();
     bank.ResetState();
     resampler.Reset();
@@ -116,9 +113,9 @@ void TavJCM::DoReset() {
 void TavJCM::LoadStageRest() {
     // The second and third triodes rest off their solved points by their bias offsets; their couplings and the
     // stack's filters start charged to those outputs, so silence stays silence from the first sample.
-    const Float4 rest = stages.Lanes().Lookup(-kLaneBias * state.stageSupplyInverse * stages.Lanes().inputScale +
+    const Float4 rest = stages.Lanes().Lookup(-kLaneBias * state.supply.stageInverse * stages.Lanes().inputScale +
                                               stages.Lanes().operatingFraction) *
-                        state.stageSupply;
+                        state.supply.stage;
     const float p0 = rest.Get<0>(), p1 = rest.Get<1>();
     state.stageOut = Float4(p0, p1, 0.0f, 0.0f);
     state.toneInput = Float4(0.0f, p1, p1, p0);
@@ -189,13 +186,7 @@ void TavJCM::setParamPresence(float x) {
 }
 
 void TavJCM::ScaleSupply(float ratio) {
-    state.reservoir.voltage *= ratio;
-    for (float& n : state.ladder)
-        n *= ratio;
-    state.filterCap *= ratio;
-    state.stageSupply *= Float4(ratio);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+    state.supply.Scale(ratio);
     LoadStageRest();
 }
 
@@ -215,15 +206,17 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
     ParamRampGroup3 r = ramp;
     const ValveStage t1 = input;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
-    const Float4 e = toneInput, lBase = toneSecond, h = coupling, p = stageLowPass, d = splitterCoupling;
-    const float aIn = inputHighPass, aOut = inputLowPass, aFb = inputCathode, fbc = feedbackLowPass;
-    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const Float4 e = toneInput, lBase = toneSecond, h = coupling, p = stageLowPass;
+    const float aIn = inputHighPass, aOut = inputLowPass, aFb = inputCathode;
+    const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
-                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const float powerScale = pw.inputScale.First();
+                ripple = powerSection.RippleIncrement();
     const Float4 bias = kLaneBias;
     const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
-    const Float4 stageStart = st.operatingFraction - st.lower, powerStart = pw.operatingFraction - pw.lower;
+    const Float4 stageStart = st.operatingFraction - st.lower;
+
+    const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
+                                                      powerSection.GridBias(), feedbackLowPass, kDenormalGuard);
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 bv = r.current[0], cv = r.current[1];
@@ -231,9 +224,9 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
         // Input triode with its cathode feedback, then its output low-pass.
         const float x = u - s.inputCoupling;
         s.inputCoupling += aIn * x + kDenormalGuard;
-        const float supply1 = s.stageSupply.Get<0>();
+        const float supply1 = s.supply.stage.Get<0>();
         const float y1 =
-            t1.Lookup(x * s.stageSupplyInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
+            t1.Lookup(x * s.supply.stageInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
         s.inputOut += aOut * (y1 * supply1 - s.inputOut) + kDenormalGuard;
         s.inputCathode += aFb * (t1.feedbackScale * y1 - s.inputCathode) + kDenormalGuard;
 
@@ -258,7 +251,7 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
         const float second = previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>();
 
         // Second and third triodes and both splitter halves.
-        const Float4 factor = s.stageSupplyInverse * st.inputScale;
+        const Float4 factor = s.supply.stageInverse * st.inputScale;
         const Float4 triodes = (Float4(preVolumeOut, second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
         const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
         const Float4 start =
@@ -266,42 +259,19 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
         const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
         const float toneStack = fb * perFeedback + held;
         s.coupling += h * (Float4(preVolumeOut, second, toneStack, toneStack) - s.coupling);
-        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageGain = p * s.supply.stage;
         const Float4 stageHeld = s.stageOut - p * s.stageOut;
         s.stageOut = y * stageGain + stageHeld;
 
         // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
         // splitter halves move down to the power lanes.
-        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                                     Float4(s.powerSupplyInverse) +
-                                 powerStart;
-        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
-        const float vs = s.reservoir.voltage;
-        const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
-                                                 (k0 * drive + powerRest));
-        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
-        const Float4 i = valves * Float4(vs);
-        const float i0 = i.Get<0>(), i1 = i.Get<1>();
-        const float push = i0 - i1;
-
-        const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1) + kDenormalGuard;
-        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
-        const float out = b.Process(push);
+        const PushPullPower::Result pair =
+            pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap, s.supply.powerInverse,
+                          s.supply.reservoir.voltage, b, s.feedback);
 
         // Supply: reservoir and the ladder of filter nodes.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
-        const float n1 = s.ladder[1] + r1 * (0.83f * s.filterCap - s.ladder[1]);
-        const float n2 = s.ladder[2] + r2 * (0.9f * s.ladder[1] - s.ladder[2]);
-        const float n3 = s.ladder[3] + r3 * (0.97f * s.ladder[2] - s.ladder[3]);
-        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
-        s.filterCap += r0 * n0;
-
-        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
-        return out;
+        s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+        return pair.out;
     });
 
     state = s;

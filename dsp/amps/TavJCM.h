@@ -26,7 +26,7 @@ public:
     void setParamPresence(float x);
 
     // The reservoir capacitor's voltage: for meters and tests.
-    float SupplyVoltage() const { return state.reservoir.voltage; }
+    float SupplyVoltage() const { return state.supply.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
@@ -89,11 +89,7 @@ private:
     struct State {
         float inputCoupling = 0.0f, inputOut = 0.0f, inputCathode = 0.0f, feedback = 0.0f;
         Float4 toneInput, toneSecond, coupling, stageOut, splitter;
-        Reservoir reservoir;
-        float ladder[4] = {}; // node-0 current, nodes 1 to 3
-        float filterCap = 0.0f;
-        Float4 stageSupply, stageSupplyInverse;
-        float powerSupplyInverse = 0.0f;
+        LadderSupply supply;
     } state;
 };
 

@@ -9,6 +9,9 @@
 namespace MV::DSP {
 namespace {
 
+// The glide of this model's knobs: longer than the others', the pot network follows it.
+constexpr float kGlideSeconds = 0.03f;
+
 constexpr float kVariacCentre = 471.0f;
 constexpr PowerSectionConstants kPower{
     .variacCentre = kVariacCentre,
@@ -190,9 +193,7 @@ void SetGrid(GridConductionSection& g, int lane, const GridShape& shape, double 
 } // namespace
 
 TavModPlexi::TavModPlexi()
-    : powerSection(kPower) {
-    ramp.Reset();
-}
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavModPlexi::DoInit() {
     using namespace WaveShapingTables;
@@ -223,11 +224,7 @@ bool TavModPlexi::DoInit() {
     setParamVolume1(0.5f);
     setParamVolume2(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     setParamBass(0.5f);
     setParamMid(0.5f);
     setParamTreble(0.5f);
@@ -245,10 +242,7 @@ void TavModPlexi::DoRelease() {
 }
 
 void TavModPlexi::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.03f, 4);
+    SetupFrame(kGlideSeconds);
     auto c = [this](float hz) { return OnePoleCoefficient(omega, hz); };
     groupALowPass = Float4(0.0f, c(21096.0f), c(13290.0f), c(18795.0f));
     groupBLowPass = Float4(0.0f, c(13290.0f), c(9956.1f), c(9956.1f)); // lane 0 follows the first volume
@@ -288,14 +282,12 @@ void TavModPlexi::DoSetup() {
         network.pBend.Set(d[0], m[0], kInverterConduction, kInverterThreshold);
     }
 
-    powerSection.SetRate(fs4);
     UpdateResponse();
     UpdateTone();
     UpdatePresence();
     UpdateVolume1();
     UpdateVolume2();
     SetPotNetwork(network, ramp.Current(kPot1), ramp.Current(kPot2));
-    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
     recompute = true;
 }
 
@@ -380,16 +372,8 @@ void TavModPlexi::LoadRest() {
 }
 
 void TavModPlexi::DoSwitchOn(bool smooth) {
-    ramp.SetTarget(kMix, 1.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
+    ValveAmpFrame::DoSwitchOn(smooth);
     recompute = true;
-}
-
-void TavModPlexi::DoSwitchOff(bool smooth) {
-    ramp.SetTarget(kMix, 0.0f);
-    ramp.MarkPending();
-    if (!smooth) ramp.JumpToTarget();
 }
 
 void TavModPlexi::ProcessControl() {
@@ -492,29 +476,6 @@ void TavModPlexi::UpdatePresence() {
     Request(kFeedbackLowPass, d);
 }
 
-void TavModPlexi::setParamVariac(float x) {
-    powerSection.SetVariac(x);
-    if (IsOff()) LoadRest();
-}
-
-// Switched off, the supply and the power valves jump to their rest for the new power-section settings, as the other
-// settings jump to their targets.
-void TavModPlexi::setParamBias(float x) {
-    powerSection.SetBias(x);
-    if (IsOff()) LoadRest();
-}
-
-void TavModPlexi::setParamSag(float x) {
-    powerSection.SetSag(x);
-    if (IsOff()) LoadRest();
-}
-
-void TavModPlexi::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateResponse();
-    if (IsOff()) LoadRest();
-}
-
 void TavModPlexi::UpdateResponse() {
     const float r = powerSection.Response();
     supplyFilter = OnePoleCoefficient(omega, NoteHz(r - 2.0f));
@@ -522,13 +483,7 @@ void TavModPlexi::UpdateResponse() {
                         OnePoleCoefficient(omega, NoteHz(r - 48.0f)), OnePoleCoefficient(omega, NoteHz(r - 36.0f)));
 }
 
-void TavModPlexi::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-    if (IsOff()) LoadRest();
-}
-
-void TavModPlexi::ApplySettings(int type, const CabinetResponseRecord* record) {
-    cabinet.Store(type, record);
+void TavModPlexi::MapCabinet() {
     // Only the first-order section of a cabinet's response: this amplifier's bank leaves out its resonances.
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }

@@ -14,7 +14,7 @@
 
 namespace MV::DSP {
 
-class TavModPlexi : public GP::SIMD::SIMDImplClient<2, EffectBase> {
+class TavModPlexi : public ValveAmpFrame<ParamRampGroup6, 2> {
 public:
     TavModPlexi();
 
@@ -24,14 +24,6 @@ public:
     void setParamMid(float x);
     void setParamTreble(float x);
     void setParamPresence(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.supply.voltage; }
@@ -46,7 +38,10 @@ protected:
     void DoSetup() override;
     void DoReset() override;
     void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float /*ratio*/) override { LoadRest(); }
+    void RestAtPowerSettings() override { LoadRest(); }
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes, by vector: the four output filters (presence, feedback, bass and treble low-passes); the middle
@@ -103,10 +98,8 @@ private:
     void UpdateVolume2();
     void UpdateTone();
     void UpdatePresence();
-    void UpdateResponse();
     void SetPotNetwork(VolumeNetwork& v, double p1, double p2) const;
     void LoadRest();
-    void Request(int lane, float value) { ramp.Request(lane, value, IsOff()); }
 
     std::unique_ptr<WaveShapingTables::ModPlexiStage1> stage1;
     std::unique_ptr<WaveShapingTables::ModPlexiStage2> stage2;
@@ -117,12 +110,8 @@ private:
     ValveLaneTables groupA; // -, second triode, splitter P and N
     ValveLaneTables groupB; // first triode, third triode, the two power valves
 
-    float fs4 = 0.0f, period = 0.0f, omega = 0.0f;
     float volume1 = 0.5f, volume2 = 0.5f, bass = 0.5f, middle = 0.5f, treble = 0.5f, presence = 0.5f;
     bool recompute = false;
-    PowerSection powerSection;
-    CabinetSetting cabinet;
-    ParamRampGroup6 ramp;
 
     PotTable pot{};
     VolumeNetwork network{};
@@ -130,9 +119,6 @@ private:
     Float4 groupALowPass, groupBLowPass;
     float supplyFilter = 0.0f;
     Float4 ladderRate;
-
-    OutputBank bank;
-    Oversampler4x resampler;
 
     struct State {
         double s1, s2, s3, p1; // the volume network: pot lane states, phase inverter input

@@ -246,13 +246,25 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 triodeStart = tr.operatingFraction - tr.lower, outputStart = op.operatingFraction - op.lower;
 
+    // The loop that sets the speed runs from the triodes through the splitter and the power valves, the output
+    // section and the negative feedback back to the third triode, once per sub-sample. Along it the linear steps
+    // between two lookups are folded into one multiply-add each: the third triode's low-pass and high-pass into the
+    // splitter's table position, and the power output's low-pass, the transformer's high-pass, the output section,
+    // the feedback with presence and the third triode's drive into its next input. The states themselves are
+    // stepped beside it as before.
+    const float outputSum = gains.Get<0>() + gains.Get<1>() + gains.Get<2>();
+    const Float4 outputLanes(1.0f, 1.0f, 1.0f, 0.0f);
+    const float powerToFeedback = kFeedback * outputSum * kPowerOut;
+    const Float4 one(1.0f);
+
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3];
         const Float4 q = s.carry, g = s.grid;
 
-        // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble inputs.
-        s.slow += Float4(kDetector, kPreamp, kBright, v3.Get<0>()) *
-                  (Float4(q.Get<0>() * q.Get<0>(), q.Get<1>(), q.Get<2>(), q.Get<3>()) - s.slow);
+        // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble
+        // inputs.
+        const Float4 slowRate(kDetector, kPreamp, kBright, v3.Get<0>());
+        s.slow += slowRate * (Float4(q.Get<0>() * q.Get<0>(), q.Get<1>(), q.Get<2>(), q.Get<3>()) - s.slow);
         const Float4 sl = s.slow;
 
         // Bias shift with the soft grid limiter ahead of the second triode.
@@ -266,21 +278,34 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const Float4 h = hIn - s.coupling;
         s.coupling += Float4(kSecond, kInput, v2.Get<3>(), v2.Get<2>()) * h;
 
-        // Second, first and third triodes.
+        // Second, first and third triodes; the third's input (drive minus presence) was formed last sub-sample.
         const float vp = kSupplyShare * sl.Get<1>();
         const float preamp = q.Get<1>();
         const Float4 supply(vp, vp, preamp, 0.0f);
-        const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.drive.Get<0>() - g.Get<2>(), 0.0f);
+        const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.thirdInput, 0.0f);
         const Float4 inverse = Reciprocal(Max(Float4(vp, vp, preamp, 1.0f), Float4(kSupplyFloor)));
         const float preampInverse = inverse.Get<2>();
-        const Float4 y = tr.LookupFromStart(inputs * inverse * tr.inputScale + triodeStart);
+        const Float4 y = tr.LookupFromStart(inputs * (inverse * tr.inputScale) + triodeStart);
         const Float4 yv = y * supply;
         s.restShift = vp * kSecondCathode * (1.0f - restOut);
 
+        // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
+        // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
+        const float thirdRate = v1.Get<3>();
+        const Float4 splitterInverse(preampInverse, preampInverse, kPowerNormal, kPowerNormal);
+        const Float4 d = s.drive;
+        const float screen = kScreenDrive * d.Get<1>();
+        const float thirdHeld = s.stageOut.Get<2>() * (1.0f - thirdRate) - s.highPass.Get<2>();
+        const Float4 opRest(thirdHeld, thirdHeld, screen + d.Get<2>(), screen + d.Get<3>());
+        const Float4 opDrive(thirdRate * preamp, thirdRate * preamp, 0.0f, 0.0f);
+        const Float4 opY = op.LookupFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) +
+                                              ((opRest * op.inputScale + powerBias) * splitterInverse + outputStart));
+
         // Stage output low-passes; the fourth lane is the tone network (bass shelf plus treble high-pass).
         const float toneNet = v0.Get<1>() * s.coupling.Get<2>() + kToneScale * sl.Get<2>() + h.Get<3>();
-        s.stageOut += Float4(kSecondOut, 1.0f, v1.Get<3>(), v2.Get<1>()) *
-                      (Float4(yv.Get<0>(), yv.Get<1>(), yv.Get<2>(), toneNet) - s.stageOut);
+        const Float4 stageRate(kSecondOut, 1.0f, thirdRate, v2.Get<1>());
+        s.stageOut =
+            s.stageOut * (one - stageRate) + stageRate * Float4(yv.Get<0>(), yv.Get<1>(), yv.Get<2>(), toneNet);
         const Float4 p = s.stageOut;
         const Float4 m = p - s.highPass;
         s.highPass += Float4(v3.Get<2>(), kFirstHigh, kThirdHigh, v2.Get<0>()) * m;
@@ -293,18 +318,22 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float nextSecond = v1.Get<0>() * gainLow + v1.Get<1>() * shelved;
 
         // Power valves on the master-scaled splitter outputs and the screen supply.
-        const Float4 d = s.drive;
-        const float screen = kScreenDrive * d.Get<1>();
-        const float splitterIn = m.Get<2>();
-        const Float4 opIn(splitterIn, splitterIn, screen + d.Get<2>(), screen + d.Get<3>());
-        const Float4 opY = op.LookupFromStart((opIn * op.inputScale + powerBias) *
-                                                  Float4(preampInverse, preampInverse, kPowerNormal, kPowerNormal) +
-                                              outputStart);
         const float ia = kPowerScale * opY.Get<2>(), ib = kPowerScale * opY.Get<3>();
         const float yspP = preamp * opY.Get<0>(), yspN = preamp * opY.Get<1>();
         const float powerLow = t.Get<1>() + kPowerOut * ((ia - ib) - t.Get<1>());
         s.network = Float4(gainLow, powerLow, t.Get<2>() + kSplitter * (yspP - t.Get<2>()),
                            t.Get<3>() + kSplitter * (yspN - t.Get<3>()));
+
+        // The third triode's next input, drive minus presence: D0 - G2 = V0.3 M0 + V0.2 K2 - (1 + V0.2) fb,
+        // with the feedback fb = kFeedback x (output) + Y2 x kThirdCathode and the output linear in the power
+        // output's low-pass.
+        const Float4 k = s.cathode;
+        const float presenceShare = 1.0f + v0.Get<2>();
+        const float outputHeld = HorizontalSum(gains * s.s1 * outputLanes) - outputSum * s.outputHighPass;
+        const float feedbackHeld =
+            kFeedback * (outputHeld + outputSum * t.Get<1>() * (1.0f - kPowerOut)) + yv.Get<2>() * kThirdCathode;
+        s.thirdInput = v0.Get<3>() * m.Get<0>() + v0.Get<2>() * k.Get<2>() -
+                       presenceShare * (powerToFeedback * kPowerScale * (opY.Get<2>() - opY.Get<3>()) + feedbackHeld);
 
         // Supply, its second-order filter, and the output transformer's high-pass.
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
@@ -327,7 +356,6 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float master = v1.Get<2>();
         s.drive = Float4(v0.Get<3>() * m.Get<0>() - feedback, screenSupply, master * (yspP - t.Get<2>()),
                          master * (yspN - t.Get<3>()));
-        const Float4 k = s.cathode;
         s.cathode +=
             Float4(kCathode, kCathode, v3.Get<3>(), kPreamp) *
             (Float4(yv.Get<0>() * kSecondCathode, yv.Get<1>() * kFirstCathode, feedback, kPreampShare * screenSupply) -

@@ -101,16 +101,17 @@ private:
     Float4 c1, c2, a1, a2, laneGain;
 
     struct State {
-        Float4 carry;           // Q: second-triode drive, preamplifier supply, first-triode output (twice)
-        Float4 slow;            // S
-        Float4 coupling;        // B
-        Float4 stageOut;        // P
-        Float4 highPass;        // M
-        Float4 cathode;         // Gk
-        Float4 grid;            // G
-        Float4 drive;           // D: third-triode drive, screen supply, splitter drives
-        Float4 network;         // T: gain-network low-pass, power output, splitter outputs
-        float restShift = 0.0f; // y3
+        Float4 carry;            // Q: second-triode drive, preamplifier supply, first-triode output (twice)
+        Float4 slow;             // S
+        Float4 coupling;         // B
+        Float4 stageOut;         // P
+        Float4 highPass;         // M
+        Float4 cathode;          // Gk
+        Float4 grid;             // G
+        Float4 drive;            // D: third-triode drive, screen supply, splitter drives
+        Float4 network;          // T: gain-network low-pass, power output, splitter outputs
+        float restShift = 0.0f;  // y3
+        float thirdInput = 0.0f; // D0 - G2, the third triode's next input
         Reservoir supply;
         float band = 0.0f, low = 0.0f, outputHighPass = 0.0f;
         Float4 s1, s2;

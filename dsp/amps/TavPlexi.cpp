@@ -21,6 +21,9 @@ constexpr PowerSectionConstants kPower{
     .loadScale = 476.4f,
 };
 
+// The shares of the supply ladder: each node a fixed part of the one before.
+constexpr float kLadderShares[3] = {0.73f, 0.86f, 0.94f};
+
 } // namespace
 
 TavPlexi::TavPlexi()
@@ -56,11 +59,7 @@ bool TavPlexi::DoInit() {
     setParamTreble(0.5f);
     setParamBass(0.5f);
     setParamPresence(0.5f);
-    setParamVariac(0.5f);
-    setParamSag(0.5f);
-    setParamResponse(0.5f);
-    setParamBias(0.5f);
-    setParamHz(false);
+    DefaultPowerSection();
     ApplySettings(kNoCabinet, nullptr);
     return true;
 }
@@ -90,15 +89,13 @@ void TavPlexi::DoSetup() {
 void TavPlexi::DoReset() {
     const float v = powerSection.Variac();
     state = State{};
-    state.reservoir.voltage = 0.9162f * v;
-    state.filterCap = 0.9169f * v;
-    state.ladder[0] = 0.0f; // the node current averages 0 at rest
-    state.ladder[1] = 0.6691f * v;
-    state.ladder[2] = 0.5754f * v;
-    state.ladder[3] = 0.5409f * v;
-    state.stageSupply = Float4(state.ladder[3], state.ladder[2], state.ladder[1], state.ladder[1]);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / state.reservoir.voltage;
+    state.supply.reservoir.voltage = 0.9162f * v;
+    state.supply.filterCap = 0.9169f * v;
+    state.supply.node[0] = 0.0f; // the node current averages 0 at rest
+    state.supply.node[1] = 0.6691f * v;
+    state.supply.node[2] = 0.5754f * v;
+    state.supply.node[3] = 0.5409f * v;
+    state.supply.Settle();
     bank.ResetState();
     resampler.Reset();
 }
@@ -145,13 +142,7 @@ void TavPlexi::setParamPresence(float x) {
 }
 
 void TavPlexi::ScaleSupply(float ratio) {
-    state.reservoir.voltage *= ratio;
-    for (float& n : state.ladder)
-        n *= ratio;
-    state.filterCap *= ratio;
-    state.stageSupply *= Float4(ratio);
-    state.stageSupplyInverse = Float4(1.0f) / state.stageSupply;
-    state.powerSupplyInverse = 1.0f / std::max(state.reservoir.voltage, kSupplyFloor);
+    state.supply.Scale(ratio);
 }
 
 void TavPlexi::UpdateResponse() {
@@ -170,14 +161,15 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
-    const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass, d = splitterCoupling;
-    const float fbc = feedbackLowPass;
-    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const Float4 e = toneInput, l = toneSecond, h = coupling, f = cathode, p = stageLowPass;
+    const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
-                ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const float powerScale = pw.inputScale.First();
+                ripple = powerSection.RippleIncrement();
     const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
-    const Float4 stageStart = st.operatingFraction - st.lower, powerStart = pw.operatingFraction - pw.lower;
+    const Float4 stageStart = st.operatingFraction - st.lower;
+
+    const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
+                                                      powerSection.GridBias(), feedbackLowPass);
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 bv = r.current[0], cv = r.current[1];
@@ -202,7 +194,7 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         s.carryFirst = a2.Get<2>();
 
         // Both triodes and both splitter halves.
-        const Float4 factor = s.stageSupplyInverse * st.inputScale;
+        const Float4 factor = s.supply.stageInverse * st.inputScale;
         const Float4 rest = stageStart + s.cathode;
         const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
         const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
@@ -212,42 +204,19 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
         s.carryTone = toneStack;
         s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
         s.cathode += f * (st.feedbackScale * y - s.cathode);
-        const Float4 stageGain = p * s.stageSupply;
+        const Float4 stageGain = p * s.supply.stage;
         const Float4 stageHeld = s.stageOut - p * s.stageOut;
         s.stageOut = y * stageGain + stageHeld;
 
         // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
         // splitter halves move down to the power lanes.
-        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                                     Float4(s.powerSupplyInverse) +
-                                 powerStart;
-        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
-        const float vs = s.reservoir.voltage;
-        const Float4 valves = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * drive) +
-                                                 (k0 * drive + powerRest));
-        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
-        const Float4 i = valves * Float4(vs);
-        const float i0 = i.Get<0>(), i1 = i.Get<1>();
-        const float push = i0 - i1;
-
-        const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1);
-        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
-        const float out = b.Process(push);
+        const PushPullPower::Result pair =
+            pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap, s.supply.powerInverse,
+                          s.supply.reservoir.voltage, b, s.feedback);
 
         // Supply: reservoir and the ladder of filter nodes.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
-        const float n1 = s.ladder[1] + r1 * (0.73f * s.filterCap - s.ladder[1]);
-        const float n2 = s.ladder[2] + r2 * (0.86f * s.ladder[1] - s.ladder[2]);
-        const float n3 = s.ladder[3] + r3 * (0.94f * s.ladder[2] - s.ladder[3]);
-        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2, s.ladder[3] = n3;
-        s.filterCap += r0 * n0;
-
-        s.stageSupply = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
-        return out;
+        s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+        return pair.out;
     });
 
     state = s;

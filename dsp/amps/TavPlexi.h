@@ -24,7 +24,7 @@ public:
     void setParamPresence(float x);
 
     // The reservoir capacitor's voltage: for meters and tests.
-    float SupplyVoltage() const { return state.reservoir.voltage; }
+    float SupplyVoltage() const { return state.supply.reservoir.voltage; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);
@@ -76,11 +76,7 @@ private:
         Float4 coupling, cathode, stageOut, toneInput, toneSecond, splitter;
         float carryTone = 0.0f, carryFirst = 0.0f; // the stack's output and the coupled first-triode output
         float feedback = 0.0f;
-        Reservoir reservoir;
-        float ladder[4] = {};
-        float filterCap = 0.0f;
-        Float4 stageSupply, stageSupplyInverse;
-        float powerSupplyInverse = 0.0f;
+        LadderSupply supply;
     } state;
 };
 

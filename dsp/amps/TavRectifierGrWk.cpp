@@ -1,5 +1,6 @@
 #include "dsp/amps/TavRectifierGrWk.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@ constexpr float kPowerNormal = 0.00206611562f; // 1/484 V: the power grids see a
 constexpr float kPowerScale = 716.32f;
 constexpr float kScreenShare = 0.12f;
 constexpr float kGridPerVolt = -0.0844793692f, kGridOffset = 58.4f;
-constexpr float kVariacSpan = 1018.0f, kVariacFloor = 5.0f, kVariacDefault = 509.0f;
+// Variac 509 V +- 509 V (floor 5 V), bias factor 2 - 2 x, charge 0 dB x 1000, load -54 dB x 1000.
+constexpr PowerSectionConstants kPower{509.0f,       1018.0f,     5.0f, 2.0f,  2.0f,
+                                       kGridPerVolt, kGridOffset, 0.0f, 54.0f, 1000.0f};
 constexpr float kSupplyDamping = 0.54f;
 constexpr float kPi = 3.14159274f, kTwoPi = 6.28318548f;
 
@@ -64,10 +67,17 @@ void TavRectifierGrWk::GridNetwork::Set(int lane, double n, double k, double g, 
     conductingGain.Set(lane, static_cast<float>(g));
     conductingOffset.Set(lane, static_cast<float>(k * u));
     inverseConducting.Set(lane, static_cast<float>(1.0 / (g * n - u)));
+    overSlope.Set(lane, static_cast<float>(g / (g * n - u)));
+    overShift.Set(lane, static_cast<float>(k * u / (g * n - u)));
+    extraShift.Set(lane, static_cast<float>(k * n / (g * n - u)));
 }
 
-TavRectifierGrWk::TavRectifierGrWk() {
-    ramp.Reset();
+TavRectifierGrWk::TavRectifierGrWk()
+    : ValveAmpFrame(kPower, kMix) {
+    // A nominal rate until Setup, so that the tone model formed in Init stays finite.
+    fs4 = 4.0f;
+    period = 0.25f;
+    omega = kTwoPiApprox * period;
 }
 
 bool TavRectifierGrWk::DoInit() {
@@ -104,11 +114,11 @@ bool TavRectifierGrWk::DoInit() {
     setParamPresence(0.5f);
     setParamGain(0.5f);
     setParamMaster(0.5f);
-    variac = kVariacDefault;
-    sag = 0.0f;
+    powerSection.SetPowerInputScale(second.Lanes().inputScale[2]);
+    powerSection.SetVariac(0.5f);
+    powerSection.SetSag(0.5f);
+    powerSection.SetBias(0.5f);
     setParamResponse(0.5f);
-    biasFactor = 1.0f;
-    UpdateGridBias();
     setParamHz(false);
     setParamMode(2);
     ramp.SetTarget(kToneFade, 1.0f);
@@ -130,10 +140,7 @@ void TavRectifierGrWk::DoRelease() {
 }
 
 void TavRectifierGrWk::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.01f, 4);
+    SetupFrame(0.01f);
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     cathodeLowPass = c(50.0f);
     firstLowPass = Float4(0.0f, c(89.0f), c(115.0f), c(115.0f));
@@ -162,17 +169,14 @@ void TavRectifierGrWk::DoSetup() {
               -0.01034 * sb * drive, 1 - 0.01034 * sb, 40.7137489 * sb - 223937.5);
     }
 
-    setParamResponse((response + 24.0f) / 48.0f);
+    UpdateResponse();
     UpdateMasterPresence();
     UpdateGain();
-    UpdateSupply();
-    setParamHz(mains60);
     UpdateTone(!IsOff());
-    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
 }
 
 void TavRectifierGrWk::DoReset() {
-    const float s = variac / kVariacDefault;
+    const float s = powerSection.StartScale();
     state = State{};
     state.supply.voltage = 469.031036f * s;
     state.supply.phase = 0.693981469f;
@@ -192,7 +196,8 @@ void TavRectifierGrWk::DoReset() {
 // current depends on the screen voltage, which depends on the reservoir, so the two are found together.
 void TavRectifierGrWk::SettleSupply() {
     const ValveLanes& pw = second.Lanes();
-    const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 bias(0.0f, 0.0f, powerSection.GridBias(), powerSection.GridBias());
+    const float variac = powerSection.Variac();
     State& s = state;
     for (int pass = 0; pass < 16; ++pass) {
         const float screen = kScreenShare * s.vc;
@@ -202,7 +207,7 @@ void TavRectifierGrWk::SettleSupply() {
         const float current = std::max(idle.Get<2>() + idle.Get<3>(), 0.0f);
         s.pipe = Float4(0.0f, 0.0f, idle.Get<2>(), idle.Get<3>());
         // Mean charge over one ripple cycle, (2/3) V a^1.5 for a reservoir at V (1 - a), equals the mean draw.
-        const float draw = -kLoad * current / std::max(kCharge, 1e-12f);
+        const float draw = -powerSection.KLoad() * current / std::max(powerSection.KCharge(), 1e-12f);
         const float a = std::min(std::cbrt(std::pow(1.5f * draw / variac, 2.0f)), 1.0f);
         s.supply.voltage = std::max(variac * (1.0f - a), kSupplyFloor);
         s.vc = 0.99f * s.supply.voltage;
@@ -254,10 +259,6 @@ void TavRectifierGrWk::DoSwitchOn(bool smooth) {
         // Switched on at once, a tone change made while off takes effect at once as well.
         if (toneRecompute) UpdateTone(false);
     }
-}
-
-void TavRectifierGrWk::DoSwitchOff(bool smooth) {
-    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavRectifierGrWk::Commit() {
@@ -365,46 +366,14 @@ void TavRectifierGrWk::setParamTreble(float x) {
     toneRecompute = true;
 }
 
-void TavRectifierGrWk::setParamHz(bool sixty) {
-    mains60 = sixty;
-    rippleIncrement = (sixty ? 60.0f : 50.0f) * period * 2.0f;
-}
-
-void TavRectifierGrWk::setParamVariac(float x) {
-    variac = std::max(kVariacSpan * x, kVariacFloor);
-    UpdateGridBias();
-}
-
-void TavRectifierGrWk::setParamBias(float x) {
-    biasFactor = 2.0f - 2.0f * x;
-    UpdateGridBias();
-}
-
-void TavRectifierGrWk::UpdateGridBias() {
-    gridBias = (biasFactor * variac * kGridPerVolt - kGridOffset) * second.Lanes().inputScale[2];
-    // Switched off, the supply jumps to its new rest, as the settings jump to their targets.
-    if (IsOff()) Settle();
-}
-
-void TavRectifierGrWk::setParamSag(float x) {
-    sag = -40.0f * (x - 0.5f);
-    UpdateSupply();
-}
-
-void TavRectifierGrWk::setParamResponse(float x) {
-    response = 48.0f * x - 24.0f;
+void TavRectifierGrWk::UpdateResponse() {
+    const float response = powerSection.Response();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     ladderRate[0] = c(response - 9.0f);
     ladderRate[1] = c(response - 27.0f);
     ladderRate[2] = c(response - 63.0f);
     ladderRate[3] = c(response - 68.0f);
-    UpdateSupply();
-}
-
-void TavRectifierGrWk::UpdateSupply() {
-    kLoad = period * DbGain(response * 0.5f - 54.0f) * -1000.0f;
-    kCharge = period * DbGain(response * 0.5f + sag) * 1000.0f;
-    if (IsOff()) Settle();
+    SettleIfOff();
 }
 
 void TavRectifierGrWk::UpdateTone(bool fade) {
@@ -475,8 +444,7 @@ void TavRectifierGrWk::UpdateTone(bool fade) {
     }
 }
 
-void TavRectifierGrWk::ApplySettings(int type, const CabinetResponseRecord* record) {
-    cabinet.Store(type, record);
+void TavRectifierGrWk::MapCabinet() {
     // The two resonances keep their poles but pass nothing: only the first-order section carries the cabinet.
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }
@@ -497,84 +465,137 @@ void TavRectifierGrWk::Process(const float* const* in, float* const* out, int fr
     bool fading = toneFading;
     const ValveLanes fa = first.Lanes(), fb2 = second.Lanes();
     const Float4 saFixed = firstLowPass, sbc = secondLowPass, pc = pipeLowPass;
-    const float h0 = cathodeLowPass, q0 = brightLowPass;
+    const float h0 = cathodeLowPass, q0c = brightLowPass;
+    const Float4 powerLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
     const float secondStageDrive = this->secondStageDrive, secondStageLoad = this->secondStageLoad,
                 secondStageExtra = this->secondStageExtra;
-    const float ripple = rippleIncrement, nominal = variac, kc = kCharge, kl = kLoad;
+    const float ripple = powerSection.RippleIncrement(), nominal = powerSection.Variac(), kc = powerSection.KCharge(),
+                kl = powerSection.KLoad();
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
     const float firstFeedback = fa.feedbackScale.First();
-    const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
+    const Float4 bias(0.0f, 0.0f, powerSection.GridBias(), powerSection.GridBias());
     // In mode 2 the power valves hold their table ends; elsewhere the end segments continue.
     const Float4 holdEnds = mode == 2 ? Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f) : Float4(0.0f) > Float4(1.0f);
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3], g4 = r.current[4];
+    // The loop that sets the speed runs from the pipe through the mix, the first vector stage, the second and back
+    // to the pipe, once per sub-sample. Along it every linear step between two lookups is folded into one
+    // multiply-add on the signal: the tone stack's output and the output bank into the mix, the mix and the
+    // pipe into the first input network, the network's bend into the table position, the first stage's low-pass,
+    // the bright network and the second input network's gain into one product, and the second stage's low-pass into
+    // its table position. The states themselves are stepped beside it, off the loop.
+    const Float4 one(1.0f);
+    const Float4 firstStart = fa.operatingFraction - fa.lower, secondStart = fb2.operatingFraction - fb2.lower;
+    const Float4 holdLow = Select(holdEnds, Float4(0.0f), Float4(-1e30f));
+    const Float4 holdHigh = Select(holdEnds, fb2.upper - fb2.lower, Float4(1e30f));
+    const Float4 pipeKeep = one - pc, secondKeep = one - sbc;
+    const Float4 powerScale(0.0f, 0.0f, kPowerScale, kPowerScale);
+    const Float4 fourthBright(0.0f, 1.0f + kFourthBright, 1.0f, 1.0f);
+    const Float4 mixLanes(0.0f, 0.0f, 1.0f, 1.0f);
+    const Float4 pipeToThird = na.k1 * Float4(0.0f, 1.0f, 0.0f, 0.0f);
+    const Float4 secondDrive = nb.k1 * fourthBright;
+    const Float4 secondLinear = nb.inverseN * sbc, secondOver = nb.overSlope * sbc, secondShift = nb.overShift * sbc;
 
-        // Tone stack on the fourth stage's previous output, cross-faded from the previous model after a change.
-        const float ti = s.pipe.Get<1>();
-        float y = tn.Step(ti);
-        if (fading) {
-            const float y0 = to.Step(ti);
-            y = y0 + (y - y0) * g4.Get<0>();
-            fading = r.running;
-        }
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3],
+                         g4 = rr.current[4];
 
-        // Cathode of the first stage, feedback and presence high-passes; master, presence and feedback mix.
-        const Float4 hIn(s.fb, s.yp, y, 0.0f);
-        const Float4 j = hIn - s.h;
-        s.h += Float4(h0, g4.Get<1>(), g4.Get<2>(), 0.0f) * j;
-        const float mx = g0.Get<0>() * y + g0.Get<1>() * s.yp + g0.Get<2>() * j.Get<2>() + g0.Get<3>() * j.Get<1>();
+            // Tone stack on the fourth stage's previous output ti: y = cy + dy ti, cross-faded from the previous
+            // model after a change.
+            const float ti = s.pipe.Get<1>();
+            float cy = tn.Output(), dy = tn.d;
+            if (fading) {
+                const float f = g4.Get<0>(), cy0 = to.Output();
+                cy = cy0 + (cy - cy0) * f;
+                dy = to.d + (tn.d - to.d) * f;
+                to.Advance(ti);
+                fading = rr.running;
+            }
+            tn.Advance(ti);
+            const float y = cy + dy * ti;
 
-        // First stage, third stage and the phase splitter.
-        const Float4 ya = na.Process(Float4(u, s.pipe.Get<0>(), mx, mx));
-        const Float4 inverseA(s.inverse.Get<2>(), s.inverse.Get<1>(), s.inverse.Get<0>(), s.inverse.Get<0>());
-        const Float4 nodesA(s.nodes.Get<2>(), s.nodes.Get<1>(), s.nodes.Get<0>(), s.nodes.Get<0>());
-        const Float4 cathode(s.h.Get<0>(), 0.0f, 0.0f, 0.0f);
-        const Float4 yA = fa.Lookup(ya * inverseA * fa.inputScale + fa.operatingFraction + cathode);
-        const Float4 gA = yA * nodesA;
-        s.fb = yA.Get<0>() * firstFeedback;
-        Float4 sa = saFixed;
-        sa.Set(0, g3.Get<0>());
-        s.firstOut += sa * (gA - s.firstOut);
+            // Master, presence and feedback mix: G0.0 y + G0.1 yp + G0.2 (y - H2) + G0.3 (yp - H1), where yp, the
+            // bank's previous output, is b0Sum (Pp2 - Pp3) plus the bank's held states.
+            const float toneShare = g0.Get<0>() + g0.Get<2>(), bankShare = g0.Get<1>() + g0.Get<3>();
+            const float pipeShare = bankShare * bk.b0Sum;
+            const float mixRest =
+                toneShare * cy + bankShare * s.bankHeld - (g0.Get<2>() * s.h.Get<2>() + g0.Get<3>() * s.h.Get<1>());
+            const float mx = toneShare * dy * ti + pipeShare * (s.pipe.Get<2>() - s.pipe.Get<3>()) + mixRest;
 
-        // The bright and gain networks ahead of the second stage, and the fourth stage's bright one-pole.
-        const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
-        const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
-        s.q += Float4(q0, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
-        const float in0 = (g2.Get<2>() + g2.Get<3>()) * s.blend + g1.Get<2>() * l.Get<2>() + g1.Get<3>() * l.Get<3>();
-        const float in1 = sa1 + kFourthBright * l.Get<0>();
-        s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
+            // Cathode of the first stage, feedback and presence high-pass states.
+            s.h += Float4(h0, g4.Get<1>(), g4.Get<2>(), 0.0f) * (Float4(s.fb, s.yp, y, 0.0f) - s.h);
 
-        // Second stage, fourth stage and the push-pull power valves.
-        const Float4 bIn(in0, in1, s.firstOut.Get<2>(), s.firstOut.Get<3>());
-        const Float4 yb = nb.Process(bIn);
-        nb.s.Set(0, nb.s.Get<0>() + s.secondZ);
-        s.secondZ = -secondStageDrive * in0 - secondStageLoad * yb.Get<0>() + secondStageExtra * nb.extra.Get<0>();
-        s.secondOut += sbc * (yb - s.secondOut);
-        const float screen = kScreenShare * s.vc;
-        const Float4 inverseB(s.inverse.Get<1>(), s.inverse.Get<0>(), kPowerNormal, kPowerNormal);
-        Float4 position = ((s.secondOut + Float4(0.0f, 0.0f, screen, screen)) * fb2.inputScale + bias) * inverseB +
-                          fb2.operatingFraction;
-        position = Select(holdEnds, Clamp(position, fb2.lower, fb2.upper), position);
-        const Float4 yB = fb2.Lookup(position);
-        const Float4 gB = yB * Float4(s.nodes.Get<1>(), s.nodes.Get<0>(), kPowerScale, kPowerScale);
-        s.pipe += pc * (gB - s.pipe);
+            // First stage, third stage and the phase splitter on (u, Pp0, mx, mx), their nodes (N3, N2, N1, N1).
+            const Float4 inA(u, s.pipe.Get<0>(), mx, mx);
+            const Float4 toMix = na.k1 * mixLanes;
+            const Float4 vA =
+                (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
+                ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
+                 (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
+            const Float4 overA = vA > na.threshold;
+            const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
+            const Float4 startA = firstStart + Float4(s.h.Get<0>(), 0.0f, 0.0f, 0.0f);
+            const Float4 pointA = Select(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
+                                         vA * (na.inverseN * scaleA) + startA);
+            const Float4 yA = fa.LookupFromStart(pointA);
+            na.Step(inA, vA, overA);
+            s.fb = yA.Get<0>() * firstFeedback;
 
-        const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
-        const float yo = bk.Process(p2 - p3);
-        s.yp = yo;
+            // SA low-passes of the stage outputs on their nodes, then the second stage's drive
+            // (in0, SA1 + bright x (SA1 - Q0), SA2, SA3), all from state x keep + YA x gain.
+            Float4 sa = saFixed;
+            sa.Set(0, g3.Get<0>());
+            const Float4 firstGain = sa * s.nodes.Shuffle<2, 1, 0, 0>();
+            const Float4 firstHeld = s.firstOut * (one - sa);
+            const float q0 = s.q.Get<0>();
+            const float in0 = (g2.Get<2>() + g2.Get<3>()) * s.blend + g1.Get<2>() * (s.blend - s.q.Get<2>()) +
+                              g1.Get<3>() * (s.blend - s.q.Get<3>());
+            const Float4 bRest(in0, -kFourthBright * q0, 0.0f, 0.0f);
+            const Float4 vB = yA * (firstGain * secondDrive) + (nb.k1 * (firstHeld * fourthBright + bRest) + nb.s);
+            s.firstOut = firstHeld + yA * firstGain;
+            const Float4 bIn = s.firstOut * fourthBright + bRest;
 
-        // Supply: reservoir, the resonant filter and the ladder.
-        s.supply.Step(ripple, nominal, kc, kl, p2 + p3);
-        const float vc = s.vc, n1 = s.nodes.Get<0>();
-        s.n0 += r0 * (0.99f * s.supply.voltage - kSupplyDamping * s.n0 - vc);
-        const float nn1 = n1 + r1 * (0.93f * vc - n1);
-        const float nn2 = s.nodes.Get<1>() + r2 * (0.95f * n1 - s.nodes.Get<1>());
-        const float nn3 = s.nodes.Get<2>() + r3 * (0.95f * n1 - s.nodes.Get<2>());
-        s.vc += r0 * s.n0;
-        s.nodes = Max(Float4(nn1, nn2, nn3, nn1), Float4(kSupplyFloor));
-        s.inverse = Reciprocal(s.nodes);
-        return yo * g1.Get<0>();
+            // The bright and gain network states ahead of the second stage, and the new blend.
+            const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
+            const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
+            s.q += Float4(q0c, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
+            s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
+
+            // Second stage, fourth stage and the push-pull power valves: the SB low-pass and the table position.
+            const Float4 overB = vB > nb.threshold;
+            const float screen = kScreenShare * s.vc;
+            const Float4 inverseB(s.inverse.Get<1>(), s.inverse.Get<0>(), kPowerNormal, kPowerNormal);
+            const Float4 scaleB = fb2.inputScale * inverseB;
+            const Float4 startB =
+                s.secondOut * secondKeep * scaleB +
+                ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
+            const Float4 pointB = Select(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
+                                         vB * (secondLinear * scaleB) + startB);
+            const Float4 yB = fb2.LookupFromStart(Min(Max(pointB, holdLow), holdHigh));
+            const Float4 yb = nb.Step(bIn, vB, overB);
+            nb.s.Set(0, nb.s.Get<0>() + s.secondZ);
+            s.secondZ = -secondStageDrive * in0 - secondStageLoad * yb.Get<0>() + secondStageExtra * nb.extra.Get<0>();
+            s.secondOut = s.secondOut * secondKeep + yb * sbc;
+            const Float4 nodesB = Select(powerLanes, powerScale, s.nodes.Shuffle<1, 0, 0, 0>());
+            s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
+
+            const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
+            s.bankHeld = HorizontalSum(bk.s1);
+            const float yo = bk.Process(p2 - p3);
+            s.yp = yo;
+
+            // Supply: reservoir, the resonant filter and the ladder.
+            s.supply.Step(ripple, nominal, kc, kl, p2 + p3);
+            const float vc = s.vc, n1 = s.nodes.Get<0>();
+            s.n0 += r0 * (0.99f * s.supply.voltage - kSupplyDamping * s.n0 - vc);
+            const float nn1 = n1 + r1 * (0.93f * vc - n1);
+            const float nn2 = s.nodes.Get<1>() + r2 * (0.95f * n1 - s.nodes.Get<1>());
+            const float nn3 = s.nodes.Get<2>() + r3 * (0.95f * n1 - s.nodes.Get<2>());
+            s.vc += r0 * s.n0;
+            s.nodes = Max(Float4(nn1, nn2, nn3, nn1), Float4(kSupplyFloor));
+            s.inverse = Reciprocal(s.nodes);
+            return yo * g1.Get<0>();
+        });
     });
 
     state = s;

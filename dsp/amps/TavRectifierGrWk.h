@@ -14,7 +14,7 @@
 
 namespace MV::DSP {
 
-class TavRectifierGrWk : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavRectifierGrWk : public ValveAmpFrame<ParamRampGroup<5>> {
 public:
     TavRectifierGrWk();
 
@@ -26,14 +26,20 @@ public:
     void setParamBass(float x);
     void setParamMid(float x);
     void setParamTreble(float x);
-    void setParamHz(bool sixty);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
+    // The frame's Variac, bias and sag laws; switched off, the supply and the grids then settle at their new rest.
+    // The mains and response knobs and the cabinet are the frame's.
+    void setParamVariac(float x) {
+        ValveAmpFrame::setParamVariac(x);
+        SettleIfOff();
+    }
+    void setParamBias(float x) {
+        ValveAmpFrame::setParamBias(x);
+        SettleIfOff();
+    }
+    void setParamSag(float x) {
+        ValveAmpFrame::setParamSag(x);
+        SettleIfOff();
+    }
 
     float SupplyVoltage() const { return state.supply.voltage; }
 
@@ -47,7 +53,8 @@ protected:
     void DoSetup() override;
     void DoReset() override;
     void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void UpdateResponse() override;
 
 private:
     enum Lane {
@@ -77,12 +84,18 @@ private:
     // loads the network's state. Solved with the bilinear rule at the rate set up.
     struct GridNetwork {
         Float4 k1, k2, k3, k4, threshold, inverseN, conductingGain, conductingOffset, inverseConducting;
+        // The conducting branch with its divisor folded in: y = v overSlope - overShift, ex = v inverseConducting -
+        // extraShift.
+        Float4 overSlope, overShift, extraShift;
         Float4 s;
         Float4 Process(Float4 in) {
             const Float4 v = k1 * in + s;
-            const Float4 over = v > threshold;
-            const Float4 y = Select(over, (conductingGain * v - conductingOffset) * inverseConducting, v * inverseN);
-            const Float4 ex = Select(over, (v - threshold) * inverseConducting, Float4(0.0f));
+            return Step(in, v, v > threshold);
+        }
+        // The output and the state update for an input whose v = k1 in + s and bend `over` are known.
+        Float4 Step(Float4 in, Float4 v, Float4 over) {
+            const Float4 y = Select(over, v * overSlope - overShift, v * inverseN);
+            const Float4 ex = Select(over, v * inverseConducting - extraShift, Float4(0.0f));
             s = k2 * in - k3 * y + k4 * ex;
             extra = ex;
             return y;
@@ -98,11 +111,11 @@ private:
         Float4 column[4], b, c;
         float d = 0.0f;
         Float4 x;
-        float Step(float in) {
-            const float y = HorizontalSum(c * x) + d * in;
+        // The output without the direct term: y = Output() + d in.
+        float Output() const { return HorizontalSum(c * x); }
+        void Advance(float in) {
             x += column[0] * x.Broadcast<0>() + column[1] * x.Broadcast<1>() + column[2] * x.Broadcast<2>() +
                  column[3] * x.Broadcast<3>() + b * Float4(in);
-            return y;
         }
     };
 
@@ -114,8 +127,9 @@ private:
     void Settle();
     void SettleSupply();
     void SettleGrids();
-    void UpdateSupply();
-    void UpdateGridBias();
+    void SettleIfOff() {
+        if (IsOff()) Settle();
+    }
     void Commit();
 
     std::unique_ptr<WaveShapingTables::RectifierGrWkStage1> stage1;
@@ -130,14 +144,9 @@ private:
 
     float gain = 0.5f, bass = -1.0f, mid = -1.0f, treble = -1.0f, presence = -1.0f, master = 0.5f;
     int mode = -1;
-    bool mains60 = false;
-    float variac = 509.0f, biasFactor = 1.0f, sag = 0.0f, response = 0.0f;
     bool toneRecompute = false, toneFading = false;
 
-    float fs4 = 4.0f, period = 0.25f, omega = kTwoPiApprox / 4.0f;
-    float rippleIncrement = 0.0f, kCharge = 0.0f, kLoad = 0.0f, gridBias = 0.0f;
     float ladderRate[4] = {};
-    ParamRampGroup<5> ramp;
 
     float cathodeLowPass = 0.0f;
     Float4 firstLowPass;  // lane 0 from the ramp
@@ -149,15 +158,12 @@ private:
     GridNetwork firstNetwork, secondNetwork;
     ToneModel tone, oldTone;
 
-    OutputBank bank;
-    CabinetSetting cabinet;
-    Oversampler4x resampler;
-
     struct State {
         Float4 pipe, h, firstOut, q, secondOut;
         Float4 firstS, secondS;
         float secondZ = 0.0f;
         float fb = 0.0f, yp = 0.0f, blend = 0.0f;
+        float bankHeld = 0.0f; // the output bank's state sum before the step that gave yp
         Reservoir supply;
         float n0 = 0.0f, vc = 0.0f;
         Float4 nodes;   // N1, N2, N3 and N1 again, as the stages read them

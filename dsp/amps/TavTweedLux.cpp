@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kInputGain = 1.25892544f;
 constexpr float kOutputLevel = 0.354813397f * 0.0055346475f;
-constexpr float kVariacCentre = 595.0f, kVariacSpan = 1190.0f, kVariacFloor = 5.0f;
+constexpr float kVariacCentre = 595.0f;
+// Variac 595 V +- 595 V (floor 5 V); the cathode bias is the model's own; charge -28 dB, load -26 dB x 1000.
+constexpr PowerSectionConstants kPower{kVariacCentre, 1190.0f, 5.0f, 0.0f, 0.5f, 0.0f, 0.0f, 28.0f, 26.0f, 1000.0f};
 constexpr float kPowerDriveShare = 0.148648649f;
 constexpr float kGridThreshold = 40.0f;
 constexpr float kMismatch = 1.0253267f;
@@ -51,9 +53,8 @@ float Fitted(const float (&row)[3], float u) {
 
 } // namespace
 
-TavTweedLux::TavTweedLux() {
-    ramp.Reset();
-}
+TavTweedLux::TavTweedLux()
+    : ValveAmpFrame(kPower, kMix) {}
 
 bool TavTweedLux::DoInit() {
     using namespace WaveShapingTables;
@@ -79,9 +80,10 @@ bool TavTweedLux::DoInit() {
 
     ApplySettings(kNoCabinet, nullptr);
     bright = normal = tone = 0.5f;
-    variac = nominal = kVariacCentre;
+    powerSection.SetVariac(0.5f);
+    nominal = kVariacCentre;
     UpdatePowerScale();
-    sag = 0.0f;
+    powerSection.SetSag(0.5f);
     setParamResponse(0.5f);
     cathodeBias = -0.25f;
     setParamHz(false);
@@ -100,10 +102,7 @@ void TavTweedLux::DoRelease() {
 }
 
 void TavTweedLux::DoSetup() {
-    fs4 = 4.0f * sampleRate;
-    period = 1.0f / fs4;
-    omega = kTwoPiApprox * period;
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
+    SetupFrame();
     auto c = [this](float note) { return OnePoleCoefficient(omega, NoteHz(note)); };
     supplyPoles = Float4(c(-50.0f), c(20.0f), supplyPoles[2], 0.0f);
     cathodeA = c(-1.0f);
@@ -113,11 +112,9 @@ void TavTweedLux::DoSetup() {
     charge = std::min(1.0f, 6666.6665f * period);
     ladderRate[0] = c(-20.0f);
     ladderRate[1] = OnePoleCoefficient(omega, 16000.0f);
-    setParamResponse((response + 24.0f) / 48.0f);
-    setParamHz(mains60);
+    UpdateResponse();
     UpdateNormal();
     UpdateBright();
-    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
 }
 
 void TavTweedLux::DoReset() {
@@ -127,20 +124,14 @@ void TavTweedLux::DoReset() {
     state.supply.phase = -0.238928f;
     state.x = Float4(0.0f, -20.5216f, 231.209f, 240.908f) * Float4(s);
     state.s = Float4(0.0f, -20.6094f, 231.501f, 0.0f) * Float4(s);
+    state.preamp = state.x[2];
+    state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
     state.n[0] = 1.6432f * s;
     state.n[1] = 1.63308f * s;
     state.n[2] = 312.44f * s;
     state.n[3] = 349.471f * s;
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavTweedLux::DoSwitchOn(bool smooth) {
-    SwitchMix(ramp, kMix, true, smooth);
-}
-
-void TavTweedLux::DoSwitchOff(bool smooth) {
-    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavTweedLux::Commit() {
@@ -262,56 +253,39 @@ TavTweedLux::Branches TavTweedLux::BrightBranches() const {
         {seconds(kBrightPole0), seconds(kBrightPole1), seconds(kBrightHighPole)}};
 }
 
-void TavTweedLux::setParamVariac(float x) {
-    variac = std::max((x - 0.5f) * kVariacSpan + kVariacCentre, kVariacFloor);
-    if (IsOff()) {
-        // Switched off, the supply jumps to its rest at the new voltage, as the settings jump to their targets.
-        const float ratio = variac / nominal;
-        nominal = variac;
-        UpdatePowerScale();
-        state.supply.voltage *= ratio;
-        state.x *= Float4(1.0f, ratio, ratio, ratio);
-        state.s *= Float4(1.0f, ratio, ratio, ratio);
-        for (float& node : state.n)
-            node *= ratio;
-    }
+void TavTweedLux::RestAtVariac(float /*ratio*/) {
+    // The supply's state follows the slewed nominal voltage, so it is scaled from there.
+    const float ratio = powerSection.Variac() / nominal;
+    nominal = powerSection.Variac();
+    UpdatePowerScale();
+    state.supply.voltage *= ratio;
+    state.x *= Float4(1.0f, ratio, ratio, ratio);
+    state.s *= Float4(1.0f, ratio, ratio, ratio);
+    state.preamp = state.x[2];
+    state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
+    for (float& node : state.n)
+        node *= ratio;
 }
 
 void TavTweedLux::setParamBias(float x) {
     cathodeBias = -0.5f * x;
 }
 
-void TavTweedLux::setParamSag(float x) {
-    sag = -40.0f * (x - 0.5f);
-    UpdateSupply();
-}
-
-void TavTweedLux::setParamResponse(float x) {
-    response = 48.0f * x - 24.0f;
-    UpdateSupply();
+void TavTweedLux::UpdateResponse() {
+    const float response = powerSection.Response();
     supplyPoles.Set(2, OnePoleCoefficient(omega, NoteHz(response - 53.0f)));
     ladderRate[2] = OnePoleCoefficient(omega, NoteHz(response - 27.0f));
     ladderRate[3] = OnePoleCoefficient(omega, NoteHz(response - 24.0f));
 }
 
-void TavTweedLux::UpdateSupply() {
-    kLoad = period * DbGain(response * 0.5f - 26.0f) * -1000.0f;
-    kCharge = period * DbGain(response * 0.5f - 28.0f + sag) * 1000.0f;
-}
-
-void TavTweedLux::setParamHz(bool sixty) {
-    mains60 = sixty;
-    rippleIncrement = period * (sixty ? 60.0f : 50.0f) * 2.0f;
-}
-
-void TavTweedLux::ApplySettings(int type, const CabinetResponseRecord* record) {
-    cabinet.Store(type, record);
+void TavTweedLux::MapCabinet() {
     // The bank runs after the decimation; only the record's first-order section shapes the output.
     bank.Apply(cabinet.type, cabinet.Record(), sampleRate, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }
 
 void TavTweedLux::ProcessControl() {
     FinishSwitchOffAfterRamp(ramp);
+    const float variac = powerSection.Variac();
     if (nominal != variac) {
         nominal += std::clamp(variac - nominal, -0.5f, 0.5f);
         UpdatePowerScale();
@@ -326,7 +300,8 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
     const Float4 sp = supplyPoles;
     const float ca = cathodeA, cb = cathodeB, bc = splitterCoupling, dis = discharge, chg = charge;
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
-    const float ripple = rippleIncrement, vnom = nominal, kc = kCharge, kl = kLoad, bias = cathodeBias, ps = powerScale;
+    const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
+                kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
 
     for (int n = 0; n < frames; ++n) {
         const float x = 0.5f * (in[0][n] + in[1][n]);
@@ -336,17 +311,19 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             r.Advance();
             const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3], g4 = r.current[4];
 
-            // Input coupling, cathode-bias smoothing and the preamp supply.
+            // Input coupling, cathode-bias smoothing and the preamp supply. The preamp supply's lane and the
+            // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
+            // other lanes of the vector.
             s.x.Set(0, ui[k]);
-            const float s0 = s.s.Get<0>();
+            const float s0 = s.s.Get<0>(), s2 = s.s.Get<2>();
+            const float vp = std::max(s2 + sp.Get<2>() * (s.preamp - s2), kSupplyFloor);
             s.s += sp * (s.x - s.s);
-            const float vp = std::max(s.s.Get<2>(), kSupplyFloor);
             const Float4 inverse = Reciprocal(Float4(vp));
 
             // First and second triodes and both splitter halves.
             Float4 lanes = s.j;
             lanes.Set(0, ui[k] - s0);
-            const Float4 yv = st.Lookup(lanes * inverse * st.inputScale + st.operatingFraction +
+            const Float4 yv = st.Lookup(lanes * (inverse * st.inputScale) + st.operatingFraction +
                                         Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
             const Float4 yy = yv * Float4(vp);
             const Float4 fb = yv * st.feedbackScale;
@@ -360,7 +337,7 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             const Float4 bOld = s.b;
             const Float4 bIn(y3, y2, hn, hb);
             s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
-            const float bias1 = s.s.Get<1>();
+            const float bias1 = s.bias;
             const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
             const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
             const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
@@ -399,7 +376,11 @@ void TavTweedLux::Process(const float* const* in, float* const* out, int frames)
             s.n[1] += r1 * ((i1 - i0) - n1);
             s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
             s.n[3] += r3 * (s.supply.voltage - s.n[3]);
-            s.x = Float4(0.0f, (i0 + i1) * bias, 0.74f * s.n[2], -484.0f + s.n[3] * ps);
+            s.preamp = 0.74f * s.n[2];
+            const float biasInput = (i0 + i1) * bias;
+            s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
+            const float s1 = s.s.Get<1>();
+            s.bias = s1 + sp.Get<1>() * (biasInput - s1);
         }
         const float a = b.Process(resampler.Decimate(Float4::Load(y)));
         const float o = x + (a - x) * r.Current(kMix);

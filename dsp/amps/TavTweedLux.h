@@ -13,21 +13,20 @@
 
 namespace MV::DSP {
 
-class TavTweedLux : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavTweedLux : public ValveAmpFrame<ParamRampGroup<5>> {
 public:
     TavTweedLux();
 
     void setParamVolBright(float x);
     void setParamVolNormal(float x);
     void setParamTone(float x);
-    void setParamVariac(float x);
+    // The frame's Variac law; switched off, the supply also catches up with a Variac that was still slewing.
+    void setParamVariac(float x) {
+        ValveAmpFrame::setParamVariac(x);
+        if (IsOff() && nominal != powerSection.Variac()) RestAtVariac(1.0f);
+    }
+    // The power valves' cathode bias, -0.5 x; the mains, sag and response knobs are the frame's.
     void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
 
     float SupplyVoltage() const { return state.supply.voltage; }
     // The supply's nominal voltage, which follows the Variac by 0.5 V per block while playing.
@@ -51,8 +50,9 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override;
+    void UpdateResponse() override;
 
 private:
     enum Lane {
@@ -80,7 +80,6 @@ private:
     void UpdateNormal();
     void UpdateBright();
     void UpdateTreble(bool bright);
-    void UpdateSupply();
     void UpdatePowerScale() { powerScale = 726.0f / std::max(50.0f, 0.588235319f * nominal); }
     void Commit();
     float Pole(float seconds) const { return seconds > period ? period / seconds : 1.0f; }
@@ -94,25 +93,19 @@ private:
     ValveLaneTables power;  // the two power valves, the second a little further up its curve
 
     float bright = 0.5f, normal = 0.5f, tone = 0.5f;
-    bool mains60 = false;
-    float variac = 595.0f, nominal = 595.0f, cathodeBias = -0.25f, sag = 0.0f, response = 0.0f;
+    float nominal = 595.0f, cathodeBias = -0.25f;
     float powerScale = 726.0f / 350.0f;
 
-    float fs4 = 4.0f, period = 0.25f, omega = kTwoPiApprox / 4.0f;
-    float rippleIncrement = 0.0f, kCharge = 0.0f, kLoad = 0.0f;
     float ladderRate[4] = {};
     Float4 supplyPoles; // input coupling, cathode-bias smoothing, preamp supply, none
     float cathodeA = 0.0f, cathodeB = 0.0f, splitterCoupling = 0.0f, discharge = 0.0f, charge = 0.0f;
-    ParamRampGroup<5> ramp;
-
-    OutputBank bank;
-    CabinetSetting cabinet;
-    Oversampler4x resampler;
 
     struct State {
         Float4 x, s, j, a, b, l, g;
         Reservoir supply;
         float n[4] = {};
+        float preamp = 0.0f; // the preamp supply's input, lane 2 of x
+        float bias = 0.0f;   // lane 1 of s after its next step: the power valves' cathode bias
     } state;
 };
 

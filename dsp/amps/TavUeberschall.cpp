@@ -32,8 +32,11 @@ constexpr float kSupplyDamping = 0.4f;
 } // namespace
 
 TavUeberschall::TavUeberschall()
-    : powerSection(kPower) {
-    ramp.Reset();
+    : ValveAmpFrame(kPower, kMix) {
+    // A nominal rate until Setup: the channel laws that run in Init leave coefficients that Setup scales to the rate.
+    fs4 = 4.0f;
+    period = 0.25f;
+    omega = kTwoPiApprox * period;
 }
 
 bool TavUeberschall::DoInit() {
@@ -99,16 +102,12 @@ void TavUeberschall::DoRelease() {
 void TavUeberschall::DoSetup() {
     // The coefficients the other channel left behind follow the rate as the rest do.
     const float previousFs4 = fs4;
-    fs4 = 4.0f * sampleRate;
-    omega = kTwoPiApprox / fs4;
+    SetupFrame();
     const float scale = previousFs4 / fs4;
     feedbackPole3 = std::min(1.0f, feedbackPole3 * scale);
-    ramp.Configure(sampleRate, blockSize, 0.02f, 4);
-    powerSection.SetRate(fs4);
     // Every coefficient follows the new rate, the knob-driven ones from the stored knobs.
     LoadChannelCoefficients();
     UpdateResponse();
-    ApplySettings(cabinet.type, cabinet.Record()); // the bank's roots are mapped at the rate
     const bool off = IsOff();
     RunChannelLaws();
     MasterLaw();
@@ -173,14 +172,6 @@ void TavUeberschall::DoReset() {
     LoadOperatingPoint();
     bank.ResetState();
     resampler.Reset();
-}
-
-void TavUeberschall::DoSwitchOn(bool smooth) {
-    SwitchMix(ramp, kMix, true, smooth);
-}
-
-void TavUeberschall::DoSwitchOff(bool smooth) {
-    SwitchMix(ramp, kMix, false, smooth);
 }
 
 void TavUeberschall::Commit(bool alwaysGlide) {
@@ -405,45 +396,22 @@ void TavUeberschall::CleanToneLaw() {
     Commit();
 }
 
-void TavUeberschall::setParamVariac(float x) {
-    const float before = powerSection.Variac();
-    powerSection.SetVariac(x);
-    // Switched off, the supply jumps to its rest at the new voltage, as the settings jump to their targets.
-    if (IsOff()) {
-        const float ratio = powerSection.Variac() / before;
-        state.supply.voltage *= ratio;
-        for (float& n : state.ladder)
-            n *= ratio;
-        state.low *= Float4(ratio);
-        state.fifthFeedback *= ratio;
-        state.supplyGain *= Float4(ratio);
-        state.supplyInverse = Reciprocal(state.supplyGain);
-        state.ladderInverse0 /= ratio;
-    }
+void TavUeberschall::RestAtVariac(float ratio) {
+    state.supply.voltage *= ratio;
+    for (float& n : state.ladder)
+        n *= ratio;
+    state.low *= Float4(ratio);
+    state.fifthFeedback *= ratio;
+    state.supplyGain *= Float4(ratio);
+    state.supplyInverse = Reciprocal(state.supplyGain);
+    state.ladderInverse0 /= ratio;
 }
 
-void TavUeberschall::setParamBias(float x) {
-    powerSection.SetBias(x);
-}
-
-void TavUeberschall::setParamSag(float x) {
-    powerSection.SetSag(x);
-}
-
-void TavUeberschall::setParamResponse(float x) {
-    powerSection.SetResponse(x);
-    UpdateResponse();
-}
-
-void TavUeberschall::setParamHz(bool sixty) {
-    powerSection.SetHz(sixty);
-}
-
-void TavUeberschall::ApplySettings(int type, const CabinetResponseRecord* record) {
+void TavUeberschall::MapCabinet() {
     // Only the first-order section carries the cabinet; two of the cabinets want it quieter.
+    const int type = cabinet.type;
     OutputBank::Factors f{0.0f, 0.0f, (type == 18 || type == 19) ? 0.6f : 1.0f};
-    cabinet.Store(type, record);
-    bank.Apply(cabinet.type, cabinet.Record(), fs4, kBankLevel, f);
+    bank.Apply(type, cabinet.Record(), fs4, kBankLevel, f);
 }
 
 void TavUeberschall::ProcessControl() {

@@ -15,7 +15,7 @@
 
 namespace MV::DSP {
 
-class TavUeberschall : public GP::SIMD::SIMDImplClient<1, EffectBase> {
+class TavUeberschall : public ValveAmpFrame<ParamRampGroup<7>> {
 public:
     TavUeberschall();
 
@@ -28,14 +28,7 @@ public:
     void setParamPresence(float x);
     void setParamVolume(float x);
     void setParamMaster(float x);
-    void setParamVariac(float x);
-    void setParamBias(float x);
-    void setParamSag(float x);
-    void setParamResponse(float x);
-    void setParamHz(bool sixty);
-
-    // `type` is the cabinet number; kNoCabinet or a null record restore the plain output gain.
-    void ApplySettings(int type, const CabinetResponseRecord* record);
+    // The mains, Variac, bias, sag and response knobs and the cabinet are the frame's.
 
     bool LeadChannel() const { return lead; }
     float SupplyVoltage() const { return state.supply.voltage; }
@@ -49,8 +42,9 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
-    void DoSwitchOn(bool smooth) override;
-    void DoSwitchOff(bool smooth) override;
+    void MapCabinet() override;
+    void RestAtVariac(float ratio) override;
+    void UpdateResponse() override;
 
 private:
     // Ramp lanes, four to a vector.
@@ -107,7 +101,6 @@ private:
     void LeadPresenceLaw();
     void CleanGainBassLaw();
     void CleanToneLaw();
-    void UpdateResponse();
 
     std::unique_ptr<WaveShapingTables::UeberschallInput> inputValve;
     std::unique_ptr<WaveShapingTables::UeberschallDrive1> drive1Valve;
@@ -126,10 +119,6 @@ private:
     bool lead = true, requestedLead = true, switchPending = false;
     float interstage = kLeadInterstage;
 
-    float fs4 = 4.0f, omega = kTwoPiApprox / 4.0f;
-    PowerSection powerSection;
-    ParamRampGroup<7> ramp;
-
     // Fixed per rate (and channel).
     Float4 firstCoupling, cathode, stageLowPass, secondCoupling, filterT;
     float inverterLowPass = 0.0f, transformerHighPass = 0.0f;
@@ -137,10 +126,6 @@ private:
     float netH0 = 0.0f, netH1 = 0.0f, netH3 = 0.0f; // the ones not ramped
     float feedbackPole0 = 0.0f, feedbackPole1 = 0.0f, feedbackPole3 = 0.0f;
     float damping1 = 0.0f, damping3 = 0.0f;
-
-    OutputBank bank;
-    CabinetSetting cabinet;
-    Oversampler4x resampler;
 
     struct State {
         Float4 input, coupling, feedback, cathode, stageOut, secondCoupling;

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kHotPlexiType{.typeId = 91000,
                                                 .midForm = 567,
                                                 .bigForm = 562};
 
-inline constexpr ParameterRow<DSP::TavModPlexi> kHotPlexiParameters[] = {
+inline const ParameterRow<DSP::TavModPlexi> kHotPlexiParameters[] = {
     knob(u"Volume I", u"V1", &DSP::TavModPlexi::setParamVolume1),
     knob(u"Volume II", u"V2", &DSP::TavModPlexi::setParamVolume2),
     knob(u"Bass", u"B", &DSP::TavModPlexi::setParamBass),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kRectifierGrollwerkType{.typeId = 96000,
                                                           .midForm = 592,
                                                           .bigForm = 587};
 
-inline constexpr ParameterRow<DSP::TavRectifierGrWk> kRectifierGrollwerkParameters[] = {
+inline const ParameterRow<DSP::TavRectifierGrWk> kRectifierGrollwerkParameters[] = {
     knob(u"Gain", u"G", &DSP::TavRectifierGrWk::setParamGain),
     knob(u"Bass", u"B", &DSP::TavRectifierGrWk::setParamBass),
     knob(u"Middle", u"M", &DSP::TavRectifierGrWk::setParamMid),

@@ -16,7 +16,7 @@ inline constexpr ComponentTypeRow kTweedLuxType{.typeId = 79000,
                                                 .midForm = 485,
                                                 .bigForm = 480};
 
-inline constexpr ParameterRow<DSP::TavTweedLux> kTweedLuxParameters[] = {
+inline const ParameterRow<DSP::TavTweedLux> kTweedLuxParameters[] = {
     knob(u"Bright Volume", u"BV", &DSP::TavTweedLux::setParamVolBright),
     knob(u"Normal Volume", u"NV", &DSP::TavTweedLux::setParamVolNormal),
     knob(u"Tone", u"Tn", &DSP::TavTweedLux::setParamTone),

@@ -17,7 +17,7 @@ inline constexpr ComponentTypeRow kUltraschallType{.typeId = 81000,
                                                    .midForm = 499,
                                                    .bigForm = 494};
 
-inline constexpr ParameterRow<DSP::TavUeberschall> kUltraschallParameters[] = {
+inline const ParameterRow<DSP::TavUeberschall> kUltraschallParameters[] = {
     toggle(u"Lead Channel", u"Ch", &DSP::TavUeberschall::setParamChannel).TwoState().Default(1.0f),
     knob(u"Gain", u"G", &DSP::TavUeberschall::setParamGain),
     knob(u"Bass", u"B", &DSP::TavUeberschall::setParamBass),

@@ -8,6 +8,40 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view shows the tone stack, the big one adds the voicing and the stereo switch.
+inline constexpr ViewBinding kDemonMidBindings[] = {
+    {71, u"Volume"},
+    {72, u"Gain"},
+    {73, u"Bass"},
+    {74, u"Mid"},
+    {75, u"Treble"},
+    {43, u"Scoop", Binding::Switch},
+    {42, u"Lamp", Binding::Display},
+};
+inline constexpr ViewBinding kDemonBigBindings[] = {
+    {71, u"Volume"},
+    {72, u"Gain"},
+    {73, u"Bass"},
+    {74, u"Mid"},
+    {75, u"Treble"},
+    {43, u"Scoop", Binding::Switch},
+    {42, u"Lamp", Binding::Display},
+    {44, u"Bottom Freq"},
+    {47, u"Boost Freq"},
+    {48, u"Bass Freq"},
+    {50, u"Mid Freq"},
+    {51, u"Treble Freq"},
+    {52, u"Bright Freq"},
+    {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kDemonMidView{kDemonMidBindings, 31, 16};
+inline constexpr ViewRow kDemonBigView{kDemonBigBindings, 23, 24};
+using DemonSmallUI = BareView;
+using DemonMidUI = TableView<kDemonMidView>;
+using DemonBigUI = TableView<kDemonBigView>;
+inline constexpr ComponentViews kDemonViews{
+    .small = &MakeView<DemonSmallUI>, .mid = &MakeView<DemonMidUI>, .big = &MakeView<DemonBigUI>};
+
 inline constexpr ComponentTypeRow kDemonType{.typeId = 44000,
                                              .displayName = u"Demon",
                                              .category = u"Distortion",
@@ -16,7 +50,8 @@ inline constexpr ComponentTypeRow kDemonType{.typeId = 44000,
                                              .largePictureId = 562,
                                              .smallForm = 146,
                                              .midForm = 113,
-                                             .bigForm = 139};
+                                             .bigForm = 139,
+                                             .views = &kDemonViews};
 
 inline constexpr ParameterRow<DSP::Demon> kDemonParameters[] = {
     knob(u"Volume", u"V", &DSP::Demon::setParamVolume),

@@ -512,7 +512,8 @@ TEST(DemonTest, ItsOwnFacts) {
     EXPECT_TRUE(c->GetAudio()->FindParameterById(u"S")->IsBool());
     EXPECT_EQ(c->GetAudio()->FindParameterById(u"V")->GetVersionStamp(), 411161022);
     EXPECT_EQ(c->GetCurrentFormNumber(), 113);
-    EXPECT_EQ(c->GetCurrentView(), nullptr); // views come with the editor
+    EXPECT_NE(c->GetCurrentView(), nullptr);
+    EXPECT_EQ(c->GetCurrentView(), c->GetMidView());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The hot-rodded plexi's own facts: its supply starts at rest whatever the Variac, its two volume pots load each other
-// as their network does, presence lifts the treble through the feedback, and its glides last 30 ms.
+// The hot-rodded plexi's own facts: its supply starts at rest whatever the power knobs, its two volume pots load each
+// other as their network does, presence lifts the treble through the feedback, and its glides last 30 ms.
 
 #include "dsp/amps/TavModPlexi.h"
 #include "AmpProbe.h"
@@ -45,6 +45,24 @@ TEST(TavModPlexi, SupplyStartsAtRestAtEveryVariacSetting) {
         EXPECT_NEAR(m->SupplyVoltage(), start, 0.005f * start) << "Variac " << variac;
         EXPECT_LT(PeakDb(y), -100.0) << "Variac " << variac;
     }
+}
+
+// Switched off, every power-section knob moves the supply to its new rest at once, as the other knobs jump to their
+// targets: switched on after them, silence stays silence and the reservoir stays put.
+TEST(TavModPlexi, PowerKnobsMovedWhileOffLeaveTheSupplyAtRest) {
+    auto m = std::make_unique<TavModPlexi>();
+    ASSERT_TRUE(m->Initialize());
+    m->Prepare(kRate, kBlock);
+    m->setParamVariac(0.7f);
+    m->setParamBias(0.9f);
+    m->setParamSag(0.1f);
+    m->setParamResponse(0.8f);
+    m->setParamHz(true);
+    m->SwitchOn(false);
+    const float start = m->SupplyVoltage();
+    const auto y = Render(*m, std::vector<float>(static_cast<std::size_t>(kRate), 0.0f), kBlock);
+    EXPECT_NEAR(m->SupplyVoltage(), start, 0.005f * start);
+    EXPECT_LT(PeakDb(y), -100.0);
 }
 
 // Both pots feed the second triode's grid through 470k each: with the second pot down, its wiper's 470k to ground

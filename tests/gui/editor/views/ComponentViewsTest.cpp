@@ -1,0 +1,171 @@
+// Every view that a registered type offers, opened as the rack opens it: its form loads, every control its table
+// names is there with the right class and is bound, every parameter a player sets can be reached in one of the
+// type's views, the controls lie inside the face without covering each other, no caption is cut off, and a bound
+// control and its parameter follow each other.
+
+#include "components/framework/Component.h"
+#include "components/framework/ComponentUI.h"
+#include "components/framework/Parameter.h"
+#include "components/framework/ui/CapsulePoller.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/bound/BoundControls.h"
+#include "gui/controls/hints/HintControls.h"
+#include "gui/controls/meters/MeterControls.h"
+#include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Fonts/Font.h"
+#include "mgl/src/Framework/Library.h"
+#include "mgl/src/Framework/ResourceManager.h"
+#include "rack/model/Rack.h"
+#include "resources/Resources.h"
+#include "uia/events/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace MV::TAV {
+namespace {
+
+std::string Narrow(std::u16string_view s) {
+    return std::string(s.begin(), s.end());
+}
+
+struct ViewsFixture : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(HOST::StartLibraries());
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        GUI::RegisterHintControls();
+        GUI::RegisterBoundControls();
+        GUI::RegisterMeterControls();
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+    }
+    void TearDown() override {
+        model.reset();
+        resources.Release();
+        MGL::ExitMGL();
+        HOST::StopLibraries();
+    }
+    // The rack's own component of a fixed type, else a new one.
+    COMP::Component* ComponentOf(int typeId) {
+        DB::Rack& rack = model->GetRack();
+        if (COMP::Component* c = rack.GetComponentOfType(typeId)) return c;
+        return rack.InsertNewComponent(typeId, u"", false);
+    }
+
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    std::unique_ptr<AUDIO::DatabaseRackModel> model;
+};
+
+[[nodiscard]] bool TakesInput(const MGL::Control& c) {
+    return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);
+}
+
+void CheckLayout(MGL::Form& form, const std::string& where) {
+    const MGL::Size size = form.GetDefaultSize();
+    const GP::Rect face{0, 0, size.width, size.height};
+    std::vector<const MGL::Control*> inputs;
+    for (MGL::Control* c : form.GetControls()) {
+        const GP::Rect& b = c->GetBounds();
+        EXPECT_TRUE(b.left >= face.left && b.top >= face.top && b.right <= face.right && b.bottom <= face.bottom)
+            << where << ": control " << c->GetId() << " leaves the face";
+        if (c->IsVisible() && TakesInput(*c)) inputs.push_back(c);
+        if (auto* label = dynamic_cast<MGL::LabelControl*>(c)) {
+            const MGL::Font* font = label->GetItem().GetFont();
+            if (font != nullptr && !label->GetText().empty()) {
+                EXPECT_LE(font->MeasureText(label->GetText()), b.Width())
+                    << where << ": the caption \"" << Narrow(label->GetText()) << "\" is cut off";
+            }
+        }
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (std::size_t j = i + 1; j < inputs.size(); ++j)
+            EXPECT_FALSE(inputs[i]->GetBounds().Intersects(inputs[j]->GetBounds()))
+                << where << ": controls " << inputs[i]->GetId() << " and " << inputs[j]->GetId() << " overlap";
+}
+
+// A turn of the wheel on a knob, or a click on a switch, reaches its parameter; a change of the parameter shows
+// on the control at its next poll.
+void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const std::string& where) {
+    MGL::Control* control = poller.GetControl();
+    COMP::ParameterBase* p = poller.GetCapsule();
+    if (control == nullptr || p == nullptr || !control->IsEnabled()) return;
+    const GP::Rect b = control->GetBounds();
+    const float before = p->GetNormalized();
+    if (auto* knob = dynamic_cast<MGL::SelectorControl*>(control)) {
+        p->SetNormalized(0.5f);
+        UIA::TimerEventData t{};
+        (void)view.HandleEvent(UIA::Event::Timer, &t);
+        EXPECT_NEAR(knob->GetPosition(), 0.5f, 0.02f) << where << ": the knob does not show its parameter";
+        UIA::WheelEventData w{};
+        w.x = (b.left + b.right) / 2;
+        w.y = (b.top + b.bottom) / 2;
+        w.delta = 120;
+        (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
+        EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
+    } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        UIA::MouseButtonEventData m{};
+        m.x = (b.left + b.right) / 2;
+        m.y = (b.top + b.bottom) / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
+    }
+}
+
+TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
+    int typesWithViews = 0;
+    for (const COMP::ComponentDescriptor* d : model->GetRegistry().GetDescriptorList()) {
+        COMP::Component* component = ComponentOf(d->typeId);
+        if (component == nullptr) continue;
+        const std::string type = Narrow(d->displayName);
+        std::set<const COMP::ParameterBase*> reached;
+        bool any = false;
+        for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
+            COMP::ComponentUI* view = mode == COMP::ViewMode::Small ? component->GetSmallView()
+                                      : mode == COMP::ViewMode::Mid ? component->GetMidView()
+                                                                    : component->GetBigView();
+            const int form = mode == COMP::ViewMode::Small ? component->GetSmallFormNumber()
+                             : mode == COMP::ViewMode::Mid ? component->GetMidFormNumber()
+                                                           : component->GetBigFormNumber();
+            if (view == nullptr) continue;
+            const std::string where = type + " form " + std::to_string(form);
+            any = true;
+            view->SetResourceManager(&resources);
+            ASSERT_TRUE(view->LoadFromResource(form)) << where << " does not load";
+            view->SetViewSize(view->GetDefaultSize());
+            view->SetShown(true);
+            if (view->GetDeclaredBindingCount() >= 0) {
+                EXPECT_EQ(static_cast<std::int32_t>(view->GetBindingCount()), view->GetDeclaredBindingCount())
+                    << where << ": a control of its table is missing, of the wrong class, or names no parameter";
+            }
+            CheckLayout(*view, where);
+            for (const MGL::Control* c : view->GetControls())
+                if (auto* poller = dynamic_cast<const GUI::CapsulePoller*>(c); poller && poller->GetCapsule())
+                    reached.insert(poller->GetCapsule());
+            for (MGL::Control* c : view->GetControls())
+                if (auto* poller = dynamic_cast<GUI::CapsulePoller*>(c); poller && poller->HasCapsule())
+                    CheckFollowing(*view, *poller, where);
+        }
+        if (!any) continue;
+        ++typesWithViews;
+        for (const auto& p : component->GetAudio()->GetParameters()) {
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            if (setByPlayer) {
+                EXPECT_TRUE(reached.count(p.get()))
+                    << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";
+            }
+        }
+    }
+    EXPECT_GT(typesWithViews, 0);
+}
+
+} // namespace
+} // namespace MV::TAV
