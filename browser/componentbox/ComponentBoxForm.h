@@ -24,6 +24,7 @@ class ComponentBoxReiter;
 
 class ComponentBoxForm final : public MGL::Form, public DB::DatabaseOwner {
 public:
+    static constexpr const char* kFormClassName = "ComponentBoxForm";
     static constexpr std::int32_t kFormId = 41;
     static constexpr std::int32_t kLowerPlateId = 2;
     static constexpr std::int32_t kBoxId = 3;

@@ -18,6 +18,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Framework/ClassRegistry.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -77,15 +78,19 @@ struct ComponentBoxFixture : ::testing::Test {
         RegisterHintControls();
         RegisterComponentBoxClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        page.SetResourceManager(&resources);
-        ASSERT_TRUE(page.LoadFromResource(ComponentBoxForm::kFormId));
-        ASSERT_EQ(manager.AddForm(&page, 0, 0, kPageWidth, kPageHeight, true), 1u);
-        page.SetSize({kPageWidth, kPageHeight});
+        // Made as the editor's form manager makes its panels: by class name.
+        std::unique_ptr<MGL::Form> made = MGL::CreateFormByClassName(ComponentBoxForm::kFormClassName);
+        ASSERT_NE(dynamic_cast<ComponentBoxForm*>(made.get()), nullptr);
+        pagePtr.reset(static_cast<ComponentBoxForm*>(made.release()));
+        Page().SetResourceManager(&resources);
+        ASSERT_TRUE(Page().LoadFromResource(ComponentBoxForm::kFormId));
+        ASSERT_EQ(manager.AddForm(&Page(), 0, 0, kPageWidth, kPageHeight, true), 1u);
+        Page().SetSize({kPageWidth, kPageHeight});
         model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
-        page.SetDatabase(&model.GetDatabase());
-        box = page.GetComponentBox();
-        tabs = page.GetTabs();
-        info = page.GetInfoPanel();
+        Page().SetDatabase(&model.GetDatabase());
+        box = Page().GetComponentBox();
+        tabs = Page().GetTabs();
+        info = Page().GetInfoPanel();
         ASSERT_NE(box, nullptr);
         ASSERT_NE(tabs, nullptr);
         ASSERT_NE(info, nullptr);
@@ -102,12 +107,12 @@ struct ComponentBoxFixture : ::testing::Test {
 
     // A point of a child of an embedded form, in page coordinates.
     GP::Point CentreOfTab(int tab) {
-        const GP::Rect outer = page.GetControl(ComponentBoxForm::kTabsId)->GetBounds();
+        const GP::Rect outer = Page().GetControl(ComponentBoxForm::kTabsId)->GetBounds();
         const GP::Rect inner = tabs->GetControl(tab)->GetBounds();
         return {outer.left + (inner.left + inner.right) / 2, outer.top + (inner.top + inner.bottom) / 2};
     }
     GP::Point CentreOfCell(int typeId) {
-        const GP::Rect outer = page.GetControl(ComponentBoxForm::kBoxId)->GetBounds();
+        const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
         const ComponentIcon* icon = box->FindIconOfType(typeId);
         EXPECT_NE(icon, nullptr) << typeId;
         if (icon == nullptr) return {};
@@ -134,7 +139,7 @@ struct ComponentBoxFixture : ::testing::Test {
         Mouse(p, UIA::ButtonAction::Released, modifiers);
     }
     void Wheel(std::int32_t delta, std::uint32_t modifiers = 0) {
-        const GP::Rect outer = page.GetControl(ComponentBoxForm::kBoxId)->GetBounds();
+        const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
         UIA::WheelEventData w;
         w.x = outer.left + 40;
         w.y = outer.top + 40;
@@ -166,7 +171,7 @@ struct ComponentBoxFixture : ::testing::Test {
         UIA::Picture picture;
         EXPECT_TRUE(picture.SetSize(kPageWidth, kPageHeight));
         picture.Clear(0xFF000000);
-        page.InvalidateAll();
+        Page().InvalidateAll();
         EXPECT_TRUE(manager.PaintTo(picture, true));
         return picture;
     }
@@ -175,8 +180,8 @@ struct ComponentBoxFixture : ::testing::Test {
     BoxFormManager manager;
     AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
     BoxUserInterface ui{manager};
-    std::unique_ptr<ComponentBoxForm> pagePtr = std::make_unique<ComponentBoxForm>();
-    ComponentBoxForm& page = *pagePtr;
+    std::unique_ptr<ComponentBoxForm> pagePtr;
+    ComponentBoxForm& Page() const { return *pagePtr; }
     ComponentBox* box = nullptr;
     ComponentBoxReiter* tabs = nullptr;
     ComponentBoxInfo* info = nullptr;
@@ -222,7 +227,7 @@ TEST_F(ComponentBoxFixture, CategoryNamesLightTheirTabs) {
     }
     const COMP::ComponentDescriptor* lfo = Registry().GetDescriptor(59000);
     ASSERT_NE(lfo, nullptr);
-    page.ShowComponent(nullptr, lfo, true);
+    Page().ShowComponent(nullptr, lfo, true);
     EXPECT_EQ(tabs->GetSelectedTab(), 10);
     EXPECT_EQ(box->GetCategory(), u"Modifiers");
     EXPECT_EQ(box->GetSelectedType(), 59000);
@@ -236,7 +241,7 @@ TEST_F(ComponentBoxFixture, ShowComponentSelectsTheTypeNotTheFirstOfItsPicture) 
     for (int type : {90000, 93000, 96000}) {
         const COMP::ComponentDescriptor* d = Registry().GetDescriptor(type);
         ASSERT_NE(d, nullptr);
-        page.ShowComponent(nullptr, d, false);
+        Page().ShowComponent(nullptr, d, false);
         int selected = 0;
         for (const MGL::Control* c : box->GetControls())
             if (const auto* icon = dynamic_cast<const ComponentIcon*>(c); icon && icon->GetLook() == IconLook::Selected)
@@ -262,7 +267,7 @@ TEST_F(ComponentBoxFixture, APressSelectsTheTypeAndShowsItsDescription) {
     EXPECT_EQ(info->GetTitle(), u"Hot Plex");
     // A press between the cells selects nothing.
     heard.clear();
-    const GP::Rect outer = page.GetControl(ComponentBoxForm::kBoxId)->GetBounds();
+    const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
     Click({outer.left + ComponentIcon::kWidth + 1, outer.top + 20});
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(box->GetSelectedType(), 91000);
@@ -368,15 +373,15 @@ TEST_F(ComponentBoxFixture, HoverFollowsThePointerAndEndsWhenItLeaves) {
 
 // While the library works the panels take no input, and afterwards they take it again.
 TEST_F(ComponentBoxFixture, DisabledPanelsTakeNoClicks) {
-    page.DisablePanels();
+    Page().DisablePanels();
     Click(CentreOfTab(4));
     EXPECT_EQ(box->GetCategory(), u"Amps");
     EXPECT_EQ(tabs->GetSelectedTab(), 3);
-    const GP::Rect outer = page.GetControl(ComponentBoxForm::kBoxId)->GetBounds();
+    const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
     Click({outer.left + 40, outer.top + 20});
     EXPECT_EQ(box->GetSelectedType(), -1);
     EXPECT_FALSE(info->IsEnabled());
-    page.EnableVisiblePanels();
+    Page().EnableVisiblePanels();
     EXPECT_TRUE(info->IsEnabled());
     Click(CentreOfCell(100000));
     EXPECT_EQ(box->GetSelectedType(), 100000);
