@@ -3,6 +3,9 @@
 #include "components/framework/ComponentDescriptor.h"
 #include "gp/text/Case.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
+#include "gui/controls/rack/DragDropComponent.h"
+#include "mgl/src/Detail/PictureClipGuard.h"
+#include "mgl/src/Forms/Frame.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -11,6 +14,7 @@
 #include "uia/events/Events.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace MV::TAV::GUI {
 
@@ -251,6 +255,7 @@ bool ComponentBox::OnLeftPress(GP::Point p, std::uint32_t state) {
     (void)state;
     pressedType = FindTypeAt(p);
     pressPoint = p;
+    dragging = false;
     if (pressedType == -1) return false;
     if (selectedType != -1 && selectedType != pressedType) SetLookOf(selectedType, IconLook::Normal);
     selectedType = pressedType;
@@ -290,9 +295,64 @@ bool ComponentBox::OnMouseMove(GP::Point p, std::uint32_t state) {
     return false;
 }
 
+bool ComponentBox::OnLeftDrag(GP::Point p, std::uint32_t state) {
+    (void)state;
+    if (pressedType == -1 || dragging) return true;
+    if (std::abs(p.x - pressPoint.x) < kDragThreshold && std::abs(p.y - pressPoint.y) < kDragThreshold) return true;
+    StartComponentDrag();
+    return true;
+}
+
+void ComponentBox::StartComponentDrag() {
+    const DB::Database* database = GetDatabase();
+    const DB::Rack* rack = database != nullptr ? database->GetRack() : nullptr;
+    // A rack holds one loop station; its cell still selects.
+    if (pressedType == DB::Rack::kLoopStationType && rack != nullptr && rack->GetLoopStation() != nullptr) return;
+    ComponentIcon* icon = FindIconOfType(pressedType);
+    if (icon == nullptr) return;
+    dragging = true;
+    ++dragCount;
+    // The cell as it looks now, on black and fully opaque, travels under the pointer.
+    const GP::Rect b = icon->GetBounds();
+    UIA::Picture image;
+    const bool drawn = image.SetSize(b.Width(), b.Height());
+    if (drawn) {
+        image.Clear(0xFF000000);
+        {
+            MGL::PictureClipGuard guard(image);
+            guard.InitWithOffset(-b.left, -b.top);
+            (void)icon->Draw(image, GP::Region(b));
+        }
+        for (std::int32_t y = 0; y < image.GetHeight(); ++y) {
+            std::uint32_t* row = image.GetRow(y);
+            for (std::int32_t x = 0; x < image.GetWidth(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    const UIA::DragImage dragImage{&image, kDragHotSpotX, kDragHotSpotY};
+    DragDropComponent payload;
+    payload.typeId = pressedType;
+    payload.kind = ComponentDragKind::New;
+    UIDatabaseBase* ui = UserInterfaceOf(database);
+    if (ui != nullptr) ui->GetComponentDrag() = {nullptr, pressedType, static_cast<std::int32_t>(payload.kind)};
+    MGL::FormContainer* host = GetHost();
+    MGL::Frame* frame = host != nullptr ? host->GetFrame() : nullptr;
+    UIA::WindowBase* window = frame != nullptr ? frame->GetWindow() : nullptr;
+    if (window == nullptr && ui != nullptr) window = ui->GetDialogParent();
+    // The rack view inserts the component where it is dropped.
+    (void)UIA::DragDropManager::StartInternalDrag(&payload, UIA::DropEffect::Link, window,
+                                                  drawn ? &dragImage : nullptr);
+    if (ui != nullptr) ui->GetComponentDrag() = {};
+    // The release came during the drag and never reached the box.
+    ReleaseCapture();
+    ResetDragState();
+    OnDragEnd();
+}
+
 void ComponentBox::OnDragEnd() {
     if (pressedType != -1) SetLookOf(pressedType, RestingLook(pressedType));
     pressedType = -1;
+    dragging = false;
     InvalidateAll();
 }
 
@@ -311,6 +371,13 @@ void ComponentBox::OnTimer(std::int32_t elapsed) {
     if (inView && FindTypeAt(p) == hoveredType) return;
     SetLookOf(hoveredType, RestingLook(hoveredType));
     hoveredType = -1;
+}
+
+// Nothing is dropped on the box: a component over it, from the box or from the rack, is shown it cannot go here.
+bool ComponentBox::OnDragOver(UIA::DragDropRequestEventData& drag) {
+    if (drag.GetInternalData(DragDropComponent::GetFormatId()) == nullptr) return false;
+    (void)drag.AcceptEffect(this, UIA::DropEffect::None);
+    return true;
 }
 
 bool ComponentBox::OnDragLeave(void* data) {

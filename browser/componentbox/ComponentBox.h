@@ -1,6 +1,6 @@
 #pragma once
 // The grid of component types of one category, from which the user takes components for the rack: a press selects
-// a type, a double click inserts one at once. The cells fill
+// a type, a drag carries a new component of it into the rack, a double click inserts one at once. The cells fill
 // columns from top to bottom and the columns run to the right; the box scrolls horizontally.
 //
 // Threads: GUI thread only.
@@ -31,6 +31,11 @@ public:
     // One icon width and this much more stay visible left of an icon scrolled to.
     static constexpr std::int32_t kScrollLead = 9;
     static constexpr std::uint32_t kAltModifier = 0x40000000;
+    // The pointer moves this far with the button held before a press becomes a drag.
+    static constexpr std::int32_t kDragThreshold = 4;
+    // Where the pointer holds the dragged cell's picture.
+    static constexpr std::int32_t kDragHotSpotX = 60;
+    static constexpr std::int32_t kDragHotSpotY = 40;
 
     // A type was selected (by the user: true, or by SelectComponent with its flag).
     GP::EventSignaling<const COMP::ComponentDescriptor*, bool> SelectedComponentChanged;
@@ -46,12 +51,14 @@ public:
     void OnLoaded() override;
     void GetContentSize(std::int32_t& width, std::int32_t& height) override;
     // EasyScrollableForm hooks.
+    bool OnDragOver(UIA::DragDropRequestEventData& drag) override;
     bool OnDragLeave(void* data) override;
     void OnDragEnd() override;
     bool OnLeftPress(GP::Point p, std::uint32_t state) override;
     bool OnLeftRelease(GP::Point p, std::uint32_t state) override;
     bool OnDoubleClick(GP::Point p, std::uint32_t state) override;
     bool OnMouseMove(GP::Point p, std::uint32_t state) override;
+    bool OnLeftDrag(GP::Point p, std::uint32_t state) override;
     void OnTimer(std::int32_t elapsed) override;
     // DatabaseOwner: shows the first category.
     void OnDatabaseSet() override;
@@ -88,10 +95,14 @@ public:
     [[nodiscard]] int GetHoveredType() const { return hoveredType; }
     [[nodiscard]] int GetPressedType() const { return pressedType; }
     [[nodiscard]] std::int32_t GetIconCount() const { return iconCount; }
+    // Drags of new components started so far, for whoever watches the box.
+    [[nodiscard]] std::int32_t GetDragCount() const { return dragCount; }
 
 private:
     void ClearIcons();
     void FillIcons();
+    // Runs the drag of a new component of the pressed type; it returns once the drag has ended.
+    void StartComponentDrag();
     // The look a cell returns to when the pointer leaves it.
     [[nodiscard]] IconLook RestingLook(int typeId) const;
     void SetLookOf(int typeId, IconLook look);
@@ -109,6 +120,8 @@ private:
     // The modifier bits of the last mouse event, which the hooks' state word does not carry.
     std::uint32_t modifiers = 0;
     std::int32_t wheelMode = 1;
+    bool dragging = false;
+    std::int32_t dragCount = 0;
 };
 
 } // namespace MV::TAV::GUI

@@ -15,6 +15,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/controls/hints/HintControls.h"
+#include "gui/controls/rack/DragDropComponent.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
@@ -56,7 +57,7 @@ public:
     void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
     ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
     void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
     void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
     void ShowAbout() override {}
@@ -369,6 +370,56 @@ TEST_F(ComponentBoxFixture, HoverFollowsThePointerAndEndsWhenItLeaves) {
     }
     EXPECT_EQ(box->GetHoveredType(), -1);
     EXPECT_EQ(box->FindIconOfType(100000)->GetLook(), IconLook::Selected);
+}
+
+// A press that moves a few pixels carries a new component of the type towards the rack; the drag ends the press.
+// The loop station's cell does not drag while the rack holds one, though it still selects.
+TEST_F(ComponentBoxFixture, DraggingACellStartsADragOfANewComponent) {
+    const GP::Point at = CentreOfCell(16000);
+    Mouse(at, UIA::ButtonAction::Pressed);
+    UIA::MouseEventData move{at.x + 2, at.y + 1, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    EXPECT_EQ(box->GetDragCount(), 0) << "a jitter is no drag";
+    move = {at.x + 30, at.y + 20, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    EXPECT_EQ(box->GetDragCount(), 1);
+    EXPECT_EQ(box->GetPressedType(), -1);
+    EXPECT_EQ(ui.drag.kind, 0) << "the record of the drag is cleared when it ends";
+    EXPECT_EQ(model.GetRack().CountUserComponents(), 0) << "released outside the rack: nothing inserted";
+    Mouse({at.x + 30, at.y + 20}, UIA::ButtonAction::Released);
+
+    ASSERT_NE(model.InsertComponent(53000), nullptr);
+    Click(CentreOfTab(9));
+    const GP::Point loop = CentreOfCell(53000);
+    Mouse(loop, UIA::ButtonAction::Pressed);
+    move = {loop.x + 30, loop.y, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseMove, &move);
+    Mouse({loop.x + 30, loop.y}, UIA::ButtonAction::Released);
+    EXPECT_EQ(box->GetDragCount(), 1);
+    EXPECT_EQ(box->GetSelectedType(), 53000);
+}
+
+// Nothing can be dropped on the box: a component over it is refused, other payloads are left to others.
+TEST_F(ComponentBoxFixture, AComponentOverTheBoxCannotBeDropped) {
+    DragDropComponent payload;
+    payload.typeId = 15000;
+    payload.kind = ComponentDragKind::Rack;
+    // Offered as the drag loop offers it: the payload is live while it is registered.
+    const std::uint32_t token = UIA::RegisterDragPayload(&payload);
+    UIA::InternalClipBoardFormat format(&payload, payload.type);
+    UIA::BlockDataSource source;
+    ASSERT_TRUE(source.AddFormat(format));
+    UIA::DragDropRequestEventData drag;
+    drag.data = UIA::DataObjectRef(&source);
+    drag.allowedEffects = UIA::DropEffect::Link;
+    drag.effect = UIA::DropEffect::Link;
+    EXPECT_TRUE(box->OnDragOver(drag));
+    EXPECT_EQ(drag.effect, UIA::DropEffect::None);
+    UIA::UnregisterDragPayload(token);
+    UIA::DragDropRequestEventData other;
+    EXPECT_FALSE(box->OnDragOver(other));
+    (void)box->OnDragLeave(nullptr);
+    EXPECT_EQ(ui.shadowHidden, 1);
 }
 
 // While the library works the panels take no input, and afterwards they take it again.
