@@ -26,6 +26,9 @@ constexpr KindRow kKinds[] = {
     {"icon", PictureKind::Icon, true},
     {"expander", PictureKind::Expander, true},
     {"rocker", PictureKind::Rocker, false},
+    {"tab", PictureKind::Tab, false},
+    {"category", PictureKind::Category, false},
+    {"cell", PictureKind::Cell, false},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
@@ -36,7 +39,10 @@ std::int32_t FramesOf(PictureKind kind) {
         return Theme::kRockerFrames;
     case PictureKind::Switch:
     case PictureKind::Button:
+    case PictureKind::Tab:
         return Theme::kSwitchFrames;
+    case PictureKind::Cell:
+        return Theme::kCellFrames;
     case PictureKind::Lamp:        // off, on
     case PictureKind::Fader:       // normal, disabled
     case PictureKind::Meter:       // unlit, lit
@@ -49,6 +55,7 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::Segment:
     case PictureKind::ScrollTrack:
     case PictureKind::Plate:
+    case PictureKind::Category:
         return 1;
     }
     return 1;
@@ -86,6 +93,10 @@ void CheckStyle(const PictureRow& row) {
         break;
     case PictureKind::Fader:
         allow({"", "min", "max"});
+        break;
+    case PictureKind::Tab:
+    case PictureKind::Category:
+        allow({"amp", "drive", "mod", "eq", "dynamics", "space", "tools", "modifier"});
         break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);

@@ -26,7 +26,10 @@ enum class PictureKind {
     Plate,
     Icon,
     Expander,
-    Rocker
+    Rocker,
+    Tab,      // a category tab: the switch states, with the category's emblem
+    Category, // a category's emblem on a small face plate, for the component box's cells
+    Cell      // the frame of a component box cell: normal, hover, selected, selected hover, pressed
 };
 
 struct PictureRow {
@@ -37,7 +40,7 @@ struct PictureRow {
     std::int32_t height = 0;
     std::int32_t frames = 1;      // stacked vertically
     std::int32_t fixedBorder = 0; // pixels kept unstretched on every side; 0 for pictures drawn as they are
-    std::string style;            // the kind's variant (knob style, icon shape)
+    std::string style;            // the kind's variant (knob style, icon shape, category emblem)
     std::string colour;           // a colour name of the table
     TableLine line;
 };
@@ -68,6 +71,7 @@ public:
     static constexpr std::int32_t kRockerFrames = kRockerPositions + 1;
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
+    static constexpr std::int32_t kCellFrames = 5;
 
     void Load(const std::vector<TableLine>& lines);
 
