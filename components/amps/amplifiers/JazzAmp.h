@@ -7,15 +7,46 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kJazzAmpMidBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Effect"},
+    {26, u"Rate"},
+    {27, u"Depth"},
+};
+inline constexpr ViewBinding kJazzAmpBigBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Effect"},
+    {26, u"Rate"},
+    {27, u"Depth"},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kJazzAmpMidView{kJazzAmpMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kJazzAmpBigView{kJazzAmpBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using JazzAmpSmallUI = BareView;
+using JazzAmpMidUI = TableView<kJazzAmpMidView>;
+using JazzAmpBigUI = TableView<kJazzAmpBigView>;
+inline constexpr ComponentViews kJazzAmpViews{
+    .small = &MakeView<JazzAmpSmallUI>, .mid = &MakeView<JazzAmpMidUI>, .big = &MakeView<JazzAmpBigUI>};
+
 inline constexpr ComponentTypeRow kJazzAmpType{.typeId = 49000,
                                                .displayName = u"Jazz Amp",
                                                .category = u"Amps",
                                                .cidFileName = u"JazzAmp.cid",
                                                .pictureId = 864,
                                                .largePictureId = 879,
-                                               .smallForm = 337,
-                                               .midForm = 336,
-                                               .bigForm = 98};
+                                               .smallForm = 2033,
+                                               .midForm = 2034,
+                                               .bigForm = 2035,
+                                               .views = &kJazzAmpViews};
 
 inline constexpr ParameterRow<DSP::JazzAmp> kJazzAmpParameters[] = {
     knob(u"Volume", u"V", &DSP::JazzAmp::setParamVolume),

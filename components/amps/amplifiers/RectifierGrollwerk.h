@@ -7,15 +7,46 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kRectifierGrollwerkMidBindings[] = {
+    {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
+};
+inline constexpr ViewBinding kRectifierGrollwerkBigBindings[] = {
+    {20, u"Mode"},
+    {21, u"Gain"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kRectifierGrollwerkMidView{kRectifierGrollwerkMidBindings, kAmpLabelControl,
+                                                    kAmpPresetMenuControl};
+inline constexpr ViewRow kRectifierGrollwerkBigView{kRectifierGrollwerkBigBindings, kAmpLabelControl,
+                                                    kAmpPresetMenuControl};
+using RectifierGrollwerkSmallUI = BareView;
+using RectifierGrollwerkMidUI = TableView<kRectifierGrollwerkMidView>;
+using RectifierGrollwerkBigUI = TableView<kRectifierGrollwerkBigView>;
+inline constexpr ComponentViews kRectifierGrollwerkViews{.small = &MakeView<RectifierGrollwerkSmallUI>,
+                                                         .mid = &MakeView<RectifierGrollwerkMidUI>,
+                                                         .big = &MakeView<RectifierGrollwerkBigUI>};
+
 inline constexpr ComponentTypeRow kRectifierGrollwerkType{.typeId = 96000,
                                                           .displayName = u"Brandwerk",
                                                           .category = u"Amps",
                                                           .cidFileName = u"Zodivezar mk2.cid",
                                                           .pictureId = 498,
                                                           .largePictureId = 520,
-                                                          .smallForm = 593,
-                                                          .midForm = 592,
-                                                          .bigForm = 587};
+                                                          .smallForm = 2042,
+                                                          .midForm = 2043,
+                                                          .bigForm = 2044,
+                                                          .views = &kRectifierGrollwerkViews};
 
 inline const ParameterRow<DSP::TavRectifierGrWk> kRectifierGrollwerkParameters[] = {
     knob(u"Gain", u"G", &DSP::TavRectifierGrWk::setParamGain),

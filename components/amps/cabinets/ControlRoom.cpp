@@ -1,7 +1,9 @@
 #include "components/amps/cabinets/ControlRoom.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/cabinets/CabinetSetups.h"
 #include "gp/text/Convert.h"
+#include "mgl/src/Controls/LabelControl.h"
 
 #include <cmath>
 #include <tuple>
@@ -68,6 +70,44 @@ void ControlRoomAU::SetDefaults() {
         if (ParameterBase* p = FindParameterById(Numbered(u"S", i))) p->SetDefaultFloat(0.0f);
     }
     SetRowDefaults();
+}
+
+void ControlRoomBigUI::BindControls() {
+    ChoiceTableView::BindControls();
+    UpdateLamps();
+}
+
+void ControlRoomBigUI::OnParameterChanged(ParameterBase& parameter) {
+    ChoiceTableView::OnParameterChanged(parameter);
+    const std::u16string_view name = parameter.GetLongName();
+    if (name.starts_with(u"Mute") || name.starts_with(u"Solo") || name == u"Setup") UpdateLamps();
+}
+
+bool ControlRoomBigUI::IsChannelHeard(int channel) const {
+    const Component* component = GetComponent();
+    const ComponentAudioBase* unit = component != nullptr ? component->GetAudio() : nullptr;
+    if (unit == nullptr || channel < 0 || channel >= ControlRoomAU::kChannels) return false;
+    const auto on = [&](std::u16string_view name, int i) {
+        const ParameterBase* p = unit->FindParameterByName(Numbered(name, i));
+        return p != nullptr && p->GetValueFloat() >= 0.5f;
+    };
+    if (const ParameterBase* setup = unit->FindParameterByName(u"Setup")) {
+        const int number = RoundToInt(setup->GetValueFloat());
+        if (channel >= DSP::Cabinets::FindCabinetSetup(number).microphoneCount) return false;
+    }
+    bool anySolo = false;
+    for (int i = 0; i < ControlRoomAU::kChannels; ++i)
+        anySolo = anySolo || on(u"Solo ", i);
+    return anySolo ? on(u"Solo ", channel) : !on(u"Mute ", channel);
+}
+
+void ControlRoomBigUI::UpdateLamps() {
+    for (int i = 0; i < ControlRoomAU::kChannels; ++i) {
+        auto* lamp = dynamic_cast<MGL::LabelControl*>(GetControl(kFirstLamp + i));
+        if (lamp == nullptr) continue;
+        lamp->SetPictureFrame(IsChannelHeard(i) ? 1u : 0u);
+        lamp->Invalidate();
+    }
 }
 
 } // namespace MV::TAV::COMP
