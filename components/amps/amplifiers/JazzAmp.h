@@ -7,16 +7,10 @@
 
 namespace MV::TAV::COMP {
 
-// The normal view is the front panel in signal order; the big one adds the rear panel.
+// The normal view is the front panel in signal order; the big one adds the bright switch and puts the effect on
+// the rear panel.
 inline constexpr ViewBinding kJazzAmpMidBindings[] = {
-    {20, u"Bright", Binding::Switch},
-    {21, u"Volume"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Effect"},
-    {26, u"Rate"},
-    {27, u"Depth"},
+    {20, u"Volume"}, {21, u"Bass"}, {22, u"Middle"}, {23, u"Treble"}, {24, u"Effect"}, {25, u"Rate"}, {26, u"Depth"},
 };
 inline constexpr ViewBinding kJazzAmpBigBindings[] = {
     {20, u"Bright", Binding::Switch},
@@ -24,9 +18,9 @@ inline constexpr ViewBinding kJazzAmpBigBindings[] = {
     {22, u"Bass"},
     {23, u"Middle"},
     {24, u"Treble"},
-    {25, u"Effect"},
-    {26, u"Rate"},
-    {27, u"Depth"},
+    {50, u"Effect"},
+    {51, u"Rate"},
+    {52, u"Depth"},
     {65, u"Stereo", Binding::Switch},
 };
 inline constexpr ViewRow kJazzAmpMidView{kJazzAmpMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
