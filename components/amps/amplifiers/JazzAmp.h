@@ -2,6 +2,7 @@
 // The solid-state jazz combo: volume, the tone stack with its bright switch, and the ensemble as vibrato or chorus
 // with its rate and depth. No valves, so no supply knobs.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/amplifiers/AmpAudio.h"
 #include "dsp/amps/JazzAmp.h"
 
@@ -26,8 +27,11 @@ inline constexpr ViewBinding kJazzAmpBigBindings[] = {
 inline constexpr ViewRow kJazzAmpMidView{kJazzAmpMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
 inline constexpr ViewRow kJazzAmpBigView{kJazzAmpBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
 using JazzAmpSmallUI = BareView;
-using JazzAmpMidUI = TableView<kJazzAmpMidView>;
-using JazzAmpBigUI = TableView<kJazzAmpBigView>;
+// The three positions of the selector by their names.
+inline constexpr ChoiceMenu kJazzAmpMidChoices[] = {{24, u"Effect", 2}};
+inline constexpr ChoiceMenu kJazzAmpBigChoices[] = {{50, u"Effect", 2}};
+using JazzAmpMidUI = ChoiceTableView<kJazzAmpMidView, kJazzAmpMidChoices>;
+using JazzAmpBigUI = ChoiceTableView<kJazzAmpBigView, kJazzAmpBigChoices>;
 inline constexpr ComponentViews kJazzAmpViews{
     .small = &MakeView<JazzAmpSmallUI>, .mid = &MakeView<JazzAmpMidUI>, .big = &MakeView<JazzAmpBigUI>};
 

@@ -2,6 +2,7 @@
 // The rectifier high-gain head: three voicings (modern, vintage, clean), gain, the tone stack, master and presence, and
 // the power section's supply knobs.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/amplifiers/AmpAudio.h"
 #include "dsp/amps/TavRectifier.h"
 
@@ -29,8 +30,11 @@ inline constexpr ViewBinding kRectifierBigBindings[] = {
 inline constexpr ViewRow kRectifierMidView{kRectifierMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
 inline constexpr ViewRow kRectifierBigView{kRectifierBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
 using RectifierSmallUI = BareView;
-using RectifierMidUI = TableView<kRectifierMidView>;
-using RectifierBigUI = TableView<kRectifierBigView>;
+// The three positions of the selector by their names.
+inline constexpr ChoiceMenu kRectifierMidChoices[] = {{20, u"Mode", 2}};
+inline constexpr ChoiceMenu kRectifierBigChoices[] = {{20, u"Mode", 2}};
+using RectifierMidUI = ChoiceTableView<kRectifierMidView, kRectifierMidChoices>;
+using RectifierBigUI = ChoiceTableView<kRectifierBigView, kRectifierBigChoices>;
 inline constexpr ComponentViews kRectifierViews{
     .small = &MakeView<RectifierSmallUI>, .mid = &MakeView<RectifierMidUI>, .big = &MakeView<RectifierBigUI>};
 

@@ -2,6 +2,7 @@
 // The three-mode high-gain head: gain, the four-capacitor tone stack, master and presence, its three modes (starting in
 // the third), and the power section's supply knobs.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/amplifiers/AmpAudio.h"
 #include "dsp/amps/TavRectifierGrWk.h"
 
@@ -31,8 +32,11 @@ inline constexpr ViewRow kRectifierGrollwerkMidView{kRectifierGrollwerkMidBindin
 inline constexpr ViewRow kRectifierGrollwerkBigView{kRectifierGrollwerkBigBindings, kAmpLabelControl,
                                                     kAmpPresetMenuControl};
 using RectifierGrollwerkSmallUI = BareView;
-using RectifierGrollwerkMidUI = TableView<kRectifierGrollwerkMidView>;
-using RectifierGrollwerkBigUI = TableView<kRectifierGrollwerkBigView>;
+// The three positions of the selector by their names.
+inline constexpr ChoiceMenu kRectifierGrollwerkMidChoices[] = {{20, u"Mode", 2}};
+inline constexpr ChoiceMenu kRectifierGrollwerkBigChoices[] = {{20, u"Mode", 2}};
+using RectifierGrollwerkMidUI = ChoiceTableView<kRectifierGrollwerkMidView, kRectifierGrollwerkMidChoices>;
+using RectifierGrollwerkBigUI = ChoiceTableView<kRectifierGrollwerkBigView, kRectifierGrollwerkBigChoices>;
 inline constexpr ComponentViews kRectifierGrollwerkViews{.small = &MakeView<RectifierGrollwerkSmallUI>,
                                                          .mid = &MakeView<RectifierGrollwerkMidUI>,
                                                          .big = &MakeView<RectifierGrollwerkBigUI>};

@@ -8,8 +8,8 @@
 // Threads: the GUI thread, inside rack edits. A cabinet's parameter writes reach the head's model as the head's own
 // writes do: at once while no chain runs the head, else before the head's next block.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
-#include "components/amps/cabinets/CabinetViews.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/TavCabinet.h"
 

@@ -3,8 +3,8 @@
 // and solo each), the output volume that can learn its level, bass, treble, air and a stereo switch. It starts with
 // the first microphone up and the others down. Its electrical response goes to the amplifiers before it.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
-#include "components/amps/cabinets/CabinetViews.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/ControlRoom.h"
 

@@ -3,8 +3,8 @@
 // (which can learn the level), the air of the room and a stereo switch. Its electrical response goes to the
 // amplifiers before it.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
-#include "components/amps/cabinets/CabinetViews.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/MatchedCabinet.h"
 

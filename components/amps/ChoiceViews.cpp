@@ -1,4 +1,4 @@
-#include "components/amps/cabinets/CabinetViews.h"
+#include "components/amps/ChoiceViews.h"
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"

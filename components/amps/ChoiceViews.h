@@ -1,7 +1,7 @@
 #pragma once
-// The views of the cabinets: the matched cabinet's front, the control room's desk and the panels of the cabinet
-// head and its cabinets. The drop-downs of named choices (cabinets, microphones, positions, set-ups) take their
-// entries from the parameter's own value texts, so a name is written once, in the cabinet tables.
+// What the faces of the amplifiers and cabinets add to a plain table view. A drop-down of named choices (an
+// amplifier's modes, cabinets, microphones, positions, set-ups) takes its entries from the parameter's own value
+// texts, so that a name is written once, beside the parameter; a cabinet's volume follows its learn button.
 
 #include "components/framework/ui/ViewTable.h"
 
