@@ -72,20 +72,13 @@ void ControlRoomAU::SetDefaults() {
     SetRowDefaults();
 }
 
-void ControlRoomBigUI::BindControls() {
-    ChoiceTableView::BindControls();
-    UpdateLamps();
-}
-
-void ControlRoomBigUI::OnParameterChanged(ParameterBase& parameter) {
-    ChoiceTableView::OnParameterChanged(parameter);
+bool ChangesWhatIsHeard(const ParameterBase& parameter) {
     const std::u16string_view name = parameter.GetLongName();
-    if (name.starts_with(u"Mute") || name.starts_with(u"Solo") || name == u"Setup") UpdateLamps();
+    return name.starts_with(u"Mute ") || name.starts_with(u"Solo ") || name == u"Setup";
 }
 
-bool ControlRoomBigUI::IsChannelHeard(int channel) const {
-    const Component* component = GetComponent();
-    const ComponentAudioBase* unit = component != nullptr ? component->GetAudio() : nullptr;
+bool IsChannelHeard(const Component& room, int channel) {
+    const ComponentAudioBase* unit = room.GetAudio();
     if (unit == nullptr || channel < 0 || channel >= ControlRoomAU::kChannels) return false;
     const auto on = [&](std::u16string_view name, int i) {
         const ParameterBase* p = unit->FindParameterByName(Numbered(name, i));
@@ -101,11 +94,15 @@ bool ControlRoomBigUI::IsChannelHeard(int channel) const {
     return anySolo ? on(u"Solo ", channel) : !on(u"Mute ", channel);
 }
 
-void ControlRoomBigUI::UpdateLamps() {
+void ShowHeardChannels(ComponentUI& view) {
+    const Component* room = view.GetComponent();
+    if (room == nullptr) return;
     for (int i = 0; i < ControlRoomAU::kChannels; ++i) {
-        auto* lamp = dynamic_cast<MGL::LabelControl*>(GetControl(kFirstLamp + i));
+        auto* lamp = dynamic_cast<MGL::LabelControl*>(view.GetControl(kControlRoomFirstLamp + i));
         if (lamp == nullptr) continue;
-        lamp->SetPictureFrame(IsChannelHeard(i) ? 1u : 0u);
+        const std::uint32_t frame = IsChannelHeard(*room, i) ? 1u : 0u;
+        if (lamp->GetPictureFrame() == frame) continue;
+        lamp->SetPictureFrame(frame);
         lamp->Invalidate();
     }
 }

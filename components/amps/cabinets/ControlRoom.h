@@ -72,22 +72,30 @@ inline constexpr ChoiceMenu kControlRoomChoices[] = {{20, u"Setup", kLastCabinet
 inline constexpr ViewRow kControlRoomMidView{kControlRoomMidBindings, 10, 11};
 inline constexpr ViewRow kControlRoomBigView{kControlRoomBigBindings, 10, 11};
 
-// The desk with its channel strips. Each strip has a lamp that is lit while its channel is heard: a channel of
-// the set-up that is soloed, or, while nothing is soloed, one that is not muted.
-class ControlRoomBigUI final : public ChoiceTableView<kControlRoomBigView, kControlRoomChoices, 24> {
+// Each channel has a lamp (control kControlRoomFirstLamp + channel, on the small face and on every strip of the
+// desk) that is lit while the channel is heard: a channel of the set-up that is soloed, or, while nothing is
+// soloed, one that is not muted.
+inline constexpr std::int32_t kControlRoomFirstLamp = 141;
+[[nodiscard]] bool IsChannelHeard(const Component& room, int channel);
+[[nodiscard]] bool ChangesWhatIsHeard(const ParameterBase& parameter);
+void ShowHeardChannels(ComponentUI& view);
+
+template <class Base>
+class HeardChannelLamps final : public Base {
 public:
-    static constexpr std::int32_t kFirstLamp = 141; // channel n's lamp is kFirstLamp + n - 1
-
-    void BindControls() override;
-    void OnParameterChanged(ParameterBase& parameter) override;
-    // Whether channel i (0 .. 7) is heard, as the lamps show it.
-    [[nodiscard]] bool IsChannelHeard(int channel) const;
-
-private:
-    void UpdateLamps();
+    void BindControls() override {
+        Base::BindControls();
+        ShowHeardChannels(*this);
+    }
+    void OnParameterChanged(ParameterBase& parameter) override {
+        Base::OnParameterChanged(parameter);
+        if (ChangesWhatIsHeard(parameter)) ShowHeardChannels(*this);
+    }
 };
 
-using ControlRoomSmallUI = BareView;
+using ControlRoomSmallUI = HeardChannelLamps<BareView>;
+using ControlRoomBigUI = HeardChannelLamps<ChoiceTableView<kControlRoomBigView, kControlRoomChoices, 24>>;
+
 using ControlRoomMidUI = ChoiceTableView<kControlRoomMidView, kControlRoomChoices, 24>;
 inline constexpr ComponentViews kControlRoomViews{
     .small = &MakeView<ControlRoomSmallUI>, .mid = &MakeView<ControlRoomMidUI>, .big = &MakeView<ControlRoomBigUI>};

@@ -73,13 +73,14 @@ TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {
     Component* room = model->GetRack().InsertNewComponent(Component::kControlRoomType, u"", false);
     ASSERT_NE(room, nullptr);
     ASSERT_EQ(room->GetViewMode(), COMP::ViewMode::Big);
-    auto& view = dynamic_cast<COMP::ControlRoomBigUI&>(Open(room->GetBigView(), room->GetBigFormNumber()));
+    COMP::ComponentUI& view = Open(room->GetBigView(), room->GetBigFormNumber());
     const int microphones = DSP::Cabinets::FindCabinetSetup(
                                 static_cast<int>(room->GetAudio()->FindParameterByName(u"Setup")->GetValueFloat()))
                                 .microphoneCount;
     ASSERT_GT(microphones, 4);
     const auto lit = [&](int channel) {
-        const auto* lamp = dynamic_cast<const MGL::LabelControl*>(view.GetControl(view.kFirstLamp + channel));
+        const auto* lamp =
+            dynamic_cast<const MGL::LabelControl*>(view.GetControl(COMP::kControlRoomFirstLamp + channel));
         return lamp != nullptr && lamp->GetPictureFrame() == 1;
     };
     const auto litChannels = [&] {
@@ -101,6 +102,13 @@ TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {
     EXPECT_EQ(litChannels(), std::vector<int>{4});
     Set(*room, u"Solo 3", true);
     EXPECT_EQ(litChannels(), (std::vector<int>{2, 4}));
+    // The small face shows the same lamps.
+    COMP::ComponentUI& small = Open(room->GetSmallView(), room->GetSmallFormNumber());
+    for (int i = 0; i < COMP::ControlRoomAU::kChannels; ++i) {
+        const auto* lamp = dynamic_cast<const MGL::LabelControl*>(small.GetControl(COMP::kControlRoomFirstLamp + i));
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->GetPictureFrame() == 1, i == 2 || i == 4) << "channel " << i + 1;
+    }
     // With the solos off, the mute holds again.
     Set(*room, u"Solo 3", false);
     Set(*room, u"Solo 5", false);
