@@ -12,6 +12,7 @@
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace MV::TAV::COMP {
 
@@ -79,13 +81,9 @@ ComponentUI::ComponentUI() {
     (void)bindingLock_.Create();
     // A view never scrolls itself with the wheel: the wheel turns the control under it, and the rack scrolls.
     SetWheelMode(0);
-    contextMenu_.SetId(kContextMenuControlId);
-    contextMenu_.SetOpenTrigger(MGL::PopupMenu::OpenTrigger::None);
-    contextMenu_.AddListener(&forwarder_);
 }
 
 ComponentUI::~ComponentUI() {
-    if (contextMenu_.IsOpen()) MGL::PopupMenu::CloseAll();
     // The controls go while the listener they report to is still here.
     DeleteAllControls();
     if (component_ != nullptr) component_->OnViewDestroyed(this);
@@ -324,25 +322,27 @@ bool ComponentUI::OnRightPress(GP::Point, std::uint32_t state) {
 bool ComponentUI::OnRightRelease(GP::Point p, std::uint32_t) {
     ContextMenu menu;
     if (!BuildContextMenu(menu, p) || menu.empty()) return false;
-    ShowContextMenu(p);
+    ShowContextMenu(menu, p);
     return true;
 }
 
-void ComponentUI::ShowContextMenu(GP::Point point) {
-    if (GetUserInterface() == nullptr) return;
-    ContextMenu menu;
-    if (!BuildContextMenu(menu, point)) return;
-    contextMenu_.RemoveAllItems();
+void ComponentUI::ShowContextMenu(const ContextMenu& menu, GP::Point point) {
+    GUI::UIDatabaseBase* ui = GetUserInterface();
+    MGL::PopupMenuControl* popup = ui != nullptr ? ui->GetPopupMenuControl() : nullptr;
+    if (popup == nullptr) return;
+    popup->Clear();
     for (const ContextMenuEntry& entry : menu) {
         if (entry.separator) {
-            (void)contextMenu_.AppendSeparator();
+            (void)popup->AppendEntry({}, std::make_unique<MGL::DETAIL::SeparatorMenuEntry>());
             continue;
         }
-        const std::int32_t index = contextMenu_.AppendItem(entry.text, nullptr, entry.id);
-        (void)contextMenu_.SetEntryInactive(index, !entry.enabled);
+        auto item = std::make_unique<ContextMenuItem>(entry.text, entry.id);
+        item->enabled = entry.enabled;
+        (void)popup->AppendEntry({}, std::move(item));
     }
-    contextMenu_.SetChosenIndex(-1);
-    contextMenu_.Open(point.x, point.y, this, true, true);
+    GP::Point at = point;
+    PointToWindow(at);
+    ui->ShowPopupMenu(at, &forwarder_);
 }
 
 void ComponentUI::BeginDrag() {
@@ -467,9 +467,18 @@ bool ComponentUI::HandleContextMenuChoice(std::int32_t entryId) {
 
 bool ComponentUI::HandleMenuCommand(std::int32_t controlId, void* event) {
     if (controlId != kContextMenuControlId || event == nullptr) return false;
-    const auto* choice = static_cast<const MGL::MenuChoiceData*>(event);
-    const MGL::PopupMenu::Entry* entry = choice->menu != nullptr ? choice->menu->GetEntry(choice->index) : nullptr;
-    return entry != nullptr && HandleContextMenuChoice(entry->value);
+    const auto* activated = static_cast<const MGL::PopupMenuEventData*>(event);
+    GUI::UIDatabaseBase* ui = GetUserInterface();
+    MGL::PopupMenuControl* popup = ui != nullptr ? ui->GetPopupMenuControl() : nullptr;
+    if (popup == nullptr || activated->path == nullptr) return false;
+    const MGL::DETAIL::MenuEntry* entry = nullptr;
+    try {
+        entry = popup->GetEntry(*activated->path);
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    const auto* item = dynamic_cast<const ContextMenuItem*>(entry);
+    return item != nullptr && HandleContextMenuChoice(item->id);
 }
 
 void ComponentUI::FillPresetMenu(void* data) {
@@ -500,6 +509,8 @@ bool ComponentUI::HandleControlEvent(int controlId, int eventCode, void* data) {
         FillPresetMenu(data);
         return true;
     }
+    // A level of the popup menu was made: it keeps the library's look.
+    if (controlId == kContextMenuControlId && eventCode == ViewEvent::kFillMenu) return true;
     if (eventCode == ViewEvent::kValueChanged) {
         if (fromPresetMenu) return RunPresetMenuChoice(data);
         return HandleMenuCommand(controlId, data);

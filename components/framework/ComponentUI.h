@@ -11,7 +11,7 @@
 
 #include "gp/threads/Mutex.h"
 #include "mgl/src/Forms/EasyScrollableForm.h"
-#include "mgl/src/Menus/PopupMenu.h"
+#include "mgl/src/Menus/MenuEntry.h"
 #include "rack/database/Database.h"
 
 #include <cstdint>
@@ -61,6 +61,15 @@ constexpr int kTextEntered = 100002;  // text was entered in a text control
 constexpr int kFillMenu = 100101;     // a menu control is about to open and asks to be filled
 } // namespace ViewEvent
 
+// An entry of the editor's popup menu that carries the id of its context-menu entry.
+class ContextMenuItem final : public MGL::DETAIL::CommonMenuEntry {
+public:
+    ContextMenuItem(std::u16string text, std::int32_t entryId)
+        : CommonMenuEntry(std::move(text))
+        , id(entryId) {}
+    std::int32_t id;
+};
+
 struct ContextMenuEntry {
     std::int32_t id = 0;
     std::u16string text; // shown as it is (already translated)
@@ -75,14 +84,15 @@ public:
     static constexpr std::int32_t kDragDistance = 5;
     // Room the label keeps free beside its text, in pixels.
     static constexpr std::int32_t kLabelMargin = 16;
-    // The id under which the context menu reports its choice.
+    // The id under which the editor's popup menu reports its choice.
     static constexpr std::int32_t kContextMenuControlId = 0xFFFABC;
 
     ComponentUI();
     ~ComponentUI() override;
 
     void OnDatabaseSet() override {}
-    // The context menu's choice (from the control of kContextMenuControlId); false for other controls.
+    // The choice in the editor's popup menu (the control of kContextMenuControlId, with the entry's path); false
+    // for other controls.
     virtual bool HandleMenuCommand(std::int32_t controlId, void* event);
     // A control of the form reported an event (ViewEvent codes); true when the view handled it.
     virtual bool HandleControlEvent(int controlId, int eventCode, void* data);
@@ -177,7 +187,8 @@ private:
     void DropBindingOf(std::int32_t controlId);
     void FillPresetMenu(void* data);
     bool RunPresetMenuChoice(void* data);
-    void ShowContextMenu(GP::Point point);
+    // Fills the editor's popup menu and opens it at the point (content coordinates); nothing without an editor.
+    void ShowContextMenu(const ContextMenu& menu, GP::Point point);
     [[nodiscard]] bool IsSelected() const;
     void Select(bool add);
     void SubmitPowerToggle();
@@ -191,7 +202,6 @@ private:
     bool skipNextSelect_ = false;
     bool setUp_ = false;
     Forwarder forwarder_{*this};
-    MGL::PopupMenu contextMenu_;
 };
 
 template <class Measure>

@@ -1,11 +1,12 @@
-// The tolvar command: the catalogue's component types and their parameters, files rendered through a rack, and the
-// generated guitar phrase to render.
+// The tolvar command: the catalogue's component types and their parameters, files rendered through a rack, the
+// generated guitar phrase to render, and the editor in a window of its own.
 
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
+#include "host/command/EditCommand.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"
@@ -129,6 +130,15 @@ int main(int argc, char** argv) {
     renderCommand->add_option("IN", render.input, "The audio file to play through the rack")->required();
     renderCommand->add_option("OUT", render.output, "The WAV file to write (32-bit float, stereo)")->required();
     std::string phrasePath;
+    MV::HOST::EditArguments edit;
+    CLI::App* editCommand =
+        app.add_subcommand("edit", "Open the editor in a window, playing IN round through the rack; save on closing");
+    editCommand->add_option("--sound", edit.sound, "Start from this sound file (.vsd)");
+    editCommand->add_option("--add", edit.recipe.add, "Add a component type by its display name (repeatable)");
+    editCommand->add_option("--set", edit.recipe.set,
+                            "Set a parameter: 'Type name/Long name=value', value 0..1 (repeatable)");
+    editCommand->add_option("--save", edit.save, "Save the sound (.vsd) when the window closes");
+    editCommand->add_option("IN", edit.input, "The audio file to play round (the generated guitar phrase without one)");
     CLI::App* phrase = app.add_subcommand("phrase", "Write the generated dry guitar phrase (48 kHz) as a WAV file");
     phrase->add_option("OUT", phrasePath, "The WAV file to write")->required();
     CLI11_PARSE(app, argc, argv);
@@ -147,6 +157,10 @@ int main(int argc, char** argv) {
         }
         if (renderCommand->parsed()) return Render(render);
         if (phrase->parsed()) return WritePhrase(phrasePath);
+        if (editCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunEditor(edit, error) ? 0 : Fail(error);
+        }
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace MV::HOST {
@@ -93,6 +95,10 @@ public:
         bypassStep = 1.0f / std::max(1.0f, static_cast<float>(rate) * kBypassFadeSeconds);
     }
 
+    ~Plugin() {
+        if (editListener != nullptr) editListener->InstanceGone();
+    }
+
     bool Start() {
         instrument = gFactory != nullptr ? gFactory() : nullptr;
         if (!instrument || !instrument->Initialize(this, {kind.inputs, kind.outputs})) return false;
@@ -144,9 +150,15 @@ public:
 
     // InterfaceBase: an LV2 plug-in cannot move its own input ports; the editor reports edits through its UI.
     void ParameterInfoChanged(long, AB::ParameterInfoChange) override {}
-    void BeginEdit(int) override {}
-    void SetEditValue(int, float) override {}
-    void EndEdit(int) override {}
+    void BeginEdit(int slot) override {
+        if (editListener != nullptr) editListener->BeginEdit(slot);
+    }
+    void SetEditValue(int slot, float value) override {
+        if (editListener != nullptr) editListener->SetEditValue(slot, value);
+    }
+    void EndEdit(int slot) override {
+        if (editListener != nullptr) editListener->EndEdit(slot);
+    }
     void LatencyChanged(int) override {}
     void ReportMessage(const std::u16string& text) override {
         const std::string utf8 = GP::WStringToUtf8(text);
@@ -155,6 +167,10 @@ public:
         else
             std::fprintf(stderr, "Tolvar: %s\n", utf8.c_str());
     }
+
+    [[nodiscard]] AB::IInstrument* GetInstrument() const { return instrument.get(); }
+    [[nodiscard]] const PluginKind& GetKind() const { return kind; }
+    void SetEditListener(EditListener* listener) { editListener = listener; }
 
 private:
     template <class T>
@@ -182,7 +198,17 @@ private:
     float bypassStep;
     bool inBypass = false;
     float load = 0.0f;
+    EditListener* editListener = nullptr;
 };
+
+// The instances alive in this module, so that a handle from outside is checked before it is used.
+std::mutex gInstancesLock;
+std::set<const void*> gInstances;
+
+Plugin* FindInstance(LV2_Handle handle) {
+    const std::lock_guard hold(gInstancesLock);
+    return gInstances.count(handle) != 0 ? static_cast<Plugin*>(handle) : nullptr;
+}
 
 template <class T>
 T* Plugin::Port(PortRole role, int channel) const {
@@ -385,6 +411,8 @@ struct Entry {
         try {
             auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker);
             if (!plugin->Start()) return nullptr;
+            const std::lock_guard hold(gInstancesLock);
+            gInstances.insert(plugin.get());
             return plugin.release();
         } catch (...) {
             return nullptr;
@@ -395,7 +423,13 @@ struct Entry {
     static void Activate(LV2_Handle h) { Self(h)->Activate(); }
     static void Run(LV2_Handle h, std::uint32_t frames) { Self(h)->Run(frames); }
     static void Deactivate(LV2_Handle h) { Self(h)->Deactivate(); }
-    static void Cleanup(LV2_Handle h) { delete Self(h); }
+    static void Cleanup(LV2_Handle h) {
+        {
+            const std::lock_guard hold(gInstancesLock);
+            gInstances.erase(h);
+        }
+        delete Self(h);
+    }
 
     static LV2_State_Status Save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, std::uint32_t,
                                  const LV2_Feature* const*) {
@@ -436,6 +470,20 @@ struct Entry {
 };
 
 } // namespace
+
+AB::IInstrument* FindInstanceInstrument(LV2_Handle handle) {
+    Plugin* plugin = FindInstance(handle);
+    return plugin != nullptr ? plugin->GetInstrument() : nullptr;
+}
+
+const PluginKind* FindInstanceKind(LV2_Handle handle) {
+    Plugin* plugin = FindInstance(handle);
+    return plugin != nullptr ? &plugin->GetKind() : nullptr;
+}
+
+void SetInstanceEditListener(LV2_Handle handle, EditListener* listener) {
+    if (Plugin* plugin = FindInstance(handle)) plugin->SetEditListener(listener);
+}
 
 void SetInstrumentFactory(InstrumentFactory factory) {
     gFactory = factory;

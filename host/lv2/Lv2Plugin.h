@@ -19,4 +19,27 @@ void SetInstrumentFactory(InstrumentFactory factory);
 // Null for an index past the last kind.
 const LV2_Descriptor* GetLv2Descriptor(std::uint32_t index);
 
+struct PluginKind;
+
+// What the editor of an instance tells the host of edits to automation slots: touch, set, release. Host's UI
+// thread.
+class EditListener {
+public:
+    virtual void BeginEdit(int slot) = 0;
+    virtual void SetEditValue(int slot, float normalised) = 0;
+    virtual void EndEdit(int slot) = 0;
+    // The instance is going (the host cleans it up before its editor): the editor lets go of it at once.
+    virtual void InstanceGone() = 0;
+
+protected:
+    ~EditListener() = default;
+};
+
+// For the editor in the same module, given an instance handle by the host: the instance's instrument and kind, or
+// null for a handle this module did not make or has let go of.
+[[nodiscard]] AB::IInstrument* FindInstanceInstrument(LV2_Handle handle);
+[[nodiscard]] const PluginKind* FindInstanceKind(LV2_Handle handle);
+// The listener of a live instance (null detaches); nothing for any other handle.
+void SetInstanceEditListener(LV2_Handle handle, EditListener* listener);
+
 } // namespace MV::HOST

@@ -6,6 +6,7 @@
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
+#include "host/lv2ui/Lv2Editor.h"
 
 #include <lv2/core/lv2.h>
 
@@ -59,6 +60,28 @@ struct ModuleEntry {
     }
 };
 
+// The editor opens the module too: it may outlive its instance's descriptor calls.
+struct EditorEntry {
+    static const LV2UI_Descriptor& Inner() { return *GetLv2UiDescriptor(0); }
+
+    static LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char* bundle,
+                                    LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                                    const LV2_Feature* const* features) {
+        if (WinPlugInOpen(kModuleOpenCode) == 0) return nullptr;
+        LV2UI_Handle handle = Inner().instantiate(&Inner(), pluginUri, bundle, write, controller, widget, features);
+        if (handle == nullptr) WinPlugInClose();
+        return handle;
+    }
+    static void Cleanup(LV2UI_Handle handle) {
+        Inner().cleanup(handle);
+        WinPlugInClose();
+    }
+    static const LV2UI_Descriptor& Descriptor() {
+        static const LV2UI_Descriptor d{Inner().URI, Instantiate, Cleanup, Inner().port_event, Inner().extension_data};
+        return d;
+    }
+};
+
 } // namespace
 } // namespace MV::HOST
 
@@ -98,6 +121,10 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
     default:
         return nullptr;
     }
+}
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index) {
+    return index == 0 ? &MV::HOST::EditorEntry::Descriptor() : nullptr;
 }
 
 } // extern "C"

@@ -6,6 +6,10 @@ int PortCount(const PluginKind& kind) {
     return kind.inputs + kind.outputs + 3 + kAutomationPorts;
 }
 
+int AutomationPortIndex(const PluginKind& kind, int slot) {
+    return kind.inputs + kind.outputs + 3 + slot;
+}
+
 PortInfo DescribePort(const PluginKind& kind, int index) {
     static const char* const kSide[] = {"left", "right"};
     auto channelSuffix = [](int count, int c) { return count == 1 ? std::string{} : std::string("_") + kSide[c]; };

@@ -38,6 +38,11 @@ struct PortInfo {
 int PortCount(const PluginKind& kind);
 PortInfo DescribePort(const PluginKind& kind, int index);
 
+// The editor: an X11 UI in the same module, with direct access to its instance.
+inline constexpr const char* kEditorUri = "urn:morvane:tolvar4:editor";
+// The control port of an automation slot.
+[[nodiscard]] int AutomationPortIndex(const PluginKind& kind, int slot);
+
 inline constexpr const char* kStateKey = "urn:morvane:tolvar4:sound";
 inline constexpr const char* kBundleBinary = "tolvar.so";
 

@@ -87,6 +87,13 @@ std::string PluginTurtle(const std::string& uiUri) {
             out << (i + 1 < count ? " ,\n" : " .\n\n");
         }
     }
+    if (!uiUri.empty())
+        out << "<" << uiUri << ">\n"
+            << "\ta ui:X11UI ;\n"
+            << "\tui:binary <" << kBundleBinary << "> ;\n"
+            << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+            << "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
+            << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
     out << "<urn:morvane:tolvar4>\n\ta doap:Project ;\n\tdoap:name \"Tolvar 4\" .\n";
     return out.str();
 }

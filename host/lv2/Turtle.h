@@ -6,7 +6,7 @@
 namespace MV::HOST {
 
 std::string ManifestTurtle();
-// The plug-ins and their ports; `uiUri` is empty while the module has no editor.
+// The plug-ins and their ports, and with a `uiUri` the editor that shows them.
 std::string PluginTurtle(const std::string& uiUri = {});
 
 } // namespace MV::HOST

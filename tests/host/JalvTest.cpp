@@ -84,3 +84,62 @@ exit 0
     EXPECT_EQ(code, 0) << "10: no server, 11: no ports, 12: jalv failed, 13: no controls\n" << logs;
     std::filesystem::remove_all(folder);
 }
+
+TEST(Jalv, ShowsTheEditorOfEachPluginInItsWindow) {
+    for (const char* tool : {"jalv.gtk3", "jackd", "jack_wait", "Xvfb", "xwininfo"})
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (kSanitized) GTEST_SKIP() << "a sanitized module does not load into an uninstrumented host";
+
+    char pattern[] = "/tmp/tolvar-jalv-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    // A display server and a sound server of this run's own; each player is ended by its process id once the
+    // editor's window (a child of the player's window, at the editor's size) is on the screen.
+    std::ofstream(folder + "/run.sh") << R"SH(set -u
+folder="$1"
+export LV2_PATH="$2"
+export JACK_DEFAULT_SERVER="tolvar-ui-test-$$"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+xserver=$!
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$folder/jackd.log" 2>&1 &
+server=$!
+trap 'kill $server $xserver 2>/dev/null; wait $server $xserver 2>/dev/null' EXIT
+for i in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$folder/display")"
+jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
+shift 2
+for uri in "$@"; do
+    log="$folder/$(echo "$uri" | tr ':' '_').log"
+    jalv.gtk3 -n tolvar "$uri" >"$log" 2>&1 &
+    player=$!
+    shown=""
+    for i in $(seq 100); do
+        shown=$(xwininfo -root -tree 2>/dev/null | grep '(has no name): ()  1003x600' || true)
+        [ -n "$shown" ] && break
+        sleep 0.1
+    done
+    kill $player 2>/dev/null
+    wait $player
+    status=$?
+    [ -n "$shown" ] || exit 11
+    grep -q "UI: *urn:morvane:tolvar4:editor" "$log" || exit 12
+    [ $status -eq 0 ] || [ $status -eq 143 ] || exit 13
+done
+exit 0
+)SH";
+    std::string command =
+        "bash " + folder + "/run.sh " + folder + " " + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string();
+    for (const auto& kind : MV::HOST::kPluginKinds)
+        command += std::string(" ") + kind.uri;
+    const int status = std::system(command.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".log") {
+            std::ifstream in(entry.path());
+            logs +=
+                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_EQ(code, 0) << "10: no server, 11: no editor window, 12: jalv took another UI, 13: jalv failed\n" << logs;
+    std::filesystem::remove_all(folder);
+}

@@ -138,7 +138,10 @@ private:
             Lamp(cr, w, frame == 1);
             break;
         case PictureKind::Fader:
-            FaderHandle(cr, w, h, frame == 1);
+            if (row_.style.empty())
+                FaderHandle(cr, w, h, frame == 1);
+            else
+                RangeHandle(cr, w, h, row_.style == "max", frame == 1);
             break;
         case PictureKind::Track:
             Slot(cr, w, h);
@@ -411,6 +414,46 @@ private:
             cairo_move_to(cr, 4, h / 2 - 0.5);
             cairo_line_to(cr, w - 4, h / 2 - 0.5);
         }
+        cairo_stroke(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, disabled ? 0.4 : 1.0);
+    }
+
+    // One end of a range on a track: a metal tab whose pointed side faces into the range (right for the minimum,
+    // left for the maximum), with an accent edge on the side that marks the range's end.
+    void RangeHandle(cairo_t* cr, double w, double h, bool maximum, bool disabled) {
+        const double tip = std::min(w * 0.45, h * 0.35);
+        const auto outline = [&](double dy) {
+            const double inner = maximum ? 1 : w - 1, outer = maximum ? w - 1 : 1;
+            const double shoulder = maximum ? 1 + tip : w - 1 - tip;
+            cairo_new_path(cr);
+            cairo_move_to(cr, outer, 1 + dy);
+            cairo_line_to(cr, shoulder, 1 + dy);
+            cairo_line_to(cr, inner, h * 0.5 + dy);
+            cairo_line_to(cr, shoulder, h - 2 + dy);
+            cairo_line_to(cr, outer, h - 2 + dy);
+            cairo_close_path(cr);
+        };
+        cairo_push_group(cr);
+        outline(1);
+        Set(cr, {0, 0, 0, 0.5});
+        cairo_fill(cr);
+        outline(0);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, h - 2);
+        Stop(p, 0, Shade(C("metal"), 0.35));
+        Stop(p, 0.5, Shade(C("metal"), -0.15));
+        Stop(p, 1, Shade(C("metal"), -0.35));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        cairo_set_line_width(cr, 1);
+        Set(cr, Shade(C("metal"), -0.6));
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 2);
+        Set(cr, C("accent"));
+        const double edge = maximum ? w - 2 : 2;
+        cairo_move_to(cr, edge, 2);
+        cairo_line_to(cr, edge, h - 3);
         cairo_stroke(cr);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, disabled ? 0.4 : 1.0);

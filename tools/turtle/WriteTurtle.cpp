@@ -1,6 +1,7 @@
 // Writes the bundle's manifest.ttl and tolvar.ttl into the folder given as the only argument, from the same plug-in
 // table the module reads.
 
+#include "host/lv2/PluginKinds.h"
 #include "host/lv2/Turtle.h"
 
 #include <cstdio>
@@ -28,8 +29,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    for (const auto& [name, text] :
-         {std::pair{"manifest.ttl", MV::HOST::ManifestTurtle()}, std::pair{"tolvar.ttl", MV::HOST::PluginTurtle()}}) {
+    for (const auto& [name, text] : {std::pair{"manifest.ttl", MV::HOST::ManifestTurtle()},
+                                     std::pair{"tolvar.ttl", MV::HOST::PluginTurtle(MV::HOST::kEditorUri)}}) {
         if (!WriteFile(folder + "/" + name, text)) {
             std::fprintf(stderr, "%s: cannot write %s/%s\n", argv[0], folder.c_str(), name);
             return 1;

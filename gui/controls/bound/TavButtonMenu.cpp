@@ -5,8 +5,8 @@
 
 namespace MV::TAV::GUI {
 
-std::int32_t TavButtonMenu::EntryOfParameter() const {
-    const std::int32_t entries = const_cast<TavButtonMenu*>(this)->GetMenu().GetEntryCount();
+std::int32_t TavButtonMenu::EntryOfParameter() {
+    const std::int32_t entries = GetMenu().GetEntryCount();
     if (entries < 2) return 0;
     const float value = GetCapsule()->GetValueFloat();
     if (!std::isfinite(value) || value <= 0.0f) return 0;

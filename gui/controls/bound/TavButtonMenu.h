@@ -20,7 +20,7 @@ protected:
     void OnUserChange(void* data) override;
 
 private:
-    [[nodiscard]] std::int32_t EntryOfParameter() const;
+    [[nodiscard]] std::int32_t EntryOfParameter();
 };
 
 } // namespace MV::TAV::GUI

@@ -1,5 +1,8 @@
 #include "gui/controls/bound/TavSwitchControl.h"
 
+#include "rack/databases/AELayer.h"
+#include "rack/databases/RealTimeControlDB.h"
+
 namespace MV::TAV::GUI {
 
 namespace {
@@ -32,9 +35,34 @@ void TavSwitchControl::OnUserChange(void* data) {
 
 bool TavSwitchControl::HandleRightButton(UIA::MouseButtonEventData& mouse) {
     if (mouse.action != UIA::ButtonAction::Pressed && mouse.action != UIA::ButtonAction::DoubleClick) return false;
-    if (!HasCapsule() || !IsMenuEnabled()) return false;
-    ReleaseCapture();
-    return OpenParameterMenu(mouse);
+    if (HasCapsule() && IsMenuEnabled()) {
+        ReleaseCapture();
+        return OpenParameterMenu(mouse);
+    }
+    return OpenAssignmentMenu(mouse);
+}
+
+bool TavSwitchControl::OpenAssignmentMenu(const UIA::MouseButtonEventData& mouse) {
+    // The switch of a foot-controller element offers its controller's assignment; it reaches the assignments
+    // through its parameter.
+    COMP::ParameterBase* parameter = GetCapsule();
+    const std::int32_t controller = ControllerSlot::ControllerOf(GetControllerSlot());
+    if (parameter == nullptr || GetControllerSlot() == ControllerSlot::kNone || controller < 0) return false;
+    UIDatabaseBase* ui = UserInterfaceOf(*parameter);
+    const DB::Database* db = parameter->GetDatabase();
+    if (ui == nullptr || db == nullptr || db->GetRealTimeControlDB() == nullptr) return false;
+    const DB::AELayer& layer = db->GetRealTimeControlDB()->GetLayer();
+    DB::ControllerAssignment entry;
+    entry.controller = controller;
+    entry.target = parameter;
+    for (std::size_t i = 0; i < layer.GetAssignmentCount(); ++i) {
+        const DB::ControllerAssignment a = layer.GetAssignment(i);
+        if (a.controller == controller && a.target == parameter) entry = a;
+    }
+    GP::Point at{mouse.x, mouse.y};
+    PointToScreen(at);
+    ui->ShowAssignmentMenu(at, entry);
+    return true;
 }
 
 bool TavSwitchControl::ConsumesLeftButton() const {

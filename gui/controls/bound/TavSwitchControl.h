@@ -24,6 +24,8 @@ protected:
     [[nodiscard]] bool ConsumesLeftButton() const override;
 
 private:
+    bool OpenAssignmentMenu(const UIA::MouseButtonEventData& mouse);
+
     bool stayOn_ = false;
 };
 

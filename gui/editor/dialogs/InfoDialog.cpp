@@ -104,11 +104,12 @@ std::int32_t InfoDialog::Run(const Question& question) {
     answer = 0;
     const bool ran = RunModal(params);
 
-    auto* check = dynamic_cast<MGL::SwitchControl*>(form->GetControl(kCheckSwitch));
+    const auto* check = dynamic_cast<const MGL::SwitchControl*>(form->GetControl(kCheckSwitch));
+    const bool ticked = check != nullptr && check->IsVisible() && check->GetValue() != 0;
     manager->RemoveAllForms();
     form.reset();
     if (!ran) return kRunFailed;
-    if (check != nullptr && check->GetValue() != 0) answer |= kNeverAgain;
+    if (ticked) answer |= kNeverAgain;
     GP::WriteRegistryInt32(key, answer & kNeverAgain);
     GP::WriteRegistryInt32(key + "_VALUE", answer);
     return answer;

@@ -263,6 +263,12 @@ TEST_F(FormCompilerTest, TheMapsDescribeEveryPictureAndFont) {
     EXPECT_EQ(font.GetPixelSize(), 11);
     EXPECT_EQ(font.textColour, 0xFFE8EAEDu);
     resources.Release();
+    // The about box's own maps hold the same entries.
+    MGL::ResourceManager about(compiled.table.get());
+    ASSERT_TRUE(about.Init(kAboutMapId, kAboutMapId));
+    EXPECT_EQ(about.GetFontManager()->GetEntryCount(), 2u);
+    EXPECT_NE(about.GetPictureManager()->FindEntry(1501), nullptr);
+    about.Release();
 }
 
 TEST(ThemeTable, RejectsWhatWouldDrawBadly) {

@@ -799,7 +799,9 @@ std::vector<CompiledResource> FormCompiler::CompileTheme() const {
             entry.SetFixedRight(row.fixedBorder);
         }
     }
-    out.push_back({"PM", kPictureMapId, Record([&](GP::Stream& s) { return pictures.WriteMap(s); })});
+    const std::vector<unsigned char> pictureMap = Record([&](GP::Stream& s) { return pictures.WriteMap(s); });
+    out.push_back({"PM", kPictureMapId, pictureMap});
+    out.push_back({"PM", kAboutMapId, pictureMap});
 
     MGL::FontManager fonts(nullptr, &pictures);
     for (const FontRow& row : theme_.Fonts()) {
@@ -813,7 +815,9 @@ std::vector<CompiledResource> FormCompiler::CompileTheme() const {
         out.push_back({"FNT", row.id, Record([&](GP::Stream& s) { return font.Write(s); })});
         (void)fonts.Acquire(row.id, 0);
     }
-    out.push_back({"FM", kFontMapId, Record([&](GP::Stream& s) { return fonts.WriteMap(s); })});
+    const std::vector<unsigned char> fontMap = Record([&](GP::Stream& s) { return fonts.WriteMap(s); });
+    out.push_back({"FM", kFontMapId, fontMap});
+    out.push_back({"FM", kAboutMapId, fontMap});
     return out;
 }
 

@@ -45,6 +45,8 @@ struct CompiledResource {
 // The ids of the maps the compiler writes: one picture map and one font map for every form.
 constexpr std::int32_t kPictureMapId = 1;
 constexpr std::int32_t kFontMapId = 1;
+// The about box keeps resource managers of its own, over maps of this id; they hold the same pictures and fonts.
+constexpr std::int32_t kAboutMapId = 10000;
 // A caption takes its control's id plus this.
 constexpr std::int32_t kCaptionIdOffset = 1000;
 

@@ -81,6 +81,9 @@ void CheckStyle(const PictureRow& row) {
     case PictureKind::Segment:
         allow({"", "unlit"});
         break;
+    case PictureKind::Fader:
+        allow({"", "min", "max"});
+        break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);
     }

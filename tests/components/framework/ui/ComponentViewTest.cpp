@@ -8,6 +8,7 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,21 @@ TEST_F(ViewBaseTest, UndoAndCopyFromTheMenuReachTheRack) {
     ASSERT_TRUE(view.HandleContextMenuChoice(COMP::ContextMenuId::kRedo));
     EXPECT_FLOAT_EQ(gain.GetValueFloat(), 0.75f);
 
-    ASSERT_TRUE(view.HandleContextMenuChoice(COMP::ContextMenuId::kCopy));
+    // A right click opens the menu; its "Copy" entry (the second) copies the component.
+    rig.Rack().ClearSelection();
+    ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Pressed, UIA::MouseButtonBit::Right));
+    ASSERT_TRUE(Button(view, kFreeRoom, UIA::ButtonAction::Released, UIA::MouseButtonBit::Right));
+    MGL::PopupMenuControl& popup = rig.ui.popup;
+    ASSERT_NE(rig.ui.popupOwner, nullptr);
+    EXPECT_EQ(popup.GetEntryCount({}), 11);
+    EXPECT_EQ(popup.GetEntryKind({3}), static_cast<std::int32_t>(MGL::DETAIL::MenuEntryKind::Separator));
+    EXPECT_FALSE(popup.GetEntry({2})->enabled); // nothing to paste yet
+    const MGL::DETAIL::MenuPath copy = {1};
+    ASSERT_EQ(popup.GetEntry(copy)->text, u"Copy");
+    MGL::PopupMenuEventData activated;
+    activated.path = &copy;
+    ASSERT_TRUE(rig.ui.popupOwner->OnControlEvent(COMP::ComponentUI::kContextMenuControlId,
+                                                  MGL::PopupMenuNotify::Activated, &activated));
     EXPECT_TRUE(rig.Rack().IsSelected(*rig.demon));
     EXPECT_TRUE(rig.Rack().HasClipboard());
 }

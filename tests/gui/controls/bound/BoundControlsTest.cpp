@@ -200,6 +200,19 @@ TEST_F(BoundControlsTest, ARightClickOpensTheParameterMenuOnlyWhereTheParameterO
     gainParameter.SetFlags(COMP::ParameterFlag::kAutomatable);
     EXPECT_TRUE(Button(view, at, UIA::ButtonAction::Pressed, UIA::MouseButtonBit::Right));
     EXPECT_EQ(rig.ui.parameterMenus.size(), 1u);
+
+    // A switch without its menu that stands for a foot-controller element offers that controller's assignment.
+    auto& scoop = Get<GUI::TavSwitchControl>(kScoopSwitch);
+    scoop.SetMenuEnabled(false);
+    const auto rightClick = [&] {
+        (void)Button(view, Centre(scoop), UIA::ButtonAction::Pressed, UIA::MouseButtonBit::Right);
+        (void)Button(view, Centre(scoop), UIA::ButtonAction::Released, UIA::MouseButtonBit::Right);
+    };
+    rightClick();
+    EXPECT_TRUE(rig.ui.assignmentMenus.empty());
+    scoop.SetControllerSlot(2, false);
+    rightClick();
+    EXPECT_EQ(rig.ui.assignmentMenus, std::vector<int>{GUI::ControllerSlot::ControllerOf(2)});
 }
 
 TEST_F(BoundControlsTest, SelectorsOfOnePictureShareOneModulationOverlay) {

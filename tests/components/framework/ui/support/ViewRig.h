@@ -7,6 +7,7 @@
 #include "components/framework/ComponentUI.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
@@ -29,15 +30,17 @@ public:
     GUI::TolvarFormManagerBase* GetFormManager() const override { return nullptr; }
     MGL::Form* GetRackForm() const override { return nullptr; }
     UIA::WindowBase* GetDialogParent() const override { return nullptr; }
-    MGL::PopupMenuControl* GetPopupMenuControl() override { return nullptr; }
-    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point, MGL::ControlListener* owner) override { popupOwner = owner; }
     void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
     void HideDragShadow() override {}
     void BeginComponentDrag(COMP::Component& component, COMP::Component*) override { dragged.push_back(&component); }
     GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase& parameter) override { parameterMenus.push_back(&parameter); }
-    void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
+    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment& assignment) override {
+        assignmentMenus.push_back(assignment.controller);
+    }
     void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
     void ShowAbout() override {}
     void AfterEvent(std::uint32_t, void*) override {}
@@ -46,6 +49,9 @@ public:
 
     std::vector<COMP::Component*> dragged;
     std::vector<COMP::ParameterBase*> parameterMenus;
+    std::vector<int> assignmentMenus;
+    MGL::PopupMenuControl popup;
+    MGL::ControlListener* popupOwner = nullptr;
     GUI::ComponentDragRecord drag;
 };
 

@@ -1,0 +1,61 @@
+#include "gui/editor/window/TolvarEditor.h"
+
+#include "gui/editor/app/EditorLibraries.h"
+
+#include "rack/databases/UIDatabase.h"
+#include "uia/windows/WindowImpl.h"
+
+#include <algorithm>
+
+namespace MV::TAV::GUI {
+namespace {
+TolvarFormManagerTV* MakeManager(TolvarFormManagerTV*& out) {
+    out = new TolvarFormManagerTV();
+    return out;
+}
+} // namespace
+
+TolvarEditor::TolvarEditor(DB::Database& database)
+    : MGL::Window<UIA::RTASWindow>(nullptr, MakeManager(formManager), true)
+    , database(database)
+    , userInterface(database, *formManager, *this) {
+    SetResourceManager(GetEditorResources());
+}
+
+TolvarEditor::~TolvarEditor() {
+    // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
+    (void)formManager->HideOverlay();
+    Close();
+    if (DB::UIDatabase* ui = database.GetUIDatabase(); ui != nullptr && ui->GetUserInterface() == &userInterface)
+        ui->SetUserInterface(nullptr);
+    formManager->SetDatabase(nullptr);
+}
+
+bool TolvarEditor::Open(UIA::WindowBase& parent, UIA::ResizeHandler* resize) {
+    if (IsOpen() || GetResourceManager() == nullptr) return false;
+    if (DB::UIDatabase* ui = database.GetUIDatabase()) ui->SetUserInterface(&userInterface);
+    formManager->ShowPanels();
+    formManager->SetDatabase(&database);
+    SetResizeHandler(resize);
+    const UIA::Size size = GetContentSize();
+    UIA::WindowParams params;
+    params.flags = UIA::WindowParams::ParentGiven | UIA::WindowParams::PositionGiven | UIA::WindowParams::SizeGiven;
+    params.parent = &parent;
+    params.rect = {0, 0, size.width, size.height};
+    if (!Create(params)) return false;
+    // The panels were laid out before the window existed: the host learns their size now.
+    if (resize != nullptr) resize->RequestSize(size.width, size.height);
+    formManager->Relayout(nullptr);
+    return true;
+}
+
+UIA::Size TolvarEditor::GetContentSize() const {
+    const UIA::Size extent = formManager->GetFormsExtent();
+    return {std::max(extent.width, 1), std::max(extent.height, 1)};
+}
+
+void TolvarEditor::OnHostResized(UIA::Size size) {
+    if (UIA::WindowImpl* impl = GetPlatformWindow()) impl->UIA::WindowImpl::SetSize(size, true);
+}
+
+} // namespace MV::TAV::GUI

@@ -1,0 +1,49 @@
+#include "gui/editor/window/UIDatabaseTV.h"
+
+#include "gui/editor/forms/PanelInterfaces.h"
+#include "gui/editor/forms/TolvarFormManagerTV.h"
+#include "gui/editor/window/MyAbout.h"
+
+#include "gp/settings/Registry.h"
+#include "rack/databases/UIDatabase.h"
+
+namespace MV::TAV::GUI {
+
+UIDatabaseTV::UIDatabaseTV(DB::Database& database, TolvarFormManagerTV& formManager, UIA::WindowBase& window)
+    : database(database)
+    , formManager(formManager)
+    , window(window) {}
+
+TolvarFormManagerBase* UIDatabaseTV::GetFormManager() const {
+    return &formManager;
+}
+
+MGL::Form* UIDatabaseTV::GetRackForm() const {
+    return formManager.GetRack();
+}
+
+void UIDatabaseTV::ShowAbout() {
+    // The box runs a loop of its own; a second request meanwhile is the same box.
+    if (aboutOpen) return;
+    aboutOpen = true;
+    RunAboutBox(&window);
+    aboutOpen = false;
+}
+
+void UIDatabaseTV::AfterEvent(std::uint32_t /*code*/, void* /*data*/) {
+    if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RebuildIfNeeded();
+}
+
+void UIDatabaseTV::ApplyStoredWindowSize() {
+    std::int32_t height = TolvarFormManagerTV::kDefaultWindowHeight;
+    (void)GP::ReadRegistryInt32(kWindowHeightSetting, TolvarFormManagerTV::kDefaultWindowHeight, height);
+    const auto [w, h] = formManager.BoundWindowSize(TolvarFormManagerTV::kDefaultWindowWidth, height);
+    formManager.SetWindowSize(w, h);
+}
+
+bool UIDatabaseTV::IsBusy() const {
+    const DB::UIDatabase* ui = database.GetUIDatabase();
+    return ui != nullptr && ui->IsBusy();
+}
+
+} // namespace MV::TAV::GUI

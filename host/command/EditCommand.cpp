@@ -1,0 +1,150 @@
+#include "host/command/EditCommand.h"
+
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Convert.h"
+#include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/window/TolvarEditor.h"
+#include "host/catalogue/Catalogue.h"
+#include "host/command/AudioFiles.h"
+#include "host/command/LoopPlayer.h"
+#include "host/command/SoundFiles.h"
+#include "uia/app/UiLoop.h"
+#include "uia/events/Events.h"
+#include "uia/windows/DeviceContext.h"
+
+namespace MV::HOST {
+namespace {
+
+constexpr double kPhraseRate = 48000.0;
+constexpr int kIdleMilliseconds = 10;
+
+// The editor's host: a framed window that takes the size the editor asks for.
+class EditorHostWindow final : public UIA::Window, public UIA::ResizeHandler {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        switch (code) {
+        case UIA::Event::Destroyed:
+            closed = true;
+            return true;
+        case UIA::Event::Paint: {
+            auto* dc = static_cast<UIA::DeviceContext*>(data);
+            dc->GetTarget()->FillRectangle(dc->GetPaintRect(), kBackground);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    void RequestSize(std::int32_t width, std::int32_t height) override {
+        SetSize({width, height}, true);
+        if (GetPlatformWindow() != nullptr && GetPlatformWindow()->GetNative() != nullptr)
+            GetPlatformWindow()->GetNative()->SetSizeLimits(width, height, width, height);
+        if (editor != nullptr) editor->OnHostResized({width, height});
+    }
+
+    static constexpr std::uint32_t kBackground = 0xFF16181C;
+    TAV::GUI::TolvarEditor* editor = nullptr;
+    bool closed = false;
+};
+
+bool ReadInput(const std::string& path, AudioData& in, std::string& error) {
+    if (!path.empty()) {
+        if (!ReadAudioFile(path, in, error)) return false;
+        if (in.channels.empty() || in.channels[0].empty()) {
+            error = "\"" + path + "\" holds no audio";
+            return false;
+        }
+        if (in.channels.size() > 2) in.channels.resize(2);
+        return true;
+    }
+    in.sampleRate = kPhraseRate;
+    in.channels.push_back(DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kPhraseRate)}));
+    return true;
+}
+
+// Starts the editor's libraries while the window is open.
+class EditorLibraries {
+public:
+    EditorLibraries()
+        : started(TAV::GUI::StartEditorLibraries()) {}
+    ~EditorLibraries() {
+        if (started) TAV::GUI::StopEditorLibraries();
+    }
+    EditorLibraries(const EditorLibraries&) = delete;
+    EditorLibraries& operator=(const EditorLibraries&) = delete;
+    const bool started;
+};
+
+bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseRackModel& rack, const AudioData& in,
+               std::string& error) {
+    const EditorLibraries libraries;
+    if (!libraries.started) {
+        error = "the editor's libraries did not start";
+        return false;
+    }
+    UIA::WindowSystem* windows = UIA::GetWindowSystem();
+    if (windows == nullptr) {
+        error = "no display to open the editor on (is DISPLAY set?)";
+        return false;
+    }
+    EditorHostWindow host;
+    UIA::WindowParams params;
+    params.flags = UIA::WindowParams::SizeGiven | UIA::WindowParams::ClientSize;
+    params.rect = {0, 0, TAV::GUI::TolvarFormManagerTV::kDefaultWindowWidth,
+                   TAV::GUI::TolvarFormManagerTV::kDefaultWindowHeight};
+    params.SetTitle(u"Tolvar 4");
+    if (!host.Create(params)) {
+        error = "the editor's window could not be made";
+        return false;
+    }
+    {
+        TAV::GUI::TolvarEditor editor(rack.GetDatabase());
+        host.editor = &editor;
+        if (!editor.Open(host, &host)) {
+            host.editor = nullptr;
+            error = "the editor could not be opened";
+            return false;
+        }
+        LoopPlayer player(instrument, in.channels, in.sampleRate);
+        player.Start();
+        while (!host.closed) {
+            UIA::PumpUI();
+            if (instrument.HasPendingWork()) instrument.RunPendingWork();
+            windows->Wait(kIdleMilliseconds);
+        }
+        player.Stop();
+        host.editor = nullptr;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RunEditor(const EditArguments& a, std::string& error) {
+    AudioData in;
+    if (!ReadInput(a.input, in, error)) return false;
+    TAV::AUDIO::TolvarAudioClassTV instrument;
+    auto model = std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue());
+    TAV::AUDIO::DatabaseRackModel& rack = *model;
+    instrument.SetRackModel(std::move(model));
+    if (!instrument.Initialize(nullptr, {static_cast<int>(in.channels.size()), 2})) {
+        error = "the audio engine did not start";
+        return false;
+    }
+    instrument.SetSampleRate(in.sampleRate);
+    if (!a.sound.empty() && !LoadSound(instrument, a.sound, error)) return false;
+    if (!ApplyRecipe(rack, a.recipe, error)) return false;
+    if (!a.recipe.set.empty()) {
+        GP::XmlDocument state;
+        std::u16string message;
+        if (!instrument.WriteStateChunk(state) || !instrument.ReadStateChunk(state, message)) {
+            error = "the rack could not be set up: " + GP::WStringToUtf8(message);
+            return false;
+        }
+    }
+    if (!RunWindow(instrument, rack, in, error)) return false;
+    return a.save.empty() || SaveSound(instrument, a.save, error);
+}
+
+} // namespace MV::HOST
