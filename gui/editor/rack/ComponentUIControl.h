@@ -20,7 +20,7 @@ class ComponentUIControl : public MGL::SubFormControl {
 public:
     static constexpr const char* kClassName = "ComponentUIControl";
     // The face plate of a component without a view form.
-    static constexpr std::uint32_t kFacePlateFormId = 74;
+    static constexpr std::uint32_t kFacePlateFormId = 9074;
     static constexpr std::int32_t kNameFont = 3;
     static constexpr std::int32_t kNameLeft = 14;
 
