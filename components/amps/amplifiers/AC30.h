@@ -41,9 +41,9 @@ inline constexpr ComponentTypeRow kAC30Type{.typeId = 38000,
                                             .cidFileName = u"AC Box.cid",
                                             .pictureId = 2,
                                             .largePictureId = 1,
-                                            .smallForm = 2021,
-                                            .midForm = 2022,
-                                            .bigForm = 2023,
+                                            .smallForm = 61,
+                                            .midForm = 94,
+                                            .bigForm = 95,
                                             .views = &kAC30Views};
 
 inline const ParameterRow<DSP::TavAC30> kAC30Parameters[] = {

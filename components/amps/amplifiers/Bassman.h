@@ -39,9 +39,9 @@ inline constexpr ComponentTypeRow kBassmanType{.typeId = 62000,
                                                .cidFileName = u"Bassman.cid",
                                                .pictureId = 862,
                                                .largePictureId = 826,
-                                               .smallForm = 2024,
-                                               .midForm = 2025,
-                                               .bigForm = 2026,
+                                               .smallForm = 399,
+                                               .midForm = 398,
+                                               .bigForm = 393,
                                                .views = &kBassmanViews};
 
 inline const ParameterRow<DSP::TavBassman> kBassmanParameters[] = {

@@ -39,9 +39,9 @@ inline constexpr ComponentTypeRow kCitrusDriveType{.typeId = 80000,
                                                    .cidFileName = u"Citrus.cid",
                                                    .pictureId = 1356,
                                                    .largePictureId = 1366,
-                                                   .smallForm = 2018,
-                                                   .midForm = 2019,
-                                                   .bigForm = 2020,
+                                                   .smallForm = 493,
+                                                   .midForm = 492,
+                                                   .bigForm = 487,
                                                    .views = &kCitrusDriveViews};
 
 inline const ParameterRow<DSP::TavOrange> kCitrusDriveParameters[] = {

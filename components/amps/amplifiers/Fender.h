@@ -52,9 +52,9 @@ inline constexpr ComponentTypeRow kFenderType{.typeId = 30000,
                                               .cidFileName = u"Twang Reverb.cid",
                                               .pictureId = 506,
                                               .largePictureId = 529,
-                                              .smallForm = 2030,
-                                              .midForm = 2031,
-                                              .bigForm = 2032,
+                                              .smallForm = 183,
+                                              .midForm = 181,
+                                              .bigForm = 182,
                                               .views = &kFenderViews};
 
 inline constexpr ParameterRow<DSP::TavFender> kFenderParameters[] = {

@@ -39,9 +39,9 @@ inline constexpr ComponentTypeRow kHotPlexiType{.typeId = 91000,
                                                 .cidFileName = u"Plexi.cid",
                                                 .pictureId = 1084,
                                                 .largePictureId = 741,
-                                                .smallForm = 2006,
-                                                .midForm = 2007,
-                                                .bigForm = 2008,
+                                                .smallForm = 568,
+                                                .midForm = 567,
+                                                .bigForm = 562,
                                                 .views = &kHotPlexiViews};
 
 inline const ParameterRow<DSP::TavModPlexi> kHotPlexiParameters[] = {

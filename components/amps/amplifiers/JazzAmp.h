@@ -41,9 +41,9 @@ inline constexpr ComponentTypeRow kJazzAmpType{.typeId = 49000,
                                                .cidFileName = u"JazzAmp.cid",
                                                .pictureId = 864,
                                                .largePictureId = 879,
-                                               .smallForm = 2033,
-                                               .midForm = 2034,
-                                               .bigForm = 2035,
+                                               .smallForm = 337,
+                                               .midForm = 336,
+                                               .bigForm = 98,
                                                .views = &kJazzAmpViews};
 
 inline constexpr ParameterRow<DSP::JazzAmp> kJazzAmpParameters[] = {

@@ -41,9 +41,9 @@ inline constexpr ComponentTypeRow kKiloWattType{.typeId = 87000,
                                                 .cidFileName = u"High White.cid",
                                                 .pictureId = 1359,
                                                 .largePictureId = 1369,
-                                                .smallForm = 2036,
-                                                .midForm = 2037,
-                                                .bigForm = 2038,
+                                                .smallForm = 527,
+                                                .midForm = 526,
+                                                .bigForm = 521,
                                                 .views = &kKiloWattViews};
 
 inline const ParameterRow<DSP::TavHiWatt> kKiloWattParameters[] = {

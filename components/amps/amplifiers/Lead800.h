@@ -46,9 +46,9 @@ inline constexpr ComponentTypeRow kLead800Type{.typeId = 56000,
                                                .cidFileName = u"Lead800.cid",
                                                .pictureId = 865,
                                                .largePictureId = 880,
-                                               .smallForm = 2009,
-                                               .midForm = 2010,
-                                               .bigForm = 2011,
+                                               .smallForm = 359,
+                                               .midForm = 358,
+                                               .bigForm = 353,
                                                .views = &kLead800Views};
 
 inline const ParameterRow<DSP::TavJCM> kLead800Parameters[] = {

@@ -46,9 +46,9 @@ inline constexpr ComponentTypeRow kLead800MK2Type{.typeId = 101000,
                                                   .cidFileName = u"Lead800MK2.cid",
                                                   .pictureId = 703,
                                                   .largePictureId = 692,
-                                                  .smallForm = 2012,
-                                                  .midForm = 2013,
-                                                  .bigForm = 2014,
+                                                  .smallForm = 108,
+                                                  .midForm = 105,
+                                                  .bigForm = 101,
                                                   .views = &kLead800MK2Views};
 
 inline const ParameterRow<DSP::TavJCMmk2> kLead800MK2Parameters[] = {

@@ -39,9 +39,9 @@ inline constexpr ComponentTypeRow kPlexiType{.typeId = 34000,
                                              .cidFileName = u"Plexi.cid",
                                              .pictureId = 740,
                                              .largePictureId = 741,
-                                             .smallForm = 2015,
-                                             .midForm = 2016,
-                                             .bigForm = 2017,
+                                             .smallForm = 289,
+                                             .midForm = 298,
+                                             .bigForm = 290,
                                              .views = &kPlexiViews};
 
 inline const ParameterRow<DSP::TavPlexi> kPlexiParameters[] = {

@@ -44,9 +44,9 @@ inline constexpr ComponentTypeRow kRectifierType{.typeId = 16000,
                                                  .cidFileName = u"Instant Zodivezar.cid",
                                                  .pictureId = 498,
                                                  .largePictureId = 520,
-                                                 .smallForm = 2003,
-                                                 .midForm = 2004,
-                                                 .bigForm = 2005,
+                                                 .smallForm = 80,
+                                                 .midForm = 79,
+                                                 .bigForm = 76,
                                                  .views = &kRectifierViews};
 
 inline const ParameterRow<DSP::TavRectifier> kRectifierParameters[] = {

@@ -47,9 +47,9 @@ inline constexpr ComponentTypeRow kRectifierGrollwerkType{.typeId = 96000,
                                                           .cidFileName = u"Zodivezar mk2.cid",
                                                           .pictureId = 498,
                                                           .largePictureId = 520,
-                                                          .smallForm = 2042,
-                                                          .midForm = 2043,
-                                                          .bigForm = 2044,
+                                                          .smallForm = 593,
+                                                          .midForm = 592,
+                                                          .bigForm = 587,
                                                           .views = &kRectifierGrollwerkViews};
 
 inline const ParameterRow<DSP::TavRectifierGrWk> kRectifierGrollwerkParameters[] = {

@@ -58,9 +58,9 @@ inline constexpr ComponentTypeRow kSVTType{.typeId = 54000,
                                            .cidFileName = u"SVT.cid",
                                            .pictureId = 868,
                                            .largePictureId = 876,
-                                           .smallForm = 2039,
-                                           .midForm = 2040,
-                                           .bigForm = 2041,
+                                           .smallForm = 352,
+                                           .midForm = 351,
+                                           .bigForm = 346,
                                            .views = &kSVTViews};
 
 inline constexpr ParameterRow<DSP::TavSVT> kSVTParameters[] = {

@@ -37,9 +37,9 @@ inline constexpr ComponentTypeRow kTweedLuxType{.typeId = 79000,
                                                 .cidFileName = u"Tweed Delight.cid",
                                                 .pictureId = 1363,
                                                 .largePictureId = 1374,
-                                                .smallForm = 2027,
-                                                .midForm = 2028,
-                                                .bigForm = 2029,
+                                                .smallForm = 486,
+                                                .midForm = 485,
+                                                .bigForm = 480,
                                                 .views = &kTweedLuxViews};
 
 inline const ParameterRow<DSP::TavTweedLux> kTweedLuxParameters[] = {

@@ -48,9 +48,9 @@ inline constexpr ComponentTypeRow kUltraschallType{.typeId = 81000,
                                                    .cidFileName = u"Ultrasonic.cid",
                                                    .pictureId = 1364,
                                                    .largePictureId = 1375,
-                                                   .smallForm = 2000,
-                                                   .midForm = 2001,
-                                                   .bigForm = 2002,
+                                                   .smallForm = 500,
+                                                   .midForm = 499,
+                                                   .bigForm = 494,
                                                    .views = &kUltraschallViews};
 
 inline const ParameterRow<DSP::TavUeberschall> kUltraschallParameters[] = {

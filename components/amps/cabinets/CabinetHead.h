@@ -41,8 +41,8 @@ inline constexpr ComponentViews kCabinetHeadViews{.small = &MakeView<CabinetHead
 
 // A cabinet's panel: every value of its slot. The panel of a cabinet that another one follows and that of the last
 // of the run (which closes the head's face) are two forms.
-inline constexpr std::int32_t kCabinetPanelForm = 2122;
-inline constexpr std::int32_t kLastCabinetPanelForm = 2123;
+inline constexpr std::int32_t kCabinetPanelForm = 9;
+inline constexpr std::int32_t kLastCabinetPanelForm = 60;
 inline constexpr ViewBinding kCabinetPanelBindings[] = {
     {20, u"On", Binding::Switch},
     {21, u"Cabinet"},
@@ -85,8 +85,8 @@ inline constexpr ComponentTypeRow kCabinetsAndMicsType{.typeId = Component::kCab
                                                        .cidFileName = u"CabinetsAndMics.cid",
                                                        .pictureId = 489,
                                                        .largePictureId = 509,
-                                                       .smallForm = 2120,
-                                                       .midForm = 2121,
+                                                       .smallForm = 33,
+                                                       .midForm = 59,
                                                        .bigForm = 0,
                                                        .views = &kCabinetHeadViews};
 

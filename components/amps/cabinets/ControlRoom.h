@@ -106,9 +106,9 @@ inline constexpr ComponentTypeRow kControlRoomType{.typeId = Component::kControl
                                                    .cidFileName = u"ControlRoom.cid",
                                                    .pictureId = 465,
                                                    .largePictureId = 479,
-                                                   .smallForm = 2110,
-                                                   .midForm = 2111,
-                                                   .bigForm = 2112,
+                                                   .smallForm = 93,
+                                                   .midForm = 91,
+                                                   .bigForm = 86,
                                                    .views = &kControlRoomViews};
 
 // The control room as its parameter rows drive it.

@@ -47,9 +47,9 @@ inline constexpr ComponentTypeRow kOriginalCabinetType{.typeId = Component::kMat
                                                        .cidFileName = u"Matched Cabinet.cid",
                                                        .pictureId = 16,
                                                        .largePictureId = 1381,
-                                                       .smallForm = 2100,
-                                                       .midForm = 2101,
-                                                       .bigForm = 2102,
+                                                       .smallForm = 547,
+                                                       .midForm = 546,
+                                                       .bigForm = 534,
                                                        .views = &kOriginalCabinetViews};
 
 // The matched cabinet as its parameter rows drive it.
