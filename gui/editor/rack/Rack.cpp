@@ -186,7 +186,8 @@ void Rack::BuildFrames() {
     std::int32_t y = kFrameGap;
     contentWidth = 0;
     for (COMP::Component* c = rack->GetFirst(); c != nullptr; c = c->next) {
-        if (!c->IsVisible()) continue;
+        // A fixed component without a face of its own (the foot-controller manager, say) has nothing to show.
+        if (!c->IsVisible() || (c->IsFixed() && c->GetCurrentFormNumber() == 0)) continue;
         const std::int32_t id = FrameId(*c);
         auto* frame = dynamic_cast<RackFrameControl*>(GetControl(id));
         if (frame == nullptr) {

@@ -94,25 +94,30 @@ TEST_F(FormManagerFixture, EveryPanelThereStacksTitleToolbarAndRackBesideTheLeft
     EXPECT_EQ(m.GetFormsExtent(), (MGL::Size{1203, 600}));
 }
 
-TEST_F(FormManagerFixture, WithoutPanelsTheRightFrameFillsTheWindowAndNothingElseTakesRoom) {
+TEST_F(FormManagerFixture, WithOnlyTheComponentBoxItTakesTheLeftColumnBesideTheRightFrame) {
     TolvarFormManagerTV& m = Open();
-    for (std::size_t i = 0; i < kPanelCount; ++i)
-        EXPECT_EQ(m.GetPanel(static_cast<Panel>(i)), nullptr) << i;
-    EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 0, 1003, 600}));
+    for (std::size_t i = 0; i < kPanelCount; ++i) {
+        if (static_cast<Panel>(i) != Panel::ComponentBox) {
+            EXPECT_EQ(m.GetPanel(static_cast<Panel>(i)), nullptr) << i;
+        }
+    }
+    // Without a preset browser the component box stands in the left column, the right frame beside it.
+    EXPECT_TRUE(m.IsComponentBoxShown());
+    EXPECT_EQ(At(Panel::ComponentBox), (GP::Rect{0, 0, 379, 600}));
+    EXPECT_EQ(RightFrameRect(), (GP::Rect{379, 0, 1003, 600}));
     EXPECT_EQ(m.GetFormsExtent(), (MGL::Size{1003, 600}));
     // The rack view is always there: it fills the frame.
     ASSERT_NE(m.GetRack(), nullptr);
     EXPECT_TRUE(m.GetRightFrame()->GetRackControl()->IsVisible());
-    // Nothing to show in the left column: it stays closed, and compact mode needs its toolbar.
-    EXPECT_FALSE(m.IsLeftFrameVisible());
+    // Compact mode needs its toolbar.
     ReadXml(m, "rack-visible=false");
     m.Relayout(nullptr);
-    EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 0, 1003, 600}));
+    EXPECT_EQ(RightFrameRect(), (GP::Rect{379, 0, 1003, 600}));
 }
 
 TEST_F(FormManagerFixture, AToolbarAloneSitsUnderItsTitleBarOverTheRack) {
     ProvidePanels(resources, {Panel::ToolBar, Panel::TitleBarWithoutLeftFrame});
-    TolvarFormManagerTV& m = Open();
+    TolvarFormManagerTV& m = Open("left-frame-visible=false preset-manager-visible=false");
     EXPECT_EQ(At(Panel::TitleBarWithoutLeftFrame), (GP::Rect{0, 0, 1003, 30}));
     EXPECT_EQ(At(Panel::ToolBar), (GP::Rect{0, 30, 1003, 90}));
     EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 90, 1003, 600}));

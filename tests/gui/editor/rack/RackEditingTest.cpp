@@ -86,9 +86,6 @@ TEST_F(Editing, ClicksOnTheFacesSelectAndCtrlClicksAddToTheSelection) {
         }
         ui.AfterEvent(UIA::Event::MouseButton, &m);
     };
-    // Zaduzuzi and Cat have no view form of their own.
-    ASSERT_EQ(ComponentUIControl::GetViewForm(zaduzuzi), nullptr);
-    ASSERT_EQ(ComponentUIControl::GetViewForm(cat), nullptr);
     click(zaduzuzi, 0);
     EXPECT_TRUE(document().IsSelected(*zaduzuzi));
     click(cat, kCtrl);
@@ -152,8 +149,10 @@ TEST_F(Editing, TheContextMenuOffersWhatTheStateAllowsAndItsEntriesUndoAsOneStep
 TEST_F(Editing, ARightClickOnTheEmptyAreaOpensTheMenuAndItsEntriesAct) {
     document().SelectComponent(*cat, false);
     // The rack's empty area: below the last frame, in a rack shorter than its view.
-    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next) {
         if (c->IsFixed() && c->IsVisible() && c != document().GetMetronome()) c->SetVisible(false);
+        if (!c->IsFixed()) c->SetViewMode(COMP::ViewMode::Small);
+    }
     Rebuild();
     ASSERT_LT(rack().GetContentHeight(), kViewHeight - 20);
     UIA::MouseButtonEventData m;

@@ -18,6 +18,7 @@
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
@@ -115,6 +116,19 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         w.delta = 120;
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), middle) << where << ": the wheel does not move " << Narrow(p->GetLongName());
+    } else if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(control)) {
+        // A drop-down opens its menu on a click; it shows the entry of its parameter's value.
+        const std::int32_t last = menu->GetMenu().GetEntryCount() - 1;
+        if (last < 1) return;
+        p->SetNormalized(1.0f);
+        // A drop-down polls its parameter less often than a knob: a few ticks.
+        for (int tick = 0; tick < 4; ++tick) {
+            UIA::TimerEventData t{};
+            (void)view.HandleEvent(UIA::Event::Timer, &t);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(menu->GetValue()), last)
+            << where << ": the drop-down does not show " << Narrow(p->GetLongName());
+        p->SetNormalized(before);
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
         // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
         if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
