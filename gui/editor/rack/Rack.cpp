@@ -4,6 +4,8 @@
 #include "gui/editor/rack/RackGroups.h"
 
 #include "components/framework/Component.h"
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -178,6 +180,20 @@ void Rack::DeleteFrames() {
     dropTarget = {};
 }
 
+// The foot controllers, the remote panel and their manager show on their own panel under the rack: without a face
+// of their own they take no frame in it.
+bool Rack::IsFacelessHiddenType(COMP::Component& c) const {
+    switch (c.GetTypeId()) {
+    case COMP::kMVRemotePanelType.typeId:
+    case COMP::kStompelManagerType.typeId:
+    case COMP::kStompel2ComponentType:
+    case COMP::kStompel3ComponentType:
+        return c.GetCurrentView() == nullptr;
+    default:
+        return false;
+    }
+}
+
 void Rack::BuildFrames() {
     DB::Rack* rack = GetRackDocument();
     if (rack == nullptr) return;
@@ -186,8 +202,7 @@ void Rack::BuildFrames() {
     std::int32_t y = kFrameGap;
     contentWidth = 0;
     for (COMP::Component* c = rack->GetFirst(); c != nullptr; c = c->next) {
-        // A fixed component without a face of its own (the foot-controller manager, say) has nothing to show.
-        if (!c->IsVisible() || (c->IsFixed() && c->GetCurrentFormNumber() == 0)) continue;
+        if (!c->IsVisible() || IsFacelessHiddenType(*c)) continue;
         const std::int32_t id = FrameId(*c);
         auto* frame = dynamic_cast<RackFrameControl*>(GetControl(id));
         if (frame == nullptr) {
