@@ -3,6 +3,7 @@
 // and driven by idle calls while the host renders audio. Opened and closed in turn, and two at once.
 
 #include "host/lv2/PluginKinds.h"
+#include "tests/support/PrivateXvfb.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -36,56 +37,26 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 256;
 
-// A private Xvfb for this run; DISPLAY points at it, so that the module's editor finds it as it would the host's.
+// The private Xvfb, and our connection to it, through which the test plays the host's parent window; DISPLAY
+// points at it, so that the module's editor finds it as it would the host's.
 class Display {
 public:
     static Display& Get() {
-        static Display server;
-        return server;
+        static Display connection;
+        return connection;
     }
     ::Display* x = nullptr;
     std::string reason;
 
 private:
     Display() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
-            reason = "Xvfb is not installed";
-            return;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        const std::string name = ":" + number;
-        if (!number.empty()) x = XOpenDisplay(name.c_str());
-        if (x == nullptr) {
-            reason = "Xvfb did not start";
-            return;
-        }
-        setenv("DISPLAY", name.c_str(), 1);
+        const MV::TEST::PrivateXvfb& server = MV::TEST::PrivateXvfb::Get();
+        if (server.ok()) x = XOpenDisplay(server.name.c_str());
+        if (x == nullptr) reason = server.ok() ? "the display did not open" : server.reason;
     }
     ~Display() {
         if (x != nullptr) XCloseDisplay(x);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
     }
-    pid_t pid = -1;
 };
 
 struct Urids {

@@ -8,6 +8,7 @@
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
 #include "rack/databases/UIDatabase.h"
+#include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
 #include "uia/platform/WindowSystem.h"
@@ -28,56 +29,7 @@
 namespace MV::TAV::GUI {
 namespace {
 
-// One Xvfb for the whole run, on a display number it picks itself; DISPLAY points at it.
-class Xvfb {
-public:
-    static Xvfb& Get() {
-        static Xvfb server;
-        return server;
-    }
-    [[nodiscard]] bool ok() const { return !name.empty(); }
-    std::string reason;
-
-private:
-    Xvfb() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
-            reason = "Xvfb is not installed";
-            return;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (number.empty()) {
-            reason = "Xvfb did not start";
-            return;
-        }
-        name = ":" + number;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~Xvfb() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    pid_t pid = -1;
-    std::string name;
-};
+using Xvfb = MV::TEST::PrivateXvfb;
 
 class Libraries : public ::testing::Environment {
 public:
