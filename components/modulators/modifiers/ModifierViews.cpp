@@ -22,7 +22,30 @@ bool LFOMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
     const int next = (current + (controlId == LFOControl::kWaveformUp ? 1 : kLast)) % LFOAudioData::kWaveforms;
     waveform->SetNormalized(static_cast<float>(next) / static_cast<float>(kLast));
     RefreshControls();
+    ShowWaveformName();
     return true;
+}
+
+void LFOMidUI::BindControls() {
+    TableView::BindControls();
+    shownName.clear();
+    ShowWaveformName();
+}
+
+void LFOMidUI::OnTimer(std::int32_t elapsed) {
+    TableView::OnTimer(elapsed);
+    ShowWaveformName();
+}
+
+void LFOMidUI::ShowWaveformName() {
+    const Component* c = GetComponent();
+    const ParameterBase* waveform =
+        c != nullptr && c->GetAudio() ? c->GetAudio()->FindParameterByName(u"Waveform") : nullptr;
+    if (waveform == nullptr) return;
+    std::u16string name = waveform->GetValueText();
+    if (name == shownName) return;
+    shownName = std::move(name);
+    SetControlText(LFOControl::kWaveformName, shownName);
 }
 
 template <const ViewRow& Row, std::int32_t Indicator, bool OnKnobs>

@@ -5,6 +5,8 @@
 
 #include "components/framework/ui/ViewTable.h"
 
+#include <string>
+
 namespace MV::TAV::COMP {
 
 namespace ModifierControl {
@@ -15,6 +17,7 @@ constexpr std::int32_t kDepth1 = 141; // the four depth knobs take 141 .. 144
 
 namespace LFOControl {
 constexpr std::int32_t kWaveform = 97;
+constexpr std::int32_t kWaveformName = 98;
 constexpr std::int32_t kWaveformUp = 116;
 constexpr std::int32_t kWaveformDown = 117;
 } // namespace LFOControl
@@ -38,6 +41,13 @@ class LFOMidUI final : public TableView<kLFOMidView> {
 public:
     // The waveform buttons step the choice by one, round from the last to the first.
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+    // The waveform's name beside its number.
+    void OnTimer(std::int32_t elapsed) override;
+    void BindControls() override;
+
+private:
+    void ShowWaveformName();
+    std::u16string shownName;
 };
 
 inline constexpr ComponentViews kLFOViews{.small = &MakeView<BareView>, .mid = &MakeView<LFOMidUI>};
