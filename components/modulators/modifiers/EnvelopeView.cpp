@@ -51,7 +51,7 @@ MultiStepEnvelopeAU* MultiStepEnvelopeMidUI::Unit() const {
 }
 
 void MultiStepEnvelopeMidUI::BindControls() {
-    TableView::BindControls();
+    ModifierView::BindControls();
     MultiStepEnvelopeAU* unit = Unit();
     GUI::MultiStepEnvelope* editor = EditorOf(*this);
     if (unit == nullptr || editor == nullptr) return;
@@ -66,7 +66,7 @@ void MultiStepEnvelopeMidUI::BindControls() {
 
 void MultiStepEnvelopeMidUI::ReleaseBindings() {
     if (GUI::MultiStepEnvelope* editor = EditorOf(*this)) editor->SetEnvelope(nullptr);
-    TableView::ReleaseBindings();
+    ModifierView::ReleaseBindings();
 }
 
 std::int32_t MultiStepEnvelopeMidUI::GetSelectedPoint() const {
@@ -118,7 +118,7 @@ void MultiStepEnvelopeMidUI::Edited() {
 bool MultiStepEnvelopeMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
     MultiStepEnvelopeAU* unit = Unit();
     GUI::MultiStepEnvelope* editor = EditorOf(*this);
-    if (unit == nullptr || editor == nullptr) return TableView::HandleControlEvent(controlId, eventCode, data);
+    if (unit == nullptr || editor == nullptr) return ModifierView::HandleControlEvent(controlId, eventCode, data);
     auto& points = unit->BreakPoints();
     const auto count = static_cast<std::int32_t>(points.size());
     const std::int32_t selected = std::clamp(editor->GetSelectedIndex(), 0, std::max(0, count - 1));
@@ -170,12 +170,12 @@ bool MultiStepEnvelopeMidUI::HandleControlEvent(int controlId, int eventCode, vo
         editor->Invalidate();
         return true;
     default:
-        return TableView::HandleControlEvent(controlId, eventCode, data);
+        return ModifierView::HandleControlEvent(controlId, eventCode, data);
     }
 }
 
 void MultiStepEnvelopeMidUI::OnTimer(std::int32_t elapsed) {
-    TableView::OnTimer(elapsed);
+    ModifierView::OnTimer(elapsed);
     MultiStepEnvelopeAU* unit = Unit();
     GUI::MultiStepEnvelope* editor = EditorOf(*this);
     if (unit == nullptr || editor == nullptr) return;

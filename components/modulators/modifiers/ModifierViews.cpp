@@ -5,15 +5,30 @@
 #include "components/modulators/modifiers/LFOAudioData.h"
 #include "components/modulators/modifiers/StepSequencer.h"
 #include "gui/controls/bound/TavSwitchControl.h"
+#include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/controls/rack/ModulationMeters.h"
 
 #include <cmath>
 
 namespace MV::TAV::COMP {
 
+void LinkModulationControls(ComponentUI& view) {
+    const Component* c = view.GetComponent();
+    const ComponentAudioBase* unit = c != nullptr ? c->GetAudio() : nullptr;
+    Modulator* output = unit != nullptr && !unit->GetModulators().empty() ? unit->GetModulators().front() : nullptr;
+    if (auto* handle = dynamic_cast<GUI::DragDropConnectionSwitch*>(view.GetControl(ModulationControl::kSource))) {
+        handle->SetSource(output);
+        handle->SetDatabase(c != nullptr ? c->GetDatabase() : nullptr);
+        handle->SetHintText(u"Drag & Drop on the parameter you want to assign");
+    }
+    if (auto* meter = dynamic_cast<GUI::ModulationLevelMeter*>(view.GetControl(ModulationControl::kMeter)))
+        meter->SetSource(output);
+}
+
 bool LFOMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
     const bool step = controlId == LFOControl::kWaveformUp || controlId == LFOControl::kWaveformDown;
     if (!step || eventCode != ViewEvent::kValueChanged)
-        return TableView::HandleControlEvent(controlId, eventCode, data);
+        return ModifierView::HandleControlEvent(controlId, eventCode, data);
     const Component* c = GetComponent();
     ParameterBase* waveform = c != nullptr && c->GetAudio() ? c->GetAudio()->FindParameterByName(u"Waveform") : nullptr;
     if (waveform == nullptr) return true;
@@ -27,13 +42,13 @@ bool LFOMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
 }
 
 void LFOMidUI::BindControls() {
-    TableView::BindControls();
+    ModifierView::BindControls();
     shownName.clear();
     ShowWaveformName();
 }
 
 void LFOMidUI::OnTimer(std::int32_t elapsed) {
-    TableView::OnTimer(elapsed);
+    ModifierView::OnTimer(elapsed);
     ShowWaveformName();
 }
 
@@ -50,7 +65,7 @@ void LFOMidUI::ShowWaveformName() {
 
 template <const ViewRow& Row, std::int32_t Indicator, bool OnKnobs>
 void StepSequencerView<Row, Indicator, OnKnobs>::BindControls() {
-    TableView<Row>::BindControls();
+    ModifierView<Row>::BindControls();
     // A chosen note length is not switched off by a click: another length replaces it.
     for (std::int32_t id : StepSequencerControl::kNoteLengths)
         if (auto* sw = dynamic_cast<GUI::TavSwitchControl*>(this->GetControl(id))) sw->SetStayOn(true);
@@ -58,7 +73,7 @@ void StepSequencerView<Row, Indicator, OnKnobs>::BindControls() {
 
 template <const ViewRow& Row, std::int32_t Indicator, bool OnKnobs>
 void StepSequencerView<Row, Indicator, OnKnobs>::OnTimer(std::int32_t elapsed) {
-    TableView<Row>::OnTimer(elapsed);
+    ModifierView<Row>::OnTimer(elapsed);
     const Component* c = this->GetComponent();
     ComponentAudioBase* unit = c != nullptr ? c->GetAudio() : nullptr;
     MGL::Control* lamp = this->GetControl(Indicator);

@@ -15,6 +15,24 @@ constexpr std::int32_t kPresetMenu = 16;
 constexpr std::int32_t kDepth1 = 141; // the four depth knobs take 141 .. 144
 } // namespace ModifierControl
 
+namespace ModulationControl {
+constexpr std::int32_t kSource = 5; // dragged onto a parameter it connects; a right press lists the targets
+constexpr std::int32_t kMeter = 51; // the output, lit from the centre
+} // namespace ModulationControl
+
+// Hands the unit's output to the view's connection handle and output meter.
+void LinkModulationControls(ComponentUI& view);
+
+// A modifier's face: its table, then its output linked to the modulation controls.
+template <const ViewRow& Row>
+class ModifierView : public TableView<Row> {
+public:
+    void BindControls() override {
+        TableView<Row>::BindControls();
+        LinkModulationControls(*this);
+    }
+};
+
 namespace LFOControl {
 constexpr std::int32_t kWaveform = 97;
 constexpr std::int32_t kWaveformName = 98;
@@ -37,7 +55,7 @@ inline constexpr ViewBinding kLFOMidBindings[] = {
 };
 inline constexpr ViewRow kLFOMidView{kLFOMidBindings, ModifierControl::kName, ModifierControl::kPresetMenu};
 
-class LFOMidUI final : public TableView<kLFOMidView> {
+class LFOMidUI final : public ModifierView<kLFOMidView> {
 public:
     // The waveform buttons step the choice by one, round from the last to the first.
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
@@ -66,7 +84,7 @@ inline constexpr ViewBinding kAmpFollowerMidBindings[] = {
 inline constexpr ViewRow kAmpFollowerMidView{kAmpFollowerMidBindings, ModifierControl::kName,
                                              ModifierControl::kPresetMenu};
 inline constexpr ComponentViews kAmpFollowerViews{.small = &MakeView<BareView>,
-                                                  .mid = &MakeView<TableView<kAmpFollowerMidView>>};
+                                                  .mid = &MakeView<ModifierView<kAmpFollowerMidView>>};
 
 // The step sequencers: sixteen step switches (or knobs) in playing order, the note length as a radio group of
 // four switches, the step count with its buttons; the gate's shape on the big face.
@@ -184,7 +202,7 @@ inline constexpr ViewRow kAnalogSequencerMidView{kAnalogSequencerMidBindings, Mo
 // A sequencer's face with its step marker: on every tick the marker moves under the control of the playing step.
 // The note-length switches are one radio group, so every tick shows them from their parameters again.
 template <const ViewRow& Row, std::int32_t Indicator, bool OnKnobs>
-class StepSequencerView final : public TableView<Row> {
+class StepSequencerView final : public ModifierView<Row> {
 public:
     void BindControls() override;
     void OnTimer(std::int32_t elapsed) override;
@@ -234,7 +252,7 @@ inline constexpr ViewRow kMultiStepEnvelopeMidView{kMultiStepEnvelopeMidBindings
 
 class MultiStepEnvelopeAU;
 
-class MultiStepEnvelopeMidUI final : public TableView<kMultiStepEnvelopeMidView> {
+class MultiStepEnvelopeMidUI final : public ModifierView<kMultiStepEnvelopeMidView> {
 public:
     ~MultiStepEnvelopeMidUI() override;
     void BindControls() override;

@@ -13,6 +13,7 @@
 #include "gui/controls/envelope/EnvelopeControls.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/RackControls.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
@@ -44,6 +45,7 @@ struct ViewsFixture : ::testing::Test {
         GUI::RegisterBoundControls();
         GUI::RegisterMeterControls();
         GUI::RegisterEnvelopeControls();
+        GUI::RegisterRackControlClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
@@ -68,8 +70,13 @@ struct ViewsFixture : ::testing::Test {
     return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);
 }
 
+// The rack beside the component box is 624 pixels wide; its rail, the frame's strip and the scroll bar leave this
+// much to a view.
+constexpr std::int32_t kViewWidth = 540;
+
 void CheckLayout(MGL::Form& form, const std::string& where) {
     const MGL::Size size = form.GetDefaultSize();
+    EXPECT_LE(size.width, kViewWidth) << where << " is wider than the rack leaves a view";
     const GP::Rect face{0, 0, size.width, size.height};
     std::vector<const MGL::Control*> inputs;
     for (MGL::Control* c : form.GetControls()) {
@@ -111,6 +118,8 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
+        if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
         m.y = (b.top + b.bottom) / 2;
@@ -126,6 +135,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
             EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
         }
     }
+}
+
+// Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
+// stereo), and the type's one full view has no room for them.
+[[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
+    return type == u"Sledgehammer" && parameter == u"Stereo";
 }
 
 TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
@@ -165,7 +180,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off" &&
+                                     !SetOnlyByTheRack(d->displayName, p->GetLongName());
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";

@@ -15,6 +15,7 @@
 #include "gui/controls/envelope/MultiStepEnvelope.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/RackControls.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
@@ -37,6 +38,7 @@ struct ModulatorViews : ::testing::Test {
         GUI::RegisterBoundControls();
         GUI::RegisterMeterControls();
         GUI::RegisterEnvelopeControls();
+        GUI::RegisterRackControlClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
