@@ -14,6 +14,7 @@
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
 #include "gui/controls/rack/RackControls.h"
+#include "gui/controls/tuner/TunerControls.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
@@ -46,6 +47,7 @@ struct ViewsFixture : ::testing::Test {
         GUI::RegisterMeterControls();
         GUI::RegisterEnvelopeControls();
         GUI::RegisterRackControlClasses();
+        GUI::RegisterTunerControls();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
