@@ -25,6 +25,8 @@ void TunerView<Row, Strobe, Menu, Big>::BindControls() {
     if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(this->GetControl(Menu))) {
         menu->SetItemsFromText(kTunings);
         menu->SetCaptionFollowsSelection(true);
+        const auto* tuner = dynamic_cast<const TunerComponent*>(this->GetComponent());
+        menu->SetSelectedItem(tuner != nullptr ? tuner->GetMode() : 0);
     }
     if (auto* display = dynamic_cast<GUI::TunerStrobe*>(this->GetControl(Strobe))) {
         display->SetOwnerView(this);

@@ -1,6 +1,6 @@
 // What the faces of the modulators, tools and stages do beyond binding their controls: the metronome's tap and
 // tempo buttons and its signature menu, a sequencer's step keys, count buttons and step marker, the input gate's
-// learn button, and the envelope editor working on its unit's points.
+// learn button, the envelope editor working on its unit's points, the track mixer's tracks and the tuner's menu.
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentUI.h"
@@ -9,6 +9,8 @@
 #include "components/modulators/modifiers/MultiStepEnvelope.h"
 #include "components/modulators/stages/StageViews.h"
 #include "components/modulators/tools/Metronom.h"
+#include "components/modulators/tools/TrackMixer.h"
+#include "components/modulators/tools/Tuner.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/envelope/EnvelopeControls.h"
@@ -16,7 +18,11 @@
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
 #include "gui/controls/rack/RackControls.h"
+#include "gui/controls/tuner/TunerControls.h"
+#include "gui/controls/tuner/TunerStrobe.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Framework/Library.h"
@@ -39,6 +45,7 @@ struct ModulatorViews : ::testing::Test {
         GUI::RegisterMeterControls();
         GUI::RegisterEnvelopeControls();
         GUI::RegisterRackControlClasses();
+        GUI::RegisterTunerControls();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
@@ -236,6 +243,42 @@ TEST_F(ModulatorViews, EnvelopeEditorWorksOnItsUnitsPoints) {
     const float scale = editor->GetScale();
     Click(view, COMP::EnvelopeControl::kZoomOut);
     EXPECT_NEAR(editor->GetScale(), scale * COMP::EnvelopeControl::kZoomOutFactor, scale * 1e-4f);
+}
+
+TEST_F(ModulatorViews, TrackMixerChoosesTracksAndSetsTheirVolumes) {
+    auto* mixer = dynamic_cast<COMP::TrackMixer*>(ComponentOf(COMP::kTrackMixerType.typeId));
+    ASSERT_NE(mixer, nullptr);
+    COMP::ComponentUI& view = MidView(*mixer);
+    Click(view, COMP::TrackMixerControl::kSelect[2]);
+    EXPECT_EQ(mixer->GetSelectedTrack(), 2);
+    for (int i = 0; i < COMP::TrackMixer::kTracks; ++i) {
+        auto* tab = dynamic_cast<MGL::SwitchControl*>(view.GetControl(COMP::TrackMixerControl::kTabs[i]));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->GetValue(), i == 2 ? 1u : 0u) << "exactly the chosen track's tab is lit";
+    }
+    auto* knob = dynamic_cast<MGL::SelectorControl*>(view.GetControl(COMP::TrackMixerControl::kVolumes[1]));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_NEAR(knob->GetValue(), 1.0f, 1e-4f) << "a new track plays at unity";
+    knob->SetValue(0.5f);
+    EXPECT_TRUE(view.HandleControlEvent(COMP::TrackMixerControl::kVolumes[1], COMP::ViewEvent::kValueChanged, nullptr));
+    EXPECT_NEAR(mixer->GetTrackGain(1), 0.5f, 1e-4f);
+}
+
+TEST_F(ModulatorViews, TunerMenuKeepsTheTuningMode) {
+    auto* tuner = dynamic_cast<COMP::TunerComponent*>(ComponentOf(COMP::kTunerType.typeId));
+    ASSERT_NE(tuner, nullptr);
+    COMP::ComponentUI& view = MidView(*tuner);
+    constexpr int kDadgad = 7;
+    MGL::SwitchEventData choice{0, nullptr, kDadgad};
+    EXPECT_TRUE(view.HandleControlEvent(COMP::TunerControl::kMidMode, COMP::ViewEvent::kValueChanged, &choice));
+    EXPECT_EQ(tuner->GetMode(), kDadgad);
+    auto* strobe = dynamic_cast<GUI::TunerStrobe*>(view.GetControl(COMP::TunerControl::kMidStrobe));
+    ASSERT_NE(strobe, nullptr);
+    EXPECT_EQ(strobe->GetTuningMode(), kDadgad);
+    // A mode set elsewhere (a loaded sound) reaches menu and display on the next tick.
+    tuner->SetMode(1);
+    Tick(view);
+    EXPECT_EQ(strobe->GetTuningMode(), 1);
 }
 
 } // namespace
