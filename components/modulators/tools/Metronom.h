@@ -121,6 +121,7 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    [[nodiscard]] int GetLiveFormNumber() const override { return kMetronomLiveForm; }
     // Tempo and signature travel with every sound, unless the user keeps the metronome global.
     void WritePresetPartXml(GP::XmlNode& element) const override;
     void ReadPresetPartXml(const GP::XmlNode& element) override;

@@ -8,6 +8,7 @@
 #include "rack/databases/SoundDatabase.h"
 #include "rack/model/Rack.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MV::TAV::COMP {
@@ -47,7 +48,50 @@ std::u16string FileLabel(const std::u16string& path) {
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+void FillSignatureMenu(ComponentUI& view) {
+    if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(view.GetControl(MetronomControl::kSignatureMenu))) {
+        std::u16string items;
+        for (const TimeSignature& s : kTimeSignatures) {
+            if (!items.empty()) items += u',';
+            items += s.name;
+        }
+        menu->SetItemsFromText(items);
+    }
+}
+
+bool ChooseSignature(ComponentUI& view, void* data) {
+    MetronomAU* unit = UnitOf(view.GetComponent());
+    const auto* choice = static_cast<const MGL::SwitchEventData*>(data);
+    if (unit == nullptr || choice == nullptr || choice->value >= static_cast<std::uint32_t>(kTimeSignatureCount))
+        return false;
+    unit->SelectTimeSignature(static_cast<int>(choice->value));
+    return true;
+}
+
+// The live face's bar along which the beat marker runs.
+constexpr std::int32_t kLiveTrack = 12;
+
+// Beat marker places, by beats per bar.
+constexpr float kTwoBeats[] = {0.0f, 0.545f};
+constexpr float kThreeBeats[] = {0.0f, 0.364f, 0.727f};
+constexpr float kFourBeats[] = {0.0f, 0.238f, 0.545f, 0.818f};
+
 } // namespace
+
+float BeatPosition(int beatNumber, int beatsPerBar) {
+    if (beatsPerBar <= 1) beatsPerBar = 4;
+    const int i = std::clamp(beatNumber - 1, 0, beatsPerBar - 1);
+    switch (beatsPerBar) {
+    case 2:
+        return kTwoBeats[i];
+    case 3:
+        return kThreeBeats[i];
+    case 4:
+        return kFourBeats[i];
+    default:
+        return static_cast<float>(i) / static_cast<float>(beatsPerBar);
+    }
+}
 
 MetronomAU* MetronomMidUI::Unit() const {
     return UnitOf(GetComponent());
@@ -60,14 +104,7 @@ ParameterBase* MetronomMidUI::Parameter(std::u16string_view name) const {
 
 void MetronomMidUI::BindControls() {
     TableView::BindControls();
-    if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(GetControl(MetronomControl::kSignatureMenu))) {
-        std::u16string items;
-        for (const TimeSignature& s : kTimeSignatures) {
-            if (!items.empty()) items += u',';
-            items += s.name;
-        }
-        menu->SetItemsFromText(items);
-    }
+    FillSignatureMenu(*this);
     Refresh(true);
 }
 
@@ -110,8 +147,7 @@ bool MetronomMidUI::HandleControlEvent(int controlId, int eventCode, void* data)
         return true;
     }
     case MetronomControl::kSignatureMenu:
-        if (const auto* choice = static_cast<const MGL::SwitchEventData*>(data); choice && Unit())
-            Unit()->SelectTimeSignature(static_cast<int>(choice->value));
+        (void)ChooseSignature(*this, data);
         Refresh(true);
         return true;
     case MetronomControl::kSyncModeMenu:
@@ -203,6 +239,71 @@ void MetronomSmallUI::OnTimer(std::int32_t elapsed) {
         SetControlText(MetronomControl::kSignatureName, kTimeSignatures[unit->CurrentSignatureIndex()].name);
     }
     flash.Tick();
+    SetLamp(*this, MetronomControl::kBeatLamp, flash.Lit());
+}
+
+void MetronomeLiveUI::BindControls() {
+    TableView::BindControls();
+    FillSignatureMenu(*this);
+    if (const MGL::Control* track = GetControl(kLiveTrack))
+        if (const MGL::Control* marker = GetControl(MetronomControl::kBeatPosition)) {
+            trackLeft = track->GetBounds().left;
+            trackRun = std::max(0, track->GetBounds().Width() - marker->GetBounds().Width());
+        }
+    shownBeat = -1;
+    Refresh();
+}
+
+void MetronomeLiveUI::PlaceBeatMarker(float position) {
+    MGL::Control* marker = GetControl(MetronomControl::kBeatPosition);
+    if (marker == nullptr) return;
+    const GP::Rect now = marker->GetBounds();
+    const std::int32_t left = trackLeft + static_cast<std::int32_t>(position * static_cast<float>(trackRun) + 0.5f);
+    if (left == now.left) return;
+    marker->Invalidate();
+    marker->SetBounds({left, now.top, left + now.Width(), now.bottom});
+    marker->Invalidate();
+}
+
+bool MetronomeLiveUI::HandleControlEvent(int controlId, int eventCode, void* data) {
+    if (controlId == MetronomControl::kSignatureMenu && eventCode == ViewEvent::kValueChanged) {
+        (void)ChooseSignature(*this, data);
+        Refresh();
+        return true;
+    }
+    return TableView::HandleControlEvent(controlId, eventCode, data);
+}
+
+void MetronomeLiveUI::OnTimer(std::int32_t elapsed) {
+    TableView::OnTimer(elapsed);
+    flash.Tick();
+    Refresh();
+}
+
+void MetronomeLiveUI::Refresh() {
+    MetronomAU* unit = UnitOf(GetComponent());
+    if (unit == nullptr) return;
+    ParameterBase* sync = unit->FindParameterByName(u"Sync");
+    ParameterBase* tap = unit->FindParameterByName(u"Tap");
+    const DB::SoundDatabase* sound = SoundOf(GetComponent());
+    const bool global = sound != nullptr && sound->IsGlobalMetronomeOn();
+    if (global && sync != nullptr && sync->GetNormalized() >= 0.5f) sync->SetNormalized(0.0f);
+    const bool synced = sync != nullptr && sync->GetNormalized() >= 0.5f;
+    SetControlText(MetronomControl::kLiveMode, global ? u"Free" : synced ? u"Sync" : u"Sound");
+    SetControlDisabled(MetronomControl::kTap, synced);
+    if (tap != nullptr && tap->GetNormalized() >= 0.5f) {
+        tap->SetNormalized(0.0f);
+        RefreshControls();
+    }
+    const TimeSignature& signature = kTimeSignatures[unit->CurrentSignatureIndex()];
+    SetControlText(MetronomControl::kSignatureName, signature.name);
+    const int beat = unit->GetData().CurrentBeat();
+    if (beat != shownBeat) {
+        if (shownBeat >= 0) flash.Beat(BeatIsAccented(*unit, beat));
+        shownBeat = beat;
+        SetControlText(MetronomControl::kBeatNumber, GP::IntToWString(beat));
+        PlaceBeatMarker(BeatPosition(beat, signature.numerator));
+    }
     SetLamp(*this, MetronomControl::kBeatLamp, flash.Lit());
 }
 

@@ -31,6 +31,8 @@ constexpr std::int32_t kSignatureMenu = 26;
 constexpr std::int32_t kSyncLamp = 28; // lit while the clock follows the host
 constexpr std::int32_t kSyncModeMenu = 27;
 constexpr std::int32_t kMute = 106;
+constexpr std::int32_t kLiveMode = 2;
+constexpr std::int32_t kBeatPosition = 16;
 } // namespace MetronomControl
 
 inline constexpr ViewBinding kMetronomBindings[] = {
@@ -41,6 +43,16 @@ inline constexpr ViewBinding kMetronomBindings[] = {
     {MetronomControl::kSyncLamp, u"Sync", Binding::Display},
 };
 inline constexpr ViewRow kMetronomView{kMetronomBindings};
+
+inline constexpr ViewBinding kMetronomLiveBindings[] = {
+    {MetronomControl::kTap, u"Tap", Binding::Switch},
+    {MetronomControl::kTempo, u"Tempo", Binding::ValueEdit},
+};
+inline constexpr ViewRow kMetronomLiveView{kMetronomLiveBindings};
+
+// Where the live face's beat marker stands for a beat (1-based) of a bar of n beats, 0 .. 1 along the bar. Bars
+// of two, three and four beats have their own spacing; "none" counts as four; others are spaced evenly.
+[[nodiscard]] float BeatPosition(int beatNumber, int beatsPerBar);
 
 // The beat lamp's flash: an accented beat starts it at kAccentFrame, another beat at kBeatFrame; it holds for
 // kHoldTicks ticks, then falls one frame a tick and stays lit while its frame is above zero.
@@ -118,7 +130,28 @@ private:
     int shownBeat = -1;
 };
 
-inline constexpr ComponentViews kMetronomViews{
-    .small = &MakeView<MetronomSmallUI>, .mid = &MakeView<MetronomMidUI>, .big = &MakeView<MetronomBigUI>};
+// The live page's clock: tap and tempo, the beat with its marker along the bar, the signature, and how it keeps
+// time ("Free" while global, "Sync" while following the host, else "Sound"). A global clock never follows the
+// host: the live face switches "Sync" off when both are on.
+class MetronomeLiveUI final : public TableView<kMetronomLiveView> {
+public:
+    void BindControls() override;
+    bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+    void OnTimer(std::int32_t elapsed) override;
+
+private:
+    void Refresh();
+    void PlaceBeatMarker(float position);
+    BeatFlash flash;
+    int shownBeat = -1;
+    // The marker's run along the bar, from the form: its left edge at 0 and how far it goes by 1.
+    std::int32_t trackLeft = 0;
+    std::int32_t trackRun = 0;
+};
+
+inline constexpr ComponentViews kMetronomViews{.small = &MakeView<MetronomSmallUI>,
+                                               .mid = &MakeView<MetronomMidUI>,
+                                               .big = &MakeView<MetronomBigUI>,
+                                               .live = &MakeView<MetronomeLiveUI>};
 
 } // namespace MV::TAV::COMP

@@ -27,6 +27,7 @@
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "rack/databases/SoundDatabase.h"
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
@@ -279,6 +280,43 @@ TEST_F(ModulatorViews, TunerMenuKeepsTheTuningMode) {
     tuner->SetMode(1);
     Tick(view);
     EXPECT_EQ(strobe->GetTuningMode(), 1);
+}
+
+TEST_F(ModulatorViews, MetronomeLiveFaceNamesItsTimeBaseAndNeverFollowsTheHostWhileGlobal) {
+    COMP::Component& metronome = *ComponentOf(COMP::kMetronomType.typeId);
+    COMP::ComponentUI* view = metronome.GetLiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetResourceManager(&resources);
+    ASSERT_TRUE(view->LoadFromResource(metronome.GetLiveFormNumber()));
+    view->SetShown(true);
+    DB::SoundDatabase* sound = model->GetRack().GetDatabase()->GetSoundDatabase();
+    ASSERT_NE(sound, nullptr);
+    COMP::ParameterBase& sync = Parameter(metronome, u"Sync");
+    auto* mode = dynamic_cast<MGL::LabelControl*>(view->GetControl(COMP::MetronomControl::kLiveMode));
+    ASSERT_NE(mode, nullptr);
+
+    sound->SetGlobalMetronome(false);
+    sync.SetNormalized(1.0f);
+    Tick(*view);
+    EXPECT_EQ(mode->GetText(), u"Sync");
+    EXPECT_FALSE(view->GetControl(COMP::MetronomControl::kTap)->IsEnabled());
+
+    sound->SetGlobalMetronome(true);
+    Tick(*view);
+    EXPECT_LT(sync.GetNormalized(), 0.5f) << "a global clock keeps its own time";
+    EXPECT_EQ(mode->GetText(), u"Free");
+    EXPECT_TRUE(view->GetControl(COMP::MetronomControl::kTap)->IsEnabled());
+    sound->SetGlobalMetronome(false);
+}
+
+TEST(MetronomeBeatPosition, BarsOfTwoThreeAndFourHaveTheirOwnSpacingOthersAreEven) {
+    struct Case {
+        int beat, beats;
+        float position;
+    };
+    for (const Case c : {Case{1, 4, 0.0f}, Case{2, 4, 0.238f}, Case{4, 4, 0.818f}, Case{3, 3, 0.727f},
+                         Case{2, 2, 0.545f}, Case{2, 1, 0.238f}, Case{4, 8, 0.375f}, Case{9, 8, 0.875f}})
+        EXPECT_NEAR(COMP::BeatPosition(c.beat, c.beats), c.position, 1e-6f) << c.beat << " of " << c.beats;
 }
 
 } // namespace
