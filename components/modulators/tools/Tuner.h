@@ -80,6 +80,7 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    [[nodiscard]] int GetLiveFormNumber() const override { return kTunerLiveForm; }
 
     // Runs only while shown.
     void SwitchOnAudio(bool ramp) override;

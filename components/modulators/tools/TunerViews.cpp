@@ -19,8 +19,8 @@ constexpr std::int32_t kHighestPitch = 127;
 
 } // namespace
 
-template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, bool Big>
-void TunerView<Row, Strobe, Menu, Big>::BindControls() {
+template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, TunerFace Face>
+void TunerView<Row, Strobe, Menu, Face>::BindControls() {
     TableView<Row>::BindControls();
     if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(this->GetControl(Menu))) {
         menu->SetItemsFromText(kTunings);
@@ -31,24 +31,33 @@ void TunerView<Row, Strobe, Menu, Big>::BindControls() {
     if (auto* display = dynamic_cast<GUI::TunerStrobe*>(this->GetControl(Strobe))) {
         display->SetOwnerView(this);
         const auto label = [this](std::int32_t id) { return dynamic_cast<MGL::LabelControl*>(this->GetControl(id)); };
-        if constexpr (Big) {
+        if constexpr (Face == TunerFace::Big) {
             display->SetControls(label(TunerControl::kNote), this->GetControl(TunerControl::kFlat),
                                  this->GetControl(TunerControl::kInTune), this->GetControl(TunerControl::kSharp),
                                  label(TunerControl::kCents));
-            // The lamps light one at a time once a note is heard.
-            for (std::int32_t id : {TunerControl::kFlat, TunerControl::kInTune, TunerControl::kSharp}) {
+        } else if constexpr (Face == TunerFace::Live) {
+            display->SetSizes(TunerControl::kLiveMarkerHalf, TunerControl::kLiveBarWidth);
+            display->SetControls(label(TunerControl::kNote), this->GetControl(TunerControl::kLiveFlat),
+                                 this->GetControl(TunerControl::kLiveInTune), this->GetControl(TunerControl::kSharp),
+                                 label(TunerControl::kCents));
+        } else {
+            display->SetControls(label(TunerControl::kNote), nullptr, nullptr, nullptr, nullptr);
+        }
+        // The lamps light one at a time once a note is heard.
+        if constexpr (Face != TunerFace::Mid) {
+            constexpr bool kBig = Face == TunerFace::Big;
+            for (std::int32_t id : {kBig ? TunerControl::kFlat : TunerControl::kLiveFlat,
+                                    kBig ? TunerControl::kInTune : TunerControl::kLiveInTune, TunerControl::kSharp}) {
                 if (auto* lamp = dynamic_cast<MGL::SwitchControl*>(this->GetControl(id))) lamp->SetValue(1);
                 this->SetControlShown(id, false);
             }
-        } else {
-            display->SetControls(label(TunerControl::kNote), nullptr, nullptr, nullptr, nullptr);
         }
     }
     ShowMode();
 }
 
-template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, bool Big>
-void TunerView<Row, Strobe, Menu, Big>::ShowMode() {
+template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, TunerFace Face>
+void TunerView<Row, Strobe, Menu, Face>::ShowMode() {
     const auto* tuner = dynamic_cast<const TunerComponent*>(this->GetComponent());
     if (tuner == nullptr) return;
     if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(this->GetControl(Menu)))
@@ -57,8 +66,8 @@ void TunerView<Row, Strobe, Menu, Big>::ShowMode() {
         display->SetTuningMode(tuner->GetMode());
 }
 
-template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, bool Big>
-bool TunerView<Row, Strobe, Menu, Big>::HandleControlEvent(int controlId, int eventCode, void* data) {
+template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, TunerFace Face>
+bool TunerView<Row, Strobe, Menu, Face>::HandleControlEvent(int controlId, int eventCode, void* data) {
     if (eventCode != ViewEvent::kValueChanged) return TableView<Row>::HandleControlEvent(controlId, eventCode, data);
     auto* tuner = dynamic_cast<TunerComponent*>(this->GetComponent());
     if (controlId == Menu && tuner != nullptr) {
@@ -67,7 +76,8 @@ bool TunerView<Row, Strobe, Menu, Big>::HandleControlEvent(int controlId, int ev
         ShowMode();
         return true;
     }
-    if (Big && (controlId == TunerControl::kPitchUp || controlId == TunerControl::kPitchDown) && tuner != nullptr) {
+    if (Face == TunerFace::Big && (controlId == TunerControl::kPitchUp || controlId == TunerControl::kPitchDown) &&
+        tuner != nullptr) {
         ParameterBase* pitch =
             tuner->GetAudio() != nullptr ? tuner->GetAudio()->FindParameterByName(u"Tone Pitch") : nullptr;
         if (pitch == nullptr) return true;
@@ -80,13 +90,14 @@ bool TunerView<Row, Strobe, Menu, Big>::HandleControlEvent(int controlId, int ev
     return TableView<Row>::HandleControlEvent(controlId, eventCode, data);
 }
 
-template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, bool Big>
-void TunerView<Row, Strobe, Menu, Big>::OnTimer(std::int32_t elapsed) {
+template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, TunerFace Face>
+void TunerView<Row, Strobe, Menu, Face>::OnTimer(std::int32_t elapsed) {
     TableView<Row>::OnTimer(elapsed);
     ShowMode();
 }
 
-template class TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerControl::kMidMode, false>;
-template class TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, true>;
+template class TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Mid>;
+template class TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, TunerFace::Big>;
+template class TunerView<kTunerLiveView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Live>;
 
 } // namespace MV::TAV::COMP

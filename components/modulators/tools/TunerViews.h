@@ -21,6 +21,11 @@ constexpr std::int32_t kInTune = 14;
 constexpr std::int32_t kSharp = 15;
 constexpr std::int32_t kFlat = 20;
 constexpr std::int32_t kPitchUp = 106;
+constexpr std::int32_t kLiveFlat = 2;
+constexpr std::int32_t kLiveInTune = 5;
+// The live display's larger needle and strobe bars, in pixels.
+constexpr std::int32_t kLiveMarkerHalf = 14;
+constexpr std::int32_t kLiveBarWidth = 30;
 constexpr std::int32_t kPitchDown = 107;
 } // namespace TunerControl
 
@@ -39,10 +44,13 @@ inline constexpr ViewBinding kTunerBigBindings[] = {
     {12, u"Strobe/Cents", Binding::Switch},
 };
 inline constexpr ViewRow kTunerMidView{kTunerMidBindings};
+inline constexpr ViewRow kTunerLiveView{kTunerMidBindings};
 inline constexpr ViewRow kTunerBigView{kTunerBigBindings};
 
+enum class TunerFace : std::uint8_t { Mid, Big, Live };
+
 // A tuner face: its display told its view and its labels, its menu of tunings kept on the component's mode.
-template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, bool Big>
+template <const ViewRow& Row, std::int32_t Strobe, std::int32_t Menu, TunerFace Face>
 class TunerView final : public TableView<Row> {
 public:
     void BindControls() override;
@@ -53,10 +61,13 @@ private:
     void ShowMode();
 };
 
-using TunerCompMidUI = TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerControl::kMidMode, false>;
-using TunerCompBigUI = TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, true>;
+using TunerCompMidUI = TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Mid>;
+using TunerCompBigUI = TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, TunerFace::Big>;
+using TunerCompLiveUI = TunerView<kTunerLiveView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Live>;
 
-inline constexpr ComponentViews kTunerViews{
-    .small = &MakeView<BareView>, .mid = &MakeView<TunerCompMidUI>, .big = &MakeView<TunerCompBigUI>};
+inline constexpr ComponentViews kTunerViews{.small = &MakeView<BareView>,
+                                            .mid = &MakeView<TunerCompMidUI>,
+                                            .big = &MakeView<TunerCompBigUI>,
+                                            .live = &MakeView<TunerCompLiveUI>};
 
 } // namespace MV::TAV::COMP

@@ -319,5 +319,19 @@ TEST(MetronomeBeatPosition, BarsOfTwoThreeAndFourHaveTheirOwnSpacingOthersAreEve
         EXPECT_NEAR(COMP::BeatPosition(c.beat, c.beats), c.position, 1e-6f) << c.beat << " of " << c.beats;
 }
 
+TEST_F(ModulatorViews, TunerLiveFaceHidesItsLampsUntilANoteIsHeard) {
+    auto* tuner = dynamic_cast<COMP::TunerComponent*>(ComponentOf(COMP::kTunerType.typeId));
+    ASSERT_NE(tuner, nullptr);
+    COMP::ComponentUI* view = tuner->GetLiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetResourceManager(&resources);
+    ASSERT_TRUE(view->LoadFromResource(tuner->GetLiveFormNumber()));
+    auto* strobe = dynamic_cast<GUI::TunerStrobe*>(view->GetControl(COMP::TunerControl::kMidStrobe));
+    ASSERT_NE(strobe, nullptr);
+    EXPECT_EQ(strobe->GetMarkerHalfWidth(), COMP::TunerControl::kLiveMarkerHalf);
+    for (std::int32_t id : {COMP::TunerControl::kLiveFlat, COMP::TunerControl::kLiveInTune, COMP::TunerControl::kSharp})
+        EXPECT_FALSE(view->GetControl(id)->IsVisible()) << "lamp " << id;
+}
+
 } // namespace
 } // namespace MV::TAV
