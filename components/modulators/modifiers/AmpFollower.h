@@ -3,6 +3,7 @@
 // times, and publishes it as the modulation source "Input Level". The audio passes unchanged.
 
 #include "components/framework/ComponentType.h"
+#include "components/modulators/modifiers/ModifierViews.h"
 #include "components/modulators/modifiers/ModulatorAudio.h"
 
 namespace MV::TAV::COMP {
@@ -14,7 +15,8 @@ inline constexpr ComponentTypeRow kAmpFollowerType{.typeId = 58000,
                                                    .pictureId = 998,
                                                    .largePictureId = 989,
                                                    .smallForm = 374,
-                                                   .midForm = 373};
+                                                   .midForm = 373,
+                                                   .views = &kAmpFollowerViews};
 
 class AmpFollowerAudioData final : public ModulatorAudioData {
 public:

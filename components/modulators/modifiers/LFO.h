@@ -4,6 +4,7 @@
 
 #include "components/framework/ComponentType.h"
 #include "components/modulators/modifiers/LFOAudioData.h"
+#include "components/modulators/modifiers/ModifierViews.h"
 
 namespace MV::TAV::COMP {
 
@@ -14,7 +15,8 @@ inline constexpr ComponentTypeRow kLFOType{.typeId = 59000,
                                            .pictureId = 995,
                                            .largePictureId = 988,
                                            .smallForm = 380,
-                                           .midForm = 379};
+                                           .midForm = 379,
+                                           .views = &kLFOViews};
 
 void LFOWaveformText(float normalised, std::u16string& out, const Component* owner);
 // The rate as a note value while the owner's "Tempo Sync" is on, else in hertz; "0.0 Hz" without an owner.

@@ -4,6 +4,7 @@
 // The unit owns the break points and the editor's view state and saves both beside its parameters.
 
 #include "components/framework/ComponentType.h"
+#include "components/modulators/modifiers/ModifierViews.h"
 #include "components/modulators/modifiers/MultiStepEnvelopeAudioData.h"
 
 #include <vector>
@@ -17,7 +18,8 @@ inline constexpr ComponentTypeRow kMultiStepEnvelopeType{.typeId = 57000,
                                                          .pictureId = 15005,
                                                          .largePictureId = 987,
                                                          .smallForm = 368,
-                                                         .midForm = 367};
+                                                         .midForm = 367,
+                                                         .views = &kMultiStepEnvelopeViews};
 
 inline constexpr ParameterRow<MultiStepEnvelopeAudioData> kMultiStepEnvelopeParameters[] = {
     toggle(u"Tempo Sync", u"snc", &MultiStepEnvelopeAudioData::setTempoSync).Flags(0, ParameterFlag::kAutomatable),

@@ -49,6 +49,9 @@ void StepClockControls::Create(ComponentAudioBase& unit, bool stepButtonsAutomat
         ->SeedDefault(StepClockAudioData::kMaxSteps);
     BoolParameter* up = unit.AddBoolParameter(&increment, u"Increment Steps", u"is", OnOffText, true, false);
     BoolParameter* down = unit.AddBoolParameter(&decrement, u"Decrement Steps", u"ds", OnOffText, true, false);
+    // Buttons, not switches: a controller's press steps the count once, and its release does nothing.
+    up->SetFlags(ParameterFlag::kMomentary);
+    down->SetFlags(ParameterFlag::kMomentary);
     if (!stepButtonsAutomatable) {
         up->ClearFlags(ParameterFlag::kAutomatable);
         down->ClearFlags(ParameterFlag::kAutomatable);

@@ -4,6 +4,7 @@
 // and decrement buttons.
 
 #include "components/framework/ComponentType.h"
+#include "components/modulators/modifiers/ModifierViews.h"
 #include "components/modulators/modifiers/StepSequencerAudioData.h"
 
 namespace MV::TAV::COMP {
@@ -16,7 +17,8 @@ inline constexpr ComponentTypeRow kStepSequencerType{.typeId = 61000,
                                                      .largePictureId = 15000,
                                                      .smallForm = 392,
                                                      .midForm = 391,
-                                                     .bigForm = 413};
+                                                     .bigForm = 413,
+                                                     .views = &kStepSequencerViews};
 
 inline constexpr ComponentTypeRow kStepSequencer2Type{.typeId = 68000,
                                                       .displayName = u"Analog Sequencer",
@@ -25,7 +27,8 @@ inline constexpr ComponentTypeRow kStepSequencer2Type{.typeId = 68000,
                                                       .pictureId = 1048,
                                                       .largePictureId = 1047,
                                                       .smallForm = 414,
-                                                      .midForm = 345};
+                                                      .midForm = 345,
+                                                      .views = &kStepSequencer2Views};
 
 void StepWidthText(float normalised, std::u16string& out, const Component* owner);
 void StepAttackText(float normalised, std::u16string& out, const Component* owner);

@@ -7,6 +7,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/stages/AudioInAudioData.h"
+#include "components/modulators/stages/StageViews.h"
 
 namespace MV::TAV::COMP {
 
@@ -17,7 +18,8 @@ inline constexpr ComponentTypeRow kAudioInType{.typeId = 2000,
                                                .largePictureId = 509,
                                                .smallForm = 11,
                                                .midForm = 10,
-                                               .powerSwitch = false};
+                                               .powerSwitch = false,
+                                               .views = &kAudioInViews};
 
 // The mid view's form while the guitar comes from the second input.
 inline constexpr int kAudioInSecondInputMidForm = 246;

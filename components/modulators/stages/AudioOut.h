@@ -7,6 +7,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/stages/AudioOutAudioData.h"
+#include "components/modulators/stages/StageViews.h"
 
 namespace MV::TAV::COMP {
 
@@ -18,7 +19,8 @@ inline constexpr ComponentTypeRow kAudioOutType{.typeId = 3000,
                                                 .smallForm = 14,
                                                 .midForm = 13,
                                                 .bigForm = 13,
-                                                .powerSwitch = false};
+                                                .powerSwitch = false,
+                                                .views = &kAudioOutViews};
 
 void PresetVolumeText(float normalised, std::u16string& out, const Component* owner);
 // 20 log10 of the master gain, or "-Inf dB" when it is silent.

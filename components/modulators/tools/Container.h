@@ -8,6 +8,7 @@
 
 #include "components/framework/ComponentType.h"
 #include "components/framework/ContainerComponent.h"
+#include "components/modulators/tools/ContainerViews.h"
 
 #include <deque>
 #include <map>
@@ -29,7 +30,8 @@ inline constexpr ComponentTypeRow kContainerType{.typeId = 90000,
                                                  .largePictureId = 899,
                                                  .smallForm = 556,
                                                  .midForm = 556,
-                                                 .bigForm = 83};
+                                                 .bigForm = 83,
+                                                 .views = &kContainerViews};
 inline constexpr ComponentTypeRow kGlobalFxType{.typeId = 99000,
                                                 .displayName = u"GlobalFx",
                                                 .category = u"Hidden",

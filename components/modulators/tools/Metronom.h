@@ -6,6 +6,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/MetronomAudioData.h"
+#include "components/modulators/tools/MetronomViews.h"
 
 #include <atomic>
 
@@ -19,7 +20,8 @@ inline constexpr ComponentTypeRow kMetronomType{.typeId = 12000,
                                                 .smallForm = 28,
                                                 .midForm = 27,
                                                 .bigForm = 46,
-                                                .powerSwitch = true};
+                                                .powerSwitch = true,
+                                                .views = &kMetronomViews};
 
 inline constexpr int kMetronomLiveForm = 511;
 
@@ -119,6 +121,7 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    [[nodiscard]] int GetLiveFormNumber() const override { return kMetronomLiveForm; }
     // Tempo and signature travel with every sound, unless the user keeps the metronome global.
     void WritePresetPartXml(GP::XmlNode& element) const override;
     void ReadPresetPartXml(const GP::XmlNode& element) override;

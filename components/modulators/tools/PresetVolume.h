@@ -10,6 +10,7 @@
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/modulators/tools/PresetVolumeView.h"
 #include "dsp/base/EffectBase.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@ inline constexpr ComponentTypeRow kPresetVolumeType{.typeId = 55000,
                                                     .smallForm = 99,
                                                     .midForm = 0,
                                                     .bigForm = 0,
-                                                    .powerSwitch = false};
+                                                    .powerSwitch = false,
+                                                    .views = &kPresetVolumeViews};
 
 class PresetVolumeComponentAudioData final : public DSP::EffectBase {
 public:

@@ -7,6 +7,7 @@
 
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/SplitAudio.h"
+#include "components/modulators/tools/SplitViews.h"
 
 namespace MV::TAV::COMP {
 
@@ -81,7 +82,8 @@ inline constexpr ComponentTypeRow kSplitAType{.typeId = 7000,
                                               .pictureId = 695,
                                               .largePictureId = 704,
                                               .smallForm = 164,
-                                              .powerSwitch = false};
+                                              .powerSwitch = false,
+                                              .views = &kSplitPartViews};
 inline constexpr ComponentTypeRow kCrossOverAType{.typeId = 50000,
                                                   .displayName = u"CrossOver",
                                                   .category = u"Tools",
@@ -89,14 +91,16 @@ inline constexpr ComponentTypeRow kCrossOverAType{.typeId = 50000,
                                                   .pictureId = 900,
                                                   .largePictureId = 899,
                                                   .smallForm = 338,
-                                                  .powerSwitch = false};
+                                                  .powerSwitch = false,
+                                                  .views = &kCrossOverPartViews};
 inline constexpr ComponentTypeRow kSplitBType{.typeId = 8000,
                                               .displayName = u"Split B",
                                               .category = u"Hidden",
                                               .pictureId = 489,
                                               .largePictureId = 509,
                                               .smallForm = 52,
-                                              .powerSwitch = false};
+                                              .powerSwitch = false,
+                                              .views = &kSplitPartViews};
 inline constexpr ComponentTypeRow kSplitMixType{.typeId = 9000,
                                                 .displayName = u"Split Mix",
                                                 .category = u"Hidden",
@@ -104,14 +108,16 @@ inline constexpr ComponentTypeRow kSplitMixType{.typeId = 9000,
                                                 .largePictureId = 489,
                                                 .smallForm = 282,
                                                 .midForm = 54,
-                                                .powerSwitch = false};
+                                                .powerSwitch = false,
+                                                .views = &kSplitMixViews};
 inline constexpr ComponentTypeRow kCrossOverBType{.typeId = 51000,
                                                   .displayName = u"CrossOver B",
                                                   .category = u"Hidden",
                                                   .pictureId = 489,
                                                   .largePictureId = 489,
                                                   .smallForm = 339,
-                                                  .powerSwitch = false};
+                                                  .powerSwitch = false,
+                                                  .views = &kCrossOverPartViews};
 inline constexpr ComponentTypeRow kCrossOverMixType{.typeId = 52000,
                                                     .displayName = u"CrossOver Mix",
                                                     .category = u"Hidden",
@@ -119,7 +125,8 @@ inline constexpr ComponentTypeRow kCrossOverMixType{.typeId = 52000,
                                                     .largePictureId = 489,
                                                     .smallForm = 340,
                                                     .midForm = 281,
-                                                    .powerSwitch = false};
+                                                    .powerSwitch = false,
+                                                    .views = &kCrossOverMixViews};
 
 template <const ComponentTypeRow& Row, class Audio, int BType, int MixType>
 class SplitHead final : public TypedComponent<Row, Audio, SplitBaseA> {

@@ -10,6 +10,7 @@
 
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/Container.h"
+#include "components/modulators/tools/ContainerViews.h"
 
 #include <array>
 #include <atomic>
@@ -61,7 +62,8 @@ inline constexpr ComponentTypeRow kTrackMixerType{.typeId = 93000,
                                                   .largePictureId = 899,
                                                   .smallForm = 557,
                                                   .midForm = 557,
-                                                  .bigForm = 557};
+                                                  .bigForm = 557,
+                                                  .views = &kTrackMixerViews};
 
 class TrackMixer final : public TypedComponent<kTrackMixerType, TrackMixerAudio> {
 public:

@@ -6,6 +6,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/TunerAudioData.h"
+#include "components/modulators/tools/TunerViews.h"
 #include "gui/controls/tuner/TunerDisplaySource.h"
 
 namespace MV::TAV::COMP {
@@ -18,7 +19,8 @@ inline constexpr ComponentTypeRow kTunerType{.typeId = 4000,
                                              .smallForm = 184,
                                              .midForm = 19,
                                              .bigForm = 176,
-                                             .powerSwitch = false};
+                                             .powerSwitch = false,
+                                             .views = &kTunerViews};
 
 inline constexpr int kTunerLiveForm = 510;
 inline constexpr int kTunerModes = 8; // "Chromatic", "Guitar", "Bass", "Open D", "Open E", "Open G", "Open A", "DADGAD"
@@ -78,6 +80,7 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    [[nodiscard]] int GetLiveFormNumber() const override { return kTunerLiveForm; }
 
     // Runs only while shown.
     void SwitchOnAudio(bool ramp) override;

@@ -9,8 +9,12 @@
 #include "components/framework/ui/CapsulePoller.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/bound/BoundControls.h"
+#include "gui/controls/bound/TavSwitchControl.h"
+#include "gui/controls/envelope/EnvelopeControls.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/RackControls.h"
+#include "gui/controls/tuner/TunerControls.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
@@ -43,6 +47,9 @@ struct ViewsFixture : ::testing::Test {
         GUI::RegisterHintControls();
         GUI::RegisterBoundControls();
         GUI::RegisterMeterControls();
+        GUI::RegisterEnvelopeControls();
+        GUI::RegisterRackControlClasses();
+        GUI::RegisterTunerControls();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
@@ -140,7 +147,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
         m.action = UIA::ButtonAction::Released;
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
+        // A chosen member of a radio group stays on, and a push button springs back: neither switches.
+        const auto* bound = dynamic_cast<const GUI::TavSwitchControl*>(control);
+        const bool staysOn = bound != nullptr && bound->GetStayOn() && before >= 0.5f;
+        if (!staysOn && !p->HasFlag(COMP::ParameterFlag::kMomentary)) {
+            EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
+        }
     }
 }
 

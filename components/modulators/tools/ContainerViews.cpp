@@ -1,0 +1,73 @@
+#include "components/modulators/tools/ContainerViews.h"
+
+#include "components/framework/ContainerComponent.h"
+#include "components/modulators/tools/TrackMixer.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
+
+#include <algorithm>
+
+namespace MV::TAV::COMP {
+
+template <bool Big>
+void CombinatorView<Big>::BindControls() {
+    TableView::BindControls();
+    if (auto* fold = dynamic_cast<MGL::SwitchControl*>(GetControl(ContainerControl::kFold)))
+        fold->SetValue(Big ? 1 : 0);
+}
+
+template <bool Big>
+bool CombinatorView<Big>::HandleControlEvent(int controlId, int eventCode, void* data) {
+    if (eventCode != ViewEvent::kValueChanged) return TableView::HandleControlEvent(controlId, eventCode, data);
+    Component* c = GetComponent();
+    if (controlId == ContainerControl::kFold && c != nullptr) {
+        c->SetViewMode(Big ? ViewMode::Mid : ViewMode::Big);
+        return true;
+    }
+    if (controlId == ContainerControl::kClear) {
+        if (auto* container = dynamic_cast<ComponentContainer*>(c)) container->ClearContainer();
+        return true;
+    }
+    return TableView::HandleControlEvent(controlId, eventCode, data);
+}
+
+template class CombinatorView<false>;
+template class CombinatorView<true>;
+
+void TrackMixerMidUI::BindControls() {
+    ShowTracks();
+}
+
+void TrackMixerMidUI::ShowTracks() {
+    const auto* mixer = dynamic_cast<const TrackMixer*>(GetComponent());
+    if (mixer == nullptr) return;
+    for (int i = 0; i < TrackMixer::kTracks; ++i) {
+        if (auto* tab = dynamic_cast<MGL::SwitchControl*>(GetControl(TrackMixerControl::kTabs[i])))
+            tab->SetValue(mixer->GetSelectedTrack() == i ? 1 : 0);
+        if (auto* select = dynamic_cast<MGL::SwitchControl*>(GetControl(TrackMixerControl::kSelect[i])))
+            select->SetValue(mixer->GetSelectedTrack() == i ? 1 : 0);
+        SetControlPosition(TrackMixerControl::kVolumes[i],
+                           std::clamp(mixer->GetTrackGain(i), 0.0f, TrackMixerControl::kMaxGain));
+    }
+}
+
+bool TrackMixerMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
+    auto* mixer = dynamic_cast<TrackMixer*>(GetComponent());
+    if (mixer == nullptr || eventCode != ViewEvent::kValueChanged)
+        return ComponentUI::HandleControlEvent(controlId, eventCode, data);
+    for (int i = 0; i < TrackMixer::kTracks; ++i) {
+        if (controlId == TrackMixerControl::kSelect[i]) {
+            mixer->SetSelectedTrack(i);
+            ShowTracks();
+            return true;
+        }
+        if (controlId == TrackMixerControl::kVolumes[i]) {
+            if (const auto* knob = dynamic_cast<const MGL::SelectorControl*>(GetControl(controlId)))
+                mixer->SetTrackGain(i, knob->GetValue());
+            return true;
+        }
+    }
+    return ComponentUI::HandleControlEvent(controlId, eventCode, data);
+}
+
+} // namespace MV::TAV::COMP
