@@ -9,6 +9,7 @@
 #include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
+#include "gui/editor/panels/PanelClasses.h"
 
 #include "mgl/src/Controls/ListControl.h"
 
@@ -33,7 +34,7 @@ struct FormClass {
 // The families that register their own classes, in the order they come; a new family adds its line here.
 constexpr void (*kControlFamilies[])() = {
     &MGL::RegisterListControlClass, &RegisterBoundControls,    &RegisterMeterControls,
-    &RegisterHintControls,          &RegisterEnvelopeControls,
+    &RegisterHintControls,          &RegisterEnvelopeControls, &RegisterPanelClasses,
 };
 
 // Single control classes by the names form resources give them. A new class adds its line here.
