@@ -44,12 +44,21 @@ void LeftFrameMenu::OnLoaded() {
 void LeftFrameMenu::UpdateTabs() {
     TolvarFormManagerTV* manager = FindEditorFormManager(*this);
     if (GetDatabase() == nullptr || manager == nullptr) return;
+    // The tabs the editor offers stand side by side from the first tab's place.
+    std::int32_t x = -1;
     for (const Tab& tab : kTabs) {
         auto* s = ControlAs<MGL::SwitchControl>(*this, tab.id);
         if (s == nullptr) continue;
         const bool there = (manager->*tab.panel)() != nullptr;
         s->SetEnabled(there);
         s->SetVisible(there);
+        GP::Rect r = s->GetBounds();
+        if (x < 0) x = tabOrigin.value_or(r.left);
+        if (!tabOrigin) tabOrigin = r.left;
+        if (there) {
+            if (r.left != x) s->SetBounds({x, r.top, x + r.Width(), r.bottom});
+            x += r.Width() + kTabGap;
+        }
         s->SetValue((manager->*tab.shown)() ? 1 : 0);
         s->SetLayer(kTabLayer);
     }

@@ -10,6 +10,7 @@
 #include "rack/database/Database.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace MV::TAV::GUI {
 
@@ -21,6 +22,7 @@ public:
     // Tabs lie on the middle layer; the active one a step above, so that it covers its neighbours' edges.
     static constexpr std::uint32_t kTabLayer = 3;
     static constexpr std::uint32_t kActiveTabLayer = 4;
+    static constexpr std::int32_t kTabGap = 4;
 
     void OnLoaded() override;
     void InvalidateAll() override;
@@ -31,6 +33,8 @@ public:
 
 private:
     bool listening = false;
+    // Where the first tab stands in the form.
+    std::optional<std::int32_t> tabOrigin;
 };
 
 } // namespace MV::TAV::GUI

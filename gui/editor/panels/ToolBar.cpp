@@ -31,6 +31,9 @@ constexpr std::int32_t kListened[] = {
     ToolBar::kRestoreViews, ToolBar::kTapeDeck1, ToolBar::kTapeDeck2, ToolBar::kTuner,    ToolBar::kLeftFrame,
     ToolBar::kStompel,      ToolBar::kMetronome, ToolBar::kClearRack, ToolBar::kGlobalFx, ToolBar::kPresetVolume};
 
+// The rules that set the tools apart from the panel switches and the view switches.
+constexpr std::int32_t kToolRules[] = {1, 7};
+
 } // namespace
 
 ToolBar::~ToolBar() {
@@ -88,6 +91,9 @@ void ToolBar::UpdateButtons() {
         SetSwitchValue(*this, tool.id, component != nullptr && component->IsVisible() ? 1 : 0);
     }
     SetControlShown(*this, kRestoreViews, commands != nullptr);
+    // The rules around the tools go with them.
+    for (std::int32_t id : kToolRules)
+        if (MGL::Control* rule = GetControl(id)) rule->SetVisible(commands != nullptr);
 }
 
 void ToolBar::InvalidateAll() {
