@@ -174,6 +174,9 @@ void RightFrame::Relayout() {
         rackBottom = top;
     }
     if (rackControl != nullptr) {
+        // The rack takes the frame's whole width beside the rail, whatever sizes the frame went through before.
+        const GP::Rect b = rackControl->GetBounds();
+        rackControl->SetBounds({b.left, b.top, GetSize().width, b.bottom});
         SetHeight(*rackControl, rackBottom - rackControl->GetBounds().top);
         if (sideElement != nullptr) SetHeight(*sideElement, rackControl->GetBounds().Height());
     }

@@ -71,6 +71,16 @@ float ModulationDatabase::GetAmount(const COMP::Modulator& source, const COMP::P
     return 0.0f;
 }
 
+std::vector<ModulationDatabase::Connection>
+ModulationDatabase::GetConnectionsFrom(const COMP::Modulator& source) const {
+    GP::MutexLock hold(lock);
+    std::vector<Connection> out;
+    for (const Target& t : targets)
+        for (const Source& s : t.sources)
+            if (s.modulator == &source && s.amount != 0.0f) out.push_back({t.parameter, s.amount});
+    return out;
+}
+
 int ModulationDatabase::CountConnections() const {
     GP::MutexLock hold(lock);
     int n = 0;

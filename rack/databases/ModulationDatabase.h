@@ -50,6 +50,12 @@ public:
     void RemoveModulatorConnections(COMP::Modulator& modulator);
     [[nodiscard]] float GetAmount(const COMP::Modulator& source, const COMP::ParameterBase& target) const;
     [[nodiscard]] int CountConnections() const;
+    // The parameters the modulator drives, with their amounts, in the order the connections were made.
+    struct Connection {
+        COMP::ParameterBase* target = nullptr;
+        float amount = 0.0f;
+    };
+    [[nodiscard]] std::vector<Connection> GetConnectionsFrom(const COMP::Modulator& source) const;
 
     // Audio thread, once per control step.
     void ApplyModulation();

@@ -25,6 +25,7 @@ class WindowBase;
 
 namespace MV::TAV::COMP {
 class Component;
+class Modulator;
 class ParameterBase;
 } // namespace MV::TAV::COMP
 
@@ -68,7 +69,7 @@ public:
     // The context menus of a parameter-bound control, a modulation source and a controller assignment; the
     // points are in screen coordinates.
     virtual void ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) = 0;
-    virtual void ShowModulatorMenu(GP::Point screenPosition, COMP::ParameterBase& source) = 0;
+    virtual void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) = 0;
     virtual void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) = 0;
     virtual void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) = 0;
 

@@ -6,10 +6,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ComponentUI.h"
 #include "engine/components/DatabaseRackModel.h"
-#include "gui/controls/bound/BoundControls.h"
-#include "gui/controls/envelope/EnvelopeControls.h"
-#include "gui/controls/hints/HintControls.h"
-#include "gui/controls/meters/MeterControls.h"
+#include "gui/editor/app/ClassRegistration.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
@@ -118,10 +115,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvar_viewsheet: the libraries did not start\n");
         return 1;
     }
-    TAV::GUI::RegisterHintControls();
-    TAV::GUI::RegisterBoundControls();
-    TAV::GUI::RegisterMeterControls();
-    TAV::GUI::RegisterEnvelopeControls();
+    // Every application class the editor registers, so that each view is drawn with the controls it has there.
+    TAV::GUI::RegisterCustomControls();
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
     int failures = 0;
     {

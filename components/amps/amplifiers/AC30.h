@@ -7,6 +7,34 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kAC30MidBindings[] = {
+    {20, u"Normal Volume"}, {21, u"Brilliant Volume"}, {22, u"Bass"}, {23, u"Treble"}, {24, u"Cut"}, {25, u"Speed"},
+    {26, u"Depth"},
+};
+inline constexpr ViewBinding kAC30BigBindings[] = {
+    {20, u"Normal Volume"},
+    {21, u"Brilliant Volume"},
+    {22, u"Bass"},
+    {23, u"Treble"},
+    {24, u"Cut"},
+    {25, u"Speed"},
+    {26, u"Depth"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kAC30MidView{kAC30MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kAC30BigView{kAC30BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using AC30SmallUI = BareView;
+using AC30MidUI = TableView<kAC30MidView>;
+using AC30BigUI = TableView<kAC30BigView>;
+inline constexpr ComponentViews kAC30Views{
+    .small = &MakeView<AC30SmallUI>, .mid = &MakeView<AC30MidUI>, .big = &MakeView<AC30BigUI>};
+
 inline constexpr ComponentTypeRow kAC30Type{.typeId = 38000,
                                             .displayName = u"AC Box",
                                             .category = u"Amps",
@@ -15,7 +43,8 @@ inline constexpr ComponentTypeRow kAC30Type{.typeId = 38000,
                                             .largePictureId = 1,
                                             .smallForm = 61,
                                             .midForm = 94,
-                                            .bigForm = 95};
+                                            .bigForm = 95,
+                                            .views = &kAC30Views};
 
 inline const ParameterRow<DSP::TavAC30> kAC30Parameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavAC30::setParamNormalVolume),

@@ -14,6 +14,10 @@
 
 namespace MV::TAV::COMP {
 
+// Every amplifier face keeps its name field and preset menu at the same ids, beside its lettering.
+inline constexpr std::int32_t kAmpLabelControl = 10;
+inline constexpr std::int32_t kAmpPresetMenuControl = 11;
+
 // "50 Hz" or "60 Hz": the mains frequency of the supply's ripple.
 void MainsText(float normalised, std::u16string& out, const Component* owner);
 // The positions of the amplifiers' selectors.

@@ -7,6 +7,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kBassmanMidBindings[] = {
+    {20, u"Normal Volume"}, {21, u"Bright Volume"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
+};
+inline constexpr ViewBinding kBassmanBigBindings[] = {
+    {20, u"Normal Volume"},
+    {21, u"Bright Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kBassmanMidView{kBassmanMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kBassmanBigView{kBassmanBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using BassmanSmallUI = BareView;
+using BassmanMidUI = TableView<kBassmanMidView>;
+using BassmanBigUI = TableView<kBassmanBigView>;
+inline constexpr ComponentViews kBassmanViews{
+    .small = &MakeView<BassmanSmallUI>, .mid = &MakeView<BassmanMidUI>, .big = &MakeView<BassmanBigUI>};
+
 inline constexpr ComponentTypeRow kBassmanType{.typeId = 62000,
                                                .displayName = u"Tweedman",
                                                .category = u"Amps",
@@ -15,7 +41,8 @@ inline constexpr ComponentTypeRow kBassmanType{.typeId = 62000,
                                                .largePictureId = 826,
                                                .smallForm = 399,
                                                .midForm = 398,
-                                               .bigForm = 393};
+                                               .bigForm = 393,
+                                               .views = &kBassmanViews};
 
 inline const ParameterRow<DSP::TavBassman> kBassmanParameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavBassman::setParamVolNormal),

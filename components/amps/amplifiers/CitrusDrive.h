@@ -7,6 +7,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kCitrusDriveMidBindings[] = {
+    {20, u"Gain"}, {21, u"Bass"}, {22, u"Treble"}, {23, u"Filter"}, {24, u"Presence"}, {25, u"Master"},
+};
+inline constexpr ViewBinding kCitrusDriveBigBindings[] = {
+    {20, u"Gain"},
+    {21, u"Bass"},
+    {22, u"Treble"},
+    {23, u"Filter"},
+    {24, u"Presence"},
+    {25, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kCitrusDriveMidView{kCitrusDriveMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kCitrusDriveBigView{kCitrusDriveBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using CitrusDriveSmallUI = BareView;
+using CitrusDriveMidUI = TableView<kCitrusDriveMidView>;
+using CitrusDriveBigUI = TableView<kCitrusDriveBigView>;
+inline constexpr ComponentViews kCitrusDriveViews{
+    .small = &MakeView<CitrusDriveSmallUI>, .mid = &MakeView<CitrusDriveMidUI>, .big = &MakeView<CitrusDriveBigUI>};
+
 inline constexpr ComponentTypeRow kCitrusDriveType{.typeId = 80000,
                                                    .displayName = u"Citrus",
                                                    .category = u"Amps",
@@ -15,7 +41,8 @@ inline constexpr ComponentTypeRow kCitrusDriveType{.typeId = 80000,
                                                    .largePictureId = 1366,
                                                    .smallForm = 493,
                                                    .midForm = 492,
-                                                   .bigForm = 487};
+                                                   .bigForm = 487,
+                                                   .views = &kCitrusDriveViews};
 
 inline const ParameterRow<DSP::TavOrange> kCitrusDriveParameters[] = {
     knob(u"Gain", u"G", &DSP::TavOrange::setParamGain),

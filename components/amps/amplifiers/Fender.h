@@ -7,6 +7,45 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kFenderMidBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Reverb Level"},
+    {26, u"Speed"},
+    {27, u"Intensity"},
+};
+inline constexpr ViewBinding kFenderBigBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Reverb Level"},
+    {26, u"Speed"},
+    {27, u"Intensity"},
+    {50, u"Reverb", Binding::Switch},
+    {51, u"Vibrato", Binding::Switch},
+    {52, u"Reverb Time"},
+    {53, u"Reverb Size"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kFenderMidView{kFenderMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kFenderBigView{kFenderBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using FenderSmallUI = BareView;
+using FenderMidUI = TableView<kFenderMidView>;
+using FenderBigUI = TableView<kFenderBigView>;
+inline constexpr ComponentViews kFenderViews{
+    .small = &MakeView<FenderSmallUI>, .mid = &MakeView<FenderMidUI>, .big = &MakeView<FenderBigUI>};
+
 inline constexpr ComponentTypeRow kFenderType{.typeId = 30000,
                                               .displayName = u"Twang Reverb",
                                               .category = u"Amps",
@@ -15,7 +54,8 @@ inline constexpr ComponentTypeRow kFenderType{.typeId = 30000,
                                               .largePictureId = 529,
                                               .smallForm = 183,
                                               .midForm = 181,
-                                              .bigForm = 182};
+                                              .bigForm = 182,
+                                              .views = &kFenderViews};
 
 inline constexpr ParameterRow<DSP::TavFender> kFenderParameters[] = {
     knob(u"Volume", u"V", &DSP::TavFender::setParamVolume),

@@ -7,6 +7,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kHotPlexiMidBindings[] = {
+    {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
+};
+inline constexpr ViewBinding kHotPlexiBigBindings[] = {
+    {20, u"Volume I"},
+    {21, u"Volume II"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kHotPlexiMidView{kHotPlexiMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kHotPlexiBigView{kHotPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using HotPlexiSmallUI = BareView;
+using HotPlexiMidUI = TableView<kHotPlexiMidView>;
+using HotPlexiBigUI = TableView<kHotPlexiBigView>;
+inline constexpr ComponentViews kHotPlexiViews{
+    .small = &MakeView<HotPlexiSmallUI>, .mid = &MakeView<HotPlexiMidUI>, .big = &MakeView<HotPlexiBigUI>};
+
 inline constexpr ComponentTypeRow kHotPlexiType{.typeId = 91000,
                                                 .displayName = u"Hot Plex",
                                                 .category = u"Amps",
@@ -15,7 +41,8 @@ inline constexpr ComponentTypeRow kHotPlexiType{.typeId = 91000,
                                                 .largePictureId = 741,
                                                 .smallForm = 568,
                                                 .midForm = 567,
-                                                .bigForm = 562};
+                                                .bigForm = 562,
+                                                .views = &kHotPlexiViews};
 
 inline const ParameterRow<DSP::TavModPlexi> kHotPlexiParameters[] = {
     knob(u"Volume I", u"V1", &DSP::TavModPlexi::setParamVolume1),

@@ -7,6 +7,34 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kKiloWattMidBindings[] = {
+    {20, u"Normal Volume"}, {21, u"Brilliant Volume"}, {22, u"Bass"},   {23, u"Middle"},
+    {24, u"Treble"},        {25, u"Presence"},         {26, u"Master"},
+};
+inline constexpr ViewBinding kKiloWattBigBindings[] = {
+    {20, u"Normal Volume"},
+    {21, u"Brilliant Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kKiloWattMidView{kKiloWattMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kKiloWattBigView{kKiloWattBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using KiloWattSmallUI = BareView;
+using KiloWattMidUI = TableView<kKiloWattMidView>;
+using KiloWattBigUI = TableView<kKiloWattBigView>;
+inline constexpr ComponentViews kKiloWattViews{
+    .small = &MakeView<KiloWattSmallUI>, .mid = &MakeView<KiloWattMidUI>, .big = &MakeView<KiloWattBigUI>};
+
 inline constexpr ComponentTypeRow kKiloWattType{.typeId = 87000,
                                                 .displayName = u"High White",
                                                 .category = u"Amps",
@@ -15,7 +43,8 @@ inline constexpr ComponentTypeRow kKiloWattType{.typeId = 87000,
                                                 .largePictureId = 1369,
                                                 .smallForm = 527,
                                                 .midForm = 526,
-                                                .bigForm = 521};
+                                                .bigForm = 521,
+                                                .views = &kKiloWattViews};
 
 inline const ParameterRow<DSP::TavHiWatt> kKiloWattParameters[] = {
     knob(u"Normal Volume", u"NV", &DSP::TavHiWatt::setParamVolNorm),

@@ -7,6 +7,39 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kLead800MidBindings[] = {
+    {20, u"High Gain", Binding::Switch},
+    {21, u"Pre-Amp Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+};
+inline constexpr ViewBinding kLead800BigBindings[] = {
+    {20, u"High Gain", Binding::Switch},
+    {21, u"Pre-Amp Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kLead800MidView{kLead800MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kLead800BigView{kLead800BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using Lead800SmallUI = BareView;
+using Lead800MidUI = TableView<kLead800MidView>;
+using Lead800BigUI = TableView<kLead800BigView>;
+inline constexpr ComponentViews kLead800Views{
+    .small = &MakeView<Lead800SmallUI>, .mid = &MakeView<Lead800MidUI>, .big = &MakeView<Lead800BigUI>};
+
 inline constexpr ComponentTypeRow kLead800Type{.typeId = 56000,
                                                .displayName = u"Lead 800",
                                                .category = u"Amps",
@@ -15,7 +48,8 @@ inline constexpr ComponentTypeRow kLead800Type{.typeId = 56000,
                                                .largePictureId = 880,
                                                .smallForm = 359,
                                                .midForm = 358,
-                                               .bigForm = 353};
+                                               .bigForm = 353,
+                                               .views = &kLead800Views};
 
 inline const ParameterRow<DSP::TavJCM> kLead800Parameters[] = {
     knob(u"Pre-Amp Volume", u"PV", &DSP::TavJCM::setParamPreVolume),

@@ -7,6 +7,39 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kLead800MK2MidBindings[] = {
+    {20, u"High Gain", Binding::Switch},
+    {21, u"Pre-Amp Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+};
+inline constexpr ViewBinding kLead800MK2BigBindings[] = {
+    {20, u"High Gain", Binding::Switch},
+    {21, u"Pre-Amp Volume"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kLead800MK2MidView{kLead800MK2MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kLead800MK2BigView{kLead800MK2BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using Lead800MK2SmallUI = BareView;
+using Lead800MK2MidUI = TableView<kLead800MK2MidView>;
+using Lead800MK2BigUI = TableView<kLead800MK2BigView>;
+inline constexpr ComponentViews kLead800MK2Views{
+    .small = &MakeView<Lead800MK2SmallUI>, .mid = &MakeView<Lead800MK2MidUI>, .big = &MakeView<Lead800MK2BigUI>};
+
 inline constexpr ComponentTypeRow kLead800MK2Type{.typeId = 101000,
                                                   .displayName = u"Jump",
                                                   .category = u"Amps",
@@ -15,7 +48,8 @@ inline constexpr ComponentTypeRow kLead800MK2Type{.typeId = 101000,
                                                   .largePictureId = 692,
                                                   .smallForm = 108,
                                                   .midForm = 105,
-                                                  .bigForm = 101};
+                                                  .bigForm = 101,
+                                                  .views = &kLead800MK2Views};
 
 inline const ParameterRow<DSP::TavJCMmk2> kLead800MK2Parameters[] = {
     knob(u"Pre-Amp Volume", u"PV", &DSP::TavJCMmk2::setParamPreVolume),

@@ -7,6 +7,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kPlexiMidBindings[] = {
+    {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
+};
+inline constexpr ViewBinding kPlexiBigBindings[] = {
+    {20, u"Volume I"},
+    {21, u"Volume II"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kPlexiMidView{kPlexiMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kPlexiBigView{kPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using PlexiSmallUI = BareView;
+using PlexiMidUI = TableView<kPlexiMidView>;
+using PlexiBigUI = TableView<kPlexiBigView>;
+inline constexpr ComponentViews kPlexiViews{
+    .small = &MakeView<PlexiSmallUI>, .mid = &MakeView<PlexiMidUI>, .big = &MakeView<PlexiBigUI>};
+
 inline constexpr ComponentTypeRow kPlexiType{.typeId = 34000,
                                              .displayName = u"Plex",
                                              .category = u"Amps",
@@ -15,7 +41,8 @@ inline constexpr ComponentTypeRow kPlexiType{.typeId = 34000,
                                              .largePictureId = 741,
                                              .smallForm = 289,
                                              .midForm = 298,
-                                             .bigForm = 290};
+                                             .bigForm = 290,
+                                             .views = &kPlexiViews};
 
 inline const ParameterRow<DSP::TavPlexi> kPlexiParameters[] = {
     knob(u"Volume I", u"V1", &DSP::TavPlexi::setParamVolume1),

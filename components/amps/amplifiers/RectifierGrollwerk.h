@@ -2,10 +2,44 @@
 // The three-mode high-gain head: gain, the four-capacitor tone stack, master and presence, its three modes (starting in
 // the third), and the power section's supply knobs.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/amplifiers/AmpAudio.h"
 #include "dsp/amps/TavRectifierGrWk.h"
 
 namespace MV::TAV::COMP {
+
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kRectifierGrollwerkMidBindings[] = {
+    {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
+};
+inline constexpr ViewBinding kRectifierGrollwerkBigBindings[] = {
+    {20, u"Mode"},
+    {21, u"Gain"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kRectifierGrollwerkMidView{kRectifierGrollwerkMidBindings, kAmpLabelControl,
+                                                    kAmpPresetMenuControl};
+inline constexpr ViewRow kRectifierGrollwerkBigView{kRectifierGrollwerkBigBindings, kAmpLabelControl,
+                                                    kAmpPresetMenuControl};
+using RectifierGrollwerkSmallUI = BareView;
+// The three positions of the selector by their names.
+inline constexpr ChoiceMenu kRectifierGrollwerkMidChoices[] = {{20, u"Mode", 2}};
+inline constexpr ChoiceMenu kRectifierGrollwerkBigChoices[] = {{20, u"Mode", 2}};
+using RectifierGrollwerkMidUI = ChoiceTableView<kRectifierGrollwerkMidView, kRectifierGrollwerkMidChoices>;
+using RectifierGrollwerkBigUI = ChoiceTableView<kRectifierGrollwerkBigView, kRectifierGrollwerkBigChoices>;
+inline constexpr ComponentViews kRectifierGrollwerkViews{.small = &MakeView<RectifierGrollwerkSmallUI>,
+                                                         .mid = &MakeView<RectifierGrollwerkMidUI>,
+                                                         .big = &MakeView<RectifierGrollwerkBigUI>};
 
 inline constexpr ComponentTypeRow kRectifierGrollwerkType{.typeId = 96000,
                                                           .displayName = u"Brandwerk",
@@ -15,7 +49,8 @@ inline constexpr ComponentTypeRow kRectifierGrollwerkType{.typeId = 96000,
                                                           .largePictureId = 520,
                                                           .smallForm = 593,
                                                           .midForm = 592,
-                                                          .bigForm = 587};
+                                                          .bigForm = 587,
+                                                          .views = &kRectifierGrollwerkViews};
 
 inline const ParameterRow<DSP::TavRectifierGrWk> kRectifierGrollwerkParameters[] = {
     knob(u"Gain", u"G", &DSP::TavRectifierGrWk::setParamGain),

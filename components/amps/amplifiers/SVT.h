@@ -7,6 +7,51 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kSVTMidBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Ultra Lo", Binding::Switch},
+    {22, u"Ultra Hi", Binding::Switch},
+    {23, u"Gain"},
+    {24, u"Bass"},
+    {25, u"Middle"},
+    {26, u"Mid Frequency"},
+    {27, u"Treble"},
+    {28, u"Drive"},
+    {29, u"Volume"},
+};
+inline constexpr ViewBinding kSVTBigBindings[] = {
+    {20, u"Bright", Binding::Switch},
+    {21, u"Ultra Lo", Binding::Switch},
+    {22, u"Ultra Hi", Binding::Switch},
+    {23, u"Gain"},
+    {24, u"Bass"},
+    {25, u"Middle"},
+    {26, u"Mid Frequency"},
+    {27, u"Treble"},
+    {28, u"Drive"},
+    {29, u"Volume"},
+    {50, u"Graphic", Binding::Switch},
+    {51, u"40 Hz"},
+    {52, u"90 Hz"},
+    {53, u"180 Hz"},
+    {54, u"300 Hz"},
+    {55, u"500 Hz"},
+    {56, u"1 kHz"},
+    {57, u"2 kHz"},
+    {58, u"4 kHz"},
+    {59, u"10 kHz"},
+    {60, u"Graphic Volume"},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kSVTMidView{kSVTMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kSVTBigView{kSVTBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using SVTSmallUI = BareView;
+using SVTMidUI = TableView<kSVTMidView>;
+using SVTBigUI = TableView<kSVTBigView>;
+inline constexpr ComponentViews kSVTViews{
+    .small = &MakeView<SVTSmallUI>, .mid = &MakeView<SVTMidUI>, .big = &MakeView<SVTBigUI>};
+
 inline constexpr ComponentTypeRow kSVTType{.typeId = 54000,
                                            .displayName = u"Bass Pro",
                                            .category = u"Amps",
@@ -15,7 +60,8 @@ inline constexpr ComponentTypeRow kSVTType{.typeId = 54000,
                                            .largePictureId = 876,
                                            .smallForm = 352,
                                            .midForm = 351,
-                                           .bigForm = 346};
+                                           .bigForm = 346,
+                                           .views = &kSVTViews};
 
 inline constexpr ParameterRow<DSP::TavSVT> kSVTParameters[] = {
     knob(u"Gain", u"G", &DSP::TavSVT::setParamGain),

@@ -6,6 +6,31 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kTweedLuxMidBindings[] = {
+    {20, u"Bright Volume"},
+    {21, u"Normal Volume"},
+    {22, u"Tone"},
+};
+inline constexpr ViewBinding kTweedLuxBigBindings[] = {
+    {20, u"Bright Volume"},
+    {21, u"Normal Volume"},
+    {22, u"Tone"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kTweedLuxMidView{kTweedLuxMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kTweedLuxBigView{kTweedLuxBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using TweedLuxSmallUI = BareView;
+using TweedLuxMidUI = TableView<kTweedLuxMidView>;
+using TweedLuxBigUI = TableView<kTweedLuxBigView>;
+inline constexpr ComponentViews kTweedLuxViews{
+    .small = &MakeView<TweedLuxSmallUI>, .mid = &MakeView<TweedLuxMidUI>, .big = &MakeView<TweedLuxBigUI>};
+
 inline constexpr ComponentTypeRow kTweedLuxType{.typeId = 79000,
                                                 .displayName = u"Tweed Delight",
                                                 .category = u"Amps",
@@ -14,7 +39,8 @@ inline constexpr ComponentTypeRow kTweedLuxType{.typeId = 79000,
                                                 .largePictureId = 1374,
                                                 .smallForm = 486,
                                                 .midForm = 485,
-                                                .bigForm = 480};
+                                                .bigForm = 480,
+                                                .views = &kTweedLuxViews};
 
 inline const ParameterRow<DSP::TavTweedLux> kTweedLuxParameters[] = {
     knob(u"Bright Volume", u"BV", &DSP::TavTweedLux::setParamVolBright),

@@ -7,6 +7,41 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the front panel in signal order; the big one adds the rear panel.
+inline constexpr ViewBinding kUltraschallMidBindings[] = {
+    {20, u"Lead Channel", Binding::Switch},
+    {21, u"Gain"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Volume"},
+    {27, u"Master"},
+};
+inline constexpr ViewBinding kUltraschallBigBindings[] = {
+    {20, u"Lead Channel", Binding::Switch},
+    {21, u"Gain"},
+    {22, u"Bass"},
+    {23, u"Middle"},
+    {24, u"Treble"},
+    {25, u"Presence"},
+    {26, u"Volume"},
+    {27, u"Master"},
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kUltraschallMidView{kUltraschallMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kUltraschallBigView{kUltraschallBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+using UltraschallSmallUI = BareView;
+using UltraschallMidUI = TableView<kUltraschallMidView>;
+using UltraschallBigUI = TableView<kUltraschallBigView>;
+inline constexpr ComponentViews kUltraschallViews{
+    .small = &MakeView<UltraschallSmallUI>, .mid = &MakeView<UltraschallMidUI>, .big = &MakeView<UltraschallBigUI>};
+
 inline constexpr ComponentTypeRow kUltraschallType{.typeId = 81000,
                                                    .displayName = u"Ultrasonic",
                                                    .category = u"Amps",
@@ -15,7 +50,8 @@ inline constexpr ComponentTypeRow kUltraschallType{.typeId = 81000,
                                                    .largePictureId = 1375,
                                                    .smallForm = 500,
                                                    .midForm = 499,
-                                                   .bigForm = 494};
+                                                   .bigForm = 494,
+                                                   .views = &kUltraschallViews};
 
 inline const ParameterRow<DSP::TavUeberschall> kUltraschallParameters[] = {
     toggle(u"Lead Channel", u"Ch", &DSP::TavUeberschall::setParamChannel).TwoState().Default(1.0f),

@@ -343,7 +343,7 @@ void CabinetHead::AddSubCabinetCopy(Cabinet& source) {
 }
 
 int Cabinet::GetMidFormNumber() const {
-    return next != nullptr && next->GetTypeId() == kCabPanelType.typeId ? 9 : 60;
+    return next != nullptr && next->GetTypeId() == kCabPanelType.typeId ? kCabinetPanelForm : kLastCabinetPanelForm;
 }
 
 void Cabinet::OnInserted() {
@@ -389,6 +389,33 @@ bool Cabinet::ReadChunkKeepingUuid(GP::Stream& stream, bool takeStoredUuid) {
     const bool ok = ReadChunk(stream);
     if (ok && !takeStoredUuid) SetUuid(kept);
     return ok;
+}
+
+std::u16string CabinetMidBigUI::SlotText(int slot) {
+    if (slot < 0) return u"CABINET";
+    return u"CABINET " + GP::IntToWString(slot + 1);
+}
+
+void CabinetMidBigUI::BindControls() {
+    ChoiceTableView::BindControls();
+    const auto* cabinet = dynamic_cast<const Cabinet*>(GetComponent());
+    SetControlText(kSlotLabel, SlotText(cabinet != nullptr ? cabinet->GetSlotIndex() : -1));
+}
+
+bool CabinetMidBigUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    const bool built = ComponentUI::BuildContextMenu(menu, point);
+    const auto* cabinet = dynamic_cast<const Cabinet*>(GetComponent());
+    if (cabinet == nullptr || cabinet->GetHead() == nullptr) return built;
+    if (cabinet->GetHead()->CountUsedSlots() >= CabinetHead::kSlots) return built;
+    if (!menu.empty()) menu.push_back({.separator = true});
+    menu.push_back({.id = kAddCabinetEntry, .text = u"add another cabinet"});
+    return true;
+}
+
+bool CabinetMidBigUI::HandleContextMenuChoice(std::int32_t entryId) {
+    if (entryId != kAddCabinetEntry) return ComponentUI::HandleContextMenuChoice(entryId);
+    if (auto* cabinet = dynamic_cast<Cabinet*>(GetComponent())) cabinet->AddCopy();
+    return true;
 }
 
 } // namespace MV::TAV::COMP

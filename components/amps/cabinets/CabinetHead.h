@@ -8,6 +8,7 @@
 // Threads: the GUI thread, inside rack edits. A cabinet's parameter writes reach the head's model as the head's own
 // writes do: at once while no chain runs the head, else before the head's next block.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/TavCabinet.h"
@@ -30,6 +31,54 @@ void DistanceText(float normalised, std::u16string& out, const Component* owner)
 void SizeText(float normalised, std::u16string& out, const Component* owner);
 void PhaseText(float normalised, std::u16string& out, const Component* owner);
 
+// The head's normal view: its name and the master volume; each of its cabinets shows a panel of its own below it.
+inline constexpr ViewBinding kCabinetHeadMidBindings[] = {{20, u"Master Volume"}};
+inline constexpr ViewRow kCabinetHeadMidView{kCabinetHeadMidBindings, 10, 11};
+using CabinetHeadSmallUI = BareView;
+using CabinetHeadMidBigUI = TableView<kCabinetHeadMidView>;
+inline constexpr ComponentViews kCabinetHeadViews{.small = &MakeView<CabinetHeadSmallUI>,
+                                                  .mid = &MakeView<CabinetHeadMidBigUI>};
+
+// A cabinet's panel: every value of its slot. The panel of a cabinet that another one follows and that of the last
+// of the run (which closes the head's face) are two forms.
+inline constexpr std::int32_t kCabinetPanelForm = 9;
+inline constexpr std::int32_t kLastCabinetPanelForm = 60;
+inline constexpr ViewBinding kCabinetPanelBindings[] = {
+    {20, u"On", Binding::Switch},
+    {21, u"Cabinet"},
+    {22, u"Microphone"},
+    {23, u"Position"},
+    {24, u"Size"},
+    {25, u"Distance"},
+    {26, u"Room"},
+    {27, u"Phase", Binding::Switch},
+    {28, u"Bass"},
+    {29, u"Treble"},
+    {30, u"Volume"},
+    {31, u"Pan"},
+};
+inline constexpr ChoiceMenu kCabinetPanelChoices[] = {
+    {21, u"Cabinet", DSP::TavCabinet::kLastCabinet},
+    {22, u"Microphone", DSP::TavCabinet::kLastMicrophone},
+    {23, u"Position", DSP::TavCabinet::kLastPosition},
+};
+inline constexpr ViewRow kCabinetPanelView{kCabinetPanelBindings};
+
+// The panel names the slot its cabinet holds ("CABINET 3") and offers, in its context menu, another cabinet after
+// this one while the head has a slot free.
+class CabinetMidBigUI final : public ChoiceTableView<kCabinetPanelView, kCabinetPanelChoices> {
+public:
+    static constexpr std::int32_t kSlotLabel = 3;
+    static constexpr std::int32_t kAddCabinetEntry = 16;
+
+    void BindControls() override;
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
+    // "CABINET n" for slot n - 1, "CABINET" for a cabinet without a slot.
+    [[nodiscard]] static std::u16string SlotText(int slot);
+};
+inline constexpr ComponentViews kCabinetPanelViews{.mid = &MakeView<CabinetMidBigUI>};
+
 inline constexpr ComponentTypeRow kCabinetsAndMicsType{.typeId = Component::kCabinetHeadType,
                                                        .displayName = u"Cabinets & Mics",
                                                        .category = u"Amps",
@@ -38,7 +87,8 @@ inline constexpr ComponentTypeRow kCabinetsAndMicsType{.typeId = Component::kCab
                                                        .largePictureId = 509,
                                                        .smallForm = 33,
                                                        .midForm = 59,
-                                                       .bigForm = 0};
+                                                       .bigForm = 0,
+                                                       .views = &kCabinetHeadViews};
 
 inline constexpr ComponentTypeRow kCabPanelType{.typeId = 10000,
                                                 .displayName = u"CabPanel",
@@ -46,9 +96,10 @@ inline constexpr ComponentTypeRow kCabPanelType{.typeId = 10000,
                                                 .pictureId = 489,
                                                 .largePictureId = 509,
                                                 .smallForm = 0,
-                                                .midForm = 60,
+                                                .midForm = kLastCabinetPanelForm,
                                                 .bigForm = 0,
-                                                .powerSwitch = false};
+                                                .powerSwitch = false,
+                                                .views = &kCabinetPanelViews};
 
 inline constexpr ParameterRow<DSP::TavCabinet> kCabinetHeadParameters[] = {
     knob(u"Master Volume", u"MV", &DSP::TavCabinet::SetMasterVolume, CabinetMasterVolumeText),

@@ -1,7 +1,9 @@
 #include "components/amps/cabinets/ControlRoom.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/cabinets/CabinetSetups.h"
 #include "gp/text/Convert.h"
+#include "mgl/src/Controls/LabelControl.h"
 
 #include <cmath>
 #include <tuple>
@@ -68,6 +70,41 @@ void ControlRoomAU::SetDefaults() {
         if (ParameterBase* p = FindParameterById(Numbered(u"S", i))) p->SetDefaultFloat(0.0f);
     }
     SetRowDefaults();
+}
+
+bool ChangesWhatIsHeard(const ParameterBase& parameter) {
+    const std::u16string_view name = parameter.GetLongName();
+    return name.starts_with(u"Mute ") || name.starts_with(u"Solo ") || name == u"Setup";
+}
+
+bool IsChannelHeard(const Component& room, int channel) {
+    const ComponentAudioBase* unit = room.GetAudio();
+    if (unit == nullptr || channel < 0 || channel >= ControlRoomAU::kChannels) return false;
+    const auto on = [&](std::u16string_view name, int i) {
+        const ParameterBase* p = unit->FindParameterByName(Numbered(name, i));
+        return p != nullptr && p->GetValueFloat() >= 0.5f;
+    };
+    if (const ParameterBase* setup = unit->FindParameterByName(u"Setup")) {
+        const int number = RoundToInt(setup->GetValueFloat());
+        if (channel >= DSP::Cabinets::FindCabinetSetup(number).microphoneCount) return false;
+    }
+    bool anySolo = false;
+    for (int i = 0; i < ControlRoomAU::kChannels; ++i)
+        anySolo = anySolo || on(u"Solo ", i);
+    return anySolo ? on(u"Solo ", channel) : !on(u"Mute ", channel);
+}
+
+void ShowHeardChannels(ComponentUI& view) {
+    const Component* room = view.GetComponent();
+    if (room == nullptr) return;
+    for (int i = 0; i < ControlRoomAU::kChannels; ++i) {
+        auto* lamp = dynamic_cast<MGL::LabelControl*>(view.GetControl(kControlRoomFirstLamp + i));
+        if (lamp == nullptr) continue;
+        const std::uint32_t frame = IsChannelHeard(*room, i) ? 1u : 0u;
+        if (lamp->GetPictureFrame() == frame) continue;
+        lamp->SetPictureFrame(frame);
+        lamp->Invalidate();
+    }
 }
 
 } // namespace MV::TAV::COMP

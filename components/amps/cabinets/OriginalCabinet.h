@@ -3,6 +3,7 @@
 // (which can learn the level), the air of the room and a stereo switch. Its electrical response goes to the
 // amplifiers before it.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/MatchedCabinet.h"
@@ -14,6 +15,32 @@ void MatchedCabinetText(float normalised, std::u16string& out, const Component* 
 // "A 70% / B 30%": how much of each microphone is heard.
 void CrossfadeText(float normalised, std::u16string& out, const Component* owner);
 
+// The highest cabinet number an amplifier asks its matched cabinet for.
+inline constexpr int kLastMatchedCabinetNumber = 24;
+
+// Both views show the cabinet, the microphone crossfade, the air and the volume with its learn button; the big one
+// adds the stereo switch.
+inline constexpr ViewBinding kOriginalCabinetMidBindings[] = {
+    {20, u"Cabinet"}, {21, u"Crossfade"}, {22, u"Air"}, {23, u"Master Volume"}, {24, u"Learn Volume", Binding::Switch},
+};
+inline constexpr ViewBinding kOriginalCabinetBigBindings[] = {
+    {20, u"Cabinet"},
+    {21, u"Crossfade"},
+    {22, u"Air"},
+    {23, u"Master Volume"},
+    {24, u"Learn Volume", Binding::Switch},
+    {25, u"Stereo", Binding::Switch},
+};
+inline constexpr ChoiceMenu kOriginalCabinetChoices[] = {{20, u"Cabinet", kLastMatchedCabinetNumber}};
+inline constexpr ViewRow kOriginalCabinetMidView{kOriginalCabinetMidBindings, 10, 11};
+inline constexpr ViewRow kOriginalCabinetBigView{kOriginalCabinetBigBindings, 10, 11};
+using OriginalCabinetSmallUI = BareView;
+using OriginalCabinetMidUI = ChoiceTableView<kOriginalCabinetMidView, kOriginalCabinetChoices, 23>;
+using OriginalCabinetBigUI = ChoiceTableView<kOriginalCabinetBigView, kOriginalCabinetChoices, 23>;
+inline constexpr ComponentViews kOriginalCabinetViews{.small = &MakeView<OriginalCabinetSmallUI>,
+                                                      .mid = &MakeView<OriginalCabinetMidUI>,
+                                                      .big = &MakeView<OriginalCabinetBigUI>};
+
 inline constexpr ComponentTypeRow kOriginalCabinetType{.typeId = Component::kMatchedCabinetType,
                                                        .displayName = u"Matched Cabinet",
                                                        .category = u"Amps",
@@ -22,10 +49,8 @@ inline constexpr ComponentTypeRow kOriginalCabinetType{.typeId = Component::kMat
                                                        .largePictureId = 1381,
                                                        .smallForm = 547,
                                                        .midForm = 546,
-                                                       .bigForm = 534};
-
-// The highest cabinet number an amplifier asks its matched cabinet for.
-inline constexpr int kLastMatchedCabinetNumber = 24;
+                                                       .bigForm = 534,
+                                                       .views = &kOriginalCabinetViews};
 
 // The matched cabinet as its parameter rows drive it.
 class MatchedCabinetModel final : public DSP::MatchedCabinet {

@@ -8,6 +8,26 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the pedal's three knobs and its lamp; the big one adds the tone section and the stereo switch.
+inline constexpr ViewBinding kCatMidBindings[] = {
+    {8, u"Volume"},
+    {12, u"Distortion"},
+    {10, u"Filter"},
+    {45, u"Lamp", Binding::Display},
+};
+inline constexpr ViewBinding kCatBigBindings[] = {
+    {8, u"Volume"},  {12, u"Distortion"}, {45, u"Lamp", Binding::Display},
+    {14, u"Bass"},   {17, u"Balls"},      {19, u"Treble"},
+    {10, u"Filter"}, {18, u"Tone"},       {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kCatMidView{kCatMidBindings, 39, 20};
+inline constexpr ViewRow kCatBigView{kCatBigBindings, 40, 20};
+using CatSmallUI = BareView;
+using CatMidUI = TableView<kCatMidView>;
+using CatBigUI = TableView<kCatBigView>;
+inline constexpr ComponentViews kCatViews{
+    .small = &MakeView<CatSmallUI>, .mid = &MakeView<CatMidUI>, .big = &MakeView<CatBigUI>};
+
 inline constexpr ComponentTypeRow kCatType{.typeId = 42000,
                                            .displayName = u"Cat",
                                            .category = u"Distortion",
@@ -16,7 +36,8 @@ inline constexpr ComponentTypeRow kCatType{.typeId = 42000,
                                            .largePictureId = 628,
                                            .smallForm = 77,
                                            .midForm = 130,
-                                           .bigForm = 104};
+                                           .bigForm = 104,
+                                           .views = &kCatViews};
 
 inline constexpr ParameterRow<DSP::Cat> kCatParameters[] = {
     knob(u"Volume", u"V", &DSP::Cat::setParamVolume), knob(u"Distortion", u"D", &DSP::Cat::setParamDistortion),

@@ -7,6 +7,29 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the pedal's three knobs; the big one adds the three-band equaliser and the stereo switch.
+inline constexpr ViewBinding kDistortionMidBindings[] = {
+    {4, u"Tone"},
+    {10, u"Distortion"},
+    {7, u"Volume"},
+};
+inline constexpr ViewBinding kDistortionBigBindings[] = {
+    {7, u"Volume"},
+    {4, u"Tone"},
+    {10, u"Distortion"},
+    {16, u"Bass"},
+    {14, u"Mid"},
+    {18, u"Treble"},
+    {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kDistortionMidView{kDistortionMidBindings, 31, 5};
+inline constexpr ViewRow kDistortionBigView{kDistortionBigBindings, 26, 5};
+using DistortionSmallUI = BareView;
+using DistortionMidUI = TableView<kDistortionMidView>;
+using DistortionBigUI = TableView<kDistortionBigView>;
+inline constexpr ComponentViews kDistortionViews{
+    .small = &MakeView<DistortionSmallUI>, .mid = &MakeView<DistortionMidUI>, .big = &MakeView<DistortionBigUI>};
+
 inline constexpr ComponentTypeRow kDistortionType{.typeId = 17000,
                                                   .displayName = u"Distortion",
                                                   .category = u"Distortion",
@@ -15,7 +38,8 @@ inline constexpr ComponentTypeRow kDistortionType{.typeId = 17000,
                                                   .largePictureId = 514,
                                                   .smallForm = 85,
                                                   .midForm = 84,
-                                                  .bigForm = 81};
+                                                  .bigForm = 81,
+                                                  .views = &kDistortionViews};
 
 inline constexpr ParameterRow<DSP::Distortion> kDistortionParameters[] = {
     knob(u"Tone", u"tn", &DSP::Distortion::setParamTone),

@@ -9,6 +9,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the post equaliser and the distortion; the big one adds the pre-distortion voicing and the
+// stereo switch.
+inline constexpr ViewBinding kMeZoneMidBindings[] = {
+    {53, u"Volume"}, {55, u"Bass"}, {56, u"Mid"}, {57, u"Mid Freq"}, {54, u"Treble"}, {58, u"Distortion"},
+};
+inline constexpr ViewBinding kMeZoneBigBindings[] = {
+    {53, u"Volume"},
+    {55, u"Bass"},
+    {56, u"Mid"},
+    {57, u"Mid Freq"},
+    {54, u"Treble"},
+    {58, u"Distortion"},
+    {44, u"Pre Bass"},
+    {48, u"Pre Mid-Q"},
+    {50, u"Pre Mid Freq"},
+    {47, u"Pre Treble"},
+    {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kMeZoneMidView{kMeZoneMidBindings, 23, 24};
+inline constexpr ViewRow kMeZoneBigView{kMeZoneBigBindings, 23, 24};
+using MeZoneSmallUI = BareView;
+using MeZoneMidUI = TableView<kMeZoneMidView>;
+using MeZoneBigUI = TableView<kMeZoneBigView>;
+inline constexpr ComponentViews kMeZoneViews{
+    .small = &MakeView<MeZoneSmallUI>, .mid = &MakeView<MeZoneMidUI>, .big = &MakeView<MeZoneBigUI>};
+
 inline constexpr ComponentTypeRow kMeZoneType{.typeId = 46000,
                                               .displayName = u"MeZone",
                                               .category = u"Distortion",
@@ -17,7 +43,8 @@ inline constexpr ComponentTypeRow kMeZoneType{.typeId = 46000,
                                               .largePictureId = 881,
                                               .smallForm = 317,
                                               .midForm = 316,
-                                              .bigForm = 311};
+                                              .bigForm = 311,
+                                              .views = &kMeZoneViews};
 
 // Mid Freq: notes 55.35 .. 111.08, 200 Hz to 5 kHz with 1 kHz at the centre; Pre Mid Freq: one octave either side
 // of 500 Hz.

@@ -11,6 +11,32 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the pedal's four knobs, its lamp and the amp voicing; the big one adds the clean and cabinet
+// switches, the microphone, the hot knob and the stereo switch.
+inline constexpr ViewBinding kSansAmpMidBindings[] = {
+    {53, u"Volume"}, {54, u"Treble"}, {55, u"Bass"}, {56, u"Drive"}, {42, u"Lamp", Binding::Display}, {57, u"Amp"},
+};
+inline constexpr ViewBinding kSansAmpBigBindings[] = {
+    {53, u"Volume"},
+    {54, u"Treble"},
+    {55, u"Bass"},
+    {56, u"Drive"},
+    {42, u"Lamp", Binding::Display},
+    {57, u"Amp"},
+    {88, u"Clean", Binding::Switch},
+    {89, u"Cab&Mic", Binding::Switch},
+    {44, u"Mic Position"},
+    {47, u"Hot"},
+    {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kSansAmpMidView{kSansAmpMidBindings, 31, 16};
+inline constexpr ViewRow kSansAmpBigView{kSansAmpBigBindings, 23, 24};
+using SansAmpSmallUI = BareView;
+using SansAmpMidUI = TableView<kSansAmpMidView>;
+using SansAmpBigUI = TableView<kSansAmpBigView>;
+inline constexpr ComponentViews kSansAmpViews{
+    .small = &MakeView<SansAmpSmallUI>, .mid = &MakeView<SansAmpMidUI>, .big = &MakeView<SansAmpBigUI>};
+
 inline constexpr ComponentTypeRow kSansAmpType{.typeId = 45000,
                                                .displayName = u"TransAmp",
                                                .category = u"Distortion",
@@ -19,7 +45,8 @@ inline constexpr ComponentTypeRow kSansAmpType{.typeId = 45000,
                                                .largePictureId = 877,
                                                .smallForm = 297,
                                                .midForm = 239,
-                                               .bigForm = 69};
+                                               .bigForm = 69,
+                                               .views = &kSansAmpViews};
 
 // The voicing blends its neighbours: the first half of the travel from the first character to the second, the
 // second half from the second to the third.

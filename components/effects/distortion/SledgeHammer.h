@@ -8,6 +8,22 @@
 
 namespace MV::TAV::COMP {
 
+// Its only full view has the six knobs and the mode switch; "Stereo" is switched from the rack.
+inline constexpr ViewBinding kSledgeHammerMidBindings[] = {
+    {47, u"Gain"},
+    {46, u"Volume"},
+    {48, u"Bass"},
+    {49, u"Treble"},
+    {50, u"Contour"},
+    {51, u"Frequency"},
+    {104, u"Mode", Binding::Switch},
+};
+inline constexpr ViewRow kSledgeHammerMidView{kSledgeHammerMidBindings, 40, 39};
+using SledgeHammerSmallUI = BareView;
+using SledgeHammerMidUI = TableView<kSledgeHammerMidView>;
+inline constexpr ComponentViews kSledgeHammerViews{.small = &MakeView<SledgeHammerSmallUI>,
+                                                   .mid = &MakeView<SledgeHammerMidUI>};
+
 inline constexpr ComponentTypeRow kSledgeHammerType{.typeId = 84000,
                                                     .displayName = u"Sledgehammer",
                                                     .category = u"Distortion",
@@ -16,7 +32,8 @@ inline constexpr ComponentTypeRow kSledgeHammerType{.typeId = 84000,
                                                     .largePictureId = 1372,
                                                     .smallForm = 520,
                                                     .midForm = 519,
-                                                    .bigForm = 0};
+                                                    .bigForm = 0,
+                                                    .views = &kSledgeHammerViews};
 
 inline constexpr ParameterRow<DSP::JackHammer> kSledgeHammerParameters[] = {
     knob(u"Gain", u"g", &DSP::JackHammer::setParamGain),

@@ -4,6 +4,7 @@
 // "Threshold" parameter from the audio thread, and the button falls back by itself when the learning ends.
 
 #include "components/effects/common/EffectTexts.h"
+#include "components/effects/dynamics/DynamicsViews.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/dynamics/NoiseGate.h"
@@ -91,6 +92,16 @@ inline constexpr char16_t kGateSecondsFormat[] = u"%.2g s";
 inline constexpr char16_t kGateMillisecondsFormat[] = u"%5.1fms";
 inline constexpr char16_t kWholeMillisecondsFormat[] = u"%4.0fms";
 
+// One full view: the threshold with its learn button, the gate's times and the lamp that lights while it is open.
+inline constexpr ViewBinding kNoiseGateMidBindings[] = {
+    {4, u"Threshold"}, {7, u"Hold Time"}, {84, u"Gate", Binding::Display},
+    {11, u"Attack"},   {13, u"Release"},  {kLearnButtonControl, u"Learn", Binding::Switch},
+};
+inline constexpr ViewRow kNoiseGateMidView{kNoiseGateMidBindings, 23, 21};
+using NoiseGateSmallUI = BareView;
+using NoiseGateMidUI = LearnButtonView<TableView<kNoiseGateMidView>>;
+inline constexpr ComponentViews kNoiseGateViews{.small = &MakeView<NoiseGateSmallUI>, .mid = &MakeView<NoiseGateMidUI>};
+
 inline constexpr ComponentTypeRow kNoiseGateType{.typeId = 19000,
                                                  .displayName = u"Noise Gate",
                                                  .category = u"Vol",
@@ -99,7 +110,8 @@ inline constexpr ComponentTypeRow kNoiseGateType{.typeId = 19000,
                                                  .largePictureId = 519,
                                                  .smallForm = 107,
                                                  .midForm = 106,
-                                                 .bigForm = 0};
+                                                 .bigForm = 0,
+                                                 .views = &kNoiseGateViews};
 
 // Hold 0.1 to 30 s, attack 0.1 to 1000 ms, release 1 ms to 10 s.
 inline constexpr ParameterRow<DSP::NoiseGate> kNoiseGateTimes[] = {
@@ -132,6 +144,40 @@ private:
 
 class NoiseGate final : public TypedComponent<kNoiseGateType, NoiseGateAU> {};
 
+// Both views show how far the noise reduction is open on meter 26, at once in both directions. The normal view has
+// the threshold and its learn button, the big one adds the release and the hiss filter.
+[[nodiscard]] inline float NoiseReductionMeterLevel(const ComponentAudioBase& unit) {
+    return 1.0f - DisplayValue(unit, u"Gate", 0.0f);
+}
+inline constexpr std::int32_t kNoiseReductionMeter = 26;
+template <const ViewRow& Row>
+class NoiseReductionView final
+    : public LearnButtonView<GainMeterView<Row, kNoiseReductionMeter, NoiseReductionMeterLevel>> {
+public:
+    void BindControls() override {
+        LearnButtonView<GainMeterView<Row, kNoiseReductionMeter, NoiseReductionMeterLevel>>::BindControls();
+        if (GUI::LevelMeter* meter = this->GetMeter()) meter->SetDecay(1.0f);
+    }
+};
+inline constexpr ViewBinding kNoiseReductionMidBindings[] = {
+    {4, u"Threshold"},
+    {kLearnButtonControl, u"Learn", Binding::Switch},
+};
+inline constexpr ViewBinding kNoiseReductionBigBindings[] = {
+    {4, u"Threshold"},
+    {kLearnButtonControl, u"Learn", Binding::Switch},
+    {22, u"Release"},
+    {24, u"DeHiss"},
+};
+inline constexpr ViewRow kNoiseReductionMidView{kNoiseReductionMidBindings, 23, 21};
+inline constexpr ViewRow kNoiseReductionBigView{kNoiseReductionBigBindings, 23, 21};
+using NoiseReductionSmallUI = BareView;
+using NoiseReductionMidUI = NoiseReductionView<kNoiseReductionMidView>;
+using NoiseReductionBigUI = NoiseReductionView<kNoiseReductionBigView>;
+inline constexpr ComponentViews kNoiseReductionViews{.small = &MakeView<NoiseReductionSmallUI>,
+                                                     .mid = &MakeView<NoiseReductionMidUI>,
+                                                     .big = &MakeView<NoiseReductionBigUI>};
+
 inline constexpr ComponentTypeRow kNoiseReductionType{.typeId = 67000,
                                                       .displayName = u"Noise Reduction",
                                                       .category = u"Vol",
@@ -140,7 +186,8 @@ inline constexpr ComponentTypeRow kNoiseReductionType{.typeId = 67000,
                                                       .largePictureId = 1022,
                                                       .smallForm = 245,
                                                       .midForm = 244,
-                                                      .bigForm = 275};
+                                                      .bigForm = 275,
+                                                      .views = &kNoiseReductionViews};
 
 // Release 201 to 3185 ms.
 inline constexpr ParameterRow<DSP::NoiseReduction> kNoiseReductionKnobs[] = {

@@ -9,6 +9,15 @@
 
 namespace MV::TAV::COMP {
 
+// One full view: the four knobs and the lamp that lights while it limits; the limiter has no big view.
+inline constexpr ViewBinding kLimiterMidBindings[] = {
+    {57, u"Limit"}, {56, u"Release Time"}, {42, u"Lamp", Binding::Display}, {58, u"Hold Time"}, {71, u"Volume"},
+};
+inline constexpr ViewRow kLimiterMidView{kLimiterMidBindings, 39, 20};
+using LimiterSmallUI = BareView;
+using LimiterMidUI = TableView<kLimiterMidView>;
+inline constexpr ComponentViews kLimiterViews{.small = &MakeView<LimiterSmallUI>, .mid = &MakeView<LimiterMidUI>};
+
 inline constexpr ComponentTypeRow kLimiterType{.typeId = 18000,
                                                .displayName = u"Limiter",
                                                .category = u"Vol",
@@ -17,7 +26,8 @@ inline constexpr ComponentTypeRow kLimiterType{.typeId = 18000,
                                                .largePictureId = 707,
                                                .smallForm = 102,
                                                .midForm = 193,
-                                               .bigForm = 0};
+                                               .bigForm = 0,
+                                               .views = &kLimiterViews};
 
 inline constexpr char16_t kSecondsFormat[] = u"%.2g s";
 

@@ -3,21 +3,12 @@
 // and defaults of its own that start it as a gentle leveller.
 
 #include "components/effects/common/EffectTexts.h"
+#include "components/effects/dynamics/DynamicsViews.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/pedals/TubeCompressor.h"
 
 namespace MV::TAV::COMP {
-
-inline constexpr ComponentTypeRow kTubeCompressorType{.typeId = 24000,
-                                                      .displayName = u"Tube Compressor",
-                                                      .category = u"Vol",
-                                                      .cidFileName = u"Tube Compressor.cid",
-                                                      .pictureId = 491,
-                                                      .largePictureId = 512,
-                                                      .smallForm = 152,
-                                                      .midForm = 58,
-                                                      .bigForm = 151};
 
 // The integer part of max(1, 30 v) as "n : 1".
 void TubeCompressorRatioText(float normalised, std::u16string& out, const Component* owner);
@@ -41,6 +32,39 @@ inline constexpr ParameterRow<TubeData> kTubeCompressorParameters[] = {
 };
 
 class TubeCompressorAU final : public EffectAudio<TubeData, kTubeCompressorParameters> {};
+
+// Both views show the compressor's gain on meter 18. The normal view has the controls in signal order, from the
+// input through the compression to the output; the big one adds saturation, knee and dynamic.
+[[nodiscard]] inline float TubeCompressorMeterLevel(const ComponentAudioBase& unit) {
+    return CompressorMeterLevel(DisplayValue(unit, u"Meter", 1.0f));
+}
+inline constexpr ViewBinding kTubeCompressorMidBindings[] = {
+    {16, u"Input Volume"}, {7, u"Threshold"}, {10, u"Ratio"}, {11, u"Attack"}, {13, u"Release"}, {14, u"Output Volume"},
+};
+inline constexpr ViewBinding kTubeCompressorBigBindings[] = {
+    {40, u"Saturation"}, {16, u"Input Volume"}, {7, u"Threshold"}, {10, u"Ratio"},         {42, u"Knee"},
+    {44, u"Dynamic"},    {11, u"Attack"},       {13, u"Release"},  {14, u"Output Volume"},
+};
+inline constexpr ViewRow kTubeCompressorMidView{kTubeCompressorMidBindings, 23, 21};
+inline constexpr ViewRow kTubeCompressorBigView{kTubeCompressorBigBindings, 23, 21};
+inline constexpr std::int32_t kTubeCompressorMeter = 18;
+using TubeCompressorSmallUI = BareView;
+using TubeCompressorMidUI = GainMeterView<kTubeCompressorMidView, kTubeCompressorMeter, TubeCompressorMeterLevel>;
+using TubeCompressorBigUI = GainMeterView<kTubeCompressorBigView, kTubeCompressorMeter, TubeCompressorMeterLevel>;
+inline constexpr ComponentViews kTubeCompressorViews{.small = &MakeView<TubeCompressorSmallUI>,
+                                                     .mid = &MakeView<TubeCompressorMidUI>,
+                                                     .big = &MakeView<TubeCompressorBigUI>};
+
+inline constexpr ComponentTypeRow kTubeCompressorType{.typeId = 24000,
+                                                      .displayName = u"Tube Compressor",
+                                                      .category = u"Vol",
+                                                      .cidFileName = u"Tube Compressor.cid",
+                                                      .pictureId = 491,
+                                                      .largePictureId = 512,
+                                                      .smallForm = 152,
+                                                      .midForm = 58,
+                                                      .bigForm = 151,
+                                                      .views = &kTubeCompressorViews};
 
 class TubeCompressor final : public TypedComponent<kTubeCompressorType, TubeCompressorAU> {};
 

@@ -9,6 +9,25 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the treadle and the volume; the big one adds the heel volume and the curve's middle.
+inline constexpr ViewBinding kVolumePedalMidBindings[] = {
+    {12, u"Pedal"},
+    {7, u"Volume"},
+};
+inline constexpr ViewBinding kVolumePedalBigBindings[] = {
+    {15, u"Pedal"},
+    {7, u"Volume"},
+    {13, u"Min Volume"},
+    {11, u"Half Volume"},
+};
+inline constexpr ViewRow kVolumePedalMidView{kVolumePedalMidBindings, 23, 20};
+inline constexpr ViewRow kVolumePedalBigView{kVolumePedalBigBindings, 32, 31};
+using VolumePedalSmallUI = BareView;
+using VolumePedalMidUI = TableView<kVolumePedalMidView>;
+using VolumePedalBigUI = TableView<kVolumePedalBigView>;
+inline constexpr ComponentViews kVolumePedalViews{
+    .small = &MakeView<VolumePedalSmallUI>, .mid = &MakeView<VolumePedalMidUI>, .big = &MakeView<VolumePedalBigUI>};
+
 inline constexpr ComponentTypeRow kVolumePedalType{.typeId = 14000,
                                                    .displayName = u"Volume Pedal",
                                                    .category = u"Vol",
@@ -17,7 +36,8 @@ inline constexpr ComponentTypeRow kVolumePedalType{.typeId = 14000,
                                                    .largePictureId = 530,
                                                    .smallForm = 68,
                                                    .midForm = 67,
-                                                   .bigForm = 66};
+                                                   .bigForm = 66,
+                                                   .views = &kVolumePedalViews};
 
 inline constexpr ParameterRow<DSP::SmoothVolume> kVolumePedalParameters[] = {
     knob(u"Pedal", u"Pd", &DSP::SmoothVolume::setParamPedal, PercentText),

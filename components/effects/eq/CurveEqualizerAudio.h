@@ -8,6 +8,7 @@
 
 #include "components/effects/eq/ResponseCurve.h"
 #include "components/framework/ComponentAudio.h"
+#include "gui/controls/eq/EqCurveSource.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -17,9 +18,10 @@
 namespace MV::TAV::COMP {
 
 template <class D, const auto& Rows>
-class CurveEqualizerAudio : public EffectAudio<D, Rows> {
+class CurveEqualizerAudio : public EffectAudio<D, Rows>, public GUI::EqCurveSource {
 public:
     [[nodiscard]] bool IsResponseChanged() const { return Settings() != drawn; }
+    [[nodiscard]] bool HasResponseChanged() const override { return IsResponseChanged(); }
 
 protected:
     // Runs f(model) on a model of the effect, prepared for the instance's rate and set as the rows' parameters are.

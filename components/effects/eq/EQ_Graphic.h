@@ -65,14 +65,16 @@ public:
     static constexpr int kBandEdges = 9;
 
     // `width` heights of -1 .. height - 1 over the gain range; -1 where the curve leaves the bottom.
-    void GetResponseCurve(int* columns, int width, int height) {
+    void GetResponseCurve(int* columns, int width, int height) override {
         DrawCurve(columns, width, height, CurveColumn::Peak, GainRangeMagnitude{});
     }
     // The hint over band 0..7 of the curve: "Band 3: +0.50"; empty for no band.
     [[nodiscard]] std::u16string BandHint(int band) const;
     [[nodiscard]] bool IsBandLayoutChanged() const { return Settings({u"mi", u"ma"}) != drawnLayout; }
+    [[nodiscard]] bool HasBandLayout() const override { return true; }
+    [[nodiscard]] bool HasBandLayoutChanged() const override { return IsBandLayoutChanged(); }
     // The nine borders around the bands, in columns of a widget `width` wide; the outer ones may lie outside it.
-    void GetBandEdges(int* edges, int width) {
+    void GetBandEdges(int* edges, int width) override {
         if (edges == nullptr) return;
         WithModel([&](GraphicData& model) { model.GetBandEdges(edges, width, false); });
         drawnLayout = Settings({u"mi", u"ma"});

@@ -37,7 +37,7 @@ inline constexpr ParameterRow<DSP::EQ_Param> kEQ_ParamParameters[] = {
 
 class EQ_ParamAU final : public CurveEqualizerAudio<DSP::EQ_Param, kEQ_ParamParameters> {
 public:
-    void GetResponseCurve(int* columns, int width, int height) {
+    void GetResponseCurve(int* columns, int width, int height) override {
         DrawCurve(columns, width, height, CurveColumn::Second, FixedRangeMagnitude{});
     }
 };

@@ -43,7 +43,7 @@ struct FixedRangeMagnitude {
 class EQ_ShelfAU final : public CurveEqualizerAudio<DSP::EQ_Shelf, kEQ_ShelfParameters> {
 public:
     // `width` heights of 0 .. height - 1, one per column of the widget.
-    void GetResponseCurve(int* columns, int width, int height) {
+    void GetResponseCurve(int* columns, int width, int height) override {
         DrawCurve(columns, width, height, CurveColumn::Second, FixedRangeMagnitude{});
     }
 };

@@ -8,6 +8,24 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the pedal's three knobs; the big one adds the bass and treble and the stereo switch. The lamp
+// shows on none of them.
+inline constexpr ViewBinding kBigFuzzPsiMidBindings[] = {
+    {8, u"Volume"},
+    {7, u"Sustain"},
+    {10, u"Tone"},
+};
+inline constexpr ViewBinding kBigFuzzPsiBigBindings[] = {
+    {8, u"Volume"}, {7, u"Sustain"}, {10, u"Tone"}, {17, u"Bass"}, {14, u"Treble"}, {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kBigFuzzPsiMidView{kBigFuzzPsiMidBindings, 45, 9};
+inline constexpr ViewRow kBigFuzzPsiBigView{kBigFuzzPsiBigBindings, 45, 9};
+using BigFuzzPsiSmallUI = BareView;
+using BigFuzzPsiMidUI = TableView<kBigFuzzPsiMidView>;
+using BigFuzzPsiBigUI = TableView<kBigFuzzPsiBigView>;
+inline constexpr ComponentViews kBigFuzzPsiViews{
+    .small = &MakeView<BigFuzzPsiSmallUI>, .mid = &MakeView<BigFuzzPsiMidUI>, .big = &MakeView<BigFuzzPsiBigUI>};
+
 inline constexpr ComponentTypeRow kBigFuzzPsiType{.typeId = 43000,
                                                   .displayName = u"Big Fuzz",
                                                   .category = u"Distortion",
@@ -16,7 +34,8 @@ inline constexpr ComponentTypeRow kBigFuzzPsiType{.typeId = 43000,
                                                   .largePictureId = 629,
                                                   .smallForm = 190,
                                                   .midForm = 189,
-                                                  .bigForm = 138};
+                                                  .bigForm = 138,
+                                                  .views = &kBigFuzzPsiViews};
 
 inline constexpr ParameterRow<DSP::BigFuzzPsi> kBigFuzzPsiParameters[] = {
     knob(u"Volume", u"V", &DSP::BigFuzzPsi::setParamVolume), knob(u"Sustain", u"S", &DSP::BigFuzzPsi::setParamSustain),

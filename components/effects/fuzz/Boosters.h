@@ -9,6 +9,17 @@
 
 namespace MV::TAV::COMP {
 
+// One view with its two knobs; the booster has no big view.
+inline constexpr ViewBinding kTrebleBoosterMidBindings[] = {
+    {31, u"Boost"},
+    {26, u"Bright"},
+};
+inline constexpr ViewRow kTrebleBoosterMidView{kTrebleBoosterMidBindings, 23, 21};
+using TrebleBoosterSmallUI = BareView;
+using TrebleBoosterMidUI = TableView<kTrebleBoosterMidView>;
+inline constexpr ComponentViews kTrebleBoosterViews{.small = &MakeView<TrebleBoosterSmallUI>,
+                                                    .mid = &MakeView<TrebleBoosterMidUI>};
+
 inline constexpr ComponentTypeRow kTrebleBoosterType{.typeId = 40000,
                                                      .displayName = u"Treble Booster",
                                                      .category = u"Distortion",
@@ -17,7 +28,8 @@ inline constexpr ComponentTypeRow kTrebleBoosterType{.typeId = 40000,
                                                      .largePictureId = 52,
                                                      .smallForm = 50,
                                                      .midForm = 49,
-                                                     .bigForm = 0};
+                                                     .bigForm = 0,
+                                                     .views = &kTrebleBoosterViews};
 
 inline constexpr ParameterRow<DSP::TavTrebleBooster> kTrebleBoosterParameters[] = {
     knob(u"Boost", u"Bs", &DSP::TavTrebleBooster::setParamBoost),
@@ -28,6 +40,16 @@ class TrebleBoosterAU final : public EffectAudio<DSP::TavTrebleBooster, kTrebleB
 
 class TrebleBooster final : public TypedComponent<kTrebleBoosterType, TrebleBoosterAU> {};
 
+// One view with its one knob; the booster has no big view.
+inline constexpr ViewBinding kGainBoosterMidBindings[] = {
+    {53, u"Boost"},
+};
+inline constexpr ViewRow kGainBoosterMidView{kGainBoosterMidBindings, 31, 16};
+using GainBoosterSmallUI = BareView;
+using GainBoosterMidUI = TableView<kGainBoosterMidView>;
+inline constexpr ComponentViews kGainBoosterViews{.small = &MakeView<GainBoosterSmallUI>,
+                                                  .mid = &MakeView<GainBoosterMidUI>};
+
 inline constexpr ComponentTypeRow kGainBoosterType{.typeId = 65000,
                                                    .displayName = u"Gain Booster",
                                                    .category = u"Distortion",
@@ -36,7 +58,8 @@ inline constexpr ComponentTypeRow kGainBoosterType{.typeId = 65000,
                                                    .largePictureId = 938,
                                                    .smallForm = 406,
                                                    .midForm = 405,
-                                                   .bigForm = 0};
+                                                   .bigForm = 0,
+                                                   .views = &kGainBoosterViews};
 
 // 0 to +30 dB of clean gain.
 inline constexpr ParameterRow<DSP::GainBoost> kGainBoosterParameters[] = {

@@ -8,6 +8,24 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view is the pedal's two knobs and its lamp; the big one adds the bass and treble and the stereo switch.
+inline constexpr ViewBinding kFuzzAceMidBindings[] = {
+    {8, u"Volume"},
+    {10, u"Fuzz"},
+    {42, u"Lamp", Binding::Display},
+};
+inline constexpr ViewBinding kFuzzAceBigBindings[] = {
+    {8, u"Volume"}, {10, u"Fuzz"},   {42, u"Lamp", Binding::Display},
+    {18, u"Bass"},  {19, u"Treble"}, {64, u"Stereo", Binding::Switch},
+};
+inline constexpr ViewRow kFuzzAceMidView{kFuzzAceMidBindings, 31, 5};
+inline constexpr ViewRow kFuzzAceBigView{kFuzzAceBigBindings, 31, 5};
+using FuzzAceSmallUI = BareView;
+using FuzzAceMidUI = TableView<kFuzzAceMidView>;
+using FuzzAceBigUI = TableView<kFuzzAceBigView>;
+inline constexpr ComponentViews kFuzzAceViews{
+    .small = &MakeView<FuzzAceSmallUI>, .mid = &MakeView<FuzzAceMidUI>, .big = &MakeView<FuzzAceBigUI>};
+
 inline constexpr ComponentTypeRow kFuzzAceType{.typeId = 41000,
                                                .displayName = u"Fuzz",
                                                .category = u"Distortion",
@@ -16,7 +34,8 @@ inline constexpr ComponentTypeRow kFuzzAceType{.typeId = 41000,
                                                .largePictureId = 629,
                                                .smallForm = 56,
                                                .midForm = 187,
-                                               .bigForm = 188};
+                                               .bigForm = 188,
+                                               .views = &kFuzzAceViews};
 
 inline constexpr ParameterRow<DSP::FuzzAce> kFuzzAceParameters[] = {
     knob(u"Volume", u"V", &DSP::FuzzAce::setParamVolume),

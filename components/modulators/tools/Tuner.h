@@ -6,6 +6,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/TunerAudioData.h"
+#include "gui/controls/tuner/TunerDisplaySource.h"
 
 namespace MV::TAV::COMP {
 
@@ -46,9 +47,14 @@ inline constexpr ParameterRow<TunerAudioData> kTunerParameters[] = {
         .Flags(ParameterFlag::kTwoState, ParameterFlag::kDrawsRange),
 };
 
-class TunerComponentAU final : public ComponentAudio<TunerAudioData> {
+class TunerComponentAU final : public ComponentAudio<TunerAudioData>, public GUI::TunerDisplaySource {
 public:
     static constexpr std::int32_t kSilentModeStamp = 411161035;
+
+    // The displays' reads of the processing object, from the GUI thread.
+    [[nodiscard]] float GetStrobePhase() const override { return data.getStrobeSignal(); }
+    [[nodiscard]] bool IsStrobeShown() const override { return data.isStrobeOn(); }
+    [[nodiscard]] int GetDisplayTranspose() const override { return data.getDropTune(); }
 
     void CreateParameters() override;
     void SetDefaults() override { rows.SetDefaults(*this); }

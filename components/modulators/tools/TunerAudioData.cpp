@@ -69,7 +69,7 @@ void TunerAudioData::Process(float* const* io, float* const* click, int frames) 
 }
 
 void TunerAudioData::ProcessControl() {
-    if (!strobeOn) return;
+    if (!strobeOn.load(std::memory_order_relaxed)) return;
     float a = kNoPitchDrift;
     if (detector.signalPresent > 0.0f && detector.frequency > 0.0f) {
         const float n = 12.0f * std::log2(detector.frequency / kStandardPitch) + 69.0f;

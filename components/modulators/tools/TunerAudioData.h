@@ -3,8 +3,8 @@
 // detected pitch is off its nearest semitone, a reference tone played into the rack's click block so that it
 // reaches the output without the effects, and a silent mode that mutes the chain behind the tuner.
 //
-// Threads: the setters come through the framework's pending writes; the detected frequency and the strobe phase
-// are written by the audio thread and read by the displays as single words.
+// Threads: the setters come through the framework's pending writes; the detected frequency, the strobe phase, the
+// display style and the transpose are written by the audio thread and read by the displays as single words.
 
 #include "dsp/analysis/TunerPitchDetector.h"
 #include "dsp/base/EffectBase.h"
@@ -20,14 +20,17 @@ public:
 
     void setPitch(int note);
     void setReference(int hz);
-    void setDropTune(int semitones) { dropTune = -semitones; }
+    void setDropTune(int semitones) { dropTune.store(-semitones, std::memory_order_relaxed); }
     void setGenTone(bool on) { fork = on; }
-    void setStrobeOn(bool on) { strobeOn = on; }
+    void setStrobeOn(bool on) { strobeOn.store(on, std::memory_order_relaxed); }
     void setSilent(bool on) { silent = on; }
     // Hz on the 440 Hz grid of the displays; 0 while no pitch is heard.
     [[nodiscard]] float getFrequency() const { return frequency.load(std::memory_order_relaxed); }
     // -1 .. 1.
     [[nodiscard]] float getStrobeSignal() const { return strobe.load(std::memory_order_relaxed); }
+    [[nodiscard]] bool isStrobeOn() const { return strobeOn.load(std::memory_order_relaxed); }
+    // Semitones the displays add to the detected note: the negated "Transpose".
+    [[nodiscard]] int getDropTune() const { return dropTune.load(std::memory_order_relaxed); }
     [[nodiscard]] float ToneIncrement() const { return toneIncrement; }
     [[nodiscard]] bool IsSilent() const { return silent; }
 
@@ -57,9 +60,9 @@ private:
     float toneFactor = 4.0f / 44100.0f;
     float strobeFactor = 128.0f / (4.0f * 44100.0f);
     bool fork = false;
-    bool strobeOn = false;
+    std::atomic<bool> strobeOn{false};
     bool silent = false;
-    int dropTune = 0;
+    std::atomic<int> dropTune{0};
     std::atomic<float> frequency{0.0f};
     std::atomic<float> strobe{-1.0f};
 };

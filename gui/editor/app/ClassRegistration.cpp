@@ -1,15 +1,22 @@
 #include "gui/editor/app/ClassRegistration.h"
 
+#include "browser/componentbox/ComponentBoxClasses.h"
 #include "browser/rightframe/StompelControls.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/envelope/EnvelopeControls.h"
+#include "gui/controls/eq/EqControls.h"
+#include "gui/controls/faders/FaderControls.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/RackControls.h"
+#include "gui/controls/reel/OneArmedBanditControl.h"
+#include "gui/controls/tuner/TunerControls.h"
 #include "gui/editor/controls/ColorFillSlider.h"
 #include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/panels/PanelClasses.h"
+#include "gui/editor/rack/RackClasses.h"
 
 #include "mgl/src/Controls/ListControl.h"
 
@@ -33,8 +40,10 @@ struct FormClass {
 
 // The families that register their own classes, in the order they come; a new family adds its line here.
 constexpr void (*kControlFamilies[])() = {
-    &MGL::RegisterListControlClass, &RegisterBoundControls,    &RegisterMeterControls,
-    &RegisterHintControls,          &RegisterEnvelopeControls, &RegisterPanelClasses,
+    &MGL::RegisterListControlClass, &RegisterBoundControls,      &RegisterMeterControls, &RegisterHintControls,
+    &RegisterEnvelopeControls,      &RegisterRackControlClasses, &RegisterRackClasses,   &RegisterReelControls,
+    &RegisterComponentBoxClasses,   &RegisterTunerControls,      &RegisterFaderControls, &RegisterEqControls,
+    &RegisterPanelClasses,
 };
 
 // Single control classes by the names form resources give them. A new class adds its line here.

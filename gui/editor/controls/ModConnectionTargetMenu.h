@@ -1,12 +1,12 @@
 #pragma once
-// A button on a modulator's view that stands for one modulation target: pressing it (or double-clicking it) opens
-// the modulation source menu for that target under the pointer.
+// A button on a modulator's view that stands for the modulator's targets: pressing it (or double-clicking it)
+// opens the modulator's menu of the parameters it drives under the pointer.
 
 #include "mgl/src/Controls/SwitchControl.h"
 #include "rack/database/Database.h"
 
 namespace MV::TAV::COMP {
-class ParameterBase;
+class Modulator;
 }
 
 namespace MV::TAV::GUI {
@@ -16,11 +16,11 @@ public:
     bool HandleEvent(std::uint32_t code, void* data) override;
 
     // Set by the owning view; null while the button stands for nothing.
-    void SetTarget(COMP::ParameterBase* parameter) { target = parameter; }
-    [[nodiscard]] COMP::ParameterBase* GetTarget() const { return target; }
+    void SetTarget(COMP::Modulator* modulator) { target = modulator; }
+    [[nodiscard]] COMP::Modulator* GetTarget() const { return target; }
 
 private:
-    COMP::ParameterBase* target = nullptr;
+    COMP::Modulator* target = nullptr;
 };
 
 } // namespace MV::TAV::GUI

@@ -136,6 +136,11 @@ void TolvarFormManagerTV::ShowPanels() {
         if (spare->LoadFromResource(kSpareFormId)) (void)AppendForm(spare, false);
     }
     LoadNamedPanel(Panel::Browser, presetManagerVisible);
+    // Without a preset browser the component box is the left column's panel where the browser would be.
+    if (GetPanel(Panel::Browser) == nullptr && GetPanel(Panel::ComponentBox) != nullptr && presetManagerVisible) {
+        presetManagerVisible = false;
+        componentBoxVisible = true;
+    }
     LoadNamedPanel(Panel::StatusOverlay, false);
     SetPreferencesPage(preferencesPage);
     TolvarFormManagerBase::ShowPanels();

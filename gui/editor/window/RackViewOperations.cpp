@@ -1,28 +1,59 @@
-// The rack view's share of the UI database's window side: the popup menu, the drag shadow, component drags and the
-// context menus of parameters, modulation sources and controller assignments. The rack view and the modulation
-// menus provide them; until they are there, nothing opens and no drag starts.
+// The rack view's share of the UI database's window side: the one popup menu, the drag shadow, component drags and
+// the context menus of parameters and modulation sources, each shown in the editor's overlay.
 
 #include "gui/editor/window/UIDatabaseTV.h"
 
+#include "components/framework/ComponentUI.h"
+#include "gui/editor/forms/TolvarFormManagerTV.h"
+#include "gui/editor/rack/Rack.h"
+
 namespace MV::TAV::GUI {
 
-MGL::PopupMenuControl* UIDatabaseTV::GetPopupMenuControl() {
-    return nullptr;
+GP::Point UIDatabaseTV::ToWindow(GP::Point screen) const {
+    GP::Point origin{0, 0};
+    window.ClientToScreen(origin);
+    return {screen.x - origin.x, screen.y - origin.y};
 }
 
-void UIDatabaseTV::ShowPopupMenu(GP::Point /*position*/, MGL::ControlListener* /*owner*/) {}
+MGL::PopupMenuControl* UIDatabaseTV::GetPopupMenuControl() {
+    // Views and the rack tell their menu's choices apart by this id.
+    popup.SetId(COMP::ComponentUI::kContextMenuControlId);
+    return &popup;
+}
 
-void UIDatabaseTV::MoveDragShadow(GP::Point /*position*/, std::int32_t /*width*/, std::int32_t /*height*/,
-                                  MGL::Form* /*owner*/) {}
+void UIDatabaseTV::ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) {
+    if (popupOwner != nullptr) popup.RemoveListener(popupOwner);
+    popupOwner = owner;
+    if (owner != nullptr) popup.AddListener(owner);
+    popup.SetId(COMP::ComponentUI::kContextMenuControlId);
+    popup.Popup(position, formManager);
+}
 
-void UIDatabaseTV::HideDragShadow() {}
+void UIDatabaseTV::MoveDragShadow(GP::Point position, std::int32_t width, std::int32_t height, MGL::Form* /*owner*/) {
+    dragShadow.SetBounds({position.x, position.y, position.x + width, position.y + height});
+    if (formManager.GetOverlayControl() != &dragShadow) formManager.ShowOverlay(&dragShadow);
+    dragShadow.Invalidate();
+}
 
-void UIDatabaseTV::BeginComponentDrag(COMP::Component& /*component*/, COMP::Component* /*grabbed*/) {}
+void UIDatabaseTV::HideDragShadow() {
+    if (formManager.GetOverlayControl() == &dragShadow) formManager.HideOverlay();
+}
 
-void UIDatabaseTV::ShowParameterMenu(GP::Point /*screenPosition*/, COMP::ParameterBase& /*parameter*/) {}
+void UIDatabaseTV::BeginComponentDrag(COMP::Component& component, COMP::Component* grabbed) {
+    if (auto* rack = dynamic_cast<Rack*>(formManager.GetRack())) rack->BeginComponentDrag(component, grabbed);
+}
 
-void UIDatabaseTV::ShowModulatorMenu(GP::Point /*screenPosition*/, COMP::ParameterBase& /*source*/) {}
+void UIDatabaseTV::ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) {
+    parameterMenu.SetDatabase(&database);
+    parameterMenu.Open(ToWindow(screenPosition), formManager, parameter);
+}
 
+void UIDatabaseTV::ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) {
+    modulatorMenu.SetDatabase(&database);
+    modulatorMenu.Open(ToWindow(screenPosition), formManager, source);
+}
+
+// Controller assignments are edited in the assignment panel; its switches open no menu of their own yet.
 void UIDatabaseTV::ShowAssignmentMenu(GP::Point /*screenPosition*/, DB::ControllerAssignment& /*assignment*/) {}
 
 void UIDatabaseTV::ExecuteAssignmentCommand(std::int32_t /*command*/, DB::ControllerAssignment& /*assignment*/) {}

@@ -5,7 +5,12 @@
 //
 // Threads: GUI thread only.
 
+#include "gui/controls/rack/DNDShadowControl.h"
+#include "gui/editor/menus/RealTimeControlMenus.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/UIDatabaseBase.h"
+
+#include <memory>
 
 namespace MV::TAV::DB {
 class Database;
@@ -32,7 +37,7 @@ public:
     void BeginComponentDrag(COMP::Component& component, COMP::Component* grabbed) override;
     [[nodiscard]] ComponentDragRecord& GetComponentDrag() override { return componentDrag; }
     void ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) override;
-    void ShowModulatorMenu(GP::Point screenPosition, COMP::ParameterBase& source) override;
+    void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) override;
     void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) override;
     void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) override;
     void ShowAbout() override;
@@ -41,11 +46,20 @@ public:
     [[nodiscard]] bool IsBusy() const override;
 
 private:
+    // A point on the screen in the editor window's client coordinates.
+    [[nodiscard]] GP::Point ToWindow(GP::Point screen) const;
+
     DB::Database& database;
     TolvarFormManagerTV& formManager;
     UIA::WindowBase& window;
     ComponentDragRecord componentDrag;
     bool aboutOpen = false;
+    // The menus and the drag shadow live as long as the window; each shows in the form manager's overlay.
+    MGL::PopupMenuControl popup;
+    MGL::ControlListener* popupOwner = nullptr;
+    RealTimeControlMenu parameterMenu;
+    ModulatorControlMenu modulatorMenu;
+    DNDShadowControl dragShadow;
 };
 
 } // namespace MV::TAV::GUI

@@ -65,6 +65,8 @@ void SubFormControl::DetachFromForm() {
     }
     if (embedded_) embedded_->Reset();
     Control::DetachFromForm();
+    // Off its form the control has no container to pass requests to; the old one may go before it does.
+    SetParentContainer(nullptr);
 }
 
 void SubFormControl::OnFormHostChanged() {
@@ -75,9 +77,25 @@ void SubFormControl::SetFormId(std::uint32_t frmId) {
     if (frmId == frmId_) return;
     frmId_ = frmId;
     if (!embedded_) return;
-    FormContainer::RemoveAllForms();
-    embedded_.reset();
+    DropEmbeddedForm();
     if (Form* form = GetForm()) SetForm(form);
+}
+
+void SubFormControl::DropEmbeddedForm() {
+    if (!embedded_) return;
+    if (OwnsEmbeddedForm(*embedded_)) {
+        FormContainer::RemoveAllForms();
+        embedded_.reset();
+        return;
+    }
+    FormContainer::RemoveForm(embedded_.get());
+    embedded_->SetResourceManager(nullptr);
+    (void)embedded_.release();
+}
+
+void SubFormControl::ForgetForm(Form* form) {
+    FormContainer::ForgetForm(form);
+    if (form != nullptr && form == embedded_.get()) (void)embedded_.release();
 }
 
 void SubFormControl::SetBounds(const GP::Rect& rect) {

@@ -66,6 +66,18 @@ public:
     void SetFormClassName(std::string name) { formClassName_ = std::move(name); }
     [[nodiscard]] const std::string& GetFormClassName() const { return formClassName_; }
     [[nodiscard]] Form* GetEmbeddedForm() const { return embedded_.get(); }
+    // An embedded form destroyed by its owner leaves the control without being deleted again.
+    void ForgetForm(Form* form) override;
+
+protected:
+    // Whether the control deletes the form CreateForm gave it. A control that hosts a form owned elsewhere answers
+    // false for it and calls DropEmbeddedForm from its own destructor.
+    [[nodiscard]] virtual bool OwnsEmbeddedForm(const Form& form) const {
+        (void)form;
+        return true;
+    }
+    // Takes the embedded form out; a form the control does not own is reset, loses its host and lives on.
+    void DropEmbeddedForm();
 
 private:
     // Sends an event whose data begins with a point to the embedded form, in its coordinates.

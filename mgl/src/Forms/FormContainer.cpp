@@ -80,7 +80,11 @@ void FormContainer::RemoveForm(Form* form) {
     if (cursorForm_ == form) cursorForm_ = nullptr;
     std::erase_if(entries_, [&](const Entry& e) { return e.form == form; });
     form->Reset();
-    if (form->GetHost() == this) form->SetHost(nullptr);
+    if (form->GetHost() == this) {
+        form->SetHost(nullptr);
+        // Sub-form controls of the form pass their requests to the host; none may keep this container.
+        form->NotifyHostChanged();
+    }
 }
 
 void FormContainer::RemoveAllForms() {

@@ -106,6 +106,10 @@ public:
     void SetFont(std::int32_t id) { fontId_ = id; }
     void SetDisabledFont(std::int32_t id) { disabledFontId_ = id; }
     void SetSelectedFont(std::int32_t id) { selectedFontId_ = id; }
+    // -1 for none; the disabled and selected fonts fall back to the font.
+    [[nodiscard]] std::int32_t GetFont() const { return fontId_; }
+    [[nodiscard]] std::int32_t GetDisabledFont() const { return disabledFontId_ >= 0 ? disabledFontId_ : fontId_; }
+    [[nodiscard]] std::int32_t GetSelectedFont() const { return selectedFontId_ >= 0 ? selectedFontId_ : fontId_; }
     // Throw std::out_of_range for a path beyond the entries.
     DETAIL::MenuEntry& AppendEntry(const DETAIL::MenuPath& path, std::unique_ptr<DETAIL::MenuEntry> entry);
     DETAIL::MenuEntry& InsertEntry(const DETAIL::MenuPath& path, std::int32_t index,

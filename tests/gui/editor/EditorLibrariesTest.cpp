@@ -11,6 +11,7 @@
 #include "browser/rightframe/StompelControls.h"
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
+#include "components/modulators/modifiers/LFO.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/LabelControl.h"
@@ -162,7 +163,7 @@ public:
     void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
     ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::ParameterBase& source) override { opened.push_back(&source); }
+    void ShowModulatorMenu(GP::Point, COMP::Modulator& source) override { opened.push_back(&source); }
     void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
     void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
     void ShowAbout() override {}
@@ -170,7 +171,7 @@ public:
     void ApplyStoredWindowSize() override {}
     bool IsBusy() const override { return false; }
     ComponentDragRecord drag;
-    std::vector<COMP::ParameterBase*> opened;
+    std::vector<COMP::Modulator*> opened;
 };
 
 TEST(EditorLibraries, ATargetButtonOpensTheModulatorMenuOnPressAndDoubleClickOnly) {
@@ -179,11 +180,11 @@ TEST(EditorLibraries, ATargetButtonOpensTheModulatorMenuOnPressAndDoubleClickOnl
     model.GetDatabase().GetUIDatabase()->SetUserInterface(&log);
     ModConnectionTargetMenu button;
     button.SetDatabase(&model.GetDatabase());
-    // Any parameter of the rack stands for a modulation target.
-    COMP::ParameterBase* target = nullptr;
-    if (COMP::Component* tuner = model.GetDatabase().GetRack()->GetTuner())
-        if (tuner->GetAudio() != nullptr && !tuner->GetAudio()->GetParameters().empty())
-            target = tuner->GetAudio()->GetParameters().front().get();
+    // An LFO's output stands for the modulator whose targets the button lists.
+    COMP::Modulator* target = nullptr;
+    if (COMP::Component* lfo = model.GetDatabase().GetRack()->InsertNewComponent(COMP::kLFOType.typeId, u"", false))
+        if (lfo->GetAudio() != nullptr && !lfo->GetAudio()->GetModulators().empty())
+            target = lfo->GetAudio()->GetModulators().front();
     ASSERT_NE(target, nullptr);
     UIA::MouseButtonEventData mouse;
     mouse.button = UIA::MouseButtonBit::Left;

@@ -160,6 +160,17 @@ void PumpFor(int milliseconds) {
     }
 }
 
+// Pumps until the condition holds, for at most the time given (a loaded machine may take a while for a tick).
+template <class Condition>
+bool PumpUntil(Condition done, int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        UIA::PumpUI();
+        if (UIA::WindowSystem* ws = UIA::PeekWindowSystem()) ws->Wait(5);
+    }
+    return done();
+}
+
 // One opening of the editor: the libraries, the host's window and the editor inside it.
 struct OpenEditor {
     explicit OpenEditor(DB::Database& db)
@@ -206,11 +217,11 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
             OpenEditor window(instance.GetDatabase());
             ASSERT_TRUE(window.opened) << "round " << round << ": " << window.failure;
             EXPECT_EQ(ui.GetUserInterface(), &window.editor->GetUserInterface());
-            // A couple of timer ticks: the panels paint and the host has been asked for their size.
-            PumpFor(90);
+            // Timer ticks: the panels paint, the host has been asked for their size and the audio moves on.
+            EXPECT_TRUE(PumpUntil([&] { return window.host.requests >= 1 && instance.Blocks() > before; }, 3000))
+                << "round " << round;
             EXPECT_EQ(window.editor->GetSize(true),
                       (UIA::Size{TolvarFormManagerTV::kDefaultWindowWidth, TolvarFormManagerTV::kDefaultWindowHeight}));
-            EXPECT_GE(window.host.requests, 1);
         }
         EXPECT_EQ(ui.GetUserInterface(), nullptr);
         EXPECT_FALSE(AreEditorLibrariesRunning());

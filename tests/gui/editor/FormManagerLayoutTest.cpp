@@ -4,6 +4,7 @@
 #include "tests/gui/editor/EditorTestSupport.h"
 
 #include "gui/editor/app/ClassRegistration.h"
+#include "gui/editor/rack/Rack.h"
 #include "host/catalogue/Catalogue.h"
 
 #include "mgl/src/Fonts/FontManager.h"
@@ -28,21 +29,6 @@ public:
     void TearDown() override { HOST::StopLibraries(); }
 };
 const auto* const kLibraries = ::testing::AddGlobalTestEnvironment(new Libraries);
-
-// A rack view that takes the keys it is given.
-class KeyRack final : public MGL::Form, public RackViewPanel {
-public:
-    bool HandlePanelKey(MGL::Control*, const UIA::KeyEventData& key, std::uint32_t) override {
-        keys.push_back(key.key);
-        return true;
-    }
-    void OnEditorWindowCreated() override {}
-    void OnEditorWindowDestroyed() override {}
-    void RebuildIfNeeded() override {}
-    std::vector<std::uint32_t> keys;
-};
-
-constexpr std::int32_t kRackFormId = 19;
 
 struct FormManagerFixture : ::testing::Test {
     void SetUp() override {
@@ -108,25 +94,30 @@ TEST_F(FormManagerFixture, EveryPanelThereStacksTitleToolbarAndRackBesideTheLeft
     EXPECT_EQ(m.GetFormsExtent(), (MGL::Size{1203, 600}));
 }
 
-TEST_F(FormManagerFixture, WithoutPanelsTheRightFrameFillsTheWindowAndNothingElseTakesRoom) {
+TEST_F(FormManagerFixture, WithOnlyTheComponentBoxItTakesTheLeftColumnBesideTheRightFrame) {
     TolvarFormManagerTV& m = Open();
-    for (std::size_t i = 0; i < kPanelCount; ++i)
-        EXPECT_EQ(m.GetPanel(static_cast<Panel>(i)), nullptr) << i;
-    EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 0, 1003, 600}));
+    for (std::size_t i = 0; i < kPanelCount; ++i) {
+        if (static_cast<Panel>(i) != Panel::ComponentBox) {
+            EXPECT_EQ(m.GetPanel(static_cast<Panel>(i)), nullptr) << i;
+        }
+    }
+    // Without a preset browser the component box stands in the left column, the right frame beside it.
+    EXPECT_TRUE(m.IsComponentBoxShown());
+    EXPECT_EQ(At(Panel::ComponentBox), (GP::Rect{0, 0, 379, 600}));
+    EXPECT_EQ(RightFrameRect(), (GP::Rect{379, 0, 1003, 600}));
     EXPECT_EQ(m.GetFormsExtent(), (MGL::Size{1003, 600}));
-    // No rack view class: the frame shows no empty stand-in for it.
-    EXPECT_EQ(m.GetRack(), nullptr);
-    EXPECT_FALSE(m.GetRightFrame()->GetRackControl()->IsVisible());
-    // Nothing to show in the left column: it stays closed, and compact mode needs its toolbar.
-    EXPECT_FALSE(m.IsLeftFrameVisible());
+    // The rack view is always there: it fills the frame.
+    ASSERT_NE(m.GetRack(), nullptr);
+    EXPECT_TRUE(m.GetRightFrame()->GetRackControl()->IsVisible());
+    // Compact mode needs its toolbar.
     ReadXml(m, "rack-visible=false");
     m.Relayout(nullptr);
-    EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 0, 1003, 600}));
+    EXPECT_EQ(RightFrameRect(), (GP::Rect{379, 0, 1003, 600}));
 }
 
 TEST_F(FormManagerFixture, AToolbarAloneSitsUnderItsTitleBarOverTheRack) {
     ProvidePanels(resources, {Panel::ToolBar, Panel::TitleBarWithoutLeftFrame});
-    TolvarFormManagerTV& m = Open();
+    TolvarFormManagerTV& m = Open("left-frame-visible=false preset-manager-visible=false");
     EXPECT_EQ(At(Panel::TitleBarWithoutLeftFrame), (GP::Rect{0, 0, 1003, 30}));
     EXPECT_EQ(At(Panel::ToolBar), (GP::Rect{0, 30, 1003, 90}));
     EXPECT_EQ(RightFrameRect(), (GP::Rect{0, 90, 1003, 600}));
@@ -273,23 +264,23 @@ TEST_F(FormManagerFixture, TurningTheLeftColumnOnWithNothingSelectedSelectsThePr
 }
 
 TEST_F(FormManagerFixture, KeysGoToTheFocusedRack) {
-    MGL::RegisterFormClass("Rack", &MGL::MakeForm<KeyRack>);
-    resources.AddForm(kRackFormId, 900, 300);
+    // A real instance: the rack handles keys on its document.
+    database.Setup(HOST::MakeCatalogue());
     TolvarFormManagerTV& m = Open();
-    auto* rack = dynamic_cast<KeyRack*>(m.GetRack());
+    auto* rack = dynamic_cast<Rack*>(m.GetRack());
     ASSERT_NE(rack, nullptr);
     // The rack fills the frame down to its bottom margin.
     const GP::Rect rackControl = m.GetRightFrame()->GetRackControl()->GetBounds();
     EXPECT_EQ(rackControl.bottom, 600 - RightFrame::kBottomMargin);
     UIA::KeyEventData key{UIA::Key::Delete, -1, 1};
     m.SetFocusedPanelKind(static_cast<std::int32_t>(FocusedPanel::Rack));
-    EXPECT_TRUE(m.HandleEvent(UIA::Event::KeyDown, &key));
-    EXPECT_EQ(rack->keys, std::vector<std::uint32_t>{UIA::Key::Delete});
+    EXPECT_TRUE(m.HandleEvent(UIA::Event::KeyDown, &key)) << "the rack takes Delete";
     // A focus kind whose panel is not shown takes nothing.
     m.SetFocusedPanelKind(static_cast<std::int32_t>(FocusedPanel::Browser));
     EXPECT_EQ(m.GetFocusedPanel(), FocusedPanel::None);
     EXPECT_FALSE(m.HandleEvent(UIA::Event::KeyDown, &key));
-    EXPECT_EQ(rack->keys.size(), 1u);
+    frame.reset();
+    database.Teardown();
 }
 
 } // namespace

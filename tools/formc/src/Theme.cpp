@@ -25,6 +25,9 @@ constexpr KindRow kKinds[] = {
     {"plate", PictureKind::Plate, false},
     {"icon", PictureKind::Icon, true},
     {"expander", PictureKind::Expander, true},
+    {"tab", PictureKind::Tab, false},
+    {"category", PictureKind::Category, false},
+    {"cell", PictureKind::Cell, false},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
@@ -33,7 +36,10 @@ std::int32_t FramesOf(PictureKind kind) {
         return Theme::kKnobFrames;
     case PictureKind::Switch:
     case PictureKind::Button:
+    case PictureKind::Tab:
         return Theme::kSwitchFrames;
+    case PictureKind::Cell:
+        return Theme::kCellFrames;
     case PictureKind::Lamp:        // off, on
     case PictureKind::Fader:       // normal, disabled
     case PictureKind::Meter:       // unlit, lit
@@ -46,6 +52,7 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::Segment:
     case PictureKind::ScrollTrack:
     case PictureKind::Plate:
+    case PictureKind::Category:
         return 1;
     }
     return 1;
@@ -80,6 +87,13 @@ void CheckStyle(const PictureRow& row) {
         break;
     case PictureKind::Segment:
         allow({"", "unlit"});
+        break;
+    case PictureKind::Fader:
+        allow({"", "min", "max"});
+        break;
+    case PictureKind::Tab:
+    case PictureKind::Category:
+        allow({"amp", "drive", "mod", "eq", "dynamics", "space", "tools", "modifier"});
         break;
     default:
         if (!row.style.empty()) throw TableError(row.line, "unknown colour " + row.style);

@@ -25,7 +25,10 @@ enum class PictureKind {
     ScrollTrack,
     Plate,
     Icon,
-    Expander
+    Expander,
+    Tab,      // a category tab: the switch states, with the category's emblem
+    Category, // a category's emblem on a small face plate, for the component box's cells
+    Cell      // the frame of a component box cell: normal, hover, selected, selected hover, pressed
 };
 
 struct PictureRow {
@@ -36,7 +39,7 @@ struct PictureRow {
     std::int32_t height = 0;
     std::int32_t frames = 1;      // stacked vertically
     std::int32_t fixedBorder = 0; // pixels kept unstretched on every side; 0 for pictures drawn as they are
-    std::string style;            // the kind's variant (knob style, icon shape)
+    std::string style;            // the kind's variant (knob style, icon shape, category emblem)
     std::string colour;           // a colour name of the table
     TableLine line;
 };
@@ -64,6 +67,7 @@ public:
     static constexpr std::int32_t kKnobFrames = kKnobPositions + 1;
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
+    static constexpr std::int32_t kCellFrames = 5;
 
     void Load(const std::vector<TableLine>& lines);
 

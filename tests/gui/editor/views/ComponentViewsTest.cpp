@@ -18,6 +18,7 @@
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
@@ -65,8 +66,13 @@ struct ViewsFixture : ::testing::Test {
     return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);
 }
 
+// The rack beside the component box is 624 pixels wide; its rail, the frame's strip and the scroll bar leave this
+// much to a view.
+constexpr std::int32_t kViewWidth = 540;
+
 void CheckLayout(MGL::Form& form, const std::string& where) {
     const MGL::Size size = form.GetDefaultSize();
+    EXPECT_LE(size.width, kViewWidth) << where << " is wider than the rack leaves a view";
     const GP::Rect face{0, 0, size.width, size.height};
     std::vector<const MGL::Control*> inputs;
     for (MGL::Control* c : form.GetControls()) {
@@ -107,7 +113,22 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         w.delta = 120;
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
         EXPECT_NE(p->GetNormalized(), 0.5f) << where << ": the wheel does not move " << Narrow(p->GetLongName());
+    } else if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(control)) {
+        // A drop-down opens its menu on a click; it shows the entry of its parameter's value.
+        const std::int32_t last = menu->GetMenu().GetEntryCount() - 1;
+        if (last < 1) return;
+        p->SetNormalized(1.0f);
+        // A drop-down polls its parameter less often than a knob: a few ticks.
+        for (int tick = 0; tick < 4; ++tick) {
+            UIA::TimerEventData t{};
+            (void)view.HandleEvent(UIA::Event::Timer, &t);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(menu->GetValue()), last)
+            << where << ": the drop-down does not show " << Narrow(p->GetLongName());
+        p->SetNormalized(before);
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
+        // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
+        if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
         UIA::MouseButtonEventData m{};
         m.x = (b.left + b.right) / 2;
         m.y = (b.top + b.bottom) / 2;
@@ -118,6 +139,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
         EXPECT_NE(p->GetNormalized(), before) << where << ": a click does not switch " << Narrow(p->GetLongName());
     }
+}
+
+// Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
+// stereo), and the type's one full view has no room for them.
+[[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
+    return type == u"Sledgehammer" && parameter == u"Stereo";
 }
 
 TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
@@ -157,7 +184,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         if (!any) continue;
         ++typesWithViews;
         for (const auto& p : component->GetAudio()->GetParameters()) {
-            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off";
+            const bool setByPlayer = p->HasFlag(COMP::ParameterFlag::kStored) && p->GetLongName() != u"On/Off" &&
+                                     !SetOnlyByTheRack(d->displayName, p->GetLongName());
             if (setByPlayer) {
                 EXPECT_TRUE(reached.count(p.get()))
                     << type << ": \"" << Narrow(p->GetLongName()) << "\" cannot be reached in any of its views";

@@ -37,7 +37,7 @@ public:
     void BeginComponentDrag(COMP::Component& component, COMP::Component*) override { dragged.push_back(&component); }
     GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase& parameter) override { parameterMenus.push_back(&parameter); }
-    void ShowModulatorMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
     void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment& assignment) override {
         assignmentMenus.push_back(assignment.controller);
     }

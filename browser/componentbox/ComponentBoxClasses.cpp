@@ -1,0 +1,18 @@
+#include "browser/componentbox/ComponentBoxClasses.h"
+
+#include "browser/componentbox/ComponentBox.h"
+#include "browser/componentbox/ComponentBoxForm.h"
+#include "browser/componentbox/ComponentBoxInfo.h"
+#include "browser/componentbox/ComponentBoxReiter.h"
+#include "mgl/src/Framework/ClassRegistry.h"
+
+namespace MV::TAV::GUI {
+
+void RegisterComponentBoxClasses() {
+    MGL::RegisterFormClass(ComponentBoxForm::kFormClassName, &MGL::MakeForm<ComponentBoxForm>);
+    MGL::RegisterFormClass(ComponentBox::kFormClassName, &MGL::MakeForm<ComponentBox>);
+    MGL::RegisterFormClass(ComponentBoxReiter::kFormClassName, &MGL::MakeForm<ComponentBoxReiter>);
+    MGL::RegisterControlClass(ComponentBoxInfo::kClassName, &MGL::MakeControl<ComponentBoxInfo>);
+}
+
+} // namespace MV::TAV::GUI

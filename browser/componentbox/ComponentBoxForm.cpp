@@ -1,0 +1,137 @@
+#include "browser/componentbox/ComponentBoxForm.h"
+
+#include "browser/componentbox/ComponentBox.h"
+#include "browser/componentbox/ComponentBoxInfo.h"
+#include "browser/componentbox/ComponentBoxReiter.h"
+#include "components/framework/ComponentDescriptor.h"
+#include "mgl/src/Controls/SubFormControl.h"
+
+namespace MV::TAV::GUI {
+
+namespace {
+
+template <class T>
+T* EmbeddedIn(MGL::Control* control) {
+    auto* sub = dynamic_cast<MGL::SubFormControl*>(control);
+    return sub != nullptr ? dynamic_cast<T*>(sub->GetEmbeddedForm()) : nullptr;
+}
+
+void SetHeight(MGL::Control* control, std::int32_t height) {
+    if (control == nullptr) return;
+    GP::Rect r = control->GetBounds();
+    if (r.Height() == height) return;
+    r.bottom = r.top + height;
+    control->SetBounds(r);
+}
+
+void MoveTo(MGL::Control* control, std::int32_t top) {
+    if (control == nullptr) return;
+    GP::Rect r = control->GetBounds();
+    if (r.top == top) return;
+    r.bottom = top + r.Height();
+    r.top = top;
+    control->SetBounds(r);
+}
+
+} // namespace
+
+void ComponentBoxForm::OnLoaded() {
+    MGL::Form::OnLoaded();
+    tabs = EmbeddedIn<ComponentBoxReiter>(GetControl(kTabsId));
+    box = EmbeddedIn<ComponentBox>(GetControl(kBoxId));
+    info = dynamic_cast<ComponentBoxInfo*>(GetControl(kInfoId));
+    if (box != nullptr) {
+        // The wheel runs along the row of columns.
+        box->SetWheelMode(2);
+        doubleClicked = box->ComponentDoubleClicked.Connect(
+            [this](int type, std::uint32_t modifiers) { OnComponentDoubleClicked(type, modifiers); });
+    }
+    if (tabs != nullptr) {
+        tabs->SetComponentBox(box);
+        tabChanged = tabs->categorySelected.Connect([this](int) {
+            if (box != nullptr) box->ScrollToIcon(nullptr);
+        });
+    }
+    if (info != nullptr) {
+        // Until the type's presets share the lower area with it, the description has it to itself.
+        info->SetVisible(true);
+        info->SetEnabled(true);
+        if (box != nullptr)
+            selectionChanged = box->SelectedComponentChanged.Connect(
+                [this](const COMP::ComponentDescriptor* d, bool) { info->ShowDescriptor(d); });
+    }
+    ShareDatabase();
+    SetSize(GetSize());
+}
+
+void ComponentBoxForm::OnDatabaseSet() {
+    ShareDatabase();
+    if (info != nullptr) info->ShowDescription({}, -1);
+    if (IsLoaded()) SetSize(GetSize());
+}
+
+void ComponentBoxForm::ShareDatabase() {
+    if (!IsLoaded() || GetDatabase() == nullptr) return;
+    if (tabs != nullptr) ShareDatabaseWith(*tabs);
+    if (box != nullptr) ShareDatabaseWith(*box);
+}
+
+void ComponentBoxForm::ShowComponent(COMP::Component* component, const COMP::ComponentDescriptor* descriptor,
+                                     bool forceBanks) {
+    if (descriptor == nullptr) return;
+    if (tabs != nullptr) tabs->SelectCategory(descriptor->category);
+    if (box != nullptr) box->SelectComponent(component, descriptor, forceBanks);
+    if (info != nullptr) info->ShowDescription(descriptor->displayName, descriptor->typeId);
+}
+
+void ComponentBoxForm::DisablePanels() {
+    if (tabs != nullptr) tabs->EnableAllControls(false);
+    if (box != nullptr) box->EnableAllControls(false);
+    if (info != nullptr) info->SetEnabled(false);
+}
+
+void ComponentBoxForm::EnableVisiblePanels() {
+    if (tabs != nullptr) tabs->EnableAllControls(true);
+    if (box != nullptr) box->EnableAllControls(true);
+    if (info != nullptr && info->IsVisible()) info->SetEnabled(true);
+}
+
+void ComponentBoxForm::OnComponentDoubleClicked(int typeId, std::uint32_t modifiers) {
+    if (box != nullptr) (void)box->InsertIntoRack(typeId, {}, (modifiers & ComponentBox::kAltModifier) != 0);
+}
+
+// The box takes as many whole rows as fit in half the page; the description fills what is left below it.
+void ComponentBoxForm::SetSize(MGL::Size size) {
+    MGL::Form::SetSize(size);
+    if (!IsLoaded()) return;
+    const std::int32_t h = size.height;
+    const MGL::Control* tabControl = GetControl(kTabsId);
+    const std::int32_t d = tabControl != nullptr ? tabControl->GetBounds().bottom : 0;
+    // No switch row below the lower area yet: it comes with the type's preset list.
+    constexpr std::int32_t sh = 0;
+    const std::int32_t half = static_cast<std::int32_t>(static_cast<std::uint32_t>(h - sh - d - 20) >> 1);
+    const std::int32_t rows =
+        half > 10 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(half - 10) / kRowPitch) : 0;
+    if (box == nullptr) return;
+    const std::int32_t boxHeight = box->GetBoxHeightForRows(std::max(rows, 1));
+    MGL::Control* boxControl = GetControl(kBoxId);
+    MoveTo(boxControl, d);
+    SetHeight(boxControl, boxHeight);
+    box->SetViewSize({box->GetSize().width, boxHeight});
+    box->LayoutIcons();
+    SetHeight(GetControl(kBoxBackgroundId), boxHeight + 5);
+    SetHeight(GetControl(kUpperPlateId), boxHeight + d + 10);
+    const std::int32_t listHeight = 2 * half - (boxHeight + 3) - 15;
+    const std::int32_t listTop = d + boxHeight + 20;
+    MGL::Control* lower = GetControl(kLowerPlateId);
+    SetHeight(lower, listHeight + sh + 14);
+    MoveTo(lower, d + boxHeight + 15);
+    if (info != nullptr) {
+        SetHeight(info, listHeight);
+        MoveTo(info, listTop);
+        info->SetVerticalExtent(listTop, listTop + listHeight + 4);
+    }
+    InvalidateAll();
+}
+
+} // namespace MV::TAV::GUI

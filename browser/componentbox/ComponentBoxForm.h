@@ -1,0 +1,68 @@
+#pragma once
+// The component-box page of the editor's left area: the category tabs, the grid of component types and, below it,
+// the description of the selected type. The editor's form manager owns it, gives it the instance's Database and
+// shows it when a component is selected in the rack.
+//
+// Threads: GUI thread only.
+
+#include "gp/signals/EventSignaling.h"
+#include "mgl/src/Forms/Form.h"
+#include "rack/database/Database.h"
+
+#include <cstdint>
+
+namespace MV::TAV::COMP {
+class Component;
+class ComponentDescriptor;
+} // namespace MV::TAV::COMP
+
+namespace MV::TAV::GUI {
+
+class ComponentBox;
+class ComponentBoxInfo;
+class ComponentBoxReiter;
+
+class ComponentBoxForm final : public MGL::Form, public DB::DatabaseOwner {
+public:
+    static constexpr const char* kFormClassName = "ComponentBoxForm";
+    static constexpr std::int32_t kFormId = 41;
+    static constexpr std::int32_t kLowerPlateId = 2;
+    static constexpr std::int32_t kBoxId = 3;
+    static constexpr std::int32_t kTabsId = 4;
+    static constexpr std::int32_t kInfoId = 5;
+    static constexpr std::int32_t kUpperPlateId = 6;
+    static constexpr std::int32_t kBoxBackgroundId = 7;
+    // The height of one row of cells in the layout's arithmetic.
+    static constexpr std::int32_t kRowPitch = 55;
+
+    ComponentBoxForm() = default;
+    ~ComponentBoxForm() override = default;
+
+    void SetSize(MGL::Size size) override;
+    void OnLoaded() override;
+    void OnDatabaseSet() override;
+
+    // The rack selected a component: its category's tab and cells, its cell selected, its description shown.
+    void ShowComponent(COMP::Component* component, const COMP::ComponentDescriptor* descriptor, bool forceBanks);
+    // Around long library operations: the panels take no input meanwhile.
+    void DisablePanels();
+    void EnableVisiblePanels();
+    // Inserts a component of the type; Alt (0x40000000) among the modifiers inserts it in stereo.
+    void OnComponentDoubleClicked(int typeId, std::uint32_t modifiers);
+
+    [[nodiscard]] ComponentBox* GetComponentBox() const { return box; }
+    [[nodiscard]] ComponentBoxReiter* GetTabs() const { return tabs; }
+    [[nodiscard]] ComponentBoxInfo* GetInfoPanel() const { return info; }
+
+private:
+    void ShareDatabase();
+
+    ComponentBoxReiter* tabs = nullptr;
+    ComponentBox* box = nullptr;
+    ComponentBoxInfo* info = nullptr;
+    GP::ScopedConnection tabChanged;
+    GP::ScopedConnection selectionChanged;
+    GP::ScopedConnection doubleClicked;
+};
+
+} // namespace MV::TAV::GUI

@@ -1,0 +1,94 @@
+#include "browser/componentbox/ComponentBoxInfo.h"
+
+#include "components/framework/ComponentDescriptor.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Detail/TextItem.h"
+#include "mgl/src/Forms/Form.h"
+
+namespace MV::TAV::GUI {
+
+namespace {
+
+constexpr std::uint32_t kHorizontalThumb = 9;
+constexpr std::uint32_t kHorizontalTrack = 56;
+constexpr std::uint32_t kVerticalThumb = 743;
+constexpr std::uint32_t kVerticalTrack = 742;
+constexpr std::int32_t kContentInsetRight = 10;
+constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
+
+const std::u16string kEmpty;
+
+} // namespace
+
+ComponentBoxInfo::ComponentBoxInfo() {
+    SetFormId(kFormId);
+}
+
+void ComponentBoxInfo::SetForm(MGL::Form* form) {
+    MGL::SubFormControl::SetForm(form);
+    MGL::Form* panel = GetEmbeddedForm();
+    if (panel == nullptr) return;
+    titleEdit = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kTitleId));
+    descriptionEdit = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kDescriptionId));
+    descriptionBackground = panel->GetControl(kDescriptionBackgroundId);
+    if (descriptionEdit != nullptr) {
+        using MGL::DETAIL::PanePart;
+        descriptionEdit->SetPartKind(PanePart::HorizontalThumb, kStretched);
+        descriptionEdit->SetPartPicture(PanePart::HorizontalThumb, kHorizontalThumb);
+        descriptionEdit->SetPartKind(PanePart::HorizontalTrack, kStretched);
+        descriptionEdit->SetPartPicture(PanePart::HorizontalTrack, kHorizontalTrack);
+        descriptionEdit->SetPartKind(PanePart::VerticalThumb, kStretched);
+        descriptionEdit->SetPartPicture(PanePart::VerticalThumb, kVerticalThumb);
+        descriptionEdit->SetPartKind(PanePart::VerticalTrack, kStretched);
+        descriptionEdit->SetPartPicture(PanePart::VerticalTrack, kVerticalTrack);
+        descriptionEdit->SetContentInsetRight(kContentInsetRight);
+        // Help text reads from the top, however long it is.
+        descriptionEdit->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
+        descriptionEdit->AcquirePictures(GetResourceManager());
+    }
+}
+
+void ComponentBoxInfo::DetachFromForm() {
+    titleEdit = nullptr;
+    descriptionEdit = nullptr;
+    descriptionBackground = nullptr;
+    MGL::SubFormControl::DetachFromForm();
+}
+
+void ComponentBoxInfo::ShowDescription(const std::u16string& name, int typeId) {
+    const std::u16string* text = FindDescription(typeId);
+    if (titleEdit != nullptr) titleEdit->SetText(text != nullptr ? std::u16string_view(name) : std::u16string_view());
+    if (descriptionEdit != nullptr) {
+        descriptionEdit->SetText(text != nullptr ? std::u16string_view(*text) : std::u16string_view());
+        descriptionEdit->ScrollTo(0, 0, true);
+    }
+}
+
+void ComponentBoxInfo::ShowDescriptor(const COMP::ComponentDescriptor* descriptor) {
+    if (descriptor != nullptr) ShowDescription(descriptor->displayName, descriptor->typeId);
+}
+
+void ComponentBoxInfo::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
+    if (descriptionEdit == nullptr) return;
+    const std::int32_t d = bottom - top - descriptionEdit->GetBounds().top;
+    GP::Rect edit = descriptionEdit->GetBounds();
+    if (edit.Height() != d - kDescriptionMargin) {
+        edit.bottom = edit.top + d - kDescriptionMargin;
+        descriptionEdit->SetBounds(edit);
+    }
+    if (descriptionBackground != nullptr && descriptionBackground->GetBounds().Height() != d) {
+        GP::Rect back = descriptionBackground->GetBounds();
+        back.bottom = back.top + d;
+        descriptionBackground->SetBounds(back);
+    }
+}
+
+const std::u16string& ComponentBoxInfo::GetTitle() const {
+    return titleEdit != nullptr ? titleEdit->GetText() : kEmpty;
+}
+
+const std::u16string& ComponentBoxInfo::GetDescription() const {
+    return descriptionEdit != nullptr ? descriptionEdit->GetText() : kEmpty;
+}
+
+} // namespace MV::TAV::GUI

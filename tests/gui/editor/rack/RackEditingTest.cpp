@@ -1,0 +1,338 @@
+// Editing in the rack view: keys and the context menu on the selection, drops that insert, replace and reorder,
+// the drag of a rack component that nothing takes, and the rule of one loop station. Every edit is one undo step.
+
+#include "RackTestSupport.h"
+
+#include "components/framework/ContainerComponent.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Forms/FormManager.h"
+#include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
+
+namespace MV::TAV::GUI::TEST {
+namespace {
+
+constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLoopStation = 53000, kContainer = 90000;
+constexpr std::uint32_t kCtrl = UIA::Modifier::Ctrl;
+
+struct Editing : RackFixture {
+    void SetUp() override {
+        RackFixture::SetUp();
+        demon = Add(kDemon);
+        zaduzuzi = Add(kZaduzuzi);
+        cat = Add(kCat);
+        ASSERT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    }
+    void Undo() {
+        ASSERT_TRUE(undo().CanUndo());
+        (void)undo().Undo();
+        Rebuild();
+    }
+    // A drag over the point and the drop there, as the drag loop delivers them.
+    bool DropAt(UIA::DragDropData& payload, GP::Point p) {
+        OfferedDrag drag(payload);
+        (void)rack().OnDragOver(drag.At(p.x, p.y));
+        const bool accepted = drag.At(p.x, p.y).effect != 0 || rack().GetDropTarget().mode != DropMode::Nothing;
+        if (!accepted) return false;
+        const bool dropped = rack().OnDrop(drag.At(p.x, p.y));
+        Rebuild();
+        return dropped;
+    }
+    COMP::Component* demon = nullptr;
+    COMP::Component* zaduzuzi = nullptr;
+    COMP::Component* cat = nullptr;
+};
+
+TEST_F(Editing, KeysDeleteCopyPasteAndCutTheSelection) {
+    document().SelectComponent(*demon, false);
+    document().SelectComponent(*cat, true);
+    EXPECT_EQ(document().GetSelectedCount(), 2);
+
+    EXPECT_TRUE(rack().HandleKey(UIA::Key::Delete, 0));
+    Rebuild();
+    EXPECT_EQ(UserTypes(), std::vector<std::u16string>{u"Zaduzuzi"});
+    Undo();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+
+    document().SelectComponent(*zaduzuzi, false);
+    EXPECT_TRUE(rack().HandleKey('C', kCtrl));
+    EXPECT_TRUE(rack().HandleKey('V', kCtrl));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Zaduzuzi", u"Cat"}));
+    // The pasted copy is selected now; Ctrl+X takes it out again.
+    EXPECT_TRUE(rack().HandleKey('X', kCtrl));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    document().SelectComponent(*cat, false);
+    EXPECT_TRUE(rack().HandleKey(UIA::Key::Backspace, 0));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi"}));
+    // Other keys are not the rack's; C without Ctrl neither.
+    EXPECT_FALSE(rack().HandleKey('C', 0));
+    EXPECT_FALSE(rack().HandleKey(UIA::Key::Enter, 0));
+}
+
+TEST_F(Editing, ClicksOnTheFacesSelectAndCtrlClicksAddToTheSelection) {
+    MGL::FormManager manager;
+    (void)manager.AppendForm(&rack(), true);
+    auto click = [&](COMP::Component* c, std::uint32_t modifiers) {
+        rack().ScrollToComponent(c, false);
+        const GP::Point p = Middle(c);
+        UIA::MouseButtonEventData m;
+        m.x = p.x + 200;
+        m.y = p.y;
+        m.modifiers = modifiers;
+        m.button = UIA::MouseButtonBit::Left;
+        for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            m.action = action;
+            (void)manager.ProcessEvent(UIA::Event::MouseButton, &m);
+        }
+        ui.AfterEvent(UIA::Event::MouseButton, &m);
+    };
+    click(zaduzuzi, 0);
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
+    click(cat, kCtrl);
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
+    EXPECT_TRUE(document().IsSelected(*cat));
+    click(zaduzuzi, 0);
+    EXPECT_EQ(document().GetSelectedCount(), 1);
+    EXPECT_TRUE(document().IsSelected(*zaduzuzi));
+    manager.RemoveForm(&rack());
+}
+
+TEST_F(Editing, TheSelectionLampFollowsTheDocumentAtTheNextRepaint) {
+    document().SelectComponent(*zaduzuzi, false);
+    rack().ScrollToComponent(zaduzuzi, false);
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.SetSize(kViewWidth, kViewHeight));
+    GP::Region all(GP::Rect{0, 0, kViewWidth, kViewHeight});
+    (void)rack().Draw(picture, all);
+    auto lamp = [&](COMP::Component* c) {
+        auto* sw = dynamic_cast<MGL::SwitchControl*>(FrameOf(c)->GetFrame()->GetControl(RackFrame::kSelectionId));
+        return sw != nullptr ? sw->GetValue() : 99u;
+    };
+    EXPECT_EQ(lamp(zaduzuzi), 1u);
+    EXPECT_EQ(lamp(demon), 0u);
+    // A click on the rack's empty area clears the selection.
+    EXPECT_TRUE(rack().OnLeftRelease({10, kViewHeight - 5}, 0));
+    EXPECT_EQ(document().GetSelectedCount(), 0);
+}
+
+TEST_F(Editing, TheContextMenuOffersWhatTheStateAllowsAndItsEntriesUndoAsOneStep) {
+    auto enabled = [&](std::int32_t id, const char16_t* text) {
+        for (const RackMenuEntry& e : rack().GetContextMenuEntries())
+            if (e.id == id && e.text == text) return e.enabled;
+        ADD_FAILURE() << "no entry " << id;
+        return false;
+    };
+    EXPECT_FALSE(enabled(Rack::kCut, u"Cut"));
+    EXPECT_FALSE(enabled(Rack::kCopy, u"Copy"));
+    EXPECT_TRUE(enabled(Rack::kPaste, u"Paste"));
+    EXPECT_FALSE(enabled(Rack::kDeleteSelected, u"Delete Selected"));
+    EXPECT_FALSE(enabled(Rack::kRedo, u"Redo"));
+    EXPECT_FALSE(enabled(Rack::kUndo, u"Enable Automation"));
+    EXPECT_EQ(rack().GetContextMenuEntries().size(), 11u);
+
+    document().SelectComponent(*demon, false);
+    EXPECT_TRUE(enabled(Rack::kDeleteSelected, u"Delete Selected"));
+    EXPECT_TRUE(rack().ExecuteMenuEntry(Rack::kDeleteSelected));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat"}));
+    EXPECT_TRUE(enabled(Rack::kUndo, u"Undo"));
+    EXPECT_TRUE(rack().ExecuteMenuEntry(Rack::kUndo));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    EXPECT_TRUE(enabled(Rack::kRedo, u"Redo"));
+    EXPECT_TRUE(rack().ExecuteMenuEntry(Rack::kRedo));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat"}));
+    // Copy and Cut are shown disabled and do nothing from the menu.
+    document().SelectComponent(*cat, false);
+    EXPECT_TRUE(rack().ExecuteMenuEntry(Rack::kCut));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat"}));
+}
+
+TEST_F(Editing, ARightClickOnTheEmptyAreaOpensTheMenuAndItsEntriesAct) {
+    document().SelectComponent(*cat, false);
+    // The rack's empty area: below the last frame, in a rack shorter than its view.
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next) {
+        if (c->IsFixed() && c->IsVisible() && c != document().GetMetronome()) c->SetVisible(false);
+        if (!c->IsFixed()) c->SetViewMode(COMP::ViewMode::Small);
+    }
+    Rebuild();
+    ASSERT_LT(rack().GetContentHeight(), kViewHeight - 20);
+    UIA::MouseButtonEventData m;
+    m.x = 100;
+    m.y = kViewHeight - 10;
+    m.button = UIA::MouseButtonBit::Right;
+    m.action = UIA::ButtonAction::Pressed;
+    EXPECT_TRUE(rack().HandleEvent(UIA::Event::MouseButton, &m));
+    m.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(rack().HandleEvent(UIA::Event::MouseButton, &m));
+    EXPECT_EQ(ui.menuOwner, &rack());
+    ASSERT_EQ(ui.popup.GetEntryCount({}), 11);
+    EXPECT_EQ(ui.popup.GetEntry({0})->text, u"Cut");
+    EXPECT_FALSE(ui.popup.GetEntry({0})->enabled);
+    EXPECT_EQ(ui.popup.GetEntryKind({3}), static_cast<std::int32_t>(MGL::DETAIL::MenuEntryKind::Separator));
+    EXPECT_TRUE(ui.popup.GetEntry({4})->enabled);
+    // "Delete Selected", then "Undo" from a menu opened again.
+    ui.popup.ActivateEntry({4});
+    Rebuild();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi"}));
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    ui.popup.ActivateEntry({6});
+    Rebuild();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    // The closed menu no longer reaches the rack, and a rack that goes leaves the popup without a listener.
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    CloseRack();
+    ui.popup.ActivateEntry({4});
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    OpenRack();
+}
+
+TEST_F(Editing, DragsReorderAndOneUndoPutsTheRackBack) {
+    DragDropComponent payload;
+    payload.kind = ComponentDragKind::Rack;
+    payload.component = demon;
+    // The lower half of a frame: after its component.
+    ASSERT_TRUE(DropAt(payload, Lower(cat)));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat", u"Demon"}));
+    // The upper half: before it; the middle band replaces nothing for a rack component.
+    ASSERT_TRUE(DropAt(payload, Middle(zaduzuzi)));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    Undo();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Zaduzuzi", u"Cat", u"Demon"}));
+    Undo();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+}
+
+TEST_F(Editing, ASelectionDroppedAfterATargetKeepsItsRackOrder) {
+    COMP::Component* second = Add(kDemon);
+    ASSERT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat", u"Demon"}));
+    document().SelectComponent(*demon, false);
+    document().SelectComponent(*zaduzuzi, true);
+    document().SelectComponent(*cat, true);
+    DragDropComponent payload;
+    payload.kind = ComponentDragKind::Rack;
+    payload.component = demon;
+    payload.selection = {cat, demon, zaduzuzi};
+    ASSERT_TRUE(DropAt(payload, Lower(second)));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Demon", u"Zaduzuzi", u"Cat"}));
+    EXPECT_EQ(document().GetFirst() != nullptr, true);
+    Undo();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat", u"Demon"}));
+}
+
+TEST_F(Editing, ANewComponentInTheMiddleBandReplacesItsTarget) {
+    DragDropComponent payload;
+    payload.kind = ComponentDragKind::New;
+    payload.typeId = kCat;
+    ASSERT_TRUE(DropAt(payload, Middle(zaduzuzi)));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Cat", u"Cat"}));
+    Undo();
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+    // Above the band it goes before, below it after.
+    ASSERT_TRUE(DropAt(payload, Upper(demon)));
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Cat", u"Demon", u"Zaduzuzi", u"Cat"}));
+}
+
+TEST_F(Editing, ARackComponentThatNoDropTargetTakesIsRemovedAndUndoGivesItBack) {
+    for (std::uint32_t result : {UIA::DropEffect::NotDropped, UIA::DropEffect::Cancelled}) {
+        rack().FinishComponentDrag(*zaduzuzi, result);
+        Rebuild();
+        EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Cat"}));
+        EXPECT_EQ(FrameOf(zaduzuzi), nullptr);
+        Undo();
+        EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+        EXPECT_NE(FrameOf(zaduzuzi), nullptr);
+    }
+    // A drag that a target took keeps the component.
+    rack().FinishComponentDrag(*zaduzuzi, UIA::DropEffect::Link);
+    EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
+}
+
+TEST_F(Editing, ASecondLoopStationIsRefusedWhateverItsPayload) {
+    DragDropComponent box;
+    box.kind = ComponentDragKind::New;
+    box.typeId = kLoopStation;
+    ASSERT_TRUE(DropAt(box, Lower(cat)));
+    ASSERT_EQ(document().CountComponentsOfType(kLoopStation), 1);
+    COMP::Component* station = document().GetLoopStation();
+    ASSERT_NE(station, nullptr);
+
+    DragDropComponentPreset preset;
+    preset.typeId = kLoopStation;
+    preset.presetName = u"Default";
+    DragDropComponent another;
+    another.kind = ComponentDragKind::New;
+    another.typeId = kLoopStation;
+    for (UIA::DragDropData* payload :
+         {static_cast<UIA::DragDropData*>(&preset), static_cast<UIA::DragDropData*>(&another)}) {
+        OfferedDrag drag(*payload);
+        (void)rack().OnDragOver(drag.At(Lower(demon).x, Lower(demon).y));
+        EXPECT_FALSE(rack().OnDrop(drag.At(Lower(demon).x, Lower(demon).y)));
+        Rebuild();
+        EXPECT_EQ(document().CountComponentsOfType(kLoopStation), 1);
+    }
+    // The one there may still move.
+    DragDropComponent move;
+    move.kind = ComponentDragKind::Rack;
+    move.component = station;
+    ASSERT_TRUE(DropAt(move, Upper(demon)));
+    EXPECT_EQ(document().GetFirst() != nullptr && UserTypes().front() == *db().GetTypeName(kLoopStation), true);
+    EXPECT_EQ(document().CountComponentsOfType(kLoopStation), 1);
+}
+
+TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
+    auto* container = dynamic_cast<COMP::ComponentContainer*>(Add(kContainer));
+    ASSERT_NE(container, nullptr);
+    COMP::Component* inside = container->AppendContained(db().GetComponentsDatabase()->CreateComponent(kCat));
+    ASSERT_NE(inside, nullptr);
+    Rebuild();
+    DragDropComponent payload;
+    payload.kind = ComponentDragKind::FromContainer;
+    payload.component = inside;
+    ASSERT_TRUE(DropAt(payload, Upper(demon)));
+    EXPECT_EQ(inside->GetContainer(), &document());
+    EXPECT_TRUE(container->IsEmpty());
+    EXPECT_EQ(UserTypes().front(), u"Cat");
+    Undo();
+    EXPECT_EQ(inside->GetContainer(), static_cast<DB::ComponentContainer*>(container));
+    EXPECT_TRUE(container->IsInList(inside));
+    EXPECT_EQ(UserTypes().front(), u"Demon");
+}
+
+TEST_F(Editing, DropTargetsAroundASplitAndBelowTheLastFrame) {
+    COMP::Component* head = Add(7000);
+    COMP::Component* partB = head->GetDependent(0);
+    COMP::Component* mix = head->GetDependent(1);
+    ASSERT_TRUE(partB && mix);
+    ASSERT_NE(FrameOf(partB), nullptr);
+    struct Case {
+        const char* what;
+        GP::Point at;
+        ComponentDragKind kind;
+        COMP::Component* dragged;
+        DropMode mode;
+        COMP::Component* reference;
+    };
+    rack().ScrollToComponent(head, false);
+    const Case cases[] = {
+        {"upper half of the B part", Upper(partB), ComponentDragKind::New, nullptr, DropMode::Nothing, nullptr},
+        {"lower half of the B part", Lower(partB), ComponentDragKind::New, nullptr, DropMode::After, partB},
+        {"upper half of the mixer", Upper(mix), ComponentDragKind::New, nullptr, DropMode::Nothing, nullptr},
+        {"middle of the head: no replacing a split", Middle(head), ComponentDragKind::New, nullptr, DropMode::Nothing,
+         nullptr},
+        {"a member onto its own group", Lower(partB), ComponentDragKind::Rack, partB, DropMode::Before, head},
+        {"upper half of a plain component", Upper(cat), ComponentDragKind::Rack, demon, DropMode::Before, cat},
+    };
+    for (const Case& c : cases) {
+        const DropTarget t = rack().FindDropTarget(c.at, c.kind, c.dragged);
+        EXPECT_EQ(t.mode, c.mode) << c.what;
+        EXPECT_EQ(t.reference, c.reference) << c.what;
+    }
+    // Below every frame, where the last frame's component is fixed: after the metronome.
+    const std::int32_t below = rack().GetContentHeight() + rack().GetScrollY() + 50;
+    const DropTarget t = rack().FindDropTarget({100, below}, ComponentDragKind::New, nullptr);
+    ASSERT_NE(rack().GetTopAnchorFrame(), nullptr);
+    EXPECT_EQ(t.mode, DropMode::After);
+    EXPECT_EQ(t.reference, document().GetMetronome());
+}
+
+} // namespace
+} // namespace MV::TAV::GUI::TEST

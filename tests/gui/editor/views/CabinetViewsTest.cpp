@@ -1,0 +1,181 @@
+// What the cabinets' views do beyond their tables: the control room's lamps follow mute and solo, the matched
+// cabinet's volume is out of use while it learns its level, and each cabinet panel of a head names its slot,
+// picks its form by its place in the run and offers another cabinet while a slot is free.
+
+#include "components/amps/cabinets/CabinetHead.h"
+#include "components/amps/cabinets/ControlRoom.h"
+#include "components/amps/cabinets/OriginalCabinet.h"
+#include "components/framework/Parameter.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/bound/BoundControls.h"
+#include "gui/controls/hints/HintControls.h"
+#include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Framework/Library.h"
+#include "mgl/src/Framework/ResourceManager.h"
+#include "rack/model/Rack.h"
+#include "resources/Resources.h"
+#include "uia/events/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace MV::TAV {
+namespace {
+
+using COMP::Component;
+
+struct CabinetViewsFixture : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(HOST::StartLibraries());
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        GUI::RegisterHintControls();
+        GUI::RegisterBoundControls();
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+    }
+    void TearDown() override {
+        model.reset();
+        resources.Release();
+        MGL::ExitMGL();
+        HOST::StopLibraries();
+    }
+    // The view as the rack opens it, its form loaded and its controls bound.
+    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
+        EXPECT_NE(view, nullptr);
+        view->SetResourceManager(&resources);
+        EXPECT_TRUE(view->LoadFromResource(form));
+        view->SetViewSize(view->GetDefaultSize());
+        view->SetShown(true);
+        return *view;
+    }
+    static void Set(Component& c, std::u16string_view name, bool on) {
+        c.GetAudio()->FindParameterByName(name)->SetValueBool(on);
+    }
+    static void Click(COMP::ComponentUI& view, std::int32_t controlId) {
+        const GP::Rect b = view.GetControl(controlId)->GetBounds();
+        UIA::MouseButtonEventData m{};
+        m.x = (b.left + b.right) / 2;
+        m.y = (b.top + b.bottom) / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    }
+
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    std::unique_ptr<AUDIO::DatabaseRackModel> model;
+};
+
+TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {
+    Component* room = model->GetRack().InsertNewComponent(Component::kControlRoomType, u"", false);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->GetViewMode(), COMP::ViewMode::Big);
+    COMP::ComponentUI& view = Open(room->GetBigView(), room->GetBigFormNumber());
+    const int microphones = DSP::Cabinets::FindCabinetSetup(
+                                static_cast<int>(room->GetAudio()->FindParameterByName(u"Setup")->GetValueFloat()))
+                                .microphoneCount;
+    ASSERT_GT(microphones, 4);
+    const auto lit = [&](int channel) {
+        const auto* lamp =
+            dynamic_cast<const MGL::LabelControl*>(view.GetControl(COMP::kControlRoomFirstLamp + channel));
+        return lamp != nullptr && lamp->GetPictureFrame() == 1;
+    };
+    const auto litChannels = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < COMP::ControlRoomAU::kChannels; ++i)
+            if (lit(i)) out.push_back(i);
+        return out;
+    };
+    std::vector<int> all(static_cast<std::size_t>(microphones));
+    for (int i = 0; i < microphones; ++i)
+        all[static_cast<std::size_t>(i)] = i;
+    // Every microphone of the set-up is heard, and no channel beyond them.
+    EXPECT_EQ(litChannels(), all);
+
+    Set(*room, u"Mute 3", true);
+    EXPECT_FALSE(lit(2));
+    // A solo silences every other channel, and is heard even while its own channel is muted.
+    Set(*room, u"Solo 5", true);
+    EXPECT_EQ(litChannels(), std::vector<int>{4});
+    Set(*room, u"Solo 3", true);
+    EXPECT_EQ(litChannels(), (std::vector<int>{2, 4}));
+    // The small face shows the same lamps.
+    COMP::ComponentUI& small = Open(room->GetSmallView(), room->GetSmallFormNumber());
+    for (int i = 0; i < COMP::ControlRoomAU::kChannels; ++i) {
+        const auto* lamp = dynamic_cast<const MGL::LabelControl*>(small.GetControl(COMP::kControlRoomFirstLamp + i));
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->GetPictureFrame() == 1, i == 2 || i == 4) << "channel " << i + 1;
+    }
+    // With the solos off, the mute holds again.
+    Set(*room, u"Solo 3", false);
+    Set(*room, u"Solo 5", false);
+    all.erase(std::find(all.begin(), all.end(), 2));
+    EXPECT_EQ(litChannels(), all);
+    // Clicking a strip's solo button lights its lamp alone.
+    Click(view, 130 + 1);
+    EXPECT_EQ(litChannels(), std::vector<int>{0});
+}
+
+TEST_F(CabinetViewsFixture, TheMatchedCabinetVolumeIsOutOfUseWhileItLearns) {
+    Component* cabinet = model->GetRack().InsertNewComponent(Component::kMatchedCabinetType, u"", false);
+    ASSERT_NE(cabinet, nullptr);
+    COMP::ComponentUI& view = Open(cabinet->GetBigView(), cabinet->GetBigFormNumber());
+    constexpr std::int32_t kVolume = 23, kLearn = 24;
+    ASSERT_NE(view.GetControl(kVolume), nullptr);
+    EXPECT_TRUE(view.GetControl(kVolume)->IsEnabled());
+
+    Click(view, kLearn);
+    EXPECT_TRUE(cabinet->GetAudio()->FindParameterByName(u"Learn Volume")->GetValueBool());
+    EXPECT_FALSE(view.GetControl(kVolume)->IsEnabled());
+    // The button pops out once the level is learnt; the next tick gives the volume back.
+    cabinet->GetAudio()->FindParameterByName(u"Learn Volume")->SetValueBool(false);
+    UIA::TimerEventData t{};
+    (void)view.HandleEvent(UIA::Event::Timer, &t);
+    EXPECT_TRUE(view.GetControl(kVolume)->IsEnabled());
+}
+
+TEST_F(CabinetViewsFixture, EachCabinetPanelNamesItsSlotAndTheLastClosesTheRun) {
+    auto* head =
+        dynamic_cast<COMP::CabinetHead*>(model->GetRack().InsertNewComponent(Component::kCabinetHeadType, u"", false));
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->GetDependentCount(), 1);
+    auto* first = dynamic_cast<COMP::Cabinet*>(head->GetDependent(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetMidFormNumber(), COMP::kLastCabinetPanelForm);
+
+    // The panel's menu offers another cabinet; choosing it puts one after this one, in the next slot.
+    auto& panel = dynamic_cast<COMP::CabinetMidBigUI&>(Open(first->GetMidView(), first->GetMidFormNumber()));
+    COMP::ContextMenu menu;
+    ASSERT_TRUE(panel.BuildContextMenu(menu, {10, 10}));
+    const auto offers = [](const COMP::ContextMenu& m) {
+        return std::any_of(m.begin(), m.end(),
+                           [](const auto& e) { return e.id == COMP::CabinetMidBigUI::kAddCabinetEntry; });
+    };
+    EXPECT_TRUE(offers(menu));
+    EXPECT_TRUE(panel.HandleContextMenuChoice(COMP::CabinetMidBigUI::kAddCabinetEntry));
+    ASSERT_EQ(head->GetDependentCount(), 2);
+    auto* second = dynamic_cast<COMP::Cabinet*>(head->GetDependent(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetMidFormNumber(), COMP::kCabinetPanelForm);
+    EXPECT_EQ(second->GetMidFormNumber(), COMP::kLastCabinetPanelForm);
+
+    COMP::ComponentUI& secondPanel = Open(second->GetMidView(), second->GetMidFormNumber());
+    const auto slotText = [](COMP::ComponentUI& v) {
+        return dynamic_cast<const MGL::LabelControl&>(*v.GetControl(COMP::CabinetMidBigUI::kSlotLabel)).GetText();
+    };
+    EXPECT_EQ(slotText(panel), u"CABINET 1");
+    EXPECT_EQ(slotText(secondPanel), u"CABINET 2");
+
+    // With all eight slots taken, the menu no longer offers one.
+    while (head->CountUsedSlots() < COMP::CabinetHead::kSlots)
+        head->AddSubCabinetCopy(*second);
+    menu.clear();
+    (void)panel.BuildContextMenu(menu, {10, 10});
+    EXPECT_FALSE(offers(menu));
+}
+
+} // namespace
+} // namespace MV::TAV

@@ -1,0 +1,184 @@
+// What the dynamics views do beyond their tables: the gates' learn button, which carries its hint and falls back by
+// itself once the effect has listened, and the gain meters, which follow the effect while its audio runs and stand
+// full while it does not.
+
+#include "components/effects/dynamics/CompPedal.h"
+#include "components/effects/dynamics/Gates.h"
+#include "components/framework/Parameter.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/meters/LevelMeter.h"
+#include "gui/editor/app/ClassRegistration.h"
+#include "gui/editor/controls/CompressorMeter.h"
+#include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Framework/Library.h"
+#include "mgl/src/Framework/ResourceManager.h"
+#include "resources/Resources.h"
+#include "uia/events/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace MV::TAV {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kNoiseGate = 19000;
+constexpr int kNoiseReduction = 67000;
+constexpr int kCompPedal = 48000;
+
+struct DynamicsViews : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(HOST::StartLibraries());
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        GUI::RegisterCustomControls(); // the compressors' meters are the editor's own class
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        auto model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        rack = model.get();
+        instrument->SetRackModel(std::move(model));
+        ASSERT_TRUE(instrument->Initialize(nullptr, {1, 2}));
+        instrument->SetSampleRate(kRate);
+    }
+    void TearDown() override {
+        instrument.reset(); // the rack and the views it owns go before the resources they drew with
+        resources.Release();
+        MGL::ExitMGL();
+        HOST::StopLibraries();
+    }
+    COMP::ComponentUI& OpenMidView(COMP::Component& c) {
+        COMP::ComponentUI* view = c.GetMidView();
+        EXPECT_NE(view, nullptr);
+        view->SetResourceManager(&resources);
+        EXPECT_TRUE(view->LoadFromResource(c.GetMidFormNumber()));
+        view->SetViewSize(view->GetDefaultSize());
+        view->SetShown(true);
+        return *view;
+    }
+    static void Tick(COMP::ComponentUI& view) {
+        UIA::TimerEventData t{};
+        (void)view.HandleEvent(UIA::Event::Timer, &t);
+    }
+    static void Click(COMP::ComponentUI& view, std::int32_t id) {
+        const GP::Rect b = view.GetControl(id)->GetBounds();
+        UIA::MouseButtonEventData m{};
+        m.x = (b.left + b.right) / 2;
+        m.y = (b.top + b.bottom) / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    }
+    void Start() {
+        instrument->RebuildChain();
+        ASSERT_TRUE(instrument->WaitUntilSettled(5000));
+        instrument->Activate();
+    }
+    // A sine of the amplitude on the input, in blocks of 128 frames.
+    void Play(float amplitude, double seconds) {
+        constexpr int kBlock = 128;
+        std::vector<float> in(kBlock), left(kBlock), right(kBlock);
+        DSP::TransportInfo transport;
+        for (int done = 0; done < static_cast<int>(seconds * kRate); done += kBlock) {
+            for (int n = 0; n < kBlock; ++n)
+                in[static_cast<std::size_t>(n)] =
+                    amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * (done + n) / kRate));
+            const float* ins[1] = {in.data()};
+            float* outs[2] = {left.data(), right.data()};
+            instrument->Render(ins, outs, kBlock, {}, transport);
+        }
+    }
+
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    std::unique_ptr<AUDIO::TolvarAudioClassTV> instrument = std::make_unique<AUDIO::TolvarAudioClassTV>();
+    AUDIO::DatabaseRackModel* rack = nullptr;
+};
+
+float MeterLevel(COMP::ComponentUI& view, std::int32_t id) {
+    auto* meter = dynamic_cast<GUI::LevelMeter*>(view.GetControl(id));
+    EXPECT_NE(meter, nullptr);
+    return meter != nullptr ? meter->GetLevel() : -1.0f;
+}
+
+bool SwitchOn(COMP::ComponentUI& view, std::int32_t id) {
+    auto* sw = dynamic_cast<MGL::SwitchControl*>(view.GetControl(id));
+    return sw != nullptr && sw->GetValue() != 0;
+}
+
+TEST_F(DynamicsViews, TheLearnButtonsCarryTheirHintAndFallBackOnceTheGateHasListened) {
+    for (int type : {kNoiseGate, kNoiseReduction}) {
+        SCOPED_TRACE(type);
+        COMP::Component* c = rack->InsertComponent(type);
+        ASSERT_NE(c, nullptr);
+        COMP::ComponentUI& view = OpenMidView(*c);
+        ASSERT_NE(view.GetControl(COMP::kLearnButtonControl), nullptr);
+        EXPECT_EQ(view.GetControl(COMP::kLearnButtonControl)->GetHintText(), COMP::kLearnButtonHint);
+    }
+    Start();
+    for (int n : {0, 1}) {
+        COMP::Component* c = rack->GetUserComponent(n);
+        COMP::ComponentUI& view = *c->GetMidView();
+        COMP::ParameterBase& learn = *c->GetAudio()->FindParameterByName(u"Learn");
+        COMP::ParameterBase& threshold = *c->GetAudio()->FindParameterByName(u"Threshold");
+        threshold.SetNormalized(0.8f);
+        Click(view, COMP::kLearnButtonControl);
+        Play(0.0f, 0.1);
+        Tick(view);
+        EXPECT_TRUE(SwitchOn(view, COMP::kLearnButtonControl)) << n << ": the button is lit while the gate listens";
+        Play(0.0f, 0.6);
+        Tick(view);
+        EXPECT_FALSE(SwitchOn(view, COMP::kLearnButtonControl)) << n << ": the button falls back by itself";
+        EXPECT_FALSE(learn.GetNormalized() >= 0.5f);
+        // Silence learned: the bottom of the range.
+        EXPECT_NEAR(threshold.GetNormalized(), 0.0f, 1e-6f) << n;
+    }
+}
+
+TEST_F(DynamicsViews, TheGainMetersFollowTheEffectWhileItsAudioRunsAndStandFullOtherwise) {
+    COMP::Component* comp = rack->InsertComponent(kCompPedal);
+    COMP::Component* reducer = rack->InsertComponent(kNoiseReduction);
+    ASSERT_NE(comp, nullptr);
+    ASSERT_NE(reducer, nullptr);
+    comp->GetAudio()->FindParameterByName(u"Sustain")->SetNormalized(1.0f);
+    reducer->GetAudio()->FindParameterByName(u"Threshold")->SetNormalized(0.6f); // -26 dB
+    COMP::ComponentUI& compView = OpenMidView(*comp);
+    COMP::ComponentUI& reducerView = OpenMidView(*reducer);
+    Tick(compView);
+    Tick(reducerView);
+    EXPECT_EQ(MeterLevel(compView, COMP::kCompPedalMeter), 1.0f) << "no audio runs yet";
+    EXPECT_EQ(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 1.0f);
+
+    Start();
+    // A loud note: the compressor pulls its gain far below half, the noise reduction stays open.
+    Play(0.9f, 0.5);
+    // The compressor's meter falls as its bar's decay lets it: a second of ticks brings it down.
+    for (int i = 0; i < 40; ++i)
+        Tick(compView);
+    Tick(reducerView);
+    ASSERT_NE(dynamic_cast<GUI::CompressorMeter*>(compView.GetControl(COMP::kCompPedalMeter)), nullptr);
+    const float squeezed = MeterLevel(compView, COMP::kCompPedalMeter);
+    const float gain = static_cast<const COMP::CompPedalAU&>(*comp->GetAudio()).GetMeterGain();
+    EXPECT_LT(gain, 0.5f);
+    EXPECT_NEAR(squeezed, std::sqrt(2.0f * gain), 1e-4f);
+    EXPECT_GT(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 0.9f);
+    // Silence well below the threshold closes the noise reduction; its meter falls at once.
+    Play(0.0f, 3.0);
+    Tick(reducerView);
+    EXPECT_LT(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 0.1f);
+
+    // Switched off, both stand full again.
+    comp->SwitchOffAudio(false);
+    reducer->SwitchOffAudio(false);
+    Play(0.9f, 0.05);
+    Tick(compView);
+    Tick(reducerView);
+    EXPECT_EQ(MeterLevel(compView, COMP::kCompPedalMeter), 1.0f);
+    EXPECT_EQ(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 1.0f);
+}
+
+} // namespace
+} // namespace MV::TAV
