@@ -16,8 +16,16 @@
 
 namespace MV::TAV::GUI::TEST {
 
+// The panels of the editor's frame (title bars, toolbar, left frame menu, settings, status overlay).
+inline constexpr Panel kFramePanels[] = {Panel::TitleBarWithLeftFrame,
+                                         Panel::TitleBarWithoutLeftFrame,
+                                         Panel::ToolBar,
+                                         Panel::Preferences,
+                                         Panel::LeftFrameMenu,
+                                         Panel::StatusOverlay};
+
 // The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
-// own panel forms are left out, so that a test has exactly the panels it adds.
+// own frame panels are left out, so that a test has exactly the frame panels it adds.
 class PanelResources : public MGL::ResourceManager {
 public:
     explicit PanelResources(bool keepModulePanels = false);

@@ -68,29 +68,31 @@ TEST_F(ToolBarTest, EachToolSwitchReachesItsRackCommandAndShowsTheComponentsVisi
     EXPECT_EQ(rack->restored, 1);
 }
 
-TEST_F(ToolBarTest, WithoutARackViewThatTakesTheCommandsTheToolSwitchesAreNotOffered) {
+TEST_F(ToolBarTest, WithTheRackViewTheTunerSwitchShowsAndHidesTheTuner) {
     TolvarFormManagerTV& m = Open(false);
     ToolBar& bar = Bar(m);
-    for (std::int32_t id : {ToolBar::kTapeDeck1, ToolBar::kTuner, ToolBar::kMetronome, ToolBar::kRestoreViews}) {
-        ASSERT_NE(bar.GetControl(id), nullptr);
-        EXPECT_FALSE(bar.GetControl(id)->IsVisible()) << id;
-    }
-    EXPECT_TRUE(bar.GetControl(ToolBar::kClearRack)->IsVisible());
-    EXPECT_TRUE(bar.GetControl(ToolBar::kLeftFrame)->IsVisible());
+    ASSERT_NE(dynamic_cast<RackToolbarCommands*>(m.GetRack()), nullptr);
+    COMP::Component* tuner = GetDatabase().GetRack()->GetTuner();
+    ASSERT_NE(tuner, nullptr);
+    ASSERT_TRUE(bar.GetControl(ToolBar::kTuner)->IsVisible());
+    const bool before = tuner->IsVisible();
+    EXPECT_TRUE(Click(bar, ToolBar::kTuner, before ? 0 : 1));
+    EXPECT_EQ(tuner->IsVisible(), !before);
+    EXPECT_EQ(ValueOf(bar, ToolBar::kTuner), before ? 0u : 1u);
+    EXPECT_TRUE(Click(bar, ToolBar::kTuner, before ? 1 : 0));
+    EXPECT_EQ(tuner->IsVisible(), before);
 }
 
 TEST_F(ToolBarTest, TheLeftFrameSwitchTogglesTheColumnThroughTheFormManager) {
     TolvarFormManagerTV& m = Open();
     ToolBar& bar = Bar(m);
-    // The selected panel (the sound library) is not part of this editor: the column opens on one that is.
-    ASSERT_FALSE(m.IsLeftFrameMenuShown());
-    EXPECT_TRUE(Click(bar, ToolBar::kLeftFrame, 1));
-    EXPECT_TRUE(m.IsLeftFrameMenuShown());
-    EXPECT_TRUE(m.IsPreferencesShown() || m.IsComponentBoxShown());
-    EXPECT_EQ(ValueOf(bar, ToolBar::kLeftFrame), 1u);
-    EXPECT_TRUE(Click(bar, ToolBar::kLeftFrame, 0));
-    EXPECT_FALSE(m.IsLeftFrameMenuShown());
-    EXPECT_EQ(ValueOf(bar, ToolBar::kLeftFrame), 0u);
+    const bool shown = m.IsLeftFrameMenuShown();
+    for (bool on : {!shown, shown, !shown}) {
+        EXPECT_TRUE(Click(bar, ToolBar::kLeftFrame, on ? 1 : 0));
+        EXPECT_EQ(m.IsLeftFrameMenuShown(), on);
+        EXPECT_EQ(ValueOf(bar, ToolBar::kLeftFrame), on ? 1u : 0u);
+        EXPECT_TRUE(!on || m.IsPreferencesShown() || m.IsComponentBoxShown());
+    }
 }
 
 TEST_F(ToolBarTest, ClearRackIsOneUndoStepAndEveryStepOfTheHistoryRefreshesTheBarOnTheNextTick) {
