@@ -17,8 +17,11 @@ namespace {
 using EditorPictureTest = PanelFixture;
 
 TEST_F(EditorPictureTest, TheEditorWithItsSettingsOpenIsDrawn) {
-    TolvarFormManagerTV& m = Open(true);
+    TolvarFormManagerTV& m = Open();
     ASSERT_NE(model->InsertComponent(56000), nullptr);
+    // The window came: the rack view builds its frames.
+    (void)m.HandleEvent(UIA::Event::Created, nullptr);
+    if (auto* rack = dynamic_cast<RackViewPanel*>(m.GetRack())) rack->RebuildIfNeeded();
     m.SelectLeftPanel(static_cast<std::int32_t>(LeftPanel::Preferences));
     if (!m.IsLeftFrameMenuShown()) m.ToggleLeftFrame();
     ASSERT_TRUE(m.IsPreferencesShown());
@@ -32,7 +35,7 @@ TEST_F(EditorPictureTest, TheEditorWithItsSettingsOpenIsDrawn) {
     }
     ASSERT_TRUE(m.Paint(false));
     const UIA::Picture& picture = m.GetBackBuffer();
-    EXPECT_GE(picture.GetWidth(), 1003 + 347);
+    EXPECT_GE(picture.GetWidth(), TolvarFormManagerTV::kDefaultWindowWidth);
     const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / "panels.png";
     EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.string().c_str()));
 }
