@@ -65,6 +65,7 @@ public:
     void EnterBypass() override;
     void LeaveBypass() override;
     void SetLoad(float percent) override { load.store(percent, std::memory_order_relaxed); }
+    [[nodiscard]] float GetLoad() const { return load.load(std::memory_order_relaxed); }
     int GetLatency() const override { return latency.load(std::memory_order_relaxed); }
     int GetAutomationSlotCount() const override;
     std::u16string GetAutomationSlotName(int slot) const override;

@@ -202,6 +202,42 @@ void DatabaseRackModel::SetBypassRouting(int routing) {
         engine->SetBypassRouting(static_cast<BypassRouting>(routing));
 }
 
+int DatabaseRackModel::GetPlayMode() const {
+    return engine != nullptr ? static_cast<int>(engine->GetPlayMode()) : static_cast<int>(PlayMode::NotReady);
+}
+
+void DatabaseRackModel::SetPlayMode(int mode) {
+    switch (static_cast<PlayMode>(mode)) {
+    case PlayMode::Route:
+    case PlayMode::Process:
+    case PlayMode::Recovering:
+    case PlayMode::Silent:
+    case PlayMode::NotReady:
+        if (engine != nullptr) engine->SetPlayMode(static_cast<PlayMode>(mode));
+        break;
+    }
+}
+
+void DatabaseRackModel::ResetOverloadRetries() {
+    if (engine != nullptr) engine->ResetOverloadRetries();
+}
+
+float DatabaseRackModel::GetLoad() const {
+    return engine != nullptr ? engine->GetLoad() : 0.0f;
+}
+
+bool DatabaseRackModel::IsHiRes() const {
+    return engine != nullptr && engine->IsHiRes();
+}
+
+void DatabaseRackModel::SetHiRes(bool on) {
+    if (engine != nullptr) engine->SetHiRes(on);
+}
+
+void DatabaseRackModel::SetMidiChannel(int channel) {
+    if (engine != nullptr) engine->SetMidiChannel(channel);
+}
+
 namespace {
 
 EventVariant FootControlEvent(int control, float value) {

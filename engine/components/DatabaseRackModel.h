@@ -70,6 +70,13 @@ public:
     void SetBypassRouting(int routing) override;
     bool QueueFootControl(int control, float value) override;
     void HandleFootControl(int control, float value) override;
+    [[nodiscard]] int GetPlayMode() const override;
+    void SetPlayMode(int mode) override;
+    void ResetOverloadRetries() override;
+    [[nodiscard]] float GetLoad() const override;
+    [[nodiscard]] bool IsHiRes() const override;
+    void SetHiRes(bool on) override;
+    void SetMidiChannel(int channel) override;
 
 private:
     class ModulationStage;

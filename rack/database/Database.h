@@ -77,6 +77,18 @@ public:
     // engine cannot take it now), or handled on the calling thread.
     virtual bool QueueFootControl(int /*control*/, float /*value*/) { return false; }
     virtual void HandleFootControl(int /*control*/, float /*value*/) {}
+    // The editor's title bar. The play mode takes the codes of PlayMode (sound database): 0 routes the inputs
+    // through, 1 processes, 2 recovers from an overload, 3 is silent after one, 42 not ready. The load is the
+    // audio thread's share of the block time in percent. Hi-res runs the rack at twice the host's rate.
+    [[nodiscard]] virtual int GetPlayMode() const { return 42; }
+    virtual void SetPlayMode(int /*mode*/) {}
+    // After an overload left the rack silent: the engine may try again as often as after a fresh start.
+    virtual void ResetOverloadRetries() {}
+    [[nodiscard]] virtual float GetLoad() const { return 0.0f; }
+    [[nodiscard]] virtual bool IsHiRes() const { return false; }
+    virtual void SetHiRes(bool /*on*/) {}
+    // The MIDI channel the engine takes: 0 every channel, else 1 .. 16.
+    virtual void SetMidiChannel(int /*channel*/) {}
 
 protected:
     ~EngineControl() = default;

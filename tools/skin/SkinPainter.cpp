@@ -503,14 +503,18 @@ private:
     }
 
     // A segmented meter: unlit segments, or all lit from the floor colour to the peak colour.
+    // A wide one fills from left to right.
     void Meter(cairo_t* cr, double w, double h, bool lit) {
         RoundedRect(cr, 0, 0, w, h, 2);
         Set(cr, Shade(C("groove"), -0.4));
         cairo_fill(cr);
-        const int segments = std::max(4, static_cast<int>((h - 4) / 4));
-        const double segH = (h - 4) / segments;
+        const bool wide = w > h;
+        const double length = wide ? w : h;
+        const double inset = wide && h < 8 ? 1 : 2;
+        const int segments = std::max(4, static_cast<int>((length - 4) / 4));
+        const double segL = (length - 4) / segments;
         for (int i = 0; i < segments; ++i) {
-            const double level = static_cast<double>(i) / (segments - 1); // 0 bottom, 1 top
+            const double level = static_cast<double>(i) / (segments - 1); // 0 floor, 1 peak
             Rgba c = C("meter.low");
             if (level > 0.9)
                 c = C("meter.peak");
@@ -518,8 +522,10 @@ private:
                 c = C("meter.high");
             if (!lit) c = Shade(c, -0.78);
             Set(cr, c);
-            const double y = h - 2 - (i + 1) * segH;
-            cairo_rectangle(cr, 2, y + 0.5, w - 4, segH - 1);
+            if (wide)
+                cairo_rectangle(cr, 2 + i * segL + 0.5, inset, segL - 1, h - 2 * inset);
+            else
+                cairo_rectangle(cr, 2, h - 2 - (i + 1) * segL + 0.5, w - 4, segL - 1);
             cairo_fill(cr);
         }
     }

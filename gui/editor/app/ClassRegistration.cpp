@@ -15,6 +15,7 @@
 #include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
+#include "gui/editor/panels/PanelClasses.h"
 #include "gui/editor/rack/RackClasses.h"
 
 #include "mgl/src/Controls/ListControl.h"
@@ -42,6 +43,7 @@ constexpr void (*kControlFamilies[])() = {
     &MGL::RegisterListControlClass, &RegisterBoundControls,      &RegisterMeterControls, &RegisterHintControls,
     &RegisterEnvelopeControls,      &RegisterRackControlClasses, &RegisterRackClasses,   &RegisterReelControls,
     &RegisterComponentBoxClasses,   &RegisterTunerControls,      &RegisterFaderControls, &RegisterEqControls,
+    &RegisterPanelClasses,
 };
 
 // Single control classes by the names form resources give them. A new class adds its line here.

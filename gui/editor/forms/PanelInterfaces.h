@@ -37,6 +37,23 @@ protected:
     ~RackViewPanel() = default;
 };
 
+// The rack view's commands for the toolbar: each fixed tool shown or hidden, every view collapsed to its smallest
+// or restored to the mode it had before.
+class RackToolbarCommands {
+public:
+    virtual void ToggleTapeDeck1() = 0;
+    virtual void ToggleTapeDeck2() = 0;
+    virtual void ToggleTuner() = 0;
+    virtual void ToggleMetronome() = 0;
+    virtual void TogglePresetVolume() = 0;
+    virtual void ToggleGlobalFx() = 0;
+    virtual void CollapseAllViews() = 0;
+    virtual void RestoreAllViews() = 0;
+
+protected:
+    ~RackToolbarCommands() = default;
+};
+
 // A panel of several pages (the preferences).
 class PagedPanel {
 public:

@@ -65,7 +65,8 @@ class Rack final : public MGL::EasyScrollableForm,
                    public DB::DatabaseOwner,
                    public DB::BlockingUndoSubscriber,
                    public MGL::ControlListener,
-                   public RackViewPanel {
+                   public RackViewPanel,
+                   public RackToolbarCommands {
 public:
     static constexpr const char* kClassName = "Rack";
     static constexpr std::int32_t kFormId = 73;
@@ -141,14 +142,14 @@ public:
     [[nodiscard]] RackFrameControl* FindFrame(const COMP::Component* component) const;
 
     // The toolbar's commands for the fixed components, and the view sizes of all components.
-    void ToggleTapeDeck1();
-    void ToggleTapeDeck2();
-    void ToggleMetronome();
-    void ToggleGlobalFx();
-    void TogglePresetVolume();
-    void ToggleTuner();
-    void CollapseAllViews();
-    void RestoreAllViews();
+    void ToggleTapeDeck1() override;
+    void ToggleTapeDeck2() override;
+    void ToggleMetronome() override;
+    void ToggleGlobalFx() override;
+    void TogglePresetVolume() override;
+    void ToggleTuner() override;
+    void CollapseAllViews() override;
+    void RestoreAllViews() override;
     [[nodiscard]] bool AreViewsCollapsed() const { return viewsCollapsed; }
 
     // Editing.

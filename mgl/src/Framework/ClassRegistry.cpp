@@ -54,6 +54,11 @@ std::unique_ptr<Control> CreateControlByClassName(std::string_view name) {
 }
 
 void RegisterFormClass(std::string_view name, FormFactory factory) {
+    for (auto& entry : Forms().entries)
+        if (entry.name == name) {
+            entry.factory = factory;
+            return;
+        }
     Forms().entries.push_back({std::string(name), factory});
 }
 

@@ -20,6 +20,7 @@ void RegisterControlClassNamed(ClassNameFunction name, ControlFactory factory);
 // The control of the first entry whose name matches exactly (case and length), with that name stored as its class
 // name; null when none does.
 [[nodiscard]] std::unique_ptr<Control> CreateControlByClassName(std::string_view name);
+// A name registered again takes the later factory.
 void RegisterFormClass(std::string_view name, FormFactory factory);
 [[nodiscard]] std::unique_ptr<Form> CreateFormByClassName(std::string_view name);
 void ClearControlClassRegistry();

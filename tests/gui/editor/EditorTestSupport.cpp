@@ -11,8 +11,9 @@
 
 namespace MV::TAV::GUI::TEST {
 
-PanelResources::PanelResources()
-    : MGL::ResourceManager(&RESOURCES::ModuleResources()) {}
+PanelResources::PanelResources(bool keep)
+    : MGL::ResourceManager(&RESOURCES::ModuleResources())
+    , keepModulePanels(keep) {}
 
 void PanelResources::AddForm(std::int32_t frmId, std::int32_t width, std::int32_t height) {
     MGL::Form form;
@@ -30,6 +31,9 @@ void PanelResources::AddForm(std::int32_t frmId, std::int32_t width, std::int32_
 
 std::unique_ptr<GP::Stream> PanelResources::OpenResource(std::int32_t id, std::string_view type) {
     auto found = forms.find(id);
+    if (type == "FRM" && found == forms.end() && !keepModulePanels)
+        for (const Panel panel : kFramePanels)
+            if (kPanelDescriptions[static_cast<std::size_t>(panel)].frmId == id) return nullptr;
     if (type != "FRM" || found == forms.end()) return MGL::ResourceManager::OpenResource(id, type);
     auto stream = std::make_unique<GP::MemoryStream>();
     if (!stream->GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, found->second.size(), 1024))

@@ -16,16 +16,26 @@
 
 namespace MV::TAV::GUI::TEST {
 
-// The module's resources, and forms of given sizes under ids of their own.
+// The panels of the editor's frame (title bars, toolbar, left frame menu, settings, status overlay).
+inline constexpr Panel kFramePanels[] = {Panel::TitleBarWithLeftFrame,
+                                         Panel::TitleBarWithoutLeftFrame,
+                                         Panel::ToolBar,
+                                         Panel::Preferences,
+                                         Panel::LeftFrameMenu,
+                                         Panel::StatusOverlay};
+
+// The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
+// own frame panels are left out, so that a test has exactly the frame panels it adds.
 class PanelResources : public MGL::ResourceManager {
 public:
-    PanelResources();
+    explicit PanelResources(bool keepModulePanels = false);
     // A plain form resource of that size.
     void AddForm(std::int32_t frmId, std::int32_t width, std::int32_t height);
     std::unique_ptr<GP::Stream> OpenResource(std::int32_t id, std::string_view type) override;
 
 private:
     std::map<std::int32_t, std::vector<unsigned char>> forms;
+    bool keepModulePanels;
 };
 
 // A preferences panel of three pages.

@@ -181,8 +181,9 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
             // Timer ticks: the panels paint, the host has been asked for their size and the audio moves on.
             EXPECT_TRUE(PumpUntil([&] { return window.host.requests >= 1 && instance.Blocks() > before; }, 3000))
                 << "round " << round;
-            EXPECT_EQ(window.editor->GetSize(true),
-                      (UIA::Size{TolvarFormManagerTV::kDefaultWindowWidth, TolvarFormManagerTV::kDefaultWindowHeight}));
+            // As large as the panels: the default height, and the width of the columns shown.
+            EXPECT_EQ(window.editor->GetSize(true), window.editor->GetContentSize());
+            EXPECT_EQ(window.editor->GetSize(true).height, TolvarFormManagerTV::kDefaultWindowHeight);
         }
         EXPECT_EQ(ui.GetUserInterface(), nullptr);
         EXPECT_FALSE(AreEditorLibrariesRunning());

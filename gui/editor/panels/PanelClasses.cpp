@@ -1,0 +1,28 @@
+#include "gui/editor/panels/PanelClasses.h"
+
+#include "gui/editor/panels/LeftFrameMenu.h"
+#include "gui/editor/panels/StatusForms.h"
+#include "gui/editor/panels/TitleBar.h"
+#include "gui/editor/panels/TitleBarMeters.h"
+#include "gui/editor/panels/ToolBar.h"
+#include "gui/editor/preferences/GlobalPreferences.h"
+#include "gui/editor/preferences/PreferencesForm.h"
+
+#include "mgl/src/Framework/ClassRegistry.h"
+
+namespace MV::TAV::GUI {
+
+void RegisterPanelClasses() {
+    MGL::RegisterControlClass(HorizontalLevelMeter::kClassName, &MGL::MakeControl<HorizontalLevelMeter>);
+    MGL::RegisterControlClass(CPULevelMeter::kClassName, &MGL::MakeControl<CPULevelMeter>);
+    MGL::RegisterControlClass(TitleBarLevelMeter2::kClassName, &MGL::MakeControl<TitleBarLevelMeter2>);
+    MGL::RegisterFormClass(ToolBar::kClassName, &MGL::MakeForm<ToolBar>);
+    MGL::RegisterFormClass(TitleBar::kClassName, &MGL::MakeForm<TitleBar>);
+    MGL::RegisterFormClass(StatusBar::kClassName, &MGL::MakeForm<StatusBar>);
+    MGL::RegisterFormClass(GlobalPreferences::kClassName, &MGL::MakeForm<GlobalPreferences>);
+    MGL::RegisterFormClass(PreferencesForm::kClassName, &MGL::MakeForm<PreferencesForm>);
+    MGL::RegisterFormClass(LeftFrameMenu::kClassName, &MGL::MakeForm<LeftFrameMenu>);
+    MGL::RegisterFormClass(StatusOverlayForm::kClassName, &MGL::MakeForm<StatusOverlayForm>);
+}
+
+} // namespace MV::TAV::GUI

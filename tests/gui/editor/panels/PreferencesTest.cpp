@@ -1,0 +1,187 @@
+// The preferences: each row of the global page writes its setting or its owner's state and shows it again when
+// the page refreshes; stored values outside what a row offers show bounded; the page is kept.
+
+#include "tests/gui/editor/panels/PanelTestSupport.h"
+
+#include "gui/editor/preferences/GlobalPreferences.h"
+#include "gui/editor/preferences/PreferencesForm.h"
+
+#include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
+#include "gp/settings/Registry.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
+#include "rack/databases/SoundDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
+#include "rack/model/Rack.h"
+
+#include <gtest/gtest.h>
+
+namespace MV::TAV::GUI::TEST {
+namespace {
+
+struct PreferencesTest : PanelFixture {
+    PreferencesForm& Form() {
+        auto* form = dynamic_cast<PreferencesForm*>(manager->GetPreferencesForm());
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+    GlobalPreferences& Page() {
+        auto* page = dynamic_cast<GlobalPreferences*>(Form().GetGlobalPage());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    std::int32_t Selected(std::int32_t id) {
+        auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(Page().GetControl(id));
+        return menu != nullptr ? static_cast<std::int32_t>(menu->GetValue()) : -99;
+    }
+    static std::int32_t Setting(const char* name, std::int32_t fallback = -1) {
+        std::int32_t v = fallback;
+        (void)GP::ReadRegistryInt32(name, fallback, v);
+        return v;
+    }
+    static bool Tooltips() {
+        bool on = true;
+        (void)GP::ReadRegistryBool("ShowTooltips", true, on);
+        return on;
+    }
+};
+
+TEST_F(PreferencesTest, TheHintsRowSetsWhatItsOwnChoiceSaysInsteadOfTogglingOnEveryChoice) {
+    Open();
+    GlobalPreferences& page = Page();
+    // Choosing ON while tooltips are on keeps them on; OFF twice keeps them off.
+    for (auto [choice, expected] : {std::pair{0u, true}, {0u, true}, {1u, false}, {1u, false}, {0u, true}}) {
+        EXPECT_TRUE(Click(page, GlobalPreferences::kShowHints, choice));
+        EXPECT_EQ(Tooltips(), expected) << choice;
+        EXPECT_EQ(Selected(GlobalPreferences::kShowHints), expected ? 0 : 1);
+    }
+}
+
+TEST_F(PreferencesTest, EachRowWritesItsSettingAndItsOwnersState) {
+    Open();
+    GlobalPreferences& page = Page();
+    DB::Database& db = GetDatabase();
+
+    EXPECT_TRUE(Click(page, GlobalPreferences::kMidiChannel, 3));
+    EXPECT_EQ(Setting("MidiChannel"), 3);
+    EXPECT_EQ(db.GetSoundDatabase()->GetMidiChannel(), 3);
+    EXPECT_EQ(instrument.GetMidiChannel(), 4) << "index 3 is channel 4";
+    EXPECT_TRUE(Click(page, GlobalPreferences::kMidiChannel, GlobalPreferences::kOmni));
+    EXPECT_EQ(instrument.GetMidiChannel(), 0) << "omni takes every channel";
+
+    // The learn notice's bit leaves the other bits of its setting alone.
+    ASSERT_TRUE(GP::WriteRegistryInt32("ImplicitLearnedInfo", 0x5));
+    EXPECT_TRUE(Click(page, GlobalPreferences::kLearnPopup, 1));
+    EXPECT_EQ(Setting("ImplicitLearnedInfo"), 0x15);
+    EXPECT_TRUE(Click(page, GlobalPreferences::kLearnPopup, 0));
+    EXPECT_EQ(Setting("ImplicitLearnedInfo"), 0x5);
+
+    // The foot controller's channel: the input source and the input stage's channels.
+    COMP::Component* in = db.GetRack()->GetComponentOfType(DB::Rack::kAudioInType);
+    ASSERT_NE(in, nullptr);
+    COMP::ParameterBase* lc = in->GetAudio()->FindParameterById(u"LC");
+    COMP::ParameterBase* rc = in->GetAudio()->FindParameterById(u"RC");
+    struct Channel {
+        std::uint32_t choice;
+        DB::InputSource source;
+        float left, right;
+    };
+    for (const Channel& c : {Channel{0, DB::InputSource::SecondInput, 0, 1},
+                             Channel{1, DB::InputSource::FirstInput, 1, 0}, Channel{2, DB::InputSource::Off, 1, 0}}) {
+        EXPECT_TRUE(Click(page, GlobalPreferences::kStompel1, c.choice));
+        EXPECT_EQ(db.GetInputSource(), c.source);
+        EXPECT_EQ(Setting("Stompel1"), static_cast<std::int32_t>(c.choice));
+        EXPECT_EQ(lc->GetNormalized(), c.left);
+        EXPECT_EQ(rc->GetNormalized(), c.right);
+    }
+
+    EXPECT_TRUE(Click(page, GlobalPreferences::kVirtualStyle, 1));
+    EXPECT_EQ(UIDatabaseBase::GetVirtualStompelStyle(), 1u);
+    EXPECT_TRUE(Click(page, GlobalPreferences::kVirtualStyle, 0));
+    EXPECT_EQ(UIDatabaseBase::GetVirtualStompelStyle(), 0u);
+
+    COMP::StompelManagerAU* stompel = COMP::FindStompelManager(&db);
+    ASSERT_NE(stompel, nullptr);
+    EXPECT_TRUE(Click(page, GlobalPreferences::kPedalParameterMode, 1));
+    EXPECT_EQ(stompel->GetPedalParameterMode(), 1);
+    // Without a third-generation controller the external pedals' rows take no input, and a choice changes nothing.
+    EXPECT_FALSE(page.GetControl(GlobalPreferences::kExtPedal2Mode)->IsEnabled());
+    EXPECT_TRUE(Click(page, GlobalPreferences::kExtPedal2Mode, 3));
+    EXPECT_EQ(stompel->GetStompel3().GetExtPedal2Mode(), 0u);
+}
+
+TEST_F(PreferencesTest, TheWindowHeightRowOffersThreeHeightsAndAppliesAtLeastTheSmallest) {
+    struct Case {
+        std::int32_t workArea, small, medium, large;
+    };
+    for (const Case& c : {Case{1024, 635, 819, 1004}, Case{600, 635, 612, 588}}) {
+        const auto h = GlobalPreferences::WindowHeights(c.workArea);
+        EXPECT_EQ(h[0], c.small);
+        EXPECT_EQ(h[1], c.medium);
+        EXPECT_EQ(h[2], c.large);
+        for (std::int32_t choice = 0; choice < 3; ++choice)
+            EXPECT_GE(GlobalPreferences::AppliedHeight(choice, c.workArea, 700), 635);
+    }
+    EXPECT_EQ(GlobalPreferences::AppliedHeight(7, 1024, 700), 700) << "an unknown choice keeps the height";
+
+    TolvarFormManagerTV& m = Open();
+    m.SetMaxSize(1600, 1024);
+    GlobalPreferences& page = Page();
+    page.BuildWindowHeightMenu();
+    auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(page.GetControl(GlobalPreferences::kWindowHeight));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetMenu().GetEntryCount(), 3);
+    EXPECT_TRUE(Click(page, GlobalPreferences::kWindowHeight, 1));
+    EXPECT_EQ(Setting("WindowHeight"), 819);
+    EXPECT_EQ(m.GetWindowHeight(), 819);
+    EXPECT_EQ(Selected(GlobalPreferences::kWindowHeight), 1);
+}
+
+TEST_F(PreferencesTest, StoredSettingsShowAgainAndValuesOutsideARowsChoicesAreBounded) {
+    struct Case {
+        const char* setting;
+        std::int32_t stored;
+        std::int32_t control;
+        std::int32_t shown;
+    };
+    const Case cases[] = {
+        {"MidiChannel", 5, GlobalPreferences::kMidiChannel, 5},
+        {"MidiChannel", 99, GlobalPreferences::kMidiChannel, GlobalPreferences::kOmni},
+        {"MidiChannel", -3, GlobalPreferences::kMidiChannel, 0},
+        {"TimeStretchQuality", -5, GlobalPreferences::kTimeStretchQuality, 0},
+        {"TimeStretchQuality", 7, GlobalPreferences::kTimeStretchQuality, 1},
+        {"ImplicitLearnedInfo", 0x10, GlobalPreferences::kLearnPopup, 1},
+        {"ImplicitLearnedInfo", 0x0F, GlobalPreferences::kLearnPopup, 0},
+    };
+    Open();
+    GlobalPreferences& page = Page();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GP::WriteRegistryInt32(c.setting, c.stored));
+        page.InvalidateAll();
+        EXPECT_EQ(Selected(c.control), c.shown) << c.setting << " = " << c.stored;
+    }
+    // Without a stored channel the page shows omni.
+    ASSERT_TRUE(GP::DeleteRegistryValue("MidiChannel", false));
+    page.InvalidateAll();
+    EXPECT_EQ(Selected(GlobalPreferences::kMidiChannel), GlobalPreferences::kOmni);
+}
+
+TEST_F(PreferencesTest, ThePageIsKeptAndAPageThatIsNotOfferedFallsBackToTheGlobalOne) {
+    ASSERT_TRUE(GP::WriteRegistryInt32("PreferencesPage", 7));
+    Open();
+    EXPECT_EQ(Form().GetPage(), PreferencesForm::kGlobalPage);
+    Form().SelectPage(PreferencesForm::kControllerPage);
+    EXPECT_EQ(Form().GetPage(), PreferencesForm::kControllerPage);
+    EXPECT_TRUE(Form().GetControl(PreferencesForm::kGlobalPageControl)->IsVisible())
+        << "without a controller page the global one stays in view";
+    Form().SelectPage(-1);
+    EXPECT_EQ(Form().GetPage(), PreferencesForm::kGlobalPage);
+    Form().SelectPage(PreferencesForm::kControllerPage);
+    CloseManager();
+    EXPECT_EQ(Setting("PreferencesPage"), PreferencesForm::kControllerPage);
+}
+
+} // namespace
+} // namespace MV::TAV::GUI::TEST
