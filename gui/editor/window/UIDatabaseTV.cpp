@@ -9,10 +9,28 @@
 
 namespace MV::TAV::GUI {
 
+namespace {
+
+// The menus' text styles (the form manager's table): light text on the menus' plate, dimmed for what is disabled.
+constexpr std::int32_t kMenuTextStyle = '(';
+constexpr std::int32_t kMenuDisabledTextStyle = '@';
+
+void StyleMenu(MGL::PopupMenuControl& menu) {
+    menu.SetFont(kMenuTextStyle);
+    menu.SetSelectedFont(kMenuTextStyle);
+    menu.SetDisabledFont(kMenuDisabledTextStyle);
+}
+
+} // namespace
+
 UIDatabaseTV::UIDatabaseTV(DB::Database& database, TolvarFormManagerTV& formManager, UIA::WindowBase& window)
     : database(database)
     , formManager(formManager)
-    , window(window) {}
+    , window(window) {
+    StyleMenu(popup);
+    StyleMenu(parameterMenu);
+    StyleMenu(modulatorMenu);
+}
 
 TolvarFormManagerBase* UIDatabaseTV::GetFormManager() const {
     return &formManager;
