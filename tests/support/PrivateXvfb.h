@@ -47,8 +47,10 @@ private:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: the server would otherwise reset whenever its last client leaves, and refuse the next
+            // connection for a while (an editor closed and opened again in the same test).
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   nullptr);
+                   "-noreset", nullptr);
             _exit(127);
         }
         close(fds[1]);

@@ -123,8 +123,6 @@ bool PumpUntil(Condition done, int milliseconds) {
     return done();
 }
 
-constexpr int kHostWindowAttempts = 3;
-
 // One opening of the editor: the libraries, the host's window and the editor inside it.
 struct OpenEditor {
     explicit OpenEditor(DB::Database& db)
@@ -133,14 +131,7 @@ struct OpenEditor {
             failure = "the libraries did not start";
             return;
         }
-        // The stand-in for the host's window is now and then refused by the display server while the last
-        // round's windows are still going; it is asked again once they are gone.
-        bool made = host.Open();
-        for (int attempt = 0; !made && attempt < kHostWindowAttempts; ++attempt) {
-            PumpFor(50);
-            made = host.Open();
-        }
-        if (!made) {
+        if (!host.Open()) {
             failure = "the host's window was not made";
             return;
         }
