@@ -17,6 +17,8 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,21 +28,7 @@ namespace {
 
 using COMP::Component;
 
-struct CabinetViewsFixture : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(HOST::StartLibraries());
-        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterHintControls();
-        GUI::RegisterBoundControls();
-        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    }
-    void TearDown() override {
-        model.reset();
-        resources.Release();
-        MGL::ExitMGL();
-        HOST::StopLibraries();
-    }
+struct CabinetViewsFixture : TEST::ViewsRig {
     // The view as the rack opens it, its form loaded and its controls bound.
     COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
         EXPECT_NE(view, nullptr);
@@ -64,9 +52,6 @@ struct CabinetViewsFixture : ::testing::Test {
         m.action = UIA::ButtonAction::Released;
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
     }
-
-    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    std::unique_ptr<AUDIO::DatabaseRackModel> model;
 };
 
 TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {

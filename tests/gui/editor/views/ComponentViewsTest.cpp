@@ -27,6 +27,8 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,35 +42,7 @@ std::string Narrow(std::u16string_view s) {
     return std::string(s.begin(), s.end());
 }
 
-struct ViewsFixture : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(HOST::StartLibraries());
-        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterHintControls();
-        GUI::RegisterBoundControls();
-        GUI::RegisterMeterControls();
-        GUI::RegisterEnvelopeControls();
-        GUI::RegisterRackControlClasses();
-        GUI::RegisterTunerControls();
-        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    }
-    void TearDown() override {
-        model.reset();
-        resources.Release();
-        MGL::ExitMGL();
-        HOST::StopLibraries();
-    }
-    // The rack's own component of a fixed type, else a new one.
-    COMP::Component* ComponentOf(int typeId) {
-        DB::Rack& rack = model->GetRack();
-        if (COMP::Component* c = rack.GetComponentOfType(typeId)) return c;
-        return rack.InsertNewComponent(typeId, u"", false);
-    }
-
-    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    std::unique_ptr<AUDIO::DatabaseRackModel> model;
-};
+struct ViewsFixture : TEST::ViewsRig {};
 
 [[nodiscard]] bool TakesInput(const MGL::Control& c) {
     return dynamic_cast<const GUI::CapsulePoller*>(&c) != nullptr || dynamic_cast<const MGL::SwitchControl*>(&c);

@@ -32,35 +32,14 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
 #include <gtest/gtest.h>
 
 namespace MV::TAV {
 namespace {
 
-struct ModulatorViews : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(HOST::StartLibraries());
-        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterHintControls();
-        GUI::RegisterBoundControls();
-        GUI::RegisterMeterControls();
-        GUI::RegisterEnvelopeControls();
-        GUI::RegisterRackControlClasses();
-        GUI::RegisterTunerControls();
-        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    }
-    void TearDown() override {
-        model.reset();
-        resources.Release();
-        MGL::ExitMGL();
-        HOST::StopLibraries();
-    }
-    COMP::Component* ComponentOf(int typeId) {
-        DB::Rack& rack = model->GetRack();
-        if (COMP::Component* c = rack.GetComponentOfType(typeId)) return c;
-        return rack.InsertNewComponent(typeId, u"", false);
-    }
+struct ModulatorViews : TEST::ViewsRig {
     // The component's normal view, loaded and shown as the rack shows it.
     COMP::ComponentUI& MidView(COMP::Component& c) {
         COMP::ComponentUI* view = c.GetMidView();
@@ -94,9 +73,6 @@ struct ModulatorViews : ::testing::Test {
         EXPECT_NE(p, nullptr);
         return *p;
     }
-
-    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    std::unique_ptr<AUDIO::DatabaseRackModel> model;
 };
 
 TEST_F(ModulatorViews, MetronomeTapsOnlyOnItsOwnClockAndEachClickIsOneTap) {

@@ -17,6 +17,8 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,22 +26,7 @@
 namespace MV::TAV {
 namespace {
 
-struct SteppedKnobsFixture : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(HOST::StartLibraries());
-        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterHintControls();
-        GUI::RegisterBoundControls();
-        GUI::RegisterMeterControls();
-        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    }
-    void TearDown() override {
-        model.reset();
-        resources.Release();
-        MGL::ExitMGL();
-        HOST::StopLibraries();
-    }
+struct SteppedKnobsFixture : TEST::ViewsRig {
     // The big view of a new component of the type, loaded and shown as the rack shows it.
     COMP::ComponentUI* OpenBigView(int typeId) {
         COMP::Component* c = model->GetRack().InsertNewComponent(typeId, u"", false);
@@ -51,9 +38,6 @@ struct SteppedKnobsFixture : ::testing::Test {
         view->SetShown(true);
         return view;
     }
-
-    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    std::unique_ptr<AUDIO::DatabaseRackModel> model;
 };
 
 void Tick(COMP::ComponentUI& view) {

@@ -1,0 +1,55 @@
+#pragma once
+// The rig of the component-view tests: the libraries and every control family the views place by class name, the
+// module's resources, and a whole instance from the catalogue whose components the views are opened for.
+
+#include "components/framework/Component.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/bound/BoundControls.h"
+#include "gui/controls/envelope/EnvelopeControls.h"
+#include "gui/controls/hints/HintControls.h"
+#include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/RackControls.h"
+#include "gui/controls/tuner/TunerControls.h"
+#include "host/catalogue/Catalogue.h"
+#include "mgl/src/Framework/Library.h"
+#include "mgl/src/Framework/ResourceManager.h"
+#include "rack/model/Rack.h"
+#include "resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace MV::TAV::TEST {
+
+struct ViewsRig : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(HOST::StartLibraries());
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        GUI::RegisterHintControls();
+        GUI::RegisterBoundControls();
+        GUI::RegisterMeterControls();
+        GUI::RegisterEnvelopeControls();
+        GUI::RegisterRackControlClasses();
+        GUI::RegisterTunerControls();
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+    }
+    void TearDown() override {
+        model.reset();
+        resources.Release();
+        MGL::ExitMGL();
+        HOST::StopLibraries();
+    }
+    // The rack's own component of a fixed type, else a new one.
+    COMP::Component* ComponentOf(int typeId) {
+        DB::Rack& rack = model->GetRack();
+        if (COMP::Component* c = rack.GetComponentOfType(typeId)) return c;
+        return rack.InsertNewComponent(typeId, u"", false);
+    }
+
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    std::unique_ptr<AUDIO::DatabaseRackModel> model;
+};
+
+} // namespace MV::TAV::TEST
