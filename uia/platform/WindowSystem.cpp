@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,11 @@ namespace MV::UIA {
 namespace {
 std::unique_ptr<WindowSystem> gOwned;
 std::atomic<WindowSystem*> gSystem{nullptr};
-bool gConnectTried = false;
+// A failed connection is tried again, but not more than once a retry period: the editor asks for the window system
+// on every open, and a display that refused once (a server starting, a full client table) may take the next one.
+constexpr std::chrono::milliseconds kConnectRetryPeriod{1000};
+bool gConnectFailed = false;
+std::chrono::steady_clock::time_point gLastConnectAttempt;
 } // namespace
 
 bool WindowSystem::OpenLink(std::string_view target) {
@@ -30,9 +35,11 @@ WindowSystem* PeekWindowSystem() {
 
 WindowSystem* GetWindowSystem() {
     if (WindowSystem* ws = PeekWindowSystem()) return ws;
-    if (gConnectTried) return nullptr;
-    gConnectTried = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (gConnectFailed && now - gLastConnectAttempt < kConnectRetryPeriod) return nullptr;
+    gLastConnectAttempt = now;
     if (auto x11 = CreateX11WindowSystem()) InstallWindowSystem(std::move(x11));
+    gConnectFailed = PeekWindowSystem() == nullptr;
     return PeekWindowSystem();
 }
 
@@ -40,7 +47,7 @@ void InstallWindowSystem(std::unique_ptr<WindowSystem> system) {
     gSystem.store(nullptr, std::memory_order_release);
     gOwned = std::move(system);
     gSystem.store(gOwned.get(), std::memory_order_release);
-    gConnectTried = gOwned != nullptr;
+    gConnectFailed = false;
     if (gOwned)
         InstallLayerMessageBox();
     else
@@ -51,7 +58,7 @@ void ReleaseWindowSystem() {
     RemoveLayerMessageBox();
     gSystem.store(nullptr, std::memory_order_release);
     gOwned.reset();
-    gConnectTried = false;
+    gConnectFailed = false;
 }
 
 bool SpawnDetached(const std::vector<std::string>& arguments) {

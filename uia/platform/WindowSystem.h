@@ -139,7 +139,8 @@ public:
 };
 
 // The window system of the process, connected on first use: the X11 back end when a display can be opened, else
-// null. Installing one (tests install the headless twin) replaces it.
+// null; a failed connection is tried again on a later call, at most once a second. GUI thread. Installing one (tests
+// install the headless twin) replaces it.
 [[nodiscard]] WindowSystem* GetWindowSystem();
 // The installed one, without connecting.
 [[nodiscard]] WindowSystem* PeekWindowSystem();

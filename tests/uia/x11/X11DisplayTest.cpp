@@ -545,5 +545,20 @@ TEST_F(X11Fixture, FilesDroppedByAnotherProgramArrive) {
     EXPECT_EQ(target.dropped, (std::vector<std::u16string>{u"/tmp/take 1.wav", u"/tmp/riff.aif"}));
 }
 
+// A display that refuses the first connection (not there yet) is reached on a later call once the retry period has
+// passed; within the period the failure is kept, so the calls in between cost no connection attempt.
+TEST(WindowSystemConnect, AFailedConnectionIsTriedAgainLater) {
+    Xvfb& x = Xvfb::Get();
+    if (!x.ok()) GTEST_SKIP() << x.reason();
+    ReleaseWindowSystem();
+    setenv("DISPLAY", ":65000", 1);
+    EXPECT_EQ(GetWindowSystem(), nullptr);
+    setenv("DISPLAY", x.name().c_str(), 1);
+    EXPECT_EQ(GetWindowSystem(), nullptr) << "tried again within the retry period";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_NE(GetWindowSystem(), nullptr);
+    ReleaseWindowSystem();
+}
+
 } // namespace
 } // namespace MV::UIA
