@@ -57,6 +57,8 @@ public:
 
     // IInstrument.
     bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
+    // The host interface given to Initialize (null before); main thread.
+    [[nodiscard]] AB::InterfaceBase* GetHost() const { return host; }
     void SetSampleRate(double rate) override;
     void Activate() override;
     void Deactivate() override;

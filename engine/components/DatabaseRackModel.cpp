@@ -4,6 +4,7 @@
 #include "dsp/base/Peak.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/ChainRouter.h"
+#include "gp/threads/MainThread.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -24,6 +25,17 @@ constexpr int kBackGroup[] = {DB::Rack::kTapeDeck2Type, DB::Rack::kGlobalFxType,
 constexpr std::uint8_t kControlChange = 0xB0;
 constexpr float kControllerSteps = 127.0f;
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
+// Set while the host's own automation value is written, so that it is not told back to the host as an edit.
+thread_local bool tWritingHostValue = false;
+
+class HostValueScope {
+public:
+    HostValueScope() { tWritingHostValue = true; }
+    ~HostValueScope() { tWritingHostValue = false; }
+    HostValueScope(const HostValueScope&) = delete;
+    HostValueScope& operator=(const HostValueScope&) = delete;
+};
 
 } // namespace
 
@@ -120,6 +132,31 @@ void DatabaseRackModel::AttachEngine(Rack* audioRack, TolvarAudioClassTV* audioC
     eventQueue.store(audioClass, std::memory_order_release);
     database.SetEngine(audioClass != nullptr ? this : nullptr);
     GetRack().SetAudioLink(audioRack != nullptr ? this : nullptr);
+    if (DB::RealTimeControlDB* rt = database.GetRealTimeControlDB())
+        rt->GetHostAutomation().SetHostListener(audioClass != nullptr ? this : nullptr);
+}
+
+AB::InterfaceBase* DatabaseRackModel::HostToTell(int index) const {
+    if (engine == nullptr || tWritingHostValue || !GP::IsMainThread() || COMP::AudioThread::IsCurrent()) return nullptr;
+    if (index >= kAutomationSlots) return nullptr;
+    return engine->GetHost();
+}
+
+void DatabaseRackModel::OnAutomationSetChanged() {
+    if (AB::InterfaceBase* host = HostToTell(0)) host->ParameterInfoChanged(-1, AB::ParameterInfoChange::All);
+}
+
+void DatabaseRackModel::OnAutomationValue(int index, float normalised) {
+    if (AB::InterfaceBase* host = HostToTell(index)) host->SetEditValue(index, normalised);
+}
+
+void DatabaseRackModel::OnTouch(int index, bool begin) {
+    AB::InterfaceBase* host = HostToTell(index);
+    if (host == nullptr) return;
+    if (begin)
+        host->BeginEdit(index);
+    else
+        host->EndEdit(index);
 }
 
 void DatabaseRackModel::SetSampleRate(float rate) {
@@ -283,7 +320,9 @@ void DatabaseRackModel::ApplyPendingAutomation() {
     DB::HostAutomationDB& automation = database.GetRealTimeControlDB()->GetHostAutomation();
     for (int slot = 0; slot < kAutomationSlots; ++slot) {
         const float value = pendingAutomation[static_cast<std::size_t>(slot)].exchange(kNoValue);
-        if (!std::isnan(value)) (void)automation.SetFromHost(slot, value);
+        if (std::isnan(value)) continue;
+        const HostValueScope fromHost;
+        (void)automation.SetFromHost(slot, value);
     }
 }
 
@@ -301,6 +340,7 @@ void DatabaseRackModel::HandleEvent(const EventVariant& event) {
             return;
         }
         if (automationPending.load(std::memory_order_acquire)) ApplyPendingAutomation();
+        const HostValueScope fromHost;
         (void)rt->GetHostAutomation().SetFromHost(a->slot, a->value);
         automationLock.Unlock();
         return;

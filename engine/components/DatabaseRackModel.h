@@ -12,9 +12,11 @@
 // assignment layer drops it.
 
 #include "engine/audio/RackModel.h"
+#include "engine/instrument/Instrument.h"
 #include "engine/components/ComponentChainUnit.h"
 #include "gp/threads/Mutex.h"
 #include "rack/database/Database.h"
+#include "rack/databases/HostAutomationDB.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -26,7 +28,10 @@
 
 namespace MV::TAV::AUDIO {
 
-class DatabaseRackModel final : public RackModel, public DB::AudioLink, public DB::EngineControl {
+class DatabaseRackModel final : public RackModel,
+                                public DB::AudioLink,
+                                public DB::EngineControl,
+                                private DB::HostAutomationListener {
 public:
     static constexpr int kAutomationSlots = 64;
 
@@ -80,6 +85,14 @@ public:
 
 private:
     class ModulationStage;
+
+    // DB::HostAutomationListener: an edit of an automated parameter made on the main thread (the editor, a menu, a
+    // learned controller handled there) is told to the host as touch, value and release of its slot, so that the
+    // host can record it. Values the host itself wrote, and anything on the audio thread or another thread, are not.
+    void OnAutomationSetChanged() override;
+    void OnAutomationValue(int index, float normalised) override;
+    void OnTouch(int index, bool begin) override;
+    [[nodiscard]] AB::InterfaceBase* HostToTell(int index) const;
     class OutputMeter;
     class EditScope;
 

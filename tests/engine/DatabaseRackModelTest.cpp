@@ -11,6 +11,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
 #include "gp/text/Convert.h"
+#include "gp/threads/MainThread.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -20,7 +21,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace MV;
 using TAV::AUDIO::DatabaseRackModel;
@@ -403,4 +406,64 @@ TEST_F(DatabaseRackModelTest, ReadingASoundWhileItPlaysNeverLetsTheDryInputThrou
     done.store(true);
     audio.join();
     EXPECT_EQ(loudest.load(), 0.0f);
+}
+
+namespace {
+// The host side of the instrument, recording what it is told.
+struct EditRecorder final : AB::InterfaceBase {
+    std::vector<std::string> calls;
+    void ParameterInfoChanged(long, AB::ParameterInfoChange) override { calls.push_back("info"); }
+    void BeginEdit(int slot) override { calls.push_back("touch " + std::to_string(slot)); }
+    void SetEditValue(int slot, float v) override {
+        calls.push_back("set " + std::to_string(slot) + " " + std::to_string(static_cast<int>(v * 1000.0f + 0.5f)));
+    }
+    void EndEdit(int slot) override { calls.push_back("release " + std::to_string(slot)); }
+    void LatencyChanged(int) override {}
+    void ReportMessage(const std::u16string&) override {}
+};
+} // namespace
+
+// A knob turned in the editor is told to the host as touch, value and release of its slot, so that the host records
+// the automation; a value the host wrote itself, at its frame or from another road, is not told back.
+TEST_F(DatabaseRackModelTest, EditorEditsOfAnAutomatedKnobReachTheHostAndItsOwnWritesDoNot) {
+    const bool madeMainThread = GP::InitMainThread();
+    EditRecorder host;
+    TolvarAudioClassTV instrument;
+    auto owned = std::make_unique<DatabaseRackModel>(std::make_unique<Registry>());
+    DatabaseRackModel& model = *owned;
+    instrument.SetRackModel(std::move(owned));
+    ASSERT_TRUE(instrument.Initialize(&host, {1, 2}));
+    instrument.SetSampleRate(kRate);
+    ASSERT_NE(model.InsertComponent(kDemon), nullptr);
+    instrument.RebuildChain();
+    ASSERT_TRUE(instrument.WaitUntilSettled(5000));
+    instrument.Activate();
+
+    auto& gain = *model.GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain");
+    auto& automation = model.GetDatabase().GetRealTimeControlDB()->GetHostAutomation();
+    const int slot = automation.GetAutomationIndex(gain);
+    ASSERT_GE(slot, 0);
+    const std::string s = std::to_string(slot);
+
+    host.calls.clear();
+    automation.BeginTouch(gain);
+    gain.SetNormalized(0.25f);
+    automation.NotifyHost(gain);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"touch " + s, "set " + s + " 250", "release " + s}));
+
+    host.calls.clear();
+    model.HandleEvent(TAV::AUDIO::AutomationEvent{slot, 0.75f});
+    AB::InstrumentEvent e;
+    e.type = AB::InstrumentEventType::Automation;
+    e.parameter = slot;
+    e.value = 0.5f;
+    std::vector<float> in(128, 0.0f), left(128), right(128);
+    const float* ins[1] = {in.data()};
+    float* outs[2] = {left.data(), right.data()};
+    const AB::InstrumentEvent events[] = {e};
+    instrument.Render(ins, outs, 128, events, DSP::TransportInfo{});
+    EXPECT_NEAR(gain.GetNormalized(), 0.5f, 1e-6f);
+    EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+    instrument.Deactivate();
+    if (madeMainThread) GP::ExitMainThread();
 }
