@@ -1,6 +1,7 @@
 #include "host/command/LoopPlayer.h"
 
 #include "dsp/base/RenderControlWord.h"
+#include "engine/instrument/LoadMeter.h"
 
 #include <chrono>
 
@@ -38,12 +39,16 @@ void LoopPlayer::Run() {
     const auto period = std::chrono::duration<double>(kBlockFrames / sampleRate);
     auto due = std::chrono::steady_clock::now();
     const DSP::RenderControlWordScope controlWord;
+    AB::LoadMeter load;
     while (running.load(std::memory_order_relaxed)) {
         for (std::size_t c = 0; c < input.size() && c < 2; ++c)
             for (int i = 0; i < kBlockFrames; ++i)
                 in[c][static_cast<std::size_t>(i)] = input[c][(at + static_cast<std::size_t>(i)) % length];
         at = (at + kBlockFrames) % length;
+        load.BlockStarts();
+        instrument.SetLoad(load.Percent());
         instrument.Render(inputs, outputs, kBlockFrames, {}, transport);
+        load.BlockEnded(kBlockFrames, sampleRate);
         blocks.fetch_add(1, std::memory_order_relaxed);
         due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
         // A late block is not made up for by a burst: the clock starts again from now.

@@ -1,9 +1,9 @@
 #include "host/lv2/Lv2Plugin.h"
 
 #include "dsp/base/RenderControlWord.h"
+#include "engine/instrument/LoadMeter.h"
 
 #include "gp/text/Convert.h"
-#include "gp/threads/Timing.h"
 #include "host/lv2/PluginKinds.h"
 
 #include <lv2/atom/atom.h>
@@ -197,7 +197,7 @@ private:
     float bypassGain = 1.0f; // 1 processing, 0 bypassed
     float bypassStep;
     bool inBypass = false;
-    float load = 0.0f;
+    AB::LoadMeter loadMeter;
     EditListener* editListener = nullptr;
 };
 
@@ -375,12 +375,10 @@ void Plugin::RenderSpan(int offset, int frames) {
                 blockEvents.back().offset -= offset;
             }
         }
-        const std::int64_t start = GP::ReadPerformanceCounter();
-        instrument->SetLoad(load);
+        loadMeter.BlockStarts();
+        instrument->SetLoad(loadMeter.Percent());
         instrument->Render(inputs, outputs, frames, blockEvents, transport);
-        const double elapsed = static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency;
-        const double blockTime = frames / sampleRate;
-        load = static_cast<float>(std::min(100.0, 0.7 * load + 0.3 * (elapsed / blockTime * 110.0)));
+        loadMeter.BlockEnded(frames, sampleRate);
     }
     if (!fading && processing) return;
     for (int n = 0; n < frames; ++n) {
