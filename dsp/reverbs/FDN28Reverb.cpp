@@ -113,7 +113,7 @@ void FDN28Reverb::DoSetup() {
     }
     const float maxDistance = sampleRate * (longestMs * 0.001f + deepest) * 1.001f + 4.0f;
     lineLength = static_cast<int>(PowerOfTwoAbove(maxDistance + 8.0f));
-    lineStride = lineLength + 4;
+    lineStride = lineLength + kRingPad;
     lineMemory = std::make_unique<float[]>(static_cast<std::size_t>(lineStride) * kLines);
     for (auto& g : longest)
         g = Float4(maxDistance);

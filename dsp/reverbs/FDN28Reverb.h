@@ -91,9 +91,12 @@ private:
     Float4 length[kGroups]; // samples, per line
     Float4 longest[kGroups];
     // One ring per line, a power of two long with a copy of its first three samples after its end, so that four
-    // consecutive samples are always one unaligned load. Line k starts at k * lineStride.
-    std::unique_ptr<float[]> lineMemory = std::make_unique<float[]>(1);
-    int lineLength = 1, lineStride = 1;
+    // consecutive samples are always one unaligned load. Line k starts at k * lineStride. Until the rate is known
+    // every line is one sample long, with its stride and memory to match, so a reset or a block before then stays
+    // inside the memory.
+    static constexpr int kRingPad = 4;
+    int lineLength = 1, lineStride = 1 + kRingPad;
+    std::unique_ptr<float[]> lineMemory = std::make_unique<float[]>(static_cast<std::size_t>(lineStride) * kLines);
     int write = 0;
 };
 

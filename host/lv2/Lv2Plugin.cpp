@@ -259,7 +259,10 @@ void Plugin::ReadPosition(const LV2_Atom_Object* object) {
     transport.denominator = static_cast<std::int32_t>(unit);
     transport.flags |= DSP::TransportInfo::kMeterValid;
     double barNumber = 0, beatInBar = 0;
-    if (uris.Number(bar, barNumber) && uris.Number(barBeat, beatInBar)) {
+    // A position the rack could not count from (not a number, or further than any song goes) is left out.
+    constexpr double kFurthestBar = 1.0e7;
+    if (uris.Number(bar, barNumber) && uris.Number(barBeat, beatInBar) && std::fabs(barNumber) < kFurthestBar &&
+        std::fabs(beatInBar) <= 64.0) {
         // Positions are kept in quarter notes.
         const double quarter = 4.0 / unit;
         transport.SetBarStart(barNumber * perBar * quarter);

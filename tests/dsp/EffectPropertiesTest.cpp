@@ -42,6 +42,10 @@ struct Runner {
         EXPECT_TRUE(h->Initialize());
         h->Effect().Prepare(rate, kBlock);
     }
+    // An effect already initialised and prepared.
+    Runner(std::unique_ptr<EffectHarness> prepared, float r)
+        : h(std::move(prepared))
+        , rate(r) {}
     // Renders `in` through the effect block by block, ProcessControl before each block.
     std::vector<float> Render(const Signal& in, int first, int frames, int channel = 0) {
         std::vector<float> out[4];
@@ -101,6 +105,26 @@ TEST_P(EffectProperties, FiniteWithEveryParameterAtItsEnds) {
             EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return std::isfinite(x); })) << row.name;
         }
     }
+}
+
+// A component may reset, switch and set an effect before the host has named a rate (a stored sound is read before
+// the instance is activated): all of it stays inside the effect's memory, and the effect plays once prepared.
+TEST_P(EffectProperties, ResetSwitchesAndSettersBeforeTheRateIsKnownAreSafe) {
+    const EffectRow& row = GetParam();
+    std::unique_ptr<EffectHarness> h = row.make();
+    ASSERT_TRUE(h->Initialize());
+    h->Effect().Reset();
+    for (int p = 0; p < h->ParameterCount(); ++p)
+        h->SetParameter(p, 1.0f);
+    h->Effect().SwitchOn(false);
+    h->Effect().Reset();
+    h->Effect().SwitchOff(false);
+    h->Effect().SwitchOn(false);
+    h->Effect().Prepare(48000.0f, kBlock);
+    Runner r{std::move(h), 48000.0f};
+    Signal in(48000.0f, 8 * kBlock);
+    const auto out = r.Render(in, 0, 8 * kBlock);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return std::isfinite(x); })) << row.name;
 }
 
 TEST_P(EffectProperties, SwitchingFadesWithoutAClickAndEnds) {

@@ -1,0 +1,329 @@
+// The plug-in under a host that does everything a host may do and some that it should not: sample rates from 22.05
+// to 192 kHz, blocks of any length down to none, activation in any order, state saved and restored while audio runs,
+// damaged state, non-finite and denormal numbers at the input, in automation and in the transport, random MIDI, and
+// many instances on many threads. Nothing may crash or hang, and the output is finite again within a second of a
+// bad sample.
+
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/system/Version.h"
+#include "gp/xml/XmlDocument.h"
+#include "host/catalogue/Catalogue.h"
+#include "host/catalogue/SoundState.h"
+#include "host/lv2/PluginKinds.h"
+
+#include "tests/host/support/LilvRig.h"
+
+#include <lv2/state/state.h>
+#include <lv2/time/time.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace MV;
+using MV::TEST::Instance;
+using MV::TEST::Urids;
+using MV::TEST::World;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kDenormal = 1.0e-40f;
+
+// A rack with a bit of everything that keeps state from one block to the next: a gate, a wah, a drive, an amplifier
+// with its cabinet, a chorus, three delays, two reverbs and an LFO.
+const char16_t* const kBusyRack[] = {u"Noise Gate", u"Cry Wah",       u"Demon",     u"Lead 800",
+                                     u"Ensemble",   u"Quad Delay",    u"Tape Echo", u"Twin Delay",
+                                     u"Octaverb",   u"Studio Reverb", u"LFO"};
+
+// The sound document of a rack of the named types, as a host's project would hold it.
+std::vector<std::byte> MakeSound(std::span<const char16_t* const> types) {
+    EXPECT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> sound;
+    {
+        TAV::AUDIO::TolvarAudioClassTV maker;
+        auto rack = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        auto* r = rack.get();
+        maker.SetRackModel(std::move(rack));
+        maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+        EXPECT_TRUE(maker.Initialize(nullptr, {1, 2}));
+        for (const char16_t* type : types)
+            EXPECT_NE(r->InsertComponent(r->GetRegistry().FindTypeByName(type)), nullptr);
+        EXPECT_TRUE(maker.WriteState(sound));
+    }
+    GP::ExitXmlLibrary();
+    return sound;
+}
+
+struct StateBytes {
+    const std::vector<std::byte>* bytes;
+    LV2_URID chunk;
+};
+
+LV2_State_Status Restore(Instance& i, const std::vector<std::byte>& bytes) {
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(i.instance, LV2_STATE__interface));
+    if (state == nullptr) return LV2_STATE_ERR_UNKNOWN;
+    StateBytes project{&bytes, i.urids.map.map(i.urids.map.handle, LV2_ATOM__Chunk)};
+    auto retrieve = [](LV2_State_Handle h, std::uint32_t, std::size_t* size, std::uint32_t* type,
+                       std::uint32_t* flags) -> const void* {
+        auto* p = static_cast<StateBytes*>(h);
+        *size = p->bytes->size();
+        *type = p->chunk;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return p->bytes->empty() ? nullptr : p->bytes->data();
+    };
+    return state->restore(lilv_instance_get_handle(i.instance), retrieve, &project, 0, i.urids.features);
+}
+
+// The state the instance saves, as bytes.
+std::vector<std::byte> Save(Instance& i) {
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(i.instance, LV2_STATE__interface));
+    std::vector<std::byte> saved;
+    if (state == nullptr) return saved;
+    auto store = [](LV2_State_Handle h, std::uint32_t, const void* value, std::size_t size, std::uint32_t,
+                    std::uint32_t) -> LV2_State_Status {
+        auto& out = *static_cast<std::vector<std::byte>*>(h);
+        const auto* b = static_cast<const std::byte*>(value);
+        out.assign(b, b + size);
+        return LV2_STATE_SUCCESS;
+    };
+    (void)state->save(lilv_instance_get_handle(i.instance), store, &saved, 0, i.urids.features);
+    return saved;
+}
+
+std::vector<float> Guitar(double rate, double seconds) {
+    auto p = DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(rate)});
+    p.resize(static_cast<std::size_t>(rate * seconds));
+    return p;
+}
+
+bool AllFinite(const std::vector<std::vector<float>>& channels, int frames) {
+    for (const auto& c : channels)
+        for (int n = 0; n < frames; ++n)
+            if (!std::isfinite(c[static_cast<std::size_t>(n)])) return false;
+    return true;
+}
+
+// A time position object with the numbers given, in the instance's event buffer at frame 0.
+void AddPosition(Instance& i, double bar, double barBeat, double bpm, double speed) {
+    auto& m = i.urids.map;
+    const auto id = [&](const char* uri) { return m.map(m.handle, uri); };
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time(&i.forge, 0);
+    lv2_atom_forge_object(&i.forge, &object, 0, id(LV2_TIME__Position));
+    lv2_atom_forge_key(&i.forge, id(LV2_TIME__bar));
+    lv2_atom_forge_double(&i.forge, bar);
+    lv2_atom_forge_key(&i.forge, id(LV2_TIME__barBeat));
+    lv2_atom_forge_double(&i.forge, barBeat);
+    lv2_atom_forge_key(&i.forge, id(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_double(&i.forge, bpm);
+    lv2_atom_forge_key(&i.forge, id(LV2_TIME__speed));
+    lv2_atom_forge_double(&i.forge, speed);
+    lv2_atom_forge_pop(&i.forge, &object);
+}
+
+const HOST::PluginKind& MonoToStereo() {
+    return HOST::kPluginKinds[1];
+}
+
+} // namespace
+
+// Every rate a host may run at, changed between runs, blocks of random length (none at all among them) and
+// activation turned off and on at random: the output stays finite and the rack keeps playing.
+TEST(HostileHost, AnyRateAnyBlockAnyActivationOrder) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    std::mt19937 random(7);
+    for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0}) {
+        Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids, rate);
+        ASSERT_NE(i.instance, nullptr) << rate;
+        ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS) << rate;
+        const auto guitar = Guitar(rate, 0.5);
+        std::size_t at = 0;
+        double heard = 0.0;
+        for (int block = 0; block < 40 && at < guitar.size(); ++block) {
+            const int frames = static_cast<int>(random() % 5 == 0 ? random() % 3 : random() % 8193);
+            if (random() % 11 == 0) {
+                lilv_instance_deactivate(i.instance);
+                if (random() % 2) lilv_instance_deactivate(i.instance); // twice: a careless host
+                lilv_instance_activate(i.instance);
+            }
+            i.Run(guitar, at, frames);
+            ASSERT_TRUE(AllFinite(i.out, frames)) << rate << " Hz, block " << block << " of " << frames;
+            for (int n = 0; n < frames; ++n)
+                heard = std::max(heard, std::fabs(static_cast<double>(i.out[1][static_cast<std::size_t>(n)])));
+            at += static_cast<std::size_t>(frames);
+        }
+        EXPECT_GT(heard, 1e-3) << rate << " Hz: the rack went silent";
+    }
+}
+
+// A non-finite or denormal number at the input, in an automation port or in the transport is survived: within a
+// second the output is finite again and the rack still answers the guitar.
+TEST(HostileHost, BadNumbersAtTheInputInAutomationAndInTheTransportPassWithinASecond) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 256;
+    const auto guitar = Guitar(kRate, 3.0);
+    enum class Where { Input, Automation, Transport };
+    for (Where where : {Where::Input, Where::Automation, Where::Transport}) {
+        for (float bad : {kNaN, kInfinity, -kInfinity, kDenormal}) {
+            Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids, kRate);
+            ASSERT_NE(i.instance, nullptr);
+            ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+            std::vector<float> source = guitar;
+            const std::size_t hit = static_cast<std::size_t>(kRate * 0.5);
+            if (where == Where::Input)
+                for (std::size_t n = hit; n < hit + 64; ++n)
+                    source[n] = bad;
+            const std::size_t recovered = hit + static_cast<std::size_t>(kRate);
+            double heardAfter = 0.0;
+            for (std::size_t at = 0; at + kBlock <= source.size(); at += kBlock) {
+                if (at == hit && where == Where::Automation)
+                    for (std::size_t c = 0; c < i.controls.size(); ++c)
+                        if (c >= static_cast<std::size_t>(MonoToStereo().inputs + MonoToStereo().outputs + 3))
+                            i.controls[c] = bad;
+                if (at == hit && where == Where::Transport) AddPosition(i, bad, bad, bad, bad);
+                if (at == hit + 4 * kBlock && where == Where::Transport) AddPosition(i, 1.0, 0.0, 120.0, 1.0);
+                i.Run(source, at, kBlock);
+                if (at >= recovered) {
+                    ASSERT_TRUE(AllFinite(i.out, kBlock))
+                        << "still not finite " << (at - hit) / kRate << " s after the bad number " << bad << " in the "
+                        << (where == Where::Input        ? "input"
+                            : where == Where::Automation ? "automation"
+                                                         : "transport");
+                    for (float x : i.out[1])
+                        heardAfter = std::max(heardAfter, std::fabs(static_cast<double>(x)));
+                }
+            }
+            EXPECT_GT(heardAfter, 1e-3) << "silent after the bad number " << bad;
+        }
+    }
+}
+
+// Empty, cut and random state is refused and changes nothing; state saved and restored from another thread while
+// the audio runs never stops the audio or makes it non-finite.
+TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto before = Save(i);
+    ASSERT_FALSE(before.empty());
+
+    std::mt19937 random(11);
+    std::vector<std::vector<std::byte>> damaged;
+    damaged.emplace_back();
+    for (std::size_t cut : {std::size_t{1}, std::size_t{4}, sound.size() / 3, sound.size() * 2 / 3})
+        damaged.emplace_back(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (int n = 0; n < 8; ++n) {
+        std::vector<std::byte> noise(1 + random() % 4096);
+        for (auto& b : noise)
+            b = static_cast<std::byte>(random());
+        if (n % 2) std::copy_n(sound.begin(), std::min<std::size_t>(8, noise.size()), noise.begin()); // a good head
+        damaged.push_back(std::move(noise));
+    }
+    std::vector<std::byte> flipped = sound;
+    for (std::size_t n = 16; n < flipped.size(); n += 97)
+        flipped[n] ^= std::byte{0x5A};
+    damaged.push_back(flipped);
+    // Everything but the flipped copy is refused and leaves the sound as it was; the flipped one may be read (a
+    // changed value is still a sound) but breaks nothing.
+    for (std::size_t n = 0; n < damaged.size(); ++n) {
+        const LV2_State_Status status = Restore(i, damaged[n]);
+        if (n + 1 == damaged.size()) break;
+        EXPECT_NE(status, LV2_STATE_SUCCESS) << "damaged state " << n << " of " << damaged[n].size() << " bytes";
+        EXPECT_EQ(Save(i), before) << "damaged state " << n << " changed the sound";
+    }
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+
+    const auto guitar = Guitar(48000.0, 1.0);
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        std::size_t round = 0;
+        while (!stop.load()) {
+            const auto saved = Save(i);
+            (void)Restore(i, round++ % 3 == 0 ? damaged[round % damaged.size()] : saved);
+        }
+    });
+    int blocks = 0;
+    for (int pass = 0; pass < 6; ++pass)
+        for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512, ++blocks) {
+            i.Run(guitar, at, 512);
+            ASSERT_TRUE(AllFinite(i.out, 512)) << "block " << blocks;
+        }
+    stop = true;
+    mover.join();
+    EXPECT_GT(blocks, 500);
+}
+
+// Random bytes as MIDI, running status and all, at random frames: nothing crashes and the output stays finite.
+TEST(HostileHost, RandomMidiIsSurvived) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    std::mt19937 random(5);
+    const auto guitar = Guitar(48000.0, 2.0);
+    for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512) {
+        for (int e = 0; e < 40; ++e) {
+            const std::uint8_t length = static_cast<std::uint8_t>(1 + random() % 3);
+            std::uint8_t bytes[3] = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                                     static_cast<std::uint8_t>(random())};
+            if (random() % 2) bytes[0] = static_cast<std::uint8_t>(0xB0 | (bytes[0] & 0x0F)); // many controllers
+            lv2_atom_forge_frame_time(&i.forge, random() % 512);
+            lv2_atom_forge_atom(&i.forge, length, urids.map.map(urids.map.handle, LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write(&i.forge, bytes, length);
+        }
+        i.Run(guitar, at, 512);
+        ASSERT_TRUE(AllFinite(i.out, 512));
+    }
+}
+
+// 32 instances of the three plug-ins rendered on 8 threads at once, each thread its own four.
+TEST(HostileHost, ThirtyTwoInstancesOnEightThreads) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(std::span<const char16_t* const>(kBusyRack, 4));
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int n = 0; n < 32; ++n) {
+        const auto& kind = HOST::kPluginKinds[static_cast<std::size_t>(n % 3)];
+        instances.push_back(std::make_unique<Instance>(w.Find(kind.uri), kind, urids));
+        ASSERT_NE(instances.back()->instance, nullptr);
+        ASSERT_EQ(Restore(*instances.back(), sound), LV2_STATE_SUCCESS);
+    }
+    const auto guitar = Guitar(48000.0, 0.5);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t at = 0; at + 256 <= guitar.size(); at += 256)
+                for (int k = 0; k < 4; ++k) {
+                    Instance& i = *instances[static_cast<std::size_t>(t * 4 + k)];
+                    i.Run(guitar, at, 256);
+                    if (!AllFinite(i.out, 256)) failures.fetch_add(1);
+                }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+}
