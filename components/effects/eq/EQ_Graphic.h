@@ -5,12 +5,73 @@
 
 #include "components/effects/common/EffectTexts.h"
 #include "components/effects/eq/CurveEqualizerAudio.h"
+#include "components/effects/eq/EqViews.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/filters/EQ_Graphic.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
 namespace MV::TAV::COMP {
+
+inline constexpr int kGraphicBands = 8;
+
+// The centre of each band in Hz, where the unit's filters place them for its "Min Freq" and "Max Freq"; false for
+// a unit that is not a graphic equaliser's.
+[[nodiscard]] bool GraphicBandCentres(const ComponentAudioBase& unit, std::array<float, kGraphicBands>& hz);
+// A slider's frequency legend: "127", "1.5k", "15k".
+[[nodiscard]] std::u16string BandCentreText(float hz);
+
+// The normal view shows the curve and the volume. The big one adds the band layout and the gain range, and the
+// slider bank of the eight bands (controls 111 .. 118), each captioned with its band's centre (labels 121 .. 128),
+// which follows the layout.
+inline constexpr ViewBinding kEQ_GraphicMidBindings[] = {{92, u"Volume"}};
+inline constexpr ViewBinding kEQ_GraphicBigBindings[] = {
+    {92, u"Volume"},  {103, u"Min Freq"}, {104, u"Max Freq"}, {102, u"Gain Range"}, {111, u"Band 1"}, {112, u"Band 2"},
+    {113, u"Band 3"}, {114, u"Band 4"},   {115, u"Band 5"},   {116, u"Band 6"},     {117, u"Band 7"}, {118, u"Band 8"},
+};
+inline constexpr ViewRow kEQ_GraphicMidView{kEQ_GraphicMidBindings, 23, 20};
+inline constexpr ViewRow kEQ_GraphicBigView{kEQ_GraphicBigBindings, 23, 20};
+
+class EQ_GraphicBigUI : public CurveEqView<kEQ_GraphicBigView, CurveHostBinding::On> {
+public:
+    static constexpr std::int32_t kFirstBandLegend = 121;
+
+    void BindControls() override {
+        CurveEqView::BindControls();
+        RefreshBandLegends();
+    }
+    void OnTimer(std::int32_t elapsed) override {
+        CurveEqView::OnTimer(elapsed);
+        RefreshBandLegends();
+    }
+
+private:
+    // Writes the legends again when the layout differs from the one they show.
+    void RefreshBandLegends() {
+        const Component* component = GetComponent();
+        const ComponentAudioBase* unit = component != nullptr ? component->GetAudio() : nullptr;
+        if (unit == nullptr) return;
+        const ParameterBase* lowest = unit->FindParameterByName(u"Min Freq");
+        const ParameterBase* highest = unit->FindParameterByName(u"Max Freq");
+        if (lowest == nullptr || highest == nullptr) return;
+        const std::array<float, 2> layout{lowest->GetNormalized(), highest->GetNormalized()};
+        if (layout == shownLayout) return;
+        std::array<float, kGraphicBands> hz{};
+        if (!GraphicBandCentres(*unit, hz)) return;
+        for (int band = 0; band < kGraphicBands; ++band)
+            SetControlText(kFirstBandLegend + band, BandCentreText(hz[static_cast<std::size_t>(band)]));
+        shownLayout = layout;
+    }
+
+    std::array<float, 2> shownLayout{NAN, NAN};
+};
+
+using EQ_GraphicSmallUI = BareView;
+using EQ_GraphicMidUI = CurveEqView<kEQ_GraphicMidView, CurveHostBinding::On>;
+inline constexpr ComponentViews kEQ_GraphicViews{
+    .small = &MakeView<EQ_GraphicSmallUI>, .mid = &MakeView<EQ_GraphicMidUI>, .big = &MakeView<EQ_GraphicBigUI>};
 
 inline constexpr ComponentTypeRow kEQ_GraphicType{.typeId = 32000,
                                                   .displayName = u"EQ Graphic",
@@ -20,7 +81,8 @@ inline constexpr ComponentTypeRow kEQ_GraphicType{.typeId = 32000,
                                                   .largePictureId = 702,
                                                   .smallForm = 197,
                                                   .midForm = 196,
-                                                  .bigForm = 237};
+                                                  .bigForm = 237,
+                                                  .views = &kEQ_GraphicViews};
 
 // The graphic equaliser with one setter per band, so that each band is a row of its own; the table's other
 // setters are repeated here so that every row names a setter of this class.
@@ -70,6 +132,15 @@ public:
     }
     // The hint over band 0..7 of the curve: "Band 3: +0.50"; empty for no band.
     [[nodiscard]] std::u16string BandHint(int band) const;
+    // The bands' centres in Hz.
+    [[nodiscard]] std::array<float, kGraphicBands> BandFrequencies() const {
+        std::array<float, kGraphicBands> hz{};
+        WithModel([&](const GraphicData& model) {
+            for (int band = 0; band < kGraphicBands; ++band)
+                hz[static_cast<std::size_t>(band)] = model.BandFrequency(band);
+        });
+        return hz;
+    }
     [[nodiscard]] bool IsBandLayoutChanged() const { return Settings({u"mi", u"ma"}) != drawnLayout; }
     [[nodiscard]] bool HasBandLayout() const override { return true; }
     [[nodiscard]] bool HasBandLayoutChanged() const override { return IsBandLayoutChanged(); }

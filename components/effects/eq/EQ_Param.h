@@ -9,6 +9,20 @@
 
 namespace MV::TAV::COMP {
 
+// The normal view shows the curve and the volume, the big one adds each band's frequency, gain and width.
+inline constexpr ViewBinding kEQ_ParamMidBindings[] = {{92, u"Volume"}};
+inline constexpr ViewBinding kEQ_ParamBigBindings[] = {
+    {92, u"Volume"},  {102, u"Freq 1"}, {105, u"Freq 2"}, {103, u"Gain 1"},
+    {104, u"Gain 2"}, {106, u"Q 1"},    {107, u"Q 2"},
+};
+inline constexpr ViewRow kEQ_ParamMidView{kEQ_ParamMidBindings, 23, 20};
+inline constexpr ViewRow kEQ_ParamBigView{kEQ_ParamBigBindings, 23, 20};
+using EQ_ParamSmallUI = BareView;
+using EQ_ParamMidUI = CurveEqView<kEQ_ParamMidView, CurveHostBinding::On>;
+using EQ_ParamBigUI = CurveEqView<kEQ_ParamBigView, CurveHostBinding::Off>;
+inline constexpr ComponentViews kEQ_ParamViews{
+    .small = &MakeView<EQ_ParamSmallUI>, .mid = &MakeView<EQ_ParamMidUI>, .big = &MakeView<EQ_ParamBigUI>};
+
 inline constexpr ComponentTypeRow kEQ_ParamType{.typeId = 26000,
                                                 .displayName = u"EQ Parametric",
                                                 .category = u"EQ",
@@ -17,7 +31,8 @@ inline constexpr ComponentTypeRow kEQ_ParamType{.typeId = 26000,
                                                 .largePictureId = 699,
                                                 .smallForm = 160,
                                                 .midForm = 159,
-                                                .bigForm = 163};
+                                                .bigForm = 163,
+                                                .views = &kEQ_ParamViews};
 
 inline constexpr char16_t kTwoDecimalsFormat[] = u"%1.2f";
 

@@ -4,10 +4,24 @@
 
 #include "components/effects/common/EffectTexts.h"
 #include "components/effects/eq/CurveEqualizerAudio.h"
+#include "components/effects/eq/EqViews.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/filters/EQ_Shelf.h"
 
 namespace MV::TAV::COMP {
+
+// The normal view shows the curve and the volume, the big one adds a knob for each shelf's corner and gain.
+inline constexpr ViewBinding kEQ_ShelfMidBindings[] = {{92, u"Volume"}};
+inline constexpr ViewBinding kEQ_ShelfBigBindings[] = {
+    {92, u"Volume"}, {102, u"Lo Freq"}, {105, u"Hi Freq"}, {103, u"Lo Gain"}, {104, u"Hi Gain"},
+};
+inline constexpr ViewRow kEQ_ShelfMidView{kEQ_ShelfMidBindings, 23, 20};
+inline constexpr ViewRow kEQ_ShelfBigView{kEQ_ShelfBigBindings, 23, 20};
+using EQ_ShelfSmallUI = BareView;
+using EQ_ShelfMidUI = CurveEqView<kEQ_ShelfMidView, CurveHostBinding::On>;
+using EQ_ShelfBigUI = CurveEqView<kEQ_ShelfBigView, CurveHostBinding::Off>;
+inline constexpr ComponentViews kEQ_ShelfViews{
+    .small = &MakeView<EQ_ShelfSmallUI>, .mid = &MakeView<EQ_ShelfMidUI>, .big = &MakeView<EQ_ShelfBigUI>};
 
 inline constexpr ComponentTypeRow kEQ_ShelfType{.typeId = 25000,
                                                 .displayName = u"EQ Shelving",
@@ -17,7 +31,8 @@ inline constexpr ComponentTypeRow kEQ_ShelfType{.typeId = 25000,
                                                 .largePictureId = 701,
                                                 .smallForm = 155,
                                                 .midForm = 156,
-                                                .bigForm = 256};
+                                                .bigForm = 256,
+                                                .views = &kEQ_ShelfViews};
 
 // Gains and volume -20 .. +20 dB; the low corner 40 .. 2000 Hz, the high corner 200 .. 10000 Hz.
 inline constexpr ParameterRow<DSP::EQ_Shelf> kEQ_ShelfParameters[] = {

@@ -7,6 +7,8 @@
 #include "components/effects/filters/Filters.h"
 #include "rack/registry/ComponentsDatabase.h"
 
+#include <cmath>
+
 namespace MV::TAV::COMP {
 
 void ToneEQFrequencyText(float normalised, std::u16string& out, const Component*) {
@@ -23,6 +25,19 @@ std::u16string EQ_GraphicAU::BandHint(int band) const {
     const ParameterBase* p = FindParameterById(id);
     if (p == nullptr) return {};
     return p->GetLongName() + u": " + p->GetValueText();
+}
+
+bool GraphicBandCentres(const ComponentAudioBase& unit, std::array<float, kGraphicBands>& hz) {
+    const auto* graphic = dynamic_cast<const EQ_GraphicAU*>(&unit);
+    if (graphic == nullptr) return false;
+    hz = graphic->BandFrequencies();
+    return true;
+}
+
+std::u16string BandCentreText(float hz) {
+    if (!std::isfinite(hz) || hz < 0.0f) return {};
+    if (hz < 1000.0f) return GP::FormatWideValue(u"%.0f", hz);
+    return GP::FormatWideValue(hz < 10000.0f ? u"%.1fk" : u"%.0fk", hz / 1000.0f);
 }
 
 void RegisterEqualizers(DB::ComponentsDatabase& registry) {

@@ -5,11 +5,24 @@
 #include "components/effects/common/EffectTexts.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/framework/ui/ViewTable.h"
 #include "dsp/filters/CustomEQ.h"
 
 #include <string>
 
 namespace MV::TAV::COMP {
+
+// One view with all four knobs.
+inline constexpr ViewBinding kToneEQMidBindings[] = {
+    {8, u"Tone"},
+    {10, u"Volume"},
+    {12, u"Frequency"},
+    {14, u"Scoop"},
+};
+inline constexpr ViewRow kToneEQMidView{kToneEQMidBindings, 31, 5};
+using ToneEQSmallUI = BareView;
+using ToneEQMidUI = TableView<kToneEQMidView>;
+inline constexpr ComponentViews kToneEQViews{.small = &MakeView<ToneEQSmallUI>, .mid = &MakeView<ToneEQMidUI>};
 
 inline constexpr ComponentTypeRow kToneEQType{.typeId = 86000,
                                               .displayName = u"Custom EQ",
@@ -19,7 +32,8 @@ inline constexpr ComponentTypeRow kToneEQType{.typeId = 86000,
                                               .largePictureId = 1367,
                                               .smallForm = 528,
                                               .midForm = 529,
-                                              .bigForm = 0};
+                                              .bigForm = 0,
+                                              .views = &kToneEQViews};
 
 // The centre of the two branches, 82 .. 4699 Hz.
 void ToneEQFrequencyText(float normalised, std::u16string& out, const Component* owner);

@@ -3,6 +3,7 @@
 // freeze, width and an input mute.
 
 #include "components/effects/common/EffectTexts.h"
+#include "components/effects/reverbs/ReverbViews.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/reverbs/FDN28Reverb.h"
@@ -10,6 +11,34 @@
 #include <string>
 
 namespace MV::TAV::COMP {
+
+// The normal view shows the program with its name in the readout (label 60), the room and the mix; the big one adds
+// the tone, the image of the tail and the freeze.
+inline constexpr std::int32_t kFDN28ProgramReadout = 60;
+inline constexpr char16_t kFDN28ProgramParameter[] = u"Preset";
+inline constexpr ViewBinding kFDN28ReverbMidBindings[] = {
+    {8, u"Preset"}, {10, u"Size"}, {15, u"Damp"}, {23, u"DryWet"}, {14, u"Basstrap"}, {5, u"Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kFDN28ReverbBigBindings[] = {
+    {8, u"Preset"},
+    {10, u"Size"},
+    {15, u"Damp"},
+    {23, u"DryWet"},
+    {17, u"Eq"},
+    {14, u"Basstrap"},
+    {19, u"WetLevel"},
+    {26, u"Source"},
+    {41, u"Width"},
+    {5, u"Mute", Binding::Switch},
+    {3, u"Freeze", Binding::Switch},
+};
+inline constexpr ViewRow kFDN28ReverbMidView{kFDN28ReverbMidBindings, 40, 20};
+inline constexpr ViewRow kFDN28ReverbBigView{kFDN28ReverbBigBindings, 40, 20};
+using FDN28ReverbSmallUI = BareView;
+using FDN28ReverbMidUI = ProgramReadoutView<kFDN28ReverbMidView, kFDN28ProgramReadout, kFDN28ProgramParameter>;
+using FDN28ReverbBigUI = ProgramReadoutView<kFDN28ReverbBigView, kFDN28ProgramReadout, kFDN28ProgramParameter>;
+inline constexpr ComponentViews kFDN28ReverbViews{
+    .small = &MakeView<FDN28ReverbSmallUI>, .mid = &MakeView<FDN28ReverbMidUI>, .big = &MakeView<FDN28ReverbBigUI>};
 
 inline constexpr ComponentTypeRow kFDN28ReverbType{.typeId = 95000,
                                                    .displayName = u"Octaverb",
@@ -19,7 +48,8 @@ inline constexpr ComponentTypeRow kFDN28ReverbType{.typeId = 95000,
                                                    .largePictureId = 1512,
                                                    .smallForm = 583,
                                                    .midForm = 582,
-                                                   .bigForm = 577};
+                                                   .bigForm = 577,
+                                                   .views = &kFDN28ReverbViews};
 
 inline constexpr char16_t kReverbTwoDecimals[] = u"%1.2f";
 inline constexpr char16_t kReverbSignedTwoDecimals[] = u"%+1.2f";

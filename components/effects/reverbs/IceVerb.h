@@ -9,6 +9,15 @@
 
 namespace MV::TAV::COMP {
 
+// One view; "Stereo" is set by the rack's stereo operations, not here.
+inline constexpr ViewBinding kIceVerbMidBindings[] = {
+    {8, u"Color"}, {10, u"Ice"}, {16, u"Size"}, {23, u"Mix"}, {48, u"Mute", Binding::Switch},
+};
+inline constexpr ViewRow kIceVerbMidView{kIceVerbMidBindings, 39, 20};
+using IceVerbSmallUI = BareView;
+using IceVerbMidUI = TableView<kIceVerbMidView>;
+inline constexpr ComponentViews kIceVerbViews{.small = &MakeView<IceVerbSmallUI>, .mid = &MakeView<IceVerbMidUI>};
+
 inline constexpr ComponentTypeRow kIceVerbType{.typeId = 97000,
                                                .displayName = u"IceVerb",
                                                .category = u"Reverb & Delay",
@@ -17,7 +26,8 @@ inline constexpr ComponentTypeRow kIceVerbType{.typeId = 97000,
                                                .largePictureId = 1514,
                                                .smallForm = 8,
                                                .midForm = 6,
-                                               .bigForm = 0};
+                                               .bigForm = 0,
+                                               .views = &kIceVerbViews};
 
 inline constexpr ParameterRow<DSP::IceVerb> kIceVerbParameters[] = {
     knob(u"Color", u"C", &DSP::IceVerb::setParamColor, LinearText<kReverbTwoDecimals, 1.0f, 0.0f>),

@@ -3,11 +3,36 @@
 // controls and an input mute that lets the springs ring on.
 
 #include "components/effects/common/EffectTexts.h"
+#include "components/effects/reverbs/ReverbViews.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/reverbs/SpringReverb.h"
 
 namespace MV::TAV::COMP {
+
+// The normal view shows the time, the wet level and the bass; the big one adds the springs' length and damping.
+inline constexpr ViewBinding kSpringReverbMidBindings[] = {
+    {11, u"Reverb Time"},
+    {10, u"Wet"},
+    {17, u"Bass"},
+    {117, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kSpringReverbBigBindings[] = {
+    {11, u"Reverb Time"},
+    {10, u"Wet"},
+    {52, u"Spring Length"},
+    {17, u"Bass"},
+    {54, u"Low Damping"},
+    {53, u"High Damping"},
+    {117, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewRow kSpringReverbMidView{kSpringReverbMidBindings, 40, 39};
+inline constexpr ViewRow kSpringReverbBigView{kSpringReverbBigBindings, 40, 39};
+using SpringReverbSmallUI = BareView;
+using SpringReverbMidUI = InputMuteView<kSpringReverbMidView>;
+using SpringReverbBigUI = InputMuteView<kSpringReverbBigView>;
+inline constexpr ComponentViews kSpringReverbViews{
+    .small = &MakeView<SpringReverbSmallUI>, .mid = &MakeView<SpringReverbMidUI>, .big = &MakeView<SpringReverbBigUI>};
 
 inline constexpr ComponentTypeRow kSpringReverbType{.typeId = 27000,
                                                     .displayName = u"Spring Reverb",
@@ -17,7 +42,8 @@ inline constexpr ComponentTypeRow kSpringReverbType{.typeId = 27000,
                                                     .largePictureId = 524,
                                                     .smallForm = 168,
                                                     .midForm = 167,
-                                                    .bigForm = 180};
+                                                    .bigForm = 180,
+                                                    .views = &kSpringReverbViews};
 
 inline constexpr char16_t kReverbSecondsFormat[] = u"%.3g s";
 

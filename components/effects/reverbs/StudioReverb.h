@@ -3,11 +3,33 @@
 // stereo width and an input mute. It starts wide, bright and without pre-delay.
 
 #include "components/effects/common/EffectTexts.h"
+#include "components/effects/reverbs/ReverbViews.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/reverbs/TavFreeverb.h"
 
 namespace MV::TAV::COMP {
+
+// The normal view shows the room; the big one adds the treble and the stereo width.
+inline constexpr ViewBinding kStudioReverbMidBindings[] = {
+    {31, u"Pre-Delay"}, {16, u"Bright"}, {15, u"Wet"}, {13, u"Room Size"}, {117, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kStudioReverbBigBindings[] = {
+    {31, u"Pre-Delay"},
+    {15, u"Wet"},
+    {13, u"Room Size"},
+    {16, u"Bright"},
+    {14, u"Treble"},
+    {30, u"Stereo"},
+    {117, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewRow kStudioReverbMidView{kStudioReverbMidBindings, 23, 21};
+inline constexpr ViewRow kStudioReverbBigView{kStudioReverbBigBindings, 23, 21};
+using StudioReverbSmallUI = BareView;
+using StudioReverbMidUI = InputMuteView<kStudioReverbMidView>;
+using StudioReverbBigUI = InputMuteView<kStudioReverbBigView>;
+inline constexpr ComponentViews kStudioReverbViews{
+    .small = &MakeView<StudioReverbSmallUI>, .mid = &MakeView<StudioReverbMidUI>, .big = &MakeView<StudioReverbBigUI>};
 
 inline constexpr ComponentTypeRow kStudioReverbType{.typeId = 33000,
                                                     .displayName = u"Studio Reverb",
@@ -17,7 +39,8 @@ inline constexpr ComponentTypeRow kStudioReverbType{.typeId = 33000,
                                                     .largePictureId = 697,
                                                     .smallForm = 236,
                                                     .midForm = 103,
-                                                    .bigForm = 238};
+                                                    .bigForm = 238,
+                                                    .views = &kStudioReverbViews};
 
 inline constexpr char16_t kPreDelayFormat[] = u"%3.0f ms";
 inline constexpr std::int32_t kStudioReverbMuteStamp = 503021650;

@@ -131,9 +131,10 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
 }
 
 // Stored parameters that a type shows in none of its views: the rack sets them (it switches its components to
-// stereo), and the type's one full view has no room for them, or holds the pedal alone.
+// stereo), and the type's one full view has no room for them, holds the pedal alone, or leaves it out by design.
 [[nodiscard]] bool SetOnlyByTheRack(std::u16string_view type, std::u16string_view parameter) {
-    constexpr std::u16string_view kTypes[] = {u"Sledgehammer", u"Cry Wah", u"Real Wah", u"Harmonic Synthesizer"};
+    constexpr std::u16string_view kTypes[] = {u"Sledgehammer", u"Cry Wah", u"Real Wah", u"Harmonic Synthesizer",
+                                              u"IceVerb"};
     return parameter == u"Stereo" && std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/envelope/EnvelopeControls.h"
+#include "gui/controls/eq/EqControls.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
 #include "gui/controls/rack/RackControls.h"
@@ -32,6 +33,7 @@ struct ViewsRig : ::testing::Test {
         GUI::RegisterEnvelopeControls();
         GUI::RegisterRackControlClasses();
         GUI::RegisterTunerControls();
+        GUI::RegisterEqControls();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
         model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
     }
