@@ -718,6 +718,10 @@ private:
                 cairo_line_to(cr, c, s * 0.78);
             }
             cairo_stroke(cr);
+        } else if (shape == "reel") {
+            TapeReel(cr, s);
+        } else if (shape == "screw") {
+            Screw(cr, s);
         } else {
             // A gear; the theme table admits no other shape.
             for (int i = 0; i < 8; ++i) {
@@ -729,6 +733,77 @@ private:
             cairo_arc(cr, c, c, s * 0.24, 0, 2 * kPi);
             cairo_stroke(cr);
         }
+    }
+
+    // A tape reel seen from the front: the pack of tape wound round the hub, the metal flange over it with three
+    // windows through which the tape shows, and the hub with its drive slots. Lit, the tape pack is fuller.
+    void TapeReel(cairo_t* cr, double s) {
+        const double c = s / 2, flange = s * 0.47, hub = s * 0.13;
+        const Rgba metal = C("metal");
+        CircleShadow(cr, c, c, flange, s * 0.04, 0.5);
+        // The flange: brushed metal, darker towards its rim.
+        cairo_pattern_t* disc = cairo_pattern_create_radial(c - s * 0.1, c - s * 0.14, s * 0.05, c, c, flange);
+        Stop(disc, 0, Shade(metal, 0.35));
+        Stop(disc, 0.7, metal);
+        Stop(disc, 1, Shade(metal, -0.35));
+        cairo_set_source(cr, disc);
+        cairo_arc(cr, c, c, flange, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(disc);
+        // Three windows, each a ring sector, showing the brown tape pack and the dark gap beyond it.
+        const double inner = s * 0.17, outer = s * 0.41, pack = s * 0.33;
+        for (int i = 0; i < 3; ++i) {
+            const double a = -kPi / 2 + i * 2 * kPi / 3 + 0.28, b = a + 2 * kPi / 3 - 0.56;
+            cairo_new_path(cr);
+            cairo_arc(cr, c, c, outer, a, b);
+            cairo_arc_negative(cr, c, c, inner, b, a);
+            cairo_close_path(cr);
+            Set(cr, C("groove"));
+            cairo_fill(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, c, c, pack, a, b);
+            cairo_arc_negative(cr, c, c, inner, b, a);
+            cairo_close_path(cr);
+            Set(cr, {0.36, 0.24, 0.16, 1});
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, std::max(1.0, s / 64));
+        Set(cr, Alpha(Shade(metal, -0.6), 0.8));
+        cairo_arc(cr, c, c, flange - 0.5, 0, 2 * kPi);
+        cairo_stroke(cr);
+        // The hub: a boss with three drive slots.
+        VerticalGradient(cr, c - hub, c + hub, Shade(metal, 0.4), Shade(metal, -0.3));
+        cairo_arc(cr, c, c, hub, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, std::max(1.5, s * 0.03));
+        Set(cr, Shade(metal, -0.7));
+        for (int i = 0; i < 3; ++i) {
+            const double a = -kPi / 2 + i * 2 * kPi / 3;
+            cairo_move_to(cr, c + std::cos(a) * hub * 0.45, c + std::sin(a) * hub * 0.45);
+            cairo_line_to(cr, c + std::cos(a) * hub * 0.95, c + std::sin(a) * hub * 0.95);
+        }
+        cairo_stroke(cr);
+        cairo_arc(cr, c, c, hub * 0.25, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+
+    // A slotted screw head of a rack unit's ear.
+    void Screw(cairo_t* cr, double s) {
+        const double c = s / 2, r = s * 0.36;
+        const Rgba metal = C("metal");
+        CircleShadow(cr, c, c, r, s * 0.08, 0.5);
+        cairo_pattern_t* head = cairo_pattern_create_radial(c - r * 0.4, c - r * 0.4, 0, c, c, r);
+        Stop(head, 0, Shade(metal, 0.5));
+        Stop(head, 1, Shade(metal, -0.4));
+        cairo_set_source(cr, head);
+        cairo_arc(cr, c, c, r, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, std::max(1.5, s * 0.1));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        Set(cr, Shade(metal, -0.7));
+        cairo_move_to(cr, c - r * 0.7, c + r * 0.25);
+        cairo_line_to(cr, c + r * 0.7, c - r * 0.25);
+        cairo_stroke(cr);
     }
 
     // A category's emblem in line art, centred on (cx, cy) inside a square of side s.

@@ -12,6 +12,46 @@
 
 namespace MV::TAV::COMP {
 
+// A pedal: level, mix, feedback, the delay and the modulation's intensity, the chorus or vibrato switch and the drive
+// LED, tap and the input mute. The big view adds the tone, the compander's acceleration, the two rates and the
+// sync switches.
+inline constexpr ViewBinding kDelayManMidBindings[] = {
+    {13, u"Level"},
+    {7, u"Feedback"},
+    {11, u"Mix"},
+    {22, u"Delay"},
+    {17, u"Intensity"},
+    {63, u"LED", Binding::Display},
+    {12, u"Chorus Vibrato", Binding::Switch},
+    {30, u"Tap Time", Binding::Switch},
+    {48, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kDelayManBigBindings[] = {
+    {13, u"Level"},
+    {7, u"Feedback"},
+    {11, u"Mix"},
+    {22, u"Delay"},
+    {17, u"Intensity"},
+    {63, u"LED", Binding::Display},
+    {31, u"Treble"},
+    {42, u"Bass"},
+    {20, u"Acceleration"},
+    {15, u"Chorus Rate"},
+    {23, u"Vibrato Rate"},
+    {12, u"Chorus Vibrato", Binding::Switch},
+    {25, u"Tap Time", Binding::Switch},
+    {47, u"Input Mute", Binding::Switch},
+    {14, u"Delay Sync", Binding::Switch},
+    {49, u"Tempo Sync", Binding::Switch},
+};
+inline constexpr ViewRow kDelayManMidView{kDelayManMidBindings, 31, 5};
+inline constexpr ViewRow kDelayManBigView{kDelayManBigBindings, 30, 5};
+using DelayManSmallUI = BareView;
+using DelayManMidUI = TableView<kDelayManMidView>;
+using DelayManBigUI = TableView<kDelayManBigView>;
+inline constexpr ComponentViews kDelayManViews{
+    .small = &MakeView<DelayManSmallUI>, .mid = &MakeView<DelayManMidUI>, .big = &MakeView<DelayManBigUI>};
+
 inline constexpr ComponentTypeRow kDelayManType{.typeId = 82000,
                                                 .displayName = u"Delay Man",
                                                 .category = u"Reverb & Delay",
@@ -20,7 +60,8 @@ inline constexpr ComponentTypeRow kDelayManType{.typeId = 82000,
                                                 .largePictureId = 1368,
                                                 .smallForm = 507,
                                                 .midForm = 506,
-                                                .bigForm = 501};
+                                                .bigForm = 501,
+                                                .views = &kDelayManViews};
 
 using DelayManData = DSP::MemoryMan;
 inline constexpr ParameterRow<DelayManData> kDelayManParameters[] = {

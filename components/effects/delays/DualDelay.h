@@ -5,12 +5,61 @@
 
 #include "components/effects/common/EffectTexts.h"
 #include "components/effects/delays/DelayTexts.h"
+#include "components/effects/delays/DelayViews.h"
 #include "components/effects/delays/TapButton.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/delays/DualDelay.h"
 
 namespace MV::TAV::COMP {
+
+// Two matched sides, each with its time behind glass; the middle holds tap, mix and the input mute. The big view adds
+// each side's pre-delay, the width, the cross feedback and the two sync switches.
+inline constexpr ViewBinding kDualDelayMidBindings[] = {
+    {8, u"Time Left"},
+    {10, u"Time Right"},
+    {6, u"Level Left"},
+    {7, u"Level Right"},
+    {12, u"Feedback Left"},
+    {22, u"Feedback Right"},
+    {19, u"Mix"},
+    {88, u"Time Tap", Binding::Switch},
+    {65, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kDualDelayBigBindings[] = {
+    {8, u"Time Left"},
+    {10, u"Time Right"},
+    {6, u"Level Left"},
+    {7, u"Level Right"},
+    {12, u"Feedback Left"},
+    {22, u"Feedback Right"},
+    {16, u"PreDelay Left"},
+    {14, u"PreDelay Right"},
+    {31, u"Width"},
+    {18, u"Cross-Feedback"},
+    {19, u"Mix"},
+    {15, u"Sync Main-Delays", Binding::Switch},
+    {17, u"Sync Pre-Delays", Binding::Switch},
+    {88, u"Time Tap", Binding::Switch},
+    {65, u"Input Mute", Binding::Switch},
+};
+inline constexpr TimeWindow kDualDelayMidWindows[] = {
+    {40, u"Time Left", u"Sync Main-Delays"},
+    {42, u"Time Right", u"Sync Main-Delays"},
+};
+inline constexpr TimeWindow kDualDelayBigWindows[] = {
+    {40, u"Time Left", u"Sync Main-Delays"},
+    {42, u"Time Right", u"Sync Main-Delays"},
+    {41, u"PreDelay Left", u"Sync Pre-Delays"},
+    {43, u"PreDelay Right", u"Sync Pre-Delays"},
+};
+inline constexpr ViewRow kDualDelayMidView{kDualDelayMidBindings, 26, 5};
+inline constexpr ViewRow kDualDelayBigView{kDualDelayBigBindings, 26, 5};
+using DualDelaySmallUI = BareView;
+using DualDelayMidUI = DelayView<kDualDelayMidView, kDualDelayMidWindows>;
+using DualDelayBigUI = DelayView<kDualDelayBigView, kDualDelayBigWindows>;
+inline constexpr ComponentViews kDualDelayViews{
+    .small = &MakeView<DualDelaySmallUI>, .mid = &MakeView<DualDelayMidUI>, .big = &MakeView<DualDelayBigUI>};
 
 inline constexpr ComponentTypeRow kDualDelayType{.typeId = 98000,
                                                  .displayName = u"Twin Delay",
@@ -20,7 +69,8 @@ inline constexpr ComponentTypeRow kDualDelayType{.typeId = 98000,
                                                  .largePictureId = 8,
                                                  .smallForm = 26,
                                                  .midForm = 23,
-                                                 .bigForm = 20};
+                                                 .bigForm = 20,
+                                                 .views = &kDualDelayViews};
 
 using TwinData = DSP::DualDelay;
 inline constexpr ParameterRow<TwinData> kDualDelayParameters[] = {

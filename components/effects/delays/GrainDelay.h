@@ -11,6 +11,49 @@
 
 namespace MV::TAV::COMP {
 
+// A granular box: the grain's pitch, size, space, density and the mix on top, its fine tune, modulation, drive and
+// cut filters below, freeze, reverse and mute beside them. The big view adds jitter, stereo spread and sync.
+inline constexpr ViewBinding kGrainDelayMidBindings[] = {
+    {8, u"Pitch"},
+    {10, u"Size"},
+    {13, u"Space"},
+    {15, u"Density"},
+    {21, u"Mix"},
+    {14, u"FineTune"},
+    {16, u"Modulation"},
+    {17, u"Drive"},
+    {18, u"LoCut"},
+    {19, u"HiCut"},
+    {3, u"Reverse", Binding::Switch},
+    {5, u"Freeze", Binding::Switch},
+    {7, u"Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kGrainDelayBigBindings[] = {
+    {8, u"Pitch"},
+    {10, u"Size"},
+    {13, u"Space"},
+    {15, u"Density"},
+    {21, u"Mix"},
+    {14, u"FineTune"},
+    {23, u"Stereo"},
+    {12, u"Jitter"},
+    {16, u"Modulation"},
+    {17, u"Drive"},
+    {18, u"LoCut"},
+    {19, u"HiCut"},
+    {3, u"Reverse", Binding::Switch},
+    {5, u"Freeze", Binding::Switch},
+    {6, u"Sync", Binding::Switch},
+    {7, u"Mute", Binding::Switch},
+};
+inline constexpr ViewRow kGrainDelayMidView{kGrainDelayMidBindings, 40, 20};
+inline constexpr ViewRow kGrainDelayBigView{kGrainDelayBigBindings, 40, 20};
+using GrainDelaySmallUI = BareView;
+using GrainDelayMidUI = TableView<kGrainDelayMidView>;
+using GrainDelayBigUI = TableView<kGrainDelayBigView>;
+inline constexpr ComponentViews kGrainDelayViews{
+    .small = &MakeView<GrainDelaySmallUI>, .mid = &MakeView<GrainDelayMidUI>, .big = &MakeView<GrainDelayBigUI>};
+
 inline constexpr ComponentTypeRow kGrainDelayType{.typeId = 94000,
                                                   .displayName = u"Grain Delay",
                                                   .category = u"Reverb & Delay",
@@ -19,7 +62,8 @@ inline constexpr ComponentTypeRow kGrainDelayType{.typeId = 94000,
                                                   .largePictureId = 1513,
                                                   .smallForm = 576,
                                                   .midForm = 575,
-                                                  .bigForm = 570};
+                                                  .bigForm = 570,
+                                                  .views = &kGrainDelayViews};
 
 inline constexpr char16_t kGrainPitchFormat[] = u"%2.0f";
 inline constexpr char16_t kFineTuneFormat[] = u"%3.0f ct";

@@ -5,12 +5,50 @@
 
 #include "components/effects/common/EffectTexts.h"
 #include "components/effects/delays/DelayTexts.h"
+#include "components/effects/delays/DelayViews.h"
 #include "components/effects/delays/TapButton.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/delays/PsycheDelayic.h"
 
 namespace MV::TAV::COMP {
+
+// A pedal: wet, time, detune and feedback, the time in a small window beside tap, reverse and the input mute. The
+// big view adds the stereo side (its time, reverse and detune), the cross feedback, the pitch and the sync switch.
+inline constexpr ViewBinding kPsycheDelayicMidBindings[] = {
+    {21, u"Wet"},
+    {26, u"Delay Time"},
+    {31, u"Detune"},
+    {87, u"Feedback"},
+    {79, u"Reverse", Binding::Switch},
+    {88, u"Time Tap", Binding::Switch},
+    {93, u"Input Mute", Binding::Switch},
+};
+inline constexpr ViewBinding kPsycheDelayicBigBindings[] = {
+    {21, u"Wet"},
+    {26, u"Delay Time"},
+    {31, u"Detune"},
+    {87, u"Feedback"},
+    {42, u"Stereo Time"},
+    {43, u"Cross Feedback"},
+    {44, u"Pitch"},
+    {79, u"Reverse", Binding::Switch},
+    {88, u"Time Tap", Binding::Switch},
+    {89, u"Stereo Reverse", Binding::Switch},
+    {90, u"Stereo Detune", Binding::Switch},
+    {91, u"Sync", Binding::Switch},
+    {93, u"Input Mute", Binding::Switch},
+};
+inline constexpr std::int32_t kPsycheDelayicMuteControl = 93;
+inline constexpr TimeWindow kPsycheDelayicWindows[] = {{60, u"Delay Time", u"Sync"}};
+inline constexpr ViewRow kPsycheDelayicMidView{kPsycheDelayicMidBindings, 32, 5};
+inline constexpr ViewRow kPsycheDelayicBigView{kPsycheDelayicBigBindings, 39, 5};
+using PsycheDelayicSmallUI = BareView;
+using PsycheDelayicMidUI = DelayView<kPsycheDelayicMidView, kPsycheDelayicWindows, kPsycheDelayicMuteControl>;
+using PsycheDelayicBigUI = DelayView<kPsycheDelayicBigView, kPsycheDelayicWindows, kPsycheDelayicMuteControl>;
+inline constexpr ComponentViews kPsycheDelayicViews{.small = &MakeView<PsycheDelayicSmallUI>,
+                                                    .mid = &MakeView<PsycheDelayicMidUI>,
+                                                    .big = &MakeView<PsycheDelayicBigUI>};
 
 inline constexpr ComponentTypeRow kPsycheDelayicType{.typeId = 36000,
                                                      .displayName = u"PsycheDelay",
@@ -20,7 +58,8 @@ inline constexpr ComponentTypeRow kPsycheDelayicType{.typeId = 36000,
                                                      .largePictureId = 781,
                                                      .smallForm = 305,
                                                      .midForm = 304,
-                                                     .bigForm = 299};
+                                                     .bigForm = 299,
+                                                     .views = &kPsycheDelayicViews};
 
 inline constexpr std::int32_t kPsycheDelayicMuteStamp = 508121140;
 

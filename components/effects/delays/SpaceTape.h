@@ -15,6 +15,61 @@
 
 namespace MV::TAV::COMP {
 
+// The deck: its reels beside the control panel. The heads' switches with the delay each head gives, the speed with
+// the tap button under it, feedback, echo and reverb levels, the tone, the drive lamp and the two mutes. The big
+// view adds the tempo sync and, below, the tape's character and the spring.
+inline constexpr ViewBinding kSpaceTapeMidBindings[] = {
+    {19, u"Head A"},
+    {13, u"Head B"},
+    {21, u"Speed"},
+    {14, u"Feedback"},
+    {22, u"Bass"},
+    {11, u"Treble"},
+    {25, u"Echo Volume"},
+    {31, u"Reverb Volume"},
+    {54, u"Lamp", Binding::Display},
+    {3, u"Tap Tempo", Binding::Switch},
+    {16, u"Input Mute", Binding::Switch},
+    {18, u"Dry Mute", Binding::Switch},
+    {7, u"TimeA", Binding::Display},
+    {8, u"TimeB", Binding::Display},
+};
+inline constexpr ViewBinding kSpaceTapeBigBindings[] = {
+    {19, u"Head A"},
+    {13, u"Head B"},
+    {21, u"Speed"},
+    {11, u"Feedback"},
+    {22, u"Bass"},
+    {7, u"Treble"},
+    {25, u"Echo Volume"},
+    {31, u"Reverb Volume"},
+    {43, u"Lamp", Binding::Display},
+    {40, u"Tape Bass"},
+    {15, u"Tape Treble"},
+    {42, u"Dropouts"},
+    {41, u"Noise"},
+    {20, u"Warble"},
+    {33, u"Headroom"},
+    {34, u"Acceleration"},
+    {36, u"Head Mix"},
+    {37, u"Stereo"},
+    {38, u"Reverb Time"},
+    {39, u"Spring Length"},
+    {3, u"Tap Tempo", Binding::Switch},
+    {16, u"Input Mute", Binding::Switch},
+    {18, u"Dry Mute", Binding::Switch},
+    {14, u"Tempo Sync", Binding::Switch},
+    {6, u"TimeA", Binding::Display},
+    {8, u"TimeB", Binding::Display},
+};
+inline constexpr ViewRow kSpaceTapeMidView{kSpaceTapeMidBindings, 30, 5};
+inline constexpr ViewRow kSpaceTapeBigView{kSpaceTapeBigBindings, 30, 5};
+using SpaceTapeSmallUI = BareView;
+using SpaceTapeMidUI = TableView<kSpaceTapeMidView>;
+using SpaceTapeBigUI = TableView<kSpaceTapeBigView>;
+inline constexpr ComponentViews kSpaceTapeViews{
+    .small = &MakeView<SpaceTapeSmallUI>, .mid = &MakeView<SpaceTapeMidUI>, .big = &MakeView<SpaceTapeBigUI>};
+
 inline constexpr ComponentTypeRow kSpaceTapeType{.typeId = 78000,
                                                  .displayName = u"Tape Echo",
                                                  .category = u"Reverb & Delay",
@@ -23,7 +78,8 @@ inline constexpr ComponentTypeRow kSpaceTapeType{.typeId = 78000,
                                                  .largePictureId = 1373,
                                                  .smallForm = 478,
                                                  .midForm = 479,
-                                                 .bigForm = 473};
+                                                 .bigForm = 473,
+                                                 .views = &kSpaceTapeViews};
 
 inline constexpr int kTapeHeads = 4;          // heads 1..4; 0 is no head
 inline constexpr int kTapeHeadReadout = 9999; // the head readouts' range, in milliseconds

@@ -80,7 +80,7 @@ void CheckStyle(const PictureRow& row) {
         allow({"cap", "ring", "light"});
         break;
     case PictureKind::Icon:
-        allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear"});
+        allow({"power", "menu", "close", "left", "right", "up", "down", "plus", "minus", "gear", "reel", "screw"});
         break;
     case PictureKind::Plate:
         allow({"", "flat"});

@@ -96,6 +96,12 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
         w.y = (b.top + b.bottom) / 2;
         w.delta = 120;
         (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
+        if (p->GetNormalized() == middle && p->ReadsData()) {
+            // An effect may hold a knob within what its other parameters leave it (the twin delay keeps each side's
+            // feedback and the cross feedback below 1 together); such a knob is turned the other way.
+            w.delta = -120;
+            (void)view.HandleEvent(UIA::Event::MouseWheel, &w);
+        }
         EXPECT_NE(p->GetNormalized(), middle) << where << ": the wheel does not move " << Narrow(p->GetLongName());
     } else if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(control)) {
         // A drop-down opens its menu on a click; it shows the entry of its parameter's value.
