@@ -259,9 +259,10 @@ private:
     }
 
     // n knobs in one or two rows across (x, w) about the centre line cy.
-    void KnobRows(double x, double cy, double w, double maxR, int n, Rgba behind, double rowGap = 0, int maxRows = 2) {
+    void KnobRows(double x, double cy, double w, double maxR, int n, Rgba behind, double rowGap = 0, int maxRows = 2,
+                  int twoRowsFrom = 6) {
         if (n <= 0) return;
-        const int rows = n > 5 && maxRows > 1 ? 2 : 1, perRow = (n + rows - 1) / rows;
+        const int rows = n >= twoRowsFrom && maxRows > 1 ? 2 : 1, perRow = (n + rows - 1) / rows;
         const double r = std::min(maxR, w / (perRow * 2.6));
         const double gap = rowGap > 0 ? rowGap : r * 2.7;
         for (int k = 0; k < n; ++k) {
@@ -372,6 +373,52 @@ private:
     void Caption(const std::string& text, double x, double cy, double maxW, double size, bool centred, Rgba ink) {
         if (text.empty() || face_ == nullptr) return;
         cairo_save(cr_);
+        const Letters l = Fit(text, size, maxW);
+        // Centred on the lettering's own ink, so that scripts and capitals sit alike.
+        const double left = centred ? x - l.extents.width / 2 - l.extents.x_bearing : x - l.extents.x_bearing;
+        const double base = cy - l.extents.height / 2 - l.extents.y_bearing;
+        Set(cr_, {0, 0, 0, Luma(ink) > 0.5 ? 0.45 : 0.0});
+        cairo_move_to(cr_, std::round(left), std::round(base) + 1);
+        cairo_show_text(cr_, l.shown.c_str());
+        Set(cr_, ink);
+        cairo_move_to(cr_, std::round(left), std::round(base));
+        cairo_show_text(cr_, l.shown.c_str());
+        cairo_restore(cr_);
+    }
+
+    // A caption that does not fit on one line at most of its size goes on two, parted at the space nearest its
+    // middle, both lines at one size.
+    void TwoLineCaption(double cx, double cy, double maxW, double size) {
+        const std::string& text = look_.caption;
+        if (text.empty() || face_ == nullptr) return;
+        cairo_save(cr_);
+        (void)Fit(text, size, maxW);
+        cairo_set_font_size(cr_, size * 0.8);
+        cairo_text_extents_t whole;
+        cairo_text_extents(cr_, text.c_str(), &whole);
+        cairo_restore(cr_);
+        std::size_t cut = std::string::npos;
+        for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+            if (cut == std::string::npos ||
+                std::abs(double(i) - text.size() / 2.0) < std::abs(double(cut) - text.size() / 2.0))
+                cut = i;
+        if (whole.x_advance <= maxW || cut == std::string::npos) {
+            Caption(text, cx, cy, maxW, size, true);
+            return;
+        }
+        const double lineSize = size * 0.85;
+        Caption(text.substr(0, cut), cx, cy - lineSize * 0.62, maxW, lineSize, true);
+        Caption(text.substr(cut + 1), cx, cy + lineSize * 0.62, maxW, lineSize, true);
+    }
+
+    struct Letters {
+        std::string shown;
+        cairo_text_extents_t extents{};
+    };
+
+    // Sets the lettering's face on cr_ at the largest size up to `size` at which the text is at most maxW wide. Still
+    // too long at the smallest size, the text is cut at a character and ends in a full stop.
+    Letters Fit(const std::string& text, double size, double maxW) {
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -379,43 +426,38 @@ private:
         cairo_set_font_options(cr_, options);
         cairo_font_options_destroy(options);
         cairo_set_font_face(cr_, face_);
-        cairo_text_extents_t te;
+        Letters l{text};
         double px = size;
         for (;;) {
             cairo_set_font_size(cr_, px);
-            cairo_text_extents(cr_, text.c_str(), &te);
-            if (te.x_advance <= maxW || px <= kSmallestLetter) break;
-            px = std::max(kSmallestLetter, px * maxW / te.x_advance - 0.25);
+            cairo_text_extents(cr_, text.c_str(), &l.extents);
+            if (l.extents.x_advance <= maxW || px <= kSmallestLetter) break;
+            px = std::max(kSmallestLetter, px * maxW / l.extents.x_advance - 0.25);
         }
-        // Still too long at the smallest size: cut at a character and end in a full stop.
-        std::string shown = text;
-        while (te.x_advance > maxW && shown.size() > 1) {
+        bool cut = false;
+        while (l.extents.x_advance > maxW && l.shown.size() > 1) {
             // The last character: its continuation bytes, then its first byte.
-            while ((static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80 && shown.size() > 1)
-                shown.pop_back();
-            shown.pop_back();
-            while (!shown.empty() && shown.back() == ' ')
-                shown.pop_back();
-            cairo_text_extents(cr_, (shown + ".").c_str(), &te);
+            while ((static_cast<unsigned char>(l.shown.back()) & 0xC0) == 0x80 && l.shown.size() > 1)
+                l.shown.pop_back();
+            l.shown.pop_back();
+            while (!l.shown.empty() && l.shown.back() == ' ')
+                l.shown.pop_back();
+            cut = true;
+            cairo_text_extents(cr_, (l.shown + ".").c_str(), &l.extents);
         }
-        if (shown != text) shown += ".";
-        // Centred on the lettering's own ink, so that scripts and capitals sit alike.
-        const double left = centred ? x - te.width / 2 - te.x_bearing : x - te.x_bearing;
-        const double base = cy - te.height / 2 - te.y_bearing;
-        Set(cr_, {0, 0, 0, Luma(ink) > 0.5 ? 0.45 : 0.0});
-        cairo_move_to(cr_, std::round(left), std::round(base) + 1);
-        cairo_show_text(cr_, shown.c_str());
-        Set(cr_, ink);
-        cairo_move_to(cr_, std::round(left), std::round(base));
-        cairo_show_text(cr_, shown.c_str());
-        cairo_restore(cr_);
+        if (cut) l.shown += ".";
+        return l;
     }
 
-    // A badge in the enclosure's colour carrying the caption, for lettering that sits on cloth.
+    // A badge in the enclosure's colour carrying the caption, for lettering that sits on cloth: as wide as its
+    // lettering needs, at most maxW.
     void Badge(double cx, double cy, double maxW, double size) {
-        if (look_.caption.empty()) return;
-        const double bw = maxW, bh = size + 5;
-        Box(cx - bw / 2, cy - bh / 2, bw, bh, 2.5, body_, false);
+        if (look_.caption.empty() || face_ == nullptr) return;
+        cairo_save(cr_);
+        const double needed = Fit(look_.caption, size, maxW - 10).extents.x_advance;
+        cairo_restore(cr_);
+        const double bw = std::round(std::min(maxW, needed + 10)), bh = std::round(size + 5);
+        Box(std::round(cx - bw / 2), std::round(cy - bh / 2), bw, bh, 2.5, body_, false);
         Caption(look_.caption, cx, cy, bw - 6, size, true);
     }
 
@@ -428,17 +470,18 @@ private:
             cairo_fill(cr_);
         }
         Box(x, y, w, h, w * 0.09, body_, detail);
+        // Five knobs and more stand in two rows, as on a pedal's small face.
         const int n = look_.knobs;
-        const bool twoRows = n > 5;
+        const bool twoRows = n >= 5;
         const double knobY = y + h * (twoRows ? 0.25 : 0.2);
-        KnobRows(x + w * 0.06, knobY, w * 0.88, h * (twoRows ? 0.075 : 0.095), n, body_, h * 0.2);
+        KnobRows(x + w * 0.06, knobY, w * 0.88, h * (twoRows ? 0.075 : 0.095), n, body_, h * 0.2, 2, 5);
         const double below = knobY + h * (twoRows ? 0.2 : 0.12);
         if (!look_.screen.empty() && detail) {
             Screen(x + w * 0.18, below, w * 0.64, h * 0.16);
-        } else if (detail) {
+        } else if (detail && !twoRows) {
             Lamp(x + w / 2, below + h * 0.04, std::max(1.6, w * 0.035), C("lamp.red"), true);
         }
-        if (detail) Caption(look_.caption, x + w / 2, y + h * 0.6, w * 0.84, h * 0.1, true);
+        if (detail) TwoLineCaption(x + w / 2, y + h * 0.6, w * 0.9, h * 0.1);
         const int m = std::max(1, look_.switches);
         const double r = std::min(w / (m * 3.2), h * 0.085);
         for (int k = 0; k < m; ++k)
@@ -463,11 +506,16 @@ private:
         }
         cairo_stroke(cr_);
         if (detail && !look_.caption.empty()) {
-            const double cy = ry + rh * 0.5;
-            RoundedRect(cr_, rx + 2, cy - 8, rw - 4, 16, 2);
+            // The name runs up the tread, on a smooth strip down its middle.
+            const double cx = rx + rw * 0.5;
+            RoundedRect(cr_, cx - 7, ry + 4, 14, rh - 8, 2);
             Set(cr_, C("tread"));
             cairo_fill(cr_);
-            Caption(look_.caption, rx + rw / 2, cy, rw - 8, 11, true, Shade(body_, 0.55));
+            cairo_save(cr_);
+            cairo_translate(cr_, cx, ry + rh / 2);
+            cairo_rotate(cr_, -kPi / 2);
+            Caption(look_.caption, 0, 0, rh - 12, 11, true, Shade(body_, 0.55));
+            cairo_restore(cr_);
         }
         if (look_.knobs > 0 && detail) Knob(x + w * 0.5, y + h - 3, 3.5, panel_);
     }
@@ -512,7 +560,7 @@ private:
         if (detail) Corners(x, top, w, bh, 6);
         const Rgba cloth = C("cab.cloth");
         Cloth(x + w * 0.05, top + bh * 0.1, w * 0.9, bh * 0.4, cloth, detail);
-        if (detail) Badge(x + w * 0.3, top + bh * 0.3, w * 0.42, bh * 0.2);
+        if (detail) Badge(x + w * 0.5, top + bh * 0.3, w * 0.8, bh * 0.2);
         const double py = top + bh * 0.58, ph = bh * 0.3;
         Panel(x + w * 0.05, py, w * 0.9, ph, panel_, detail);
         KnobRows(x + w * 0.08, py + ph / 2, w * 0.72, ph * 0.3, look_.knobs, panel_, 0, 1);
@@ -536,7 +584,7 @@ private:
         const double cx = x + w * 0.06, cy = top + bh * 0.27, cw = w * 0.88, ch = bh * 0.66;
         Cloth(cx, cy, cw, ch, cloth, detail);
         Speakers(cx + cw * 0.05, cy + ch * 0.08, cw * 0.9, ch * 0.9, look_.speakers, cloth, detail);
-        if (detail) Badge(cx + cw * 0.3, cy + ch * 0.12, cw * 0.5, ch * 0.12);
+        if (detail) Badge(cx + cw * 0.5, cy + ch * 0.11, cw * 0.8, ch * 0.16);
     }
 
     void Cabinet(double x, double y, double w, double h, bool detail) {
@@ -546,7 +594,7 @@ private:
         const double m = w * 0.06, cx = x + m, cy = y + m, cw = w - 2 * m, ch = h - 2 * m;
         Cloth(cx, cy, cw, ch, cloth, detail);
         Speakers(cx + cw * 0.03, cy + ch * 0.03, cw * 0.94, ch * 0.94, std::max(1, look_.speakers), cloth, detail);
-        if (detail && !look_.caption.empty()) Badge(cx + cw * 0.5, cy + ch - 8, cw * 0.56, 9);
+        if (detail) Badge(cx + cw * 0.5, cy + ch - 8, cw * 0.8, 10);
         if (look_.screen == "mic") Microphone(x + w * 0.72, y + h * 0.62, h * (detail ? 0.42 : 0.5), detail);
     }
 
@@ -606,7 +654,7 @@ private:
             Knob(cx, y + h * 0.42, std::min(stripW * 0.3, h * 0.05), body_);
             Slider(cx, y + h * 0.52, y + h * 0.92, 0.3 + 0.4 * std::fabs(std::cos(k * 1.3)), stripW * 0.7, detail);
         }
-        if (detail) Caption(look_.caption, x + w / 2, y + h * 0.32, w * 0.8, h * 0.08, true);
+        if (detail) Caption(look_.caption, x + w / 2, y + h * 0.32, w * 0.8, h * 0.11, true);
     }
 
     // A fader in its slot, its cap at pos (0 bottom, 1 top).
@@ -664,7 +712,7 @@ private:
         const double fx = x + ear + w * 0.02, fw = w - 2 * ear - w * 0.04;
         double at = fx;
         if (detail && !look_.caption.empty()) {
-            Caption(look_.caption, fx + 1, y + h * 0.22, fw * 0.42, h * 0.2, false);
+            Caption(look_.caption, fx + 1, y + h * 0.22, fw - 10, h * 0.2, false);
         }
         const double midY = y + h * (detail ? 0.62 : 0.5);
         const double ch = h * (detail ? 0.5 : 0.64);
@@ -681,8 +729,11 @@ private:
             Screen(at, midY - ch / 2, sw, ch);
             at += sw + fw * 0.05;
         }
+        // Beside a display or sliders the knobs may take two rows; alone they stand in one.
+        const bool beside = look_.sliders > 0 || !look_.screen.empty();
         if (look_.knobs > 0)
-            KnobRows(at, midY, fx + fw - at - (detail ? 8 : 2), ch * 0.42, look_.knobs, body_, ch * 0.55);
+            KnobRows(at, midY, fx + fw - at - (detail ? 8 : 2), ch * (beside ? 0.42 : 0.34), look_.knobs, body_,
+                     ch * 0.55, beside ? 2 : 1);
         Lamp(fx + fw - (detail ? 3 : 1), y + h * (detail ? 0.22 : 0.3), detail ? 2.2 : 0.9, LampColour(), true);
     }
 
@@ -718,8 +769,8 @@ private:
                          C("step.lit"), k == 2);
             }
         }
-        // In and out jacks at the foot.
-        if (detail) {
+        // In and out jacks at the foot, where the keys leave room.
+        if (detail && look_.steps == 0) {
             for (const double jx : {x + w * 0.25, x + w * 0.75}) {
                 Set(cr_, C("groove"));
                 cairo_arc(cr_, jx, y + h * 0.92, 2.6, 0, 2 * kPi);
@@ -747,16 +798,17 @@ private:
 
     void Tape(double x, double y, double w, double h, bool detail) {
         Box(x, y, w, h, detail ? 4 : 1.5, body_, detail);
-        const double deck = h * 0.56;
-        Panel(x + w * 0.04, y + h * 0.05, w * 0.92, deck, panel_, detail);
+        const double deckY = y + h * (detail ? 0.17 : 0.05), deck = h * 0.52;
+        if (detail) Caption(look_.caption, x + w * 0.06, y + h * 0.09, w * 0.86, h * 0.12, false);
+        Panel(x + w * 0.04, deckY, w * 0.92, deck, panel_, detail);
         const double r = std::min(w * 0.2, deck * 0.4);
-        const double ry = y + h * 0.05 + deck * 0.46;
+        const double ry = deckY + deck * 0.46;
         for (const double rx : {x + w * 0.28, x + w * 0.72})
             Reel(rx, ry, r, detail);
         // The tape from the reels past the head.
         cairo_set_line_width(cr_, detail ? 1.2 : 0.7);
         Set(cr_, C("amp.ink"));
-        const double headY = y + h * 0.05 + deck * 0.9;
+        const double headY = deckY + deck * 0.9;
         cairo_move_to(cr_, x + w * 0.28 - r * 0.55, ry + r * 0.55);
         cairo_line_to(cr_, x + w * 0.5, headY);
         cairo_line_to(cr_, x + w * 0.72 + r * 0.55, ry + r * 0.55);
@@ -764,9 +816,7 @@ private:
         Set(cr_, Shade(C("metal"), 0.2));
         cairo_rectangle(cr_, x + w * 0.5 - w * 0.05, headY - 1, w * 0.1, detail ? 4 : 1.5);
         cairo_fill(cr_);
-        const double ky = y + h * 0.8;
-        if (detail) Caption(look_.caption, x + w * 0.06, ky, w * 0.42, h * 0.13, false);
-        KnobRows(x + w * (detail ? 0.5 : 0.1), ky, w * (detail ? 0.46 : 0.8), h * 0.08, look_.knobs, body_);
+        KnobRows(x + w * 0.1, y + h * (detail ? 0.84 : 0.8), w * 0.8, h * 0.08, look_.knobs, body_);
     }
 
     void Reel(double cx, double cy, double r, bool detail) {
