@@ -71,4 +71,15 @@ inline void CircleShadow(cairo_t* cr, double cx, double cy, double r, double spr
     cairo_pattern_destroy(p);
 }
 
+// A disc lit from above: top colour at its top edge, bottom colour at its bottom edge.
+inline void GradientDisc(cairo_t* cr, double cx, double cy, double r, Rgba top, Rgba bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - r, 0, cy + r);
+    Stop(p, 0, top);
+    Stop(p, 1, bottom);
+    cairo_set_source(cr, p);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
 } // namespace MV::TOOLS::KIT

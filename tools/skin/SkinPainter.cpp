@@ -235,13 +235,7 @@ private:
         const double fade = s.disabled ? 0.4 : 1.0;
         cairo_push_group(cr);
         CircleShadow(cr, cx, cy, nutR, nutR * 0.35, 0.5);
-        cairo_pattern_t* nut = cairo_pattern_create_linear(0, cy - nutR, 0, cy + nutR);
-        Stop(nut, 0, Shade(C("metal"), 0.3));
-        Stop(nut, 1, Shade(C("metal"), -0.45));
-        cairo_set_source(cr, nut);
-        cairo_arc(cr, cx, cy, nutR, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(nut);
+        GradientDisc(cr, cx, cy, nutR, Shade(C("metal"), 0.3), Shade(C("metal"), -0.45));
         Set(cr, Shade(C("metal"), -0.6));
         cairo_arc(cr, cx, cy, nutR * 0.55, 0, 2 * kPi);
         cairo_fill(cr);

@@ -168,34 +168,17 @@ private:
             cairo_pattern_destroy(p);
             cairo_restore(cr_);
         }
-        const std::string& s = row_.style;
+        using Draw = void (Unit::*)(double, double, double, double, bool);
+        static constexpr struct {
+            const char* shape;
+            Draw draw;
+        } kShapes[] = {{"pedal", &Unit::Pedal},   {"treadle", &Unit::Treadle}, {"head", &Unit::Head},
+                       {"combo", &Unit::Combo},   {"cabinet", &Unit::Cabinet}, {"console", &Unit::Console},
+                       {"rack", &Unit::Rack},     {"module", &Unit::Module},   {"tape", &Unit::Tape},
+                       {"looper", &Unit::Looper}, {"rotary", &Unit::Rotary},   {"spring", &Unit::Spring}};
         cairo_save(cr_);
-        if (s == "pedal")
-            Pedal(ux, uy, uw, uh, detail);
-        else if (s == "treadle")
-            Treadle(ux, uy, uw, uh, detail);
-        else if (s == "head" && detail)
-            Stack(ux, uy, uw, uh);
-        else if (s == "head")
-            Head(ux, uy, uw, uh, detail);
-        else if (s == "combo")
-            Combo(ux, uy, uw, uh, detail);
-        else if (s == "cabinet")
-            Cabinet(ux, uy, uw, uh, detail);
-        else if (s == "console")
-            Console(ux, uy, uw, uh, detail);
-        else if (s == "rack")
-            Rack(ux, uy, uw, uh, detail);
-        else if (s == "module")
-            Module(ux, uy, uw, uh, detail);
-        else if (s == "tape")
-            Tape(ux, uy, uw, uh, detail);
-        else if (s == "looper")
-            Looper(ux, uy, uw, uh, detail);
-        else if (s == "rotary")
-            Rotary(ux, uy, uw, uh, detail);
-        else
-            Spring(ux, uy, uw, uh, detail);
+        for (const auto& k : kShapes)
+            if (row_.style == k.shape) (this->*k.draw)(ux, uy, uw, uh, detail);
         cairo_restore(cr_);
     }
 
@@ -295,13 +278,7 @@ private:
     // A metal footswitch from above.
     void Footswitch(double cx, double cy, double r) {
         CircleShadow(cr_, cx, cy, r, r * 0.4, 0.5);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - r, 0, cy + r);
-        Stop(p, 0, Shade(C("metal"), 0.45));
-        Stop(p, 1, Shade(C("metal"), -0.45));
-        cairo_set_source(cr_, p);
-        cairo_arc(cr_, cx, cy, r, 0, 2 * kPi);
-        cairo_fill(cr_);
-        cairo_pattern_destroy(p);
+        GradientDisc(cr_, cx, cy, r, Shade(C("metal"), 0.45), Shade(C("metal"), -0.45));
         Set(cr_, Shade(C("metal"), -0.1));
         cairo_arc(cr_, cx, cy, r * 0.62, 0, 2 * kPi);
         cairo_fill(cr_);
@@ -546,10 +523,18 @@ private:
         const double m = w * 0.06;
         Cloth(x + 1 + m, cabY + m * 0.8, w - 2 - 2 * m, cabH - 1.6 * m, cloth, true);
         Speakers(x + 1 + m, cabY + m * 0.8, w - 2 - 2 * m, cabH - 1.6 * m, 2, cloth, true);
-        Head(x, y, w, headH, true);
+        HeadAlone(x, y, w, headH, true);
     }
 
+    // Large, a head stands on its cabinet; in a strip it is the head alone.
     void Head(double x, double y, double w, double h, bool detail) {
+        if (detail)
+            Stack(x, y, w, h);
+        else
+            HeadAlone(x, y, w, h, false);
+    }
+
+    void HeadAlone(double x, double y, double w, double h, bool detail) {
         double top = y;
         if (detail) {
             Handle(x, y, w, h * 0.08);
