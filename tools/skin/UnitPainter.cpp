@@ -534,15 +534,20 @@ private:
             HeadAlone(x, y, w, h, false);
     }
 
-    void HeadAlone(double x, double y, double w, double h, bool detail) {
+    // An amplifier's covered box with, large, its handle on top and its metal corners; gives the box's top.
+    double Covering(double x, double y, double w, double h, double handle, bool detail) {
         double top = y;
         if (detail) {
-            Handle(x, y, w, h * 0.08);
-            top = y + h * 0.07;
+            Handle(x, y, w, h * handle);
+            top = y + h * (handle - 0.01);
         }
-        const double bh = y + h - top;
-        Box(x, top, w, bh, detail ? 4 : 1.5, body_, detail);
-        if (detail) Corners(x, top, w, bh, 6);
+        Box(x, top, w, y + h - top, detail ? 4 : 1.5, body_, detail);
+        if (detail) Corners(x, top, w, y + h - top, 6);
+        return top;
+    }
+
+    void HeadAlone(double x, double y, double w, double h, bool detail) {
+        const double top = Covering(x, y, w, h, 0.08, detail), bh = y + h - top;
         const Rgba cloth = C("cab.cloth");
         Cloth(x + w * 0.05, top + bh * 0.1, w * 0.9, bh * 0.4, cloth, detail);
         if (detail) Badge(x + w * 0.5, top + bh * 0.3, w * 0.8, bh * 0.2);
@@ -553,14 +558,7 @@ private:
     }
 
     void Combo(double x, double y, double w, double h, bool detail) {
-        double top = y;
-        if (detail) {
-            Handle(x, y, w, h * 0.06);
-            top = y + h * 0.05;
-        }
-        const double bh = y + h - top;
-        Box(x, top, w, bh, detail ? 4 : 1.5, body_, detail);
-        if (detail) Corners(x, top, w, bh, 6);
+        const double top = Covering(x, y, w, h, 0.06, detail), bh = y + h - top;
         const double py = top + bh * 0.06, ph = bh * 0.16;
         Panel(x + w * 0.05, py, w * 0.9, ph, panel_, detail);
         KnobRows(x + w * 0.08, py + ph / 2, w * 0.74, ph * 0.32, look_.knobs, panel_, 0, 1);
