@@ -147,8 +147,8 @@ int ComponentBox::FindTypeAt(GP::Point p) const {
     return -1;
 }
 
-// By type rather than by picture: several types share a picture (the split family, the two high-gain heads), and
-// the box must light the one the rack selected.
+// By type rather than by picture: a few types share a picture (the crossover, the container and the track mixer;
+// the two high-gain heads), and the box must light the one the rack selected.
 ComponentIcon* ComponentBox::FindIcon(const COMP::ComponentDescriptor* descriptor) const {
     return descriptor != nullptr ? FindIconOfType(descriptor->typeId) : nullptr;
 }
@@ -195,16 +195,13 @@ void ComponentBox::FillIcons() {
     const DB::Database* database = GetDatabase();
     const DB::ComponentsDatabase* registry = database != nullptr ? database->GetComponentsDatabase() : nullptr;
     if (registry == nullptr) return;
-    std::int32_t categoryPicture = 0;
-    if (auto it = registry->GetCategoryTable().find(category); it != registry->GetCategoryTable().end())
-        categoryPicture = it->second.pictureId;
     const std::int32_t h = GetSize().height;
     // The catalogue's order, which groups each category's types as a guitarist looks for them.
     for (const COMP::ComponentDescriptor* d : registry->GetDescriptorList()) {
         if (d->category != category) continue;
         std::u16string name = d->displayName;
         GP::ToUpperWString(name);
-        auto* icon = new ComponentIcon(d->typeId, d->pictureId, categoryPicture, std::move(name));
+        auto* icon = new ComponentIcon(d->typeId, d->pictureId, std::move(name));
         AddControl(icon);
         icon->SetEnabled(true);
         icon->SetVisible(true);

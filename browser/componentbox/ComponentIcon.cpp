@@ -10,11 +10,9 @@ namespace {
 constexpr std::uint32_t kLookCount = 5;
 }
 
-ComponentIcon::ComponentIcon(int typeId_, std::int32_t pictureId_, std::int32_t fallbackPictureId_,
-                             std::u16string name_)
+ComponentIcon::ComponentIcon(int typeId_, std::int32_t pictureId_, std::u16string name_)
     : typeId(typeId_)
     , pictureId(pictureId_)
-    , fallbackPictureId(fallbackPictureId_)
     , name(std::move(name_)) {
     SetId(typeId + kIdOffset);
     SetBounds({0, 0, kWidth, kHeight});
@@ -40,15 +38,9 @@ void ComponentIcon::SetForm(MGL::Form* form) {
     }
     if (pictureLabel != nullptr) {
         pictureLabel->SetEnabled(false);
-        // The type's own picture once the skin has one; until then the picture of its category.
-        shownPictureId = fallbackPictureId;
-        if (pictureId != 0 && AcquirePicture(static_cast<std::uint32_t>(pictureId)) != nullptr) {
-            ReleasePicture(static_cast<std::uint32_t>(pictureId));
-            shownPictureId = pictureId;
-        }
-        if (shownPictureId != 0) {
+        if (pictureId != 0) {
             pictureLabel->SetPanelType(static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::PictureFrame));
-            pictureLabel->SetBackgroundPicture(static_cast<std::uint32_t>(shownPictureId));
+            pictureLabel->SetBackgroundPicture(static_cast<std::uint32_t>(pictureId));
         }
     }
     if (nameLabel != nullptr) {
@@ -64,6 +56,10 @@ void ComponentIcon::DetachFromForm() {
     nameLabel = nullptr;
     pictureLabel = nullptr;
     MGL::SubFormControl::DetachFromForm();
+}
+
+const UIA::Picture* ComponentIcon::GetShownPicture() const {
+    return pictureLabel != nullptr && pictureId != 0 ? pictureLabel->GetItem().GetPicture() : nullptr;
 }
 
 void ComponentIcon::SetLook(IconLook newLook) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace MV::UIA {
+class Picture;
+}
+
 namespace MV::MGL {
 class LabelControl;
 class SelectorControl;
@@ -30,8 +34,8 @@ public:
     // A cell's control id is its type id plus this.
     static constexpr std::int32_t kIdOffset = 1000;
 
-    // pictureId is the type's own picture, fallbackPictureId what shows while the skin has no such picture.
-    ComponentIcon(int typeId, std::int32_t pictureId, std::int32_t fallbackPictureId, std::u16string name);
+    // pictureId is the type's own picture (0: none).
+    ComponentIcon(int typeId, std::int32_t pictureId, std::u16string name);
 
     void SetForm(MGL::Form* form) override;
     void DetachFromForm() override;
@@ -40,8 +44,8 @@ public:
     [[nodiscard]] IconLook GetLook() const { return look; }
     [[nodiscard]] int GetTypeId() const { return typeId; }
     [[nodiscard]] std::int32_t GetPictureId() const { return pictureId; }
-    // The picture the cell draws: the type's own or the fallback.
-    [[nodiscard]] std::int32_t GetShownPictureId() const { return shownPictureId; }
+    // The picture the cell draws: its type's, once the cell is on a form and the skin has it; else null.
+    [[nodiscard]] const UIA::Picture* GetShownPicture() const;
     [[nodiscard]] const std::u16string& GetName() const { return name; }
 
 private:
@@ -52,8 +56,6 @@ private:
     MGL::LabelControl* pictureLabel = nullptr;
     const int typeId;
     const std::int32_t pictureId;
-    const std::int32_t fallbackPictureId;
-    std::int32_t shownPictureId = 0;
     const std::u16string name;
     IconLook look = IconLook::Normal;
 };

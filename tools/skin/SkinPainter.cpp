@@ -1,5 +1,8 @@
 #include "tools/skin/SkinPainter.h"
 
+#include "tools/skin/PaintKit.h"
+#include "tools/skin/UnitPainter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,7 +11,8 @@
 namespace MV::TOOLS {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using namespace KIT;
+
 // A knob turns through 270 degrees, from seven o'clock to five o'clock.
 constexpr double kKnobStart = 0.75 * kPi;
 constexpr double kKnobSweep = 1.5 * kPi;
@@ -16,64 +20,6 @@ constexpr double kKnobSweep = 1.5 * kPi;
 constexpr double kDisabledFade = 0.45;
 // How far a rocker pedal's treadle tilts either side of level, in radians.
 constexpr double kRockerTilt = 0.17;
-
-struct Rgba {
-    double r = 0, g = 0, b = 0, a = 1;
-};
-
-Rgba FromArgb(std::uint32_t argb) {
-    return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-            ((argb >> 24) & 0xFF) / 255.0};
-}
-
-// Towards white (amount > 0) or black (amount < 0).
-Rgba Shade(Rgba c, double amount) {
-    const double t = std::abs(amount), to = amount > 0 ? 1.0 : 0.0;
-    return {c.r + (to - c.r) * t, c.g + (to - c.g) * t, c.b + (to - c.b) * t, c.a};
-}
-
-Rgba Alpha(Rgba c, double a) {
-    c.a *= a;
-    return c;
-}
-
-void Set(cairo_t* cr, Rgba c) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-}
-
-void Stop(cairo_pattern_t* p, double at, Rgba c) {
-    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
-}
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
-void VerticalGradient(cairo_t* cr, double y0, double y1, Rgba top, Rgba bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    Stop(p, 0, top);
-    Stop(p, 1, bottom);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-}
-
-// A soft shadow under a circle: rings of falling alpha.
-void CircleShadow(cairo_t* cr, double cx, double cy, double r, double spread, double strength) {
-    cairo_pattern_t* p =
-        cairo_pattern_create_radial(cx, cy + spread * 0.35, r * 0.8, cx, cy + spread * 0.35, r + spread);
-    Stop(p, 0, {0, 0, 0, strength});
-    Stop(p, 1, {0, 0, 0, 0});
-    cairo_set_source(cr, p);
-    cairo_arc(cr, cx, cy + spread * 0.35, r + spread, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-}
 
 // A frame state of switches and buttons.
 struct SwitchState {
@@ -94,9 +40,10 @@ SwitchState StateOfFrame(int frame) {
 
 class Painter {
 public:
-    Painter(const Theme& theme, const PictureRow& row)
+    Painter(const Theme& theme, const PictureRow& row, const std::string& fontFolder)
         : theme_(theme)
-        , row_(row) {}
+        , row_(row)
+        , fontFolder_(fontFolder) {}
 
     cairo_surface_t* Paint() {
         cairo_surface_t* surface =
@@ -188,6 +135,9 @@ private:
             break;
         case PictureKind::Cell:
             Cell(cr, w, h, frame);
+            break;
+        case PictureKind::Unit:
+            PaintUnit(cr, theme_, row_, fontFolder_);
             break;
         }
     }
@@ -285,13 +235,7 @@ private:
         const double fade = s.disabled ? 0.4 : 1.0;
         cairo_push_group(cr);
         CircleShadow(cr, cx, cy, nutR, nutR * 0.35, 0.5);
-        cairo_pattern_t* nut = cairo_pattern_create_linear(0, cy - nutR, 0, cy + nutR);
-        Stop(nut, 0, Shade(C("metal"), 0.3));
-        Stop(nut, 1, Shade(C("metal"), -0.45));
-        cairo_set_source(cr, nut);
-        cairo_arc(cr, cx, cy, nutR, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(nut);
+        GradientDisc(cr, cx, cy, nutR, Shade(C("metal"), 0.3), Shade(C("metal"), -0.45));
         Set(cr, Shade(C("metal"), -0.6));
         cairo_arc(cr, cx, cy, nutR * 0.55, 0, 2 * kPi);
         cairo_fill(cr);
@@ -1009,12 +953,13 @@ private:
 
     const Theme& theme_;
     const PictureRow& row_;
+    const std::string& fontFolder_;
 };
 
 } // namespace
 
-cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row) {
-    return Painter(theme, row).Paint();
+cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row, const std::string& fontFolder) {
+    return Painter(theme, row, fontFolder).Paint();
 }
 
 } // namespace MV::TOOLS

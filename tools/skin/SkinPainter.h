@@ -6,9 +6,13 @@
 
 #include <cairo.h>
 
+#include <string>
+
 namespace MV::TOOLS {
 
-// The surface of one picture row (frames stacked vertically); the caller destroys it.
-[[nodiscard]] cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row);
+// The surface of one picture row (frames stacked vertically); the caller destroys it. Pictures with lettering take
+// their typefaces from the table's faces in fontFolder; without one such a picture is a TableError.
+[[nodiscard]] cairo_surface_t* PaintPicture(const Theme& theme, const PictureRow& row,
+                                            const std::string& fontFolder = {});
 
 } // namespace MV::TOOLS

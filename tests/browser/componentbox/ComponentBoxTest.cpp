@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,53 @@ TEST_F(ComponentBoxFixture, ShowComponentSelectsTheTypeNotTheFirstOfItsPicture) 
             if (const auto* icon = dynamic_cast<const ComponentIcon*>(c); icon && icon->GetLook() == IconLook::Selected)
                 selected = icon->GetTypeId();
         EXPECT_EQ(selected, type);
+    }
+}
+
+// Every type the box offers brings its own cell strip and large picture from the skin. Pictures are shared only
+// where the catalogue shares them on purpose; any other repeat, or an id that names some other picture of the skin,
+// would show one unit for another.
+TEST_F(ComponentBoxFixture, EveryOfferedTypeHasItsOwnPictures) {
+    const std::map<int, std::set<int>> sharedStrips = {{900, {50000, 90000, 93000}}, {498, {16000, 96000}}};
+    const std::map<int, std::set<int>> sharedLarge = {
+        {899, {50000, 90000, 93000}}, {520, {16000, 96000}}, {741, {34000, 91000}}, {629, {41000, 43000}}};
+    std::map<int, std::set<int>> strips, large;
+    const auto sizeOf = [&](int id) {
+        UIA::Picture* picture = resources.AcquirePicture(static_cast<std::uint32_t>(id));
+        if (picture == nullptr) return std::pair{0, 0};
+        const std::pair size{picture->GetWidth(), picture->GetHeight()};
+        resources.ReleasePicture(static_cast<std::uint32_t>(id));
+        return size;
+    };
+    for (const COMP::ComponentDescriptor* d : Registry().GetDescriptorList()) {
+        if (d->category == u"Hidden") continue;
+        EXPECT_EQ(sizeOf(d->pictureId), std::pair(153, 24)) << d->typeId << " strip " << d->pictureId;
+        EXPECT_EQ(sizeOf(d->largePictureId), std::pair(114, 114)) << d->typeId << " large " << d->largePictureId;
+        strips[d->pictureId].insert(d->typeId);
+        large[d->largePictureId].insert(d->typeId);
+    }
+    for (const auto& [id, types] : strips) {
+        EXPECT_FALSE(large.contains(id)) << id << " is both a strip and a large picture";
+        if (types.size() > 1) {
+            EXPECT_EQ(sharedStrips.count(id) ? sharedStrips.at(id) : std::set<int>{}, types) << id;
+        }
+    }
+    for (const auto& [id, types] : large) {
+        if (types.size() > 1) {
+            EXPECT_EQ(sharedLarge.count(id) ? sharedLarge.at(id) : std::set<int>{}, types) << id;
+        }
+    }
+    // Each tab's cells draw their own type's strip.
+    for (const int tab : {3, 4, 8, 5, 7, 6, 9, 10}) {
+        Click(CentreOfTab(tab));
+        for (const MGL::Control* c : box->GetControls()) {
+            const auto* icon = dynamic_cast<const ComponentIcon*>(c);
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->GetPictureId(), Registry().GetDescriptor(icon->GetTypeId())->pictureId);
+            const UIA::Picture* shown = icon->GetShownPicture();
+            ASSERT_NE(shown, nullptr) << icon->GetTypeId();
+            EXPECT_EQ(shown->GetWidth(), 153) << icon->GetTypeId();
+        }
     }
 }
 

@@ -284,6 +284,11 @@ TEST(ThemeTable, RejectsWhatWouldDrawBadly) {
         {"colour t ffffff\nfont 1 label serif 12 t\n", "theme.txt:2: unknown face serif"},
         {"dial 1 a 64\n", "theme.txt:1: unknown row kind dial"},
         {"knob 1 a 64 dome\n", "theme.txt:1: a knob is one of: cap, ring"},
+        {"colour c 101010\nunit 1 2 a drum c\n", "theme.txt:2: a unit is one of: pedal"},
+        {"colour c 101010\nunit 1 2 a pedal c letter=none\n", "theme.txt:2: unknown font none"},
+        {"colour c 101010\nunit 1 2 a pedal c knobs=40\n", "theme.txt:2: knobs is 0 to 16"},
+        {"colour c 101010\nunit 1 2 a pedal c screen=tv\n", "theme.txt:2: a screen is one of"},
+        {"colour c 101010\nknob 2 k 64 cap\nunit 1 2 a pedal c\n", "theme.txt:3: repeated id 2"},
     };
     for (const auto& c : cases) {
         Theme theme;

@@ -150,5 +150,81 @@ TEST_F(SkinPainterTest, ARockerGoesFromHeelDownToToeDownAcrossItsStrip) {
     EXPECT_NEAR(treadHeight(middle, true), treadHeight(middle, false), 1.0) << "half way the treadle is level";
 }
 
+// A unit row: a type's cell strip (the unit in miniature, then a name plate in its colour with the caption in the
+// lettering's colour, left of the pilot lamp) and its large picture (the unit alone, centred).
+TEST(SkinUnits, AUnitRowPaintsTheCellStripAndTheLargePicture) {
+    Theme theme;
+    theme.Load(ParseTable(R"(
+colour text   e8eaed
+colour ink    f0c000
+colour body   2050a0
+colour knob   34383f
+colour metal  8a9099
+colour pointer ffffff
+colour tread  141518
+colour lamp.red ff4b3a
+face 2 sans.bold DejaVuSans-Bold.ttf none
+font 9 gold sans.bold 20 ink
+unit 20 21 fuzz pedal body letter=gold knobs=3 "Fuzz"
+unit 22 - long pedal body letter=gold knobs=3 "A caption far too long for any name plate of the box"
+)",
+                          "theme.txt"));
+    ASSERT_EQ(theme.Pictures().size(), 3u);
+    const PictureRow& strip = *theme.FindPicture("fuzz");
+    const PictureRow& large = *theme.FindPicture("fuzz.large");
+    EXPECT_EQ(large.id, 21);
+    EXPECT_EQ(std::pair(strip.width, strip.height), std::pair(153, 24));
+    EXPECT_EQ(std::pair(large.width, large.height), std::pair(114, 114));
+    EXPECT_EQ(theme.FindPicture("long.large"), nullptr);
+
+    const auto isInk = [](std::uint32_t p) {
+        return (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0x60;
+    };
+    const auto isBody = [](std::uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return b > r + 40 && b > g + 20;
+    };
+    // Ink columns of a strip: where the caption is lettered.
+    const auto inkColumns = [&](const PictureRow& row, int& first, int& last) {
+        cairo_surface_t* s = PaintPicture(theme, row, TOLVAR_FONT_DIR);
+        const Frame f{s, row.width, row.height, 0};
+        first = row.width;
+        last = -1;
+        int body = 0;
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) {
+                if (isInk(f.At(x, y))) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+                if (x > 40 && isBody(f.At(x, y))) ++body;
+            }
+        cairo_surface_destroy(s);
+        return body;
+    };
+    int first = 0, last = 0;
+    EXPECT_GT(inkColumns(strip, first, last), 153 * 24 / 3) << "the name plate is in the enclosure's colour";
+    EXPECT_GE(first, 37) << "the caption is on the plate, not over the miniature";
+    EXPECT_LT(first, last);
+    // A caption too long for the plate is set smaller until it ends before the lamp.
+    (void)inkColumns(*theme.FindPicture("long"), first, last);
+    EXPECT_GE(first, 37);
+    EXPECT_LT(last, 153 - 12);
+
+    // The large picture: the pedal stands in the middle, in its colour, with its caption lettered on it.
+    cairo_surface_t* s = PaintPicture(theme, large, TOLVAR_FONT_DIR);
+    const Frame f{s, 114, 114, 0};
+    int ink = 0;
+    for (int y = 0; y < 114; ++y)
+        for (int x = 0; x < 114; ++x)
+            ink += isInk(f.At(x, y)) ? 1 : 0;
+    EXPECT_TRUE(isBody(f.At(30, 55)));
+    EXPECT_FALSE(isBody(f.At(4, 57))) << "the pedal keeps its proportion and leaves the sides free";
+    EXPECT_GT(ink, 20);
+    cairo_surface_destroy(s);
+    // Lettering needs its typeface.
+    EXPECT_THROW((void)PaintPicture(theme, strip), TableError);
+}
+
 } // namespace
 } // namespace MV::TOOLS

@@ -56,6 +56,7 @@ std::int32_t FramesOf(PictureKind kind) {
     case PictureKind::ScrollTrack:
     case PictureKind::Plate:
     case PictureKind::Category:
+    case PictureKind::Unit:
         return 1;
     }
     return 1;
@@ -103,7 +104,90 @@ void CheckStyle(const PictureRow& row) {
     }
 }
 
+// The units the skin painter draws, and what their displays show.
+constexpr const char* kUnitShapes[] = {"pedal", "treadle", "head", "combo",  "cabinet", "console",
+                                       "rack",  "module",  "tape", "looper", "rotary",  "spring"};
+constexpr const char* kUnitScreens[] = {"sine",  "envelope", "steps", "level",  "curve",  "graphic", "echo",
+                                        "decay", "grains",   "split", "routes", "needle", "mic"};
+
+template <std::size_t N>
+bool OneOf(const std::string& word, const char* const (&words)[N]) {
+    for (const char* w : words)
+        if (word == w) return true;
+    return false;
+}
+
+template <std::size_t N>
+std::string ListOf(const char* const (&words)[N]) {
+    std::string all;
+    for (const char* w : words)
+        all += all.empty() ? std::string(w) : std::string(", ") + w;
+    return all;
+}
+
 } // namespace
+
+void Theme::LoadUnit(const TableLine& line, const std::function<void(const PictureRow&)>& claim) {
+    if (line.words.size() < 6) throw TableError(line, "expected: unit SMALL LARGE NAME SHAPE COLOUR ...");
+    PictureRow row;
+    row.kind = PictureKind::Unit;
+    row.name = line.words[3];
+    row.style = line.words[4];
+    row.colour = line.words[5];
+    row.line = line;
+    if (!OneOf(row.style, kUnitShapes)) throw TableError(line, "a unit is one of: " + ListOf(kUnitShapes));
+    (void)Colour(line, row.colour);
+    UnitLook& look = row.unit;
+    for (std::size_t next = 6; next < line.words.size(); ++next) {
+        const std::string& word = line.words[next];
+        if (line.quoted[next]) {
+            look.caption = word;
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
+        const auto count = [&](std::int32_t most) {
+            const std::int32_t n = ToInt(line, value);
+            if (n < 0 || n > most) throw TableError(line, key + " is 0 to " + std::to_string(most));
+            return n;
+        };
+        if (key == "panel") {
+            (void)Colour(line, value);
+            look.panel = value;
+        } else if (key == "letter") {
+            if (FindFont(value) == nullptr) throw TableError(line, "unknown font " + value);
+            look.lettering = value;
+        } else if (key == "screen") {
+            if (!OneOf(value, kUnitScreens)) throw TableError(line, "a screen is one of: " + ListOf(kUnitScreens));
+            look.screen = value;
+        } else if (key == "knobs") {
+            look.knobs = count(16);
+        } else if (key == "speakers") {
+            look.speakers = count(8);
+        } else if (key == "sliders") {
+            look.sliders = count(16);
+        } else if (key == "switches") {
+            look.switches = count(3);
+        } else if (key == "steps") {
+            look.steps = count(16);
+        } else {
+            throw TableError(line, "unknown unit setting " + word);
+        }
+    }
+    // Either picture may be drawn by another type's row ("-"), where the catalogue lets two types share one.
+    for (const bool large : {false, true}) {
+        const std::string& id = line.words[large ? 2 : 1];
+        if (id == "-") continue;
+        PictureRow picture = row;
+        picture.id = ToInt(line, id);
+        picture.unit.large = large;
+        picture.width = large ? kUnitLargeSize : kUnitStripWidth;
+        picture.height = large ? kUnitLargeSize : kUnitStripHeight;
+        if (large) picture.name += ".large";
+        claim(picture);
+        pictures_.push_back(std::move(picture));
+    }
+}
 
 void Theme::Load(const std::vector<TableLine>& lines) {
     std::set<std::int32_t> pictureIds, fontIds, faceIds;
@@ -144,6 +228,10 @@ void Theme::Load(const std::vector<TableLine>& lines) {
             if (font.pixels > 256) throw TableError(line, "a font is at most 256 pixels");
             claim(line, fontIds, font.id, font.name);
             fonts_.push_back(font);
+            continue;
+        }
+        if (what == "unit") {
+            LoadUnit(line, [&](const PictureRow& row) { claim(line, pictureIds, row.id, row.name); });
             continue;
         }
         const KindRow* kind = nullptr;

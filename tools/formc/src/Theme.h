@@ -6,6 +6,7 @@
 #include "tools/formc/src/Table.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,22 @@ enum class PictureKind {
     Rocker,
     Tab,      // a category tab: the switch states, with the category's emblem
     Category, // a category's emblem on a small face plate, for the component box's cells
-    Cell      // the frame of a component box cell: normal, hover, selected, selected hover, pressed
+    Cell,     // the frame of a component box cell: normal, hover, selected, selected hover, pressed
+    Unit      // a component type's unit as its box cell shows it (a strip) or drawn large with its detail
+};
+
+// What a unit picture shows besides its shape (the row's style) and its enclosure (the row's colour).
+struct UnitLook {
+    std::string panel;     // colour of its control panel or faceplate; empty: a shade of the enclosure
+    std::string lettering; // font whose face and colour its caption takes; empty: the bold face, light or dark ink
+    std::string screen;    // what its display or window shows; empty: none
+    std::string caption;
+    std::int32_t knobs = 0;
+    std::int32_t speakers = 0;
+    std::int32_t sliders = 0;  // faders or equaliser bands
+    std::int32_t switches = 1; // footswitches of a pedal
+    std::int32_t steps = 0;    // step keys of a sequencer
+    bool large = false;        // the large picture, else the cell's strip
 };
 
 struct PictureRow {
@@ -42,6 +58,7 @@ struct PictureRow {
     std::int32_t fixedBorder = 0; // pixels kept unstretched on every side; 0 for pictures drawn as they are
     std::string style;            // the kind's variant (knob style, icon shape, category emblem)
     std::string colour;           // a colour name of the table
+    UnitLook unit;                // a unit picture's look
     TableLine line;
 };
 
@@ -72,6 +89,10 @@ public:
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
     static constexpr std::int32_t kCellFrames = 5;
+    // A unit's strip fills a component box cell's picture place; its large picture is square.
+    static constexpr std::int32_t kUnitStripWidth = 153;
+    static constexpr std::int32_t kUnitStripHeight = 24;
+    static constexpr std::int32_t kUnitLargeSize = 114;
 
     void Load(const std::vector<TableLine>& lines);
 
@@ -84,6 +105,9 @@ public:
     [[nodiscard]] const std::vector<FaceRow>& Faces() const { return faces_; }
 
 private:
+    // unit SMALL LARGE NAME SHAPE COLOUR [settings] ["CAPTION"]: both pictures of one component type.
+    void LoadUnit(const TableLine& line, const std::function<void(const PictureRow&)>& claim);
+
     std::map<std::string, std::uint32_t> colours_;
     std::vector<PictureRow> pictures_;
     std::vector<FaceRow> faces_; // reserved up front: fonts point into it
