@@ -21,6 +21,10 @@ void LinearText(float normalised, std::u16string& out, const Component*) {
     out = GP::FormatWideValue(Format, Scale * normalised + Offset);
 }
 
+// The hint of a delay's or a reverb's input mute, which stops the dry signal feeding the echoes or the tail while
+// they ring on.
+inline constexpr char16_t kInputMuteHint[] = u"Lets only the dry signal pass through";
+
 inline constexpr char16_t kSignedDecibelFormat[] = u"%+5.1fdB";
 inline constexpr char16_t kWholeDecibelFormat[] = u"%2.0f dB";
 

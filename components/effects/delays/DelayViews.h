@@ -6,6 +6,7 @@
 // Threads: GUI thread. A window reads its parameter on every tick and redraws only when the time or its sync
 // switch moved.
 
+#include "components/effects/common/EffectTexts.h"
 #include "components/framework/ui/ViewTable.h"
 
 #include <array>
@@ -14,8 +15,6 @@
 #include <string_view>
 
 namespace MV::TAV::COMP {
-
-inline constexpr char16_t kInputMuteHint[] = u"Lets only the dry signal pass through";
 
 // A window of a face: the label of that id shows the value text of the time parameter, which the sync switch turns
 // into a note value.

@@ -4,6 +4,7 @@
 //
 // Threads: GUI thread.
 
+#include "components/effects/common/EffectTexts.h"
 #include "components/framework/Component.h"
 #include "components/framework/ui/ViewTable.h"
 
@@ -13,7 +14,6 @@
 namespace MV::TAV::COMP {
 
 inline constexpr std::int32_t kInputMuteControl = 117;
-inline constexpr char16_t kInputMuteHint[] = u"Lets only the dry signal pass through";
 
 template <const ViewRow& Row>
 class InputMuteView : public TableView<Row> {
