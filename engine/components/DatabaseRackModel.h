@@ -12,8 +12,8 @@
 // assignment layer drops it.
 
 #include "engine/audio/RackModel.h"
-#include "engine/instrument/Instrument.h"
 #include "engine/components/ComponentChainUnit.h"
+#include "engine/instrument/Instrument.h"
 #include "gp/threads/Mutex.h"
 #include "rack/database/Database.h"
 #include "rack/databases/HostAutomationDB.h"
