@@ -742,6 +742,7 @@ private:
         cairo_set_source(cr, head);
         cairo_arc(cr, c, c, r, 0, 2 * kPi);
         cairo_fill(cr);
+        cairo_pattern_destroy(head);
         cairo_set_line_width(cr, std::max(1.5, s * 0.1));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         Set(cr, Shade(metal, -0.7));
