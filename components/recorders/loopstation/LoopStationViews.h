@@ -1,0 +1,166 @@
+#pragma once
+// The loop station's faces. The strip shows its name. The normal face is the looper: the record/play/overdub
+// button, whose symbol shows the state, and stop/new, whose symbol turns to a clear while a second press would
+// clear the loop; undo and redo; the state lamps; the loop window (the position running along the loop's bar,
+// the loop's length and position in seconds, the number of takes, the beat); the file buttons; the input and loop
+// levels. The big face adds the loop's modes (reverse, multiply, sync, auto record, loop B) and the input's pan.
+//
+// Threads: GUI thread. The loop's length, position and takes are read on every tick.
+
+#include "components/framework/ui/ViewTable.h"
+
+#include <chrono>
+#include <string>
+
+namespace MV::TAV::COMP {
+
+class LoopStationAudioData;
+
+namespace LoopStationControl {
+constexpr std::int32_t kRecordPlayDub = 5;
+constexpr std::int32_t kStopNew = 6;
+constexpr std::int32_t kPlaybackVolume = 10;
+constexpr std::int32_t kMidTakes = 11;
+constexpr std::int32_t kBigTakes = 3;
+constexpr std::int32_t kRecordVolume = 12;
+constexpr std::int32_t kRecordPan = 15;
+constexpr std::int32_t kUndo = 16;
+constexpr std::int32_t kRedo = 17;
+constexpr std::int32_t kExportMix = 18;
+constexpr std::int32_t kLoad = 19;
+constexpr std::int32_t kSave = 20;
+constexpr std::int32_t kExportLayers = 21;
+constexpr std::int32_t kBeatLampSwitch = 23;
+constexpr std::int32_t kReverse = 52;
+constexpr std::int32_t kMultiply = 53;
+constexpr std::int32_t kLoopDisplay = 54;
+constexpr std::int32_t kSync = 55;
+constexpr std::int32_t kLoopSelect = 56;
+constexpr std::int32_t kAutoStart = 57;
+constexpr std::int32_t kPlayLamp = 105;
+constexpr std::int32_t kRecordLamp = 106;
+constexpr std::int32_t kIsEmpty = 107;
+constexpr std::int32_t kBeat = 108;
+constexpr std::int32_t kOverdubLamp = 109;
+constexpr std::int32_t kLength = 141;
+constexpr std::int32_t kPosition = 143;
+} // namespace LoopStationControl
+
+// The record button's pictures by state, and the stop button's.
+namespace LoopStationPicture {
+constexpr std::int32_t kStoppedEmpty = 911;
+constexpr std::int32_t kStopped = 909;
+constexpr std::int32_t kPlaying = 910;
+constexpr std::int32_t kRecording = 913;
+constexpr std::int32_t kOverdubbing = 914;
+constexpr std::int32_t kStop = 15007;
+constexpr std::int32_t kClear = 1008;
+} // namespace LoopStationPicture
+
+inline constexpr ViewBinding kLoopStationMidBindings[] = {
+    {LoopStationControl::kRecordPlayDub, u"Rec/Play/Dub", Binding::Switch},
+    {LoopStationControl::kStopNew, u"Stop/New", Binding::Switch},
+    {LoopStationControl::kPlayLamp, u"Play Lamp", Binding::Display},
+    {LoopStationControl::kRecordLamp, u"Record Lamp", Binding::Display},
+    {LoopStationControl::kOverdubLamp, u"Overdub Lamp", Binding::Display},
+    {LoopStationControl::kIsEmpty, u"Is Empty", Binding::Display},
+    {LoopStationControl::kRecordVolume, u"Record Volume"},
+    {LoopStationControl::kPlaybackVolume, u"Playback Volume"},
+    {LoopStationControl::kUndo, u"Undo", Binding::Switch},
+    {LoopStationControl::kRedo, u"Redo", Binding::Switch},
+    {LoopStationControl::kBeatLampSwitch, u"Beat Lamp", Binding::Switch},
+    {LoopStationControl::kBeat, u"Beat", Binding::Display},
+};
+// The normal face's controls, then the modes.
+inline constexpr ViewBinding kLoopStationBigBindings[] = {
+    {LoopStationControl::kRecordPlayDub, u"Rec/Play/Dub", Binding::Switch},
+    {LoopStationControl::kStopNew, u"Stop/New", Binding::Switch},
+    {LoopStationControl::kPlayLamp, u"Play Lamp", Binding::Display},
+    {LoopStationControl::kRecordLamp, u"Record Lamp", Binding::Display},
+    {LoopStationControl::kOverdubLamp, u"Overdub Lamp", Binding::Display},
+    {LoopStationControl::kIsEmpty, u"Is Empty", Binding::Display},
+    {LoopStationControl::kRecordVolume, u"Record Volume"},
+    {LoopStationControl::kPlaybackVolume, u"Playback Volume"},
+    {LoopStationControl::kUndo, u"Undo", Binding::Switch},
+    {LoopStationControl::kRedo, u"Redo", Binding::Switch},
+    {LoopStationControl::kBeatLampSwitch, u"Beat Lamp", Binding::Switch},
+    {LoopStationControl::kBeat, u"Beat", Binding::Display},
+    {LoopStationControl::kReverse, u"Reverse", Binding::Switch},
+    {LoopStationControl::kMultiply, u"Multiply Overdub", Binding::Switch},
+    {LoopStationControl::kSync, u"Sync", Binding::Switch},
+    {LoopStationControl::kAutoStart, u"Auto Start Record", Binding::Switch},
+    {LoopStationControl::kRecordPan, u"Record Pan"},
+    {LoopStationControl::kLoopSelect, u"Loop Select", Binding::Switch},
+};
+inline constexpr ViewRow kLoopStationMidView{kLoopStationMidBindings};
+inline constexpr ViewRow kLoopStationBigView{kLoopStationBigBindings};
+
+// A count of host samples as the loop window shows it: whole seconds and milliseconds, truncated ("1.250 s").
+[[nodiscard]] std::u16string FormatLoopTime(int frames, float hostRate);
+
+// What the looper's face does beyond its table, for the view that owns it: the loop window, the two buttons'
+// pictures, the momentary buttons' release and the file commands.
+class LoopStationFace {
+public:
+    // The window of a double press of Stop/New, as the station counts it.
+    static constexpr std::chrono::milliseconds kDoublePress{499};
+
+    LoopStationFace(ComponentUI& owner, std::int32_t takesControl)
+        : view(owner)
+        , takesControl(takesControl) {}
+
+    // A control's value changed; true when it was one of the face's own buttons.
+    bool HandleValueChange(std::int32_t controlId, void* data);
+    void Tick();
+
+    // The file commands: each asks for its file or folder, then the loop machine works. What cannot be read or
+    // written is reported, and the loops stay as they were.
+    void ExportMix();
+    void Load();
+    void Save();
+    void ExportLayers();
+    // The loop window and the two buttons' pictures, as the station has them now.
+    void Refresh();
+
+    [[nodiscard]] LoopStationAudioData* Station() const;
+
+private:
+    void ReleaseMomentary(std::u16string_view parameter);
+    [[nodiscard]] bool SecondPressClears(const LoopStationAudioData& station) const;
+
+    ComponentUI& view;
+    std::int32_t takesControl;
+    // The last press of Stop/New that a second one would answer; none after the second.
+    std::chrono::steady_clock::time_point lastStop{};
+    bool stopPressed = false;
+};
+
+template <const ViewRow& Row, std::int32_t TakesControl>
+class LoopStationView final : public TableView<Row> {
+public:
+    void BindControls() override {
+        TableView<Row>::BindControls();
+        face.Refresh();
+    }
+    bool HandleControlEvent(int controlId, int eventCode, void* data) override {
+        if (eventCode == ViewEvent::kValueChanged && face.HandleValueChange(controlId, data)) return true;
+        return TableView<Row>::HandleControlEvent(controlId, eventCode, data);
+    }
+    void OnTimer(std::int32_t elapsed) override {
+        TableView<Row>::OnTimer(elapsed);
+        face.Tick();
+    }
+    [[nodiscard]] LoopStationFace& GetFace() { return face; }
+
+private:
+    LoopStationFace face{*this, TakesControl};
+};
+
+using LoopStationSmallUI = BareView;
+using LoopStationMidUI = LoopStationView<kLoopStationMidView, LoopStationControl::kMidTakes>;
+using LoopStationBigUI = LoopStationView<kLoopStationBigView, LoopStationControl::kBigTakes>;
+
+inline constexpr ComponentViews kLoopStationViews{
+    .small = &MakeView<LoopStationSmallUI>, .mid = &MakeView<LoopStationMidUI>, .big = &MakeView<LoopStationBigUI>};
+
+} // namespace MV::TAV::COMP
