@@ -127,24 +127,23 @@ void LoopStationFace::Refresh() {
         view.SetControlText(takesControl, GP::IntToWString(machine->CountTakes()));
     }
     using State = LoopStationAudioData::State;
-    std::int32_t picture = LoopStationPicture::kStopped;
+    std::int32_t picture = pictures.stopped;
     switch (station->GetState()) {
     case State::Stopped:
-        picture = station->getIsEmpty() >= 0.5f ? LoopStationPicture::kStoppedEmpty : LoopStationPicture::kStopped;
+        picture = station->getIsEmpty() >= 0.5f ? pictures.stoppedEmpty : pictures.stopped;
         break;
     case State::Playing:
-        picture = LoopStationPicture::kPlaying;
+        picture = pictures.playing;
         break;
     case State::Recording:
-        picture = LoopStationPicture::kRecording;
+        picture = pictures.recording;
         break;
     case State::Overdubbing:
-        picture = LoopStationPicture::kOverdubbing;
+        picture = pictures.overdubbing;
         break;
     }
     ShowPicture(view, LoopStationControl::kRecordPlayDub, picture);
-    ShowPicture(view, LoopStationControl::kStopNew,
-                SecondPressClears(*station) ? LoopStationPicture::kClear : LoopStationPicture::kStop);
+    ShowPicture(view, LoopStationControl::kStopNew, SecondPressClears(*station) ? pictures.clear : pictures.stop);
 }
 
 void LoopStationFace::ReleaseMomentary(std::u16string_view parameter) {
@@ -162,6 +161,7 @@ void LoopStationFace::Tick() {
 }
 
 bool LoopStationFace::HandleValueChange(std::int32_t controlId, void* data) {
+    if (!fileCommands && controlId != LoopStationControl::kStopNew) return false;
     switch (controlId) {
     case LoopStationControl::kStopNew:
         // A second press inside the window clears the loop; a third starts the count again.

@@ -46,16 +46,24 @@ constexpr std::int32_t kLength = 141;
 constexpr std::int32_t kPosition = 143;
 } // namespace LoopStationControl
 
-// The record button's pictures by state, and the stop button's.
-namespace LoopStationPicture {
-constexpr std::int32_t kStoppedEmpty = 911;
-constexpr std::int32_t kStopped = 909;
-constexpr std::int32_t kPlaying = 910;
-constexpr std::int32_t kRecording = 913;
-constexpr std::int32_t kOverdubbing = 914;
-constexpr std::int32_t kStop = 15007;
-constexpr std::int32_t kClear = 1008;
-} // namespace LoopStationPicture
+// The record button's pictures by state, and the stop button's: at rest, and while a second press would clear.
+struct LoopStationPictures {
+    std::int32_t stoppedEmpty = 0;
+    std::int32_t stopped = 0;
+    std::int32_t playing = 0;
+    std::int32_t recording = 0;
+    std::int32_t overdubbing = 0;
+    std::int32_t stop = 0;
+    std::int32_t clear = 0;
+};
+inline constexpr LoopStationPictures kLoopStationPictures{911, 909, 910, 913, 914, 15007, 1008};
+inline constexpr LoopStationPictures kLiveLoopStationPictures{1270, 1272, 1271, 1277, 1276, 1275, 1274};
+
+// The live face's own switches.
+namespace LoopStationLiveControl {
+constexpr std::int32_t kReverse = 18;
+constexpr std::int32_t kMultiply = 19;
+} // namespace LoopStationLiveControl
 
 inline constexpr ViewBinding kLoopStationMidBindings[] = {
     {LoopStationControl::kRecordPlayDub, u"Rec/Play/Dub", Binding::Switch},
@@ -92,22 +100,40 @@ inline constexpr ViewBinding kLoopStationBigBindings[] = {
     {LoopStationControl::kRecordPan, u"Record Pan"},
     {LoopStationControl::kLoopSelect, u"Loop Select", Binding::Switch},
 };
+// The live page's looper: the two big buttons, undo and redo, the modes and the beat.
+inline constexpr ViewBinding kLoopStationLiveBindings[] = {
+    {LoopStationControl::kRecordPlayDub, u"Rec/Play/Dub", Binding::Switch},
+    {LoopStationControl::kStopNew, u"Stop/New", Binding::Switch},
+    {LoopStationControl::kPlayLamp, u"Play Lamp", Binding::Display},
+    {LoopStationControl::kOverdubLamp, u"Overdub Lamp", Binding::Display},
+    {LoopStationControl::kUndo, u"Undo", Binding::Switch},
+    {LoopStationControl::kRedo, u"Redo", Binding::Switch},
+    {LoopStationLiveControl::kReverse, u"Reverse", Binding::Switch},
+    {LoopStationLiveControl::kMultiply, u"Multiply Overdub", Binding::Switch},
+    {LoopStationControl::kSync, u"Sync", Binding::Switch},
+    {LoopStationControl::kLoopSelect, u"Loop Select", Binding::Switch},
+    {LoopStationControl::kBeat, u"Beat", Binding::Display},
+};
 inline constexpr ViewRow kLoopStationMidView{kLoopStationMidBindings};
 inline constexpr ViewRow kLoopStationBigView{kLoopStationBigBindings};
+inline constexpr ViewRow kLoopStationLiveView{kLoopStationLiveBindings};
 
 // A count of host samples as the loop window shows it: whole seconds and milliseconds, truncated ("1.250 s").
 [[nodiscard]] std::u16string FormatLoopTime(int frames, float hostRate);
 
 // What the looper's face does beyond its table, for the view that owns it: the loop window, the two buttons'
-// pictures, the momentary buttons' release and the file commands.
+// pictures, the momentary buttons' release and, on the rack's faces, the file commands (the live face has none).
 class LoopStationFace {
 public:
     // The window of a double press of Stop/New, as the station counts it.
     static constexpr std::chrono::milliseconds kDoublePress{499};
 
-    LoopStationFace(ComponentUI& owner, std::int32_t takesControl)
+    LoopStationFace(ComponentUI& owner, std::int32_t takesControl, const LoopStationPictures& pictures,
+                    bool fileCommands)
         : view(owner)
-        , takesControl(takesControl) {}
+        , takesControl(takesControl)
+        , pictures(pictures)
+        , fileCommands(fileCommands) {}
 
     // A control's value changed; true when it was one of the face's own buttons.
     bool HandleValueChange(std::int32_t controlId, void* data);
@@ -130,12 +156,15 @@ private:
 
     ComponentUI& view;
     std::int32_t takesControl;
+    const LoopStationPictures& pictures;
+    bool fileCommands;
     // The last press of Stop/New that a second one would answer; none after the second.
     std::chrono::steady_clock::time_point lastStop{};
     bool stopPressed = false;
 };
 
-template <const ViewRow& Row, std::int32_t TakesControl>
+template <const ViewRow& Row, std::int32_t TakesControl, const LoopStationPictures& Pictures = kLoopStationPictures,
+          bool FileCommands = true>
 class LoopStationView final : public TableView<Row> {
 public:
     void BindControls() override {
@@ -153,14 +182,18 @@ public:
     [[nodiscard]] LoopStationFace& GetFace() { return face; }
 
 private:
-    LoopStationFace face{*this, TakesControl};
+    LoopStationFace face{*this, TakesControl, Pictures, FileCommands};
 };
 
 using LoopStationSmallUI = BareView;
 using LoopStationMidUI = LoopStationView<kLoopStationMidView, LoopStationControl::kMidTakes>;
 using LoopStationBigUI = LoopStationView<kLoopStationBigView, LoopStationControl::kBigTakes>;
+using LoopStationLiveUI =
+    LoopStationView<kLoopStationLiveView, LoopStationControl::kBigTakes, kLiveLoopStationPictures, false>;
 
-inline constexpr ComponentViews kLoopStationViews{
-    .small = &MakeView<LoopStationSmallUI>, .mid = &MakeView<LoopStationMidUI>, .big = &MakeView<LoopStationBigUI>};
+inline constexpr ComponentViews kLoopStationViews{.small = &MakeView<LoopStationSmallUI>,
+                                                  .mid = &MakeView<LoopStationMidUI>,
+                                                  .big = &MakeView<LoopStationBigUI>,
+                                                  .live = &MakeView<LoopStationLiveUI>};
 
 } // namespace MV::TAV::COMP

@@ -287,7 +287,7 @@ TEST_F(RecorderViews, APressOnTheTransportReachesTheDeckAndItsSwitchesFollowTheD
 }
 
 namespace Looper = COMP::LoopStationControl;
-namespace Picture = COMP::LoopStationPicture;
+constexpr const COMP::LoopStationPictures& Picture = COMP::kLoopStationPictures;
 
 std::int32_t PictureOf(COMP::ComponentUI& view, std::int32_t id) {
     auto* sw = dynamic_cast<MGL::SwitchControl*>(view.GetControl(id));
@@ -303,19 +303,19 @@ TEST_F(RecorderViews, TheLoopWindowFollowsTheLoopAndTheButtonsShowTheState) {
     ASSERT_NE(bar, nullptr);
     Start();
     Tick(view);
-    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture::kStoppedEmpty);
+    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture.stoppedEmpty);
     EXPECT_FALSE(bar->IsRangeShown()) << "an empty loop shows no bar";
     EXPECT_EQ(Text(view, Looper::kLength), u"0.000 s");
 
     Click(view, Looper::kRecordPlayDub);
     Play(0.5f, 1.0, &view);
     Tick(view);
-    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture::kRecording);
+    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture.recording);
     Click(view, Looper::kRecordPlayDub);
     Play(0.5f, 0.25, &view);
     Tick(view);
     ASSERT_EQ(station.GetState(), COMP::LoopStationAudioData::State::Playing);
-    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture::kPlaying);
+    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture.playing);
     const int length = station.LoopLength();
     EXPECT_NEAR(length, kRate, kRate * 0.02) << "a second recorded";
     EXPECT_EQ(Text(view, Looper::kLength), COMP::FormatLoopTime(length, static_cast<float>(kRate)));
@@ -325,13 +325,30 @@ TEST_F(RecorderViews, TheLoopWindowFollowsTheLoopAndTheButtonsShowTheState) {
     EXPECT_GT(bar->GetRangeEnd(), 0.1f);
     EXPECT_EQ(Text(view, Looper::kMidTakes), u"1");
 
+    // The live face shows the same state with its own pictures; its switch 18 is the reverse, no file command.
+    COMP::ComponentUI* live = c->GetLiveView();
+    ASSERT_NE(live, nullptr);
+    live->SetResourceManager(&resources);
+    ASSERT_TRUE(live->LoadFromResource(c->GetLiveFormNumber()));
+    live->SetViewSize(live->GetDefaultSize());
+    live->SetShown(true);
+    EXPECT_EQ(static_cast<std::int32_t>(live->GetBindingCount()), live->GetDeclaredBindingCount());
+    Tick(*live);
+    EXPECT_EQ(PictureOf(*live, Looper::kRecordPlayDub), COMP::kLiveLoopStationPictures.playing);
+    Click(*live, COMP::LoopStationLiveControl::kReverse);
+    EXPECT_GE(c->GetAudio()->FindParameterByName(u"Reverse")->GetNormalized(), 0.5f);
+    EXPECT_TRUE(dialogs.titles.empty());
+    Click(*live, COMP::LoopStationLiveControl::kReverse);
+    // While the live page is shown it takes the station's control events; back to the rack.
+    live->SetShown(false);
+
     // One stop: a second press would clear the loop, and the stop button says so.
     Click(view, Looper::kStopNew);
     Play(0.0f, 0.01);
     Tick(view);
     EXPECT_EQ(station.GetState(), COMP::LoopStationAudioData::State::Stopped);
-    EXPECT_EQ(PictureOf(view, Looper::kStopNew), Picture::kClear);
-    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture::kStopped);
+    EXPECT_EQ(PictureOf(view, Looper::kStopNew), Picture.clear);
+    EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture.stopped);
 }
 
 TEST_F(RecorderViews, TheStationRefusesAFileThatIsNoLoopAndSavesOneThatLoadsBack) {
