@@ -2,7 +2,7 @@
 
 #include "components/framework/Component.h"
 #include "components/framework/Parameter.h"
-#include "components/recorders/RecorderFiles.h"
+#include "components/recorders/RecorderViews.h"
 #include "components/recorders/loopstation/LoopStation.h"
 #include "gp/files/FileOperations.h"
 #include "gp/files/FileStorage.h"
@@ -101,6 +101,11 @@ LoopStationAudioData* LoopStationFace::Station() const {
     return static_cast<const LoopStation*>(c)->GetStationData();
 }
 
+MEDIA::LoopMachine* LoopStationFace::Machine() const {
+    const LoopStationAudioData* station = Station();
+    return station != nullptr ? station->GetMachine() : nullptr;
+}
+
 bool LoopStationFace::SecondPressClears(const LoopStationAudioData& station) const {
     return stopPressed && station.getIsEmpty() < 0.5f && station.GetState() == LoopStationAudioData::State::Stopped &&
            std::chrono::steady_clock::now() - lastStop <= kDoublePress;
@@ -190,8 +195,7 @@ bool LoopStationFace::HandleValueChange(std::int32_t controlId, void* data) {
 }
 
 void LoopStationFace::ExportMix() {
-    LoopStationAudioData* station = Station();
-    MEDIA::LoopMachine* machine = station != nullptr ? station->GetMachine() : nullptr;
+    MEDIA::LoopMachine* machine = Machine();
     if (machine == nullptr) return;
     UIA::FileDialog dialog;
     const GP::FileType* wav = GP::GetStandardFileType(GP::StandardFileType::Wav);
@@ -205,8 +209,7 @@ void LoopStationFace::ExportMix() {
 }
 
 void LoopStationFace::Load() {
-    LoopStationAudioData* station = Station();
-    MEDIA::LoopMachine* machine = station != nullptr ? station->GetMachine() : nullptr;
+    MEDIA::LoopMachine* machine = Machine();
     if (machine == nullptr) return;
     UIA::FileDialog dialog;
     const GP::FileType* loops = LoopFileType();
@@ -235,8 +238,7 @@ void LoopStationFace::Load() {
 }
 
 void LoopStationFace::Save() {
-    LoopStationAudioData* station = Station();
-    MEDIA::LoopMachine* machine = station != nullptr ? station->GetMachine() : nullptr;
+    MEDIA::LoopMachine* machine = Machine();
     if (machine == nullptr) return;
     UIA::FileDialog dialog;
     const GP::FileType* loops = LoopFileType();
@@ -263,8 +265,7 @@ void LoopStationFace::Save() {
 }
 
 void LoopStationFace::ExportLayers() {
-    LoopStationAudioData* station = Station();
-    MEDIA::LoopMachine* machine = station != nullptr ? station->GetMachine() : nullptr;
+    MEDIA::LoopMachine* machine = Machine();
     if (machine == nullptr) return;
     UIA::FileDialog dialog;
     dialog.SetInitialFolder(LastFolder());

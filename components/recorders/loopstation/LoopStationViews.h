@@ -7,10 +7,14 @@
 //
 // Threads: GUI thread. The loop's length, position and takes are read on every tick.
 
-#include "components/framework/ui/ViewTable.h"
+#include "components/recorders/RecorderViews.h"
 
 #include <chrono>
 #include <string>
+
+namespace MV::MEDIA {
+class LoopMachine;
+}
 
 namespace MV::TAV::COMP {
 
@@ -135,9 +139,14 @@ public:
         , pictures(pictures)
         , fileCommands(fileCommands) {}
 
+    // After the table's bindings.
+    void Bind() { Refresh(); }
     // A control's value changed; true when it was one of the face's own buttons.
     bool HandleValueChange(std::int32_t controlId, void* data);
     void Tick();
+    // The station takes no drops.
+    [[nodiscard]] bool AcceptDrag(UIA::DragDropRequestEventData&) { return false; }
+    [[nodiscard]] bool Drop(UIA::DragDropRequestEventData&) { return false; }
 
     // The file commands: each asks for its file or folder, then the loop machine works. What cannot be read or
     // written is reported, and the loops stay as they were.
@@ -151,6 +160,7 @@ public:
     [[nodiscard]] LoopStationAudioData* Station() const;
 
 private:
+    [[nodiscard]] MEDIA::LoopMachine* Machine() const;
     void ReleaseMomentary(std::u16string_view parameter);
     [[nodiscard]] bool SecondPressClears(const LoopStationAudioData& station) const;
 
@@ -163,33 +173,21 @@ private:
     bool stopPressed = false;
 };
 
-template <const ViewRow& Row, std::int32_t TakesControl, const LoopStationPictures& Pictures = kLoopStationPictures,
-          bool FileCommands = true>
-class LoopStationView final : public TableView<Row> {
+// The face of one view: where it shows the takes, which pictures, and whether it has the file commands.
+template <std::int32_t TakesControl, const LoopStationPictures& Pictures, bool FileCommands>
+class LoopStationFaceOf final : public LoopStationFace {
 public:
-    void BindControls() override {
-        TableView<Row>::BindControls();
-        face.Refresh();
-    }
-    bool HandleControlEvent(int controlId, int eventCode, void* data) override {
-        if (eventCode == ViewEvent::kValueChanged && face.HandleValueChange(controlId, data)) return true;
-        return TableView<Row>::HandleControlEvent(controlId, eventCode, data);
-    }
-    void OnTimer(std::int32_t elapsed) override {
-        TableView<Row>::OnTimer(elapsed);
-        face.Tick();
-    }
-    [[nodiscard]] LoopStationFace& GetFace() { return face; }
-
-private:
-    LoopStationFace face{*this, TakesControl, Pictures, FileCommands};
+    explicit LoopStationFaceOf(ComponentUI& owner)
+        : LoopStationFace(owner, TakesControl, Pictures, FileCommands) {}
 };
 
 using LoopStationSmallUI = BareView;
-using LoopStationMidUI = LoopStationView<kLoopStationMidView, LoopStationControl::kMidTakes>;
-using LoopStationBigUI = LoopStationView<kLoopStationBigView, LoopStationControl::kBigTakes>;
+using LoopStationMidUI =
+    FacedView<kLoopStationMidView, LoopStationFaceOf<LoopStationControl::kMidTakes, kLoopStationPictures, true>>;
+using LoopStationBigUI =
+    FacedView<kLoopStationBigView, LoopStationFaceOf<LoopStationControl::kBigTakes, kLoopStationPictures, true>>;
 using LoopStationLiveUI =
-    LoopStationView<kLoopStationLiveView, LoopStationControl::kBigTakes, kLiveLoopStationPictures, false>;
+    FacedView<kLoopStationLiveView, LoopStationFaceOf<LoopStationControl::kBigTakes, kLiveLoopStationPictures, false>>;
 
 inline constexpr ComponentViews kLoopStationViews{.small = &MakeView<LoopStationSmallUI>,
                                                   .mid = &MakeView<LoopStationMidUI>,

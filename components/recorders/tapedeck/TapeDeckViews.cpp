@@ -2,7 +2,7 @@
 
 #include "components/framework/Component.h"
 #include "components/framework/Parameter.h"
-#include "components/recorders/RecorderFiles.h"
+#include "components/recorders/RecorderViews.h"
 #include "components/recorders/tapedeck/TapeDeck1.h"
 #include "components/recorders/tapedeck/TapeDeck2.h"
 #include "gp/files/FileOperations.h"
@@ -76,6 +76,12 @@ bool DropFileOnDeck(ComponentUI& view, UIA::DragDropRequestEventData& drag) {
     UIA::FileListClipBoardFormat files;
     if (deck == nullptr || !drag.GetData(files) || files.paths.empty()) return false;
     (void)deck->LoadFile(files.paths.front(), false);
+    return true;
+}
+
+bool TapeDeckFace::Drop(UIA::DragDropRequestEventData& drag) {
+    if (!DropFileOnDeck(view, drag)) return false;
+    Refresh();
     return true;
 }
 

@@ -8,14 +8,10 @@
 // Threads: GUI thread. The deck's state is read on every tick; the transport switches show what the deck does,
 // not only what was last pressed (a stop, the end of the tape or the other deck change it too).
 
-#include "components/framework/ui/ViewTable.h"
+#include "components/recorders/RecorderViews.h"
 
 namespace MV::MEDIA {
 class TapeDeckBase;
-}
-
-namespace MV::UIA {
-struct DragDropRequestEventData;
 }
 
 namespace MV::TAV::COMP {
@@ -112,6 +108,9 @@ public:
     bool HandleValueChange(std::int32_t controlId, void* data);
     // Every GUI tick.
     void Tick();
+    // Audio files dragged onto the face.
+    [[nodiscard]] bool AcceptDrag(UIA::DragDropRequestEventData& drag) { return AcceptFileDrag(view, drag); }
+    [[nodiscard]] bool Drop(UIA::DragDropRequestEventData& drag);
 
     // The file work: the dialogs, then the deck. A file the deck cannot read or write is reported by the deck,
     // and its tape stays as it was.
@@ -137,35 +136,8 @@ private:
     bool looping = false;
 };
 
-template <const ViewRow& Row>
-class TapeDeckMidUI final : public TableView<Row> {
-public:
-    void BindControls() override {
-        TableView<Row>::BindControls();
-        face.Bind();
-    }
-    bool HandleControlEvent(int controlId, int eventCode, void* data) override {
-        if (eventCode == ViewEvent::kValueChanged && face.HandleValueChange(controlId, data)) return true;
-        return TableView<Row>::HandleControlEvent(controlId, eventCode, data);
-    }
-    void OnTimer(std::int32_t elapsed) override {
-        TableView<Row>::OnTimer(elapsed);
-        face.Tick();
-    }
-    bool OnDragOver(UIA::DragDropRequestEventData& drag) override { return AcceptFileDrag(*this, drag); }
-    bool OnDrop(UIA::DragDropRequestEventData& drag) override {
-        if (!DropFileOnDeck(*this, drag)) return false;
-        face.Refresh();
-        return true;
-    }
-    [[nodiscard]] TapeDeckFace& GetFace() { return face; }
-
-private:
-    TapeDeckFace face{*this};
-};
-
-using TapeDeck1MidUI = TapeDeckMidUI<kTapeDeck1MidView>;
-using TapeDeck2MidUI = TapeDeckMidUI<kTapeDeck2MidView>;
+using TapeDeck1MidUI = FacedView<kTapeDeck1MidView, TapeDeckFace>;
+using TapeDeck2MidUI = FacedView<kTapeDeck2MidView, TapeDeckFace>;
 
 // The strip: the deck's name; its button hides the deck from the rack.
 class TapeDeckSmallUI final : public BareView {

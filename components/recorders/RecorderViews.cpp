@@ -1,4 +1,4 @@
-#include "components/recorders/RecorderFiles.h"
+#include "components/recorders/RecorderViews.h"
 
 #include "components/framework/ComponentUI.h"
 #include "gp/locale/TranslationTable.h"
