@@ -362,17 +362,20 @@ private:
             cairo_stroke(cr);
         } else if (!row_.style.empty()) {
             TransportSymbol(cr, w, h, s);
-        } else if (s.on) {
+        }
+        if (s.on && row_.style != "menu") {
+            // The light along the top edge, in the symbol's colour on a transport button.
+            const Rgba light = row_.style.empty() ? C("accent") : RowColour("accent");
             const double barW = std::min(w * 0.5, 28.0), y = inset + 3.5;
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_width(cr, 2);
-            Set(cr, Alpha(C("accent"), 0.35));
+            Set(cr, Alpha(light, 0.35));
             cairo_set_line_width(cr, 5);
             cairo_move_to(cr, w / 2 - barW / 2, y);
             cairo_line_to(cr, w / 2 + barW / 2, y);
             cairo_stroke(cr);
             cairo_set_line_width(cr, 2);
-            Set(cr, C("accent"));
+            Set(cr, light);
             cairo_move_to(cr, w / 2 - barW / 2, y);
             cairo_line_to(cr, w / 2 + barW / 2, y);
             cairo_stroke(cr);
