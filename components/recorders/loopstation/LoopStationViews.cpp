@@ -107,35 +107,31 @@ MEDIA::LoopMachine* LoopStationFace::Machine() const {
 }
 
 bool LoopStationFace::SecondPressClears(const LoopStationAudioData& station) const {
-    return stopPressed && station.getIsEmpty() < 0.5f && station.GetState() == LoopStationAudioData::State::Stopped &&
+    return stopPressed && station.GetFigures().length >= LoopStationAudioData::kEmptyFrames &&
+           station.GetState() == LoopStationAudioData::State::Stopped &&
            std::chrono::steady_clock::now() - lastStop <= kDoublePress;
 }
 
 void LoopStationFace::Refresh() {
     const LoopStationAudioData* station = Station();
-    MEDIA::LoopMachine* machine = station != nullptr ? station->GetMachine() : nullptr;
-    if (machine == nullptr) return;
-    // The loop's figures need the machine's lock; the audio thread must never wait for it, so a tick that finds
-    // it taken shows them at the next.
-    const GP::MutexTryLock lock(machine->GetLock());
-    if (lock.owns()) {
-        const int length = station->LoopLength();
-        const int position = std::clamp(station->Position(), 0, std::max(length, 0));
-        const bool empty = length < LoopStationAudioData::kEmptyFrames;
-        if (auto* bar = dynamic_cast<GUI::TavZone*>(view.GetControl(LoopStationControl::kLoopDisplay))) {
-            bar->SetRange(0.0f, empty ? 0.0f : static_cast<float>(position) / static_cast<float>(length));
-            bar->SetRangeShown(!empty);
-        }
-        const float rate = HostRate(view);
-        view.SetControlText(LoopStationControl::kLength, FormatLoopTime(empty ? 0 : length, rate));
-        view.SetControlText(LoopStationControl::kPosition, FormatLoopTime(empty ? 0 : position, rate));
-        view.SetControlText(takesControl, GP::IntToWString(machine->CountTakes()));
+    if (station == nullptr) return;
+    // The figures the audio thread published: the views never touch the loop machine's takes.
+    const LoopStationAudioData::Figures figures = station->GetFigures();
+    const bool empty = figures.length < LoopStationAudioData::kEmptyFrames;
+    const int position = std::clamp(figures.position, 0, std::max(figures.length, 0));
+    if (auto* bar = dynamic_cast<GUI::TavZone*>(view.GetControl(LoopStationControl::kLoopDisplay))) {
+        bar->SetRange(0.0f, empty ? 0.0f : static_cast<float>(position) / static_cast<float>(figures.length));
+        bar->SetRangeShown(!empty);
     }
+    const float rate = HostRate(view);
+    view.SetControlText(LoopStationControl::kLength, FormatLoopTime(empty ? 0 : figures.length, rate));
+    view.SetControlText(LoopStationControl::kPosition, FormatLoopTime(empty ? 0 : position, rate));
+    view.SetControlText(takesControl, GP::IntToWString(figures.takes));
     using State = LoopStationAudioData::State;
     std::int32_t picture = pictures.stopped;
     switch (station->GetState()) {
     case State::Stopped:
-        picture = station->getIsEmpty() >= 0.5f ? pictures.stoppedEmpty : pictures.stopped;
+        picture = empty ? pictures.stoppedEmpty : pictures.stopped;
         break;
     case State::Playing:
         picture = pictures.playing;
