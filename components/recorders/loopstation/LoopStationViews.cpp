@@ -158,6 +158,12 @@ void LoopStationFace::Tick() {
     ReleaseMomentary(u"Stop/New");
     ReleaseMomentary(u"Undo");
     ReleaseMomentary(u"Redo");
+    // The beat reads 1 on the loop's first beat and 0.5 on the others: the lamp flashes on every beat.
+    if (const ParameterBase* beat = ParameterOf(view.GetComponent(), u"Beat"))
+        if (auto* lamp = dynamic_cast<MGL::SwitchControl*>(view.GetControl(LoopStationControl::kBeat))) {
+            const std::uint32_t lit = beat->GetNormalized() >= 0.25f ? 1u : 0u;
+            if (lamp->GetValue() != lit) lamp->SetValue(lit);
+        }
     Refresh();
 }
 
