@@ -6,6 +6,7 @@
 #include "components/framework/Parameter.h"
 #include "components/recorders/loopstation/LoopStation.h"
 #include "components/recorders/tapedeck/TapeDeck1.h"
+#include "components/recorders/tapedeck/TapeDeck2.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/files/FileOperations.h"
@@ -284,6 +285,24 @@ TEST_F(RecorderViews, APressOnTheTransportReachesTheDeckAndItsSwitchesFollowTheD
     Tick(view);
     EXPECT_FALSE(deck.getLoop()) << "the loop switch reaches the deck";
     EXPECT_FALSE(band->IsRangeShown());
+}
+
+TEST_F(RecorderViews, TheSecondDeckHandsItsTapeToTheFirst) {
+    COMP::Component* first = rack->GetRack().GetComponentOfType(COMP::kTapeDeck1Type.typeId);
+    COMP::Component* second = rack->GetRack().GetComponentOfType(COMP::kTapeDeck2Type.typeId);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    COMP::ComponentUI& view = OpenMidView(*second);
+    auto& firstDeck = static_cast<COMP::TapeDeck1AU*>(first->GetAudio())->GetData();
+    auto& secondDeck = static_cast<COMP::TapeDeck2AU*>(second->GetAudio())->GetData();
+    const std::string file = folder + "/take.wav";
+    WriteWav(file, 1.0);
+    Click(view, Deck::kHandOver);
+    EXPECT_TRUE(firstDeck.GetFilePath().IsEmpty()) << "no tape, nothing to hand over";
+    ASSERT_TRUE(secondDeck.LoadFile(GP::FilePath(Wide(file)), true));
+    Click(view, Deck::kHandOver);
+    EXPECT_EQ(firstDeck.GetFilePath().GetFullPath(), Wide(file));
+    EXPECT_TRUE(firstDeck.IsPlayerOpen());
 }
 
 namespace Looper = COMP::LoopStationControl;
