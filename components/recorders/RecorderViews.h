@@ -13,7 +13,8 @@
 namespace MV::TAV::COMP {
 
 // The table's bindings, then the face's: it binds after the table, takes the value changes of its own buttons
-// (true: handled), ticks with the GUI timer and takes the drops it wants. Face is built on the view.
+// (true: handled), ticks with the GUI timer, takes the drops it wants and hears when the view lets go of its form
+// (its frame went, or the view changes size). Face is built on the view.
 template <const ViewRow& Row, class Face>
 class FacedView final : public TableView<Row> {
 public:
@@ -28,6 +29,10 @@ public:
     void OnTimer(std::int32_t elapsed) override {
         TableView<Row>::OnTimer(elapsed);
         face.Tick();
+    }
+    void Reset() override {
+        face.Release();
+        TableView<Row>::Reset();
     }
     bool OnDragOver(UIA::DragDropRequestEventData& drag) override { return face.AcceptDrag(drag); }
     bool OnDrop(UIA::DragDropRequestEventData& drag) override { return face.Drop(drag); }

@@ -144,6 +144,7 @@ public:
     // A control's value changed; true when it was one of the face's own buttons.
     bool HandleValueChange(std::int32_t controlId, void* data);
     void Tick();
+    void Release() {}
     // The station takes no drops.
     [[nodiscard]] bool AcceptDrag(UIA::DragDropRequestEventData&) { return false; }
     [[nodiscard]] bool Drop(UIA::DragDropRequestEventData&) { return false; }

@@ -79,6 +79,14 @@ bool DropFileOnDeck(ComponentUI& view, UIA::DragDropRequestEventData& drag) {
     return true;
 }
 
+void PauseHiddenDeck(const ComponentUI& view) {
+    const Component* c = view.GetComponent();
+    MEDIA::TapeDeckBase* deck = DeckOf(c);
+    if (deck == nullptr || c->IsVisible() || !deck->getPlay()) return;
+    deck->setPlay(false);
+    if (ParameterBase* play = ParameterOf(c, u"Play")) play->SetNormalized(0.0f);
+}
+
 bool TapeDeckFace::Drop(UIA::DragDropRequestEventData& drag) {
     if (!DropFileOnDeck(view, drag)) return false;
     Refresh();
@@ -95,10 +103,15 @@ void TapeDeckFace::Bind() {
     auto* start = dynamic_cast<MGL::SelectorControl*>(view.GetControl(TapeDeckControl::kLoopStart));
     auto* end = dynamic_cast<MGL::SelectorControl*>(view.GetControl(TapeDeckControl::kLoopEnd));
     if (focus != nullptr && start != nullptr && end != nullptr) focus->SetControls(start, end);
+    // The switches show the deck from the start, also what it did while no face showed it.
     if (const MEDIA::TapeDeckBase* deck = Deck()) {
-        playing = deck->getPlay();
-        recording = deck->getRec();
-        looping = deck->getLoop();
+        playing = !deck->getPlay();
+        recording = !deck->getRec();
+        looping = !deck->getLoop();
+        FollowDeck(u"Play", deck->getPlay(), playing);
+        FollowDeck(u"Record", deck->getRec(), recording);
+        FollowDeck(u"Loop", deck->getLoop(), looping);
+        view.RefreshControls();
     }
     Refresh();
 }
@@ -154,7 +167,10 @@ void TapeDeckFace::Tick() {
         left->SetLevel(MeterLevel(peaks.left));
     if (auto* right = dynamic_cast<GUI::LevelMeter*>(view.GetControl(TapeDeckControl::kRightMeter)))
         right->SetLevel(MeterLevel(peaks.right));
-    if (deck->IsPlayerOpen()) view.SetControlPosition(TapeDeckControl::kPosition, deck->getPlayPosition());
+    // The position knob runs with the tape, except while the player holds it.
+    const MGL::Control* knob = view.GetControl(TapeDeckControl::kPosition);
+    if (deck->IsPlayerOpen() && (knob == nullptr || !knob->HasCapture()))
+        view.SetControlPosition(TapeDeckControl::kPosition, deck->getPlayPosition());
     Refresh();
 }
 
@@ -256,9 +272,6 @@ bool TapeDeckSmallUI::HandleControlEvent(int controlId, int eventCode, void* dat
     Component* c = GetComponent();
     if (eventCode != ViewEvent::kValueChanged || controlId != TapeDeckControl::kHide || c == nullptr)
         return BareView::HandleControlEvent(controlId, eventCode, data);
-    // The deck stops playing while nobody sees it.
-    if (ParameterBase* play = ParameterOf(c, u"Play"); play != nullptr && play->GetNormalized() >= 0.5f)
-        play->SetNormalized(0.0f);
     c->SetVisible(false);
     if (DB::Database* db = c->GetDatabase()) db->GetListener().OnLayoutChanged(*c);
     return true;

@@ -20,6 +20,9 @@ namespace MV::TAV::COMP {
 // first file. A file the deck cannot play is reported by the deck, which keeps its tape.
 [[nodiscard]] bool AcceptFileDrag(ComponentUI& view, UIA::DragDropRequestEventData& drag);
 [[nodiscard]] bool DropFileOnDeck(ComponentUI& view, UIA::DragDropRequestEventData& drag);
+// A deck stops playing while nobody sees it: when its face goes because the deck was hidden from the rack (by
+// its own button or the toolbar), the tape pauses.
+void PauseHiddenDeck(const ComponentUI& view);
 
 namespace TapeDeckControl {
 constexpr std::int32_t kLoopFocus = 2;
@@ -111,6 +114,7 @@ public:
     // Audio files dragged onto the face.
     [[nodiscard]] bool AcceptDrag(UIA::DragDropRequestEventData& drag) { return AcceptFileDrag(view, drag); }
     [[nodiscard]] bool Drop(UIA::DragDropRequestEventData& drag);
+    void Release() { PauseHiddenDeck(view); }
 
     // The file work: the dialogs, then the deck. A file the deck cannot read or write is reported by the deck,
     // and its tape stays as it was.
@@ -145,6 +149,10 @@ public:
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
     bool OnDragOver(UIA::DragDropRequestEventData& drag) override { return AcceptFileDrag(*this, drag); }
     bool OnDrop(UIA::DragDropRequestEventData& drag) override { return DropFileOnDeck(*this, drag); }
+    void Reset() override {
+        PauseHiddenDeck(*this);
+        BareView::Reset();
+    }
 };
 
 inline constexpr ComponentViews kTapeDeck1Views{

@@ -285,6 +285,29 @@ TEST_F(RecorderViews, APressOnTheTransportReachesTheDeckAndItsSwitchesFollowTheD
     Tick(view);
     EXPECT_FALSE(deck.getLoop()) << "the loop switch reaches the deck";
     EXPECT_FALSE(band->IsRangeShown());
+
+    // Hidden by the strip's button, the deck pauses once its face goes; a face that only changes size does not.
+    Click(view, Deck::kPlay);
+    Play(0.0f, 0.1, &view);
+    ASSERT_TRUE(deck.getPlay());
+    COMP::ComponentUI* strip = deckComponent->GetSmallView();
+    ASSERT_NE(strip, nullptr);
+    strip->SetResourceManager(&resources);
+    ASSERT_TRUE(strip->LoadFromResource(deckComponent->GetSmallFormNumber()));
+    strip->SetViewSize(strip->GetDefaultSize());
+    strip->Reset();
+    EXPECT_TRUE(deck.getPlay());
+    ASSERT_TRUE(strip->LoadFromResource(deckComponent->GetSmallFormNumber()));
+    strip->SetViewSize(strip->GetDefaultSize());
+    strip->SetShown(true);
+    view.SetShown(false);
+    deckComponent->SetViewMode(COMP::ViewMode::Small);
+    Click(*strip, Deck::kHide);
+    EXPECT_FALSE(deckComponent->IsVisible());
+    strip->Reset();
+    view.Reset();
+    Play(0.0f, 0.05);
+    EXPECT_FALSE(deck.getPlay()) << "a hidden deck stops playing";
 }
 
 TEST_F(RecorderViews, TheSecondDeckHandsItsTapeToTheFirst) {
