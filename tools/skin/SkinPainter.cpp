@@ -304,17 +304,22 @@ private:
             cairo_line_to(cr, cx, cy + a * 0.5);
             cairo_line_to(cr, cx + a, cy - a * 0.5);
             cairo_stroke(cr);
-        } else if (s.on) {
+        } else if (!row_.style.empty()) {
+            TransportSymbol(cr, w, h, s);
+        }
+        if (s.on && row_.style != "menu") {
+            // The light along the top edge, in the symbol's colour on a transport button.
+            const Rgba light = row_.style.empty() ? C("accent") : RowColour("accent");
             const double barW = std::min(w * 0.5, 28.0), y = inset + 3.5;
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_width(cr, 2);
-            Set(cr, Alpha(C("accent"), 0.35));
+            Set(cr, Alpha(light, 0.35));
             cairo_set_line_width(cr, 5);
             cairo_move_to(cr, w / 2 - barW / 2, y);
             cairo_line_to(cr, w / 2 + barW / 2, y);
             cairo_stroke(cr);
             cairo_set_line_width(cr, 2);
-            Set(cr, C("accent"));
+            Set(cr, light);
             cairo_move_to(cr, w / 2 - barW / 2, y);
             cairo_line_to(cr, w / 2 + barW / 2, y);
             cairo_stroke(cr);
@@ -619,6 +624,119 @@ private:
         cairo_close_path(cr);
         Set(cr, RowColour("text.dim"));
         cairo_fill(cr);
+    }
+
+    // The symbol of a transport button, centred: dim while off, in the row's colour (the accent by default) while
+    // on or when the style ends in ".lit". Pressed buttons show it one pixel lower.
+    void TransportSymbol(cairo_t* cr, double w, double h, SwitchState s) {
+        std::string shape = row_.style;
+        bool lit = s.on;
+        if (const std::size_t dot = shape.find(".lit"); dot != std::string::npos) {
+            shape.resize(dot);
+            lit = true;
+        }
+        const double u = std::min(w, h) * 0.5; // the symbol's size
+        const double cx = w / 2, cy = h / 2 - 0.5 + (s.pressed ? 1 : 0);
+        // A record symbol keeps a dark shade of its red while off.
+        const bool tinted = shape == "record" && !row_.colour.empty();
+        const Rgba colour = lit      ? RowColour("accent")
+                            : tinted ? Shade(RowColour("accent"), -0.3)
+                                     : Shade(C("text"), -0.15);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, std::max(1.6, u / 7));
+        Set(cr, colour);
+        const auto triangle = [&](double x, double size, bool left) {
+            const double d = left ? -1 : 1;
+            cairo_move_to(cr, x - d * size * 0.45, -size * 0.55);
+            cairo_line_to(cr, x + d * size * 0.55, 0);
+            cairo_line_to(cr, x - d * size * 0.45, size * 0.55);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        };
+        const auto arc = [&](double a0, double a1, bool clockwise) {
+            // An open circle with an arrow head at its end: a loop, or a step back or forth.
+            const double r = u * 0.4;
+            if (clockwise)
+                cairo_arc(cr, 0, 0, r, a0, a1);
+            else
+                cairo_arc_negative(cr, 0, 0, r, a0, a1);
+            cairo_stroke(cr);
+            const double ex = std::cos(a1) * r, ey = std::sin(a1) * r, t = clockwise ? a1 + kPi / 2 : a1 - kPi / 2;
+            const double hs = u * 0.24;
+            cairo_move_to(cr, ex + std::cos(t) * hs, ey + std::sin(t) * hs);
+            cairo_line_to(cr, ex + std::cos(t + 2.3) * hs, ey + std::sin(t + 2.3) * hs);
+            cairo_line_to(cr, ex + std::cos(t - 2.3) * hs, ey + std::sin(t - 2.3) * hs);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        };
+        if (shape == "play") {
+            triangle(0, u * 0.8, false);
+        } else if (shape == "stop") {
+            cairo_rectangle(cr, -u * 0.34, -u * 0.34, u * 0.68, u * 0.68);
+            cairo_fill(cr);
+        } else if (shape == "record") {
+            cairo_arc(cr, 0, 0, u * 0.36, 0, 2 * kPi);
+            cairo_fill(cr);
+        } else if (shape == "rewind" || shape == "wind") {
+            const bool left = shape == "rewind";
+            triangle(-u * 0.3, u * 0.6, left);
+            triangle(u * 0.3, u * 0.6, left);
+        } else if (shape == "loop") {
+            arc(-kPi * 0.25, kPi * 1.45, true);
+        } else if (shape == "undo") {
+            // A hook over the top, back to the left.
+            arc(kPi * 0.25, -kPi, false);
+        } else if (shape == "redo") {
+            arc(kPi * 0.75, kPi * 2, true);
+        } else if (shape == "load" || shape == "save") {
+            // Eject: a triangle over a bar; save: an arrow down into a tray.
+            if (shape == "load") {
+                cairo_move_to(cr, -u * 0.42, u * 0.06);
+                cairo_line_to(cr, 0, -u * 0.44);
+                cairo_line_to(cr, u * 0.42, u * 0.06);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+                cairo_rectangle(cr, -u * 0.42, u * 0.22, u * 0.84, u * 0.18);
+                cairo_fill(cr);
+            } else {
+                cairo_move_to(cr, 0, -u * 0.46);
+                cairo_line_to(cr, 0, u * 0.12);
+                cairo_stroke(cr);
+                cairo_move_to(cr, -u * 0.26, -u * 0.08);
+                cairo_line_to(cr, 0, u * 0.18);
+                cairo_line_to(cr, u * 0.26, -u * 0.08);
+                cairo_stroke(cr);
+                cairo_move_to(cr, -u * 0.44, u * 0.16);
+                cairo_line_to(cr, -u * 0.44, u * 0.42);
+                cairo_line_to(cr, u * 0.44, u * 0.42);
+                cairo_line_to(cr, u * 0.44, u * 0.16);
+                cairo_stroke(cr);
+            }
+        } else if (shape == "clear") {
+            cairo_move_to(cr, -u * 0.32, -u * 0.32);
+            cairo_line_to(cr, u * 0.32, u * 0.32);
+            cairo_move_to(cr, u * 0.32, -u * 0.32);
+            cairo_line_to(cr, -u * 0.32, u * 0.32);
+            cairo_stroke(cr);
+        } else {
+            // "recplay" and "dub": a record dot beside a play triangle; overdubbing adds a plus to the dot.
+            cairo_arc(cr, -u * 0.36, 0, u * 0.28, 0, 2 * kPi);
+            cairo_fill(cr);
+            triangle(u * 0.4, u * 0.56, false);
+            if (shape == "dub") {
+                Set(cr, Shade(C("button"), -0.4));
+                cairo_set_line_width(cr, std::max(1.4, u / 9));
+                cairo_move_to(cr, -u * 0.5, 0);
+                cairo_line_to(cr, -u * 0.22, 0);
+                cairo_move_to(cr, -u * 0.36, -u * 0.14);
+                cairo_line_to(cr, -u * 0.36, u * 0.14);
+                cairo_stroke(cr);
+            }
+        }
+        cairo_restore(cr);
     }
 
     void Icon(cairo_t* cr, double size, bool lit) {

@@ -6,6 +6,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/recorders/loopstation/LoopStationAudioData.h"
+#include "components/recorders/loopstation/LoopStationViews.h"
 #include "rack/registry/ComponentsDatabase.h"
 
 namespace MV::TAV::COMP {
@@ -19,7 +20,8 @@ inline constexpr ComponentTypeRow kLoopStationType{.typeId = 53000,
                                                    .smallForm = 22,
                                                    .midForm = 21,
                                                    .bigForm = 3,
-                                                   .powerSwitch = true};
+                                                   .powerSwitch = true,
+                                                   .views = &kLoopStationViews};
 
 inline constexpr int kLoopStationLiveForm = 512;
 inline constexpr std::u16string_view kLoopStationElement = u"loopstation";

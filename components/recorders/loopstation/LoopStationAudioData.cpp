@@ -282,6 +282,9 @@ void LoopStationAudioData::Process(float* const* io, float* const* work, int fra
         done += n;
     }
     if (machine->CurrentLoopLength() == 0 && state.load() != State::Recording) state.store(State::Stopped);
+    shownLength.store(LoopLength(), std::memory_order_relaxed);
+    shownPosition.store(Position(), std::memory_order_relaxed);
+    shownTakes.store(CountTakes(), std::memory_order_relaxed);
 }
 
 void LoopStationAudioData::ProcessControl() {

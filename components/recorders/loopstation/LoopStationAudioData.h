@@ -66,6 +66,17 @@ public:
     [[nodiscard]] float getBeat() const;
 
     [[nodiscard]] State GetState() const { return state.load(); }
+    // What the views show, as the audio thread left it after its last block (host samples): the loop's length and
+    // position and its number of takes. Any thread; the loop machine itself is the audio thread's.
+    struct Figures {
+        int length = 0;
+        int position = 0;
+        int takes = 0;
+    };
+    [[nodiscard]] Figures GetFigures() const {
+        return {shownLength.load(std::memory_order_relaxed), shownPosition.load(std::memory_order_relaxed),
+                shownTakes.load(std::memory_order_relaxed)};
+    }
     [[nodiscard]] int LoopLength() const;
     [[nodiscard]] int Position() const;
     [[nodiscard]] int CountTakes() const;
@@ -128,6 +139,10 @@ private:
     double internalPerHost = 1.0;
     double hostPerInternal = 1.0;
     bool initialised = false;
+
+    std::atomic<int> shownLength{0};
+    std::atomic<int> shownPosition{0};
+    std::atomic<int> shownTakes{0};
 
     GP::Mutex messageLock;
     std::u16string message;

@@ -4,6 +4,7 @@
 
 #include "components/framework/ComponentType.h"
 #include "components/recorders/tapedeck/TapeDeckUnit.h"
+#include "components/recorders/tapedeck/TapeDeckViews.h"
 
 namespace MV::TAV::COMP {
 
@@ -14,7 +15,8 @@ inline constexpr ComponentTypeRow kTapeDeck1Type{.typeId = 69000,
                                                  .largePictureId = 489,
                                                  .smallForm = 417,
                                                  .midForm = 415,
-                                                 .bigForm = 415};
+                                                 .bigForm = 415,
+                                                 .views = &kTapeDeck1Views};
 
 // Texts of the integer knobs: the deck's own current value.
 void DeckSpeedText(float value, std::u16string& out, const Component* owner);

@@ -14,7 +14,8 @@ inline constexpr ComponentTypeRow kTapeDeck2Type{.typeId = 70000,
                                                  .largePictureId = 489,
                                                  .smallForm = 418,
                                                  .midForm = 445,
-                                                 .bigForm = 445};
+                                                 .bigForm = 445,
+                                                 .views = &kTapeDeck2Views};
 
 inline const ParameterRow<TapeDeck2AudioData> kTapeDeck2Parameters[] = {
     kDeckVolumeRow,

@@ -87,7 +87,9 @@ void CheckStyle(const PictureRow& row) {
         allow({"", "flat"});
         break;
     case PictureKind::Button:
-        allow({"", "menu"});
+        // A transport button carries its symbol; ".lit" shows it lit in every state (a state picture).
+        allow({"", "menu", "play", "stop", "record", "rewind", "wind", "loop", "load", "save", "dub", "recplay", "undo",
+               "redo", "clear", "play.lit", "record.lit", "dub.lit", "clear.lit"});
         break;
     case PictureKind::Segment:
         allow({"", "unlit"});
