@@ -1,11 +1,20 @@
 #pragma once
-// The faces of the two tools that carry chains of their own. The Container: its power switch, a button that opens
-// or folds its face and one that empties it. The track mixer: four track buttons with the tab of the chosen track,
-// and a volume knob per track.
+// The faces of the components that carry chains of their own. Each shows, below its own controls, the faces of its
+// chain's components in their order, and follows the chain as components come and go. The Container: its power
+// switch, a button that opens or folds its face (folded, the chain is not shown) and one that empties it. The
+// global effects: their chain behind the user's. The track mixer: four track buttons with the tab of the chosen
+// track, whose chain it shows, and a volume knob per track.
 //
 // Threads: GUI thread; the track volumes are read by the audio thread once per block.
 
+#include "components/framework/ui/NestedViews.h"
 #include "components/framework/ui/ViewTable.h"
+
+#include <vector>
+
+namespace MV::TAV::DB {
+class ComponentContainer;
+}
 
 namespace MV::TAV::COMP {
 
@@ -20,12 +29,39 @@ constexpr std::int32_t kClear = 67;
 inline constexpr ViewBinding kContainerBindings[] = {{ContainerControl::kPower, u"On/Off", Binding::Switch}};
 inline constexpr ViewRow kContainerView{kContainerBindings, ContainerControl::kName, ContainerControl::kMenu};
 
+// The faces of the components of a chain, in its order; none for none.
+[[nodiscard]] std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain);
+
+// A face with a chain's faces below its own controls.
+template <const ViewRow& Row>
+class ComponentContainerUI : public TableView<Row> {
+public:
+    void BindControls() override {
+        TableView<Row>::BindControls();
+        chain.Forget();
+        (void)chain.Show(*this, ChainFaces(GetChain()));
+    }
+    void OnTimer(std::int32_t elapsed) override {
+        TableView<Row>::OnTimer(elapsed);
+        chain.Follow(*this, ChainFaces(GetChain()));
+    }
+    [[nodiscard]] const NestedViews& GetChainFaces() const { return chain; }
+
+protected:
+    // The chain shown: the component's own, when it is a container.
+    [[nodiscard]] virtual const DB::ComponentContainer* GetChain() const;
+    NestedViews chain;
+};
+
 // The normal face opens to the big one and the big one folds back; both empty the chain on the clear button.
 template <bool Big>
-class CombinatorView final : public TableView<kContainerView> {
+class CombinatorView final : public ComponentContainerUI<kContainerView> {
 public:
     void BindControls() override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+
+protected:
+    [[nodiscard]] const DB::ComponentContainer* GetChain() const override;
 };
 
 using CombinatorMidUI = CombinatorView<false>;
@@ -40,18 +76,28 @@ inline constexpr std::int32_t kVolumes[4] = {59, 58, 65, 66};
 constexpr float kMaxGain = 2.0f;
 } // namespace TrackMixerControl
 
-class TrackMixerMidUI final : public ComponentUI {
+class TrackMixerMidUI final : public ComponentContainerUI<kBareView> {
 public:
     void BindControls() override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
-    [[nodiscard]] std::int32_t GetDeclaredBindingCount() const override { return 0; }
+
+protected:
+    // The chosen track's chain.
+    [[nodiscard]] const DB::ComponentContainer* GetChain() const override;
 
 private:
     void ShowTracks();
 };
 
+namespace GlobalFxControl {
+constexpr std::int32_t kMenu = 20;
+} // namespace GlobalFxControl
+inline constexpr ViewRow kGlobalFxView{{}, -1, GlobalFxControl::kMenu};
+using GlobalFxMidUI = ComponentContainerUI<kGlobalFxView>;
+
 inline constexpr ComponentViews kContainerViews{
     .small = &MakeView<CombinatorMidUI>, .mid = &MakeView<CombinatorMidUI>, .big = &MakeView<CombinatorBigUI>};
+inline constexpr ComponentViews kGlobalFxViews{.mid = &MakeView<GlobalFxMidUI>};
 inline constexpr ComponentViews kTrackMixerViews{
     .small = &MakeView<TrackMixerMidUI>, .mid = &MakeView<TrackMixerMidUI>, .big = &MakeView<TrackMixerMidUI>};
 

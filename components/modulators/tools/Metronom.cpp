@@ -4,7 +4,9 @@
 #include "components/modulators/tools/ClaveSounds.h"
 #include "dsp/base/AudioBlock.h"
 #include "gp/files/FileOperations.h"
+#include "gp/locale/TranslationTable.h"
 #include "gp/storage/ChunkBlock.h"
+#include "gp/system/UserMessages.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 #include "media/adapters/AudioBlockProcessor.h"
@@ -84,7 +86,11 @@ void MetronomAU::CreateParameters() {
 bool MetronomAU::LoadSound(ClickSounds::Sound& target, std::u16string& pathOut, const std::u16string& path,
                            int builtIn) {
     ClickSounds::Sound decoded;
-    if (!Decode(OpenSound(path, builtIn, decodedRate), decodedRate, decoded)) return false;
+    if (!Decode(OpenSound(path, builtIn, decodedRate), decodedRate, decoded)) {
+        if (!path.empty() && GP::FileExists(GP::FilePath::ConstructFromString(path)))
+            (void)GP::QueueUserMessage(GP::GetApplicationTranslationTable().TranslateW(kLoadFailedMessage));
+        return false;
+    }
     target = std::move(decoded);
     pathOut = path;
     filesChanged = true;

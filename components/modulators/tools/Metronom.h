@@ -72,8 +72,12 @@ public:
     // A stored signature comes back as the list entry it was: the same pattern first, then the same name, and only
     // then the first entry with its numerator and denominator. Anything else keeps the current signature.
     void RestoreSignature(const TimeSignature& stored) { ApplyStoredSignature(stored); }
+    // What the user is told of a sound file that is there but cannot be decoded.
+    static constexpr const char* kLoadFailedMessage =
+        "Sorry, the file couldn't be loaded.\nEither we don't support the format or the file is corrupted";
+
     // Decode a sound file for accented (click) or other (clack) beats; false, and the old sound kept, when the file
-    // is missing or cannot be decoded. An empty path goes back to the built-in sound.
+    // is missing or cannot be decoded (which the user is told). An empty path goes back to the built-in sound.
     [[nodiscard]] bool SetClickFile(const std::u16string& path);
     [[nodiscard]] bool SetClackFile(const std::u16string& path);
     [[nodiscard]] std::u16string GetClickFile() const;

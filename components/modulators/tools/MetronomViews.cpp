@@ -2,11 +2,17 @@
 
 #include "components/framework/Component.h"
 #include "components/modulators/tools/Metronom.h"
+#include "gp/files/FileOperations.h"
+#include "gp/filetypes/FileTypes.h"
+#include "gp/locale/TranslationTable.h"
+#include "gp/system/UserMessages.h"
 #include "gp/text/Numbers.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "rack/databases/SoundDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "uia/dialogs/FileDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +214,47 @@ void MetronomMidUI::OnTimer(std::int32_t elapsed) {
     }
     flash.Tick();
     Refresh(false);
+}
+
+bool MetronomBigUI::HandleControlEvent(int controlId, int eventCode, void* data) {
+    if (eventCode == ViewEvent::kValueChanged &&
+        (controlId == MetronomControl::kLoadClick || controlId == MetronomControl::kLoadClack)) {
+        (void)LoadSound(controlId == MetronomControl::kLoadClick);
+        return true;
+    }
+    return MetronomMidUI::HandleControlEvent(controlId, eventCode, data);
+}
+
+bool MetronomBigUI::LoadSound(bool accented) {
+    MetronomAU* unit = Unit();
+    GUI::UIDatabaseBase* ui = GetUserInterface();
+    if (unit == nullptr || ui == nullptr) return false;
+    UIA::FileDialog dialog;
+    dialog.SetTitle(GP::GetApplicationTranslationTable().TranslateW(accented ? "Load the Accented Beats' Sound"
+                                                                             : "Load the Other Beats' Sound"));
+    // The folder of the sound in use, else of the other one, else the metronome's content.
+    const std::u16string click = unit->GetClickFile();
+    const std::u16string clack = unit->GetClackFile();
+    GP::FilePath start;
+    if (!click.empty())
+        start = GP::FilePath::ConstructFromString(click);
+    else if (!clack.empty())
+        start = GP::FilePath::ConstructFromString(clack);
+    else
+        (void)GP::GetMetronomeContentFolder(start);
+    dialog.SetInitialFolder(start);
+    const GP::FileTypeGroup* audio = GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::Audio);
+    dialog.AddFileType(audio);
+    dialog.AddFileType(GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::AllFiles));
+    dialog.SetPreferredGroup(audio);
+    if (!ui->RunFileDialog(dialog, UIA::FileDialog::Open) || dialog.GetPath().GetFullPath().empty()) return false;
+    const std::u16string& path = dialog.GetPath().GetFullPath();
+    const bool loaded = accented ? unit->SetClickFile(path) : unit->SetClackFile(path);
+    // A file that is there but does not decode, the unit reports itself.
+    if (!loaded && !GP::FileExists(dialog.GetPath()))
+        (void)GP::QueueUserMessage(GP::GetApplicationTranslationTable().TranslateW(MetronomAU::kLoadFailedMessage));
+    RefreshExtra();
+    return loaded;
 }
 
 void MetronomBigUI::RefreshExtra() {

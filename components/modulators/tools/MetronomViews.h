@@ -1,7 +1,7 @@
 #pragma once
 // The metronome's faces. The strip shows its name and beat; the normal face is a rack clock: tempo with its
 // nudge buttons and tap, the signature and sync-mode menus, the beat lamp and count, volume and mute; the big
-// face adds the click and clack files in use.
+// face adds the click and clack files in use, and loads files of one's own.
 //
 // Threads: GUI thread. The beat is read from the running clock on every tick; a missed beat only skips a flash.
 
@@ -110,7 +110,15 @@ private:
     int heldTicks = 0;
 };
 
+// The big face adds the sounds in use, each with a button that loads a file of one's own through the editor's file
+// dialog. A file that cannot be loaded leaves the sound as it was, and the user is told.
 class MetronomBigUI final : public MetronomMidUI {
+public:
+    bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+    // Asks for the sound of the accented beats (the click) or of the others (the clack); false when the user
+    // cancelled, there is no editor, or the file could not be loaded.
+    bool LoadSound(bool accented);
+
 protected:
     void RefreshExtra() override;
 

@@ -126,7 +126,7 @@ public:
 
     // Rebuilds the frames when a rebuild was requested and none is running. Called after every editor event.
     void RebuildIfNeeded() override;
-    void RequestRebuild() { ++rebuildRequests; }
+    void RequestRebuild() override { ++rebuildRequests; }
     void BuildFrames();
     void DeleteFrames();
     [[nodiscard]] bool IsFacelessHiddenType(COMP::Component& c) const;
