@@ -18,8 +18,21 @@ std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain) {
 }
 
 template <const ViewRow& Row>
-const DB::ComponentContainer* ComponentContainerUI<Row>::GetChain() const {
-    return dynamic_cast<const ComponentContainer*>(this->GetComponent());
+void ComponentContainerUI<Row>::BindControls() {
+    TableView<Row>::BindControls();
+    chain.Forget();
+    (void)chain.Show(*this, ChainFaces(GetChain()));
+}
+
+template <const ViewRow& Row>
+void ComponentContainerUI<Row>::OnTimer(std::int32_t elapsed) {
+    TableView<Row>::OnTimer(elapsed);
+    chain.Follow(*this, ChainFaces(GetChain()));
+}
+
+template <const ViewRow& Row>
+ComponentContainer* ComponentContainerUI<Row>::GetChain() const {
+    return dynamic_cast<ComponentContainer*>(this->GetComponent());
 }
 
 template class ComponentContainerUI<kContainerView>;
@@ -27,7 +40,7 @@ template class ComponentContainerUI<kGlobalFxView>;
 template class ComponentContainerUI<kBareView>;
 
 template <bool Big>
-const DB::ComponentContainer* CombinatorView<Big>::GetChain() const {
+ComponentContainer* CombinatorView<Big>::GetChain() const {
     // Folded, the face keeps to its strip.
     return Big ? ComponentContainerUI::GetChain() : nullptr;
 }
@@ -63,7 +76,7 @@ void TrackMixerMidUI::BindControls() {
     ShowTracks();
 }
 
-const DB::ComponentContainer* TrackMixerMidUI::GetChain() const {
+ComponentContainer* TrackMixerMidUI::GetChain() const {
     const auto* mixer = dynamic_cast<const TrackMixer*>(GetComponent());
     return mixer != nullptr ? mixer->GetTrackContainer(mixer->GetSelectedTrack()) : nullptr;
 }

@@ -32,26 +32,36 @@ inline constexpr ViewRow kContainerView{kContainerBindings, ContainerControl::kN
 // The faces of the components of a chain, in its order; none for none.
 [[nodiscard]] std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain);
 
+class ComponentContainer;
+
+// What the rack view asks of a face that shows a chain: which chain, and where its faces stand.
+class ChainFace {
+public:
+    // Null while the face shows no chain (a folded container).
+    [[nodiscard]] virtual ComponentContainer* GetShownChain() const = 0;
+    [[nodiscard]] virtual const NestedViews& GetChainFaces() const = 0;
+
+protected:
+    ~ChainFace() = default;
+};
+
 // A face with a chain's faces below its own controls.
 template <const ViewRow& Row>
-class ComponentContainerUI : public TableView<Row> {
+class ComponentContainerUI : public TableView<Row>, public ChainFace {
 public:
-    void BindControls() override {
-        TableView<Row>::BindControls();
-        chain.Forget();
-        (void)chain.Show(*this, ChainFaces(GetChain()));
-    }
-    void OnTimer(std::int32_t elapsed) override {
-        TableView<Row>::OnTimer(elapsed);
-        chain.Follow(*this, ChainFaces(GetChain()));
-    }
-    [[nodiscard]] const NestedViews& GetChainFaces() const { return chain; }
+    void BindControls() override;
+    void OnTimer(std::int32_t elapsed) override;
+    [[nodiscard]] const NestedViews& GetChainFaces() const override { return chain; }
+    [[nodiscard]] ComponentContainer* GetShownChain() const override { return GetChain(); }
 
 protected:
     // The chain shown: the component's own, when it is a container.
-    [[nodiscard]] virtual const DB::ComponentContainer* GetChain() const;
+    [[nodiscard]] virtual ComponentContainer* GetChain() const;
     NestedViews chain;
 };
+
+extern template class ComponentContainerUI<kContainerView>;
+extern template class ComponentContainerUI<kBareView>;
 
 // The normal face opens to the big one and the big one folds back; both empty the chain on the clear button.
 template <bool Big>
@@ -61,7 +71,7 @@ public:
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
 
 protected:
-    [[nodiscard]] const DB::ComponentContainer* GetChain() const override;
+    [[nodiscard]] ComponentContainer* GetChain() const override;
 };
 
 using CombinatorMidUI = CombinatorView<false>;
@@ -83,7 +93,7 @@ public:
 
 protected:
     // The chosen track's chain.
-    [[nodiscard]] const DB::ComponentContainer* GetChain() const override;
+    [[nodiscard]] ComponentContainer* GetChain() const override;
 
 private:
     void ShowTracks();
@@ -93,6 +103,7 @@ namespace GlobalFxControl {
 constexpr std::int32_t kMenu = 20;
 } // namespace GlobalFxControl
 inline constexpr ViewRow kGlobalFxView{{}, -1, GlobalFxControl::kMenu};
+extern template class ComponentContainerUI<kGlobalFxView>;
 using GlobalFxMidUI = ComponentContainerUI<kGlobalFxView>;
 
 inline constexpr ComponentViews kContainerViews{
