@@ -135,6 +135,8 @@ public:
     void BuildFrames();
     void DeleteFrames();
     [[nodiscard]] bool IsFacelessHiddenType(COMP::Component& c) const;
+    // Whether the frames no longer show the rack's visible components, in their order and view sizes.
+    [[nodiscard]] bool FramesAreStale();
     // Every shown view refreshes its bound controls.
     void RefreshComponents();
     // Refreshes and asks for a rebuild. During a rebuild on this thread nothing can finish meanwhile, so the
