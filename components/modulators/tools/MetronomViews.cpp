@@ -74,6 +74,20 @@ bool ChooseSignature(ComponentUI& view, void* data) {
     return true;
 }
 
+// After the entries every view offers, when it offers a menu at that point.
+bool AddHideEntry(ContextMenu& menu, bool built) {
+    if (!built) return false;
+    if (!menu.empty()) menu.push_back({.separator = true});
+    menu.push_back({.id = kHideMetronomeEntry, .text = GP::GetApplicationTranslationTable().TranslateW("hide")});
+    return true;
+}
+
+// The rack view follows at the end of the event: the metronome's frame goes.
+bool Hide(ComponentUI& view) {
+    if (Component* c = view.GetComponent()) c->SetVisible(false);
+    return true;
+}
+
 // The live face's bar along which the beat marker runs.
 constexpr std::int32_t kLiveTrack = 12;
 
@@ -97,6 +111,30 @@ float BeatPosition(int beatNumber, int beatsPerBar) {
     default:
         return static_cast<float>(i) / static_cast<float>(beatsPerBar);
     }
+}
+
+bool MetronomMidUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, TableView::BuildContextMenu(menu, point));
+}
+
+bool MetronomMidUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
+}
+
+bool MetronomSmallUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, ComponentUI::BuildContextMenu(menu, point));
+}
+
+bool MetronomSmallUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : ComponentUI::HandleContextMenuChoice(entryId);
+}
+
+bool MetronomeLiveUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, TableView::BuildContextMenu(menu, point));
+}
+
+bool MetronomeLiveUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
 }
 
 MetronomAU* MetronomMidUI::Unit() const {

@@ -77,8 +77,13 @@ struct BeatFlash {
     [[nodiscard]] bool Lit() const { return frame > 0; }
 };
 
+// Every face's context menu offers to hide the metronome from the rack (the toolbar shows it again).
+constexpr std::int32_t kHideMetronomeEntry = 10;
+
 class MetronomMidUI : public TableView<kMetronomView> {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     // Sync-mode menu items, in the order of its entries.
     enum class SyncMode : std::int32_t { Free = 0, Sound = 1, External = 2 };
     // Ticks a held tempo button waits before it repeats.
@@ -129,6 +134,8 @@ private:
 // The strip: name, beat lamp and count, signature and tempo as text.
 class MetronomSmallUI final : public ComponentUI {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     void BindControls() override;
     void OnTimer(std::int32_t elapsed) override;
     [[nodiscard]] std::int32_t GetDeclaredBindingCount() const override { return 0; }
@@ -143,6 +150,8 @@ private:
 // host: the live face switches "Sync" off when both are on.
 class MetronomeLiveUI final : public TableView<kMetronomLiveView> {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     void BindControls() override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
     void OnTimer(std::int32_t elapsed) override;

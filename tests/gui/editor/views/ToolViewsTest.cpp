@@ -1,6 +1,6 @@
 // What the tools' faces do beyond their tables: the metronome's big face loads a sound of one's own through the
-// editor's file dialog, and keeps the sound it had when the file will not load; the faces of the components that
-// carry chains show their chains' faces below their own.
+// editor's file dialog, and keeps the sound it had when the file will not load, and its menu hides it; the faces
+// of the components that carry chains show their chains' faces below their own.
 
 #include "components/framework/ContainerComponent.h"
 #include "components/framework/ui/NestedViews.h"
@@ -170,6 +170,20 @@ TEST_F(ToolViewsFixture, TheMetronomeLoadsASoundThroughTheDialogAndKeepsItsSound
     EXPECT_EQ(unit->GetClickFile(), click);
     ASSERT_TRUE(GP::TakeUserMessage(message));
     EXPECT_EQ(message, expected);
+}
+
+TEST_F(ToolViewsFixture, TheMetronomesMenuHidesIt) {
+    Component* metronome = ComponentOf(12000);
+    ASSERT_NE(metronome, nullptr);
+    ASSERT_TRUE(metronome->IsVisible());
+    COMP::ComponentUI& view = Open(metronome->GetMidView(), metronome->GetMidFormNumber());
+    const GP::Rect knob = view.GetControl(COMP::MetronomControl::kVolume)->GetBounds();
+    COMP::ContextMenu menu;
+    ASSERT_TRUE(view.BuildContextMenu(menu, {(knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2}));
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back().id, COMP::kHideMetronomeEntry);
+    EXPECT_TRUE(view.HandleContextMenuChoice(COMP::kHideMetronomeEntry));
+    EXPECT_FALSE(metronome->IsVisible());
 }
 
 TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
