@@ -7,6 +7,16 @@
 
 namespace MV::TAV::COMP {
 
+void ChooseFirstViewMode(Component& c) {
+    if (c.GetViewMode() != ViewMode::None) return;
+    if (c.HasMidView())
+        c.SetViewMode(ViewMode::Mid);
+    else if (c.HasBigView())
+        c.SetViewMode(ViewMode::Big);
+    else if (c.HasSmallView())
+        c.SetViewMode(ViewMode::Small);
+}
+
 HostedViewControl::~HostedViewControl() {
     // Before the sub-form control goes: the view is the component's and lives on.
     DropEmbeddedForm();
@@ -37,15 +47,7 @@ bool NestedViews::Show(ComponentUI& view, std::span<Component* const> components
     std::vector<Face> wanted;
     wanted.reserve(components.size());
     for (Component* c : components)
-        if (c != nullptr && c->GetViewMode() == ViewMode::None) {
-            // A face not shown yet opens as the rack opens it: normal, else big, else the strip.
-            if (c->HasMidView())
-                c->SetViewMode(ViewMode::Mid);
-            else if (c->HasBigView())
-                c->SetViewMode(ViewMode::Big);
-            else if (c->HasSmallView())
-                c->SetViewMode(ViewMode::Small);
-        }
+        if (c != nullptr) ChooseFirstViewMode(*c);
     for (Component* c : components)
         if (c != nullptr && c != view.GetComponent() && c->GetCurrentFormNumber() > 0)
             wanted.push_back({c, c->GetCurrentFormNumber()});

@@ -16,6 +16,9 @@ namespace MV::TAV::COMP {
 class Component;
 class ComponentUI;
 
+// A component whose face was never shown opens normal, else big, else as its strip.
+void ChooseFirstViewMode(Component& component);
+
 class HostedViewControl : public MGL::SubFormControl {
 public:
     HostedViewControl() = default;

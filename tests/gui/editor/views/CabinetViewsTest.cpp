@@ -31,15 +31,6 @@ namespace {
 using COMP::Component;
 
 struct CabinetViewsFixture : TEST::ViewsRig {
-    // The view as the rack opens it, its form loaded and its controls bound.
-    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(form));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
-    }
     static void Set(Component& c, std::u16string_view name, bool on) {
         c.GetAudio()->FindParameterByName(name)->SetValueBool(on);
     }
@@ -170,10 +161,7 @@ TEST_F(CabinetViewsFixture, TheHeadShowsItsCabinetsPanelsInsideItsFaceAndFollows
     ASSERT_NE(head, nullptr);
     auto& view = dynamic_cast<COMP::CabinetHeadMidBigUI&>(Open(head->GetMidView(), head->GetMidFormNumber()));
     const COMP::NestedViews& panels = view.GetPanels();
-    const auto tick = [&] {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    };
+    const auto tick = [&] { TimerTick(view); };
     // Each panel is its cabinet's own view, shown whole below the head's face and the panels before it.
     const auto expectPanels = [&](const std::vector<Component*>& cabinets) {
         ASSERT_EQ(panels.GetCount(), cabinets.size());

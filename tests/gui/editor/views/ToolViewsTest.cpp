@@ -67,18 +67,6 @@ struct ToolViewsFixture : TEST::ViewsRig {
         std::filesystem::remove_all(folder);
         TEST::ViewsRig::TearDown();
     }
-    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(form));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
-    }
-    static void Tick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
     // A mono 16-bit WAV of a short decaying tone.
     std::u16string WriteClick(const char* name) const {
         const std::filesystem::path path = folder / name;
@@ -125,7 +113,7 @@ TEST_F(ToolViewsFixture, TheMetronomeLoadsASoundThroughTheDialogAndKeepsItsSound
     auto* unit = dynamic_cast<COMP::MetronomAU*>(metronome->GetAudio());
     ASSERT_NE(unit, nullptr);
     auto& view = dynamic_cast<COMP::MetronomBigUI&>(Open(metronome->GetBigView(), metronome->GetBigFormNumber()));
-    Tick(view);
+    TimerTick(view);
     EXPECT_EQ(LabelText(view, COMP::MetronomControl::kClickFile), u"no file");
 
     // Cancelled: nothing changes.
@@ -141,7 +129,7 @@ TEST_F(ToolViewsFixture, TheMetronomeLoadsASoundThroughTheDialogAndKeepsItsSound
     EXPECT_EQ(dialog.runs, 2);
     EXPECT_EQ(unit->GetClickFile(), click);
     EXPECT_TRUE(unit->GetClackFile().empty());
-    Tick(view);
+    TimerTick(view);
     EXPECT_EQ(LabelText(view, COMP::MetronomControl::kClickFile), u"wood block.wav");
     EXPECT_EQ(LabelText(view, COMP::MetronomControl::kClackFile), u"no file");
     std::u16string message;
@@ -155,7 +143,7 @@ TEST_F(ToolViewsFixture, TheMetronomeLoadsASoundThroughTheDialogAndKeepsItsSound
     dialog.answer = WriteGarbage("broken too.wav");
     EXPECT_FALSE(view.LoadSound(true));
     EXPECT_EQ(unit->GetClickFile(), click);
-    Tick(view);
+    TimerTick(view);
     EXPECT_EQ(LabelText(view, COMP::MetronomControl::kClickFile), u"wood block.wav");
     const std::u16string& expected =
         GP::GetApplicationTranslationTable().TranslateW(COMP::MetronomAU::kLoadFailedMessage);
@@ -208,7 +196,7 @@ TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
     EXPECT_EQ(faces(open.GetChainFaces(), open), (std::vector<Component*>{drive, delay}));
     const std::int32_t two = open.GetDefaultSize().height;
     container->RemoveContained(*drive);
-    Tick(open);
+    TimerTick(open);
     EXPECT_EQ(faces(open.GetChainFaces(), open), std::vector<Component*>{delay});
     EXPECT_LT(open.GetDefaultSize().height, two);
 
