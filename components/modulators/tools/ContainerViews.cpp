@@ -45,9 +45,27 @@ ComponentContainer* CombinatorView<Big>::GetChain() const {
     return Big ? ComponentContainerUI::GetChain() : nullptr;
 }
 
+namespace {
+
+// The opened face says what its chain holds, or how to fill it.
+void ShowChainNote(ComponentUI& view, const DB::ComponentContainer* chain) {
+    const bool empty = chain == nullptr || chain->IsEmpty();
+    view.SetControlText(ContainerControl::kChainNote,
+                        empty ? u"EMPTY: DROP COMPONENTS HERE TO FILL ITS CHAIN" : u"ITS CHAIN, IN ORDER:");
+}
+
+} // namespace
+
+template <bool Big>
+void CombinatorView<Big>::OnTimer(std::int32_t elapsed) {
+    ComponentContainerUI::OnTimer(elapsed);
+    if (Big) ShowChainNote(*this, GetChain());
+}
+
 template <bool Big>
 void CombinatorView<Big>::BindControls() {
     ComponentContainerUI::BindControls();
+    if (Big) ShowChainNote(*this, GetChain());
     if (auto* fold = dynamic_cast<MGL::SwitchControl*>(GetControl(ContainerControl::kFold)))
         fold->SetValue(Big ? 1 : 0);
 }

@@ -24,6 +24,7 @@ constexpr std::int32_t kPower = 4;
 constexpr std::int32_t kMenu = 20;
 constexpr std::int32_t kName = 23;
 constexpr std::int32_t kClear = 67;
+constexpr std::int32_t kChainNote = 5; // the opened face's line over its chain
 } // namespace ContainerControl
 
 inline constexpr ViewBinding kContainerBindings[] = {{ContainerControl::kPower, u"On/Off", Binding::Switch}};
@@ -68,6 +69,7 @@ template <bool Big>
 class CombinatorView final : public ComponentContainerUI<kContainerView> {
 public:
     void BindControls() override;
+    void OnTimer(std::int32_t elapsed) override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
 
 protected:
