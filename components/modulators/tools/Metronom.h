@@ -9,6 +9,7 @@
 #include "components/modulators/tools/MetronomViews.h"
 
 #include <atomic>
+#include <optional>
 
 namespace MV::TAV::COMP {
 
@@ -84,6 +85,12 @@ public:
     [[nodiscard]] std::u16string GetClackFile() const;
     [[nodiscard]] bool TakeFilesChanged() { return filesChanged.exchange(false); }
 
+    // While the metronome is global the user's clock rules; the sound's own tempo and signature are kept (those in
+    // use when it became global, or those of a sound loaded meanwhile) and given back when it is no longer.
+    void KeepSoundClock();
+    void KeepSoundClock(float bpm, const TimeSignature& signature);
+    void RestoreSoundClock();
+
 private:
     static void ProcessMetronom(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                 const AudioBufferSet& click);
@@ -102,8 +109,14 @@ private:
         std::u16string name, click, clack;
     };
 
+    struct SoundClock {
+        float bpm = 0.0f;
+        TimeSignature signature;
+    };
+
     ClickSounds sounds;
     StagedBlock staged;
+    std::optional<SoundClock> soundClock;
     std::u16string clickPath, clackPath; // under sounds.lock
     float decodedRate = 44100.0f;
     std::atomic<bool> filesChanged{false};
@@ -134,7 +147,8 @@ public:
 
 private:
     [[nodiscard]] bool IsGlobal() const;
-    void TakeSoundSignature(const TimeSignature& stored);
+    // A sound's tempo and signature, read: taken, or kept for later while the metronome is global.
+    void TakeSoundSignature(const TimeSignature& stored, float bpm);
 };
 
 } // namespace MV::TAV::COMP

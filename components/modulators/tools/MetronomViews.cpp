@@ -162,7 +162,15 @@ std::int32_t MetronomMidUI::CurrentSyncMode() const {
 }
 
 void MetronomMidUI::SetSyncMode(SyncMode mode) {
-    if (DB::SoundDatabase* sound = SoundOf(GetComponent())) sound->SetGlobalMetronome(mode == SyncMode::Free);
+    MetronomAU* unit = Unit();
+    if (DB::SoundDatabase* sound = SoundOf(GetComponent())) {
+        // Going global keeps the sound's own clock; leaving it gives the sound's clock back.
+        const bool wasGlobal = sound->IsGlobalMetronomeOn();
+        const bool global = mode == SyncMode::Free;
+        if (unit != nullptr && global && !wasGlobal) unit->KeepSoundClock();
+        sound->SetGlobalMetronome(global);
+        if (unit != nullptr && wasGlobal && !global) unit->RestoreSoundClock();
+    }
     if (ParameterBase* sync = Parameter(u"Sync")) sync->SetNormalized(mode == SyncMode::External ? 1.0f : 0.0f);
     Refresh(true);
 }

@@ -11,6 +11,7 @@
 #include "gp/locale/TranslationTable.h"
 #include "gp/system/UserMessages.h"
 #include "gp/text/Convert.h"
+#include "gp/xml/XmlDocument.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "rack/databases/UIDatabase.h"
 #include "uia/dialogs/FileDialog.h"
@@ -158,6 +159,43 @@ TEST_F(ToolViewsFixture, TheMetronomeLoadsASoundThroughTheDialogAndKeepsItsSound
     EXPECT_EQ(unit->GetClickFile(), click);
     ASSERT_TRUE(GP::TakeUserMessage(message));
     EXPECT_EQ(message, expected);
+}
+
+TEST_F(ToolViewsFixture, AGlobalMetronomeGivesTheSoundItsOwnClockBackWhenItIsNoLongerGlobal) {
+    Component* metronome = ComponentOf(12000);
+    auto* unit = dynamic_cast<COMP::MetronomAU*>(metronome->GetAudio());
+    ASSERT_NE(unit, nullptr);
+    auto& view = dynamic_cast<COMP::MetronomMidUI&>(Open(metronome->GetMidView(), metronome->GetMidFormNumber()));
+    COMP::ParameterBase* tempo = unit->FindParameterByName(u"Tempo");
+    using Mode = COMP::MetronomMidUI::SyncMode;
+    view.SetSyncMode(Mode::Sound);
+    tempo->SetValueFloat(100.0f);
+    unit->SelectTimeSignature(2);
+
+    // Global, the user's clock rules: its tempo and signature are the user's.
+    view.SetSyncMode(Mode::Free);
+    EXPECT_EQ(view.CurrentSyncMode(), static_cast<std::int32_t>(Mode::Free));
+    tempo->SetValueFloat(150.0f);
+    unit->SelectTimeSignature(22);
+    EXPECT_FLOAT_EQ(tempo->GetValueFloat(), 150.0f);
+    // A sound loaded meanwhile keeps its tempo and signature for later, and changes nothing now.
+    GP::XmlDocument doc;
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.Create("sound"));
+    ASSERT_TRUE(doc.GetRootElement(root));
+    tempo->SetValueFloat(90.0f);
+    unit->SelectTimeSignature(7);
+    metronome->WritePresetPartXml(root);
+    tempo->SetValueFloat(150.0f);
+    unit->SelectTimeSignature(22);
+    metronome->ReadPresetPartXml(root);
+    EXPECT_FLOAT_EQ(tempo->GetValueFloat(), 150.0f);
+    EXPECT_EQ(unit->CurrentSignatureIndex(), 22);
+
+    // No longer global: the sound's own clock is back.
+    view.SetSyncMode(Mode::Sound);
+    EXPECT_FLOAT_EQ(tempo->GetValueFloat(), 90.0f);
+    EXPECT_EQ(unit->CurrentSignatureIndex(), 7);
 }
 
 TEST_F(ToolViewsFixture, TheMetronomesMenuHidesIt) {
