@@ -1,8 +1,13 @@
 #include "rack/databases/UIDatabaseBase.h"
 
 #include "gp/settings/Registry.h"
+#include "uia/dialogs/FileDialog.h"
 
 namespace MV::TAV::GUI {
+
+bool UIDatabaseBase::RunFileDialog(UIA::FileDialog& dialog, int mode) const {
+    return dialog.Run(mode, GetDialogParent());
+}
 
 bool UIDatabaseBase::AreTooltipsOn() {
     bool on = true;

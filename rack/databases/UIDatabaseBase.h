@@ -20,8 +20,9 @@ class PopupMenuControl;
 } // namespace MV::MGL
 
 namespace MV::UIA {
+class FileDialog;
 class WindowBase;
-}
+} // namespace MV::UIA
 
 namespace MV::TAV::COMP {
 class Component;
@@ -72,6 +73,12 @@ public:
     virtual void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) = 0;
     virtual void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) = 0;
     virtual void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) = 0;
+
+    // The rack view builds its frames again after the current event: a view's face changed its height.
+    virtual void RequestRackRebuild() {}
+    // Asks the user for a file or a folder (a FileDialog mode) in a dialog over the editor's window; true when
+    // confirmed, the choice being the dialog's path.
+    [[nodiscard]] bool RunFileDialog(UIA::FileDialog& dialog, int mode) const;
 
     // Modal about box, centred over the editor.
     virtual void ShowAbout() = 0;

@@ -391,6 +391,26 @@ bool Cabinet::ReadChunkKeepingUuid(GP::Stream& stream, bool takeStoredUuid) {
     return ok;
 }
 
+std::vector<Component*> CabinetHeadMidBigUI::Cabinets() const {
+    std::vector<Component*> cabinets;
+    if (const Component* head = GetComponent())
+        for (int i = 0; i < head->GetDependentCount(); ++i)
+            if (Component* c = head->GetDependent(i); c != nullptr && c->GetContainer() == head->GetContainer())
+                cabinets.push_back(c);
+    return cabinets;
+}
+
+void CabinetHeadMidBigUI::BindControls() {
+    TableView::BindControls();
+    panels.Forget();
+    (void)panels.Show(*this, Cabinets());
+}
+
+void CabinetHeadMidBigUI::OnTimer(std::int32_t elapsed) {
+    TableView::OnTimer(elapsed);
+    panels.Follow(*this, Cabinets());
+}
+
 std::u16string CabinetMidBigUI::SlotText(int slot) {
     if (slot < 0) return u"CABINET";
     return u"CABINET " + GP::IntToWString(slot + 1);

@@ -11,6 +11,7 @@
 #include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/framework/ui/NestedViews.h"
 #include "dsp/cabinets/TavCabinet.h"
 
 #include <array>
@@ -31,11 +32,21 @@ void DistanceText(float normalised, std::u16string& out, const Component* owner)
 void SizeText(float normalised, std::u16string& out, const Component* owner);
 void PhaseText(float normalised, std::u16string& out, const Component* owner);
 
-// The head's normal view: its name and the master volume; each of its cabinets shows a panel of its own below it.
+// The head's normal view: its name and the master volume, and below them the panel of each of its cabinets, in
+// their order. The panels follow the head's cabinets as they come and go.
 inline constexpr ViewBinding kCabinetHeadMidBindings[] = {{20, u"Master Volume"}};
 inline constexpr ViewRow kCabinetHeadMidView{kCabinetHeadMidBindings, 10, 11};
 using CabinetHeadSmallUI = BareView;
-using CabinetHeadMidBigUI = TableView<kCabinetHeadMidView>;
+class CabinetHeadMidBigUI final : public TableView<kCabinetHeadMidView> {
+public:
+    void BindControls() override;
+    void OnTimer(std::int32_t elapsed) override;
+    [[nodiscard]] const NestedViews& GetPanels() const { return panels; }
+
+private:
+    [[nodiscard]] std::vector<Component*> Cabinets() const;
+    NestedViews panels;
+};
 inline constexpr ComponentViews kCabinetHeadViews{.small = &MakeView<CabinetHeadSmallUI>,
                                                   .mid = &MakeView<CabinetHeadMidBigUI>};
 

@@ -38,7 +38,8 @@ inline constexpr ComponentTypeRow kGlobalFxType{.typeId = 99000,
                                                 .pictureId = 489,
                                                 .largePictureId = 489,
                                                 .midForm = 78,
-                                                .powerSwitch = false};
+                                                .powerSwitch = false,
+                                                .views = &kGlobalFxViews};
 
 class CombinatorAudio final : public ComponentContainerAudio {};
 class GlobalFxAudio final : public ComponentContainerAudio {};

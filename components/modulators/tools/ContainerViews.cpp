@@ -4,21 +4,76 @@
 #include "components/modulators/tools/TrackMixer.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "rack/model/ComponentContainer.h"
 
 #include <algorithm>
 
 namespace MV::TAV::COMP {
 
+std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain) {
+    std::vector<Component*> faces;
+    for (Component* c = chain != nullptr ? chain->GetFirst() : nullptr; c != nullptr; c = c->next)
+        if (c->IsVisible()) faces.push_back(c);
+    return faces;
+}
+
+template <const ViewRow& Row>
+void ComponentContainerUI<Row>::BindControls() {
+    TableView<Row>::BindControls();
+    chain.Forget();
+    (void)chain.Show(*this, ChainFaces(GetChain()));
+}
+
+template <const ViewRow& Row>
+void ComponentContainerUI<Row>::OnTimer(std::int32_t elapsed) {
+    TableView<Row>::OnTimer(elapsed);
+    chain.Follow(*this, ChainFaces(GetChain()));
+}
+
+template <const ViewRow& Row>
+ComponentContainer* ComponentContainerUI<Row>::GetChain() const {
+    return dynamic_cast<ComponentContainer*>(this->GetComponent());
+}
+
+template class ComponentContainerUI<kContainerView>;
+template class ComponentContainerUI<kGlobalFxView>;
+template class ComponentContainerUI<kBareView>;
+
+template <bool Big>
+ComponentContainer* CombinatorView<Big>::GetChain() const {
+    // Folded, the face keeps to its strip.
+    return Big ? ComponentContainerUI::GetChain() : nullptr;
+}
+
+namespace {
+
+// The opened face says what its chain holds, or how to fill it.
+void ShowChainNote(ComponentUI& view, const DB::ComponentContainer* chain) {
+    const bool empty = chain == nullptr || chain->IsEmpty();
+    view.SetControlText(ContainerControl::kChainNote,
+                        empty ? u"EMPTY: DROP COMPONENTS HERE TO FILL ITS CHAIN" : u"ITS CHAIN, IN ORDER:");
+}
+
+} // namespace
+
+template <bool Big>
+void CombinatorView<Big>::OnTimer(std::int32_t elapsed) {
+    ComponentContainerUI::OnTimer(elapsed);
+    if (Big) ShowChainNote(*this, GetChain());
+}
+
 template <bool Big>
 void CombinatorView<Big>::BindControls() {
-    TableView::BindControls();
+    ComponentContainerUI::BindControls();
+    if (Big) ShowChainNote(*this, GetChain());
     if (auto* fold = dynamic_cast<MGL::SwitchControl*>(GetControl(ContainerControl::kFold)))
         fold->SetValue(Big ? 1 : 0);
 }
 
 template <bool Big>
 bool CombinatorView<Big>::HandleControlEvent(int controlId, int eventCode, void* data) {
-    if (eventCode != ViewEvent::kValueChanged) return TableView::HandleControlEvent(controlId, eventCode, data);
+    if (eventCode != ViewEvent::kValueChanged)
+        return ComponentContainerUI::HandleControlEvent(controlId, eventCode, data);
     Component* c = GetComponent();
     if (controlId == ContainerControl::kFold && c != nullptr) {
         c->SetViewMode(Big ? ViewMode::Mid : ViewMode::Big);
@@ -28,14 +83,20 @@ bool CombinatorView<Big>::HandleControlEvent(int controlId, int eventCode, void*
         if (auto* container = dynamic_cast<ComponentContainer*>(c)) container->ClearContainer();
         return true;
     }
-    return TableView::HandleControlEvent(controlId, eventCode, data);
+    return ComponentContainerUI::HandleControlEvent(controlId, eventCode, data);
 }
 
 template class CombinatorView<false>;
 template class CombinatorView<true>;
 
 void TrackMixerMidUI::BindControls() {
+    ComponentContainerUI::BindControls();
     ShowTracks();
+}
+
+ComponentContainer* TrackMixerMidUI::GetChain() const {
+    const auto* mixer = dynamic_cast<const TrackMixer*>(GetComponent());
+    return mixer != nullptr ? mixer->GetTrackContainer(mixer->GetSelectedTrack()) : nullptr;
 }
 
 void TrackMixerMidUI::ShowTracks() {
@@ -54,11 +115,12 @@ void TrackMixerMidUI::ShowTracks() {
 bool TrackMixerMidUI::HandleControlEvent(int controlId, int eventCode, void* data) {
     auto* mixer = dynamic_cast<TrackMixer*>(GetComponent());
     if (mixer == nullptr || eventCode != ViewEvent::kValueChanged)
-        return ComponentUI::HandleControlEvent(controlId, eventCode, data);
+        return ComponentContainerUI::HandleControlEvent(controlId, eventCode, data);
     for (int i = 0; i < TrackMixer::kTracks; ++i) {
         if (controlId == TrackMixerControl::kSelect[i]) {
             mixer->SetSelectedTrack(i);
             ShowTracks();
+            chain.Follow(*this, ChainFaces(GetChain()));
             return true;
         }
         if (controlId == TrackMixerControl::kVolumes[i]) {
@@ -67,7 +129,7 @@ bool TrackMixerMidUI::HandleControlEvent(int controlId, int eventCode, void* dat
             return true;
         }
     }
-    return ComponentUI::HandleControlEvent(controlId, eventCode, data);
+    return ComponentContainerUI::HandleControlEvent(controlId, eventCode, data);
 }
 
 } // namespace MV::TAV::COMP

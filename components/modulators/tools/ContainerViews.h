@@ -1,11 +1,20 @@
 #pragma once
-// The faces of the two tools that carry chains of their own. The Container: its power switch, a button that opens
-// or folds its face and one that empties it. The track mixer: four track buttons with the tab of the chosen track,
-// and a volume knob per track.
+// The faces of the components that carry chains of their own. Each shows, below its own controls, the faces of its
+// chain's components in their order, and follows the chain as components come and go. The Container: its power
+// switch, a button that opens or folds its face (folded, the chain is not shown) and one that empties it. The
+// global effects: their chain behind the user's. The track mixer: four track buttons with the tab of the chosen
+// track, whose chain it shows, and a volume knob per track.
 //
 // Threads: GUI thread; the track volumes are read by the audio thread once per block.
 
+#include "components/framework/ui/NestedViews.h"
 #include "components/framework/ui/ViewTable.h"
+
+#include <vector>
+
+namespace MV::TAV::DB {
+class ComponentContainer;
+}
 
 namespace MV::TAV::COMP {
 
@@ -15,17 +24,56 @@ constexpr std::int32_t kPower = 4;
 constexpr std::int32_t kMenu = 20;
 constexpr std::int32_t kName = 23;
 constexpr std::int32_t kClear = 67;
+constexpr std::int32_t kChainNote = 5; // the opened face's line over its chain
 } // namespace ContainerControl
 
 inline constexpr ViewBinding kContainerBindings[] = {{ContainerControl::kPower, u"On/Off", Binding::Switch}};
 inline constexpr ViewRow kContainerView{kContainerBindings, ContainerControl::kName, ContainerControl::kMenu};
 
-// The normal face opens to the big one and the big one folds back; both empty the chain on the clear button.
-template <bool Big>
-class CombinatorView final : public TableView<kContainerView> {
+// The faces of the components of a chain, in its order; none for none.
+[[nodiscard]] std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain);
+
+class ComponentContainer;
+
+// What the rack view asks of a face that shows a chain: which chain, and where its faces stand.
+class ChainFace {
+public:
+    // Null while the face shows no chain (a folded container).
+    [[nodiscard]] virtual ComponentContainer* GetShownChain() const = 0;
+    [[nodiscard]] virtual const NestedViews& GetChainFaces() const = 0;
+
+protected:
+    ~ChainFace() = default;
+};
+
+// A face with a chain's faces below its own controls.
+template <const ViewRow& Row>
+class ComponentContainerUI : public TableView<Row>, public ChainFace {
 public:
     void BindControls() override;
+    void OnTimer(std::int32_t elapsed) override;
+    [[nodiscard]] const NestedViews& GetChainFaces() const override { return chain; }
+    [[nodiscard]] ComponentContainer* GetShownChain() const override { return GetChain(); }
+
+protected:
+    // The chain shown: the component's own, when it is a container.
+    [[nodiscard]] virtual ComponentContainer* GetChain() const;
+    NestedViews chain;
+};
+
+extern template class ComponentContainerUI<kContainerView>;
+extern template class ComponentContainerUI<kBareView>;
+
+// The normal face opens to the big one and the big one folds back; both empty the chain on the clear button.
+template <bool Big>
+class CombinatorView final : public ComponentContainerUI<kContainerView> {
+public:
+    void BindControls() override;
+    void OnTimer(std::int32_t elapsed) override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+
+protected:
+    [[nodiscard]] ComponentContainer* GetChain() const override;
 };
 
 using CombinatorMidUI = CombinatorView<false>;
@@ -40,18 +88,29 @@ inline constexpr std::int32_t kVolumes[4] = {59, 58, 65, 66};
 constexpr float kMaxGain = 2.0f;
 } // namespace TrackMixerControl
 
-class TrackMixerMidUI final : public ComponentUI {
+class TrackMixerMidUI final : public ComponentContainerUI<kBareView> {
 public:
     void BindControls() override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
-    [[nodiscard]] std::int32_t GetDeclaredBindingCount() const override { return 0; }
+
+protected:
+    // The chosen track's chain.
+    [[nodiscard]] ComponentContainer* GetChain() const override;
 
 private:
     void ShowTracks();
 };
 
+namespace GlobalFxControl {
+constexpr std::int32_t kMenu = 20;
+} // namespace GlobalFxControl
+inline constexpr ViewRow kGlobalFxView{{}, -1, GlobalFxControl::kMenu};
+extern template class ComponentContainerUI<kGlobalFxView>;
+using GlobalFxMidUI = ComponentContainerUI<kGlobalFxView>;
+
 inline constexpr ComponentViews kContainerViews{
     .small = &MakeView<CombinatorMidUI>, .mid = &MakeView<CombinatorMidUI>, .big = &MakeView<CombinatorBigUI>};
+inline constexpr ComponentViews kGlobalFxViews{.mid = &MakeView<GlobalFxMidUI>};
 inline constexpr ComponentViews kTrackMixerViews{
     .small = &MakeView<TrackMixerMidUI>, .mid = &MakeView<TrackMixerMidUI>, .big = &MakeView<TrackMixerMidUI>};
 

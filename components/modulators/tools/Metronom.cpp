@@ -4,7 +4,9 @@
 #include "components/modulators/tools/ClaveSounds.h"
 #include "dsp/base/AudioBlock.h"
 #include "gp/files/FileOperations.h"
+#include "gp/locale/TranslationTable.h"
 #include "gp/storage/ChunkBlock.h"
+#include "gp/system/UserMessages.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 #include "media/adapters/AudioBlockProcessor.h"
@@ -84,7 +86,11 @@ void MetronomAU::CreateParameters() {
 bool MetronomAU::LoadSound(ClickSounds::Sound& target, std::u16string& pathOut, const std::u16string& path,
                            int builtIn) {
     ClickSounds::Sound decoded;
-    if (!Decode(OpenSound(path, builtIn, decodedRate), decodedRate, decoded)) return false;
+    if (!Decode(OpenSound(path, builtIn, decodedRate), decodedRate, decoded)) {
+        if (!path.empty() && GP::FileExists(GP::FilePath::ConstructFromString(path)))
+            (void)GP::QueueUserMessage(GP::GetApplicationTranslationTable().TranslateW(kLoadFailedMessage));
+        return false;
+    }
     target = std::move(decoded);
     pathOut = path;
     filesChanged = true;
@@ -269,9 +275,30 @@ bool Metronom::IsGlobal() const {
     return sound != nullptr && sound->IsGlobalMetronomeOn();
 }
 
-void Metronom::TakeSoundSignature(const TimeSignature& stored) {
-    if (IsGlobal()) return;
-    if (auto* unit = static_cast<MetronomAU*>(GetAudio())) unit->RestoreSignature(stored);
+void Metronom::TakeSoundSignature(const TimeSignature& stored, float bpm) {
+    auto* unit = static_cast<MetronomAU*>(GetAudio());
+    if (unit == nullptr) return;
+    if (IsGlobal())
+        unit->KeepSoundClock(bpm, stored);
+    else
+        unit->RestoreSignature(stored);
+}
+
+void MetronomAU::KeepSoundClock() {
+    if (const ParameterBase* tempo = FindParameterById(u"Tmp"))
+        KeepSoundClock(tempo->GetValueFloat(), kTimeSignatures[CurrentSignatureIndex()]);
+}
+
+void MetronomAU::KeepSoundClock(float bpm, const TimeSignature& signature) {
+    soundClock = SoundClock{bpm, signature};
+}
+
+void MetronomAU::RestoreSoundClock() {
+    if (!soundClock) return;
+    const SoundClock kept = *soundClock;
+    soundClock.reset();
+    if (ParameterBase* tempo = FindParameterById(u"Tmp")) tempo->SetValueFloat(kept.bpm);
+    ApplyStoredSignature(kept.signature);
 }
 
 void Metronom::WritePresetPartXml(GP::XmlNode& element) const {
@@ -294,7 +321,11 @@ void Metronom::ReadPresetPartXml(const GP::XmlNode& element) {
     GP::XmlNode part, parameter;
     ParameterBase* tempo = unit != nullptr ? unit->FindParameterById(u"Tmp") : nullptr;
     if (tempo == nullptr || !GP::FindKeyedChild(element, kPresetPartElement, part)) return;
-    if (!IsGlobal() && GP::FindKeyedChild(part, u"parameter", parameter)) (void)tempo->LoadXml(parameter);
+    // A global metronome keeps its tempo; the sound's is kept for when it is no longer global.
+    const float kept = tempo->GetValueFloat();
+    if (GP::FindKeyedChild(part, u"parameter", parameter)) (void)tempo->LoadXml(parameter);
+    const float bpm = tempo->GetValueFloat();
+    if (IsGlobal()) tempo->SetValueFloat(kept);
     TimeSignature stored = kTimeSignatures[unit->CurrentSignatureIndex()];
     stored.name = {};
     std::u16string text;
@@ -305,7 +336,7 @@ void Metronom::ReadPresetPartXml(const GP::XmlNode& element) {
     if (part.GetAttribute(u"multiple", text)) stored.multiple = GP::ParseFloatFromWString(text);
     if (part.GetAttribute(u"silence-bit-mask", text))
         stored.soundingMask = static_cast<std::uint32_t>(GP::ParseInt32FromWString(text));
-    TakeSoundSignature(stored);
+    TakeSoundSignature(stored, bpm);
 }
 
 void Metronom::WritePresetPartChunk(GP::Stream& stream) const {
@@ -329,6 +360,7 @@ void Metronom::ReadPresetPartChunk(GP::Stream& stream, int blockVersion) {
     ParameterBase* tempo = unit != nullptr ? unit->FindParameterById(u"Tmp") : nullptr;
     const float kept = tempo != nullptr ? tempo->GetValueFloat() : 0.0f;
     if (tempo != nullptr) (void)tempo->ReadChunk(stream);
+    const float bpm = tempo != nullptr ? tempo->GetValueFloat() : kept;
     if (tempo != nullptr && IsGlobal()) tempo->SetValueFloat(kept);
     // Items the block does not hold count as 0.
     std::int32_t denominator = 0, numerator = 0, accent = 0, sounding = 0;
@@ -336,7 +368,8 @@ void Metronom::ReadPresetPartChunk(GP::Stream& stream, int blockVersion) {
     (void)(block.ReadInt32(denominator) && block.ReadInt32(numerator) && block.ReadInt32(accent) &&
            block.ReadFloat32(multiple) && block.ReadInt32(sounding));
     TakeSoundSignature({u"", numerator, denominator, multiple, static_cast<std::uint32_t>(accent),
-                        static_cast<std::uint32_t>(sounding)});
+                        static_cast<std::uint32_t>(sounding)},
+                       bpm);
     block.Close();
 }
 

@@ -9,6 +9,7 @@
 #include "components/modulators/tools/MetronomViews.h"
 
 #include <atomic>
+#include <optional>
 
 namespace MV::TAV::COMP {
 
@@ -72,13 +73,23 @@ public:
     // A stored signature comes back as the list entry it was: the same pattern first, then the same name, and only
     // then the first entry with its numerator and denominator. Anything else keeps the current signature.
     void RestoreSignature(const TimeSignature& stored) { ApplyStoredSignature(stored); }
+    // What the user is told of a sound file that is there but cannot be decoded.
+    static constexpr const char* kLoadFailedMessage =
+        "Sorry, the file couldn't be loaded.\nEither we don't support the format or the file is corrupted";
+
     // Decode a sound file for accented (click) or other (clack) beats; false, and the old sound kept, when the file
-    // is missing or cannot be decoded. An empty path goes back to the built-in sound.
+    // is missing or cannot be decoded (which the user is told). An empty path goes back to the built-in sound.
     [[nodiscard]] bool SetClickFile(const std::u16string& path);
     [[nodiscard]] bool SetClackFile(const std::u16string& path);
     [[nodiscard]] std::u16string GetClickFile() const;
     [[nodiscard]] std::u16string GetClackFile() const;
     [[nodiscard]] bool TakeFilesChanged() { return filesChanged.exchange(false); }
+
+    // While the metronome is global the user's clock rules; the sound's own tempo and signature are kept (those in
+    // use when it became global, or those of a sound loaded meanwhile) and given back when it is no longer.
+    void KeepSoundClock();
+    void KeepSoundClock(float bpm, const TimeSignature& signature);
+    void RestoreSoundClock();
 
 private:
     static void ProcessMetronom(ComponentAudioBase& unit, float* const* io, int channels, int frames,
@@ -98,8 +109,14 @@ private:
         std::u16string name, click, clack;
     };
 
+    struct SoundClock {
+        float bpm = 0.0f;
+        TimeSignature signature;
+    };
+
     ClickSounds sounds;
     StagedBlock staged;
+    std::optional<SoundClock> soundClock;
     std::u16string clickPath, clackPath; // under sounds.lock
     float decodedRate = 44100.0f;
     std::atomic<bool> filesChanged{false};
@@ -130,7 +147,8 @@ public:
 
 private:
     [[nodiscard]] bool IsGlobal() const;
-    void TakeSoundSignature(const TimeSignature& stored);
+    // A sound's tempo and signature, read: taken, or kept for later while the metronome is global.
+    void TakeSoundSignature(const TimeSignature& stored, float bpm);
 };
 
 } // namespace MV::TAV::COMP

@@ -2,11 +2,17 @@
 
 #include "components/framework/Component.h"
 #include "components/modulators/tools/Metronom.h"
+#include "gp/files/FileOperations.h"
+#include "gp/filetypes/FileTypes.h"
+#include "gp/locale/TranslationTable.h"
+#include "gp/system/UserMessages.h"
 #include "gp/text/Numbers.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "rack/databases/SoundDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "uia/dialogs/FileDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +74,20 @@ bool ChooseSignature(ComponentUI& view, void* data) {
     return true;
 }
 
+// After the entries every view offers, when it offers a menu at that point.
+bool AddHideEntry(ContextMenu& menu, bool built) {
+    if (!built) return false;
+    if (!menu.empty()) menu.push_back({.separator = true});
+    menu.push_back({.id = kHideMetronomeEntry, .text = GP::GetApplicationTranslationTable().TranslateW("hide")});
+    return true;
+}
+
+// The rack view follows at the end of the event: the metronome's frame goes.
+bool Hide(ComponentUI& view) {
+    if (Component* c = view.GetComponent()) c->SetVisible(false);
+    return true;
+}
+
 // The live face's bar along which the beat marker runs.
 constexpr std::int32_t kLiveTrack = 12;
 
@@ -91,6 +111,30 @@ float BeatPosition(int beatNumber, int beatsPerBar) {
     default:
         return static_cast<float>(i) / static_cast<float>(beatsPerBar);
     }
+}
+
+bool MetronomMidUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, TableView::BuildContextMenu(menu, point));
+}
+
+bool MetronomMidUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
+}
+
+bool MetronomSmallUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, ComponentUI::BuildContextMenu(menu, point));
+}
+
+bool MetronomSmallUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : ComponentUI::HandleContextMenuChoice(entryId);
+}
+
+bool MetronomeLiveUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, TableView::BuildContextMenu(menu, point));
+}
+
+bool MetronomeLiveUI::HandleContextMenuChoice(std::int32_t entryId) {
+    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
 }
 
 MetronomAU* MetronomMidUI::Unit() const {
@@ -118,7 +162,15 @@ std::int32_t MetronomMidUI::CurrentSyncMode() const {
 }
 
 void MetronomMidUI::SetSyncMode(SyncMode mode) {
-    if (DB::SoundDatabase* sound = SoundOf(GetComponent())) sound->SetGlobalMetronome(mode == SyncMode::Free);
+    MetronomAU* unit = Unit();
+    if (DB::SoundDatabase* sound = SoundOf(GetComponent())) {
+        // Going global keeps the sound's own clock; leaving it gives the sound's clock back.
+        const bool wasGlobal = sound->IsGlobalMetronomeOn();
+        const bool global = mode == SyncMode::Free;
+        if (unit != nullptr && global && !wasGlobal) unit->KeepSoundClock();
+        sound->SetGlobalMetronome(global);
+        if (unit != nullptr && wasGlobal && !global) unit->RestoreSoundClock();
+    }
     if (ParameterBase* sync = Parameter(u"Sync")) sync->SetNormalized(mode == SyncMode::External ? 1.0f : 0.0f);
     Refresh(true);
 }
@@ -208,6 +260,47 @@ void MetronomMidUI::OnTimer(std::int32_t elapsed) {
     }
     flash.Tick();
     Refresh(false);
+}
+
+bool MetronomBigUI::HandleControlEvent(int controlId, int eventCode, void* data) {
+    if (eventCode == ViewEvent::kValueChanged &&
+        (controlId == MetronomControl::kLoadClick || controlId == MetronomControl::kLoadClack)) {
+        (void)LoadSound(controlId == MetronomControl::kLoadClick);
+        return true;
+    }
+    return MetronomMidUI::HandleControlEvent(controlId, eventCode, data);
+}
+
+bool MetronomBigUI::LoadSound(bool accented) {
+    MetronomAU* unit = Unit();
+    GUI::UIDatabaseBase* ui = GetUserInterface();
+    if (unit == nullptr || ui == nullptr) return false;
+    UIA::FileDialog dialog;
+    dialog.SetTitle(GP::GetApplicationTranslationTable().TranslateW(accented ? "Load the Accented Beats' Sound"
+                                                                             : "Load the Other Beats' Sound"));
+    // The folder of the sound in use, else of the other one, else the metronome's content.
+    const std::u16string click = unit->GetClickFile();
+    const std::u16string clack = unit->GetClackFile();
+    GP::FilePath start;
+    if (!click.empty())
+        start = GP::FilePath::ConstructFromString(click);
+    else if (!clack.empty())
+        start = GP::FilePath::ConstructFromString(clack);
+    else
+        (void)GP::GetMetronomeContentFolder(start);
+    dialog.SetInitialFolder(start);
+    const GP::FileTypeGroup* audio = GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::Audio);
+    dialog.AddFileType(audio);
+    dialog.AddFileType(GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::AllFiles));
+    dialog.SetPreferredGroup(audio);
+    if (!ui->RunFileDialog(dialog, UIA::FileDialog::Open) || dialog.GetPath().GetFullPath().empty()) return false;
+    const std::u16string& path = dialog.GetPath().GetFullPath();
+    const bool loaded = accented ? unit->SetClickFile(path) : unit->SetClackFile(path);
+    // A file that is there but does not decode, the unit reports itself.
+    if (!loaded && !GP::FileExists(dialog.GetPath()))
+        (void)GP::QueueUserMessage(GP::GetApplicationTranslationTable().TranslateW(MetronomAU::kLoadFailedMessage));
+    RefreshExtra();
+    return loaded;
 }
 
 void MetronomBigUI::RefreshExtra() {

@@ -1,7 +1,7 @@
 #pragma once
 // The metronome's faces. The strip shows its name and beat; the normal face is a rack clock: tempo with its
 // nudge buttons and tap, the signature and sync-mode menus, the beat lamp and count, volume and mute; the big
-// face adds the click and clack files in use.
+// face adds the click and clack files in use, and loads files of one's own.
 //
 // Threads: GUI thread. The beat is read from the running clock on every tick; a missed beat only skips a flash.
 
@@ -77,8 +77,13 @@ struct BeatFlash {
     [[nodiscard]] bool Lit() const { return frame > 0; }
 };
 
+// Every face's context menu offers to hide the metronome from the rack (the toolbar shows it again).
+constexpr std::int32_t kHideMetronomeEntry = 10;
+
 class MetronomMidUI : public TableView<kMetronomView> {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     // Sync-mode menu items, in the order of its entries.
     enum class SyncMode : std::int32_t { Free = 0, Sound = 1, External = 2 };
     // Ticks a held tempo button waits before it repeats.
@@ -110,7 +115,15 @@ private:
     int heldTicks = 0;
 };
 
+// The big face adds the sounds in use, each with a button that loads a file of one's own through the editor's file
+// dialog. A file that cannot be loaded leaves the sound as it was, and the user is told.
 class MetronomBigUI final : public MetronomMidUI {
+public:
+    bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+    // Asks for the sound of the accented beats (the click) or of the others (the clack); false when the user
+    // cancelled, there is no editor, or the file could not be loaded.
+    bool LoadSound(bool accented);
+
 protected:
     void RefreshExtra() override;
 
@@ -121,6 +134,8 @@ private:
 // The strip: name, beat lamp and count, signature and tempo as text.
 class MetronomSmallUI final : public ComponentUI {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     void BindControls() override;
     void OnTimer(std::int32_t elapsed) override;
     [[nodiscard]] std::int32_t GetDeclaredBindingCount() const override { return 0; }
@@ -135,6 +150,8 @@ private:
 // host: the live face switches "Sync" off when both are on.
 class MetronomeLiveUI final : public TableView<kMetronomLiveView> {
 public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
     void BindControls() override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
     void OnTimer(std::int32_t elapsed) override;

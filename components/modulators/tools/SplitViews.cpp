@@ -2,6 +2,7 @@
 
 #include "components/modulators/tools/SplitParts.h"
 #include "mgl/src/Controls/LabelControl.h"
+#include "rack/databases/UIDatabaseBase.h"
 
 #include <span>
 
@@ -19,6 +20,20 @@ const SplitBaseA* HeadOf(const Component* c) {
 }
 
 } // namespace
+
+template <const ViewRow& Row>
+void GroupPartView<Row>::BeginDrag() {
+    Component* part = this->GetComponent();
+    const SplitBaseA* head = HeadOf(part);
+    GUI::UIDatabaseBase* ui = this->GetUserInterface();
+    // The head itself, or a part left without one, drags alone.
+    if (ui == nullptr || head == nullptr || head == part) return TableView<Row>::BeginDrag();
+    ui->BeginComponentDrag(const_cast<SplitBaseA&>(*head), part);
+}
+
+template class GroupPartView<kBareView>;
+template class GroupPartView<kSplitMixView>;
+template class GroupPartView<kCrossOverMixView>;
 
 template <const ViewRow& Row>
 void GroupColouredView<Row>::BindControls() {

@@ -37,9 +37,16 @@ inline constexpr ViewBinding kCrossOverMixBindings[] = {
 inline constexpr ViewRow kSplitMixView{kSplitMixBindings};
 inline constexpr ViewRow kCrossOverMixView{kCrossOverMixBindings};
 
+// A B part or mixer dragged by its face drags its group from the head, which the rack moves whole.
+template <const ViewRow& Row>
+class GroupPartView : public TableView<Row> {
+public:
+    void BeginDrag() override;
+};
+
 // A part's face that paints its bands in its group's colour; the head has four, the B part and the mixer two.
 template <const ViewRow& Row>
-class GroupColouredView final : public TableView<Row> {
+class GroupColouredView final : public GroupPartView<Row> {
 public:
     void BindControls() override;
     // The rack renumbers its groups on every rebuild: the colour follows.
@@ -50,12 +57,13 @@ private:
     std::uint32_t shown = 1; // no colour is 1
 };
 
-using SplitMixUI = TableView<kSplitMixView>;
+using SplitPartUI = GroupPartView<kBareView>;
+using SplitMixUI = GroupPartView<kSplitMixView>;
 using CrossOverPartUI = GroupColouredView<kBareView>;
 using CrossOverMixUI = GroupColouredView<kCrossOverMixView>;
 
-inline constexpr ComponentViews kSplitPartViews{.small = &MakeView<BareView>};
-inline constexpr ComponentViews kSplitMixViews{.small = &MakeView<BareView>, .mid = &MakeView<SplitMixUI>};
+inline constexpr ComponentViews kSplitPartViews{.small = &MakeView<SplitPartUI>};
+inline constexpr ComponentViews kSplitMixViews{.small = &MakeView<SplitPartUI>, .mid = &MakeView<SplitMixUI>};
 inline constexpr ComponentViews kCrossOverPartViews{.small = &MakeView<CrossOverPartUI>};
 inline constexpr ComponentViews kCrossOverMixViews{.small = &MakeView<CrossOverPartUI>,
                                                    .mid = &MakeView<CrossOverMixUI>};

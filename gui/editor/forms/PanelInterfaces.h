@@ -32,6 +32,8 @@ public:
     virtual void OnEditorWindowDestroyed() = 0;
     // Frames that went stale since the last event are built again.
     virtual void RebuildIfNeeded() = 0;
+    // Marks the frames stale: the next RebuildIfNeeded builds them again.
+    virtual void RequestRebuild() = 0;
 
 protected:
     ~RackViewPanel() = default;

@@ -12,32 +12,13 @@
 
 namespace MV::TAV::GUI {
 
-ComponentUIControl::~ComponentUIControl() {
-    // Before the sub-form control goes: the view is the component's and lives on.
-    DropEmbeddedForm();
-}
-
 MGL::Form* ComponentUIControl::GetViewForm(COMP::Component* c) {
     // The component creates the view of its current mode on demand.
     return c != nullptr ? c->GetCurrentView() : nullptr;
 }
 
-bool ComponentUIControl::OwnsEmbeddedForm(const MGL::Form& form) const {
-    return &form != hostedView;
-}
-
-std::unique_ptr<MGL::Form> ComponentUIControl::CreateForm() {
-    // Handed over for hosting only: OwnsEmbeddedForm keeps the control from deleting it.
-    hostedView = GetViewForm(component);
-    return std::unique_ptr<MGL::Form>(hostedView);
-}
-
-void ComponentUIControl::ForgetForm(MGL::Form* form) {
-    SubFormControl::ForgetForm(form);
-    if (form == hostedView) hostedView = nullptr;
-}
-
 bool ComponentUIControl::HandleEvent(std::uint32_t code, void* data) {
+    COMP::Component* component = GetComponent();
     if (!ShowsFacePlate() || component == nullptr) return SubFormControl::HandleEvent(code, data);
     DB::Rack* rack = component->GetRack();
     const UIA::DropSource::Result drag = plateDrag.TrackDragStart(code, data);
@@ -66,7 +47,7 @@ bool ComponentUIControl::HandleEvent(std::uint32_t code, void* data) {
 }
 
 void ComponentUIControl::SetForm(MGL::Form* form) {
-    if (form != nullptr && GetEmbeddedForm() == nullptr && GetViewForm(component) == nullptr)
+    if (form != nullptr && GetEmbeddedForm() == nullptr && GetViewForm(GetComponent()) == nullptr)
         SetFormId(kFacePlateFormId);
     SubFormControl::SetForm(form);
     if (form != nullptr && !nameFont) {
@@ -83,6 +64,7 @@ void ComponentUIControl::DetachFromForm() {
 
 bool ComponentUIControl::Draw(UIA::Picture& picture, const GP::Region& region) {
     const bool drawn = SubFormControl::Draw(picture, region);
+    const COMP::Component* component = GetComponent();
     if (component == nullptr || !nameFont || GetFormId() != kFacePlateFormId) return drawn;
     const DB::Database* db = component->GetDatabase();
     const std::u16string* type = db != nullptr ? db->GetTypeName(component->GetTypeId()) : nullptr;

@@ -158,8 +158,24 @@ void Rack::AutoScroll() {
     autoScrollPending = false;
 }
 
+bool Rack::FramesAreStale() {
+    DB::Rack* rack = GetRackDocument();
+    if (rack == nullptr) return false;
+    const ReadLock lock(rack);
+    const std::vector<RackFrameControl*> frames = GetFrames();
+    std::size_t i = 0;
+    for (COMP::Component* c = rack->GetFirst(); c != nullptr; c = c->next) {
+        if (!c->IsVisible() || IsFacelessHiddenType(*c)) continue;
+        if (i >= frames.size() || frames[i]->GetComponent() != c || frames[i]->GetId() != FrameId(*c)) return true;
+        ++i;
+    }
+    return i != frames.size();
+}
+
 void Rack::RebuildIfNeeded() {
-    if (rebuildRequests == 0 || updateLock > 0 || !IsReady()) return;
+    if (updateLock > 0 || !IsReady()) return;
+    // A change that asked for nothing (a view's size or menu, a view's edit of the rack) shows as well.
+    if (rebuildRequests == 0 && !FramesAreStale()) return;
     const ReadLock lock(GetRackDocument());
     ++updateLock;
     rebuildRequests = 0;

@@ -24,7 +24,8 @@
 
 namespace MV::TAV::COMP {
 class Component;
-}
+class ComponentContainer;
+} // namespace MV::TAV::COMP
 
 namespace MV::MGL {
 class PopupMenuControl;
@@ -45,6 +46,7 @@ enum class DropMode : std::int32_t {
     Before = 1,  // inserted before the reference
     Replace = 2, // the reference's group is replaced
     After = 3,   // inserted after the reference
+    Into = 4,    // into the chain a container's face shows, before the reference (at its end without one)
 };
 
 struct DropTarget {
@@ -52,6 +54,9 @@ struct DropTarget {
     DropMode mode = DropMode::Nothing;
     COMP::Component* reference = nullptr;
     ComponentDragKind kind = ComponentDragKind::None;
+    // Into: the chain, and where the marker stands (rack content coordinates).
+    COMP::ComponentContainer* chain = nullptr;
+    std::int32_t chainY = 0;
 };
 
 // One entry of the rack's context menu.
@@ -126,10 +131,12 @@ public:
 
     // Rebuilds the frames when a rebuild was requested and none is running. Called after every editor event.
     void RebuildIfNeeded() override;
-    void RequestRebuild() { ++rebuildRequests; }
+    void RequestRebuild() override { ++rebuildRequests; }
     void BuildFrames();
     void DeleteFrames();
     [[nodiscard]] bool IsFacelessHiddenType(COMP::Component& c) const;
+    // Whether the frames no longer show the rack's visible components, in their order and view sizes.
+    [[nodiscard]] bool FramesAreStale();
     // Every shown view refreshes its bound controls.
     void RefreshComponents();
     // Refreshes and asks for a rebuild. During a rebuild on this thread nothing can finish meanwhile, so the

@@ -7,6 +7,8 @@
 #include "gui/editor/rack/RackGroups.h"
 
 #include "components/framework/Component.h"
+#include "components/framework/ContainerComponent.h"
+#include "components/modulators/tools/ContainerViews.h"
 #include "gp/locale/TranslationTable.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "rack/databases/UIDatabase.h"
@@ -33,6 +35,8 @@ constexpr std::uint32_t kKeyC = 67;
 constexpr std::uint32_t kKeyV = 86;
 constexpr std::uint32_t kKeyX = 88;
 constexpr std::int32_t kMarkerThickness = 2;
+// The marker of a drop into a chain starts this far in, under the container's own rail.
+constexpr std::int32_t kChainMarkerIndent = 24;
 // The middle band of a frame that replaces its component, as a share of the frame's height on either side.
 constexpr double kReplaceBand = 0.1;
 // The shadow of a component that has no frame yet.
@@ -64,6 +68,49 @@ private:
     DB::Rack& rack;
     PM::UndoScope scope;
 };
+
+// A drop into the chain that a container's face shows: over the lower half of the face's own controls or over the
+// faces of its chain (rack content coordinates). The chain, the face to go before (null: the end) and the marker's
+// place; no chain elsewhere.
+struct ChainDrop {
+    COMP::ComponentContainer* chain = nullptr;
+    COMP::Component* before = nullptr;
+    std::int32_t y = 0;
+};
+
+ChainDrop FindChainDrop(const RackFrameControl& frame, std::int32_t y) {
+    const auto* rackFrame = dynamic_cast<const RackFrame*>(frame.GetEmbeddedForm());
+    const ComponentUIControl* control = rackFrame != nullptr ? rackFrame->GetViewControl() : nullptr;
+    const auto* view =
+        control != nullptr ? dynamic_cast<const COMP::ComponentUI*>(control->GetEmbeddedForm()) : nullptr;
+    const auto* face = dynamic_cast<const COMP::ChainFace*>(view);
+    if (face == nullptr || face->GetShownChain() == nullptr) return {};
+    const COMP::NestedViews& faces = face->GetChainFaces();
+    const std::int32_t top = frame.GetBounds().top + control->GetBounds().top;
+    const std::int32_t bottom = top + control->GetBounds().Height();
+    const std::int32_t ownBottom = faces.GetCount() > 0 ? top + faces.GetControl(*view, 0)->GetBounds().top : bottom;
+    if (y < (top + ownBottom) / 2 || y >= bottom) return {};
+    ChainDrop drop{face->GetShownChain(), nullptr, bottom};
+    for (std::size_t i = 0; i < faces.GetCount(); ++i) {
+        const COMP::HostedViewControl* shown = faces.GetControl(*view, i);
+        const GP::Rect& b = shown->GetBounds();
+        if (y < top + (b.top + b.bottom) / 2) {
+            drop.before = shown->GetComponent();
+            drop.y = top + b.top;
+            break;
+        }
+    }
+    return drop;
+}
+
+// What may go into a chain: one component on its own, none of the rack's fixed ones, no group and no cabinet head
+// (their members stand beside them in one list), and no container into its own chain.
+bool FitsIntoChain(const COMP::Component& c, const COMP::ComponentContainer& chain) {
+    if (c.IsFixed() || c.GetDependentCount() > 0 || GroupHead(c) != &c) return false;
+    if (c.GetTypeId() == COMP::Component::kCabinetHeadType) return false;
+    const auto* owner = dynamic_cast<const COMP::Component*>(&chain);
+    return &c != owner && !c.ContainsComponent(owner) && c.GetContainer() != &chain;
+}
 
 } // namespace
 
@@ -373,6 +420,15 @@ DropTarget Rack::FindDropTarget(GP::Point windowPoint, ComponentDragKind kind, C
     }
     COMP::Component* b = frame->GetComponent();
     result.frame = frame;
+    if (const ChainDrop into = FindChainDrop(*frame, y);
+        into.chain != nullptr && (dragged == nullptr || FitsIntoChain(*dragged, *into.chain))) {
+        highlightedComponent = b;
+        result.mode = DropMode::Into;
+        result.reference = into.before;
+        result.chain = into.chain;
+        result.chainY = into.y;
+        return result;
+    }
     if (dragged != nullptr) {
         COMP::Component* head = GroupHead(*dragged);
         if (IsSplitHead(*head) && b->LiesBetween(head, LastGroupMember(*head))) {
@@ -428,6 +484,9 @@ void Rack::ShowDropMarker(const DropTarget& target) {
             break;
         case DropMode::After:
             r = {f.left, f.bottom - 1, f.right, f.bottom - 1 + kMarkerThickness};
+            break;
+        case DropMode::Into:
+            r = {f.left + kChainMarkerIndent, target.chainY - 1, f.right, target.chainY - 1 + kMarkerThickness};
             break;
         case DropMode::Replace: {
             r = {f.left, f.top, f.right, f.bottom - 1};
@@ -539,6 +598,30 @@ bool Rack::DropComponent(const DragDropComponent* payload, const DragDropCompone
         if (!created || created->IsFixed()) return false;
         x = created.get();
         isNew = true;
+    }
+
+    if (dropTarget.mode == DropMode::Into) {
+        COMP::ComponentContainer* chain = dropTarget.chain;
+        if (chain == nullptr || !FitsIntoChain(*x, *chain)) return false;
+        if (created != nullptr) {
+            const DropEdit edit(*rack, Translated("Drag'n Drop ") + TypeName(db, *x));
+            if (chain->InsertContained(std::move(created), dropTarget.reference) == nullptr) return false;
+            if (preset != nullptr && !preset->presetName.empty())
+                if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
+                    if (const COMP::ComponentPreset* p = presets->FindPreset(x->GetTypeId(), preset->presetName))
+                        (void)x->ApplyPreset(*p);
+        } else {
+            DB::ComponentContainer* source = x->GetContainer();
+            if (source == nullptr) return false;
+            const DropEdit edit(*rack, Translated("Move ") + TypeName(db, *x));
+            using Position = COMP::ComponentContainerMoveComponentCommand::Position;
+            (void)rack->PerformCommand(
+                std::make_unique<COMP::ComponentContainerMoveComponentCommand>(
+                    *x, *source, *chain, x->next, dropTarget.reference, Position::Before, Position::Before),
+                DB::AudioChange::Structure);
+        }
+        WaitAndRefresh();
+        return true;
     }
 
     COMP::Component* reference = dropTarget.reference;

@@ -38,14 +38,7 @@ void RackFrame::Show(MGL::Control* control, bool on) {
 
 void RackFrame::OnLoaded() {
     if (viewControl == nullptr && component != nullptr) {
-        if (component->GetViewMode() == ViewMode::None) {
-            if (component->HasMidView())
-                component->SetViewMode(ViewMode::Mid);
-            else if (component->HasBigView())
-                component->SetViewMode(ViewMode::Big);
-            else if (component->HasSmallView())
-                component->SetViewMode(ViewMode::Small);
-        }
+        COMP::ChooseFirstViewMode(*component);
         viewControl = dynamic_cast<ComponentUIControl*>(GetControl(kViewId));
         if (viewControl != nullptr) {
             viewControl->SetComponent(component);

@@ -48,6 +48,10 @@ void UIDatabaseTV::ShowAbout() {
     aboutOpen = false;
 }
 
+void UIDatabaseTV::RequestRackRebuild() {
+    if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RequestRebuild();
+}
+
 void UIDatabaseTV::AfterEvent(std::uint32_t /*code*/, void* /*data*/) {
     if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RebuildIfNeeded();
 }

@@ -40,6 +40,7 @@ public:
     void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) override;
     void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) override;
     void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) override;
+    void RequestRackRebuild() override;
     void ShowAbout() override;
     void AfterEvent(std::uint32_t code, void* data) override;
     void ApplyStoredWindowSize() override;

@@ -297,6 +297,45 @@ TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
     EXPECT_EQ(UserTypes().front(), u"Demon");
 }
 
+TEST_F(Editing, DropsOnAnOpenedContainerGoIntoItsChainInFrontOfTheFaceUnderThem) {
+    auto* container = dynamic_cast<COMP::ComponentContainer*>(Add(kContainer));
+    ASSERT_NE(container, nullptr);
+    DragDropComponent box;
+    box.kind = ComponentDragKind::New;
+    box.typeId = kZaduzuzi;
+    // Folded, the container takes nothing in: the drop goes beside it.
+    ASSERT_TRUE(DropAt(box, Lower(container)));
+    EXPECT_TRUE(container->IsEmpty());
+    EXPECT_EQ(UserTypes().size(), 5u);
+
+    container->SetViewMode(COMP::ViewMode::Big);
+    Rebuild();
+    // Opened: the lower half of its face takes a new component at the end of its chain.
+    ASSERT_TRUE(DropAt(box, Lower(container)));
+    ASSERT_EQ(container->Count(), 1);
+    COMP::Component* first = container->GetFirst();
+    EXPECT_EQ(first->GetTypeId(), kZaduzuzi);
+    EXPECT_EQ(first->GetContainer(), static_cast<DB::ComponentContainer*>(container));
+    // A component of the rack dropped on the upper half of that face goes in front of it, as one undoable step.
+    ASSERT_NE(FrameOf(container), nullptr);
+    const GP::Rect frame = FrameOf(container)->GetBounds();
+    const GP::Point onFirstFace{frame.left + 100, frame.bottom - 150 + rack().GetScrollY()};
+    DragDropComponent move;
+    move.kind = ComponentDragKind::Rack;
+    move.component = cat;
+    ASSERT_TRUE(DropAt(move, onFirstFace));
+    ASSERT_EQ(container->Count(), 2);
+    EXPECT_EQ(container->GetFirst(), cat);
+    EXPECT_EQ(cat->GetContainer(), static_cast<DB::ComponentContainer*>(container));
+    Undo();
+    EXPECT_EQ(cat->GetContainer(), &document());
+    EXPECT_EQ(container->Count(), 1);
+    // The container never goes into its own chain.
+    move.component = container;
+    (void)DropAt(move, Lower(container));
+    EXPECT_EQ(container->GetContainer(), &document());
+}
+
 TEST_F(Editing, DropTargetsAroundASplitAndBelowTheLastFrame) {
     COMP::Component* head = Add(7000);
     COMP::Component* partB = head->GetDependent(0);

@@ -161,13 +161,21 @@ TEST_F(Frames, ClicksOnTheButtonsReachTheFrameThroughTheFormManager) {
         // What the editor does after each event.
         ui.AfterEvent(UIA::Event::MouseButton, &m);
     };
+    // The frame shows the size chosen as soon as the event is over.
+    const auto shownForm = [&] {
+        const ComponentUIControl* view = FrameOf(c)->GetFrame()->GetViewControl();
+        return view != nullptr ? static_cast<int>(view->GetFormId()) : -1;
+    };
     ASSERT_EQ(c->GetViewMode(), COMP::ViewMode::Mid);
     click(RackFrame::kBigButtonId);
     EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Big);
+    EXPECT_EQ(shownForm(), c->GetBigFormNumber());
     click(RackFrame::kBigButtonId);
     EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Mid);
+    EXPECT_EQ(shownForm(), c->GetMidFormNumber());
     click(RackFrame::kSizeButtonId);
     EXPECT_EQ(c->GetViewMode(), COMP::ViewMode::Small);
+    EXPECT_EQ(shownForm(), c->GetSmallFormNumber());
 
     // The power switch writes "On/Off" as one undo step.
     COMP::ParameterBase* power = c->GetAudio()->FindParameterByName(u"On/Off");

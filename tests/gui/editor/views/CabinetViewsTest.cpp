@@ -1,11 +1,13 @@
 // What the cabinets' views do beyond their tables: the control room's lamps follow mute and solo, the matched
-// cabinet's volume is out of use while it learns its level, and each cabinet panel of a head names its slot,
-// picks its form by its place in the run and offers another cabinet while a slot is free.
+// cabinet's volume is out of use while it learns its level, each cabinet panel of a head names its slot, picks its
+// form by its place in the run and offers another cabinet while a slot is free, and the head shows the panels of
+// its cabinets inside its face as they come and go.
 
 #include "components/amps/cabinets/CabinetHead.h"
 #include "components/amps/cabinets/ControlRoom.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
 #include "components/framework/Parameter.h"
+#include "components/framework/ui/NestedViews.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/hints/HintControls.h"
@@ -29,15 +31,6 @@ namespace {
 using COMP::Component;
 
 struct CabinetViewsFixture : TEST::ViewsRig {
-    // The view as the rack opens it, its form loaded and its controls bound.
-    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(form));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
-    }
     static void Set(Component& c, std::u16string_view name, bool on) {
         c.GetAudio()->FindParameterByName(name)->SetValueBool(on);
     }
@@ -160,6 +153,59 @@ TEST_F(CabinetViewsFixture, EachCabinetPanelNamesItsSlotAndTheLastClosesTheRun) 
     menu.clear();
     (void)panel.BuildContextMenu(menu, {10, 10});
     EXPECT_FALSE(offers(menu));
+}
+
+TEST_F(CabinetViewsFixture, TheHeadShowsItsCabinetsPanelsInsideItsFaceAndFollowsThem) {
+    auto* head =
+        dynamic_cast<COMP::CabinetHead*>(model->GetRack().InsertNewComponent(Component::kCabinetHeadType, u"", false));
+    ASSERT_NE(head, nullptr);
+    auto& view = dynamic_cast<COMP::CabinetHeadMidBigUI&>(Open(head->GetMidView(), head->GetMidFormNumber()));
+    const COMP::NestedViews& panels = view.GetPanels();
+    const auto tick = [&] { TimerTick(view); };
+    // Each panel is its cabinet's own view, shown whole below the head's face and the panels before it.
+    const auto expectPanels = [&](const std::vector<Component*>& cabinets) {
+        ASSERT_EQ(panels.GetCount(), cabinets.size());
+        std::int32_t bottom = -1;
+        for (std::size_t i = 0; i < cabinets.size(); ++i) {
+            COMP::HostedViewControl* panel = panels.GetControl(view, i);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->GetComponent(), cabinets[i]);
+            EXPECT_EQ(panel->GetEmbeddedForm(), cabinets[i]->GetCurrentView());
+            EXPECT_EQ(panel->GetBounds().Height(), cabinets[i]->GetCurrentView()->GetDefaultSize().height);
+            if (i > 0) {
+                EXPECT_EQ(panel->GetBounds().top, bottom);
+            }
+            bottom = panel->GetBounds().bottom;
+        }
+        EXPECT_EQ(view.GetDefaultSize().height, bottom);
+    };
+    ASSERT_EQ(head->GetDependentCount(), 1);
+    auto* first = dynamic_cast<COMP::Cabinet*>(head->GetDependent(0));
+    ASSERT_NE(first, nullptr);
+    expectPanels({first});
+    const std::int32_t oneCabinet = view.GetDefaultSize().height;
+
+    // A second cabinet: the first panel takes the form of one that another follows, the new one closes the run.
+    head->AddSubCabinetCopy(*first);
+    ASSERT_EQ(head->GetDependentCount(), 2);
+    tick();
+    Component* second = head->GetDependent(1);
+    expectPanels({first, second});
+    EXPECT_EQ(panels.GetControl(view, 0)->GetFormId(), static_cast<std::uint32_t>(COMP::kCabinetPanelForm));
+    EXPECT_EQ(panels.GetControl(view, 1)->GetFormId(), static_cast<std::uint32_t>(COMP::kLastCabinetPanelForm));
+    EXPECT_GT(view.GetDefaultSize().height, oneCabinet);
+
+    // The first one removed: the second's panel moves up, and the face is as tall as with one cabinet.
+    (void)model->GetRack().RemoveComponent(*first);
+    tick();
+    expectPanels({second});
+    EXPECT_EQ(view.GetDefaultSize().height, oneCabinet);
+
+    // The head's face let go (the rack view builds its frames again): the cabinet keeps its view.
+    COMP::ComponentUI* panelView = second->GetCurrentView();
+    view.Reset();
+    EXPECT_EQ(second->GetCurrentView(), panelView);
+    EXPECT_FALSE(panelView->IsSetUp());
 }
 
 } // namespace

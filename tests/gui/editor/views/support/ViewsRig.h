@@ -3,6 +3,7 @@
 // module's resources, and a whole instance from the catalogue whose components the views are opened for.
 
 #include "components/framework/Component.h"
+#include "components/framework/ComponentUI.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/envelope/EnvelopeControls.h"
@@ -16,6 +17,7 @@
 #include "mgl/src/Framework/ResourceManager.h"
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
+#include "uia/events/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,21 @@ struct ViewsRig : ::testing::Test {
         DB::Rack& rack = model->GetRack();
         if (COMP::Component* c = rack.GetComponentOfType(typeId)) return c;
         return rack.InsertNewComponent(typeId, u"", false);
+    }
+
+    // The view as the rack opens it, its form loaded and its controls bound.
+    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
+        EXPECT_NE(view, nullptr);
+        view->SetResourceManager(&resources);
+        EXPECT_TRUE(view->LoadFromResource(form));
+        view->SetViewSize(view->GetDefaultSize());
+        view->SetShown(true);
+        return *view;
+    }
+    // One tick of the GUI timer.
+    static void TimerTick(COMP::ComponentUI& view) {
+        UIA::TimerEventData t{};
+        (void)view.HandleEvent(UIA::Event::Timer, &t);
     }
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
