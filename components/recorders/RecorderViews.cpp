@@ -10,7 +10,7 @@ namespace MV::TAV::COMP {
 bool ChooseFile(const ComponentUI& view, UIA::FileDialog& dialog, UIA::FileDialog::Mode mode, const char* title) {
     dialog.SetTitle(GP::GetApplicationTranslationTable().TranslateW(title));
     const GUI::UIDatabaseBase* ui = view.GetUserInterface();
-    return dialog.Run(mode, ui != nullptr ? ui->GetDialogParent() : nullptr);
+    return ui != nullptr ? ui->RunFileDialog(dialog, mode) : dialog.Run(mode, nullptr);
 }
 
 void TellUser(const char* message) {
