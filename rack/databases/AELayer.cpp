@@ -172,6 +172,7 @@ void AELayer::ResetControllers() {
 }
 
 void AELayer::SetLearnTarget(COMP::ParameterBase* parameter) {
+    Touch();
     if (parameter != nullptr) learnEntry.store(nullptr, std::memory_order_release);
     learnTarget.store(parameter, std::memory_order_release);
 }
@@ -184,6 +185,7 @@ void AELayer::SetLearnController(ControllerEntry* entry) {
 }
 
 void AELayer::CancelLearn() {
+    Touch();
     learnTarget.store(nullptr, std::memory_order_release);
     learnEntry.store(nullptr, std::memory_order_release);
 }
@@ -592,6 +594,7 @@ void AELayer::SetOpenEditor(ControllerEditorLink* editor) {
 }
 
 void AELayer::NotifyChanged() {
+    Touch();
     if (openEditor != nullptr) openEditor->OnLayerChanged();
 }
 
@@ -609,6 +612,7 @@ std::u16string AELayer::GetEventName(std::uint32_t key) const {
 }
 
 void AELayer::InsertController(std::size_t index, std::unique_ptr<ControllerEntry> entry) {
+    Touch();
     GP::MutexLock hold(lock);
     if (entry == nullptr || controllers.size() >= kMaxControllers) return;
     controllers.insert(controllers.begin() + static_cast<std::ptrdiff_t>(std::min(index, controllers.size())),
@@ -616,6 +620,7 @@ void AELayer::InsertController(std::size_t index, std::unique_ptr<ControllerEntr
 }
 
 std::unique_ptr<ControllerEntry> AELayer::TakeController(std::size_t index) {
+    Touch();
     GP::MutexLock hold(lock);
     if (index < kFixedControllerCount || index >= controllers.size()) return nullptr;
     std::unique_ptr<ControllerEntry> taken = std::move(controllers[index]);
@@ -627,28 +632,33 @@ std::unique_ptr<ControllerEntry> AELayer::TakeController(std::size_t index) {
 }
 
 void AELayer::ApplyControllerSettings(ControllerEntry& entry, const ControllerEntry::Settings& settings) {
+    Touch();
     GP::MutexLock hold(lock);
     entry.settings = settings;
 }
 
 void AELayer::RenumberAssignments(int from, int to) {
+    Touch();
     GP::MutexLock hold(lock);
     for (ControllerAssignment& a : assignments)
         if (a.controller == from) a.controller = to;
 }
 
 void AELayer::Insert(std::size_t index, const ControllerAssignment& a) {
+    Touch();
     GP::MutexLock hold(lock);
     if (assignments.size() >= kMaxAssignments) return;
     assignments.insert(assignments.begin() + static_cast<std::ptrdiff_t>(std::min(index, assignments.size())), a);
 }
 
 void AELayer::Erase(std::size_t index) {
+    Touch();
     GP::MutexLock hold(lock);
     if (index < assignments.size()) assignments.erase(assignments.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void AELayer::Replace(std::size_t index, const ControllerAssignment& a) {
+    Touch();
     GP::MutexLock hold(lock);
     if (index >= assignments.size()) return;
     COMP::ParameterBase* bound = assignments[index].target;

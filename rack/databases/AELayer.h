@@ -190,6 +190,9 @@ public:
     // The open assignment editor, refreshed by NotifyChanged; it sets itself and clears itself on closing.
     void SetOpenEditor(ControllerEditorLink* editor);
     void NotifyChanged();
+    // Counts every change of the controllers, the assignments, the selection and the learning, undo and redo
+    // included: views compare it on their timer instead of being told.
+    [[nodiscard]] std::uint32_t GetRevision() const { return revision.load(std::memory_order_acquire); }
     // A name under an event key of kind 9 (byte 1), a snapshot; other keys are ignored.
     void SetEventName(std::uint32_t key, const std::u16string& text);
     [[nodiscard]] std::u16string GetEventName(std::uint32_t key) const;
@@ -224,6 +227,8 @@ private:
     std::vector<std::unique_ptr<ControllerEntry>> controllers;
     std::map<std::uint32_t, std::u16string> eventNames;
     ControllerEditorLink* openEditor = nullptr;
+    std::atomic<std::uint32_t> revision{0};
+    void Touch() { revision.fetch_add(1, std::memory_order_acq_rel); }
     std::atomic<COMP::ParameterBase*> learnTarget{nullptr};
     std::atomic<ControllerEntry*> learnEntry{nullptr};
     // Left by the audio thread for ProcessPending: the controller learned (-1 none) and its target or entry.

@@ -1,6 +1,9 @@
 // The built bundle loaded by path into a real LV2 host library, as a workstation loads it: the three plug-ins, audio,
 // MIDI and automation, state carried into a new instance, and instances made and destroyed in turn.
 
+#include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -9,6 +12,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "rack/databases/RealTimeControlDB.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -343,4 +347,111 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
     }
     EXPECT_GT(DifferenceDecibels(outputs[0], phrase), -20.0); // the pedal is heard
     EXPECT_LT(DifferenceDecibels(outputs[0], outputs[1]), -100.0);
+}
+
+TEST(LilvHost, AControllerLearnedAndLimitedInTheProgramMovesItsKnobInANewInstanceWithoutAnEditor) {
+    // In the program: a drive pedal's gain learns MIDI controller 7 from the MIDI input, and its range is limited
+    // to 20 .. 60 % as the assignment editor's range slider leaves it; the sound goes into the project.
+    constexpr float kMinimum = 0.2f, kMaximum = 0.6f;
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> project;
+    {
+        TAV::AUDIO::TolvarAudioClassTV maker;
+        auto rack = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        auto* r = rack.get();
+        maker.SetRackModel(std::move(rack));
+        maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+        ASSERT_TRUE(maker.Initialize(nullptr, {1, 2}));
+        maker.SetSampleRate(kRate);
+        TAV::COMP::Component* demon = r->InsertComponent(r->GetRegistry().FindTypeByName(u"Demon"));
+        ASSERT_NE(demon, nullptr);
+        maker.RebuildChain();
+        ASSERT_TRUE(maker.WaitUntilSettled(5000));
+        maker.Activate();
+        TAV::COMP::ParameterBase& gain = *demon->GetAudio()->FindParameterByName(u"Gain");
+        TAV::DB::AELayer& layer = r->GetDatabase().GetRealTimeControlDB()->GetLayer();
+        layer.SetLearnTarget(&gain); // "Learn" of the knob's menu
+
+        std::vector<float> silence(256, 0.0f), left(256), right(256);
+        const float* in[1] = {silence.data()};
+        float* out[2] = {left.data(), right.data()};
+        AB::InstrumentEvent moved;
+        moved.offset = 10;
+        moved.midi[0] = 0xB0;
+        moved.midi[1] = 7;
+        moved.midi[2] = 90;
+        maker.Render(in, out, 256, {&moved, 1}, DSP::TransportInfo{});
+        // The audio thread only notes what it learned; the host's idle or worker call makes the assignment.
+        ASSERT_TRUE(maker.HasPendingWork());
+        maker.RunPendingWork();
+        ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+        EXPECT_EQ(layer.GetAssignment(0).controller, 7);
+        EXPECT_EQ(layer.GetAssignment(0).target, &gain);
+        layer.SetAssignmentRange(0, kMinimum, kMaximum);
+        ASSERT_TRUE(maker.WriteState(project));
+    }
+    GP::ExitXmlLibrary();
+
+    // In the host: a new instance of the plug-in, no editor, restored from the project; the controller arrives on
+    // its MIDI input, and after each move the instance's own state says where the gain went.
+    std::vector<std::vector<std::byte>> saved;
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> moves = {{7, 0}, {7, 127}, {7, 64}, {8, 127}};
+    {
+        World w;
+        Urids urids;
+        const auto& kind = HOST::kPluginKinds[1];
+        struct Project {
+            std::vector<std::byte>* bytes;
+            LV2_URID chunk;
+        } source{&project, urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
+        auto retrieve = [](LV2_State_Handle h, std::uint32_t, std::size_t* size, std::uint32_t* type,
+                           std::uint32_t* flags) -> const void* {
+            auto* p = static_cast<Project*>(h);
+            *size = p->bytes->size();
+            *type = p->chunk;
+            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+            return p->bytes->data();
+        };
+        auto store = [](LV2_State_Handle h, std::uint32_t, const void* value, std::size_t size, std::uint32_t,
+                        std::uint32_t) -> LV2_State_Status {
+            auto* bytes = static_cast<std::vector<std::byte>*>(h);
+            bytes->assign(static_cast<const std::byte*>(value), static_cast<const std::byte*>(value) + size);
+            return LV2_STATE_SUCCESS;
+        };
+        Instance fresh(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(fresh.instance, nullptr);
+        const auto* state = static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(fresh.instance, LV2_STATE__interface));
+        ASSERT_NE(state, nullptr);
+        LV2_Handle handle = lilv_instance_get_handle(fresh.instance);
+        ASSERT_EQ(state->restore(handle, retrieve, &source, 0, urids.features), LV2_STATE_SUCCESS);
+        const std::vector<float> silence(256, 0.0f);
+        for (const auto& [controller, value] : moves) {
+            fresh.AddMidi(5, 0xB0, controller, value);
+            fresh.Run(silence, 0, 256);
+            saved.emplace_back();
+            ASSERT_EQ(state->save(handle, store, &saved.back(), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                  urids.features),
+                      LV2_STATE_SUCCESS);
+        }
+    }
+
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    const float expected[] = {kMinimum, kMaximum, kMinimum + (kMaximum - kMinimum) * 64.0f / 127.0f,
+                              kMinimum + (kMaximum - kMinimum) * 64.0f / 127.0f}; // controller 8 moves nothing
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        TAV::AUDIO::TolvarAudioClassTV reader;
+        auto rack = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        auto* r = rack.get();
+        reader.SetRackModel(std::move(rack));
+        reader.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+        ASSERT_TRUE(reader.Initialize(nullptr, {1, 2}));
+        std::u16string error;
+        ASSERT_TRUE(reader.ReadState(saved[i], error)) << i;
+        ASSERT_NE(r->GetUserComponent(0), nullptr);
+        const auto* gain = r->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain");
+        EXPECT_NEAR(gain->GetNormalized(), expected[i], 1e-5f) << "move " << i;
+        EXPECT_EQ(r->GetDatabase().GetRealTimeControlDB()->GetLayer().GetAssignmentCount(), 1u);
+    }
+    GP::ExitXmlLibrary();
 }
