@@ -121,7 +121,7 @@ const std::u16string& Translate(const char* text) {
 
 // The default names of the foot controller's elements, by control index.
 constexpr const char* kControlNames[AELayer::kFixedControllerCount] = {
-    "Switch 1", "Switch 2", "Switch 3", "Switch 4", "Switch 5",      "Switch 6",
+    "Switch 1", "Switch 2", "Switch 3",  "Switch 4",    "Switch 5",    "Switch 6",
     "Switch 7", "Switch 8", "Kick Down", "Ext Pedal 1", "Ext Pedal 2", "Pedal"};
 
 // By the binding, or by the stored names while the parameter's unit is out of its container.
@@ -413,6 +413,11 @@ std::u16string AELayer::GetDefaultControllerName(const ControllerEntry* entry) c
     return GP::FormatInt(Translate("CC %1%"), entry->GetNumber());
 }
 
+std::u16string AELayer::GetControllerName(const ControllerEntry* entry) const {
+    if (entry == nullptr) return {};
+    return entry->settings.label.empty() ? GetDefaultControllerName(entry) : entry->settings.label;
+}
+
 std::u16string AELayer::GetControllerTitle(const ControllerEntry* entry) const {
     if (entry == nullptr) return {};
     if (!entry->settings.label.empty()) return entry->settings.label;
@@ -444,9 +449,9 @@ bool AELayer::AddNewController(int number) {
     bool done = false;
     {
         PM::UndoScope scope(*this, Translate("Add Controller"));
-        done = PerformCommand(
-            std::make_unique<ControllerListCommand>(*this, GetControllerCount(), std::move(entry), true),
-            AudioChange::Parameters);
+        done =
+            PerformCommand(std::make_unique<ControllerListCommand>(*this, GetControllerCount(), std::move(entry), true),
+                           AudioChange::Parameters);
     }
     if (done) {
         SelectController(added, false);
@@ -469,9 +474,9 @@ void AELayer::DeleteSelectedController() {
             if (entry->IsLearned()) RemoveAssignmentsOf(entry->GetNumber());
             const int index = IndexOf(entry);
             if (index < 0) continue;
-            (void)PerformCommand(std::make_unique<ControllerListCommand>(*this, static_cast<std::size_t>(index),
-                                                                         nullptr, false),
-                                 AudioChange::Parameters);
+            (void)PerformCommand(
+                std::make_unique<ControllerListCommand>(*this, static_cast<std::size_t>(index), nullptr, false),
+                AudioChange::Parameters);
         }
     }
     MarkModified(GetDatabase());

@@ -167,6 +167,8 @@ public:
     [[nodiscard]] std::u16string GetControllerTarget(const ControllerEntry* entry) const;
     // "Switch 1" .. "Pedal" for the foot controller's elements, "CC 7" for a MIDI controller, "New Controller".
     [[nodiscard]] std::u16string GetDefaultControllerName(const ControllerEntry* entry) const;
+    // The entry's label, else its default name.
+    [[nodiscard]] std::u16string GetControllerName(const ControllerEntry* entry) const;
 
     // Undo step "Add Controller": a controller of that number (-1 one still to learn). False when the number is
     // taken or out of range, or the list is full.

@@ -72,7 +72,8 @@ public:
     virtual void ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) = 0;
     virtual void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) = 0;
     virtual void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerEntry& controller) = 0;
-    virtual void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command, DB::ControllerEntry& controller) = 0;
+    virtual void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command,
+                                          DB::ControllerEntry& controller) = 0;
     // The controller the assignment editor shows; without an editor there is none to show.
     virtual void SelectController(DB::ControllerEntry* /*controller*/) {}
     [[nodiscard]] virtual DB::ControllerEntry* GetSelectedController() const { return nullptr; }

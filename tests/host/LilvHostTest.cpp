@@ -430,9 +430,9 @@ TEST(LilvHost, AControllerLearnedAndLimitedInTheProgramMovesItsKnobInANewInstanc
             fresh.AddMidi(5, 0xB0, controller, value);
             fresh.Run(silence, 0, 256);
             saved.emplace_back();
-            ASSERT_EQ(state->save(handle, store, &saved.back(), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                  urids.features),
-                      LV2_STATE_SUCCESS);
+            ASSERT_EQ(
+                state->save(handle, store, &saved.back(), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, urids.features),
+                LV2_STATE_SUCCESS);
         }
     }
 

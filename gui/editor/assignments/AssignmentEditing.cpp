@@ -1,5 +1,7 @@
 #include "gui/editor/assignments/AssignmentEditing.h"
 
+#include "components/framework/Component.h"
+#include "components/framework/Parameter.h"
 #include "components/framework/ui/DragPayloads.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/text/Numbers.h"
@@ -16,20 +18,41 @@ DB::AELayer* LayerOf(const DB::Database* database) {
     return rt != nullptr ? &rt->GetLayer() : nullptr;
 }
 
-void StartControllerDrag(MGL::Form& form, std::int32_t controllerNumber) {
-    MGL::FormContainer* host = form.GetHost();
-    MGL::Frame* frame = host != nullptr ? host->GetFrame() : nullptr;
-    UIA::WindowBase* window = frame != nullptr ? frame->GetWindow() : nullptr;
+namespace {
+
+UIDatabaseBase* WindowSideOf(const DB::Database* database) {
+    DB::UIDatabase* ui = database != nullptr ? database->GetUIDatabase() : nullptr;
+    return ui != nullptr ? ui->GetUserInterface() : nullptr;
+}
+
+} // namespace
+
+void StartControllerDrag(MGL::Form& form, const DB::Database* database, std::int32_t controllerNumber) {
+    // The editor's window carries the drag; a form outside an editor finds its window through its hosts.
+    UIDatabaseBase* side = WindowSideOf(database);
+    UIA::WindowBase* window = side != nullptr ? side->GetDialogParent() : nullptr;
+    if (window == nullptr) {
+        MGL::FormContainer* host = form.GetHost();
+        MGL::Frame* frame = host != nullptr ? host->GetFrame() : nullptr;
+        window = frame != nullptr ? frame->GetWindow() : nullptr;
+    }
     DragDropControlAssignmentData payload(controllerNumber, nullptr);
     (void)UIA::DragDropManager::StartInternalDrag(&payload, UIA::DropEffect::Link, window);
 }
 
 void OpenControllerMenu(MGL::Form& form, const DB::Database* database, GP::Point point, DB::ControllerEntry& entry) {
-    DB::UIDatabase* ui = database != nullptr ? database->GetUIDatabase() : nullptr;
-    UIDatabaseBase* side = ui != nullptr ? ui->GetUserInterface() : nullptr;
+    UIDatabaseBase* side = WindowSideOf(database);
     if (side == nullptr) return;
     form.PointToScreen(point);
     side->ShowAssignmentMenu(point, entry);
+}
+
+std::u16string DescribeTarget(const DB::Database* database, const DB::ControllerAssignment& a) {
+    if (a.target == nullptr) return a.id;
+    const COMP::Component* owner = a.target->GetOwner();
+    const std::u16string* type =
+        owner != nullptr && database != nullptr ? database->GetTypeName(owner->GetTypeId()) : nullptr;
+    return (type != nullptr ? *type + u": " : std::u16string{}) + a.target->GetLongName();
 }
 
 std::u16string DescribeSource(const DB::AELayer& layer, const DB::ControllerEntry& entry) {

@@ -46,15 +46,7 @@ void ControlAssignment::Show(std::size_t shown) {
     const DB::AELayer* layer = LayerOf(GetDatabase());
     if (layer == nullptr || index >= layer->GetAssignmentCount()) return;
     const DB::ControllerAssignment a = layer->GetAssignment(index);
-    std::u16string target = a.id;
-    if (a.target != nullptr) {
-        const COMP::Component* owner = a.target->GetOwner();
-        const std::u16string* type = owner != nullptr && GetDatabase() != nullptr
-                                         ? GetDatabase()->GetTypeName(owner->GetTypeId())
-                                         : nullptr;
-        target = (type != nullptr ? *type + u": " : std::u16string{}) + a.target->GetLongName();
-    }
-    if (auto* label = ControlAs<MGL::LabelControl>(*this, kTarget)) label->SetText(target);
+    if (auto* label = ControlAs<MGL::LabelControl>(*this, kTarget)) label->SetText(DescribeTarget(GetDatabase(), a));
     ShowRange(a.minimum, a.maximum);
     const DB::ControllerEntry* entry = layer->FindController(a.controller);
     const bool editable = entry == nullptr || !entry->IsLocked();

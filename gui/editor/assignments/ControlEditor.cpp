@@ -109,8 +109,8 @@ void ControlEditor::Layout() {
     const std::int32_t fixedPart = kCaptionHeight * 2 + kGap + kHeadHeight + 2;
     const std::int32_t flexible = std::max(0, size.height - fixedPart);
     const std::int32_t listHeight =
-        std::max(kElementHeight, static_cast<std::int32_t>(static_cast<float>(flexible) * kListShare) /
-                                     kElementHeight * kElementHeight);
+        std::max(kElementHeight, static_cast<std::int32_t>(static_cast<float>(flexible) * kListShare) / kElementHeight *
+                                     kElementHeight);
     const GP::Rect list{0, kCaptionHeight + 2, w, kCaptionHeight + 2 + listHeight};
     Place(*this, kListArea, list);
     Place(*this, kListHint, {8, list.top + 4, w - 8, list.top + 20});
@@ -124,10 +124,9 @@ void ControlEditor::Layout() {
     Place(*this, kAssignmentHint, {8, assigned.top + 6, w - 8, assigned.top + 36});
     elementRows = listHeight / kElementHeight;
     assignmentRows = std::max(0, assigned.Height() / kAssignmentHeight);
-    EnsureRows(kFirstElementId, elementRows, ControlElement::kClassName, ControlElement::kFormId, list,
-               kElementHeight);
-    EnsureRows(kFirstAssignmentId, assignmentRows, ControlAssignment::kClassName, ControlAssignment::kFormId,
-               assigned, kAssignmentHeight);
+    EnsureRows(kFirstElementId, elementRows, ControlElement::kClassName, ControlElement::kFormId, list, kElementHeight);
+    EnsureRows(kFirstAssignmentId, assignmentRows, ControlAssignment::kClassName, ControlAssignment::kFormId, assigned,
+               kAssignmentHeight);
     refreshed = false;
     Refresh();
 }
@@ -169,9 +168,9 @@ void ControlEditor::Refresh() {
     if (selected == nullptr)
         hint = "Choose a controller above.";
     else if (!selected->IsLearned())
-        hint = "Press LEARN and move a MIDI controller to give this one its number.";
+        hint = "Press LEARN, then move a MIDI controller.";
     else if (own.empty())
-        hint = "Nothing assigned: drag the handle onto a knob or switch, or pick a parameter from the menu.";
+        hint = "Drag the handle onto a knob, or choose from MENU.";
     if (auto* label = ControlAs<MGL::LabelControl>(*this, kAssignmentHint))
         label->SetText(hint != nullptr ? GP::GetApplicationTranslationTable().TranslateW(hint) : std::u16string{});
     SetControlShown(*this, kAssignmentHint, hint != nullptr);
@@ -196,7 +195,8 @@ bool ControlEditor::HandleEvent(std::uint32_t code, void* data) {
         const auto& wheel = *static_cast<const UIA::WheelEventData*>(data);
         const MGL::Control* list = GetControl(kListArea);
         const bool overList = list != nullptr && list->GetBounds().ContainsPoint({wheel.x, wheel.y});
-        const std::int32_t notches = wheel.delta / kWheelNotch != 0 ? wheel.delta / kWheelNotch : (wheel.delta > 0) - (wheel.delta < 0);
+        const std::int32_t notches =
+            wheel.delta / kWheelNotch != 0 ? wheel.delta / kWheelNotch : (wheel.delta > 0) - (wheel.delta < 0);
         Scroll(notches, overList);
         return true;
     }

@@ -40,7 +40,7 @@ public:
     static constexpr std::int32_t kElementHeight = 24;
     static constexpr std::int32_t kAssignmentHeight = 44;
     // The list takes this share of the height above the chosen controller's part.
-    static constexpr float kListShare = 0.45f;
+    static constexpr float kListShare = 0.55f;
 
     ~ControlEditor() override;
 

@@ -7,6 +7,7 @@
 #include "uia/events/Events.h"
 
 #include <string>
+#include <vector>
 
 namespace MV::TAV::GUI {
 
@@ -37,9 +38,14 @@ void ControlElement::Show(DB::ControllerEntry* shown) {
         return;
     }
     SetLabel(*this, kNumber, Number(static_cast<std::size_t>(index) + 1));
-    SetLabel(*this, kTitle, layer->GetControllerTitle(entry));
-    SetLabel(*this, kSource, DescribeSource(*layer, *entry));
-    const std::size_t assigned = layer->GetAssignmentsOf(*entry).size();
+    SetLabel(*this, kTitle, layer->GetControllerName(entry));
+    // What it drives, once it drives something; else where it comes from.
+    const std::vector<std::size_t> own = layer->GetAssignmentsOf(*entry);
+    SetLabel(*this, kSource,
+             own.empty() || layer->GetLearnController() == entry
+                 ? DescribeSource(*layer, *entry)
+                 : DescribeTarget(GetDatabase(), layer->GetAssignment(own.front())));
+    const std::size_t assigned = own.size();
     SetLabel(*this, kCount, assigned > 0 ? Number(assigned) : std::u16string{});
     SetControlShown(*this, kLocked, entry->IsLocked());
     SetControlShown(*this, kSelection, entry->selected);
@@ -64,7 +70,7 @@ bool ControlElement::HandleEvent(std::uint32_t code, void* data) {
     // Only a learned, unlocked controller has a number to give a parameter.
     if (mouse.button == UIA::MouseButtonBit::Left && mouse.action == UIA::ButtonAction::Pressed && !add &&
         pressed.IsLearned() && !pressed.IsLocked())
-        StartControllerDrag(*this, layer->IndexOf(&pressed));
+        StartControllerDrag(*this, GetDatabase(), layer->IndexOf(&pressed));
     return true;
 }
 

@@ -30,7 +30,7 @@ void ControlHead::Show(DB::ControllerEntry* shown) {
     auto* source = ControlAs<MGL::LabelControl>(*this, kSource);
     const bool editable = entry != nullptr && !entry->IsLocked();
     if (name != nullptr) {
-        name->UpdateText(entry != nullptr ? layer->GetControllerTitle(entry) : std::u16string{});
+        name->UpdateText(entry != nullptr ? layer->GetControllerName(entry) : std::u16string{});
         name->SetEnabled(editable);
     }
     if (source != nullptr) source->SetText(entry != nullptr ? DescribeSource(*layer, *entry) : std::u16string{});
@@ -51,7 +51,7 @@ bool ControlHead::HandleEvent(std::uint32_t code, void* data) {
         const MGL::Control* handle = GetControl(kDragHandle);
         if (handle != nullptr && handle->IsEnabled() && handle->GetBounds().ContainsPoint({mouse.x, mouse.y}) &&
             mouse.button == UIA::MouseButtonBit::Left && mouse.action == UIA::ButtonAction::Pressed) {
-            if (const DB::AELayer* layer = Layer()) StartControllerDrag(*this, layer->IndexOf(entry));
+            if (const DB::AELayer* layer = Layer()) StartControllerDrag(*this, GetDatabase(), layer->IndexOf(entry));
             return true;
         }
     }
@@ -65,8 +65,9 @@ bool ControlHead::OnControlEvent(std::int32_t controlId, std::uint32_t code, voi
     case kName: {
         const auto* edit = static_cast<const MGL::TextEditEventData*>(data);
         std::u16string text = edit != nullptr && edit->text != nullptr ? std::u16string(edit->text) : std::u16string{};
-        // Keeping the shown title (or its default) is no new name.
-        if (text == layer->GetControllerTitle(entry)) return true;
+        // Keeping the shown name is no new name; the default name typed back clears the label.
+        if (text == layer->GetControllerName(entry)) return true;
+        if (text == layer->GetDefaultControllerName(entry)) text.clear();
         (void)layer->SetControllerLabel(*entry, text);
         return true;
     }

@@ -60,10 +60,7 @@ void StompelAssignmentForm::Refresh() {
         std::u16string line;
         if (static_cast<std::size_t>(k) < own.size()) {
             const DB::ControllerAssignment a = layer->GetAssignment(own[static_cast<std::size_t>(k)]);
-            const COMP::Component* owner = a.target != nullptr ? a.target->GetOwner() : nullptr;
-            const std::u16string* type = owner != nullptr ? GetDatabase()->GetTypeName(owner->GetTypeId()) : nullptr;
-            line = (type != nullptr ? *type + u": " : std::u16string{}) +
-                   (a.target != nullptr ? a.target->GetLongName() : a.id) + u"  " +
+            line = DescribeTarget(GetDatabase(), a) + u"  " +
                    GP::FormatWideValue(u"%.0f%%", std::round(a.minimum * 100.0f)) + u" \u2013 " +
                    GP::FormatWideValue(u"%.0f%%", std::round(a.maximum * 100.0f));
         }

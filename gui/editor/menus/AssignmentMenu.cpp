@@ -55,6 +55,7 @@ void AssignmentMenu::Build(DB::ControllerEntry& c) {
     const std::vector<std::size_t> own = layer.GetAssignmentsOf(c);
     AddSeparator();
     Add({}, Translated("Clear All"), {Command::kClearAll, nullptr, -1});
+    if (own.empty()) GetEntry(commands.back().first)->enabled = false;
     if (!own.empty()) {
         AddSeparator();
         // The hold byte set means a press toggles: the entry offers the other way.
@@ -76,7 +77,7 @@ void AssignmentMenu::Build(DB::ControllerEntry& c) {
         const std::u16string* type = db->GetTypeName(component->GetTypeId());
         const MGL::DETAIL::MenuPath sub{GetEntryCount({})};
         (void)AppendEntry({}, std::make_unique<MGL::DETAIL::CommonMenuEntry>(type != nullptr ? *type : u"?",
-                                                                               MGL::DETAIL::MenuEntryKind::Submenu));
+                                                                             MGL::DETAIL::MenuEntryKind::Submenu));
         for (COMP::ParameterBase* p : offered)
             Add(sub, p->GetLongName(), {Command::kAssignParameter, p, -1});
     }

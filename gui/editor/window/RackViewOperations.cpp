@@ -4,8 +4,8 @@
 #include "gui/editor/window/UIDatabaseTV.h"
 
 #include "components/framework/ComponentUI.h"
-#include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/assignments/StompelAssignmentForm.h"
+#include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/rack/Rack.h"
 #include "rack/databases/RealTimeControlDB.h"
 
@@ -57,14 +57,16 @@ void UIDatabaseTV::ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& 
 
 void UIDatabaseTV::ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerEntry& controller) {
     assignmentMenu.SetDatabase(&database);
-    assignmentMenu.SetChoiceHandler(
-        [this](const DB::AssignmentMenuCommand& command, DB::ControllerEntry& c) { ExecuteAssignmentCommand(command, c); });
+    assignmentMenu.SetChoiceHandler([this](const DB::AssignmentMenuCommand& command, DB::ControllerEntry& c) {
+        ExecuteAssignmentCommand(command, c);
+    });
     assignmentMenu.Open(ToWindow(screenPosition), formManager, controller);
 }
 
 void UIDatabaseTV::ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command, DB::ControllerEntry& controller) {
     if (command.code == DB::AssignmentMenuCommand::kNone) return;
-    if (DB::RealTimeControlDB* rt = database.GetRealTimeControlDB()) rt->GetLayer().ExecuteMenuCommand(command, controller);
+    if (DB::RealTimeControlDB* rt = database.GetRealTimeControlDB())
+        rt->GetLayer().ExecuteMenuCommand(command, controller);
 }
 
 void UIDatabaseTV::SelectController(DB::ControllerEntry* controller) {

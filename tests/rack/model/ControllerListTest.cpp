@@ -30,7 +30,7 @@ TEST_F(ControllerListTest, TheFootControllersElementsHeadTheListInTheirOwnOrder)
         int entry;
         const char16_t* name;
     };
-    const Row rows[] = {{0, 2, u"Switch 1"}, {7, 9, u"Switch 8"},     {8, 1, u"Kick Down"},
+    const Row rows[] = {{0, 2, u"Switch 1"},     {7, 9, u"Switch 8"},      {8, 1, u"Kick Down"},
                         {9, 10, u"Ext Pedal 1"}, {10, 11, u"Ext Pedal 2"}, {11, 0, u"Pedal"}};
     for (const Row& r : rows) {
         const ControllerEntry* entry = Layer().GetStompelController(r.controlIndex);

@@ -145,16 +145,16 @@ TEST_F(CapsulePollerTest, DropsAreTakenByTheirRules) {
         bool accepted;
     };
     const Case cases[] = {
-        {&plain, 3, true},        // an element onto an ordinary control
-        {&plain, 12, true},       // a MIDI controller onto an ordinary control
-        {&element5, 3, false},    // one element onto another
-        {&element5, 5, false},    // onto itself
-        {&element5, 12, false},   // moving a controller onto an element is not kept by the model
-        {&slot12, 12, false},     // onto its own slot
-        {&slot12, 3, false},      // an element onto a controller's control
-        {&slot12, 13, true},      // another controller
-        {&plain, 14, false},      // one that has not learned its controller yet
-        {&plain, 15, false}       // past the controllers
+        {&plain, 3, true},      // an element onto an ordinary control
+        {&plain, 12, true},     // a MIDI controller onto an ordinary control
+        {&element5, 3, false},  // one element onto another
+        {&element5, 5, false},  // onto itself
+        {&element5, 12, false}, // moving a controller onto an element is not kept by the model
+        {&slot12, 12, false},   // onto its own slot
+        {&slot12, 3, false},    // an element onto a controller's control
+        {&slot12, 13, true},    // another controller
+        {&plain, 14, false},    // one that has not learned its controller yet
+        {&plain, 15, false}     // past the controllers
     };
     for (const Case& c : cases) {
         GUI::DragDropControlAssignmentData payload(c.slot, nullptr);

@@ -91,6 +91,7 @@ TEST_F(ControllerPreferencesTest, AControllerIsAddedLearnedAssignedAndLimitedFro
     Tick();
     EXPECT_EQ(Text(*head, ControlHead::kSource), u"MIDI CC 21");
     EXPECT_EQ(Text(*RowOf(added), ControlElement::kTitle), u"CC 21");
+    EXPECT_EQ(Text(*RowOf(added), ControlElement::kSource), u"MIDI CC 21");
 
     // The menu assigns it to the drive's gain; its row shows the whole range.
     COMP::ParameterBase& gain = Parameter(u"Gain");
@@ -100,7 +101,7 @@ TEST_F(ControllerPreferencesTest, AControllerIsAddedLearnedAssignedAndLimitedFro
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(Text(*rows[0], ControlAssignment::kTarget), u"Demon: Gain");
     EXPECT_EQ(Text(*rows[0], ControlAssignment::kRange), u"0% \u2013 100%");
-    EXPECT_EQ(Text(*RowOf(added), ControlElement::kTitle), u"Demon");
+    EXPECT_EQ(Text(*RowOf(added), ControlElement::kSource), u"Demon: Gain");
 
     // A range drag: the parameter's range follows at once, the history gets one step when it ends.
     AELMinMaxSliderEventData move{100001, nullptr, 0.2f, 1.0f, AELMinMaxSliderEventData::kMinimumMoved};
