@@ -4,6 +4,7 @@
 #include "RackTestSupport.h"
 
 #include "components/framework/ContainerComponent.h"
+#include "components/framework/ui/DragPayloads.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "uia/events/Events.h"
@@ -332,6 +333,16 @@ TEST_F(Editing, DropTargetsAroundASplitAndBelowTheLastFrame) {
     ASSERT_NE(rack().GetTopAnchorFrame(), nullptr);
     EXPECT_EQ(t.mode, DropMode::After);
     EXPECT_EQ(t.reference, document().GetMetronome());
+}
+
+TEST_F(Editing, TheRackLeavesAControllerDragToTheControlsUnderThePointer) {
+    // The rack takes components only: taking a controller (and refusing it) would keep it from the knob below.
+    GUI::DragDropControlAssignmentData payload(2, nullptr);
+    OfferedDrag drag(payload);
+    UIA::DragDropRequestEventData& over = drag.At(Lower(demon).x, Lower(demon).y);
+    EXPECT_FALSE(rack().OnDragOver(over));
+    EXPECT_EQ(over.acceptingTarget, nullptr);
+    EXPECT_EQ(rack().GetDropTarget().mode, DropMode::Nothing);
 }
 
 } // namespace
