@@ -7,6 +7,7 @@
 #include "gui/editor/assignments/ControlEditor.h"
 #include "gui/editor/assignments/ControlElement.h"
 #include "gui/editor/assignments/ControlHead.h"
+#include "gui/editor/assignments/StompelAssignmentForm.h"
 #include "gui/editor/menus/AssignmentMenu.h"
 #include "gui/editor/preferences/ControllerPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
@@ -181,6 +182,33 @@ TEST_F(ControllerPreferencesTest, ALockedControllerOffersOnlyItsUnlockAndDeletin
     Tick();
     EXPECT_EQ(Layer().GetAssignmentCount(), 2u);
     EXPECT_EQ(Layer().IndexOf(cc7), DB::AELayer::kFixedControllerCount);
+}
+
+TEST_F(ControllerPreferencesTest, TheFootControllersPanelShowsTheChosenControllerAndOpensTheSettingsForTheRest) {
+    auto* panel = dynamic_cast<StompelAssignmentForm*>(manager->GetStompelAssignmentForm());
+    ASSERT_NE(panel, nullptr);
+    DB::ControllerEntry* pedal = Layer().GetStompelController(11);
+    for (const char16_t* name : {u"Gain", u"Bass", u"Mid", u"Treble"})
+        ASSERT_TRUE(Layer().AddAssignment(pedal->GetNumber(), Parameter(name), 0.0f, 1.0f, false));
+    Layer().SetAssignmentRange(0, 0.25f, 0.75f);
+    panel->SelectController(pedal);
+    EXPECT_EQ(panel->GetSelectedController(), pedal);
+    EXPECT_EQ(Layer().GetSelectedController(), pedal);
+    ASSERT_NE(panel->GetHead(), nullptr);
+    EXPECT_EQ(panel->GetHead()->GetEntry(), pedal);
+    EXPECT_EQ(Text(*panel, StompelAssignmentForm::kFirstLine), u"Demon: Gain  25% \u2013 75%");
+    EXPECT_EQ(Text(*panel, StompelAssignmentForm::kMore), u"and 1 more");
+    // The settings' editor shows the same controller.
+    Tick();
+    EXPECT_EQ(editor->GetHead()->GetEntry(), pedal);
+
+    manager->TogglePreferences();
+    ASSERT_FALSE(manager->IsPreferencesShown());
+    auto* preferences = dynamic_cast<PreferencesForm*>(manager->GetPreferencesForm());
+    preferences->SelectPage(PreferencesForm::kGlobalPage);
+    EXPECT_TRUE(Click(*panel, StompelAssignmentForm::kEdit, 1));
+    EXPECT_TRUE(manager->IsPreferencesShown());
+    EXPECT_EQ(preferences->GetPage(), PreferencesForm::kControllerPage);
 }
 
 } // namespace
