@@ -1,6 +1,8 @@
 // The controller settings: the assignment editor lists the controllers, adds, learns, locks and deletes them,
-// shows the chosen one's assignments with their ranges, and follows every change, undo and redo included.
+// shows the chosen one's assignments with their ranges, and follows every change, undo and redo included; the foot
+// controller's assignment panel is drawn to assignment_panel.png in the build folder.
 
+#include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
 
 #include "gui/editor/assignments/ControlAssignment.h"
@@ -22,6 +24,8 @@
 #include "rack/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
@@ -200,6 +204,16 @@ TEST_F(ControllerPreferencesTest, TheFootControllersPanelShowsTheChosenControlle
     EXPECT_EQ(Text(*panel, StompelAssignmentForm::kMore), u"and 1 more");
     // The settings' editor shows the same controller.
     Tick();
+    {
+        // Drawn for a person to look at: assignment_panel.png in the build folder.
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(580, 110));
+        GP::Region all(GP::Rect{0, 0, 580, 110});
+        panel->InvalidateAll();
+        (void)panel->Draw(picture, all);
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / "assignment_panel.png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.string().c_str()));
+    }
     EXPECT_EQ(editor->GetHead()->GetEntry(), pedal);
 
     manager->TogglePreferences();
