@@ -167,6 +167,8 @@ void ControlEditor::Refresh() {
     const char* hint = nullptr;
     if (selected == nullptr)
         hint = "Choose a controller above.";
+    else if (selected->IsLocked() && own.empty())
+        hint = "Locked: unlock it to change it.";
     else if (!selected->IsLearned())
         hint = "Press LEARN, then move a MIDI controller.";
     else if (own.empty())
