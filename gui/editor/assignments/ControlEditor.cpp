@@ -40,6 +40,25 @@ ControlEditor::~ControlEditor() {
 
 void ControlEditor::OnLoaded() {
     MGL::Form::OnLoaded();
+    if (GetControl(kSplitBar) == nullptr) {
+        auto bar = std::make_unique<TavResizeBar2>();
+        bar->SetId(kSplitBar);
+        bar->SetFormId(kSplitBarFormId);
+        bar->SetHintText(u"Drag to share the height between the list and the assignments.");
+        AddControl(bar.release());
+    }
+    Layout();
+}
+
+std::int32_t ControlEditor::SharedHeight() const {
+    return std::max(0, GetSize().height - (kCaptionHeight * 2 + kGap + kHeadHeight + 2));
+}
+
+void ControlEditor::SetSplit(std::int32_t y) {
+    const std::int32_t shared = SharedHeight();
+    if (shared <= 0) return;
+    const float share = static_cast<float>(y - (kCaptionHeight + 2)) / static_cast<float>(shared);
+    listShare = std::clamp(share, kMinimumListShare, kMaximumListShare);
     Layout();
 }
 
@@ -106,15 +125,15 @@ void ControlEditor::Layout() {
     if (!IsLoaded()) return;
     const MGL::Size size = GetSize();
     const std::int32_t w = size.width;
-    const std::int32_t fixedPart = kCaptionHeight * 2 + kGap + kHeadHeight + 2;
-    const std::int32_t flexible = std::max(0, size.height - fixedPart);
+    const std::int32_t flexible = SharedHeight();
     const std::int32_t listHeight =
-        std::max(kElementHeight, static_cast<std::int32_t>(static_cast<float>(flexible) * kListShare) / kElementHeight *
-                                     kElementHeight);
+        std::max(kElementHeight,
+                 static_cast<std::int32_t>(static_cast<float>(flexible) * listShare) / kElementHeight * kElementHeight);
     const GP::Rect list{0, kCaptionHeight + 2, w, kCaptionHeight + 2 + listHeight};
     Place(*this, kListArea, list);
     Place(*this, kListHint, {8, list.top + 4, w - 8, list.top + 20});
     Place(*this, kCountCaption, {w - 131, 2, w - 51, 2 + 14});
+    Place(*this, kSplitBar, {0, list.bottom, w, list.bottom + kGap});
     const std::int32_t captionTop = list.bottom + kGap;
     Place(*this, kAssignmentCaption, {4, captionTop + 2, 204, captionTop + 16});
     const GP::Rect head{0, captionTop + kCaptionHeight, w, captionTop + kCaptionHeight + kHeadHeight};

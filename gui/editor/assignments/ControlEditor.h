@@ -7,6 +7,7 @@
 //
 // Threads: GUI thread only.
 
+#include "gui/controls/faders/TavResizeBar2.h"
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Forms/Form.h"
 #include "rack/database/Database.h"
@@ -21,7 +22,10 @@ class ControlAssignment;
 class ControlElement;
 class ControlHead;
 
-class ControlEditor final : public MGL::Form, public DB::DatabaseOwner, public DB::ControllerEditorLink {
+class ControlEditor final : public MGL::Form,
+                            public DB::DatabaseOwner,
+                            public DB::ControllerEditorLink,
+                            public SplitOwner {
 public:
     static constexpr const char* kClassName = "ControlEditor";
     static constexpr std::int32_t kFormId = 9450;
@@ -34,13 +38,18 @@ public:
         kAssignmentHint = 6,
         kCountCaption = 7,
         kListHint = 8,
+        kSplitBar = 9,
         kFirstElementId = 100,
         kFirstAssignmentId = 200,
     };
     static constexpr std::int32_t kElementHeight = 24;
     static constexpr std::int32_t kAssignmentHeight = 44;
-    // The list takes this share of the height above the chosen controller's part.
-    static constexpr float kListShare = 0.55f;
+    static constexpr std::int32_t kSplitBarFormId = 9454;
+    // The list takes this share of the height the two parts divide, from the first to the last; the bar between
+    // them moves it.
+    static constexpr float kDefaultListShare = 0.55f;
+    static constexpr float kMinimumListShare = 0.2f;
+    static constexpr float kMaximumListShare = 0.8f;
 
     ~ControlEditor() override;
 
@@ -50,6 +59,9 @@ public:
     void SetViewSize(MGL::Size size) override { SetSize(size); }
     bool HandleEvent(std::uint32_t code, void* data) override;
     void OnLayerChanged() override { Refresh(); }
+    // y: the bar's new top; the list's share follows, within its bounds.
+    void SetSplit(std::int32_t y) override;
+    [[nodiscard]] float GetListShare() const { return listShare; }
 
     // Shows the layer as it is now.
     void Refresh();
@@ -65,6 +77,10 @@ private:
                     const GP::Rect& area, std::int32_t rowHeight);
     void Scroll(std::int32_t notches, bool list);
 
+    // The height the list and the chosen controller's assignments divide.
+    [[nodiscard]] std::int32_t SharedHeight() const;
+
+    float listShare = kDefaultListShare;
     std::size_t firstController = 0;
     std::size_t firstAssignment = 0;
     std::uint32_t shownRevision = 0;

@@ -225,5 +225,21 @@ TEST_F(ControllerPreferencesTest, TheFootControllersPanelShowsTheChosenControlle
     EXPECT_EQ(preferences->GetPage(), PreferencesForm::kControllerPage);
 }
 
+TEST_F(ControllerPreferencesTest, TheBarBetweenTheListAndTheAssignmentsSharesTheHeightWithinItsBounds) {
+    const std::size_t rows = editor->GetElements().size();
+    const std::size_t assignmentRows = editor->GetAssignmentRows().size();
+    const MGL::Control* bar = editor->GetControl(ControlEditor::kSplitBar);
+    ASSERT_NE(bar, nullptr);
+    // Down: more controllers, fewer assignments; far down or up: the bounds.
+    editor->SetSplit(bar->GetBounds().top + 3 * ControlEditor::kElementHeight);
+    EXPECT_EQ(editor->GetElements().size(), rows + 3);
+    EXPECT_LT(editor->GetAssignmentRows().size(), assignmentRows);
+    editor->SetSplit(10000);
+    EXPECT_FLOAT_EQ(editor->GetListShare(), ControlEditor::kMaximumListShare);
+    editor->SetSplit(-10000);
+    EXPECT_FLOAT_EQ(editor->GetListShare(), ControlEditor::kMinimumListShare);
+    EXPECT_GE(editor->GetElements().size(), 1u);
+}
+
 } // namespace
 } // namespace MV::TAV::GUI::TEST
