@@ -169,8 +169,15 @@ TEST_F(ControllerListTest, ALearnedParameterBringsItsControllerAndALockedControl
 
     Layer().ExecuteMenuCommand({AssignmentMenuCommand::kToggleLock, nullptr, -1}, *cc7);
     EXPECT_FALSE(cc7->IsLocked());
+    // The hold mode of every assignment of the controller turns in one step.
+    ASSERT_TRUE(Layer().AddAssignment(7, scoop, 0.0f, 1.0f, false));
     Layer().ExecuteMenuCommand({AssignmentMenuCommand::kToggleHold, nullptr, -1}, *cc7);
     EXPECT_TRUE(Layer().GetAssignment(0).hold);
+    EXPECT_TRUE(Layer().GetAssignment(1).hold);
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_FALSE(Layer().GetAssignment(0).hold);
+    EXPECT_FALSE(Layer().GetAssignment(1).hold);
+    ASSERT_TRUE(in.undo().Redo());
     Layer().ExecuteMenuCommand({AssignmentMenuCommand::kClearAll, nullptr, -1}, *cc7);
     EXPECT_EQ(Layer().GetAssignmentCount(), 0u);
     EXPECT_EQ(in.undo().UndoName(), u"Clear All");
