@@ -1,7 +1,9 @@
 #pragma once
 // The controller assignments of an instance: MIDI controllers bound to parameters, each with the range of the
 // parameter it sweeps and, for switches, whether a press toggles (hold) or the switch follows the controller.
-// Learning arms one parameter; the next controller that moves is bound to it.
+// Learning arms one parameter; the next controller that moves is bound to it. The controllers themselves form a
+// list: the foot controller's twelve elements first, then the MIDI controllers the user added or learned, each
+// with its own name and lock.
 //
 // Threads: controller values arrive on the audio thread, which try-locks the layer and reads assignments whose
 // storage is reserved, so it allocates nothing and never waits; it only notes a learned controller. The GUI (or
@@ -14,6 +16,9 @@
 #include "rack/database/BlockingUndoSubscriber.h"
 
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,54 @@ struct ControllerAssignment {
     [[nodiscard]] float GetCentre() const { return 0.5f * (minimum + maximum); }
 };
 
+// One controller of the layer. Its assignments are those whose controller is its number.
+struct ControllerEntry {
+    // What a command changes of it; the rest is state.
+    struct Settings {
+        int number = -1; // MIDI controller or foot control (kFootControllerBase on); -1 until learned
+        std::u16string label;
+        bool locked = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    bool selected = false; // in the assignment editor
+    // The state a toggling assignment left its switch in (audio thread): the foot controller's lamps show it.
+    std::atomic<bool> stateKnown{false};
+    std::atomic<bool> stateOn{false};
+
+    [[nodiscard]] int GetNumber() const { return settings.number; }
+    [[nodiscard]] bool IsLocked() const { return settings.locked; }
+    [[nodiscard]] bool IsLearned() const { return settings.number >= 0; }
+};
+
+// The choices of a controller's assignment menu, carried out by AELayer::ExecuteMenuCommand.
+struct AssignmentMenuCommand {
+    enum Code : std::int32_t {
+        kNone = 0,
+        kClearAll = 1,
+        kPreviousPreset = 3,
+        kNextPreset = 4,
+        kJumpToPreset = 7,
+        kAssignParameter = 9,
+        kToggleLock = 11,
+        kToggleHold = 12,
+    };
+    std::int32_t code = kNone;
+    COMP::ParameterBase* parameter = nullptr;
+    std::int32_t value = -1;
+};
+
+// What the layer tells the assignment editor while it is open (GUI thread).
+class ControllerEditorLink {
+public:
+    virtual ~ControllerEditorLink() = default;
+    virtual void OnLayerChanged() = 0;
+};
+
+// The foot controller's control index (0..7 the switches, 8 the kick-down, 9 and 10 the external pedals, 11 the
+// pedal) of a controller number, the place of its entry in the layer's list; 14 for a number that is none of them.
+[[nodiscard]] std::int32_t ControllerNumberToControlIndex(std::int32_t controllerNumber);
+
 class AELayer : public DatabaseOwner, public BlockingUndoSubscriber {
 public:
     static constexpr std::size_t kMaxAssignments = 512;
@@ -53,27 +106,41 @@ public:
     static constexpr int kFootControllerBase = kControllerCount;
     static constexpr int kFootControlCount = 14;
     static constexpr int kAssignableControllers = kFootControllerBase + kFootControlCount;
+    // The foot controller's elements head the controller list and are never deleted.
+    static constexpr int kFixedControllerCount = 12;
+    static constexpr std::size_t kMaxControllers = kFixedControllerCount + kControllerCount;
+    static constexpr std::int32_t kNoControlIndex = 14;
 
     AELayer();
     Database* GetSubscriberDatabase() const override { return GetDatabase(); }
 
     // GUI thread. The next controller event is learned for the parameter; null disarms.
     void SetLearnTarget(COMP::ParameterBase* parameter);
-    void CancelLearn() { SetLearnTarget(nullptr); }
+    // GUI thread. The next controller event becomes the entry's number; null disarms.
+    void SetLearnController(ControllerEntry* entry);
+    // Disarms both kinds of learning.
+    void CancelLearn();
     [[nodiscard]] bool IsLearning() const { return learnTarget.load(std::memory_order_acquire) != nullptr; }
+    [[nodiscard]] const ControllerEntry* GetLearnController() const {
+        return learnEntry.load(std::memory_order_acquire);
+    }
 
     // A controller moved (value 0..1). The audio thread passes mayWait false: a busy layer then drops the value.
     void HandleController(int controller, float value, bool mayWait);
     // The target takes the controller value as the assignment's kind says. Audio thread or under the lock.
     static void ApplyControllerValue(ControllerAssignment& assignment, float value);
 
-    // GUI or update thread: a learned controller becomes an "Add Assignment" step. True when one was added.
+    // GUI or update thread: a controller learned for a parameter becomes an "Add Assignment" step, one learned
+    // for an entry a "Learn Controller" step. True when one was made.
     bool ProcessPending();
     // Any thread: a learned controller waits for ProcessPending.
     [[nodiscard]] bool HasPending() const { return learnedController.load(std::memory_order_acquire) >= 0; }
 
-    // Undoable. False when the parameter cannot be assigned, the controller is out of range or the layer is full.
+    // Undoable. False when the parameter cannot be assigned, the controller is out of range or locked, or the
+    // layer is full. A MIDI controller without an entry gets one in the same step.
     bool AddAssignment(int controller, COMP::ParameterBase& parameter, float minimum, float maximum, bool hold);
+    // Undo step "Delete Assignment".
+    void RemoveAssignment(std::size_t index);
     // Undo group "Delete Assignments": every assignment of the parameter.
     void ClearAssignments(const COMP::ParameterBase& parameter);
     // Sets a range or the hold mode of one assignment (undoable).
@@ -83,6 +150,54 @@ public:
     [[nodiscard]] std::size_t GetAssignmentCount() const;
     [[nodiscard]] ControllerAssignment GetAssignment(std::size_t index) const;
     [[nodiscard]] int CountAssignments(const COMP::ParameterBase& parameter) const;
+    // The indices of the entry's assignments, in the layer's order.
+    [[nodiscard]] std::vector<std::size_t> GetAssignmentsOf(const ControllerEntry& entry) const;
+
+    // The controller list (GUI thread). Entries keep their address while they are in it.
+    [[nodiscard]] std::size_t GetControllerCount() const;
+    [[nodiscard]] ControllerEntry* GetController(std::size_t index) const;
+    // The entry's place in the list, its controller number; -1 when it is not (or no longer) in it.
+    [[nodiscard]] int IndexOf(const ControllerEntry* entry) const;
+    [[nodiscard]] ControllerEntry* FindController(int number) const;
+    // The entry of a foot-controller control index (0..11); null for other indices.
+    [[nodiscard]] ControllerEntry* GetStompelController(std::int32_t controlIndex) const;
+    // The two lines an entry shows: its label, else its first assignment's component, else its default name; and
+    // its first assignment's parameter unless it has a label.
+    [[nodiscard]] std::u16string GetControllerTitle(const ControllerEntry* entry) const;
+    [[nodiscard]] std::u16string GetControllerTarget(const ControllerEntry* entry) const;
+    // "Switch 1" .. "Pedal" for the foot controller's elements, "CC 7" for a MIDI controller, "New Controller".
+    [[nodiscard]] std::u16string GetDefaultControllerName(const ControllerEntry* entry) const;
+    // The entry's label, else its default name.
+    [[nodiscard]] std::u16string GetControllerName(const ControllerEntry* entry) const;
+
+    // Undo step "Add Controller": a controller of that number (-1 one still to learn). False when the number is
+    // taken or out of range, or the list is full.
+    bool AddNewController(int number = -1);
+    // Undo group "Delete Controller": every selected controller that is neither fixed nor locked, with its
+    // assignments.
+    void DeleteSelectedController();
+    // Undoable: the entry's name, lock, and number (its assignments move with it). False when refused: a locked
+    // entry takes no new name or number, a number another entry has is refused.
+    bool SetControllerLabel(ControllerEntry& entry, const std::u16string& label);
+    bool SetControllerLocked(ControllerEntry& entry, bool locked);
+    bool SetControllerNumber(ControllerEntry& entry, int number);
+    // The editor's selection; not part of the history. Without add the others are deselected.
+    void SelectController(ControllerEntry* entry, bool add);
+    // The first selected entry; null for none.
+    [[nodiscard]] ControllerEntry* GetSelectedController() const;
+
+    // A choice of the entry's assignment menu. A locked entry only takes kToggleLock.
+    void ExecuteMenuCommand(const AssignmentMenuCommand& command, ControllerEntry& entry);
+
+    // The open assignment editor, refreshed by NotifyChanged; it sets itself and clears itself on closing.
+    void SetOpenEditor(ControllerEditorLink* editor);
+    void NotifyChanged();
+    // Counts every change of the controllers, the assignments, the selection and the learning, undo and redo
+    // included: views compare it on their timer instead of being told.
+    [[nodiscard]] std::uint32_t GetRevision() const { return revision.load(std::memory_order_acquire); }
+    // A name under an event key of kind 9 (byte 1), a snapshot; other keys are ignored.
+    void SetEventName(std::uint32_t key, const std::u16string& text);
+    [[nodiscard]] std::u16string GetEventName(std::uint32_t key) const;
 
     // The unit's audio init and removal: bind the assignments to the rack's parameters, or let its go.
     void RebindAssignments(const Rack& rack);
@@ -98,14 +213,30 @@ public:
     void Insert(std::size_t index, const ControllerAssignment& assignment);
     void Erase(std::size_t index);
     void Replace(std::size_t index, const ControllerAssignment& assignment);
+    void InsertController(std::size_t index, std::unique_ptr<ControllerEntry> entry);
+    [[nodiscard]] std::unique_ptr<ControllerEntry> TakeController(std::size_t index);
+    void ApplyControllerSettings(ControllerEntry& entry, const ControllerEntry::Settings& settings);
+    void RenumberAssignments(int from, int to);
 
 private:
+    void ResetControllers();
+    // The entry of the controller number, and whether it may take new assignments.
+    [[nodiscard]] bool IsLockedNumber(int number) const;
+    void RemoveAssignmentsOf(int number);
+
     mutable GP::Mutex lock;
     std::vector<ControllerAssignment> assignments;
+    std::vector<std::unique_ptr<ControllerEntry>> controllers;
+    std::map<std::uint32_t, std::u16string> eventNames;
+    ControllerEditorLink* openEditor = nullptr;
+    std::atomic<std::uint32_t> revision{0};
+    void Touch() { revision.fetch_add(1, std::memory_order_acq_rel); }
     std::atomic<COMP::ParameterBase*> learnTarget{nullptr};
-    // Left by the audio thread for ProcessPending: the controller learned (-1 none) and its target.
+    std::atomic<ControllerEntry*> learnEntry{nullptr};
+    // Left by the audio thread for ProcessPending: the controller learned (-1 none) and its target or entry.
     std::atomic<int> learnedController{-1};
     std::atomic<COMP::ParameterBase*> learnedTarget{nullptr};
+    std::atomic<ControllerEntry*> learnedEntry{nullptr};
 };
 
 // The remote control of an instance: the assignment layer and its periodic service.

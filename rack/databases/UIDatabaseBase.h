@@ -31,8 +31,9 @@ class ParameterBase;
 } // namespace MV::TAV::COMP
 
 namespace MV::TAV::DB {
-struct ControllerAssignment;
-}
+struct AssignmentMenuCommand;
+struct ControllerEntry;
+} // namespace MV::TAV::DB
 
 namespace MV::TAV::GUI {
 
@@ -67,12 +68,16 @@ public:
     virtual void BeginComponentDrag(COMP::Component& component, COMP::Component* grabbed) = 0;
     [[nodiscard]] virtual ComponentDragRecord& GetComponentDrag() = 0;
 
-    // The context menus of a parameter-bound control, a modulation source and a controller assignment; the
-    // points are in screen coordinates.
+    // The context menus of a parameter-bound control, a modulation source and a controller of the assignment
+    // layer; the points are in screen coordinates. The controller's menu carries its choice out itself.
     virtual void ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) = 0;
     virtual void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) = 0;
-    virtual void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) = 0;
-    virtual void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) = 0;
+    virtual void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerEntry& controller) = 0;
+    virtual void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command,
+                                          DB::ControllerEntry& controller) = 0;
+    // The controller the assignment editor shows; without an editor there is none to show.
+    virtual void SelectController(DB::ControllerEntry* /*controller*/) {}
+    [[nodiscard]] virtual DB::ControllerEntry* GetSelectedController() const { return nullptr; }
 
     // The rack view builds its frames again after the current event: a view's face changed its height.
     virtual void RequestRackRebuild() {}

@@ -1,6 +1,9 @@
 // The built bundle loaded by path into a real LV2 host library, as a workstation loads it: the three plug-ins, audio,
 // MIDI and automation, state carried into a new instance, and instances made and destroyed in turn.
 
+#include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -9,6 +12,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "rack/databases/RealTimeControlDB.h"
 
 #include "tests/host/support/LilvRig.h"
 
@@ -52,6 +56,41 @@ std::vector<float> Phrase() {
     phrase.resize(static_cast<std::size_t>(kRate * 2)); // two seconds are enough
     return phrase;
 }
+
+// An instance made in the program itself, as the editor's process has it: the catalogue's rack, the sound document
+// as its state.
+struct ProgramInstance {
+    TAV::AUDIO::TolvarAudioClassTV audio;
+    TAV::AUDIO::DatabaseRackModel* rack = nullptr;
+    bool ready = false;
+    ProgramInstance() {
+        auto model = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        rack = model.get();
+        audio.SetRackModel(std::move(model));
+        audio.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+        ready = audio.Initialize(nullptr, {1, 2});
+    }
+};
+
+// The host's copy of a project's state: one chunk, handed back on restore.
+struct ProjectState {
+    std::vector<std::byte>* bytes;
+    LV2_URID chunk;
+    static const void* Retrieve(LV2_State_Handle h, std::uint32_t, std::size_t* size, std::uint32_t* type,
+                                std::uint32_t* flags) {
+        auto* p = static_cast<ProjectState*>(h);
+        *size = p->bytes->size();
+        *type = p->chunk;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return p->bytes->data();
+    }
+    static LV2_State_Status Store(LV2_State_Handle h, std::uint32_t, const void* value, std::size_t size, std::uint32_t,
+                                  std::uint32_t) {
+        auto* p = static_cast<ProjectState*>(h);
+        p->bytes->assign(static_cast<const std::byte*>(value), static_cast<const std::byte*>(value) + size);
+        return LV2_STATE_SUCCESS;
+    }
+};
 
 } // namespace
 
@@ -174,15 +213,12 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
     ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
     std::vector<std::byte> sound;
     {
-        TAV::AUDIO::TolvarAudioClassTV maker;
-        auto rack = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-        auto* r = rack.get();
-        maker.SetRackModel(std::move(rack));
-        maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
-        ASSERT_TRUE(maker.Initialize(nullptr, {1, 2}));
+        ProgramInstance maker;
+        ASSERT_TRUE(maker.ready);
+        auto* r = maker.rack;
         ASSERT_NE(r->InsertComponent(r->GetRegistry().FindTypeByName(u"Demon")), nullptr);
         r->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain")->SetNormalized(0.8f);
-        ASSERT_TRUE(maker.WriteState(sound));
+        ASSERT_TRUE(maker.audio.WriteState(sound));
         // The project holds a sound document, as a sound file does.
         ASSERT_GE(sound.size(), 4u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.data()), 4), "-vm-");
@@ -193,18 +229,8 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
     Urids urids;
     const auto& kind = HOST::kPluginKinds[1];
     const auto phrase = Phrase();
-    struct Project {
-        std::vector<std::byte>* bytes;
-        LV2_URID chunk;
-    } project{&sound, urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
-    auto retrieve = [](LV2_State_Handle h, std::uint32_t, std::size_t* size, std::uint32_t* type,
-                       std::uint32_t* flags) -> const void* {
-        auto* p = static_cast<Project*>(h);
-        *size = p->bytes->size();
-        *type = p->chunk;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return p->bytes->data();
-    };
+    ProjectState project{&sound, urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
+    const auto retrieve = &ProjectState::Retrieve;
     std::vector<std::vector<float>> outputs;
     for (int block : {256, 1000}) {
         Instance i(w.Find(kind.uri), kind, urids);
@@ -216,11 +242,97 @@ TEST(LilvHost, ASoundWithADrivePedalComesBackFromTheProjectIntoNewInstances) {
                   LV2_STATE_SUCCESS);
         // A damaged copy of the project's state is refused and the sound stays.
         std::vector<std::byte> damaged(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() / 2));
-        Project broken{&damaged, project.chunk};
+        ProjectState broken{&damaged, project.chunk};
         EXPECT_NE(state->restore(lilv_instance_get_handle(i.instance), retrieve, &broken, 0, urids.features),
                   LV2_STATE_SUCCESS);
         outputs.push_back(i.Render(phrase, block, 1));
     }
     EXPECT_GT(DifferenceDecibels(outputs[0], phrase), -20.0); // the pedal is heard
     EXPECT_LT(DifferenceDecibels(outputs[0], outputs[1]), -100.0);
+}
+
+TEST(LilvHost, AControllerLearnedAndLimitedInTheProgramMovesItsKnobInANewInstanceWithoutAnEditor) {
+    // In the program: a drive pedal's gain learns MIDI controller 7 from the MIDI input, and its range is limited
+    // to 20 .. 60 % as the assignment editor's range slider leaves it; the sound goes into the project.
+    constexpr float kMinimum = 0.2f, kMaximum = 0.6f;
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> project;
+    {
+        ProgramInstance program;
+        ASSERT_TRUE(program.ready);
+        auto& maker = program.audio;
+        auto* r = program.rack;
+        maker.SetSampleRate(kRate);
+        TAV::COMP::Component* demon = r->InsertComponent(r->GetRegistry().FindTypeByName(u"Demon"));
+        ASSERT_NE(demon, nullptr);
+        maker.RebuildChain();
+        ASSERT_TRUE(maker.WaitUntilSettled(5000));
+        maker.Activate();
+        TAV::COMP::ParameterBase& gain = *demon->GetAudio()->FindParameterByName(u"Gain");
+        TAV::DB::AELayer& layer = r->GetDatabase().GetRealTimeControlDB()->GetLayer();
+        layer.SetLearnTarget(&gain); // "Learn" of the knob's menu
+
+        std::vector<float> silence(256, 0.0f), left(256), right(256);
+        const float* in[1] = {silence.data()};
+        float* out[2] = {left.data(), right.data()};
+        AB::InstrumentEvent moved;
+        moved.offset = 10;
+        moved.midi[0] = 0xB0;
+        moved.midi[1] = 7;
+        moved.midi[2] = 90;
+        maker.Render(in, out, 256, {&moved, 1}, DSP::TransportInfo{});
+        // The audio thread only notes what it learned; the host's idle or worker call makes the assignment.
+        ASSERT_TRUE(maker.HasPendingWork());
+        maker.RunPendingWork();
+        ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+        EXPECT_EQ(layer.GetAssignment(0).controller, 7);
+        EXPECT_EQ(layer.GetAssignment(0).target, &gain);
+        layer.SetAssignmentRange(0, kMinimum, kMaximum);
+        ASSERT_TRUE(maker.WriteState(project));
+    }
+    GP::ExitXmlLibrary();
+
+    // In the host: a new instance of the plug-in, no editor, restored from the project; the controller arrives on
+    // its MIDI input, and after each move the instance's own state says where the gain went.
+    std::vector<std::vector<std::byte>> saved;
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> moves = {{7, 0}, {7, 127}, {7, 64}, {8, 127}};
+    {
+        World w;
+        Urids urids;
+        const auto& kind = HOST::kPluginKinds[1];
+        ProjectState source{&project, urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
+        Instance fresh(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(fresh.instance, nullptr);
+        const auto* state = static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(fresh.instance, LV2_STATE__interface));
+        ASSERT_NE(state, nullptr);
+        LV2_Handle handle = lilv_instance_get_handle(fresh.instance);
+        ASSERT_EQ(state->restore(handle, &ProjectState::Retrieve, &source, 0, urids.features), LV2_STATE_SUCCESS);
+        const std::vector<float> silence(256, 0.0f);
+        for (const auto& [controller, value] : moves) {
+            fresh.AddMidi(5, 0xB0, controller, value);
+            fresh.Run(silence, 0, 256);
+            saved.emplace_back();
+            ProjectState into{&saved.back(), source.chunk};
+            ASSERT_EQ(state->save(handle, &ProjectState::Store, &into, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                  urids.features),
+                      LV2_STATE_SUCCESS);
+        }
+    }
+
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    const float expected[] = {kMinimum, kMaximum, kMinimum + (kMaximum - kMinimum) * 64.0f / 127.0f,
+                              kMinimum + (kMaximum - kMinimum) * 64.0f / 127.0f}; // controller 8 moves nothing
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        ProgramInstance reader;
+        ASSERT_TRUE(reader.ready);
+        auto* r = reader.rack;
+        std::u16string error;
+        ASSERT_TRUE(reader.audio.ReadState(saved[i], error)) << i;
+        ASSERT_NE(r->GetUserComponent(0), nullptr);
+        const auto* gain = r->GetUserComponent(0)->GetAudio()->FindParameterByName(u"Gain");
+        EXPECT_NEAR(gain->GetNormalized(), expected[i], 1e-5f) << "move " << i;
+        EXPECT_EQ(r->GetDatabase().GetRealTimeControlDB()->GetLayer().GetAssignmentCount(), 1u);
+    }
+    GP::ExitXmlLibrary();
 }

@@ -45,18 +45,6 @@ bool ParameterTraits::IsModulatable(const COMP::ParameterBase& parameter) {
     return (flags & needed) == needed && (flags & COMP::ParameterFlag::kHostFlag) == 0;
 }
 
-std::int32_t ControllerSlot::ElementOf(std::int32_t slot) {
-    // The order in which the on-screen foot controller numbers its elements differs from the hardware's.
-    static constexpr std::int32_t kElements[kElementCount] = {11, 8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
-    return slot >= 0 && slot < kElementCount ? kElements[slot] : kNoElement;
-}
-
-std::int32_t ControllerSlot::ControllerOf(std::int32_t slot) {
-    if (slot >= 0 && slot < kElementCount) return DB::AELayer::kFootControllerBase + slot;
-    if (slot >= kFirstMidiSlot && slot < kFirstMidiSlot + DB::AELayer::kControllerCount) return slot - kFirstMidiSlot;
-    return -1;
-}
-
 CapsulePoller::~CapsulePoller() {
     DetachCapsule();
 }
@@ -172,6 +160,13 @@ COMP::Component* CapsulePoller::OwnerOfCapsule() const {
     return capsule_ != nullptr ? capsule_->GetOwner() : nullptr;
 }
 
+int CapsulePoller::ControllerOfSlot(std::int32_t slot) const {
+    DB::RealTimeControlDB* rt = RealTimeOf(GetDatabase());
+    const DB::ControllerEntry* entry =
+        rt != nullptr && slot >= 0 ? rt->GetLayer().GetController(static_cast<std::size_t>(slot)) : nullptr;
+    return entry != nullptr ? entry->GetNumber() : -1;
+}
+
 bool CapsulePoller::Accepts(const UIA::DragDropData& payload, bool dropping) const {
     if (payload.type == UIA::GetInternalFormatId(DragDropControlAssignmentData::kFormatName)) {
         const auto& a = static_cast<const DragDropControlAssignmentData&>(payload);
@@ -180,9 +175,9 @@ bool CapsulePoller::Accepts(const UIA::DragDropData& payload, bool dropping) con
         if (s == controllerSlot_ || !(fromOutsideTheElements || controllerSlot_ == ControllerSlot::kNone)) return false;
         // Moving a controller onto one of the foot controller's own elements needs element entries that the
         // remote-control database does not keep; such a drop is refused rather than accepted and ignored.
-        if (ControllerSlot::ElementOf(controllerSlot_) != ControllerSlot::kNoElement) return false;
-        const std::int32_t controller =
-            a.assignment != nullptr ? a.assignment->controller : ControllerSlot::ControllerOf(s);
+        if (DB::ControllerNumberToControlIndex(controllerSlot_) != DB::AELayer::kNoControlIndex) return false;
+        // A controller still to be learned has no number to assign yet.
+        const std::int32_t controller = a.assignment != nullptr ? a.assignment->controller : ControllerOfSlot(s);
         return capsule_ != nullptr && controller >= 0;
     }
     if (payload.type == UIA::GetInternalFormatId(DragDropModulationConnectionData::kFormatName)) {
@@ -204,7 +199,7 @@ bool CapsulePoller::DropPayload(UIA::DragDropData& payload) {
         const auto& a = static_cast<const DragDropControlAssignmentData&>(payload);
         if (rt == nullptr) return false;
         const std::int32_t controller =
-            a.assignment != nullptr ? a.assignment->controller : ControllerSlot::ControllerOf(a.controllerSlot);
+            a.assignment != nullptr ? a.assignment->controller : ControllerOfSlot(a.controllerSlot);
         (void)rt->GetRemoteControl().AssignChecked(controller, *capsule_, 0.0f, 1.0f);
         return true;
     }

@@ -32,18 +32,11 @@ namespace ParameterTraits {
 [[nodiscard]] bool IsModulatable(const COMP::ParameterBase& parameter);
 } // namespace ParameterTraits
 
-// Controller slots of the assignment drags: 0 to 11 are the on-screen foot controller's elements, each standing
-// for the foot-controller control of the same number; from kFirstMidiSlot on, slot s is MIDI controller
-// s - kFirstMidiSlot.
+// Controller slots of the assignment drags: slot s is the controller at place s of the assignment layer's list;
+// 0 to 11 are the on-screen foot controller's elements.
 namespace ControllerSlot {
 constexpr std::int32_t kNone = -1;
 constexpr std::int32_t kElementCount = 12;
-constexpr std::int32_t kFirstMidiSlot = kElementCount;
-// The element a control of the foot-controller views stands for; kNoElement for other slots.
-constexpr std::int32_t kNoElement = 14;
-[[nodiscard]] std::int32_t ElementOf(std::int32_t slot);
-// The controller number of the assignment layer for a slot; -1 for a slot that names none.
-[[nodiscard]] std::int32_t ControllerOf(std::int32_t slot);
 } // namespace ControllerSlot
 
 class CapsulePoller : public DB::BlockingUndoSubscriber {
@@ -100,6 +93,8 @@ public:
     // Controller-assignment drags and drops of modulation sources; the control calls it before its base class.
     // True when handled.
     bool HandleAssignmentEvent(std::uint32_t code, void* data);
+    // The controller number of the layer's controller at that slot; -1 for none or one still to be learned.
+    [[nodiscard]] int ControllerOfSlot(std::int32_t slot) const;
     // Whether a drag of this payload may drop here (the drag-over test, also used by the drop).
     [[nodiscard]] bool Accepts(const UIA::DragDropData& payload, bool dropping) const;
     // Carries out the drop of an accepted payload; true when it made an assignment or a connection.

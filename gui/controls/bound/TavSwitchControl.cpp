@@ -46,22 +46,16 @@ bool TavSwitchControl::OpenAssignmentMenu(const UIA::MouseButtonEventData& mouse
     // The switch of a foot-controller element offers its controller's assignment; it reaches the assignments
     // through its parameter.
     COMP::ParameterBase* parameter = GetCapsule();
-    const std::int32_t controller = ControllerSlot::ControllerOf(GetControllerSlot());
-    if (parameter == nullptr || GetControllerSlot() == ControllerSlot::kNone || controller < 0) return false;
+    if (parameter == nullptr || GetControllerSlot() == ControllerSlot::kNone) return false;
     UIDatabaseBase* ui = UserInterfaceOf(*parameter);
     const DB::Database* db = parameter->GetDatabase();
     if (ui == nullptr || db == nullptr || db->GetRealTimeControlDB() == nullptr) return false;
-    const DB::AELayer& layer = db->GetRealTimeControlDB()->GetLayer();
-    DB::ControllerAssignment entry;
-    entry.controller = controller;
-    entry.target = parameter;
-    for (std::size_t i = 0; i < layer.GetAssignmentCount(); ++i) {
-        const DB::ControllerAssignment a = layer.GetAssignment(i);
-        if (a.controller == controller && a.target == parameter) entry = a;
-    }
+    DB::ControllerEntry* entry =
+        db->GetRealTimeControlDB()->GetLayer().GetController(static_cast<std::size_t>(GetControllerSlot()));
+    if (entry == nullptr) return false;
     GP::Point at{mouse.x, mouse.y};
     PointToScreen(at);
-    ui->ShowAssignmentMenu(at, entry);
+    ui->ShowAssignmentMenu(at, *entry);
     return true;
 }
 

@@ -8,15 +8,13 @@
 
 namespace MV::TAV::GUI {
 
-namespace {
-
-void ApplyLook(MGL::DETAIL::ListControlDefImpl& level) {
-    level.SetBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
-    level.SetBackgroundPicture(MenuLook::kBackgroundPicture);
-    level.SetMargins(MenuLook::kMargin, MenuLook::kMargin, MenuLook::kMargin, MenuLook::kMargin);
+void MenuLook::Apply(MGL::DETAIL::ListControlBase& level) {
+    auto* list = dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(&level);
+    if (list == nullptr) return;
+    list->SetBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
+    list->SetBackgroundPicture(kBackgroundPicture);
+    list->SetMargins(kMargin, kMargin, kMargin, kMargin);
 }
-
-} // namespace
 
 void RealTimeControlMenu::Build(COMP::ParameterBase& p) {
     Clear();
@@ -39,7 +37,7 @@ void RealTimeControlMenu::Open(GP::Point point, MGL::FormManager& manager, COMP:
 std::unique_ptr<MGL::DETAIL::ListControlBase> RealTimeControlMenu::CreateLevel(const MGL::DETAIL::MenuPath& path,
                                                                                std::int32_t firstEntry) {
     std::unique_ptr<MGL::DETAIL::ListControlBase> level = PopupMenuControl::CreateLevel(path, firstEntry);
-    if (auto* list = dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(level.get())) ApplyLook(*list);
+    if (level != nullptr) MenuLook::Apply(*level);
     return level;
 }
 
@@ -85,7 +83,7 @@ std::unique_ptr<MGL::DETAIL::ListControlBase> ModulatorControlMenu::CreateLevel(
         level->SetDisabledFont(GetDisabledFont());
         level->SetSelectedFont(GetSelectedFont());
     }
-    ApplyLook(*level);
+    MenuLook::Apply(*level);
     level->SetCellBackgroundPicture(0);
     level->SetCellBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
     level->MarkAsModulatorMenu(source, GetDatabase());

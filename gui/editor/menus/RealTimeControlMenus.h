@@ -13,10 +13,11 @@ namespace MV::TAV::GUI {
 
 class ModulationSubMenu;
 
-// The look both menus give their levels.
+// The look the real-time control menus give their levels.
 struct MenuLook {
     static constexpr std::uint32_t kBackgroundPicture = 919;
     static constexpr std::int32_t kMargin = 8;
+    static void Apply(MGL::DETAIL::ListControlBase& level);
 };
 
 class RealTimeControlMenu final : public MGL::PopupMenuControl, public DB::DatabaseOwner {

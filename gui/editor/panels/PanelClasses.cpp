@@ -1,5 +1,12 @@
 #include "gui/editor/panels/PanelClasses.h"
 
+#include "gui/editor/assignments/ControlAssignment.h"
+#include "gui/editor/assignments/ControlEditor.h"
+#include "gui/editor/assignments/ControlElement.h"
+#include "gui/editor/assignments/ControlHead.h"
+#include "gui/editor/assignments/StompelAssignmentForm.h"
+#include "gui/editor/preferences/ControllerPreferences.h"
+
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/panels/StatusForms.h"
 #include "gui/editor/panels/TitleBar.h"
@@ -23,6 +30,13 @@ void RegisterPanelClasses() {
     MGL::RegisterFormClass(PreferencesForm::kClassName, &MGL::MakeForm<PreferencesForm>);
     MGL::RegisterFormClass(LeftFrameMenu::kClassName, &MGL::MakeForm<LeftFrameMenu>);
     MGL::RegisterFormClass(StatusOverlayForm::kClassName, &MGL::MakeForm<StatusOverlayForm>);
+    // The controller-assignment editor: the settings page, the editor, its rows and the foot controller's panel.
+    MGL::RegisterFormClass(ControllerPreferences::kClassName, &MGL::MakeForm<ControllerPreferences>);
+    MGL::RegisterFormClass(ControlEditor::kClassName, &MGL::MakeForm<ControlEditor>);
+    MGL::RegisterFormClass(ControlElement::kClassName, &MGL::MakeForm<ControlElement>);
+    MGL::RegisterFormClass(ControlHead::kClassName, &MGL::MakeForm<ControlHead>);
+    MGL::RegisterFormClass(ControlAssignment::kClassName, &MGL::MakeForm<ControlAssignment>);
+    MGL::RegisterFormClass(StompelAssignmentForm::kClassName, &MGL::MakeForm<StompelAssignmentForm>);
 }
 
 } // namespace MV::TAV::GUI

@@ -348,10 +348,12 @@ bool Rack::OnDragOver(UIA::DragDropRequestEventData& drag) {
     } else if (drag.GetInternalData(DragDropComponentPreset::GetFormatId()) != nullptr) {
         kind = ComponentDragKind::New;
     }
-    const bool possible = kind != ComponentDragKind::None && DropUpdate(drag.point, kind, component);
-    (void)drag.AcceptEffect(this, possible ? UIA::DropEffect::Link : UIA::DropEffect::None);
     lastDragPosition = drag.point;
     autoScrollPending = true;
+    // A controller or a modulation source is for the control under the pointer, which accepts it or not.
+    if (kind == ComponentDragKind::None) return false;
+    const bool possible = DropUpdate(drag.point, kind, component);
+    (void)drag.AcceptEffect(this, possible ? UIA::DropEffect::Link : UIA::DropEffect::None);
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include "gui/editor/window/UIDatabaseTV.h"
 
 #include "components/framework/ComponentUI.h"
+#include "gui/editor/assignments/StompelAssignmentForm.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/rack/Rack.h"
+#include "rack/databases/RealTimeControlDB.h"
 
 namespace MV::TAV::GUI {
 
@@ -53,9 +55,31 @@ void UIDatabaseTV::ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& 
     modulatorMenu.Open(ToWindow(screenPosition), formManager, source);
 }
 
-// Controller assignments are edited in the assignment panel; its switches open no menu of their own yet.
-void UIDatabaseTV::ShowAssignmentMenu(GP::Point /*screenPosition*/, DB::ControllerAssignment& /*assignment*/) {}
+void UIDatabaseTV::ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerEntry& controller) {
+    assignmentMenu.SetDatabase(&database);
+    assignmentMenu.SetChoiceHandler([this](const DB::AssignmentMenuCommand& command, DB::ControllerEntry& c) {
+        ExecuteAssignmentCommand(command, c);
+    });
+    assignmentMenu.Open(ToWindow(screenPosition), formManager, controller);
+}
 
-void UIDatabaseTV::ExecuteAssignmentCommand(std::int32_t /*command*/, DB::ControllerAssignment& /*assignment*/) {}
+void UIDatabaseTV::ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command, DB::ControllerEntry& controller) {
+    if (command.code == DB::AssignmentMenuCommand::kNone) return;
+    if (DB::RealTimeControlDB* rt = database.GetRealTimeControlDB())
+        rt->GetLayer().ExecuteMenuCommand(command, controller);
+}
+
+void UIDatabaseTV::SelectController(DB::ControllerEntry* controller) {
+    DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    if (rt == nullptr) return;
+    rt->GetLayer().SelectController(controller, false);
+    if (auto* form = dynamic_cast<StompelAssignmentForm*>(formManager.GetStompelAssignmentForm()))
+        form->SelectController(controller);
+}
+
+DB::ControllerEntry* UIDatabaseTV::GetSelectedController() const {
+    DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    return rt != nullptr ? rt->GetLayer().GetSelectedController() : nullptr;
+}
 
 } // namespace MV::TAV::GUI

@@ -30,6 +30,7 @@ UIDatabaseTV::UIDatabaseTV(DB::Database& database, TolvarFormManagerTV& formMana
     StyleMenu(popup);
     StyleMenu(parameterMenu);
     StyleMenu(modulatorMenu);
+    StyleMenu(assignmentMenu);
 }
 
 TolvarFormManagerBase* UIDatabaseTV::GetFormManager() const {

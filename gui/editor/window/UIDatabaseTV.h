@@ -6,6 +6,7 @@
 // Threads: GUI thread only.
 
 #include "gui/controls/rack/DNDShadowControl.h"
+#include "gui/editor/menus/AssignmentMenu.h"
 #include "gui/editor/menus/RealTimeControlMenus.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/UIDatabaseBase.h"
@@ -38,8 +39,10 @@ public:
     [[nodiscard]] ComponentDragRecord& GetComponentDrag() override { return componentDrag; }
     void ShowParameterMenu(GP::Point screenPosition, COMP::ParameterBase& parameter) override;
     void ShowModulatorMenu(GP::Point screenPosition, COMP::Modulator& source) override;
-    void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerAssignment& assignment) override;
-    void ExecuteAssignmentCommand(std::int32_t command, DB::ControllerAssignment& assignment) override;
+    void ShowAssignmentMenu(GP::Point screenPosition, DB::ControllerEntry& controller) override;
+    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand& command, DB::ControllerEntry& controller) override;
+    void SelectController(DB::ControllerEntry* controller) override;
+    [[nodiscard]] DB::ControllerEntry* GetSelectedController() const override;
     void RequestRackRebuild() override;
     void ShowAbout() override;
     void AfterEvent(std::uint32_t code, void* data) override;
@@ -60,6 +63,7 @@ private:
     MGL::ControlListener* popupOwner = nullptr;
     RealTimeControlMenu parameterMenu;
     ModulatorControlMenu modulatorMenu;
+    AssignmentMenu assignmentMenu;
     DNDShadowControl dragShadow;
 };
 

@@ -133,6 +133,11 @@ TEST_F(CapsulePollerTest, DropsAreTakenByTheirRules) {
     element5.SetControllerSlot(5, true);
     slot12.SetCapsule(&gain);
     slot12.SetControllerSlot(12, true);
+    // Slots 12 and 13 are MIDI controllers 0 and 7, slot 14 one still to be learned.
+    DB::AELayer& layer = rig.database.GetRealTimeControlDB()->GetLayer();
+    ASSERT_TRUE(layer.AddNewController(0));
+    ASSERT_TRUE(layer.AddNewController(7));
+    ASSERT_TRUE(layer.AddNewController());
 
     struct Case {
         GUI::CapsulePoller* target;
@@ -140,24 +145,24 @@ TEST_F(CapsulePollerTest, DropsAreTakenByTheirRules) {
         bool accepted;
     };
     const Case cases[] = {
-        {&plain, 3, true},        // an element onto an ordinary control
-        {&plain, 12, true},       // a MIDI controller onto an ordinary control
-        {&element5, 3, false},    // one element onto another
-        {&element5, 5, false},    // onto itself
-        {&element5, 12, false},   // moving a controller onto an element is not kept by the model
-        {&slot12, 12, false},     // onto its own slot
-        {&slot12, 3, false},      // an element onto a controller's control
-        {&slot12, 13, true},      // another controller
-        {&plain, 12 + 128, false} // past the controllers
+        {&plain, 3, true},      // an element onto an ordinary control
+        {&plain, 12, true},     // a MIDI controller onto an ordinary control
+        {&element5, 3, false},  // one element onto another
+        {&element5, 5, false},  // onto itself
+        {&element5, 12, false}, // moving a controller onto an element is not kept by the model
+        {&slot12, 12, false},   // onto its own slot
+        {&slot12, 3, false},    // an element onto a controller's control
+        {&slot12, 13, true},    // another controller
+        {&plain, 14, false},    // one that has not learned its controller yet
+        {&plain, 15, false}     // past the controllers
     };
     for (const Case& c : cases) {
         GUI::DragDropControlAssignmentData payload(c.slot, nullptr);
         EXPECT_EQ(c.target->Accepts(payload, false), c.accepted) << "slot " << c.slot;
     }
 
-    GUI::DragDropControlAssignmentData midi(12 + 7, nullptr);
+    GUI::DragDropControlAssignmentData midi(13, nullptr);
     ASSERT_TRUE(plain.DropPayload(midi));
-    DB::AELayer& layer = rig.database.GetRealTimeControlDB()->GetLayer();
     ASSERT_EQ(layer.GetAssignmentCount(), 1u);
     EXPECT_EQ(layer.GetAssignment(0).controller, 7);
     EXPECT_EQ(layer.GetAssignment(0).target, &gain);

@@ -212,7 +212,8 @@ TEST_F(BoundControlsTest, ARightClickOpensTheParameterMenuOnlyWhereTheParameterO
     EXPECT_TRUE(rig.ui.assignmentMenus.empty());
     scoop.SetControllerSlot(2, false);
     rightClick();
-    EXPECT_EQ(rig.ui.assignmentMenus, std::vector<int>{GUI::ControllerSlot::ControllerOf(2)});
+    // Slot 2 is the first foot switch.
+    EXPECT_EQ(rig.ui.assignmentMenus, std::vector<int>{DB::AELayer::kFootControllerBase + 0});
 }
 
 TEST_F(BoundControlsTest, SelectorsOfOnePictureShareOneModulationOverlay) {

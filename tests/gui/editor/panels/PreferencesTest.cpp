@@ -168,14 +168,15 @@ TEST_F(PreferencesTest, StoredSettingsShowAgainAndValuesOutsideARowsChoicesAreBo
     EXPECT_EQ(Selected(GlobalPreferences::kMidiChannel), GlobalPreferences::kOmni);
 }
 
-TEST_F(PreferencesTest, ThePageIsKeptAndAPageThatIsNotOfferedFallsBackToTheGlobalOne) {
+TEST_F(PreferencesTest, ThePageIsKeptAndAPageOutOfRangeFallsBackToTheGlobalOne) {
     ASSERT_TRUE(GP::WriteRegistryInt32("PreferencesPage", 7));
     Open();
     EXPECT_EQ(Form().GetPage(), PreferencesForm::kGlobalPage);
     Form().SelectPage(PreferencesForm::kControllerPage);
     EXPECT_EQ(Form().GetPage(), PreferencesForm::kControllerPage);
-    EXPECT_TRUE(Form().GetControl(PreferencesForm::kGlobalPageControl)->IsVisible())
-        << "without a controller page the global one stays in view";
+    EXPECT_FALSE(Form().GetControl(PreferencesForm::kGlobalPageControl)->IsVisible());
+    EXPECT_TRUE(Form().GetControl(PreferencesForm::kControllerPageControl)->IsVisible());
+    EXPECT_EQ(Form().GetControllerPage()->GetFrmId(), 45);
     Form().SelectPage(-1);
     EXPECT_EQ(Form().GetPage(), PreferencesForm::kGlobalPage);
     Form().SelectPage(PreferencesForm::kControllerPage);

@@ -4,8 +4,11 @@
 #include "RackTestSupport.h"
 
 #include "components/framework/ContainerComponent.h"
+#include "components/framework/ui/DragPayloads.h"
+#include "gui/editor/app/ClassRegistration.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
 
@@ -371,6 +374,39 @@ TEST_F(Editing, DropTargetsAroundASplitAndBelowTheLastFrame) {
     ASSERT_NE(rack().GetTopAnchorFrame(), nullptr);
     EXPECT_EQ(t.mode, DropMode::After);
     EXPECT_EQ(t.reference, document().GetMetronome());
+}
+
+TEST_F(Editing, AControllerDraggedOverAFaceReachesItsKnobsAndAssignsTheOneItIsDroppedOn) {
+    // The rack takes components only: taking a controller (and refusing it) would keep it from the knob below.
+    GUI::DragDropControlAssignmentData payload(2, nullptr); // the foot controller's first switch
+    OfferedDrag drag(payload);
+    UIA::DragDropRequestEventData& over = drag.At(Lower(demon).x, Lower(demon).y);
+    EXPECT_FALSE(rack().OnDragOver(over));
+    EXPECT_EQ(rack().GetDropTarget().mode, DropMode::Nothing);
+
+    // With the editor's own controls the face's knobs are bound: one of them takes the controller.
+    CloseRack();
+    RegisterCustomControls();
+    OpenRack();
+    const GP::Rect face = FrameOf(demon)->GetBounds();
+    MGL::Control* target = nullptr;
+    GP::Point at{};
+    for (std::int32_t y = face.top; y < face.bottom && target == nullptr; y += 4)
+        for (std::int32_t x = face.left; x < face.right && target == nullptr; x += 4) {
+            UIA::DragDropRequestEventData& offered = drag.At(x, y);
+            (void)rack().HandleEvent(UIA::Event::DragOver, &offered);
+            if (offered.effect == UIA::DropEffect::Link) {
+                target = dynamic_cast<MGL::Control*>(offered.acceptingTarget);
+                at = {x, y};
+            }
+        }
+    ASSERT_NE(target, nullptr) << "no knob of the face took the controller";
+    (void)target->HandleEvent(UIA::Event::Drop, &drag.At(at.x, at.y));
+    const DB::AELayer& layer = db().GetRealTimeControlDB()->GetLayer();
+    ASSERT_EQ(layer.GetAssignmentCount(), 1u);
+    EXPECT_EQ(layer.GetAssignment(0).controller, DB::AELayer::kFootControllerBase + 0);
+    ASSERT_NE(layer.GetAssignment(0).target, nullptr);
+    EXPECT_EQ(layer.GetAssignment(0).target->GetOwner(), demon);
 }
 
 } // namespace

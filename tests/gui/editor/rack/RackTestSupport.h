@@ -49,8 +49,8 @@ public:
     ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
     void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment&) override {}
-    void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
+    void ShowAssignmentMenu(GP::Point, DB::ControllerEntry&) override {}
+    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
     void ShowAbout() override {}
     void AfterEvent(std::uint32_t, void*) override {
         if (rack != nullptr) rack->RebuildIfNeeded();

@@ -38,10 +38,10 @@ public:
     GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase& parameter) override { parameterMenus.push_back(&parameter); }
     void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment& assignment) override {
-        assignmentMenus.push_back(assignment.controller);
+    void ShowAssignmentMenu(GP::Point, DB::ControllerEntry& controller) override {
+        assignmentMenus.push_back(controller.GetNumber());
     }
-    void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
+    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
     void ShowAbout() override {}
     void AfterEvent(std::uint32_t, void*) override {}
     void ApplyStoredWindowSize() override {}
