@@ -17,7 +17,7 @@ class ControlHead;
 class StompelAssignmentForm final : public MGL::Form, public MGL::ControlListener, public DB::DatabaseOwner {
 public:
     static constexpr const char* kClassName = "StompelAssignment";
-    static constexpr std::int32_t kFormId = 20;
+    static constexpr std::int32_t kFormId = 9455;
     enum ControlId : std::int32_t { kHead = 2, kFirstLine = 3, kLineCount = 3, kMore = 6, kEdit = 7 };
 
     void OnLoaded() override;
