@@ -301,10 +301,13 @@ bool Rack::OnDragOver(UIA::DragDropRequestEventData& drag) {
     } else if (drag.GetInternalData(DragDropComponentPreset::GetFormatId()) != nullptr) {
         kind = ComponentDragKind::New;
     }
-    const bool possible = kind != ComponentDragKind::None && DropUpdate(drag.point, kind, component);
-    (void)drag.AcceptEffect(this, possible ? UIA::DropEffect::Link : UIA::DropEffect::None);
     lastDragPosition = drag.point;
     autoScrollPending = true;
+    // Anything but a component (a modulator's handle, a controller) is for the controls of the frames under the
+    // pointer; the rack only scrolls for it.
+    if (kind == ComponentDragKind::None) return false;
+    const bool possible = DropUpdate(drag.point, kind, component);
+    (void)drag.AcceptEffect(this, possible ? UIA::DropEffect::Link : UIA::DropEffect::None);
     return true;
 }
 
