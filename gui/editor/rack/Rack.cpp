@@ -6,6 +6,8 @@
 #include "components/framework/Component.h"
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
+#include "mgl/src/Framework/PictureManager.h"
+#include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -164,8 +166,13 @@ void Rack::RebuildIfNeeded() {
     ++updateLock;
     rebuildRequests = 0;
     ResetDragState();
+    // The new frames show mostly the pictures the old ones showed: they stay decoded between the two.
+    MGL::ResourceManager* resources = GetResourceManager();
+    MGL::PictureManager* pictures = resources != nullptr ? resources->GetPictureManager() : nullptr;
+    if (pictures != nullptr) pictures->Hold();
     DeleteFrames();
     BuildFrames();
+    if (pictures != nullptr) pictures->EndHold();
     --updateLock;
 }
 
