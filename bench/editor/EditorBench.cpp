@@ -4,12 +4,10 @@
 // the share of one core an idle editor takes with its update timer.
 
 #include "engine/audio/TolvarAudioClassTV.h"
-#include "gui/editor/app/EditorLibraries.h"
-#include "gui/editor/rack/Rack.h"
-#include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/RackRecipe.h"
 #include "rack/model/Rack.h"
+#include "tests/support/HostedEditor.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
 #include "uia/app/UiLoop.h"
@@ -74,46 +72,19 @@ struct Instance {
     bool ready = false;
 };
 
-class HostWindow final : public UIA::Window, public UIA::ResizeHandler {
+// The editor hosted over an instance, with what tells when it is on the screen.
+class ShownEditor : public TEST::HostedEditor {
 public:
-    void RequestSize(std::int32_t width, std::int32_t height) override {
-        SetSize({width, height}, true);
-        if (editor != nullptr) editor->OnHostResized({width, height});
-    }
-    TAV::GUI::TolvarEditor* editor = nullptr;
-};
+    using HostedEditor::HostedEditor;
 
-// One opening: the editor's libraries, the host's window and the editor in it.
-struct OpenEditor {
-    explicit OpenEditor(DB::Database& db)
-        : started(TAV::GUI::StartEditorLibraries()) {
-        if (!started) return;
-        UIA::WindowParams p;
-        p.flags = UIA::WindowParams::SizeGiven | UIA::WindowParams::ClientSize;
-        p.rect = {0, 0, TAV::GUI::TolvarFormManagerTV::kDefaultWindowWidth,
-                  TAV::GUI::TolvarFormManagerTV::kDefaultWindowHeight};
-        if (!host.Create(p)) return;
-        editor = std::make_unique<TAV::GUI::TolvarEditor>(db);
-        host.editor = editor.get();
-        opened = editor->Open(host, &host);
-    }
-    ~OpenEditor() {
-        host.editor = nullptr;
-        editor.reset();
-        host.Close();
-        if (started) TAV::GUI::StopEditorLibraries();
-    }
-    OpenEditor(const OpenEditor&) = delete;
-    OpenEditor& operator=(const OpenEditor&) = delete;
-
-    [[nodiscard]] bool FormsDrawn() const {
-        TAV::GUI::TolvarFormManagerTV& manager = editor->GetEditorFormManager();
+    [[nodiscard]] bool FormsDrawn() {
+        TAV::GUI::TolvarFormManagerTV& manager = GetEditor().GetEditorFormManager();
         GP::Region pending;
         for (std::uint32_t i = 0; MGL::Form* form = manager.GetFormAt(i); ++i)
             if (form->IsShown() && form->GetUpdateRegion(pending) && !pending.IsEmpty()) return false;
         return true;
     }
-    [[nodiscard]] int Paints() const { return editor->GetPlatformWindow()->GetPaintCount(); }
+    [[nodiscard]] int Paints() { return GetEditor().GetPlatformWindow()->GetPaintCount(); }
     // Pumps until a paint puts on the screen a back buffer into which every shown form was drawn.
     bool PumpUntilShown() {
         const auto end = Clock::now() + std::chrono::milliseconds(kMostWaitMilliseconds);
@@ -126,32 +97,42 @@ struct OpenEditor {
         }
         return false;
     }
-
-    bool started;
-    HostWindow host;
-    std::unique_ptr<TAV::GUI::TolvarEditor> editor;
-    bool opened = false;
 };
 
-bool DisplayUp(benchmark::State& state) {
-    const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
-    if (!xvfb.ok()) state.SkipWithError(xvfb.reason.c_str());
-    return xvfb.ok();
-}
+// The display, the libraries, the instance and its editor opened and shown; what failed skips the row.
+struct EditorOverTen {
+    explicit EditorOverTen(benchmark::State& state) {
+        const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
+        if (!xvfb.ok()) {
+            state.SkipWithError(xvfb.reason.c_str());
+            return;
+        }
+        if (!libraries.started || !instance.ready) {
+            state.SkipWithError("the instance did not get ready");
+            return;
+        }
+        open = std::make_unique<ShownEditor>(instance.model->GetDatabase());
+        if (!open->IsOpen() || !open->PumpUntilShown()) {
+            state.SkipWithError("the editor did not open");
+            open.reset();
+        }
+    }
+    [[nodiscard]] bool ready() const { return open != nullptr; }
+
+    Libraries libraries;
+    Instance instance;
+    std::unique_ptr<ShownEditor> open;
+};
 
 void EditorOpen(benchmark::State& state) {
-    const Libraries libraries;
-    if (!DisplayUp(state)) return;
-    Instance instance;
-    if (!libraries.started || !instance.ready) {
-        state.SkipWithError("the instance did not get ready");
-        return;
-    }
+    EditorOverTen rig(state);
+    if (!rig.ready()) return;
+    rig.open.reset();
     double total = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto open = std::make_unique<OpenEditor>(instance.model->GetDatabase());
-        if (!open->opened || !open->PumpUntilShown()) {
+        auto open = std::make_unique<ShownEditor>(rig.instance.model->GetDatabase());
+        if (!open->IsOpen() || !open->PumpUntilShown()) {
             state.SkipWithError("the editor did not open");
             return;
         }
@@ -165,20 +146,11 @@ void EditorOpen(benchmark::State& state) {
 }
 
 void RackEditShown(benchmark::State& state) {
-    const Libraries libraries;
-    if (!DisplayUp(state)) return;
-    Instance instance;
-    if (!libraries.started || !instance.ready) {
-        state.SkipWithError("the instance did not get ready");
-        return;
-    }
-    OpenEditor open(instance.model->GetDatabase());
-    if (!open.opened || !open.PumpUntilShown()) {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
-    auto* view = dynamic_cast<TAV::GUI::Rack*>(open.editor->GetEditorFormManager().GetRack());
-    DB::Rack& rack = *instance.model->GetDatabase().GetRack();
+    EditorOverTen rig(state);
+    if (!rig.ready()) return;
+    ShownEditor& open = *rig.open;
+    TAV::GUI::Rack* view = open.GetRack();
+    DB::Rack& rack = *rig.instance.model->GetDatabase().GetRack();
     std::vector<COMP::Component*> user;
     for (COMP::Component* c = rack.GetFirst(); c != nullptr; c = c->next)
         if (c->IsUserComponent()) user.push_back(c);
@@ -208,9 +180,9 @@ void RackEditShown(benchmark::State& state) {
             rack.MoveComponent(*user[1], user[2], false);
         forth = !forth;
         view->WaitAndRefresh();
-        open.editor->GetUserInterface().AfterEvent(UIA::Event::Drop, nullptr);
+        open.GetEditor().GetUserInterface().AfterEvent(UIA::Event::Drop, nullptr);
         // The next update tick paints: at once (the work alone), or when the editor's timer brings it.
-        if (state.range(0) == 0) (void)open.editor->GetEditorFormManager().Paint(true);
+        if (state.range(0) == 0) (void)open.GetEditor().GetEditorFormManager().Paint(true);
         if (!open.PumpUntilShown()) {
             state.SkipWithError("the rack was not shown again");
             return;
@@ -221,18 +193,8 @@ void RackEditShown(benchmark::State& state) {
 }
 
 void IdleEditor(benchmark::State& state) {
-    const Libraries libraries;
-    if (!DisplayUp(state)) return;
-    Instance instance;
-    if (!libraries.started || !instance.ready) {
-        state.SkipWithError("the instance did not get ready");
-        return;
-    }
-    OpenEditor open(instance.model->GetDatabase());
-    if (!open.opened || !open.PumpUntilShown()) {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
+    EditorOverTen rig(state);
+    if (!rig.ready()) return;
     // Settled first: the first ticks after opening still paint.
     for (const auto end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) {
         UIA::PumpUI();

@@ -24,6 +24,7 @@
 #include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
+#include "tests/support/HostedEditor.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
@@ -132,16 +133,6 @@ private:
     std::atomic<int> pendingValue{0};
     std::atomic<bool> sent{false};
     std::thread audio;
-};
-
-// The host's window, which takes the size the editor asks for.
-class HostWindow final : public UIA::Window, public UIA::ResizeHandler {
-public:
-    void RequestSize(std::int32_t width, std::int32_t height) override {
-        SetSize({width, height}, true);
-        if (editor != nullptr) editor->OnHostResized({width, height});
-    }
-    TAV::GUI::TolvarEditor* editor = nullptr;
 };
 
 // Runs the editor's loop as a host's idle calls would, with the instance's waiting work.
@@ -366,35 +357,6 @@ double RmsDb(const std::vector<float>& a) {
     return 10.0 * std::log10(sum / std::max<std::size_t>(a.size(), 1) + 1e-30);
 }
 
-// One opening of the editor in the host's window.
-struct OpenEditor {
-    explicit OpenEditor(Instance& instance)
-        : started(TAV::GUI::StartEditorLibraries()) {
-        if (!started) return;
-        UIA::WindowParams p;
-        p.flags = UIA::WindowParams::SizeGiven | UIA::WindowParams::ClientSize;
-        p.rect = {0, 0, TAV::GUI::TolvarFormManagerTV::kDefaultWindowWidth,
-                  TAV::GUI::TolvarFormManagerTV::kDefaultWindowHeight};
-        p.SetTitle(u"Tolvar 4");
-        if (!host.Create(p)) return;
-        editor = std::make_unique<TAV::GUI::TolvarEditor>(instance.GetDatabase());
-        host.editor = editor.get();
-        opened = editor->Open(host, &host);
-    }
-    ~OpenEditor() {
-        host.editor = nullptr;
-        editor.reset();
-        host.Close();
-        if (started) TAV::GUI::StopEditorLibraries();
-    }
-    TAV::GUI::Rack& Rack() { return *dynamic_cast<TAV::GUI::Rack*>(editor->GetEditorFormManager().GetRack()); }
-
-    bool started;
-    HostWindow host;
-    std::unique_ptr<TAV::GUI::TolvarEditor> editor;
-    bool opened = false;
-};
-
 class Libraries : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -415,11 +377,12 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     Instance instance;
     instance.Start();
     DB::Rack& rack = instance.GetRack();
-    auto editorOpen = std::make_unique<OpenEditor>(instance);
-    OpenEditor& open = *editorOpen;
-    ASSERT_TRUE(open.opened);
+    auto hosted = std::make_unique<TEST::HostedEditor>(instance.GetDatabase());
+    ASSERT_TRUE(hosted->IsOpen());
+    ASSERT_NE(hosted->GetRack(), nullptr);
+    TAV::GUI::Rack& rackView = *hosted->GetRack();
     Pump(instance, 500ms);
-    TAV::GUI::TolvarEditor& editor = *open.editor;
+    TAV::GUI::TolvarEditor& editor = hosted->GetEditor();
     TAV::GUI::TolvarFormManagerTV& manager = editor.GetEditorFormManager();
     Screenshot("0-opened");
 
@@ -429,7 +392,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     MGL::Control* icon = box->GetControl(kLead800 + kIconIdOffset);
     ASSERT_NE(icon, nullptr) << "the amplifiers' page shows no Lead 800";
     COMP::Component* presetVolume = rack.GetComponentOfType(DB::Rack::kPresetVolumeType);
-    TAV::GUI::RackFrameControl* volumeFrame = open.Rack().FindFrame(presetVolume);
+    TAV::GUI::RackFrameControl* volumeFrame = rackView.FindFrame(presetVolume);
     ASSERT_NE(volumeFrame, nullptr);
     const GP::Rect vb = volumeFrame->GetBounds();
     ASSERT_TRUE(Drag(instance, CentreOnScreen(*icon), OnScreen(*volumeFrame, {vb.left + 200, vb.top + 3})));
@@ -460,7 +423,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     // The cabinet dragged by its frame above the amplifier.
     const auto cabinetSpot = BareSpotOf(*cabinet);
     ASSERT_TRUE(cabinetSpot.has_value());
-    TAV::GUI::RackFrameControl* ampFrame = open.Rack().FindFrame(amp);
+    TAV::GUI::RackFrameControl* ampFrame = rackView.FindFrame(amp);
     ASSERT_NE(ampFrame, nullptr);
     const GP::Rect ab = ampFrame->GetBounds();
     ASSERT_TRUE(Drag(instance, *cabinetSpot, OnScreen(*ampFrame, {ab.left + 250, ab.top + 6})));
@@ -516,7 +479,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     ASSERT_TRUE(Click(instance, CentreOnScreen(*modifiersTab)));
     MGL::Control* lfoIcon = manager.GetComponentBox()->GetControl(kLfo + kIconIdOffset);
     ASSERT_TRUE(lfoIcon != nullptr && lfoIcon->IsVisible()) << "the modifiers' page shows no LFO";
-    TAV::GUI::RackFrameControl* cabinetFrame = open.Rack().FindFrame(cabinet);
+    TAV::GUI::RackFrameControl* cabinetFrame = rackView.FindFrame(cabinet);
     ASSERT_NE(cabinetFrame, nullptr);
     const GP::Rect cb = cabinetFrame->GetBounds();
     ASSERT_TRUE(Drag(instance, CentreOnScreen(*lfoIcon), OnScreen(*cabinetFrame, {cb.left + 250, cb.top + 3})));
@@ -532,8 +495,8 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     ASSERT_NE(bass, nullptr);
     MGL::Control* bassKnob = ControlOf(*amp, bass);
     ASSERT_NE(bassKnob, nullptr);
-    ASSERT_TRUE(WheelIntoView(instance, open.Rack(), *bassKnob));
-    ASSERT_TRUE(WheelIntoView(instance, open.Rack(), *handle)) << "the handle and the knob do not fit in one view";
+    ASSERT_TRUE(WheelIntoView(instance, rackView, *bassKnob));
+    ASSERT_TRUE(WheelIntoView(instance, rackView, *handle)) << "the handle and the knob do not fit in one view";
     ASSERT_TRUE(Drag(instance, CentreOnScreen(*handle), CentreOnScreen(*bassKnob)));
     ASSERT_FALSE(lfo->GetAudio()->GetModulators().empty());
     COMP::Modulator& lfoOutput = *lfo->GetAudio()->GetModulators().front();
@@ -563,7 +526,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     EXPECT_EQ(layer.CountAssignments(*treble), 1);
 
     // Closed and saved, as `tolvar edit` does when its window closes.
-    editorOpen.reset();
+    hosted.reset();
     const fs::path saved = folder / "saved.vsd";
     ASSERT_TRUE(SaveSound(instance.GetInstrument(), saved.string(), error)) << error;
     instance.Stop();
@@ -595,11 +558,11 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
             return trebleAgain->GetNormalized() >= 0.99f;
         }()) << "treble "
              << trebleAgain->GetNormalized();
-        OpenEditor view(again);
-        ASSERT_TRUE(view.opened);
+        TEST::HostedEditor view(again.GetDatabase());
+        ASSERT_TRUE(view.IsOpen() && view.GetRack() != nullptr);
         Pump(again, 500ms);
         for (COMP::Component* c : order)
-            EXPECT_NE(view.Rack().FindFrame(c), nullptr);
+            EXPECT_NE(view.GetRack()->FindFrame(c), nullptr);
         Screenshot("8-opened-again");
     }
 
