@@ -13,7 +13,6 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
-#include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
@@ -28,7 +27,6 @@
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
-#include "uia/windows/WindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -454,12 +452,13 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     EXPECT_EQ(rack.CountComponentsOfType(kLead800), 1);
     EXPECT_TRUE(rack.ContainsComponent(*amp));
 
-    // Undo brings the copy back and redo takes it away again, both from the amplifier's menu.
+    // Undo brings the copy back and redo takes it away again, both from the amplifier's menu (the rack's keys are
+    // Delete, Backspace and Ctrl with C, V and X).
     auto chooseFromMenu = [&](COMP::Component& c, std::u16string_view entry) {
         const auto spot = BareSpotOf(c);
         if (!spot || !Click(instance, *spot, 3)) return false;
         const auto row = MenuRow(editor, entry);
-        Screenshot("menu");
+        Screenshot("5-menu");
         return row.has_value() && Click(instance, *row);
     };
     ASSERT_TRUE(chooseFromMenu(*amp, u"Undo"));

@@ -34,6 +34,23 @@ constexpr std::uint32_t kDownArrowPicture = 10;
 constexpr std::uint32_t kPicturePartKind = 3;
 constexpr std::int32_t kThumbInset = 2;
 
+// Holds a picture cache for its life (none without a resource manager).
+class PictureHold {
+public:
+    explicit PictureHold(MGL::ResourceManager* resources)
+        : pictures(resources != nullptr ? resources->GetPictureManager() : nullptr) {
+        if (pictures != nullptr) pictures->Hold();
+    }
+    ~PictureHold() {
+        if (pictures != nullptr) pictures->EndHold();
+    }
+    PictureHold(const PictureHold&) = delete;
+    PictureHold& operator=(const PictureHold&) = delete;
+
+private:
+    MGL::PictureManager* pictures;
+};
+
 } // namespace
 
 Rack::ReadLock::ReadLock(DB::Rack* rack) {
@@ -166,13 +183,12 @@ void Rack::RebuildIfNeeded() {
     ++updateLock;
     rebuildRequests = 0;
     ResetDragState();
-    // The new frames show mostly the pictures the old ones showed: they stay decoded between the two.
-    MGL::ResourceManager* resources = GetResourceManager();
-    MGL::PictureManager* pictures = resources != nullptr ? resources->GetPictureManager() : nullptr;
-    if (pictures != nullptr) pictures->Hold();
-    DeleteFrames();
-    BuildFrames();
-    if (pictures != nullptr) pictures->EndHold();
+    {
+        // The new frames show mostly the pictures the old ones showed: they stay decoded between the two.
+        const PictureHold hold(GetResourceManager());
+        DeleteFrames();
+        BuildFrames();
+    }
     --updateLock;
 }
 
