@@ -1,10 +1,11 @@
 // The editor on a private display server, over an instance with ten components of its users: the time it takes to
 // open (libraries, panels, the rack's frames, to the first paint that shows all of it on the screen), the time a
 // rack edit takes to show (one component moved, the frames built again and the rack painted and on the screen), and
-// the share of one core an idle editor takes with its update timer.
+// the share of one core an idle editor takes with its update timer, silent and while a signal plays.
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/command/LoopPlayer.h"
 #include "host/command/RackRecipe.h"
 #include "rack/model/Rack.h"
 #include "tests/support/HostedEditor.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -195,6 +197,15 @@ void RackEditShown(benchmark::State& state) {
 void IdleEditor(benchmark::State& state) {
     EditorOverTen rig(state);
     if (!rig.ready()) return;
+    // With argument 1 a signal plays round through the rack, so that the meters move, as they do while a host plays.
+    std::vector<float> tone(static_cast<std::size_t>(kRate));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * std::sin(0.0575f * static_cast<float>(i));
+    HOST::LoopPlayer player(rig.instance.instrument, {tone}, kRate);
+    if (state.range(0) == 1) {
+        rig.instance.instrument.Activate();
+        player.Start();
+    }
     // Settled first: the first ticks after opening still paint.
     for (const auto end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) {
         UIA::PumpUI();
@@ -212,10 +223,14 @@ void IdleEditor(benchmark::State& state) {
         share += (ThreadCpuSeconds() - cpu) / std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["% of a core"] = 100.0 * share / static_cast<double>(state.iterations());
+    if (state.range(0) == 1) {
+        player.Stop();
+        rig.instance.instrument.Deactivate();
+    }
 }
 
 BENCHMARK(EditorOpen)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(RackEditShown)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdleEditor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
