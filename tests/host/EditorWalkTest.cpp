@@ -515,7 +515,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     ASSERT_NE(trebleKnob, nullptr);
     ASSERT_TRUE(Click(instance, CentreOnScreen(*trebleKnob), 3));
     const auto learn = MenuRow(editor, u"Learn");
-    Screenshot("6-learn-menu");
+    Screenshot("8-learn-menu");
     ASSERT_TRUE(learn.has_value()) << "the knob's menu has no Learn";
     ASSERT_TRUE(Click(instance, *learn));
     DB::AELayer& layer = instance.GetDatabase().GetRealTimeControlDB()->GetLayer();
@@ -562,7 +562,7 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
         Pump(again, 500ms);
         for (COMP::Component* c : order)
             EXPECT_NE(view.GetRack()->FindFrame(c), nullptr);
-        Screenshot("8-opened-again");
+        Screenshot("9-opened-again");
     }
 
     // The turned knob is heard: the sounds from before and after the turn rendered over the guitar phrase.
