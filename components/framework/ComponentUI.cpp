@@ -364,8 +364,9 @@ void ComponentUI::RemoveComponent() {
 
 bool ComponentUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
     if (component_ == nullptr) return false;
-    // A right click on the label leaves the label to its own menu.
-    if (const MGL::Control* under = FindControlAt(point, false); under != nullptr && under->GetClassName() == "Label")
+    // A right click on the name label leaves the label to its own menu; plates and captions are the view's own.
+    if (const MGL::Control* under = FindControlAt(point, false);
+        under != nullptr && GetLabelControlId() != -1 && under->GetId() == GetLabelControlId())
         return false;
     const bool fixed = component_->IsFixed();
     const bool cuttable = !fixed || component_->GetTypeId() == kLoopStationType;

@@ -6,6 +6,8 @@
 #include "components/framework/Component.h"
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
+#include "mgl/src/Framework/PictureManager.h"
+#include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -31,6 +33,23 @@ constexpr std::uint32_t kUpArrowPicture = 58;
 constexpr std::uint32_t kDownArrowPicture = 10;
 constexpr std::uint32_t kPicturePartKind = 3;
 constexpr std::int32_t kThumbInset = 2;
+
+// Holds a picture cache for its life (none without a resource manager).
+class PictureHold {
+public:
+    explicit PictureHold(MGL::ResourceManager* resources)
+        : pictures(resources != nullptr ? resources->GetPictureManager() : nullptr) {
+        if (pictures != nullptr) pictures->Hold();
+    }
+    ~PictureHold() {
+        if (pictures != nullptr) pictures->EndHold();
+    }
+    PictureHold(const PictureHold&) = delete;
+    PictureHold& operator=(const PictureHold&) = delete;
+
+private:
+    MGL::PictureManager* pictures;
+};
 
 } // namespace
 
@@ -180,8 +199,12 @@ void Rack::RebuildIfNeeded() {
     ++updateLock;
     rebuildRequests = 0;
     ResetDragState();
-    DeleteFrames();
-    BuildFrames();
+    {
+        // The new frames show mostly the pictures the old ones showed: they stay decoded between the two.
+        const PictureHold hold(GetResourceManager());
+        DeleteFrames();
+        BuildFrames();
+    }
     --updateLock;
 }
 

@@ -350,7 +350,8 @@ bool Rack::OnDragOver(UIA::DragDropRequestEventData& drag) {
     }
     lastDragPosition = drag.point;
     autoScrollPending = true;
-    // A controller or a modulation source is for the control under the pointer, which accepts it or not.
+    // Anything but a component (a modulator's handle, a controller) is for the controls of the frames under the
+    // pointer; the rack only scrolls for it.
     if (kind == ComponentDragKind::None) return false;
     const bool possible = DropUpdate(drag.point, kind, component);
     (void)drag.AcceptEffect(this, possible ? UIA::DropEffect::Link : UIA::DropEffect::None);

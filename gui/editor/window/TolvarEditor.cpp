@@ -42,6 +42,9 @@ bool TolvarEditor::Open(UIA::WindowBase& parent, UIA::ResizeHandler* resize) {
     params.flags = UIA::WindowParams::ParentGiven | UIA::WindowParams::PositionGiven | UIA::WindowParams::SizeGiven;
     params.parent = &parent;
     params.rect = {0, 0, size.width, size.height};
+    // Components are dragged from the box into the rack, frames within it, a modulator's handle onto a knob: the
+    // window is where all of those drops land.
+    params.options |= UIA::WindowParams::OptionDropTarget;
     if (!Create(params)) return false;
     // The panels were laid out before the window existed: the host learns their size now.
     if (resize != nullptr) resize->RequestSize(size.width, size.height);

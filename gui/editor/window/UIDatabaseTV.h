@@ -32,6 +32,9 @@ public:
     [[nodiscard]] MGL::Form* GetRackForm() const override;
     [[nodiscard]] UIA::WindowBase* GetDialogParent() const override { return &window; }
     [[nodiscard]] MGL::PopupMenuControl* GetPopupMenuControl() override;
+    // The menus of a parameter control and of a modulator's handle.
+    [[nodiscard]] RealTimeControlMenu& GetParameterMenu() { return parameterMenu; }
+    [[nodiscard]] ModulatorControlMenu& GetModulatorMenu() { return modulatorMenu; }
     void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override;
     void MoveDragShadow(GP::Point position, std::int32_t width, std::int32_t height, MGL::Form* owner) override;
     void HideDragShadow() override;

@@ -94,15 +94,24 @@ public:
         entry.AddReference();
         return entry.GetResource();
     }
-    // One reference back; the last deletes the resource (the entry and its properties stay). True when no
-    // reference is left (also for an unknown id).
+    // One reference back; the last deletes the resource (the entry and its properties stay), unless the cache is
+    // held. True when no reference is left (also for an unknown id).
     virtual bool Release(std::int32_t id) {
         auto found = entries_.find(id);
         if (found == entries_.end()) return true;
         E& entry = *found->second;
         entry.DropReference();
-        if (entry.GetReferences() == 0 && entry.GetResource() != nullptr) OnResourceDeleted(id, entry);
+        if (entry.GetReferences() == 0 && entry.GetResource() != nullptr && holds_ == 0) OnResourceDeleted(id, entry);
         return entry.GetReferences() == 0;
+    }
+    // While held (the holds count), a resource whose last reference goes stays loaded, so that users who let go
+    // of their resources and take them again at once (a view built anew) find them without reading them again.
+    // The last EndHold deletes what nobody took back.
+    void Hold() { ++holds_; }
+    void EndHold() {
+        if (holds_ == 0 || --holds_ > 0) return;
+        for (auto& [id, entry] : entries_)
+            if (entry->GetReferences() == 0 && entry->GetResource() != nullptr) OnResourceDeleted(id, *entry);
     }
     virtual bool ReadMap(GP::Stream& stream) {
         const std::uint32_t version = stream.ReadUInt32();
@@ -169,6 +178,7 @@ protected:
 private:
     ResourceOpener* opener_;
     bool loaded_ = false;
+    std::int32_t holds_ = 0;
     std::map<std::int32_t, std::unique_ptr<E>> entries_;
 };
 

@@ -12,6 +12,7 @@
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
 #include "uia/platform/WindowSystem.h"
+#include "uia/windows/WindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,8 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
             // As large as the panels: the default height, and the width of the columns shown.
             EXPECT_EQ(window.editor->GetSize(true), window.editor->GetContentSize());
             EXPECT_EQ(window.editor->GetSize(true).height, TolvarFormManagerTV::kDefaultWindowHeight);
+            // Components, frames and modulators' handles are dropped on it.
+            EXPECT_TRUE(window.editor->GetPlatformWindow()->AcceptsDrops());
         }
         EXPECT_EQ(ui.GetUserInterface(), nullptr);
         EXPECT_FALSE(AreEditorLibrariesRunning());

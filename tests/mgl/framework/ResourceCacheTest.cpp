@@ -77,6 +77,31 @@ TEST_F(ResourceCacheTest, PicturesAreSharedAndFreedWithTheLastHolder) {
     EXPECT_TRUE(pictures.Release(8));
 }
 
+TEST_F(ResourceCacheTest, AHeldCacheKeepsReleasedPicturesUntilTheLastHoldEnds) {
+    resources.Add(7, "PICTURE", Opaque(4, 4));
+    resources.Add(9, "PICTURE", Opaque(8, 4));
+    PictureManager& pictures = *resources.GetPictureManager();
+    UIA::Picture* kept = pictures.Acquire(7, 0);
+    ASSERT_NE(pictures.Acquire(9, 0), nullptr);
+    pictures.Hold();
+    pictures.Hold();
+    EXPECT_TRUE(pictures.Release(7));
+    EXPECT_TRUE(pictures.Release(9));
+    EXPECT_EQ(pictures.CountLoaded(), 2u);
+    // Taken again while held: the same picture, not read again.
+    EXPECT_EQ(pictures.Acquire(7, 0), kept);
+    pictures.EndHold();
+    EXPECT_EQ(pictures.CountLoaded(), 2u);
+    // The last hold ends: what nobody took back goes, what is held again stays.
+    pictures.EndHold();
+    EXPECT_EQ(pictures.CountLoaded(), 1u);
+    EXPECT_EQ(pictures.FindEntry(9)->GetResource(), nullptr);
+    EXPECT_EQ(pictures.FindEntry(7)->GetResource(), kept);
+    pictures.EndHold(); // one end too many changes nothing
+    EXPECT_TRUE(pictures.Release(7));
+    EXPECT_EQ(pictures.CountLoaded(), 0u);
+}
+
 TEST_F(ResourceCacheTest, MapsLoadOrFailAsTheirRecordsSay) {
     PictureManager pictures(&resources);
     EXPECT_TRUE(pictures.Load(0));

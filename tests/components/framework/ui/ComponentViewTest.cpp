@@ -19,6 +19,7 @@ namespace {
 constexpr std::int32_t kViewForm = 9101;
 constexpr std::int32_t kLabel = 1;
 constexpr std::int32_t kKnob = 101;
+// Under a plate (a label that is not the view's name label), where presses and menus are the view's.
 constexpr GP::Point kFreeRoom{200, 100};
 
 // The smallest bound control: a knob whose poller the view attaches.

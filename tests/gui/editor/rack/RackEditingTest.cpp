@@ -3,7 +3,9 @@
 
 #include "RackTestSupport.h"
 
+#include "components/framework/ComponentAudioBase.h"
 #include "components/framework/ContainerComponent.h"
+#include "components/framework/ui/CapsulePoller.h"
 #include "components/framework/ui/DragPayloads.h"
 #include "gui/editor/app/ClassRegistration.h"
 #include "mgl/src/Controls/SwitchControl.h"
@@ -15,7 +17,7 @@
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLoopStation = 53000, kContainer = 90000;
+constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLoopStation = 53000, kContainer = 90000, kLfo = 59000;
 constexpr std::uint32_t kCtrl = UIA::Modifier::Ctrl;
 
 struct Editing : RackFixture {
@@ -279,6 +281,45 @@ TEST_F(Editing, ASecondLoopStationIsRefusedWhateverItsPayload) {
     ASSERT_TRUE(DropAt(move, Upper(demon)));
     EXPECT_EQ(document().GetFirst() != nullptr && UserTypes().front() == *db().GetTypeName(kLoopStation), true);
     EXPECT_EQ(document().CountComponentsOfType(kLoopStation), 1);
+}
+
+TEST_F(Editing, AModulatorsHandleDraggedOverTheRackReachesTheKnobUnderIt) {
+    // The views' knobs are the editor's bound controls; the frames are built again with them.
+    RegisterCustomControls();
+    CloseRack();
+    OpenRack();
+    COMP::Component* lfo = Add(kLfo);
+    ASSERT_TRUE(lfo != nullptr && !lfo->GetAudio()->GetModulators().empty());
+    COMP::ParameterBase* gain = demon->GetAudio()->FindParameterByName(u"Gain");
+    ASSERT_NE(gain, nullptr);
+    rack().ScrollToComponent(demon, false);
+    MGL::Control* knob = nullptr;
+    for (MGL::Control* c : demon->GetCurrentView()->GetControls())
+        if (auto* poller = dynamic_cast<CapsulePoller*>(c); poller != nullptr && poller->GetCapsule() == gain) knob = c;
+    ASSERT_NE(knob, nullptr);
+    const GP::Rect& b = knob->GetBounds();
+    GP::Point at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    knob->PointToWindow(at); // the rack is the window here
+
+    DragDropModulationConnectionData handle;
+    handle.source = lfo->GetAudio()->GetModulators().front();
+    OfferedDrag drag(handle);
+    UIA::DragDropRequestEventData& over = drag.At(at.x, at.y);
+    EXPECT_TRUE(rack().HandleEvent(UIA::Event::DragOver, &over));
+    EXPECT_EQ(over.effect & UIA::DropEffect::Link, UIA::DropEffect::Link);
+    EXPECT_EQ(rack().GetDropTarget().mode, DropMode::Nothing);
+    // The drag loop hands the drop to whoever accepted the drag-over, with the effect accepted.
+    UIA::EventTarget* taker = over.acceptingTarget;
+    ASSERT_EQ(taker, static_cast<UIA::EventTarget*>(knob));
+    UIA::DragDropRequestEventData& drop = drag.At(at.x, at.y);
+    drop.effect = UIA::DropEffect::Link;
+    EXPECT_TRUE(taker->ProcessEvent(UIA::Event::Drop, &drop));
+    EXPECT_NE(db().GetRealTimeControlDB()->GetModulation().GetAmount(*handle.source, *gain), 0.0f);
+    // Over a plate of the rack nobody takes it.
+    const GP::Point plate = Middle(cat);
+    UIA::DragDropRequestEventData& elsewhere = drag.At(plate.x + 300, plate.y);
+    (void)rack().HandleEvent(UIA::Event::DragOver, &elsewhere);
+    EXPECT_EQ(elsewhere.effect, 0u);
 }
 
 TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
