@@ -384,16 +384,16 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     TAV::GUI::TolvarFormManagerTV& manager = editor.GetEditorFormManager();
     Screenshot("0-opened");
 
-    // The amplifier, dragged by its icon from the component box into the rack, in front of the preset volume.
+    // The amplifier, dragged by its icon from the component box into the rack, onto the top of the first frame after
+    // the tape deck that a new rack shows (the metronome), where the user's chain begins.
     MGL::Form* box = manager.GetComponentBox();
     ASSERT_NE(box, nullptr);
     MGL::Control* icon = box->GetControl(kLead800 + kIconIdOffset);
     ASSERT_NE(icon, nullptr) << "the amplifiers' page shows no Lead 800";
-    COMP::Component* presetVolume = rack.GetComponentOfType(DB::Rack::kPresetVolumeType);
-    TAV::GUI::RackFrameControl* volumeFrame = rackView.FindFrame(presetVolume);
-    ASSERT_NE(volumeFrame, nullptr);
-    const GP::Rect vb = volumeFrame->GetBounds();
-    ASSERT_TRUE(Drag(instance, CentreOnScreen(*icon), OnScreen(*volumeFrame, {vb.left + 200, vb.top + 3})));
+    TAV::GUI::RackFrameControl* metronomeFrame = rackView.FindFrame(rack.GetMetronome());
+    ASSERT_NE(metronomeFrame, nullptr);
+    const GP::Rect mb = metronomeFrame->GetBounds();
+    ASSERT_TRUE(Drag(instance, CentreOnScreen(*icon), OnScreen(*metronomeFrame, {mb.left + 200, mb.top + 3})));
     Screenshot("1-amplifier");
     std::vector<COMP::Component*> user = UserComponents(rack);
     ASSERT_EQ(user.size(), 2u) << "the amplifier and its cabinet";
