@@ -91,7 +91,10 @@ void RightFrame::OnDatabaseSet() {
         ShareDatabaseWith(*stompel2);
         ShareDatabaseWith(*stompel3);
     }
-    SelectFootControllerPanel(static_cast<std::int32_t>(UIDatabaseBase::GetVirtualStompelStyle()), false);
+    // Only the two styles are ever stored; any other value (a damaged or foreign setting) shows the default panel
+    // rather than none.
+    const std::uint32_t stored = UIDatabaseBase::GetVirtualStompelStyle();
+    SelectFootControllerPanel(stored == kStyleStompel2 ? kStyleStompel2 : kStyleStompel3, false);
 }
 
 bool RightFrame::OnControlEvent(std::int32_t /*controlId*/, std::uint32_t /*code*/, void* /*data*/) {

@@ -52,7 +52,10 @@ std::int32_t ControllerSlot::ElementOf(std::int32_t slot) {
 }
 
 std::int32_t ControllerSlot::ControllerOf(std::int32_t slot) {
-    if (slot >= 0 && slot < kElementCount) return DB::AELayer::kFootControllerBase + slot;
+    // An element's controller is the number its controller events carry: the manager's first four and next four
+    // switches change places there, the rest keep theirs.
+    static constexpr std::int32_t kEventNumbers[kElementCount] = {11, 8, 4, 5, 6, 7, 0, 1, 2, 3, 9, 10};
+    if (slot >= 0 && slot < kElementCount) return DB::AELayer::kFootControllerBase + kEventNumbers[slot];
     if (slot >= kFirstMidiSlot && slot < kFirstMidiSlot + DB::AELayer::kControllerCount) return slot - kFirstMidiSlot;
     return -1;
 }

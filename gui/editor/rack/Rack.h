@@ -129,7 +129,7 @@ public:
     void RequestRebuild() { ++rebuildRequests; }
     void BuildFrames();
     void DeleteFrames();
-    [[nodiscard]] bool IsFacelessHiddenType(COMP::Component& c) const;
+    [[nodiscard]] bool IsShownOutsideTheRack(const COMP::Component& c) const;
     // Every shown view refreshes its bound controls.
     void RefreshComponents();
     // Refreshes and asks for a rebuild. During a rebuild on this thread nothing can finish meanwhile, so the

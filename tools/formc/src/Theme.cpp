@@ -86,7 +86,7 @@ void CheckStyle(const PictureRow& row) {
         allow({"", "flat"});
         break;
     case PictureKind::Button:
-        allow({"", "menu"});
+        allow({"", "menu", "foot"});
         break;
     case PictureKind::Segment:
         allow({"", "unlit"});
