@@ -46,6 +46,8 @@ void StompelView::BindControls() {
             if (BindSwitchControl(id, c.lampParameter)) SetControlDisabled(id, true);
     }
     SetUpControls();
+    // The texts show from the start; every tick after an invalidation fills them again.
+    RefreshControllerTexts();
     InvalidateAll();
 }
 
@@ -158,7 +160,11 @@ void StompelView::SetFittedText(std::int32_t controlId, std::u16string_view text
     if (field == nullptr) return;
     const MGL::Font* font = field->GetFont();
     const auto width = [font](const std::u16string& s) { return font != nullptr ? font->MeasureText(s) : 0; };
-    field->SetText(FitLabel(text, field->GetBounds().Width() - 4, width));
+    const std::int32_t room = field->GetBounds().Width() - 4;
+    // A target too long for its strip keeps the parameter and drops its component's name before anything is cut.
+    const std::size_t colon = text.find(u": ");
+    if (width(std::u16string(text)) > room && colon != std::u16string_view::npos) text = text.substr(colon + 2);
+    field->SetText(FitLabel(text, room, width));
 }
 
 FootControllerPanelHost* StompelView::GetPanelHost() const {

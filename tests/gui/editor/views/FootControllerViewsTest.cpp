@@ -1,0 +1,220 @@
+// What the on-screen foot controllers do beyond binding their boards: the manager's style picks the generation's
+// views and forms, the panel's hover bars follow the pointer from controller to controller and rest after a press,
+// the scribble strips name each controller and what it drives, the number display follows the preset browser and
+// the pedal meter follows the manager's pedal. Every on-screen element reaches the controller its events carry.
+
+#include "components/framework/ui/CapsulePoller.h"
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
+#include "components/modulators/footcontrollers/StompelController.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
+#include "components/modulators/footcontrollers/StompelMidView.h"
+#include "gui/controls/meters/LevelMeter.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "rack/databases/AELayer.h"
+#include "rack/databases/RealTimeControlDB.h"
+#include "uia/events/Events.h"
+
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace MV::TAV {
+namespace {
+
+constexpr int kManagerType = 89000;
+constexpr int kDemonType = 44000;
+
+struct FootControllerViews : TEST::ViewsRig {
+    COMP::StompelManagerComponent& Manager() {
+        auto* manager = dynamic_cast<COMP::StompelManagerComponent*>(ComponentOf(kManagerType));
+        EXPECT_NE(manager, nullptr);
+        return *manager;
+    }
+    COMP::StompelMidView& Open(COMP::StompelMidView* view) {
+        EXPECT_NE(view, nullptr);
+        view->SetResourceManager(&resources);
+        EXPECT_TRUE(view->LoadFromResource(view->GetFormNumber()));
+        view->SetViewSize(view->GetDefaultSize());
+        view->SetShown(true);
+        return *view;
+    }
+    static GP::Point CentreOf(const COMP::StompelMidView& view, std::int32_t id) {
+        const GP::Rect b = view.GetControl(id)->GetBounds();
+        return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    }
+    static void Move(COMP::StompelMidView& view, GP::Point p) {
+        UIA::MouseEventData m{};
+        m.x = p.x;
+        m.y = p.y;
+        (void)view.HandleEvent(UIA::Event::MouseMove, &m);
+    }
+    static bool Lit(const COMP::StompelMidView& view, std::int32_t id) {
+        const auto* sw = dynamic_cast<const MGL::SwitchControl*>(view.GetControl(id));
+        return sw != nullptr && sw->GetValue() != 0;
+    }
+    static void Tick(COMP::StompelMidView& view) {
+        UIA::TimerEventData t{};
+        (void)view.HandleEvent(UIA::Event::Timer, &t);
+    }
+    static std::u16string FieldText(const COMP::StompelMidView& view, std::int32_t id) {
+        const auto* field = dynamic_cast<const MGL::TextEditControl*>(view.GetControl(id));
+        return field != nullptr ? field->GetText() : u"(none)";
+    }
+};
+
+TEST_F(FootControllerViews, TheStyleChoosesTheGenerationsViewsAndTheControllersTakeNoRackFrameOfTheirOwn) {
+    COMP::StompelManagerComponent& manager = Manager();
+    struct Case {
+        bool second;
+        int mid;
+        int live;
+    };
+    for (const Case c : {Case{false, 508, 509}, Case{true, 400, 552}, Case{false, 508, 509}}) {
+        manager.SetSecondGenerationStyle(c.second);
+        auto* current = dynamic_cast<COMP::StompelMidView*>(manager.GetCurrentView());
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current, c.second ? manager.GetStompel2MidView() : manager.GetStompel3MidView());
+        EXPECT_EQ(current->GetFormNumber(), c.mid);
+        EXPECT_EQ(manager.GetMidFormNumber(), c.mid);
+        EXPECT_EQ(manager.GetLiveFormNumber(), c.live);
+        EXPECT_EQ((c.second ? manager.GetStompel2LiveForm() : manager.GetStompel3LiveForm())->GetFormNumber(), c.live);
+    }
+    // Made once and kept: the right frame and the live page host these, the manager owns them.
+    EXPECT_EQ(manager.GetStompel3MidView(), manager.GetStompel3MidView());
+    EXPECT_TRUE(manager.HasCurrentView());
+    for (const int type : {6000, 63000, 83000})
+        EXPECT_FALSE(ComponentOf(type)->IsVisible()) << type;
+    // No mid view open yet shows no pedal level.
+    EXPECT_EQ(manager.GetPedalLevel(), -1.0f);
+}
+
+TEST_F(FootControllerViews, HoverBarsFollowThePointerAndRestAfterAPressUntilThePointerLeavesEveryController) {
+    COMP::StompelMidView& view = Open(Manager().GetStompel2MidView());
+    Move(view, CentreOf(view, 99)); // switch 1
+    EXPECT_TRUE(Lit(view, 46));
+    Move(view, CentreOf(view, 100)); // switch 2
+    EXPECT_FALSE(Lit(view, 46));
+    EXPECT_TRUE(Lit(view, 47));
+    EXPECT_EQ(view.GetHoveredHighlight(), 47);
+
+    UIA::MouseButtonEventData press{};
+    const GP::Point atSwitch2 = CentreOf(view, 100);
+    press.x = atSwitch2.x;
+    press.y = atSwitch2.y;
+    press.button = UIA::MouseButtonBit::Left;
+    press.action = UIA::ButtonAction::Pressed;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
+    press.action = UIA::ButtonAction::Released;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
+    EXPECT_FALSE(Lit(view, 47));
+    Move(view, CentreOf(view, 101)); // switch 3, still after the press
+    EXPECT_FALSE(Lit(view, 53));
+    Move(view, {2, 2}); // outside every controller
+    EXPECT_FALSE(view.IsPressLatched());
+    Move(view, CentreOf(view, 101));
+    EXPECT_TRUE(Lit(view, 53));
+    // The pedal's strip is the pedal's area.
+    Move(view, CentreOf(view, COMP::StompelViewId::kPedalArea));
+    EXPECT_FALSE(Lit(view, 53));
+    EXPECT_TRUE(Lit(view, 48));
+    UIA::MouseEventData gone{};
+    (void)view.HandleEvent(UIA::Event::MouseLeave, &gone);
+    EXPECT_EQ(view.GetHoveredHighlight(), 0);
+    EXPECT_FALSE(Lit(view, 48));
+
+    // The second generation has no switch 4 and no switch 8: no point of its board is theirs.
+    for (const MGL::Control* c : view.GetControls()) {
+        const int code = view.HitTestController(CentreOf(view, c->GetId())).code;
+        EXPECT_NE(code, 3) << c->GetId();
+        EXPECT_NE(code, 7) << c->GetId();
+    }
+}
+
+TEST_F(FootControllerViews, TheStripsNameEachControllerAndWhatItDrivesTheMeterFollowsThePedal) {
+    COMP::StompelManagerComponent& manager = Manager();
+    COMP::StompelMidView& view = Open(manager.GetStompel3MidView());
+    EXPECT_EQ(FieldText(view, 32), u"Switch 1");
+    EXPECT_EQ(FieldText(view, 54), u"Kick Down");
+    EXPECT_EQ(FieldText(view, 19), u"-");
+    // Switch 1's events carry control number 4: an assignment of that controller is what switch 1 drives.
+    COMP::Component* demon = ComponentOf(kDemonType);
+    ASSERT_NE(demon, nullptr);
+    COMP::ParameterBase* gain = demon->GetAudio()->FindParameterByName(u"Gain");
+    ASSERT_NE(gain, nullptr);
+    DB::AELayer& layer = model->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    ASSERT_TRUE(layer.AddAssignment(DB::AELayer::kFootControllerBase + 4, *gain, 0.0f, 1.0f, false));
+    view.InvalidateAll();
+    Tick(view);
+    EXPECT_EQ(view.TargetOf(0), u"Demon: Gain");
+    // The strip is narrow: the parameter stays whole, its component's name goes.
+    EXPECT_EQ(FieldText(view, 19), u"Gain");
+    EXPECT_EQ(FieldText(view, 12), u"-"); // switch 2 drives nothing
+    // No lock marks without locked controllers.
+    for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+        EXPECT_FALSE(view.GetControl(c.lock)->IsVisible()) << c.lock;
+
+    COMP::StompelManagerAU* unit = COMP::FindStompelManager(&model->GetDatabase());
+    ASSERT_NE(unit, nullptr);
+    unit->GetControls().SetPedalImage(0.7f);
+    Tick(view);
+    EXPECT_NEAR(view.GetPedalLevel(), 0.7f, 1e-6f);
+    manager.SetSecondGenerationStyle(false);
+    EXPECT_NEAR(manager.GetPedalLevel(), 0.7f, 1e-6f);
+
+    // Without an open editor nothing is selected: every marker off, the editor switch off.
+    view.HighlightAssignedControl();
+    for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+        EXPECT_FALSE(Lit(view, c.marker)) << c.marker;
+    EXPECT_FALSE(Lit(view, COMP::StompelViewId::kEditorSwitch));
+}
+
+// The preset browser's number on the display: none shows "---", a number itself, and a preset the browser cannot
+// place leaves the display as it is.
+class Numbers final : public COMP::PresetNumberSource {
+public:
+    std::optional<int> CurrentPresetNumber() const override { return number; }
+    std::optional<int> number;
+};
+
+TEST_F(FootControllerViews, TheDisplayShowsThePresetBrowsersNumberAndWorksWithoutOne) {
+    COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
+    const auto display = [&] {
+        return dynamic_cast<const MGL::LabelControl*>(view.GetControl(COMP::StompelViewId::kNumber))->GetText();
+    };
+    EXPECT_EQ(display(), u"---");
+    Numbers numbers;
+    COMP::StompelManagerAU* unit = COMP::FindStompelManager(&model->GetDatabase());
+    ASSERT_NE(unit, nullptr);
+    unit->SetPresetNumberSource(&numbers);
+    struct Case {
+        std::optional<int> number;
+        std::u16string shown;
+    };
+    for (const Case& c : {Case{12, u"12"}, Case{std::nullopt, u"12"}, Case{COMP::PresetNumberSource::kNoPreset, u"---"},
+                          Case{7, u"7"}}) {
+        numbers.number = c.number;
+        view.InvalidateAll();
+        Tick(view);
+        EXPECT_EQ(display(), c.shown);
+    }
+    unit->SetPresetNumberSource(nullptr);
+}
+
+TEST(FootControllerElements, EachOnScreenElementReachesTheControllerItsEventsCarry) {
+    for (const COMP::StompelViewTable* table : {&COMP::kStompel2View, &COMP::kStompel3View}) {
+        for (const COMP::StompelViewControls& c : table->controls) {
+            const int entry = COMP::EntryOfCode(c.code);
+            EXPECT_EQ(GUI::ControllerSlot::ElementOf(entry), c.code) << c.code;
+            EXPECT_EQ(GUI::ControllerSlot::ControllerOf(entry),
+                      DB::AELayer::kFootControllerBase + COMP::MapControlToEventNumber(c.code))
+                << c.code;
+        }
+    }
+}
+
+} // namespace
+} // namespace MV::TAV
