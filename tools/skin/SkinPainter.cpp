@@ -553,6 +553,14 @@ private:
         RoundedRect(cr, 0, 0, w, h, 2);
         Set(cr, Shade(C("groove"), -0.4));
         cairo_fill(cr);
+        if (row_.style == "bar") {
+            // One light along the groove: dark, or the accent colour with its glow.
+            if (!lit) return;
+            RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 1.5);
+            Set(cr, RowColour("accent"));
+            cairo_fill(cr);
+            return;
+        }
         const bool wide = w > h;
         const double length = wide ? w : h;
         const double inset = wide && h < 8 ? 1 : 2;

@@ -21,6 +21,7 @@ namespace MV::TAV::GUI {
 namespace {
 
 constexpr std::int32_t kHeight = 600;
+constexpr std::int32_t kViewWidth = 540;
 constexpr std::int32_t kViewHeight = 100;
 constexpr std::int32_t kAssignmentHeight = 110;
 
@@ -31,8 +32,8 @@ public:
         : MGL::ResourceManager(&RESOURCES::ModuleResources()) {
         Add(19, 900, 300);
         Add(20, 959, kAssignmentHeight);
-        Add(RightFrame::kStompel2FormId, 900, kViewHeight);
-        Add(RightFrame::kStompel3FormId, 900, kViewHeight);
+        Add(RightFrame::kStompel2FormId, kViewWidth, kViewHeight);
+        Add(RightFrame::kStompel3FormId, kViewWidth, kViewHeight);
     }
     std::unique_ptr<GP::Stream> OpenResource(std::int32_t id, std::string_view type) override {
         auto found = forms.find(id);
@@ -91,6 +92,8 @@ struct RightFrameFixture : ::testing::Test {
         frame = std::make_unique<RightFrame>();
         frame->SetResourceManager(&resources);
         EXPECT_TRUE(frame->LoadFromResource(RightFrame::kFormId));
+        // The frame is small while its panels are made, as the editor's is before its first layout.
+        frame->SetSize({200, 150});
         frame->SetDatabase(&database);
         frame->SetSize({1003, kHeight});
         frame->Relayout();
@@ -134,6 +137,7 @@ TEST_F(RightFrameFixture, PartsStackFromTheBottomUp) {
         EXPECT_FALSE(Get(RightFrame::kStompel2ControlId).IsVisible());
         EXPECT_EQ(panel.bottom, kHeight - RightFrame::kBottomMargin);
         EXPECT_EQ(panel.Height(), kViewHeight);
+        EXPECT_EQ(panel.Width(), kViewWidth); // the whole view, whatever room the panel had when it was made
         EXPECT_EQ(panel.left, RightFrame::kPanelLeft);
         EXPECT_EQ(Get(RightFrame::kAssignmentControlId).IsVisible(), c.assignment);
         if (c.assignment) {

@@ -91,6 +91,9 @@ void CheckStyle(const PictureRow& row) {
     case PictureKind::Segment:
         allow({"", "unlit"});
         break;
+    case PictureKind::Meter:
+        allow({"", "bar"});
+        break;
     case PictureKind::Fader:
         allow({"", "min", "max"});
         break;
