@@ -83,6 +83,20 @@ TEST_F(FootControllerViews, TheStyleChoosesTheGenerationsViewsAndTheControllersT
         EXPECT_EQ(manager.GetLiveFormNumber(), c.live);
         EXPECT_EQ((c.second ? manager.GetStompel2LiveForm() : manager.GetStompel3LiveForm())->GetFormNumber(), c.live);
     }
+    // The live boards load and bind what their tables name, inside their faces.
+    for (COMP::StompelView* live : {manager.GetStompel2LiveForm(), manager.GetStompel3LiveForm()}) {
+        live->SetResourceManager(&resources);
+        ASSERT_TRUE(live->LoadFromResource(live->GetFormNumber()));
+        EXPECT_GT(live->GetBindingCount(), 0u);
+        EXPECT_EQ(static_cast<std::int32_t>(live->GetBindingCount()), live->GetDeclaredBindingCount());
+        const MGL::Size face = live->GetDefaultSize();
+        for (const MGL::Control* c : live->GetControls()) {
+            const GP::Rect b = c->GetBounds();
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= face.width && b.bottom <= face.height)
+                << live->GetFormNumber() << ": control " << c->GetId();
+        }
+        live->Reset();
+    }
     // Made once and kept: the right frame and the live page host these, the manager owns them.
     EXPECT_EQ(manager.GetStompel3MidView(), manager.GetStompel3MidView());
     EXPECT_TRUE(manager.HasCurrentView());
