@@ -8,12 +8,16 @@
 #include "components/modulators/footcontrollers/StompelController.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "components/modulators/footcontrollers/StompelMidView.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/controls/meters/LevelMeter.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/AELayer.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 #include "uia/events/Events.h"
 
 #include "tests/gui/editor/views/support/ViewsRig.h"
@@ -216,6 +220,94 @@ TEST_F(FootControllerViews, TheDisplayShowsThePresetBrowsersNumberAndWorksWithou
         EXPECT_EQ(display(), c.shown);
     }
     unit->SetPresetNumberSource(nullptr);
+}
+
+// The open editor as the views see it: a form manager that keeps what the panel's buttons and presses ask of it.
+class PanelHost final : public GUI::TolvarFormManagerBase, public COMP::FootControllerPanelHost {
+public:
+    void ToggleLiveMode() override {}
+    void SetStompelPanelStyle(std::int32_t) override {}
+    void SetFocusedPanelKind(std::int32_t) override {}
+    const GUI::AppStartCheck* GetAppStartCheck() const override { return nullptr; }
+    bool IsAssignmentVisible() const override { return assignment; }
+    void SetAssignmentVisible(bool on) override { assignment = on; }
+    void ToggleFootControllerPanel() override { ++toggles; }
+    void ShowControllerPreferences() override { ++preferences; }
+    void SelectController(int entry) override { selected = entry; }
+    int GetSelectedController() const override { return selected; }
+
+    bool assignment = false;
+    int toggles = 0;
+    int preferences = 0;
+    int selected = -1;
+};
+
+class Editor final : public GUI::UIDatabaseBase {
+public:
+    GUI::TolvarFormManagerBase* GetFormManager() const override { return &host; }
+    MGL::Form* GetRackForm() const override { return nullptr; }
+    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
+    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
+    void HideDragShadow() override {}
+    void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
+    GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
+    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
+    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
+    void ShowAssignmentMenu(GP::Point, DB::ControllerAssignment& a) override { menus.push_back(a.controller); }
+    void ExecuteAssignmentCommand(std::int32_t, DB::ControllerAssignment&) override {}
+    void ShowAbout() override {}
+    void AfterEvent(std::uint32_t, void*) override {}
+    void ApplyStoredWindowSize() override {}
+    bool IsBusy() const override { return false; }
+
+    mutable PanelHost host;
+    MGL::PopupMenuControl popup;
+    GUI::ComponentDragRecord drag;
+    std::vector<int> menus;
+};
+
+TEST_F(FootControllerViews, APressSelectsItsControllerInTheEditorAndTheButtonsReachTheEditor) {
+    Editor editor;
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
+    COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
+    const auto click = [&](std::int32_t id, std::int32_t button) {
+        UIA::MouseButtonEventData m{};
+        const GP::Point p = CentreOf(view, id);
+        m.x = p.x;
+        m.y = p.y;
+        m.button = button;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    };
+    // Switch 4 is the assignment layer's controller entry 5; the editor shows it, and its marker lights while the
+    // editor is shown.
+    click(102, UIA::MouseButtonBit::Left);
+    EXPECT_EQ(editor.host.selected, 5);
+    EXPECT_FALSE(Lit(view, 96));
+    click(COMP::StompelViewId::kEditorSwitch, UIA::MouseButtonBit::Left);
+    EXPECT_TRUE(editor.host.assignment);
+    view.HighlightAssignedControl();
+    for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+        EXPECT_EQ(Lit(view, c.marker), c.code == 3) << c.marker;
+    EXPECT_TRUE(Lit(view, COMP::StompelViewId::kEditorSwitch));
+    // The pedal's strip selects entry 0; a right press there opens the menu of the pedal's assignment.
+    COMP::Component* demon = ComponentOf(kDemonType);
+    DB::AELayer& layer = model->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    ASSERT_TRUE(layer.AddAssignment(DB::AELayer::kFootControllerBase + 11,
+                                    *demon->GetAudio()->FindParameterByName(u"Gain"), 0.0f, 1.0f, false));
+    click(COMP::StompelViewId::kPedalArea, UIA::MouseButtonBit::Right);
+    EXPECT_EQ(editor.host.selected, 0);
+    EXPECT_EQ(editor.menus, std::vector<int>{DB::AELayer::kFootControllerBase + 11});
+
+    click(COMP::StompelViewId::kHidePanel, UIA::MouseButtonBit::Left);
+    click(COMP::StompelViewId::kPreferences, UIA::MouseButtonBit::Left);
+    EXPECT_EQ(editor.host.toggles, 1);
+    EXPECT_EQ(editor.host.preferences, 1);
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
 }
 
 TEST(FootControllerElements, EachOnScreenElementReachesTheControllerItsEventsCarry) {
