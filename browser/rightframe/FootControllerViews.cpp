@@ -2,15 +2,20 @@
 
 namespace MV::TAV::GUI {
 namespace {
-FootControllerViews* gViews = nullptr;
-}
+FootControllerViews* gInstalled = nullptr;
+FootControllerViews* gDefault = nullptr;
+} // namespace
 
 void InstallFootControllerViews(FootControllerViews* views) {
-    gViews = views;
+    gInstalled = views;
+}
+
+void SetDefaultFootControllerViews(FootControllerViews* views) {
+    gDefault = views;
 }
 
 FootControllerViews* GetFootControllerViews() {
-    return gViews;
+    return gInstalled != nullptr ? gInstalled : gDefault;
 }
 
 } // namespace MV::TAV::GUI

@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen foot controllers are views of the rack's foot-controller manager. The editor asks for them through
 // this one seam, which the code that draws the controllers installs; while nothing is installed, or it gives no
-// view, the editor shows no foot-controller panel and keeps no room for one.
+// view, the editor shows no foot-controller panel and keeps no room for one. The views belong to the manager: the
+// editor only hosts them, and lets go of them (reset, without a host) when it closes.
 //
 // Threads: GUI thread only.
 
@@ -9,7 +10,6 @@
 #include "rack/database/Database.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace MV::TAV::GUI {
 
@@ -21,18 +21,19 @@ public:
     virtual ~FootControllerViews() = default;
 
     // The right frame's panel view of one controller generation; null when there is none.
-    [[nodiscard]] virtual std::unique_ptr<MGL::Form> CreateMidView(DB::Database& database,
-                                                                   FootControllerGeneration generation) = 0;
-    // The live-mode panel of a style (0 or 1), loaded and owned by the form manager; null when there is none.
-    [[nodiscard]] virtual std::unique_ptr<MGL::Form> CreatePanel(DB::Database& database, std::int32_t style) = 0;
+    [[nodiscard]] virtual MGL::Form* GetMidView(DB::Database& database, FootControllerGeneration generation) = 0;
+    // The live-mode panel of a style (0 or 1), which the form manager loads and hosts; null when there is none.
+    [[nodiscard]] virtual MGL::Form* GetPanel(DB::Database& database, std::int32_t style) = 0;
     // The manager hears which panel style the editor uses.
     virtual void SetVirtualStyle(DB::Database& database, bool styleOne) = 0;
     // A mid view lights the marker of the control assigned to the selected target again.
     virtual void HighlightAssignedControl(MGL::Form& view) = 0;
 };
 
-// The installed views, or null. Installing replaces; the installer keeps the object alive while it is installed.
+// The installed views, else the default ones, else null. Installing replaces (null goes back to the default); the
+// installer keeps the object alive while it is installed. The editor's libraries set the default.
 void InstallFootControllerViews(FootControllerViews* views);
+void SetDefaultFootControllerViews(FootControllerViews* views);
 [[nodiscard]] FootControllerViews* GetFootControllerViews();
 
 } // namespace MV::TAV::GUI

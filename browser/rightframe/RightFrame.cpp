@@ -91,7 +91,10 @@ void RightFrame::OnDatabaseSet() {
         ShareDatabaseWith(*stompel2);
         ShareDatabaseWith(*stompel3);
     }
-    SelectFootControllerPanel(static_cast<std::int32_t>(UIDatabaseBase::GetVirtualStompelStyle()), false);
+    // Only the two styles are ever stored; any other value (a damaged or foreign setting) shows the default panel
+    // rather than none.
+    const std::uint32_t stored = UIDatabaseBase::GetVirtualStompelStyle();
+    SelectFootControllerPanel(stored == kStyleStompel2 ? kStyleStompel2 : kStyleStompel3, false);
 }
 
 bool RightFrame::OnControlEvent(std::int32_t /*controlId*/, std::uint32_t /*code*/, void* /*data*/) {
@@ -107,9 +110,16 @@ MGL::Form* RightFrame::GetCurrentView() const {
     return panel != nullptr ? panel->GetEmbeddedForm() : nullptr;
 }
 
-std::int32_t RightFrame::GetPanelHeight() const {
+MGL::Size RightFrame::GetPanelSize() const {
     const MGL::Form* view = GetCurrentView();
-    return view != nullptr ? view->GetSize().height : 0;
+    if (view == nullptr) return {};
+    // A view loaded from its form is as large as the form says, whatever room it was first given.
+    const MGL::Size size = view->GetDefaultSize();
+    return size.width > 0 && size.height > 0 ? size : view->GetSize();
+}
+
+std::int32_t RightFrame::GetPanelHeight() const {
+    return GetPanelSize().height;
 }
 
 void RightFrame::SelectFootControllerPanel(std::int32_t style, bool relayout) {
@@ -160,7 +170,9 @@ void RightFrame::Relayout() {
 
     std::int32_t rackBottom = height - kBottomMargin;
     if (panelShown) {
-        SetHeight(*panel, GetPanelHeight());
+        const GP::Rect at = panel->GetBounds();
+        const MGL::Size size = GetPanelSize();
+        panel->SetBounds({at.left, at.top, at.left + size.width, at.top + size.height});
         MoveBottomTo(*panel, height - kBottomMargin);
         std::int32_t top = panel->GetBounds().top;
         if (assignmentShown) {

@@ -62,6 +62,8 @@ public:
     // The foot-controller panel is shown: switched on and there to show.
     [[nodiscard]] bool IsPanelShown() const { return panelVisible && GetStompelControl() != nullptr; }
     [[nodiscard]] std::int32_t GetPanelHeight() const;
+    // The size of the current panel's view; empty without one.
+    [[nodiscard]] MGL::Size GetPanelSize() const;
 
 private:
     StompelControl* AddStompelControl(std::unique_ptr<StompelControl> control, std::int32_t frmId, std::int32_t id);

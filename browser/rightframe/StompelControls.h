@@ -14,16 +14,23 @@ class StompelControl : public MGL::SubFormControl, public DB::DatabaseOwner {
 public:
     explicit StompelControl(FootControllerGeneration generation)
         : generation(generation) {}
+    // The view is the manager's and lives on.
+    ~StompelControl() override;
 
-    // With a database, the manager's view of this generation (none when no view is installed); without one, the
-    // library's plain form.
+    // With a database, the manager's view of this generation (none when no view is installed), hosted only;
+    // without one, the library's plain form.
     [[nodiscard]] std::unique_ptr<MGL::Form> CreateForm() override;
+    void ForgetForm(MGL::Form* form) override;
     // The embedded form is a view of the manager, not an empty stand-in.
-    [[nodiscard]] bool HasView() const { return hasView; }
+    [[nodiscard]] bool HasView() const { return hostedView != nullptr && GetEmbeddedForm() == hostedView; }
+    [[nodiscard]] FootControllerGeneration GetGeneration() const { return generation; }
+
+protected:
+    [[nodiscard]] bool OwnsEmbeddedForm(const MGL::Form& form) const override { return &form != hostedView; }
 
 private:
     FootControllerGeneration generation;
-    bool hasView = false;
+    MGL::Form* hostedView = nullptr;
 };
 
 class Stompel2Control final : public StompelControl {

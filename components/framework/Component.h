@@ -78,7 +78,7 @@ public:
     ComponentUI* GetBigView() { return GetView(ViewMode::Big); }
     ComponentUI* GetLiveView() { return GetView(ViewMode::Live); }
     // Forwards a control event to the live view when it is shown, else to the current view.
-    bool OnControlEvent(int controlId, int eventCode, void* data);
+    virtual bool OnControlEvent(int controlId, int eventCode, void* data);
 
     // Neighbours in the rack.
     [[nodiscard]] virtual bool AcceptsPredecessor(const Component* /*c*/) const { return true; }

@@ -10,7 +10,7 @@ namespace {
 
 AUDIO::EventVariant MakeEvent(int index, float value) {
     AUDIO::Stompel3Event event;
-    event.Set(MapControlToEventNumber(index), value);
+    event.Set(DB::MapControlToEventNumber(index), value);
     return AUDIO::EventVariant(std::in_place_index<4>, event);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/events/EventVariant.h"
 #include "hardware/interfaces/StompelManagerLink.h"
+#include "rack/databases/AELayer.h"
 
 #include <array>
 #include <atomic>
@@ -18,13 +19,6 @@ namespace MV::TAV::COMP {
 
 class Stompel2Interface;
 class Stompel3Interface;
-
-// The control number of the controller event for a manager control index: the first four and the next four switches
-// change places, the rest map to themselves, anything else is 13.
-[[nodiscard]] constexpr int MapControlToEventNumber(int index) noexcept {
-    constexpr int kNumbers[13] = {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12};
-    return index >= 0 && index < 13 ? kNumbers[index] : 13;
-}
 
 // Where the events go: the audio class. QueueEvent from any thread (dropped outside the audio class's life);
 // HandleEvent dispatches at once on the calling thread.

@@ -166,7 +166,7 @@ void AELayer::ResetControllers() {
     controllers.clear();
     for (int i = 0; i < kFixedControllerCount; ++i) {
         auto entry = std::make_unique<ControllerEntry>();
-        entry->settings.number = kFootControllerBase + ControllerNumberToControlIndex(i);
+        entry->settings.number = kFootControllerBase + MapControlToEventNumber(ControllerNumberToControlIndex(i));
         controllers.push_back(std::move(entry));
     }
 }

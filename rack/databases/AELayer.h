@@ -98,6 +98,13 @@ public:
 // pedal) of a controller number, the place of its entry in the layer's list; 14 for a number that is none of them.
 [[nodiscard]] std::int32_t ControllerNumberToControlIndex(std::int32_t controllerNumber);
 
+// The number a foot-controller control's events carry, for its control index: the first four and the next four
+// switches change places, the rest keep theirs, anything else is 13.
+[[nodiscard]] constexpr int MapControlToEventNumber(int index) noexcept {
+    constexpr int kNumbers[13] = {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12};
+    return index >= 0 && index < 13 ? kNumbers[index] : 13;
+}
+
 class AELayer : public DatabaseOwner, public BlockingUndoSubscriber {
 public:
     static constexpr std::size_t kMaxAssignments = 512;

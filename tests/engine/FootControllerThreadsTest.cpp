@@ -89,9 +89,10 @@ struct RunningRack {
         instrument.Activate();
         audio = std::thread([this] { Render(); });
     }
-    ~RunningRack() {
+    ~RunningRack() { StopAudio(); }
+    void StopAudio() {
         running = false;
-        audio.join();
+        if (audio.joinable()) audio.join();
     }
     void Render() {
         std::vector<float> in(kBlock), left(kBlock), right(kBlock);
@@ -165,6 +166,27 @@ TEST(FootControllerInTheRackThreads, SwitchTogglesPowerPedalSweepsWahAndALostSer
     EXPECT_TRUE(WaitUntil([&] { return r.blocks.load() > before + 200; }));
     EXPECT_TRUE(WaitUntil([&] { return !manager->GetControls().isHardwareSKActive(); }));
     EXPECT_TRUE(r.allFinite.load());
+}
+
+// Closing an instance stops the manager's update thread, both interfaces' update threads and the connections'
+// receive threads: each wakes at once, so the close is a matter of joins, never of a period slept through.
+TEST(FootControllerInTheRackThreads, ClosingAnInstanceWithTheServiceConnectedTakesNoSleepPeriods) {
+    TEST::ScopedRuntimeFolder runtime;
+    TEST::StandInService service;
+    ASSERT_TRUE(service.ready());
+    for (int round = 0; round < 3; ++round) {
+        auto r = std::make_unique<RunningRack>();
+        TAV::COMP::StompelManagerAU* manager = r->Manager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return manager->GetControls().isHardwareSKActive(); }));
+        // Every thread is in its wait by now: the update thread between two steps, the interfaces between sends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        r->StopAudio();
+        const auto start = std::chrono::steady_clock::now();
+        r.reset();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 100) << "round " << round;
+    }
 }
 
 TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesTheAssignments) {

@@ -267,8 +267,53 @@ private:
         cairo_paint_with_alpha(cr, fade);
     }
 
+    // A foot switch seen from above: a chrome cap in its hexagon nut, sunk a little while pressed, with an accent
+    // ring while the pointer is over it. Its on state is shown by the lamp beside it, as on a pedal board.
+    void FootSwitch(cairo_t* cr, double w, double h, SwitchState s) {
+        const double cx = w / 2, cy = h / 2, nutR = std::min(w, h) * 0.46, capR = nutR * 0.68;
+        cairo_push_group(cr);
+        CircleShadow(cr, cx, cy + 1.5, nutR, 3, 0.5);
+        cairo_new_path(cr);
+        for (int i = 0; i < 6; ++i) {
+            const double a = kPi / 6 + i * kPi / 3;
+            cairo_line_to(cr, cx + nutR * std::cos(a), cy + nutR * std::sin(a));
+        }
+        cairo_close_path(cr);
+        VerticalGradient(cr, cy - nutR, cy + nutR, Shade(C("metal"), 0.25), Shade(C("metal"), -0.45));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1);
+        Set(cr, Shade(C("metal"), -0.65));
+        cairo_stroke(cr);
+        const double dip = s.pressed ? 1.0 : 0.0;
+        cairo_pattern_t* cap =
+            cairo_pattern_create_radial(cx - capR * 0.35, cy - capR * 0.4 + dip, capR * 0.1, cx, cy + dip, capR);
+        Stop(cap, 0, s.pressed ? Shade(C("metal"), 0.3) : Shade(C("metal"), 0.75));
+        Stop(cap, 0.6, Shade(C("metal"), s.pressed ? -0.15 : 0.05));
+        Stop(cap, 1, Shade(C("metal"), -0.55));
+        cairo_set_source(cr, cap);
+        cairo_arc(cr, cx, cy + dip, capR, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(cap);
+        cairo_set_line_width(cr, 1);
+        Set(cr, Shade(C("metal"), -0.7));
+        cairo_arc(cr, cx, cy + dip, capR, 0, 2 * kPi);
+        cairo_stroke(cr);
+        if (s.hover) {
+            cairo_set_line_width(cr, 1.5);
+            Set(cr, Alpha(C("accent"), 0.85));
+            cairo_arc(cr, cx, cy, nutR + 0.5, 0, 2 * kPi);
+            cairo_stroke(cr);
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, s.disabled ? 0.4 : 1.0);
+    }
+
     // A rounded push button: raised when out, sunk when pressed, an accent light along its top edge when on.
     void Button(cairo_t* cr, double w, double h, SwitchState s) {
+        if (row_.style == "foot") {
+            FootSwitch(cr, w, h, s);
+            return;
+        }
         const double r = std::min(6.0, h / 3), inset = 1.5;
         const Rgba face = s.hover ? Shade(C("button"), 0.08) : C("button");
         cairo_push_group(cr);
@@ -457,6 +502,14 @@ private:
         RoundedRect(cr, 0, 0, w, h, 2);
         Set(cr, Shade(C("groove"), -0.4));
         cairo_fill(cr);
+        if (row_.style == "bar") {
+            // One light along the groove: dark, or the accent colour with its glow.
+            if (!lit) return;
+            RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 1.5);
+            Set(cr, RowColour("accent"));
+            cairo_fill(cr);
+            return;
+        }
         const bool wide = w > h;
         const double length = wide ? w : h;
         const double inset = wide && h < 8 ? 1 : 2;

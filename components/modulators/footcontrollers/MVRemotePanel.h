@@ -6,9 +6,13 @@
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/modulators/footcontrollers/MVRemoteMidUI.h"
 #include "hardware/remote/MVRemoteAudioData.h"
 
 namespace MV::TAV::COMP {
+
+inline constexpr ComponentViews kMVRemoteViews{
+    .small = &MakeView<MVRemoteMidUI>, .mid = &MakeView<MVRemoteMidUI>, .big = &MakeView<MVRemoteMidUI>};
 
 inline constexpr ComponentTypeRow kMVRemotePanelType{.typeId = 6000,
                                                      .displayName = u"Stompel",
@@ -18,7 +22,8 @@ inline constexpr ComponentTypeRow kMVRemotePanelType{.typeId = 6000,
                                                      .smallForm = 31,
                                                      .midForm = 31,
                                                      .bigForm = 31,
-                                                     .powerSwitch = false};
+                                                     .powerSwitch = false,
+                                                     .views = &kMVRemoteViews};
 
 // The decoder behind the parameter rows: its flags as lamps, the calibration switch.
 class MVRemoteDSP final : public DSP::EffectBase {
@@ -91,8 +96,11 @@ private:
         kMVRemoteParameters};
 };
 
+// Hidden until the user shows it.
 class MVRemotePanel final : public TypedComponent<kMVRemotePanelType, MVRemoteAudio> {
 public:
+    MVRemotePanel() { SetVisible(false); }
+    void SetViewMode(ViewMode) override { Component::SetViewMode(ViewMode::Mid); }
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }

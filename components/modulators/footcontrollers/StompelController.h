@@ -6,6 +6,7 @@
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
+#include "components/modulators/footcontrollers/StompelMidView.h"
 
 #include <atomic>
 
@@ -123,28 +124,43 @@ private:
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> rows{Rows};
 };
 
+// Every size shows the whole board; the live page shows the live board.
+inline constexpr ComponentViews kStompel2Views{.small = &MakeView<Stompel2MidUI>,
+                                               .mid = &MakeView<Stompel2MidUI>,
+                                               .big = &MakeView<Stompel2MidUI>,
+                                               .live = &MakeView<Stompel2LiveUI>};
+inline constexpr ComponentViews kStompel3Views{.small = &MakeView<Stompel3MidUI>,
+                                               .mid = &MakeView<Stompel3MidUI>,
+                                               .big = &MakeView<Stompel3MidUI>,
+                                               .live = &MakeView<Stompel3LiveUI>};
+
 inline constexpr ComponentTypeRow kStompel2Type{.typeId = kStompel2ComponentType,
                                                 .displayName = u"Stompel 2",
                                                 .category = u"Hidden",
                                                 .pictureId = 489,
                                                 .largePictureId = 509,
-                                                .smallForm = 400,
-                                                .midForm = 400,
-                                                .bigForm = 400,
-                                                .powerSwitch = false};
+                                                .smallForm = kStompel2View.midForm,
+                                                .midForm = kStompel2View.midForm,
+                                                .bigForm = kStompel2View.midForm,
+                                                .powerSwitch = false,
+                                                .views = &kStompel2Views};
 inline constexpr ComponentTypeRow kStompel3Type{.typeId = kStompel3ComponentType,
                                                 .displayName = u"Stompel 3",
                                                 .category = u"Hidden",
                                                 .pictureId = 489,
                                                 .largePictureId = 509,
-                                                .smallForm = 508,
-                                                .midForm = 508,
-                                                .bigForm = 508,
-                                                .powerSwitch = false};
+                                                .smallForm = kStompel3View.midForm,
+                                                .midForm = kStompel3View.midForm,
+                                                .bigForm = kStompel3View.midForm,
+                                                .powerSwitch = false,
+                                                .views = &kStompel3Views};
 
+// Hidden until the user shows them: their boards are the right frame's panel and the live page.
 template <const ComponentTypeRow& Row, class AU, int LiveForm>
 class StompelControllerComponent final : public TypedComponent<Row, AU> {
 public:
+    StompelControllerComponent() { this->SetVisible(false); }
+    void SetViewMode(ViewMode) override { Component::SetViewMode(ViewMode::Mid); }
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
@@ -152,8 +168,10 @@ public:
 };
 
 using Stompel2Component =
-    StompelControllerComponent<kStompel2Type, StompelControllerAU<Stompel2DSP, kStompel2Parameters>, 552>;
+    StompelControllerComponent<kStompel2Type, StompelControllerAU<Stompel2DSP, kStompel2Parameters>,
+                               kStompel2View.liveForm>;
 using Stompel3Component =
-    StompelControllerComponent<kStompel3Type, StompelControllerAU<Stompel3DSP, kStompel3Parameters>, 509>;
+    StompelControllerComponent<kStompel3Type, StompelControllerAU<Stompel3DSP, kStompel3Parameters>,
+                               kStompel3View.liveForm>;
 
 } // namespace MV::TAV::COMP

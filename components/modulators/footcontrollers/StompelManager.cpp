@@ -1,6 +1,7 @@
 #include "components/modulators/footcontrollers/StompelManager.h"
 
 #include "components/modulators/footcontrollers/StompelController.h"
+#include "components/modulators/footcontrollers/StompelMidView.h"
 
 #include "gp/settings/Registry.h"
 #include "rack/database/Database.h"
@@ -69,7 +70,7 @@ bool StompelManagerAU::Activate() {
         i->Start();
     }
     data.pedalSmoothing.store(stompel2.get(), std::memory_order_release);
-    updater.Start(data.controls, nullptr);
+    updater.Start(data.controls, &hooks);
     return ok;
 }
 
@@ -134,12 +135,119 @@ void StompelManagerAU::HandleEvent(const AUDIO::EventVariant& event) {
     if (control != nullptr && engine != nullptr) engine->HandleFootControl(control->control, control->value);
 }
 
+std::optional<float> StompelManagerAU::UpdateHooks::DisplayNumber() {
+    const PresetNumberSource* source = unit.GetPresetNumberSource();
+    const std::optional<int> number = source != nullptr ? source->CurrentPresetNumber() : std::nullopt;
+    if (!number) return std::nullopt;
+    return *number == PresetNumberSource::kNoPreset ? 0.0f : static_cast<float>(*number);
+}
+
 StompelManagerAU* FindStompelManager(const DB::Database* db) {
     const DB::Rack* rack = db != nullptr ? db->GetRack() : nullptr;
     if (rack == nullptr) return nullptr;
     for (Component* c = rack->GetFirst(); c != nullptr; c = c->next)
         if (c->GetTypeId() == kStompelManagerType.typeId) return dynamic_cast<StompelManagerAU*>(c->GetAudio());
     return nullptr;
+}
+
+StompelManagerComponent* FindStompelManagerComponent(const DB::Database* db) {
+    const DB::Rack* rack = db != nullptr ? db->GetRack() : nullptr;
+    if (rack == nullptr) return nullptr;
+    for (Component* c = rack->GetFirst(); c != nullptr; c = c->next)
+        if (auto* manager = dynamic_cast<StompelManagerComponent*>(c)) return manager;
+    return nullptr;
+}
+
+StompelManagerComponent::StompelManagerComponent() {
+    SetInitialViewMode(ViewMode::Mid);
+}
+
+StompelManagerComponent::~StompelManagerComponent() {
+    // As the framework does with its own views: unbound and told to forget the component before they go.
+    for (StompelView* view : {static_cast<StompelView*>(stompel2Mid.get()),
+                              static_cast<StompelView*>(stompel3Mid.get()), stompel2Live.get(), stompel3Live.get()}) {
+        if (view == nullptr) continue;
+        view->ReleaseBindings();
+        view->SetComponent(nullptr);
+    }
+    stompel2Mid.reset();
+    stompel3Mid.reset();
+    stompel2Live.reset();
+    stompel3Live.reset();
+}
+
+template <class View, class Slot>
+View* StompelManagerComponent::Made(Slot& slot) {
+    if (!slot) {
+        slot = std::make_unique<View>();
+        ShareDatabaseWith(*slot);
+        slot->SetComponent(this);
+    }
+    return static_cast<View*>(slot.get());
+}
+
+StompelMidView* StompelManagerComponent::GetStompel2MidView() {
+    return Made<Stompel2MidUI>(stompel2Mid);
+}
+
+StompelMidView* StompelManagerComponent::GetStompel3MidView() {
+    return Made<Stompel3MidUI>(stompel3Mid);
+}
+
+StompelView* StompelManagerComponent::GetStompel2LiveForm() {
+    return Made<Stompel2LiveUI>(stompel2Live);
+}
+
+StompelView* StompelManagerComponent::GetStompel3LiveForm() {
+    return Made<Stompel3LiveUI>(stompel3Live);
+}
+
+float StompelManagerComponent::GetPedalLevel() {
+    StompelMidView* current = secondGeneration ? stompel2Mid.get() : stompel3Mid.get();
+    StompelMidView* other = secondGeneration ? stompel3Mid.get() : stompel2Mid.get();
+    if (current != nullptr) return current->GetPedalLevel();
+    return other != nullptr ? other->GetPedalLevel() : -1.0f;
+}
+
+int StompelManagerComponent::CurrentMidForm() const {
+    return secondGeneration ? kStompel2View.midForm : kStompel3View.midForm;
+}
+
+int StompelManagerComponent::GetLiveFormNumber() const {
+    return secondGeneration ? kStompel2View.liveForm : kStompel3View.liveForm;
+}
+
+ComponentUI* StompelManagerComponent::GetCurrentView() {
+    return secondGeneration ? GetStompel2MidView() : GetStompel3MidView();
+}
+
+bool StompelManagerComponent::HasCurrentView() const {
+    return stompel2Mid || stompel3Mid || stompel2Live || stompel3Live;
+}
+
+void StompelManagerComponent::OnViewDestroyed(ComponentUI* view) {
+    Component::OnViewDestroyed(view);
+    for (auto* slot : {&stompel2Live, &stompel3Live})
+        if (slot->get() == view) (void)slot->release();
+    for (auto* slot : {&stompel2Mid, &stompel3Mid})
+        if (slot->get() == view) (void)slot->release();
+}
+
+bool StompelManagerComponent::OnControlEvent(int controlId, int eventCode, void* data) {
+    StompelView* live = secondGeneration ? GetStompel2LiveForm() : GetStompel3LiveForm();
+    if (live->IsShown()) return live->HandleControlEvent(controlId, eventCode, data);
+    ComponentUI* view = GetCurrentView();
+    return view != nullptr && view->HandleControlEvent(controlId, eventCode, data);
+}
+
+std::unique_ptr<ComponentUI> StompelManagerComponent::NewMidView() {
+    if (secondGeneration) return std::make_unique<Stompel2MidUI>();
+    return std::make_unique<Stompel3MidUI>();
+}
+
+std::unique_ptr<ComponentUI> StompelManagerComponent::NewLiveView() {
+    if (secondGeneration) return std::make_unique<Stompel2LiveUI>();
+    return std::make_unique<Stompel3LiveUI>();
 }
 
 } // namespace MV::TAV::COMP

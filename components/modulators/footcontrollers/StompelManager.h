@@ -6,6 +6,7 @@
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/modulators/footcontrollers/FootControllerLinks.h"
 #include "components/modulators/footcontrollers/StompelManagerDSP.h"
 #include "hardware/manager/StompelManagerUpdater.h"
 
@@ -25,7 +26,6 @@ inline constexpr ComponentTypeRow kStompelManagerType{.typeId = 89000,
 
 inline constexpr int kStompel2ComponentType = 63000;
 inline constexpr int kStompel3ComponentType = 83000;
-inline constexpr int kStompelManagerLiveForm = 509;
 
 using SMD = StompelManagerDSP;
 inline constexpr std::uint32_t kNotStored = ParameterFlag::kStored;
@@ -100,6 +100,12 @@ public:
     void SyncPedalParameter();
     void StopUpdateThread() { updater.Stop(); }
 
+    // The preset browser, which tells the display its number; null until there is one.
+    void SetPresetNumberSource(PresetNumberSource* source) { presetNumbers.store(source, std::memory_order_release); }
+    [[nodiscard]] PresetNumberSource* GetPresetNumberSource() const {
+        return presetNumbers.load(std::memory_order_acquire);
+    }
+
 private:
     static void ProcessNothing(ComponentAudioBase&, float* const*, int, int, const AudioBufferSet&) {}
     static void ControlPedal(ComponentAudioBase& unit) { static_cast<StompelManagerAU&>(unit).data.ProcessControl(); }
@@ -126,6 +132,17 @@ private:
         StompelManagerAU& unit;
     };
 
+    // What the update thread asks of the rest of the instance: the number for the display.
+    class UpdateHooks final : public StompelManagerHooks {
+    public:
+        explicit UpdateHooks(StompelManagerAU& unit)
+            : unit(unit) {}
+        [[nodiscard]] std::optional<float> DisplayNumber() override;
+
+    private:
+        StompelManagerAU& unit;
+    };
+
     void WriteModeToInterfaces();
     void StopHardware();
 
@@ -133,7 +150,9 @@ private:
     std::unique_ptr<Stompel2Interface> stompel2;
     std::unique_ptr<Stompel3Interface> stompel3;
     HardwareLink link{*this};
+    UpdateHooks hooks{*this};
     StompelManagerUpdater updater;
+    std::atomic<PresetNumberSource*> presetNumbers{nullptr};
     int pedalParameterMode = 0;
     bool rackHasControllers = false;
 };
@@ -141,12 +160,58 @@ private:
 // The manager unit of the instance's rack, or null.
 [[nodiscard]] StompelManagerAU* FindStompelManager(const DB::Database* db);
 
+class StompelView;
+class StompelMidView;
+
+// The manager's views are the on-screen controllers of both generations: the mid views for the right frame's panel
+// and the live views for the live page, made on first use and kept. The style says which generation is current.
 class StompelManagerComponent final : public TypedComponent<kStompelManagerType, StompelManagerAU> {
 public:
+    StompelManagerComponent();
+    ~StompelManagerComponent() override;
+
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
-    int GetLiveFormNumber() const override { return kStompelManagerLiveForm; }
+
+    // The editor's panel style ("VirtualSKStyle" 1): the second generation's views and forms; else the third's.
+    void SetSecondGenerationStyle(bool on) { secondGeneration = on; }
+    [[nodiscard]] bool IsSecondGenerationStyle() const { return secondGeneration; }
+    [[nodiscard]] StompelMidView* GetStompel2MidView();
+    [[nodiscard]] StompelMidView* GetStompel3MidView();
+    [[nodiscard]] StompelView* GetStompel2LiveForm();
+    [[nodiscard]] StompelView* GetStompel3LiveForm();
+    // The level the current generation's pedal meter shows (the other generation's without that view); -1 when
+    // neither mid view exists.
+    [[nodiscard]] float GetPedalLevel();
+
+    ComponentUI* GetCurrentView() override;
+    bool HasCurrentView() const override;
+    void SetViewMode(ViewMode) override { Component::SetViewMode(ViewMode::Mid); }
+    void OnViewDestroyed(ComponentUI* view) override;
+    bool OnControlEvent(int controlId, int eventCode, void* data) override;
+    int GetSmallFormNumber() const override { return CurrentMidForm(); }
+    int GetMidFormNumber() const override { return CurrentMidForm(); }
+    int GetBigFormNumber() const override { return CurrentMidForm(); }
+    int GetLiveFormNumber() const override;
+    std::unique_ptr<ComponentUI> NewSmallView() override { return NewMidView(); }
+    std::unique_ptr<ComponentUI> NewMidView() override;
+    std::unique_ptr<ComponentUI> NewBigView() override { return NewMidView(); }
+    std::unique_ptr<ComponentUI> NewLiveView() override;
+
+private:
+    [[nodiscard]] int CurrentMidForm() const;
+    template <class View, class Slot>
+    View* Made(Slot& slot);
+
+    std::unique_ptr<StompelMidView> stompel2Mid;
+    std::unique_ptr<StompelMidView> stompel3Mid;
+    std::unique_ptr<StompelView> stompel2Live;
+    std::unique_ptr<StompelView> stompel3Live;
+    bool secondGeneration = false;
 };
+
+// The manager of the instance's rack, or null.
+[[nodiscard]] StompelManagerComponent* FindStompelManagerComponent(const DB::Database* db);
 
 } // namespace MV::TAV::COMP

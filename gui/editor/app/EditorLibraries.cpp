@@ -2,6 +2,7 @@
 
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/editor/app/ClassRegistration.h"
+#include "gui/editor/forms/ManagerFootControllerViews.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -62,9 +63,11 @@ public:
         if (!StartApplication(app.release())) return 0;
         application = raw;
         SetEditorStartCheck(raw);
+        SetDefaultFootControllerViews(&footControllerViews);
         return 1;
     }
     void Exit(int /*initResult*/) override {
+        SetDefaultFootControllerViews(nullptr);
         SetEditorStartCheck(nullptr);
         application = nullptr;
         DestroyApplication();
@@ -79,6 +82,7 @@ public:
 private:
     bool uiaStarted = false;
     bool mglStarted = false;
+    ManagerFootControllerViews footControllerViews;
 };
 
 int gStarts = 0;

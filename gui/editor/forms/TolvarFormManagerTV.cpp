@@ -47,10 +47,11 @@ TolvarFormManagerTV::~TolvarFormManagerTV() {
     // The frame that owns the manager is being destroyed itself: nothing is laid out into it any more.
     SetFrame(nullptr);
     (void)HideOverlay();
+    // The live panels are the foot-controller manager's views: they lose their host and live on with it.
+    for (MGL::Form* panel : {stompelPanelStyle0, stompelPanelStyle1})
+        if (panel != nullptr) RemoveForm(panel);
+    stompelPanel = stompelPanelStyle0 = stompelPanelStyle1 = nullptr;
     RemoveAllForms();
-    stompelPanel = nullptr;
-    stompelPanelStyle0.reset();
-    stompelPanelStyle1.reset();
     SetDatabase(nullptr);
     ReleaseTextStyles();
     for (auto& panel : panels)
@@ -114,6 +115,40 @@ std::unique_ptr<MGL::Form> TolvarFormManagerTV::LoadPanel(std::unique_ptr<MGL::F
     return form;
 }
 
+MGL::Form* TolvarFormManagerTV::HostPanel(MGL::Form* form, std::int32_t frmId) {
+    if (form == nullptr) return nullptr;
+    // A hosted view outlives the editor that showed it last: it takes this editor's resources, not the old ones.
+    if (MGL::Frame* frame = GetFrame()) form->SetResourceManager(frame->GetResourceManager());
+    if (!form->LoadFromResource(frmId) || AppendForm(form, false) == kNoEntry) {
+        form->Reset();
+        return nullptr;
+    }
+    return form;
+}
+
+void TolvarFormManagerTV::ForgetForm(MGL::Form* form) {
+    TolvarFormManagerBase::ForgetForm(form);
+    for (MGL::Form** panel : {&stompelPanel, &stompelPanelStyle0, &stompelPanelStyle1})
+        if (*panel == form) *panel = nullptr;
+}
+
+// ---- the on-screen foot controller's requests ----
+
+bool TolvarFormManagerTV::IsAssignmentVisible() const {
+    return rightFrameLoaded && rightFrame.IsAssignmentVisible();
+}
+
+void TolvarFormManagerTV::SetAssignmentVisible(bool visible) {
+    if (rightFrameLoaded) rightFrame.SetAssignmentVisible(visible);
+    Relayout(nullptr);
+}
+
+void TolvarFormManagerTV::ShowControllerPreferences() {
+    if (!IsPreferencesShown()) SelectLeftPanel(static_cast<std::int32_t>(LeftPanel::Preferences));
+    SetPreferencesPage(kControllerPreferencesPage);
+    Relayout(nullptr);
+}
+
 void TolvarFormManagerTV::LoadNamedPanel(Panel panel, bool shown) {
     const PanelDescription& row = kPanelDescriptions[Index(panel)];
     panels[Index(panel)] = LoadPanel(MGL::CreateFormByClassName(row.formClass), row.frmId, shown);
@@ -161,10 +196,10 @@ void TolvarFormManagerTV::OnDatabaseSet() {
         const std::uint32_t style = UIDatabaseBase::GetVirtualStompelStyle();
         FootControllerViews* views = GetFootControllerViews();
         if (views != nullptr && !stompelPanelStyle0 && !stompelPanelStyle1) {
-            stompelPanelStyle0 = LoadPanel(views->CreatePanel(*db, 0), kStompelPanelStyle0FormId, false);
-            stompelPanelStyle1 = LoadPanel(views->CreatePanel(*db, 1), kStompelPanelStyle1FormId, false);
+            stompelPanelStyle0 = HostPanel(views->GetPanel(*db, 0), kStompelPanelStyle0FormId);
+            stompelPanelStyle1 = HostPanel(views->GetPanel(*db, 1), kStompelPanelStyle1FormId);
         }
-        stompelPanel = style == 1 ? stompelPanelStyle1.get() : stompelPanelStyle0.get();
+        stompelPanel = style == 1 ? stompelPanelStyle1 : stompelPanelStyle0;
         if (views != nullptr) views->SetVirtualStyle(*db, style == 1);
         if (!loaded[Index(Panel::LiveMode)]) LoadNamedPanel(Panel::LiveMode, false);
         if (auto* owner = dynamic_cast<DB::DatabaseOwner*>(GetLiveModeForm())) ShareDatabaseWith(*owner);
@@ -400,12 +435,12 @@ void TolvarFormManagerTV::SetStompelPanelStyle(std::int32_t style) {
     DB::Database* db = GetDatabase();
     FootControllerViews* views = GetFootControllerViews();
     if (style == 0) {
-        ShowPanel(stompelPanelStyle1.get(), false);
-        stompelPanel = stompelPanelStyle0.get();
+        ShowPanel(stompelPanelStyle1, false);
+        stompelPanel = stompelPanelStyle0;
         if (views != nullptr && db != nullptr) views->SetVirtualStyle(*db, false);
     } else if (style == 1) {
-        ShowPanel(stompelPanelStyle0.get(), false);
-        stompelPanel = stompelPanelStyle1.get();
+        ShowPanel(stompelPanelStyle0, false);
+        stompelPanel = stompelPanelStyle1;
         if (views != nullptr && db != nullptr) views->SetVirtualStyle(*db, true);
     }
     Relayout(nullptr);

@@ -10,6 +10,7 @@
 // Threads: GUI thread only.
 
 #include "browser/rightframe/RightFrame.h"
+#include "components/modulators/footcontrollers/FootControllerLinks.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "mgl/src/Fonts/Font.h"
 
@@ -62,7 +63,9 @@ enum class LeftPanel : std::int32_t { PresetManager = 0, ComponentBox = 1, Prefe
 [[nodiscard]] const AppStartCheck* GetEditorStartCheck();
 void SetEditorStartCheck(const AppStartCheck* check);
 
-class TolvarFormManagerTV : public TolvarFormManagerBase {
+// The editor's form manager. The on-screen foot controllers find it as their panel host through the instance's
+// user interface while the editor is open.
+class TolvarFormManagerTV : public TolvarFormManagerBase, public COMP::FootControllerPanelHost {
 public:
     static constexpr std::int32_t kSpareFormId = 362;
     static constexpr std::int32_t kStompelPanelStyle0FormId = 509;
@@ -77,6 +80,8 @@ public:
     static constexpr std::int32_t kDefaultWindowHeight = 600;
     // The pages of the preferences when its form does not say.
     static constexpr std::int32_t kPreferencesPageCount = 3;
+    // The page of the foot controllers' settings.
+    static constexpr std::int32_t kControllerPreferencesPage = 2;
     // The state's binary block.
     static constexpr std::int32_t kChunkVersion = 2;
 
@@ -85,6 +90,7 @@ public:
 
     // FormManager.
     void SetFocus(MGL::Control* control, MGL::Form* form, bool take) override;
+    void ForgetForm(MGL::Form* form) override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     // DatabaseOwner.
     void OnDatabaseSet() override;
@@ -103,6 +109,13 @@ public:
     [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override;
     void UpdateLayout() override;
     [[nodiscard]] bool IsTolvarFormManager() const override { return true; }
+    // FootControllerPanelHost.
+    [[nodiscard]] bool IsAssignmentVisible() const override;
+    void SetAssignmentVisible(bool visible) override;
+    void ToggleFootControllerPanel() override { ToggleStompelPanel(); }
+    void ShowControllerPreferences() override;
+    void SelectController(int entry) override { selectedController = entry; }
+    [[nodiscard]] int GetSelectedController() const override { return selectedController; }
 
     // The panels; null for one that is not there.
     [[nodiscard]] MGL::Form* GetPanel(Panel panel) const;
@@ -164,6 +177,8 @@ private:
     [[nodiscard]] bool IsPanelShown(Panel panel) const;
     std::unique_ptr<MGL::Form> LoadPanel(std::unique_ptr<MGL::Form> form, std::int32_t frmId, bool shown);
     void LoadNamedPanel(Panel panel, bool shown);
+    // Loads a form owned elsewhere and hosts it, hidden; null when it does not load.
+    [[nodiscard]] MGL::Form* HostPanel(MGL::Form* form, std::int32_t frmId);
     void ShowPanel(MGL::Form* form, bool shown);
     void MoveForm(MGL::Form* form, std::int32_t x, std::int32_t y);
     void ResizePanel(MGL::Form* form, std::int32_t width, std::int32_t height);
@@ -176,8 +191,9 @@ private:
     std::array<std::unique_ptr<MGL::Form>, kPanelCount> panels;
     std::array<bool, kPanelCount> loaded{};
     MGL::Form* stompelPanel = nullptr;
-    std::unique_ptr<MGL::Form> stompelPanelStyle1;
-    std::unique_ptr<MGL::Form> stompelPanelStyle0;
+    // The manager's live views while they are hosted here; never deleted here.
+    MGL::Form* stompelPanelStyle1 = nullptr;
+    MGL::Form* stompelPanelStyle0 = nullptr;
     RightFrame rightFrame;
     bool rightFrameLoaded = false;
     MGL::Form spareFormLeft;
@@ -193,6 +209,7 @@ private:
     MGL::Control* focusedControl = nullptr;
     bool stompelCalibrated = false;
     std::int32_t preferencesPage = 0;
+    int selectedController = -1;
     std::vector<MGL::FontRef> textStyles;
     MGL::FontManager* textStyleFonts = nullptr;
     bool layingOut = false;

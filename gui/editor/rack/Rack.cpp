@@ -4,7 +4,6 @@
 #include "gui/editor/rack/RackGroups.h"
 
 #include "components/framework/Component.h"
-#include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "mgl/src/Framework/PictureManager.h"
 #include "mgl/src/Framework/ResourceManager.h"
@@ -184,7 +183,7 @@ bool Rack::FramesAreStale() {
     const std::vector<RackFrameControl*> frames = GetFrames();
     std::size_t i = 0;
     for (COMP::Component* c = rack->GetFirst(); c != nullptr; c = c->next) {
-        if (!c->IsVisible() || IsFacelessHiddenType(*c)) continue;
+        if (!c->IsVisible() || IsShownOutsideTheRack(*c)) continue;
         if (i >= frames.size() || frames[i]->GetComponent() != c || frames[i]->GetId() != FrameId(*c)) return true;
         ++i;
     }
@@ -219,18 +218,10 @@ void Rack::DeleteFrames() {
     dropTarget = {};
 }
 
-// The foot controllers, the remote panel and their manager show on their own panel under the rack: without a face
-// of their own they take no frame in it.
-bool Rack::IsFacelessHiddenType(COMP::Component& c) const {
-    switch (c.GetTypeId()) {
-    case COMP::kMVRemotePanelType.typeId:
-    case COMP::kStompelManagerType.typeId:
-    case COMP::kStompel2ComponentType:
-    case COMP::kStompel3ComponentType:
-        return c.GetCurrentView() == nullptr;
-    default:
-        return false;
-    }
+// The foot-controller manager's views are the on-screen controllers of the right frame's panel and the live page:
+// a view is hosted in one place, so the manager takes no frame here. The controllers' own components start hidden.
+bool Rack::IsShownOutsideTheRack(const COMP::Component& c) const {
+    return c.GetTypeId() == COMP::kStompelManagerType.typeId;
 }
 
 void Rack::BuildFrames() {
@@ -241,7 +232,7 @@ void Rack::BuildFrames() {
     std::int32_t y = kFrameGap;
     contentWidth = 0;
     for (COMP::Component* c = rack->GetFirst(); c != nullptr; c = c->next) {
-        if (!c->IsVisible() || IsFacelessHiddenType(*c)) continue;
+        if (!c->IsVisible() || IsShownOutsideTheRack(*c)) continue;
         const std::int32_t id = FrameId(*c);
         auto* frame = dynamic_cast<RackFrameControl*>(GetControl(id));
         if (frame == nullptr) {

@@ -134,7 +134,7 @@ public:
     void RequestRebuild() override { ++rebuildRequests; }
     void BuildFrames();
     void DeleteFrames();
-    [[nodiscard]] bool IsFacelessHiddenType(COMP::Component& c) const;
+    [[nodiscard]] bool IsShownOutsideTheRack(const COMP::Component& c) const;
     // Whether the frames no longer show the rack's visible components, in their order and view sizes.
     [[nodiscard]] bool FramesAreStale();
     // Every shown view refreshes its bound controls.

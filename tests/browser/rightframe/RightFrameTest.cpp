@@ -8,16 +8,20 @@
 #include "mgl/src/Framework/ResourceManager.h"
 #include "resources/Resources.h"
 
+#include "gp/settings/Registry.h"
 #include "gp/storage/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <unistd.h>
 
 namespace MV::TAV::GUI {
 namespace {
 
 constexpr std::int32_t kHeight = 600;
+constexpr std::int32_t kViewWidth = 540;
 constexpr std::int32_t kViewHeight = 100;
 constexpr std::int32_t kAssignmentHeight = 110;
 
@@ -28,8 +32,8 @@ public:
         : MGL::ResourceManager(&RESOURCES::ModuleResources()) {
         Add(19, 900, 300);
         Add(20, 959, kAssignmentHeight);
-        Add(RightFrame::kStompel2FormId, 900, kViewHeight);
-        Add(RightFrame::kStompel3FormId, 900, kViewHeight);
+        Add(RightFrame::kStompel2FormId, kViewWidth, kViewHeight);
+        Add(RightFrame::kStompel3FormId, kViewWidth, kViewHeight);
     }
     std::unique_ptr<GP::Stream> OpenResource(std::int32_t id, std::string_view type) override {
         auto found = forms.find(id);
@@ -56,17 +60,19 @@ private:
     std::map<std::int32_t, std::vector<unsigned char>> forms;
 };
 
+// The manager's views as the frame finds them: kept here, only hosted by the frame.
 class Views final : public FootControllerViews {
 public:
-    std::unique_ptr<MGL::Form> CreateMidView(DB::Database&, FootControllerGeneration generation) override {
+    MGL::Form* GetMidView(DB::Database&, FootControllerGeneration generation) override {
         made.push_back(generation);
-        return std::make_unique<MGL::Form>();
+        return &forms[generation == FootControllerGeneration::Second ? 0 : 1];
     }
-    std::unique_ptr<MGL::Form> CreatePanel(DB::Database&, std::int32_t) override { return nullptr; }
+    MGL::Form* GetPanel(DB::Database&, std::int32_t) override { return nullptr; }
     void SetVirtualStyle(DB::Database&, bool) override {}
     void HighlightAssignedControl(MGL::Form&) override { ++highlights; }
     std::vector<FootControllerGeneration> made;
     int highlights = 0;
+    MGL::Form forms[2];
 };
 
 struct RightFrameFixture : ::testing::Test {
@@ -86,6 +92,8 @@ struct RightFrameFixture : ::testing::Test {
         frame = std::make_unique<RightFrame>();
         frame->SetResourceManager(&resources);
         EXPECT_TRUE(frame->LoadFromResource(RightFrame::kFormId));
+        // The frame is small while its panels are made, as the editor's is before its first layout.
+        frame->SetSize({200, 150});
         frame->SetDatabase(&database);
         frame->SetSize({1003, kHeight});
         frame->Relayout();
@@ -129,6 +137,7 @@ TEST_F(RightFrameFixture, PartsStackFromTheBottomUp) {
         EXPECT_FALSE(Get(RightFrame::kStompel2ControlId).IsVisible());
         EXPECT_EQ(panel.bottom, kHeight - RightFrame::kBottomMargin);
         EXPECT_EQ(panel.Height(), kViewHeight);
+        EXPECT_EQ(panel.Width(), kViewWidth); // the whole view, whatever room the panel had when it was made
         EXPECT_EQ(panel.left, RightFrame::kPanelLeft);
         EXPECT_EQ(Get(RightFrame::kAssignmentControlId).IsVisible(), c.assignment);
         if (c.assignment) {
@@ -169,6 +178,50 @@ TEST_F(RightFrameFixture, ChoosingAPanelWithoutRelayoutMovesNothing) {
     // A style the program never stores changes nothing.
     f.SelectFootControllerPanel(7, true);
     EXPECT_EQ(f.GetStompelControl()->GetId(), RightFrame::kStompel2ControlId);
+}
+
+TEST_F(RightFrameFixture, AStoredStyleThatIsNeitherShowsTheDefaultPanel) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("rightframe-style-" + std::to_string(::getpid()));
+    GP::SettingsLocations where;
+    where.userFolder = (root / "user").string();
+    where.systemFolders = {(root / "system").string()};
+    ASSERT_TRUE(GP::InitRegistry("Tolvar 4", where));
+    struct Case {
+        std::uint32_t stored;
+        std::int32_t shown;
+    };
+    for (const Case c : {Case{1, RightFrame::kStompel2ControlId}, Case{0, RightFrame::kStompel3ControlId},
+                         Case{7, RightFrame::kStompel3ControlId}, Case{0xFFFFFFFFu, RightFrame::kStompel3ControlId}}) {
+        ASSERT_TRUE(GP::WriteRegistryUInt32("VirtualSKStyle", c.stored));
+        RightFrame& f = Load(true);
+        f.SetPanelVisible(true);
+        ASSERT_NE(f.GetStompelControl(), nullptr) << c.stored;
+        EXPECT_EQ(f.GetStompelControl()->GetId(), c.shown) << c.stored;
+        EXPECT_TRUE(Get(c.shown).IsVisible()) << c.stored;
+        EXPECT_EQ(Bounds(c.shown).bottom, kHeight - RightFrame::kBottomMargin) << c.stored;
+    }
+    (void)GP::ExitRegistry();
+    std::filesystem::remove_all(root);
+}
+
+// The views are the manager's: a frame that goes leaves them without a host, and one that outlives a view lets go
+// of it.
+TEST_F(RightFrameFixture, TheFrameHostsTheViewsAndNeverDeletesThem) {
+    Load(true);
+    EXPECT_NE(views.forms[1].GetHost(), nullptr);
+    frame.reset();
+    EXPECT_EQ(views.forms[0].GetHost(), nullptr);
+    EXPECT_EQ(views.forms[1].GetHost(), nullptr);
+    {
+        Views shortLived;
+        InstallFootControllerViews(&shortLived);
+        Load(false);
+        ASSERT_NE(frame->GetStompelControl(), nullptr);
+        InstallFootControllerViews(nullptr);
+    }
+    EXPECT_EQ(frame->GetStompelControl(), nullptr);
+    EXPECT_EQ(frame->GetCurrentView(), nullptr);
 }
 
 TEST_F(RightFrameFixture, WithoutFootControllerViewsThePanelTakesNoRoom) {

@@ -166,13 +166,12 @@ TEST_F(FormManagerFixture, LiveModeFillsTheHeightUnderTheTitleBar) {
 // A live-mode panel of the foot controller, for both styles.
 class PanelViews final : public FootControllerViews {
 public:
-    std::unique_ptr<MGL::Form> CreateMidView(DB::Database&, FootControllerGeneration) override { return nullptr; }
-    std::unique_ptr<MGL::Form> CreatePanel(DB::Database&, std::int32_t) override {
-        return std::make_unique<MGL::Form>();
-    }
+    MGL::Form* GetMidView(DB::Database&, FootControllerGeneration) override { return nullptr; }
+    MGL::Form* GetPanel(DB::Database&, std::int32_t style) override { return &panels[style == 1 ? 1 : 0]; }
     void SetVirtualStyle(DB::Database&, bool styleOne) override { lastStyleOne = styleOne; }
     void HighlightAssignedControl(MGL::Form&) override {}
     bool lastStyleOne = true;
+    MGL::Form panels[2];
 };
 
 TEST_F(FormManagerFixture, InLiveModeTheFootControllerPanelSitsAtTheBottom) {

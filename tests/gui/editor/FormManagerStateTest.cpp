@@ -67,16 +67,20 @@ struct StateFixture : ::testing::Test {
 };
 
 // A foot-controller view of fixed height, so that the right frame's panel flags have something to show.
+// Each frame that asks gets a view of its own, as each instance's editor does.
 class OneView final : public FootControllerViews {
 public:
-    std::unique_ptr<MGL::Form> CreateMidView(DB::Database&, FootControllerGeneration) override {
-        auto form = std::make_unique<MGL::Form>();
-        form->SetSize({900, 80});
-        return form;
+    MGL::Form* GetMidView(DB::Database&, FootControllerGeneration) override {
+        views.push_back(std::make_unique<MGL::Form>());
+        views.back()->SetSize({900, 80});
+        return views.back().get();
     }
-    std::unique_ptr<MGL::Form> CreatePanel(DB::Database&, std::int32_t) override { return nullptr; }
+    MGL::Form* GetPanel(DB::Database&, std::int32_t) override { return nullptr; }
     void SetVirtualStyle(DB::Database&, bool) override {}
     void HighlightAssignedControl(MGL::Form&) override {}
+
+private:
+    std::vector<std::unique_ptr<MGL::Form>> views;
 };
 
 TEST_F(StateFixture, TheXmlElementRestoresEveryValue) {

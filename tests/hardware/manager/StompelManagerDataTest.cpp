@@ -43,9 +43,9 @@ private:
 TEST(MapControlToEventNumber, SwapsTheTwoRowsOfSwitches) {
     const int expected[] = {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12};
     for (int index = 0; index < 13; ++index)
-        EXPECT_EQ(MapControlToEventNumber(index), expected[index]);
-    EXPECT_EQ(MapControlToEventNumber(-1), 13);
-    EXPECT_EQ(MapControlToEventNumber(13), 13);
+        EXPECT_EQ(DB::MapControlToEventNumber(index), expected[index]);
+    EXPECT_EQ(DB::MapControlToEventNumber(-1), 13);
+    EXPECT_EQ(DB::MapControlToEventNumber(13), 13);
 }
 
 class ManagerData : public ::testing::Test {

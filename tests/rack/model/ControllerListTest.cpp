@@ -37,7 +37,8 @@ TEST_F(ControllerListTest, TheFootControllersElementsHeadTheListInTheirOwnOrder)
         ASSERT_NE(entry, nullptr) << r.controlIndex;
         EXPECT_EQ(Layer().IndexOf(entry), r.entry);
         EXPECT_EQ(ControllerNumberToControlIndex(r.entry), r.controlIndex);
-        EXPECT_EQ(entry->GetNumber(), AELayer::kFootControllerBase + r.controlIndex);
+        // The number its controller events carry.
+        EXPECT_EQ(entry->GetNumber(), AELayer::kFootControllerBase + MapControlToEventNumber(r.controlIndex));
         EXPECT_EQ(Layer().GetControllerTitle(entry), r.name);
         EXPECT_EQ(Layer().GetControllerTarget(entry), u"");
     }

@@ -88,11 +88,14 @@ void CheckStyle(const PictureRow& row) {
         break;
     case PictureKind::Button:
         // A transport button carries its symbol; ".lit" shows it lit in every state (a state picture).
-        allow({"", "menu", "play", "stop", "record", "rewind", "wind", "loop", "load", "save", "dub", "recplay", "undo",
-               "redo", "clear", "play.lit", "record.lit", "dub.lit", "clear.lit"});
+        allow({"",    "menu",    "play", "stop", "record", "rewind",   "wind",       "loop",    "load",      "save",
+               "dub", "recplay", "undo", "redo", "clear",  "play.lit", "record.lit", "dub.lit", "clear.lit", "foot"});
         break;
     case PictureKind::Segment:
         allow({"", "unlit"});
+        break;
+    case PictureKind::Meter:
+        allow({"", "bar"});
         break;
     case PictureKind::Fader:
         allow({"", "min", "max"});

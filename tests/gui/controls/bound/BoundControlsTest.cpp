@@ -212,8 +212,9 @@ TEST_F(BoundControlsTest, ARightClickOpensTheParameterMenuOnlyWhereTheParameterO
     EXPECT_TRUE(rig.ui.assignmentMenus.empty());
     scoop.SetControllerSlot(2, false);
     rightClick();
-    // Slot 2 is the first foot switch.
-    EXPECT_EQ(rig.ui.assignmentMenus, std::vector<int>{DB::AELayer::kFootControllerBase + 0});
+    // Slot 2 is the first foot switch, whose events carry the number 4.
+    EXPECT_EQ(rig.ui.assignmentMenus,
+              std::vector<int>{DB::AELayer::kFootControllerBase + DB::MapControlToEventNumber(0)});
 }
 
 TEST_F(BoundControlsTest, SelectorsOfOnePictureShareOneModulationOverlay) {

@@ -445,7 +445,7 @@ TEST_F(Editing, AControllerDraggedOverAFaceReachesItsKnobsAndAssignsTheOneItIsDr
     (void)target->HandleEvent(UIA::Event::Drop, &drag.At(at.x, at.y));
     const DB::AELayer& layer = db().GetRealTimeControlDB()->GetLayer();
     ASSERT_EQ(layer.GetAssignmentCount(), 1u);
-    EXPECT_EQ(layer.GetAssignment(0).controller, DB::AELayer::kFootControllerBase + 0);
+    EXPECT_EQ(layer.GetAssignment(0).controller, DB::AELayer::kFootControllerBase + DB::MapControlToEventNumber(0));
     ASSERT_NE(layer.GetAssignment(0).target, nullptr);
     EXPECT_EQ(layer.GetAssignment(0).target->GetOwner(), demon);
 }

@@ -17,7 +17,7 @@ void ExpectFramesFollowDocument(RackFixture& f) {
     std::size_t i = 0;
     std::int32_t expectedTop = Rack::kFrameGap;
     for (COMP::Component* c = f.document().GetFirst(); c != nullptr; c = c->next) {
-        if (!c->IsVisible() || f.rack().IsFacelessHiddenType(*c)) {
+        if (!c->IsVisible() || f.rack().IsShownOutsideTheRack(*c)) {
             EXPECT_EQ(f.FrameOf(c), nullptr);
             continue;
         }
