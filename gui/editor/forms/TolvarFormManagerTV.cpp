@@ -9,6 +9,7 @@
 #include "mgl/src/Forms/Frame.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Framework/ResourceManager.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 
@@ -141,6 +142,25 @@ bool TolvarFormManagerTV::IsAssignmentVisible() const {
 void TolvarFormManagerTV::SetAssignmentVisible(bool visible) {
     if (rightFrameLoaded) rightFrame.SetAssignmentVisible(visible);
     Relayout(nullptr);
+}
+
+namespace {
+DB::AELayer* LayerOf(DB::Database* db) {
+    DB::RealTimeControlDB* rt = db != nullptr ? db->GetRealTimeControlDB() : nullptr;
+    return rt != nullptr ? &rt->GetLayer() : nullptr;
+}
+} // namespace
+
+void TolvarFormManagerTV::SelectController(int entry) {
+    DB::AELayer* layer = LayerOf(GetDatabase());
+    if (layer == nullptr) return;
+    layer->SelectController(entry >= 0 ? layer->GetController(static_cast<std::size_t>(entry)) : nullptr, false);
+}
+
+int TolvarFormManagerTV::GetSelectedController() const {
+    const DB::AELayer* layer = LayerOf(GetDatabase());
+    const DB::ControllerEntry* selected = layer != nullptr ? layer->GetSelectedController() : nullptr;
+    return selected != nullptr ? layer->IndexOf(selected) : -1;
 }
 
 void TolvarFormManagerTV::ShowControllerPreferences() {

@@ -114,8 +114,9 @@ public:
     void SetAssignmentVisible(bool visible) override;
     void ToggleFootControllerPanel() override { ToggleStompelPanel(); }
     void ShowControllerPreferences() override;
-    void SelectController(int entry) override { selectedController = entry; }
-    [[nodiscard]] int GetSelectedController() const override { return selectedController; }
+    // The selection is the assignment layer's, which the assignment editor shows too.
+    void SelectController(int entry) override;
+    [[nodiscard]] int GetSelectedController() const override;
 
     // The panels; null for one that is not there.
     [[nodiscard]] MGL::Form* GetPanel(Panel panel) const;
@@ -209,7 +210,6 @@ private:
     MGL::Control* focusedControl = nullptr;
     bool stompelCalibrated = false;
     std::int32_t preferencesPage = 0;
-    int selectedController = -1;
     std::vector<MGL::FontRef> textStyles;
     MGL::FontManager* textStyleFonts = nullptr;
     bool layingOut = false;
