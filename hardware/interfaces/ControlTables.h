@@ -23,8 +23,8 @@ struct ControlTable {
 };
 
 // Third generation: eight switches, the kick-down (8), two external pedals (9, 10) and the main pedal (11).
-constexpr ControlTable kStompel3Table{{4, 5, 6, 7, 0, 1, 2, 3, 8}, {9, 10, 11}};
+inline constexpr ControlTable kStompel3Table{{4, 5, 6, 7, 0, 1, 2, 3, 8}, {9, 10, 11}};
 // Second generation: six switches and the kick-down; its pedal (continuous 2) goes through the pedal smoothing.
-constexpr ControlTable kStompel2Table{{4, 5, 6, kNoControl, 0, 1, 2, kNoControl, 8}, {9, 10, 11}};
+inline constexpr ControlTable kStompel2Table{{4, 5, 6, kNoControl, 0, 1, 2, kNoControl, 8}, {9, 10, 11}};
 
 } // namespace MV::TAV::COMP
