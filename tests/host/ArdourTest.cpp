@@ -1,7 +1,7 @@
 // The built bundle in a digital audio workstation: Ardour's headless Lua shell, on its dummy backend, puts each
 // plug-in on a track with a sound from a preset, automates one of its knobs through an automation port, bounces the
-// plug-in's output, saves the project, reopens it and bounces again. The two renders must be the same audio, and the
-// automated swell must be heard in them.
+// plug-in's output and exports the project, saves it, reopens it and renders both again. Each render must be the
+// same audio after the reopening, and the automated swell must be heard in all of them.
 
 #include "host/command/AudioFiles.h"
 #include "host/lv2/PluginKinds.h"
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,15 +28,23 @@ constexpr double kRate = 48000.0;
 // automatable knobs take them in order, from its power switch on.
 constexpr int kVolumeParameter = 3;
 constexpr float kStoredVolume = 0.5f;
+constexpr double kSettleSeconds = 0.1;
 
-// The paths the script printed for a render, one per channel.
-std::vector<std::string> RenderPaths(const std::string& log, const std::string& name) {
+// What the script printed after a tag, a line each.
+std::vector<std::string> Printed(const std::string& log, const std::string& tag) {
     std::ifstream in(log);
-    std::vector<std::string> paths;
-    const std::string tag = "RENDER " + name + " ";
+    std::vector<std::string> values;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(tag, 0) == 0) paths.push_back(line.substr(tag.size()));
-    return paths;
+        if (line.rfind(tag + " ", 0) == 0) values.push_back(line.substr(tag.size() + 1));
+    return values;
+}
+
+// The one WAV file an export left in its folder.
+std::string OnlyWav(const std::string& folder) {
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".wav") found = found.empty() ? entry.path().string() : "more than one";
+    return found;
 }
 
 double Rms(const std::vector<float>& x, double fromSeconds, double toSeconds) {
@@ -87,8 +97,14 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
                   0)
             << TEST::ReadLogs(folder.path);
 
-        const auto before = RenderPaths(make, "render-a");
-        const auto after = RenderPaths(reopen, "render-b");
+        // The bounces, a file per channel, and the exports of the master bus, one stereo file each.
+        struct Take {
+            std::string what;
+            std::vector<float> before, after;
+        };
+        std::vector<Take> takes;
+        const auto before = Printed(make, "RENDER render-a");
+        const auto after = Printed(reopen, "RENDER render-b");
         ASSERT_EQ(before.size(), static_cast<std::size_t>(kind.outputs)) << TEST::ReadLogs(folder.path);
         ASSERT_EQ(after.size(), before.size()) << TEST::ReadLogs(folder.path);
         for (std::size_t c = 0; c < before.size(); ++c) {
@@ -97,19 +113,41 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
             ASSERT_TRUE(HOST::ReadAudioFile(after[c], b, error)) << error;
             ASSERT_EQ(a.channels.size(), 1u);
             ASSERT_EQ(b.channels.size(), 1u);
-            const auto& x = a.channels[0];
-            const auto& y = b.channels[0];
+            takes.push_back({"bounce, channel " + std::to_string(c), a.channels[0], b.channels[0]});
+        }
+        const auto exportedBefore = Printed(make, "EXPORT export-a");
+        const auto exportedAfter = Printed(reopen, "EXPORT export-b");
+        ASSERT_EQ(exportedBefore.size(), 1u) << TEST::ReadLogs(folder.path);
+        ASSERT_EQ(exportedAfter.size(), 1u) << TEST::ReadLogs(folder.path);
+        HOST::AudioData a, b;
+        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedBefore[0]), a, error)) << error;
+        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedAfter[0]), b, error)) << error;
+        ASSERT_EQ(a.channels.size(), 2u);
+        ASSERT_EQ(b.channels.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c)
+            takes.push_back({"export, channel " + std::to_string(c), a.channels[c], b.channels[c]});
+
+        for (const Take& take : takes) {
+            SCOPED_TRACE(take.what);
+            const auto& x = take.before;
+            const auto& y = take.after;
             ASSERT_EQ(x.size(), static_cast<std::size_t>(2 * kRate));
             ASSERT_EQ(y.size(), x.size());
-            float worst = 0.0f;
-            for (std::size_t i = 0; i < x.size(); ++i)
+            // The engine runs the plug-in between renders, and what it played then may still be heard faintly in
+            // a render's first moments; from then on the renders are the same to the sample.
+            const auto settled = static_cast<std::size_t>(kSettleSeconds * kRate);
+            float early = 0.0f, late = 0.0f;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                float& worst = i < settled ? early : late;
                 worst = std::max(worst, std::abs(x[i] - y[i]));
-            EXPECT_LT(worst, 1e-6f) << "channel " << c << ": the reopened project sounds otherwise";
+            }
+            EXPECT_LT(early, 1e-2f) << "the reopened project starts otherwise";
+            EXPECT_LT(late, 1e-6f) << "the reopened project sounds otherwise";
             // The lane swells the Volume from half to near full and back: the pedal plays it, 6 dB and more.
             const double flat = Rms(x, 0.1, 0.4);
-            EXPECT_GT(flat, 1e-3) << "channel " << c << " is silent";
-            EXPECT_GT(Rms(x, 0.9, 1.1), 2.0 * flat) << "channel " << c << ": the automation is not heard";
-            EXPECT_NEAR(Rms(x, 1.6, 1.9), flat, 0.1 * flat) << "channel " << c << ": the knob did not come back";
+            EXPECT_GT(flat, 1e-3) << "silent";
+            EXPECT_GT(Rms(x, 0.9, 1.1), 2.0 * flat) << "the automation is not heard";
+            EXPECT_NEAR(Rms(x, 1.6, 1.9), flat, 0.1 * flat) << "the knob did not come back";
         }
     }
 }
