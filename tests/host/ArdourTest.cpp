@@ -133,8 +133,10 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
             const auto& y = take.after;
             ASSERT_EQ(x.size(), static_cast<std::size_t>(2 * kRate));
             ASSERT_EQ(y.size(), x.size());
-            // The engine runs the plug-in between renders, and what it played then may still be heard faintly in
-            // a render's first moments; from then on the renders are the same to the sample.
+            // Each render starts as the input gate, which starts on, opens on the signal. Between renders the
+            // engine runs the plug-in on silence for as long as the wall clock says, and the gate's detector falls
+            // all that while, so the gate may open a little otherwise; from then on the renders are the same to
+            // the sample.
             const auto settled = static_cast<std::size_t>(kSettleSeconds * kRate);
             float early = 0.0f, late = 0.0f;
             for (std::size_t i = 0; i < x.size(); ++i) {

@@ -71,7 +71,7 @@ end
 
 -- A loaded sound reaches the plug-in's audio within a few blocks of the running engine: the plug-in builds its new
 -- chain on a thread of its own and fades it in. And while the transport stands the engine goes on running the
--- plug-in on silence, which takes the tails of a render away. A render starts once both are over.
+-- plug-in on silence, which takes the tails of the render before away. A render starts once both are over.
 local function settle ()
 	sleep (1)
 end
