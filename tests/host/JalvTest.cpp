@@ -1,10 +1,15 @@
 // The built bundle in a live host: Debian's jalv loads each plug-in on a dummy JACK server, runs it in the
-// server's cycles, answers its console and exits cleanly.
+// server's cycles, answers its console, plays a signal through it, takes a sound from a preset, follows a control
+// and exits cleanly.
 
+#include "host/command/AudioFiles.h"
 #include "host/lv2/PluginKinds.h"
+#include "tests/host/support/HostTools.h"
+#include "tests/host/support/SoundPresets.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,25 +17,18 @@
 #include <string>
 #include <unistd.h>
 
+using MV::TEST::OnPath;
+
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
+constexpr bool kSanitized = MV::TEST::kSanitizedModule;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+double Rms(const std::vector<float>& x) {
+    double sum = 0.0;
+    for (float v : x)
+        sum += static_cast<double>(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
 
 } // namespace
 
@@ -74,13 +72,7 @@ exit 0
         command += std::string(" ") + kind.uri;
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string logs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".log") {
-            std::ifstream in(entry.path());
-            logs +=
-                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
+    const std::string logs = MV::TEST::ReadLogs(folder);
     EXPECT_EQ(code, 0) << "10: no server, 11: no ports, 12: jalv failed, 13: no controls\n" << logs;
     std::filesystem::remove_all(folder);
 }
@@ -133,13 +125,106 @@ exit 0
         command += std::string(" ") + kind.uri;
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string logs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".log") {
-            std::ifstream in(entry.path());
-            logs +=
-                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
+    const std::string logs = MV::TEST::ReadLogs(folder);
     EXPECT_EQ(code, 0) << "10: no server, 11: no editor window, 12: jalv took another UI, 13: jalv failed\n" << logs;
     std::filesystem::remove_all(folder);
+}
+
+TEST(Jalv, PlaysASignalThroughEachPluginTakesAPresetAndFollowsItsKnob) {
+    for (const char* tool : {"jalv", "jackd", "jack_wait", "jack_lsp", "jack_connect", "jack_metro", "jack_rec"})
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs jalv and jackd2)";
+    if (kSanitized) GTEST_SKIP() << "a sanitized module does not load into an uninstrumented host";
+    const MV::TEST::HostLibraries libraries;
+    ASSERT_TRUE(libraries.started);
+    MV::TEST::ScratchFolder scratch("tolvar-jalv-audio");
+    const std::string& folder = scratch.path;
+    MV::TEST::SoundPresets presets;
+    std::string error;
+    ASSERT_TRUE(MV::TEST::MakeSoundPresets(folder, presets, error)) << error;
+
+    // A click track from the server's metronome into every input. Each take is a second of the outputs: the empty
+    // rack, then the preset's drive pedal (jalv reads a preset's data once it has listed the presets), then the
+    // pedal with its Volume, automation port 2, turned up from the console. The player reads its console from a
+    // pipe held open until the takes are done, and is ended by its process id.
+    std::ofstream(folder + "/run.sh") << R"SH(set -u
+folder="$1"
+export LV2_PATH="$2"
+prefix="$3"
+export JACK_DEFAULT_SERVER="tolvar-audio-test-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$folder/jackd.log" 2>&1 &
+server=$!
+pids="$server"
+trap 'kill $pids 2>/dev/null; wait $pids 2>/dev/null' EXIT
+jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
+jack_metro -n click -b 300 -f 330 -A 0.25 -D 150 >"$folder/click.log" 2>&1 &
+pids="$pids $!"
+shift 3
+for kind in "$@"; do
+    uri="${kind%=*}"
+    symbol="${kind#*=}"
+    console="$folder/$symbol.console"
+    mkfifo "$console"
+    sleep 60 >"$console" &
+    holder=$!
+    jalv -n tolvar "$uri" <"$console" >"$folder/$symbol.log" 2>&1 &
+    player=$!
+    pids="$pids $holder $player"
+    outputs=""
+    for i in $(seq 50); do
+        outputs=$(jack_lsp 2>/dev/null | grep '^tolvar:out' || true)
+        [ -n "$outputs" ] && jack_lsp 2>/dev/null | grep -q '^click:' && break
+        sleep 0.1
+    done
+    [ -n "$outputs" ] || exit 11
+    for input in $(jack_lsp | grep '^tolvar:in'); do
+        jack_connect "$(jack_lsp | grep '^click:' | head -n1)" "$input" || exit 12
+    done
+    take() {
+        timeout 10 jack_rec -f "$folder/$symbol-$1.wav" -d 1 -b 32 $outputs >"$folder/$symbol-$1.rec" 2>&1 || exit 13
+    }
+    sleep 0.5
+    take dry
+    echo presets >"$console"
+    sleep 0.3
+    echo "preset $prefix$symbol" >"$console"
+    sleep 1
+    take preset
+    echo "automation_2 = 1.0" >"$console"
+    sleep 0.5
+    take knob
+    kill $holder
+    wait $player || exit 14
+done
+exit 0
+)SH";
+    std::string command = "bash " + folder + "/run.sh " + folder + " " +
+                          std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string() + ":" + presets.lv2Folder +
+                          " " + presets.uriPrefix;
+    for (const auto& kind : MV::HOST::kPluginKinds)
+        command += std::string(" ") + kind.uri + "=" + kind.symbol;
+    const int code = MV::TEST::RunShell(command);
+    ASSERT_EQ(code, 0) << "10: no server, 11: no ports, 12: no connection, 13: no take, 14: jalv failed\n"
+                       << MV::TEST::ReadLogs(folder);
+
+    for (const auto& kind : MV::HOST::kPluginKinds) {
+        SCOPED_TRACE(kind.uri);
+        auto take = [&](const char* name) {
+            MV::HOST::AudioData data;
+            const std::string path = folder + "/" + kind.symbol + "-" + name + ".wav";
+            EXPECT_TRUE(MV::HOST::ReadAudioFile(path, data, error)) << error;
+            EXPECT_EQ(data.channels.size(), static_cast<std::size_t>(kind.outputs)) << path;
+            return data;
+        };
+        const auto dry = take("dry"), preset = take("preset"), knob = take("knob");
+        for (std::size_t c = 0; c < dry.channels.size() && c < preset.channels.size() && c < knob.channels.size();
+             ++c) {
+            // The click comes through the empty rack at unity (jack_metro's tone is a sine of amplitude 0.25, on
+            // for three quarters of each beat), the pedal changes it, and its Volume knob raises it by 6 dB and more.
+            EXPECT_NEAR(Rms(dry.channels[c]), 0.25 / std::sqrt(2.0) * std::sqrt(0.75), 0.02) << "channel " << c;
+            EXPECT_GT(std::abs(20.0 * std::log10(Rms(preset.channels[c]) / Rms(dry.channels[c]))), 1.0)
+                << "channel " << c << ": the preset is not heard";
+            EXPECT_GT(Rms(knob.channels[c]), 2.0 * Rms(preset.channels[c]))
+                << "channel " << c << ": the knob is not heard";
+        }
+    }
 }

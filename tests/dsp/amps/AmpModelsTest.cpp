@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 using namespace MV::DSP;
@@ -83,6 +84,11 @@ struct ModelRow {
     float trebleReferenceHz = 1000.0f; // the treble tilt is measured against this frequency
     float sag = 0.01f;                 // the least fall of the supply under full load
 };
+
+// The test's listing names the model, not the row's bytes.
+void PrintTo(const ModelRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 template <class M>
 ModelRow Row(std::string name, Character c, typename Amp<M>::Knob gain, typename Amp<M>::Knob bass,
