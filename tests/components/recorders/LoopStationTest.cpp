@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace MV::TAV::COMP::Test {
@@ -89,11 +91,17 @@ public:
                 out = std::isfinite(v) ? std::max(out, std::fabs(v)) : INFINITY;
         return out;
     }
-    // Blocks for the given seconds; gives the largest output peak.
+    // Blocks for the given seconds, at the pace a sound card asks for them, so that the loop's worker thread has
+    // the time it has in a host however busy the machine is; gives the largest output peak.
     float Run(double seconds, float peak, double hz = 220.0) {
         float out = 0.0f;
-        for (int n = 0; n < static_cast<int>(seconds * kRate / kBlock); ++n)
+        const auto start = std::chrono::steady_clock::now();
+        const int blocks = static_cast<int>(seconds * kRate / kBlock);
+        for (int n = 0; n < blocks; ++n) {
             out = std::max(out, Step(peak, hz));
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>((n + 1) * kBlock / kRate)));
+        }
         return out;
     }
     [[nodiscard]] const std::vector<float>& Output(int channel) const { return io[channel]; }

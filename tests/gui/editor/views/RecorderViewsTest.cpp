@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace MV::TAV {
@@ -162,11 +164,15 @@ struct RecorderViews : ::testing::Test {
         ASSERT_TRUE(instrument->WaitUntilSettled(5000));
         instrument->Activate();
     }
-    // A tone (or silence) on both inputs, in blocks of 128 frames, the view ticking now and then.
+    // A tone (or silence) on both inputs, in blocks of 128 frames at the pace a sound card asks for them (the decks'
+    // worker threads get the time they have in a host, however busy the machine), the view ticking now and then.
     void Play(float amplitude, double seconds, COMP::ComponentUI* view = nullptr) {
         std::vector<float> inL(kBlock), inR(kBlock), left(kBlock), right(kBlock);
         DSP::TransportInfo transport;
+        const auto start = std::chrono::steady_clock::now();
         for (int done = 0; done < static_cast<int>(seconds * kRate); done += kBlock) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(done / kRate)));
             for (int n = 0; n < kBlock; ++n)
                 inL[static_cast<std::size_t>(n)] = inR[static_cast<std::size_t>(n)] =
                     amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * (done + n) / kRate));
