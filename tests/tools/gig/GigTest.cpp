@@ -74,7 +74,13 @@ TEST(Gig, FourMinutesOfEditsKeepMemoryThreadsAndDescriptorsAndGiveNoClick) {
     options.seed = 7;
     const GigReport report = RunGig(options);
     std::filesystem::remove_all(pattern);
-    EXPECT_EQ(Failures(report, options), "") << Describe(report, options);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator holds freed memory back in quarantine, and finds leaks itself.
+    constexpr double kGrowth = INFINITY;
+#else
+    constexpr double kGrowth = 1024.0 * 1024.0; // bytes per ten minutes
+#endif
+    EXPECT_EQ(Failures(report, options, kGrowth), "") << Describe(report, options);
     EXPECT_GT(report.inserts + report.removals + report.moves, 10) << Describe(report, options);
     EXPECT_GT(report.loads + report.undos, 0) << Describe(report, options);
 }
