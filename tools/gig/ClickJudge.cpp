@@ -27,6 +27,32 @@ std::vector<Span> Windows(const std::vector<BlockFigures>& blocks, std::int64_t 
     return windows;
 }
 
+struct Stretch {
+    int length = 0;
+    float step = 0.0f, peak = 0.0f;
+    float spread = 1.0f; // the larger half's largest step over the smaller's; infinite when one half is silent
+};
+
+// The untaken blocks from `from` on in `direction`, at most `most`.
+Stretch Steady(const std::vector<BlockFigures>& blocks, const std::vector<std::uint8_t>& taken, std::int64_t from,
+               int direction, int most) {
+    Stretch s;
+    const auto count = static_cast<std::int64_t>(taken.size());
+    for (std::int64_t b = from; b >= 0 && b < count && taken[static_cast<std::size_t>(b)] == 0 && s.length < most;
+         b += direction)
+        ++s.length;
+    float halves[2] = {0.0f, 0.0f};
+    for (int k = 0; k < s.length; ++k) {
+        const BlockFigures& f = blocks[static_cast<std::size_t>(from + direction * k)];
+        halves[2 * k / std::max(1, s.length)] = std::max(halves[2 * k / std::max(1, s.length)], f.step);
+        s.peak = std::max(s.peak, f.peak);
+    }
+    s.step = std::max(halves[0], halves[1]);
+    const float smaller = std::min(halves[0], halves[1]);
+    if (s.step > 0.0f) s.spread = smaller > 0.0f ? s.step / smaller : INFINITY;
+    return s;
+}
+
 } // namespace
 
 ClickVerdict JudgeChanges(const std::vector<BlockFigures>& blocks, std::int64_t count,
@@ -37,7 +63,7 @@ ClickVerdict JudgeChanges(const std::vector<BlockFigures>& blocks, std::int64_t 
         if (!std::isfinite(blocks[static_cast<std::size_t>(b)].peak)) verdict.finite = false;
 
     const std::int64_t fadeBlocks = (options.fadeFrames + options.blockFrames - 1) / options.blockFrames;
-    const std::vector<Span> windows = Windows(blocks, count, fadeBlocks + 1);
+    const std::vector<Span> windows = Windows(blocks, count, fadeBlocks);
     // 1: inside a window, 2: settling after a knob turn.
     std::vector<std::uint8_t> taken(static_cast<std::size_t>(count), 0);
     for (const Span& w : windows)
@@ -60,27 +86,25 @@ ClickVerdict JudgeChanges(const std::vector<BlockFigures>& blocks, std::int64_t 
             peak = std::max(peak, f.peak);
             events |= f.events;
         }
-        // The steady signal on either side.
-        float referenceStep = 0.0f, referencePeak = 0.0f;
-        int before = 0, after = 0;
-        for (std::int64_t b = w.first - 1;
-             b >= 0 && taken[static_cast<std::size_t>(b)] == 0 && before < options.referenceBlocks; --b, ++before) {
-            referenceStep = std::max(referenceStep, blocks[static_cast<std::size_t>(b)].step);
-            referencePeak = std::max(referencePeak, blocks[static_cast<std::size_t>(b)].peak);
-        }
-        for (std::int64_t b = w.last + 1;
-             b < count && taken[static_cast<std::size_t>(b)] == 0 && after < options.referenceBlocks; ++b, ++after) {
-            referenceStep = std::max(referenceStep, blocks[static_cast<std::size_t>(b)].step);
-            referencePeak = std::max(referencePeak, blocks[static_cast<std::size_t>(b)].peak);
-        }
-        if (nearKnob || before < options.minimumReference || after < options.minimumReference) {
+        // The steady signal on either side: its largest step and peak, and how much the largest step differs
+        // between the two halves of a side, which is how far the largest step of a stretch that was not seen (the
+        // window's) may stand above that of one that was.
+        const Stretch old = Steady(blocks, taken, w.first - 1, -1, options.referenceBlocks);
+        const Stretch young = Steady(blocks, taken, w.last + 1, +1, options.referenceBlocks);
+        const int before = old.length, after = young.length;
+        const float referenceStep = std::max(old.step, young.step);
+        const float referencePeak = std::max(old.peak, young.peak);
+        const float spread = std::max(old.spread, young.spread);
+        if (nearKnob || before < options.minimumReference || after < options.minimumReference ||
+            !std::isfinite(spread)) {
             ++verdict.unjudged;
             continue;
         }
         ++verdict.judged;
         // A float's rounding on top of the derived bounds.
         constexpr float kRounding = 1.0e-6f;
-        const float stepBound = referenceStep + referencePeak / static_cast<float>(options.fadeFrames) + kRounding;
+        const float stepBound =
+            referenceStep * spread + referencePeak / static_cast<float>(options.fadeFrames) + kRounding;
         const float peakBound = referencePeak * options.swell + kRounding;
         verdict.worstStepRatio = std::max(verdict.worstStepRatio, step / stepBound);
         verdict.worstPeakRatio = std::max(verdict.worstPeakRatio, peak / peakBound);

@@ -2,13 +2,15 @@
 // Whether the rack's changes are heard as clicks or bursts. The audio thread keeps, per block, the largest
 // sample-to-sample step of its output (the step into the block's first sample included), the largest magnitude and
 // what the rack did in it: a fade begun, output cleared because an edit held the rack. Afterwards every such block
-// opens a window as long as a fade on either side, and the window is judged against the steady output around it.
+// opens a window as long as a fade, and the window is judged against the steady output around it.
 //
 // The bound follows from the fade. While a gain g ramps by at most d per sample over a signal x, the output steps
 // by |g[n]x[n] - g[n-1]x[n-1]| <= |x[n] - x[n-1]| + |x[n-1]| d: the signal's own largest step plus its peak times
 // the ramp's slope. So in a window no step may exceed the larger of the old and the new signal's largest steps plus
 // the larger peak times 1/(fade frames). The signal's own figures are read from the steady stretches before and
-// after the window, up to the next window or knob turn. A fade makes nothing louder either, but the references may
+// after the window, up to the next window or knob turn; the largest step of the window's signal, which is not seen
+// whole, may stand above the stretches' as much as the largest steps of their two halves differ, and so the
+// stretches' largest step is taken times that spread. A fade makes nothing louder either, but the references may
 // have missed the loudest notes: a burst is a sample beyond the larger reference peak times the input's own swell,
 // the most its loudest note stands above any reference-long stretch of it.
 

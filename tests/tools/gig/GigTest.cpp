@@ -1,4 +1,4 @@
-// A short gig, four minutes of audio with the same checks as the long one; and the judge of clicks, shown a cut and a
+// A short gig, six minutes of audio with the same checks as the long one; and the judge of clicks, shown a cut and a
 // fade of the same signal.
 
 #include "tools/gig/ClickJudge.h"
@@ -63,13 +63,13 @@ TEST(ClickJudge, ACutIsAClickAndAFadeIsNot) {
     EXPECT_EQ(JudgeChanges(ToneCutAt(blocks, at, 0), blocks, {at - 10}, options).unjudged, 1);
 }
 
-TEST(Gig, FourMinutesOfEditsKeepMemoryThreadsAndDescriptorsAndGiveNoClick) {
+TEST(Gig, SixMinutesOfEditsKeepMemoryThreadsAndDescriptorsAndGiveNoClick) {
     char pattern[] = "/tmp/tolvar-gig-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME"})
         setenv(name, pattern, 1);
     GigOptions options;
-    options.audioSeconds = 240.0;
+    options.audioSeconds = 360.0;
     options.checkpointSeconds = 30.0;
     options.seed = 7;
     const GigReport report = RunGig(options);
