@@ -264,7 +264,9 @@ GigReport RunGig(const GigOptions& options) {
     const auto blocks = static_cast<std::int64_t>(options.audioSeconds * options.sampleRate) / options.blockFrames;
     const double secondsPerBlock = options.blockFrames / options.sampleRate;
     std::vector<std::int64_t> knobTurns;
+    // What the run keeps of itself is allocated before the first measurement.
     knobTurns.reserve(static_cast<std::size_t>(options.audioSeconds / options.shortestGapSeconds) + 1);
+    report.checkpoints.reserve(static_cast<std::size_t>(options.audioSeconds / options.checkpointSeconds) + 2);
     {
         TolvarAudioClassTV instrument;
         auto owned = std::make_unique<DatabaseRackModel>(HOST::MakeCatalogue());
@@ -299,7 +301,8 @@ GigReport RunGig(const GigOptions& options) {
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
             };
             const auto checkpointBlocks = static_cast<std::int64_t>(options.checkpointSeconds / secondsPerBlock);
-            const auto fadeBlocks = static_cast<std::int64_t>(0.05 / secondsPerBlock) + 1;
+            // The fade in after the base sound has loaded, and a little more.
+            const auto settleBlocks = static_cast<std::int64_t>(0.05 / secondsPerBlock) + 1;
             std::int64_t nextCheckpoint = 0;
             std::int64_t nextMoment = static_cast<std::int64_t>(gap(moments) / secondsPerBlock);
             while (!player.finished.load(std::memory_order_acquire)) {
@@ -317,7 +320,7 @@ GigReport RunGig(const GigOptions& options) {
                         (void)instrument.WaitUntilSettled(kSettleMilliseconds);
                         instrument.RunPendingWork();
                     }
-                    waitFor(player.rendered.load() + fadeBlocks);
+                    waitFor(player.rendered.load() + settleBlocks);
                     // The allocator gives back its free pages first, so that resident memory counts what is held.
                     (void)malloc_trim(0);
                     report.checkpoints.push_back({static_cast<double>(now) * secondsPerBlock, ReadProcessFigures()});
