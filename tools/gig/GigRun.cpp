@@ -150,9 +150,15 @@ public:
             break;
         }
         default: {
-            const std::vector<std::byte>& slot = saved[static_cast<std::size_t>(Pick(kSavedStates))];
-            std::u16string error;
-            if (!slot.empty() && instrument.ReadState(slot, error)) ++report.loads;
+            // One of the states saved since the last checkpoint, whichever comes first from a random slot on.
+            const int first = Pick(kSavedStates);
+            for (int k = 0; k < kSavedStates; ++k) {
+                const std::vector<std::byte>& slot = saved[static_cast<std::size_t>((first + k) % kSavedStates)];
+                std::u16string error;
+                if (slot.empty()) continue;
+                if (instrument.ReadState(slot, error)) ++report.loads;
+                break;
+            }
             break;
         }
         }
