@@ -2,7 +2,9 @@
 // stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with its matched cabinet, chorus, delay
 // and reverb. Rows: the whole rack; the same rack with every component switched off (what a switched-off component
 // costs); each component alone switched on, so that its own cost is its row less the all-off row; and the empty
-// rack, the input and output stages alone.
+// rack, the input and output stages alone. The all_on_tail row runs the whole rack on the silence after the phrase,
+// once its tails have decayed for a while into the range where, unflushed, they would be denormal: the silence should
+// cost no more than the playing.
 
 #include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -27,6 +29,11 @@ constexpr int kAllOn = -1;
 constexpr int kAllOff = -2;
 constexpr int kEmpty = -3; // the stages alone, for what the rack's components add
 
+enum class Input { Guitar, Tail };
+// The reverb's and the delay's tails fall by 60 dB in a few seconds: after half a minute of silence every state left
+// in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
+constexpr double kTailPreRollSeconds = 30.0;
+
 // The libraries stay up for the run, as a host keeps the module open.
 class Libraries {
 public:
@@ -40,7 +47,7 @@ public:
     bool started;
 };
 
-void FullRack(benchmark::State& state, int onlyOn) {
+void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) {
     const Libraries libraries;
     using namespace MV::TAV;
     AUDIO::TolvarAudioClassTV instrument;
@@ -80,9 +87,21 @@ void FullRack(benchmark::State& state, int onlyOn) {
     MV::DSP::TransportInfo transport;
     transport.flags = MV::DSP::TransportInfo::kPlaying | MV::DSP::TransportInfo::kTempoValid;
     instrument.Activate();
+    const std::vector<float> silence(kBlock, 0.0f);
+    if (input == Input::Tail) {
+        // The phrase once, then the silence after it until the tails are far down.
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const float* inputs[1] = {phrase.data() + b * kBlock};
+            instrument.Render(inputs, outputs, kBlock, {}, transport);
+        }
+        for (int b = 0; b < static_cast<int>(kTailPreRollSeconds * kRate) / kBlock; ++b) {
+            const float* inputs[1] = {silence.data()};
+            instrument.Render(inputs, outputs, kBlock, {}, transport);
+        }
+    }
     std::size_t block = 0;
     for (auto _ : state) {
-        const float* inputs[1] = {phrase.data() + block * kBlock};
+        const float* inputs[1] = {input == Input::Tail ? silence.data() : phrase.data() + block * kBlock};
         instrument.Render(inputs, outputs, kBlock, {}, transport);
         benchmark::DoNotOptimize(left[0]);
         block = block + 1 < blocks ? block + 1 : 0;
@@ -94,6 +113,7 @@ void FullRack(benchmark::State& state, int onlyOn) {
 
 BENCHMARK_CAPTURE(FullRack, empty, kEmpty);
 BENCHMARK_CAPTURE(FullRack, all_on, kAllOn);
+BENCHMARK_CAPTURE(FullRack, all_on_tail, kAllOn, Input::Tail);
 BENCHMARK_CAPTURE(FullRack, all_off, kAllOff);
 BENCHMARK_CAPTURE(FullRack, only_noise_gate, 0);
 BENCHMARK_CAPTURE(FullRack, only_wah, 1);

@@ -23,6 +23,21 @@ constexpr int kRackFrames = 2 * AB::IInstrument::kMaxBlockFrames + 8;
 constexpr int kQueueHeadroom = 4;
 constexpr int kQueueFrames = 2 * AB::IInstrument::kMaxBlockFrames + 64;
 
+// Holds the rack's output silent for the scope's life.
+class QuietScope {
+public:
+    explicit QuietScope(Rack& r)
+        : rack(r) {
+        rack.BeginQuiet();
+    }
+    ~QuietScope() { rack.EndQuiet(); }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    Rack& rack;
+};
+
 // A whole decimal number and nothing else.
 bool ParseStrictInt(std::u16string_view text, int& out) {
     std::string narrow;
@@ -442,9 +457,11 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         if (error.empty()) error = u"The saved rack could not be read.";
         return false;
     }
+    // The old sound fades out before the render pauses for the new one to be read, and the new one fades in once
+    // its chain runs; the render lock's silence between them is not heard.
+    const QuietScope quietLoad(*rack);
     if (model) {
-        // The running chain plays on until the new one takes over: the replaced components are disposed of, not
-        // deleted, and go only once no chain holds them.
+        // The replaced components are disposed of, not deleted, and go only once no chain holds them.
         bool read = false;
         {
             // Automation arriving meanwhile must not reach the components being replaced.

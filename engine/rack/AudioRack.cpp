@@ -124,6 +124,21 @@ bool Rack::WaitUntilSettled(int milliseconds) {
     return true;
 }
 
+void Rack::BeginQuiet() {
+    quietRequests.fetch_add(1);
+    const std::int64_t start = GP::ReadPerformanceCounter();
+    // The audio thread clears `quiet` before it looks at the requests (Process), so a word left from an earlier
+    // request is seen only while the output still is silent.
+    while (IsRendering() && !quiet.load()) {
+        if (GP::CounterTicksToMilliseconds(start, GP::ReadPerformanceCounter()) >= kQuietWaitMilliseconds) return;
+        GP::SleepMilliseconds(1);
+    }
+}
+
+void Rack::EndQuiet() {
+    if (quietRequests.fetch_sub(1) <= 0) quietRequests.fetch_add(1); // an EndQuiet without its BeginQuiet
+}
+
 void Rack::Retire(ProcessingChain* old) {
     if (old == nullptr) return;
     const ProcessingChain* running = current.load(std::memory_order_acquire);
@@ -192,6 +207,7 @@ void Rack::SwapInPending() {
     ProcessingChain* incoming = pending.load(std::memory_order_acquire);
     if (incoming == nullptr) return;
     ProcessingChain* old = current.exchange(incoming, std::memory_order_acq_rel);
+    quietUntil.store(0, std::memory_order_relaxed); // the chain an edit waited for is here
     retired.store(old, std::memory_order_release);
     pending.store(nullptr, std::memory_order_release);
     bypassApplied = false;
@@ -252,10 +268,22 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         for (int c = 0; c < outputChannels; ++c)
             std::memset(outputs[c] + offset, 0, static_cast<std::size_t>(frames) * sizeof(float));
         busyBlocks.fetch_add(1, std::memory_order_relaxed);
+        clearedLastBlock = true;
         return;
     }
+    if (clearedLastBlock) {
+        // The output was cut (an edit that did not wait for its fade): it starts again from silence.
+        clearedLastBlock = false;
+        fadeGain = 0.0f;
+        if (fade == Fade::None) {
+            fade = Fade::In;
+            fadesBegun.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     samplePosition.store(position, std::memory_order_relaxed);
-    lastProcess.store(GP::ReadPerformanceCounter(), std::memory_order_release);
+    const std::int64_t now = GP::ReadPerformanceCounter();
+    lastProcess.store(now, std::memory_order_release);
+    auto quietWanted = [&] { return quietRequests.load() > 0 || now < quietUntil.load(std::memory_order_relaxed); };
 
     for (int c = 0; c < kChannels; ++c) {
         const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
@@ -270,16 +298,24 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     PublishTransport(chain);
     int done = 0;
     while (done < frames) {
-        // A new chain waits: fade out, or swap at once when nothing is heard of the old one.
-        if (fade != Fade::Out && pending.load(std::memory_order_acquire) != nullptr) {
+        // A new chain waits, or an edit asks for quiet: fade out, at once when nothing is heard of the old chain.
+        if (fade != Fade::Out && (pending.load(std::memory_order_acquire) != nullptr || quietWanted())) {
             fade = Fade::Out;
+            fadesBegun.fetch_add(1, std::memory_order_relaxed);
             if (chain == nullptr) fadeGain = 0.0f;
         }
         if (fade == Fade::Out && fadeGain <= 0.0f) {
             SwapInPending();
             chain = current.load(std::memory_order_relaxed);
-            fade = Fade::In;
-            fadeGain = 0.0f;
+            // Cleared before the requests are read, set again while one is open (see BeginQuiet).
+            quiet.store(false);
+            if (quietWanted()) {
+                quiet.store(true);
+            } else {
+                fade = Fade::In;
+                fadeGain = 0.0f;
+                fadesBegun.fetch_add(1, std::memory_order_relaxed);
+            }
         }
         if (controlCountdown == 0) {
             if (chain != nullptr) chain->ForEachUnit([](ChainUnit& u) { u.RunControl(); });

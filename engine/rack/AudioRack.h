@@ -17,6 +17,7 @@
 #include "engine/rack/ProcessingChain.h"
 #include "gp/threads/Mutex.h"
 #include "gp/threads/Thread.h"
+#include "gp/threads/Timing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,9 +52,25 @@ public:
     [[nodiscard]] bool WaitUntilSettled(int milliseconds);
     // Any thread: the suspend/resume thread takes its next round at once.
     void Wake();
-    // For an edit the audio thread must not see half done; the audio thread clears its output meanwhile.
-    void Lock() { lock.Lock(); }
-    void Unlock() { lock.Unlock(); }
+    // For an edit the audio thread must not see half done. The output fades out before the lock is taken and back in
+    // after it is given back, so that the audio thread's clearing of its output while the edit runs is not heard.
+    void Lock() {
+        BeginQuiet();
+        lock.Lock();
+    }
+    // The edit's new chain follows: the output stays silent until it is swapped in, kQuietLingerMilliseconds at most.
+    void Unlock() {
+        lock.Unlock();
+        quietUntil.store(GP::ReadPerformanceCounter() + kQuietLingerMilliseconds * (GP::kPerformanceFrequency / 1000));
+        EndQuiet();
+    }
+    // Any thread but the audio thread; counted. Fades the output out and waits until it is silent: a fade and the
+    // host's next block or two, no longer than kQuietWaitMilliseconds, and not at all while nothing renders. The
+    // chain runs on unheard, and a new one is swapped in, until the last EndQuiet; then the output fades in.
+    void BeginQuiet();
+    void EndQuiet();
+    static constexpr int kQuietWaitMilliseconds = 250;
+    static constexpr int kQuietLingerMilliseconds = 50;
 
     // Audio thread, once per host block, before its sub-blocks: the host's transport, which reaches the units that
     // follow it with the block's first sub-block. While the chain's clock (the metronome) runs free, its own record
@@ -78,6 +95,8 @@ public:
     [[nodiscard]] std::int64_t GetSamplePosition() const { return samplePosition.load(std::memory_order_relaxed); }
     // Sub-blocks that found the lock busy and were cleared.
     [[nodiscard]] std::uint64_t GetBusyBlocks() const { return busyBlocks.load(std::memory_order_relaxed); }
+    // Fades begun, out or in: each is where a listener could hear the rack change.
+    [[nodiscard]] std::uint64_t GetFadesBegun() const { return fadesBegun.load(std::memory_order_relaxed); }
 
 private:
     class SuspendResumeThread;
@@ -135,6 +154,12 @@ private:
     std::atomic<bool> bypassWanted{false};
     std::atomic<std::int64_t> samplePosition{0};
     std::atomic<std::uint64_t> busyBlocks{0};
+    std::atomic<std::uint64_t> fadesBegun{0};
+    // Quiet requests that are not over yet; and the audio thread's word that the output is silent for them.
+    std::atomic<int> quietRequests{0};
+    std::atomic<bool> quiet{false};
+    std::atomic<std::int64_t> quietUntil{0}; // performance counter; the next swap ends it
+    bool clearedLastBlock = false; // audio thread: the lock was busy, the output cut; it comes back with a fade
 
     std::unique_ptr<SuspendResumeThread> thread;
 };

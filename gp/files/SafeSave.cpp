@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,63 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary files of a target are hidden beside it: ".NAME.save-" and six random characters.
+std::string TemporaryPrefix(const std::string& target) {
+    return "." + NameOf(target) + ".save-";
+}
+constexpr std::size_t kRandomLength = 6;
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Removes the temporary files of the target that no save holds any more: those of a process that was killed or
+// lost its power in the middle of a save. A save in progress holds a lock on its temporary file until it is
+// renamed, so the lock tells a live save from a dead one, in any process.
+void RemoveAbandonedTemporaries(const std::string& target) {
+    const std::string folder = DirectoryOf(target);
+    const std::string prefix = TemporaryPrefix(target);
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = folder + "/" + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+            (void)unlink(path.c_str());
+        close(fd);
+    }
+    closedir(directory);
+}
+
+// A new temporary file beside the target, locked for this save; -1 when none can be made.
+int CreateTemporary(const std::string& target, std::string& temporary) {
+    const std::string folder = DirectoryOf(target);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string pattern = folder + "/" + TemporaryPrefix(target) + std::string(kRandomLength, 'X');
+        const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Another save's clean-up may have taken the file between its creation and the lock: then it is gone.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, pattern)) {
+            temporary = pattern;
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
 bool CopyContent(int from, int to) {
     char buffer[65536];
     for (;;) {
@@ -71,11 +130,12 @@ bool SafeFileWriter::Begin(const std::string& target, bool keepContent) {
     Abandon();
     if (target.empty() || target.back() == '/') return false;
     target_ = ResolveTarget(target);
-    std::string pattern = target_ + ".XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    RemoveAbandonedTemporaries(target_);
+    const int fd = CreateTemporary(target_, temporary_);
     if (fd < 0) return false;
-    temporary_ = pattern;
     failed_ = false;
+    // The lock lives on this second descriptor until the file is renamed or removed, past the stream's close.
+    lock_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat old {};
     const bool exists = stat(target_.c_str(), &old) == 0;
     const mode_t mode = exists ? (old.st_mode & 07777) : (kDefaultMode & ~CurrentUmask());
@@ -85,11 +145,13 @@ bool SafeFileWriter::Begin(const std::string& target, bool keepContent) {
         ok = source >= 0 && CopyContent(source, fd) && lseek(fd, 0, SEEK_SET) == 0;
         if (source >= 0) close(source);
     }
+    ok = ok && lock_ >= 0;
     if (ok) file_ = fdopen(fd, "r+b");
     if (!file_) {
         close(fd);
         unlink(temporary_.c_str());
         temporary_.clear();
+        ReleaseLock();
         return false;
     }
     return true;
@@ -105,9 +167,11 @@ bool SafeFileWriter::Commit() {
     if (!ok) {
         unlink(temporary_.c_str());
         temporary_.clear();
+        ReleaseLock();
         return false;
     }
     temporary_.clear();
+    ReleaseLock();
     // The rename itself reaches the disk with the directory.
     const int directory = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
@@ -126,7 +190,13 @@ void SafeFileWriter::Abandon() {
         unlink(temporary_.c_str());
         temporary_.clear();
     }
+    ReleaseLock();
     failed_ = false;
+}
+
+void SafeFileWriter::ReleaseLock() {
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
 }
 
 bool SaveFileSafely(const std::string& target, std::span<const unsigned char> bytes) {

@@ -2,6 +2,8 @@
 // Replacing a user's file safely: the new content goes to a temporary file beside the target, which is flushed to
 // the disk and then renamed over the target. A save that fails anywhere is reported and leaves the old file whole.
 // A target that is a symbolic link is saved through: the file it points to is replaced and the link stays.
+// The temporary file is hidden (".NAME.save-" and six characters) and locked while its save runs; one that a killed
+// process left is removed by the next save of the same target.
 
 #include <cstdio>
 #include <span>
@@ -30,7 +32,10 @@ public:
     void Abandon();
 
 private:
+    void ReleaseLock();
+
     std::FILE* file_ = nullptr;
+    int lock_ = -1; // a second descriptor of the temporary file, holding its lock until the rename
     std::string target_;
     std::string temporary_;
     bool failed_ = false;

@@ -123,6 +123,25 @@ TEST_F(FileTest, FailedSaveLeavesTheOldFile) {
     EXPECT_TRUE(OnlyOneEntryInRoot()) << "no temporary file is left behind";
 }
 
+// A dead save's temporary file goes with the next save of the same file; one that a live save holds stays, and
+// so does a file of the user's that only looks like one.
+TEST_F(FileTest, TheNextSaveClearsWhatADeadSaveLeftButNotALiveOne) {
+    Put(Native("song.wav"), "old");
+    Put(Native(".song.wav.save-Ab12Cd"), "half a save"); // no process holds it
+    Put(Native("song.wav.backup"), "the user's");
+    SafeFileWriter live;
+    ASSERT_TRUE(live.Begin(Native("song.wav"), false));
+    ASSERT_EQ(std::fputs("live", live.File()), 1);
+    ASSERT_TRUE(SaveFileSafely(Native("song.wav"), {reinterpret_cast<const unsigned char*>("next"), 4}));
+    EXPECT_FALSE(std::filesystem::exists(Native(".song.wav.save-Ab12Cd")));
+    EXPECT_EQ(Content(Native("song.wav.backup")), "the user's");
+    EXPECT_EQ(Content(Native("song.wav")), "next");
+    ASSERT_TRUE(live.Commit()) << "the save that was still running keeps its temporary file";
+    EXPECT_EQ(Content(Native("song.wav")), "live");
+    std::filesystem::remove(Native("song.wav.backup"));
+    EXPECT_TRUE(OnlyOneEntryInRoot());
+}
+
 TEST_F(FileTest, SavingThroughASymbolicLinkKeepsTheLink) {
     Put(Native("real.wav"), "old");
     ASSERT_EQ(symlink(Native("real.wav").c_str(), Native("link.wav").c_str()), 0);
