@@ -35,6 +35,7 @@ void RegisterHintControls() {
     MGL::RegisterControlClass("HintSelector", &Make<HintSelector>);
     MGL::RegisterControlClass("HintSwitch", &Make<HintSwitch>);
     MGL::RegisterControlClass("HintLabel", &Make<HintLabel>);
+    MGL::RegisterControlClass("TavSavePresetSwitch", &Make<TavSavePresetSwitch>);
 }
 
 } // namespace MV::TAV::GUI

@@ -3,6 +3,7 @@
 // editor's form manager shows every tooltip. Their tips show on hover only.
 
 #include "gui/controls/hints/HintBase.h"
+#include "gui/controls/rack/SavePresetSwitch.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
@@ -36,6 +37,8 @@ private:
 class HintSelector : public HintTextControl<MGL::SelectorControl> {};
 class HintSwitch : public HintTextControl<MGL::SwitchControl> {};
 class HintLabel : public HintTextControl<MGL::LabelControl> {};
+// The browser's save-preset button with its tooltip.
+class TavSavePresetSwitch : public HintTextControl<PM::GUI::SavePresetSwitch> {};
 
 // The tooltip itself: multi-line, read-only, on its own background, never scrolled.
 class HintControl : public MGL::TextEditControl {
@@ -46,7 +49,7 @@ public:
     void SetForm(MGL::Form* form) override;
 };
 
-// "HintSelector", "HintSwitch" and "HintLabel".
+// "HintSelector", "HintSwitch", "HintLabel" and "TavSavePresetSwitch".
 void RegisterHintControls();
 
 } // namespace MV::TAV::GUI

@@ -13,6 +13,7 @@
 #include "gui/controls/tuner/TunerControls.h"
 #include "gui/editor/controls/ColorFillSlider.h"
 #include "gui/editor/controls/CompressorMeter.h"
+#include "gui/editor/controls/LoopMachineLevelMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/panels/PanelClasses.h"
@@ -55,6 +56,8 @@ constexpr ControlClass kControlClasses[] = {
     {"StompelAssignmentControl", &MGL::MakeControl<StompelAssignmentControl>},
     {"Stompel2Control", &MGL::MakeControl<Stompel2Control>},
     {"Stompel3Control", &MGL::MakeControl<Stompel3Control>},
+    {LoopMachineLevelMeter::kClassName, &MGL::MakeControl<LoopMachineLevelMeter>},
+    {LiveLoopMachineLevelMeter::kClassName, &MGL::MakeControl<LiveLoopMachineLevelMeter>},
 };
 
 // Form classes: the rack view ("Rack"), the panels of the editor (the names its form manager makes them by) and the

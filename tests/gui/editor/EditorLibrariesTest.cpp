@@ -3,6 +3,7 @@
 
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/controls/CompressorMeter.h"
+#include "gui/editor/controls/LoopMachineLevelMeter.h"
 #include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/window/MyAbout.h"
@@ -55,7 +56,8 @@ TEST(EditorLibraries, SetUpTheWidgetLibraryForTheEditorAndCountTheirStarts) {
     for (const char* name :
          {"List", "TavSelectorControl", "TavSelectorControlMod", "TavSwitchControl", "TavValueEdit", "TavButtonMenu",
           "LevelMeter", "PedalLevelMeter", "CompressorMeter", "HintLabel", "HintSwitch", "HintSelector",
-          "MultiStepEnvelope", "ColorFillSlider", "StompelAssignmentControl"})
+          "MultiStepEnvelope", "ColorFillSlider", "StompelAssignmentControl", "TavSavePresetSwitch",
+          "LoopMachineLevelMeter", "LiveLoopMachineLevelMeter"})
         EXPECT_NE(MGL::CreateControlByClassName(name), nullptr) << name;
     // The module's compiled resources are the widget library's: a manager without a table of its own finds them.
     MGL::ResourceManager running(nullptr);
@@ -110,6 +112,24 @@ TEST(EditorLibraries, TheModKnobIsABoundKnobUntilItsViewGivesItAnAction) {
         EXPECT_EQ(meter->GetClipHeight(), 0);
         EXPECT_EQ(meter->GetSegmentHeight(), plain.GetSegmentHeight());
         EXPECT_EQ(meter->IsVertical(), plain.IsVertical());
+    }
+    {
+        // The loop meters lie on their side in one colour: a full level lights every segment and never the warning.
+        for (const char* name : {"LoopMachineLevelMeter", "LiveLoopMachineLevelMeter"}) {
+            std::unique_ptr<MGL::Control> made = MGL::CreateControlByClassName(name);
+            auto* meter = dynamic_cast<LoopMachineLevelMeter*>(made.get());
+            ASSERT_NE(meter, nullptr) << name;
+            EXPECT_NE(dynamic_cast<HorizontalLevelMeter*>(made.get()), nullptr) << name;
+            EXPECT_FALSE(meter->IsVertical()) << name;
+            EXPECT_TRUE(meter->HasClipIndicator()) << name;
+            EXPECT_GT(meter->GetWarnLevel(), 1.0f) << name;
+            EXPECT_GT(meter->GetClipLevel(), 1.0f) << name;
+            EXPECT_EQ(meter->GetOffPicture(), LevelMeter::kNoPicture) << name;
+            EXPECT_NE(meter->GetOnPicture(), LevelMeter::kNoPicture) << name;
+        }
+        const LiveLoopMachineLevelMeter live;
+        EXPECT_EQ(live.GetSegmentWidth(), 1);
+        EXPECT_NE(live.GetOnPicture(), LoopMachineLevelMeter().GetOnPicture());
     }
     StopEditorLibraries();
 }
