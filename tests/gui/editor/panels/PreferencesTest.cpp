@@ -15,6 +15,7 @@
 #include "rack/databases/SoundDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "uia/events/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,43 @@ TEST_F(PreferencesTest, EachRowWritesItsSettingAndItsOwnersState) {
     EXPECT_FALSE(page.GetControl(GlobalPreferences::kExtPedal2Mode)->IsEnabled());
     EXPECT_TRUE(Click(page, GlobalPreferences::kExtPedal2Mode, 3));
     EXPECT_EQ(stompel->GetStompel3().GetExtPedal2Mode(), 0u);
+}
+
+// A calibration starts once per click: on the release inside the button, not on the press and again on the
+// release, and not at all when the pointer is let go outside it.
+TEST_F(PreferencesTest, ACalibrateButtonActsOncePerClick) {
+    struct Counter final : MGL::ControlListener {
+        bool OnControlEvent(std::int32_t, std::uint32_t code, void*) override {
+            actions += code == MGL::Notify::Action ? 1 : 0;
+            return false;
+        }
+        int actions = 0;
+    };
+    Open();
+    for (const std::int32_t id : {GlobalPreferences::kPedalCalibration, GlobalPreferences::kExtPedalCalibration}) {
+        MGL::Control* button = Page().GetControl(id);
+        ASSERT_NE(button, nullptr) << id;
+        Counter counter;
+        button->AddListener(&counter);
+        const GP::Rect b = button->GetBounds();
+        UIA::MouseButtonEventData m{};
+        m.x = (b.left + b.right) / 2;
+        m.y = (b.top + b.bottom) / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 0) << id;
+        m.action = UIA::ButtonAction::Released;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 1) << id;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        m.x = b.right + 40;
+        m.action = UIA::ButtonAction::Released;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 1) << id;
+        button->RemoveListener(&counter);
+    }
 }
 
 TEST_F(PreferencesTest, TheWindowHeightRowOffersThreeHeightsAndAppliesAtLeastTheSmallest) {

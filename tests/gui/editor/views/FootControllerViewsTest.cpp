@@ -233,9 +233,20 @@ public:
     void SetAssignmentVisible(bool on) override { assignment = on; }
     void ToggleFootControllerPanel() override { ++toggles; }
     void ShowControllerPreferences() override { ++preferences; }
-    void SelectController(int entry) override { selected = entry; }
-    int GetSelectedController() const override { return selected; }
+    // With a layer the selection is the layer's, as in the editor; else it is kept here.
+    void SelectController(int entry) override {
+        if (layer != nullptr)
+            layer->SelectController(entry >= 0 ? layer->GetController(static_cast<std::size_t>(entry)) : nullptr,
+                                    false);
+        selected = entry;
+    }
+    int GetSelectedController() const override {
+        if (layer == nullptr) return selected;
+        const DB::ControllerEntry* entry = layer->GetSelectedController();
+        return entry != nullptr ? layer->IndexOf(entry) : -1;
+    }
 
+    DB::AELayer* layer = nullptr;
     bool assignment = false;
     int toggles = 0;
     int preferences = 0;
@@ -307,6 +318,68 @@ TEST_F(FootControllerViews, APressSelectsItsControllerInTheEditorAndTheButtonsRe
     click(COMP::StompelViewId::kPreferences, UIA::MouseButtonBit::Left);
     EXPECT_EQ(editor.host.toggles, 1);
     EXPECT_EQ(editor.host.preferences, 1);
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
+}
+
+// The board follows the assignment layer on its tick, whoever changed it: the controller the assignment editor
+// chose carries the marker, a locked controller its lock mark, and a name given to a controller is its title.
+TEST_F(FootControllerViews, TheBoardShowsTheEditorsChoiceTheLocksAndTheNamesOfTheLayer) {
+    Editor editor;
+    DB::AELayer& layer = model->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    editor.host.layer = &layer;
+    editor.host.assignment = true;
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
+    COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
+    const auto markers = [&] {
+        std::vector<int> lit;
+        for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+            if (Lit(view, c.marker)) lit.push_back(c.code);
+        return lit;
+    };
+    const auto locks = [&] {
+        std::vector<int> shown;
+        for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+            if (view.GetControl(c.lock)->IsVisible()) shown.push_back(c.code);
+        return shown;
+    };
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{});
+
+    // The assignment editor selects switch 4 (its row or its head), then the pedal.
+    layer.SelectController(layer.GetStompelController(3), false);
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{3});
+    layer.SelectController(layer.GetStompelController(COMP::kManagerPedal), false);
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{COMP::kManagerPedal});
+    // A press on the board selects in the layer too, which the editor shows.
+    UIA::MouseButtonEventData m{};
+    const GP::Point p = CentreOf(view, 99);
+    m.x = p.x;
+    m.y = p.y;
+    m.button = UIA::MouseButtonBit::Left;
+    m.action = UIA::ButtonAction::Pressed;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    m.action = UIA::ButtonAction::Released;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    EXPECT_EQ(layer.GetSelectedController(), layer.GetStompelController(0));
+    EXPECT_EQ(markers(), std::vector<int>{0});
+
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(1), true));
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(COMP::kManagerPedal), true));
+    Tick(view);
+    EXPECT_EQ(locks(), (std::vector<int>{1, COMP::kManagerPedal}));
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(1), false));
+    ASSERT_TRUE(layer.SetControllerLabel(*layer.GetStompelController(1), u"Boost"));
+    Tick(view);
+    EXPECT_EQ(locks(), std::vector<int>{COMP::kManagerPedal});
+    EXPECT_EQ(FieldText(view, 31), u"Boost");
+    EXPECT_EQ(FieldText(view, 32), u"Switch 1");
+
+    // Hiding the editor puts every marker out, whatever stays selected.
+    editor.host.assignment = false;
+    view.HighlightAssignedControl();
+    EXPECT_EQ(markers(), std::vector<int>{});
     model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
 }
 
