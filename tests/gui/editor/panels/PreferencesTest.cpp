@@ -150,6 +150,29 @@ TEST_F(PreferencesTest, ACalibrateButtonActsOncePerClick) {
     }
 }
 
+// The external pedals' rows work only with the third generation's hardware, which may come up after the page was
+// opened: each refresh of the page follows it.
+TEST_F(PreferencesTest, TheExternalPedalRowsFollowTheThirdGenerationsHardware) {
+    Open();
+    GlobalPreferences& page = Page();
+    COMP::StompelManagerAU* manager = COMP::FindStompelManager(&GetDatabase());
+    ASSERT_NE(manager, nullptr);
+    const auto enabled = [&] {
+        int on = 0;
+        for (const std::int32_t id : {GlobalPreferences::kExtPedal1Label, GlobalPreferences::kExtPedal2Label,
+                                      GlobalPreferences::kExtPedal1Mode, GlobalPreferences::kExtPedal2Mode})
+            on += page.GetControl(id)->IsEnabled() ? 1 : 0;
+        return on;
+    };
+    EXPECT_EQ(enabled(), 0);
+    manager->GetStompel3().OnHardwareActive(true);
+    page.InvalidateAll();
+    EXPECT_EQ(enabled(), 4);
+    manager->GetStompel3().OnHardwareActive(false);
+    page.InvalidateAll();
+    EXPECT_EQ(enabled(), 0);
+}
+
 TEST_F(PreferencesTest, TheWindowHeightRowOffersThreeHeightsAndAppliesAtLeastTheSmallest) {
     struct Case {
         std::int32_t workArea, small, medium, large;
