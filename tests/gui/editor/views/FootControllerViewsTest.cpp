@@ -56,6 +56,18 @@ struct FootControllerViews : TEST::ViewsRig {
         m.y = p.y;
         (void)view.HandleEvent(UIA::Event::MouseMove, &m);
     }
+    // A press and a release of the button at the centre of the control.
+    static void Click(COMP::StompelMidView& view, std::int32_t id, std::int32_t button) {
+        UIA::MouseButtonEventData m{};
+        const GP::Point p = CentreOf(view, id);
+        m.x = p.x;
+        m.y = p.y;
+        m.button = button;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    }
     static bool Lit(const COMP::StompelMidView& view, std::int32_t id) {
         const auto* sw = dynamic_cast<const MGL::SwitchControl*>(view.GetControl(id));
         return sw != nullptr && sw->GetValue() != 0;
@@ -119,15 +131,7 @@ TEST_F(FootControllerViews, HoverBarsFollowThePointerAndRestAfterAPressUntilTheP
     EXPECT_TRUE(Lit(view, 47));
     EXPECT_EQ(view.GetHoveredHighlight(), 47);
 
-    UIA::MouseButtonEventData press{};
-    const GP::Point atSwitch2 = CentreOf(view, 100);
-    press.x = atSwitch2.x;
-    press.y = atSwitch2.y;
-    press.button = UIA::MouseButtonBit::Left;
-    press.action = UIA::ButtonAction::Pressed;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
-    press.action = UIA::ButtonAction::Released;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
+    Click(view, 100, UIA::MouseButtonBit::Left); // switch 2
     EXPECT_FALSE(Lit(view, 47));
     Move(view, CentreOf(view, 101)); // switch 3, still after the press
     EXPECT_FALSE(Lit(view, 53));
@@ -283,17 +287,7 @@ TEST_F(FootControllerViews, APressSelectsItsControllerInTheEditorAndTheButtonsRe
     Editor editor;
     model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
     COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
-    const auto click = [&](std::int32_t id, std::int32_t button) {
-        UIA::MouseButtonEventData m{};
-        const GP::Point p = CentreOf(view, id);
-        m.x = p.x;
-        m.y = p.y;
-        m.button = button;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    };
+    const auto click = [&](std::int32_t id, std::int32_t button) { Click(view, id, button); };
     // Switch 4 is the assignment layer's controller entry 5; the editor shows it, and its marker lights while the
     // editor is shown.
     click(102, UIA::MouseButtonBit::Left);
@@ -353,15 +347,7 @@ TEST_F(FootControllerViews, TheBoardShowsTheEditorsChoiceTheLocksAndTheNamesOfTh
     Tick(view);
     EXPECT_EQ(markers(), std::vector<int>{COMP::kManagerPedal});
     // A press on the board selects in the layer too, which the editor shows.
-    UIA::MouseButtonEventData m{};
-    const GP::Point p = CentreOf(view, 99);
-    m.x = p.x;
-    m.y = p.y;
-    m.button = UIA::MouseButtonBit::Left;
-    m.action = UIA::ButtonAction::Pressed;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    m.action = UIA::ButtonAction::Released;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    Click(view, 99, UIA::MouseButtonBit::Left);
     EXPECT_EQ(layer.GetSelectedController(), layer.GetStompelController(0));
     EXPECT_EQ(markers(), std::vector<int>{0});
 
