@@ -165,7 +165,7 @@ void StompelMidView::HighlightAssignedControl() {
 void StompelMidView::RefreshControllerTexts() {
     StompelManagerAU* manager = GetManager();
     const PresetNumberSource* numbers = manager != nullptr ? manager->GetPresetNumberSource() : nullptr;
-    // Without the preset browser there is no number to show, nor anything to say of the locks.
+    // Without the preset browser there is no number to show.
     if (numbers != nullptr) {
         if (const std::optional<int> number = numbers->CurrentPresetNumber()) {
             SetControlText(StompelViewId::kNumber,
@@ -173,10 +173,18 @@ void StompelMidView::RefreshControllerTexts() {
         }
     }
     StompelView::RefreshControllerTexts();
+    const DB::AELayer* layer = GetLayer();
     for (const StompelViewControls& c : table.controls) {
+        const DB::ControllerEntry* entry = layer != nullptr ? layer->GetStompelController(c.code) : nullptr;
         SetControlDisabled(c.lock, true);
-        SetControlShown(c.lock, false);
+        SetControlShown(c.lock, entry != nullptr && entry->IsLocked());
     }
+}
+
+void StompelMidView::OnLayerChanged() {
+    StompelView::OnLayerChanged();
+    // The assignment editor may have chosen another controller.
+    if (IsLoaded()) HighlightAssignedControl();
 }
 
 float StompelMidView::GetPedalLevel() const {

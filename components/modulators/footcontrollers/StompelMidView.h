@@ -36,6 +36,7 @@ public:
 protected:
     void SetUpControls() override;
     void RefreshControllerTexts() override;
+    void OnLayerChanged() override;
 
 private:
     void LightHover(std::int32_t id, bool on);

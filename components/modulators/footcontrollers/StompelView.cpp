@@ -107,6 +107,10 @@ void StompelView::InvalidateAll() {
 
 void StompelView::OnTimer(std::int32_t elapsed) {
     ComponentUI::OnTimer(elapsed);
+    if (const DB::AELayer* layer = GetLayer(); layer != nullptr && layer->GetRevision() != shownRevision) {
+        shownRevision = layer->GetRevision();
+        OnLayerChanged();
+    }
     if (textsDirty) {
         textsDirty = false;
         if (IsLoaded()) RefreshControllerTexts();
@@ -118,6 +122,10 @@ void StompelView::OnTimer(std::int32_t elapsed) {
 }
 
 std::u16string StompelView::TitleOf(int code) const {
+    if (const DB::AELayer* layer = GetLayer())
+        if (const DB::ControllerEntry* entry = layer->GetStompelController(code);
+            entry != nullptr && !entry->settings.label.empty())
+            return entry->settings.label;
     if (code == kManagerPedal) return u"Pedal";
     if (code == kKickDownCode) return u"Kick Down";
     return u"Switch " + GP::IntToWString(code + 1);
@@ -126,9 +134,9 @@ std::u16string StompelView::TitleOf(int code) const {
 std::u16string StompelView::TargetOf(int code) const {
     const Component* component = GetComponent();
     DB::Database* db = component != nullptr ? component->GetDatabase() : nullptr;
-    DB::RealTimeControlDB* rt = db != nullptr ? db->GetRealTimeControlDB() : nullptr;
-    if (rt == nullptr) return std::u16string(kNoTarget);
-    const DB::AELayer& layer = rt->GetLayer();
+    const DB::AELayer* found = GetLayer();
+    if (found == nullptr) return std::u16string(kNoTarget);
+    const DB::AELayer& layer = *found;
     const int controller = ControllerOfCode(code);
     std::u16string first;
     int more = 0;
@@ -170,6 +178,13 @@ void StompelView::SetFittedText(std::int32_t controlId, std::u16string_view text
 FootControllerPanelHost* StompelView::GetPanelHost() const {
     GUI::UIDatabaseBase* ui = GetUserInterface();
     return ui != nullptr ? dynamic_cast<FootControllerPanelHost*>(ui->GetFormManager()) : nullptr;
+}
+
+DB::AELayer* StompelView::GetLayer() const {
+    const Component* component = GetComponent();
+    DB::Database* db = component != nullptr ? component->GetDatabase() : nullptr;
+    DB::RealTimeControlDB* rt = db != nullptr ? db->GetRealTimeControlDB() : nullptr;
+    return rt != nullptr ? &rt->GetLayer() : nullptr;
 }
 
 StompelManagerAU* StompelView::GetManager() const {

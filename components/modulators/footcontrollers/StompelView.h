@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string>
 
+namespace MV::TAV::DB {
+class AELayer;
+}
+
 namespace MV::TAV::COMP {
 
 class StompelManagerAU;
@@ -38,7 +42,8 @@ public:
     void OnTimer(std::int32_t elapsed) override;
 
     [[nodiscard]] bool AreTextsDirty() const { return textsDirty; }
-    // The controller's name and what its assignments drive: "-" for none, the first and how many more.
+    // The controller's name (the one the user gave it, else its element's) and what its assignments drive: "-" for
+    // none, the first and how many more.
     [[nodiscard]] std::u16string TitleOf(int code) const;
     [[nodiscard]] std::u16string TargetOf(int code) const;
 
@@ -50,6 +55,11 @@ protected:
     [[nodiscard]] StompelManagerAU* GetManager() const;
     // The open editor, through the instance's user interface; null while none is open.
     [[nodiscard]] FootControllerPanelHost* GetPanelHost() const;
+    // The instance's assignment layer; null while the view belongs to no rack.
+    [[nodiscard]] DB::AELayer* GetLayer() const;
+    // The layer changed since the last tick (an assignment, a name, a lock, the editor's selection, undo): the
+    // texts are refreshed and the mid view moves its marker.
+    virtual void OnLayerChanged() { textsDirty = true; }
     void SetFittedText(std::int32_t controlId, std::u16string_view text);
 
     const StompelViewTable& table;
@@ -57,6 +67,7 @@ protected:
 
 private:
     bool textsDirty = true;
+    std::uint32_t shownRevision = 0;
 };
 
 // The live view of a generation: the board without the panel's handles.

@@ -136,6 +136,8 @@ void GlobalPreferences::SetMenu(std::int32_t id, std::int32_t index) {
 
 void GlobalPreferences::UpdateValues() {
     if (!IsLoaded()) return;
+    // The third generation may come up or go after the page got its database: its rows follow every refresh.
+    UpdateFonts();
     // The editor's height is stored in pixels: the row shows the offered height nearest to it.
     const auto heights = WindowHeights(WorkAreaHeight());
     const std::int32_t stored = ReadInt(kWindowHeightSetting, heights[1]);

@@ -10,13 +10,17 @@
 #include "gui/editor/assignments/ControlElement.h"
 #include "gui/editor/assignments/ControlHead.h"
 #include "gui/editor/assignments/StompelAssignmentForm.h"
+#include "gui/editor/forms/ManagerFootControllerViews.h"
 #include "gui/editor/menus/AssignmentMenu.h"
 #include "gui/editor/preferences/ControllerPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
 
+#include "browser/rightframe/FootControllerViews.h"
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
+#include "components/modulators/footcontrollers/StompelMidView.h"
 #include "gui/controls/faders/AELMinMaxSlider.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
@@ -223,6 +227,53 @@ TEST_F(ControllerPreferencesTest, TheFootControllersPanelShowsTheChosenControlle
     EXPECT_TRUE(Click(*panel, StompelAssignmentForm::kEdit, 1));
     EXPECT_TRUE(manager->IsPreferencesShown());
     EXPECT_EQ(preferences->GetPage(), PreferencesForm::kControllerPage);
+}
+
+// The on-screen board under the rack shows the locks the assignment editor set, on the editor's own tick.
+TEST_F(ControllerPreferencesTest, TheBoardUnderTheRackShowsTheLocksOfTheEditor) {
+    // The editor opened again with the boards of the rack's manager, as the editor's libraries install them.
+    CloseManager();
+    ManagerFootControllerViews views;
+    InstallFootControllerViews(&views);
+    Open();
+    if (!manager->IsStompelPanelShown()) manager->ToggleStompelPanel();
+    COMP::StompelManagerComponent* stompels = COMP::FindStompelManagerComponent(&GetDatabase());
+    ASSERT_NE(stompels, nullptr);
+    auto* board = dynamic_cast<COMP::StompelMidView*>(stompels->GetCurrentView());
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->IsLoaded());
+    const auto locks = [&] {
+        std::vector<int> shown;
+        for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+            if (board->GetControl(c.lock)->IsVisible()) shown.push_back(c.code);
+        return shown;
+    };
+    Tick();
+    EXPECT_EQ(locks(), std::vector<int>{});
+
+    ASSERT_TRUE(Layer().SetControllerLocked(*Layer().GetStompelController(COMP::kManagerPedal), true));
+    ASSERT_TRUE(Layer().SetControllerLocked(*Layer().GetStompelController(3), true));
+    ASSERT_TRUE(Layer().SetControllerLabel(*Layer().GetStompelController(0), u"Boost"));
+    Tick();
+    EXPECT_EQ(locks(), (std::vector<int>{3, COMP::kManagerPedal}));
+    {
+        // Drawn for a person to look at: stompel_board.png in the build folder.
+        const MGL::Size size = board->GetDefaultSize();
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(size.width, size.height));
+        GP::Region all(GP::Rect{0, 0, size.width, size.height});
+        board->InvalidateAll();
+        (void)board->Draw(picture, all);
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / "stompel_board.png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.string().c_str()));
+    }
+    // An undo from anywhere takes the lock off the board too.
+    ASSERT_TRUE(Undo().Undo()); // the name
+    ASSERT_TRUE(Undo().Undo()); // switch 4's lock
+    Tick();
+    EXPECT_EQ(locks(), std::vector<int>{COMP::kManagerPedal});
+    CloseManager();
+    InstallFootControllerViews(nullptr);
 }
 
 TEST_F(ControllerPreferencesTest, TheBarBetweenTheListAndTheAssignmentsSharesTheHeightWithinItsBounds) {

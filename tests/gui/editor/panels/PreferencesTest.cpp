@@ -15,6 +15,7 @@
 #include "rack/databases/SoundDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "uia/events/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,66 @@ TEST_F(PreferencesTest, EachRowWritesItsSettingAndItsOwnersState) {
     EXPECT_FALSE(page.GetControl(GlobalPreferences::kExtPedal2Mode)->IsEnabled());
     EXPECT_TRUE(Click(page, GlobalPreferences::kExtPedal2Mode, 3));
     EXPECT_EQ(stompel->GetStompel3().GetExtPedal2Mode(), 0u);
+}
+
+// A calibration starts once per click: on the release inside the button, not on the press and again on the
+// release, and not at all when the pointer is let go outside it.
+TEST_F(PreferencesTest, ACalibrateButtonActsOncePerClick) {
+    struct Counter final : MGL::ControlListener {
+        bool OnControlEvent(std::int32_t, std::uint32_t code, void*) override {
+            actions += code == MGL::Notify::Action ? 1 : 0;
+            return false;
+        }
+        int actions = 0;
+    };
+    Open();
+    for (const std::int32_t id : {GlobalPreferences::kPedalCalibration, GlobalPreferences::kExtPedalCalibration}) {
+        MGL::Control* button = Page().GetControl(id);
+        ASSERT_NE(button, nullptr) << id;
+        Counter counter;
+        button->AddListener(&counter);
+        const GP::Rect b = button->GetBounds();
+        UIA::MouseButtonEventData m{};
+        m.x = (b.left + b.right) / 2;
+        m.y = (b.top + b.bottom) / 2;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 0) << id;
+        m.action = UIA::ButtonAction::Released;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 1) << id;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        m.x = b.right + 40;
+        m.action = UIA::ButtonAction::Released;
+        (void)button->HandleEvent(UIA::Event::MouseButton, &m);
+        EXPECT_EQ(counter.actions, 1) << id;
+        button->RemoveListener(&counter);
+    }
+}
+
+// The external pedals' rows work only with the third generation's hardware, which may come up after the page was
+// opened: each refresh of the page follows it.
+TEST_F(PreferencesTest, TheExternalPedalRowsFollowTheThirdGenerationsHardware) {
+    Open();
+    GlobalPreferences& page = Page();
+    COMP::StompelManagerAU* manager = COMP::FindStompelManager(&GetDatabase());
+    ASSERT_NE(manager, nullptr);
+    const auto enabled = [&] {
+        int on = 0;
+        for (const std::int32_t id : {GlobalPreferences::kExtPedal1Label, GlobalPreferences::kExtPedal2Label,
+                                      GlobalPreferences::kExtPedal1Mode, GlobalPreferences::kExtPedal2Mode})
+            on += page.GetControl(id)->IsEnabled() ? 1 : 0;
+        return on;
+    };
+    EXPECT_EQ(enabled(), 0);
+    manager->GetStompel3().OnHardwareActive(true);
+    page.InvalidateAll();
+    EXPECT_EQ(enabled(), 4);
+    manager->GetStompel3().OnHardwareActive(false);
+    page.InvalidateAll();
+    EXPECT_EQ(enabled(), 0);
 }
 
 TEST_F(PreferencesTest, TheWindowHeightRowOffersThreeHeightsAndAppliesAtLeastTheSmallest) {

@@ -56,6 +56,18 @@ struct FootControllerViews : TEST::ViewsRig {
         m.y = p.y;
         (void)view.HandleEvent(UIA::Event::MouseMove, &m);
     }
+    // A press and a release of the button at the centre of the control.
+    static void Click(COMP::StompelMidView& view, std::int32_t id, std::int32_t button) {
+        UIA::MouseButtonEventData m{};
+        const GP::Point p = CentreOf(view, id);
+        m.x = p.x;
+        m.y = p.y;
+        m.button = button;
+        m.action = UIA::ButtonAction::Pressed;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        m.action = UIA::ButtonAction::Released;
+        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    }
     static bool Lit(const COMP::StompelMidView& view, std::int32_t id) {
         const auto* sw = dynamic_cast<const MGL::SwitchControl*>(view.GetControl(id));
         return sw != nullptr && sw->GetValue() != 0;
@@ -119,15 +131,7 @@ TEST_F(FootControllerViews, HoverBarsFollowThePointerAndRestAfterAPressUntilTheP
     EXPECT_TRUE(Lit(view, 47));
     EXPECT_EQ(view.GetHoveredHighlight(), 47);
 
-    UIA::MouseButtonEventData press{};
-    const GP::Point atSwitch2 = CentreOf(view, 100);
-    press.x = atSwitch2.x;
-    press.y = atSwitch2.y;
-    press.button = UIA::MouseButtonBit::Left;
-    press.action = UIA::ButtonAction::Pressed;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
-    press.action = UIA::ButtonAction::Released;
-    (void)view.HandleEvent(UIA::Event::MouseButton, &press);
+    Click(view, 100, UIA::MouseButtonBit::Left); // switch 2
     EXPECT_FALSE(Lit(view, 47));
     Move(view, CentreOf(view, 101)); // switch 3, still after the press
     EXPECT_FALSE(Lit(view, 53));
@@ -233,9 +237,20 @@ public:
     void SetAssignmentVisible(bool on) override { assignment = on; }
     void ToggleFootControllerPanel() override { ++toggles; }
     void ShowControllerPreferences() override { ++preferences; }
-    void SelectController(int entry) override { selected = entry; }
-    int GetSelectedController() const override { return selected; }
+    // With a layer the selection is the layer's, as in the editor; else it is kept here.
+    void SelectController(int entry) override {
+        if (layer != nullptr)
+            layer->SelectController(entry >= 0 ? layer->GetController(static_cast<std::size_t>(entry)) : nullptr,
+                                    false);
+        selected = entry;
+    }
+    int GetSelectedController() const override {
+        if (layer == nullptr) return selected;
+        const DB::ControllerEntry* entry = layer->GetSelectedController();
+        return entry != nullptr ? layer->IndexOf(entry) : -1;
+    }
 
+    DB::AELayer* layer = nullptr;
     bool assignment = false;
     int toggles = 0;
     int preferences = 0;
@@ -272,17 +287,7 @@ TEST_F(FootControllerViews, APressSelectsItsControllerInTheEditorAndTheButtonsRe
     Editor editor;
     model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
     COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
-    const auto click = [&](std::int32_t id, std::int32_t button) {
-        UIA::MouseButtonEventData m{};
-        const GP::Point p = CentreOf(view, id);
-        m.x = p.x;
-        m.y = p.y;
-        m.button = button;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    };
+    const auto click = [&](std::int32_t id, std::int32_t button) { Click(view, id, button); };
     // Switch 4 is the assignment layer's controller entry 5; the editor shows it, and its marker lights while the
     // editor is shown.
     click(102, UIA::MouseButtonBit::Left);
@@ -307,6 +312,60 @@ TEST_F(FootControllerViews, APressSelectsItsControllerInTheEditorAndTheButtonsRe
     click(COMP::StompelViewId::kPreferences, UIA::MouseButtonBit::Left);
     EXPECT_EQ(editor.host.toggles, 1);
     EXPECT_EQ(editor.host.preferences, 1);
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
+}
+
+// The board follows the assignment layer on its tick, whoever changed it: the controller the assignment editor
+// chose carries the marker, a locked controller its lock mark, and a name given to a controller is its title.
+TEST_F(FootControllerViews, TheBoardShowsTheEditorsChoiceTheLocksAndTheNamesOfTheLayer) {
+    Editor editor;
+    DB::AELayer& layer = model->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    editor.host.layer = &layer;
+    editor.host.assignment = true;
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
+    COMP::StompelMidView& view = Open(Manager().GetStompel3MidView());
+    const auto markers = [&] {
+        std::vector<int> lit;
+        for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+            if (Lit(view, c.marker)) lit.push_back(c.code);
+        return lit;
+    };
+    const auto locks = [&] {
+        std::vector<int> shown;
+        for (const COMP::StompelViewControls& c : COMP::kStompel3Controls)
+            if (view.GetControl(c.lock)->IsVisible()) shown.push_back(c.code);
+        return shown;
+    };
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{});
+
+    // The assignment editor selects switch 4 (its row or its head), then the pedal.
+    layer.SelectController(layer.GetStompelController(3), false);
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{3});
+    layer.SelectController(layer.GetStompelController(COMP::kManagerPedal), false);
+    Tick(view);
+    EXPECT_EQ(markers(), std::vector<int>{COMP::kManagerPedal});
+    // A press on the board selects in the layer too, which the editor shows.
+    Click(view, 99, UIA::MouseButtonBit::Left);
+    EXPECT_EQ(layer.GetSelectedController(), layer.GetStompelController(0));
+    EXPECT_EQ(markers(), std::vector<int>{0});
+
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(1), true));
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(COMP::kManagerPedal), true));
+    Tick(view);
+    EXPECT_EQ(locks(), (std::vector<int>{1, COMP::kManagerPedal}));
+    ASSERT_TRUE(layer.SetControllerLocked(*layer.GetStompelController(1), false));
+    ASSERT_TRUE(layer.SetControllerLabel(*layer.GetStompelController(1), u"Boost"));
+    Tick(view);
+    EXPECT_EQ(locks(), std::vector<int>{COMP::kManagerPedal});
+    EXPECT_EQ(FieldText(view, 31), u"Boost");
+    EXPECT_EQ(FieldText(view, 32), u"Switch 1");
+
+    // Hiding the editor puts every marker out, whatever stays selected.
+    editor.host.assignment = false;
+    view.HighlightAssignedControl();
+    EXPECT_EQ(markers(), std::vector<int>{});
     model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
 }
 
