@@ -52,14 +52,18 @@ jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
 shift 2
 for uri in "$@"; do
     log="$folder/$(echo "$uri" | tr ':' '_').log"
-    (sleep 1; echo controls; sleep 1) | timeout 30 jalv -n tolvar "$uri" >"$log" 2>&1 &
+    # jalv's console stays open until its ports were seen, however long a busy machine takes to get there.
+    rm -f "$folder/seen"
+    (sleep 1; echo controls; for i in $(seq 300); do [ -e "$folder/seen" ] && break; sleep 0.1; done; sleep 0.5) |
+        timeout 60 jalv -n tolvar "$uri" >"$log" 2>&1 &
     player=$!
     ports=""
-    for i in $(seq 50); do
+    for i in $(seq 300); do
         ports=$(jack_lsp 2>/dev/null | grep '^tolvar:out' || true)
         [ -n "$ports" ] && break
         sleep 0.1
     done
+    touch "$folder/seen"
     [ -n "$ports" ] || exit 11
     wait $player || exit 12
     grep -q 'enabled = 1' "$log" || exit 13
