@@ -357,9 +357,30 @@ void Picture::Copy(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t 
             std::memmove(d, s, std::size_t(cw) * 4);
             continue;
         }
-        for (std::int32_t i = 0; i < cw; ++i)
-            d[i] = BlendSourcePixel(d[i], s[i]);
+        if (&source == this) {
+            for (std::int32_t i = 0; i < cw; ++i)
+                d[i] = BlendSourcePixel(d[i], s[i]);
+            continue;
+        }
+        BlendRow(d, s, cw);
     }
+}
+
+void Picture::BlendRow(std::uint32_t* d, const std::uint32_t* s, std::int32_t count) {
+    // Most of a skin is opaque: four pixels are tested at once and, all opaque, moved as one; the others blend one by
+    // one. The result is BlendSourcePixel's, pixel for pixel.
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if ((s[i] & s[i + 1] & s[i + 2] & s[i + 3] & kOpaque) == kOpaque) {
+            std::memcpy(d + i, s + i, 4 * sizeof(std::uint32_t));
+            continue;
+        }
+        for (std::int32_t k = i; k < i + 4; ++k)
+            d[k] = BlendSourcePixel(d[k], s[k]);
+    }
+    for (; i < count; ++i)
+        d[i] = BlendSourcePixel(d[i], s[i]);
 }
 
 void Picture::DrawTiled(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const Picture& source,

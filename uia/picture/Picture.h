@@ -108,6 +108,8 @@ public:
     // The plain per-pixel fill, exposed so that the vector variant can be compared with it.
     static void FillSpanPlain(std::uint32_t* row, std::size_t count, std::uint32_t colour);
     static void FillSpanVector(std::uint32_t* row, std::size_t count, std::uint32_t colour);
+    // Blends `count` source pixels over the row `d` by BlendSourcePixel; the rows must not overlap.
+    static void BlendRow(std::uint32_t* d, const std::uint32_t* s, std::int32_t count);
 
 private:
     // The area drawing may touch, origin-relative.

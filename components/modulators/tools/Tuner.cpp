@@ -35,6 +35,11 @@ void TunerComponentAU::CreateParameters() {
     SetDefaults();
 }
 
+void TunerComponentAU::InitData() {
+    ComponentAudioBase::InitData();
+    if (GetOwner() != nullptr && !GetOwner()->IsVisible()) SwitchOffData(false);
+}
+
 void TunerComponentAU::ProcessTuner(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                     const AudioBufferSet& click) {
     auto& self = static_cast<TunerComponentAU&>(unit);
@@ -56,6 +61,13 @@ TunerComponent::TunerComponent() {
 
 void TunerComponent::SwitchOnAudio(bool ramp) {
     if (IsVisible()) Component::SwitchOnAudio(ramp);
+}
+
+void TunerComponent::FollowVisibility() {
+    if (IsVisible())
+        SwitchOnAudio(false);
+    else
+        SwitchOffAudio(false);
 }
 
 void TunerComponent::WriteState(GP::XmlNode& parent) const {
@@ -80,7 +92,7 @@ void TunerComponent::ReadState(const GP::XmlNode& element) {
     if (GP::FindKeyedChild(element, kTunerElement, tuner) && tuner.GetAttribute(u"mode", text))
         if (const auto m = ParseUnsigned(text); m && *m < static_cast<std::uint32_t>(kTunerModes))
             mode = static_cast<int>(*m);
-    if (IsVisible()) SwitchOnAudio(false);
+    FollowVisibility();
 }
 
 void TunerComponent::WriteChunk(GP::Stream& stream) const {
@@ -93,12 +105,12 @@ void TunerComponent::WriteChunk(GP::Stream& stream) const {
 bool TunerComponent::ReadChunk(GP::Stream& stream) {
     GP::ChunkBlockRead block(stream);
     if (!Component::ReadChunk(stream)) {
-        if (IsVisible()) SwitchOnAudio(false);
+        FollowVisibility();
         return false;
     }
     std::int32_t m = mode;
     if (block.ReadInt32(m) && m >= 0 && m < kTunerModes) mode = m;
-    if (IsVisible()) SwitchOnAudio(false);
+    FollowVisibility();
     block.Close();
     return true;
 }

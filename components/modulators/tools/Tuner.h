@@ -60,6 +60,8 @@ public:
 
     void CreateParameters() override;
     void SetDefaults() override { rows.SetDefaults(*this); }
+    // The tuner has no power switch, yet it listens only while shown: a hidden one joins the rack switched off.
+    void InitData() override;
     // The click block comes in place of scratch buffers: the reference tone goes there.
     [[nodiscard]] bool TakesClickBlock() const override { return true; }
     [[nodiscard]] ProcessFunction GetProcessFunction() const override { return &ProcessTuner; }
@@ -93,6 +95,9 @@ public:
     void SetMode(int m) { mode = std::clamp(m, 0, kTunerModes - 1); }
 
 private:
+    // A stored state says whether the tuner is shown: it runs then, and only then.
+    void FollowVisibility();
+
     int mode = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace MV::UIA {
@@ -52,6 +53,26 @@ TEST(PictureTest, VectorFillMatchesThePlainLoopAtEveryAlignment) {
             Picture::FillSpanVector(b.data() + offset, 67, colour);
             ASSERT_EQ(a, b) << std::hex << colour;
         }
+    }
+}
+
+TEST(PictureTest, RowBlendMatchesThePixelRuleOverMixedRuns) {
+    // Opaque runs of every length around the four-pixel test, between transparent and partly covered pixels.
+    std::vector<std::uint32_t> source, expected, row;
+    std::uint32_t seed = 12345u;
+    for (int run = 0; run < 11; ++run) {
+        for (int n = 0; n < run; ++n)
+            source.push_back(0xFF000000u | (seed = seed * 1664525u + 1013904223u) >> 8);
+        source.push_back(run % 3 == 0 ? 0x00FFFFFFu : 0x80FF0000u | (seed >> 20));
+    }
+    for (std::size_t i = 0; i < source.size(); ++i)
+        row.push_back(0x9E3779B9u * static_cast<std::uint32_t>(i + 1));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        expected.push_back(BlendSourcePixel(row[i], source[i]));
+    for (std::size_t start = 0; start < 5; ++start) {
+        std::vector<std::uint32_t> d(row.begin() + static_cast<std::ptrdiff_t>(start), row.end());
+        Picture::BlendRow(d.data(), source.data() + start, static_cast<std::int32_t>(d.size()));
+        ASSERT_TRUE(std::equal(d.begin(), d.end(), expected.begin() + static_cast<std::ptrdiff_t>(start))) << start;
     }
 }
 

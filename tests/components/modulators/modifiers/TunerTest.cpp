@@ -44,6 +44,31 @@ protected:
     long frame = 0;
 };
 
+// Hidden, the tuner costs the rack nothing: it joins switched off, runs once shown and stops again with a stored
+// state that hides it.
+TEST(TunerVisibilityTest, TheTunerRunsOnlyWhileShown) {
+    ModifierRig rig;
+    Component* tuner = rig.Rack().GetComponentOfType(kTunerType.typeId);
+    ASSERT_NE(tuner, nullptr);
+    ASSERT_FALSE(tuner->IsVisible());
+    EXPECT_TRUE(tuner->GetAudio()->IsDataOff());
+    tuner->SetVisible(true);
+    tuner->SwitchOnAudio(false);
+    EXPECT_FALSE(tuner->GetAudio()->IsDataOff());
+
+    ModifierRig other;
+    GP::XmlDocument doc;
+    ASSERT_TRUE(doc.Create("rack"));
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    other.Rack().GetComponentOfType(kTunerType.typeId)->WriteState(root);
+    GP::XmlNode element = root;
+    ASSERT_TRUE(element.FirstChildElement());
+    tuner->ReadState(element);
+    EXPECT_FALSE(tuner->IsVisible());
+    EXPECT_TRUE(tuner->GetAudio()->IsDataOff());
+}
+
 TEST_F(TunerTest, WithinACentOnTheSixOpenStrings) {
     const double strings[] = {82.4069, 110.0, 146.8324, 195.9977, 246.9417, 329.6276};
     for (const double hz : strings) {
