@@ -32,6 +32,38 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// Runs a shell script in a fresh folder under /tmp as `bash run.sh FOLDER LV2_PATH URI...`, with the URI of every
+// plug-in of the bundle; gives its exit code (-1: it did not exit) and the text of every .log it left there.
+struct ScriptRun {
+    int code = -1;
+    std::string logs;
+};
+
+ScriptRun RunForEachPlugin(const std::string& script) {
+    ScriptRun run;
+    char pattern[] = "/tmp/tolvar-jalv-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        run.logs = "no temporary folder";
+        return run;
+    }
+    const std::string folder = pattern;
+    std::ofstream(folder + "/run.sh") << script;
+    std::string command =
+        "bash " + folder + "/run.sh " + folder + " " + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string();
+    for (const auto& kind : MV::HOST::kPluginKinds)
+        command += std::string(" ") + kind.uri;
+    const int status = std::system(command.c_str());
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".log") {
+            std::ifstream in(entry.path());
+            run.logs +=
+                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
 } // namespace
 
 TEST(Jalv, RunsEachPluginOnADummyJackServer) {
@@ -39,11 +71,8 @@ TEST(Jalv, RunsEachPluginOnADummyJackServer) {
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs jalv and jackd2)";
     if (kSanitized) GTEST_SKIP() << "a sanitized module does not load into an uninstrumented host";
 
-    char pattern[] = "/tmp/tolvar-jalv-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
     // The server and each player are ended by their own process ids; the server's name is this run's alone.
-    std::ofstream(folder + "/run.sh") << R"(set -u
+    const ScriptRun run = RunForEachPlugin(R"(set -u
 folder="$1"
 export LV2_PATH="$2"
 export JACK_DEFAULT_SERVER="tolvar-test-$$"
@@ -67,22 +96,8 @@ for uri in "$@"; do
     grep -q 'enabled = 1' "$log" || exit 13
 done
 exit 0
-)";
-    std::string command =
-        "bash " + folder + "/run.sh " + folder + " " + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string();
-    for (const auto& kind : MV::HOST::kPluginKinds)
-        command += std::string(" ") + kind.uri;
-    const int status = std::system(command.c_str());
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string logs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".log") {
-            std::ifstream in(entry.path());
-            logs +=
-                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    EXPECT_EQ(code, 0) << "10: no server, 11: no ports, 12: jalv failed, 13: no controls\n" << logs;
-    std::filesystem::remove_all(folder);
+)");
+    EXPECT_EQ(run.code, 0) << "10: no server, 11: no ports, 12: jalv failed, 13: no controls\n" << run.logs;
 }
 
 TEST(Jalv, ShowsTheEditorOfEachPluginInItsWindow) {
@@ -90,12 +105,9 @@ TEST(Jalv, ShowsTheEditorOfEachPluginInItsWindow) {
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     if (kSanitized) GTEST_SKIP() << "a sanitized module does not load into an uninstrumented host";
 
-    char pattern[] = "/tmp/tolvar-jalv-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
     // A display server and a sound server of this run's own; each player is ended by its process id once the
     // editor's window (a child of the player's window, at the editor's size) is on the screen.
-    std::ofstream(folder + "/run.sh") << R"SH(set -u
+    const ScriptRun run = RunForEachPlugin(R"SH(set -u
 folder="$1"
 export LV2_PATH="$2"
 export JACK_DEFAULT_SERVER="tolvar-ui-test-$$"
@@ -126,20 +138,7 @@ for uri in "$@"; do
     [ $status -eq 0 ] || [ $status -eq 143 ] || exit 13
 done
 exit 0
-)SH";
-    std::string command =
-        "bash " + folder + "/run.sh " + folder + " " + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string();
-    for (const auto& kind : MV::HOST::kPluginKinds)
-        command += std::string(" ") + kind.uri;
-    const int status = std::system(command.c_str());
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string logs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".log") {
-            std::ifstream in(entry.path());
-            logs +=
-                "--- " + entry.path().filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    EXPECT_EQ(code, 0) << "10: no server, 11: no editor window, 12: jalv took another UI, 13: jalv failed\n" << logs;
-    std::filesystem::remove_all(folder);
+)SH");
+    EXPECT_EQ(run.code, 0) << "10: no server, 11: no editor window, 12: jalv took another UI, 13: jalv failed\n"
+                           << run.logs;
 }
