@@ -142,6 +142,7 @@ public:
 private:
     void Dispatch(XEvent& e);
     void DispatchButton(X11Window& w, const XButtonEvent& b);
+    void DispatchMotion(X11Window& w, XEvent& e);
     void DispatchKeyPress(X11Window& w, XKeyEvent& k);
     void HandleSelectionRequest(const XSelectionRequestEvent& r);
     void HandleXdnd(X11Window& w, const XClientMessageEvent& m);
@@ -667,6 +668,22 @@ void X11System::DispatchKeyPress(X11Window& w, XKeyEvent& k) {
     }
 }
 
+// The pointer moved: only the latest of a burst of motion events counts, and the first after an entry announces it.
+void X11System::DispatchMotion(X11Window& w, XEvent& e) {
+    while (XCheckTypedWindowEvent(display_, w.window_, MotionNotify, &e)) {
+    }
+    NativeWindowClient& client = *w.client_;
+    const Window self = w.window_; // w is gone if the client closes its window
+    MouseEventData m{e.xmotion.x, e.xmotion.y, X11::ModifiersFromState(e.xmotion.state)};
+    if (w.enterPending_ || !w.pointerInside_) {
+        w.enterPending_ = false;
+        w.pointerInside_ = true;
+        client.OnNativeEvent(Event::MouseEnter, &m);
+        if (windows_.count(self) == 0) return;
+    }
+    client.OnNativeEvent(Event::MouseMove, &m);
+}
+
 void X11System::Dispatch(XEvent& e) {
     if (e.type == SelectionRequest) {
         HandleSelectionRequest(e.xselectionrequest);
@@ -714,20 +731,9 @@ void X11System::Dispatch(XEvent& e) {
     case ButtonRelease:
         DispatchButton(w, e.xbutton);
         break;
-    case MotionNotify: {
-        // Only the latest of a burst of motion events counts.
-        while (XCheckTypedWindowEvent(display_, w.window_, MotionNotify, &e)) {
-        }
-        MouseEventData m{e.xmotion.x, e.xmotion.y, X11::ModifiersFromState(e.xmotion.state)};
-        if (w.enterPending_ || !w.pointerInside_) {
-            w.enterPending_ = false;
-            w.pointerInside_ = true;
-            client.OnNativeEvent(Event::MouseEnter, &m);
-            if (windows_.count(w.window_) == 0) break;
-        }
-        client.OnNativeEvent(Event::MouseMove, &m);
+    case MotionNotify:
+        DispatchMotion(w, e);
         break;
-    }
     case EnterNotify:
         if (e.xcrossing.mode == NotifyNormal) w.enterPending_ = true;
         break;
