@@ -79,7 +79,7 @@ void Rack::DeleteChain(ProcessingChain* chain) {
 
 void Rack::SetSampleRate(float rate) {
     GP::MutexLock hold(lock);
-    sampleRate = rate > 0.0f ? rate : 44100.0f;
+    sampleRate = rate > 0.0f ? rate : kDefaultSampleRate;
     fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
     controlCountdown = 0;
 }

@@ -30,6 +30,8 @@ class Rack {
 public:
     static constexpr int kControlStep = 128; // frames at the rack's rate
     static constexpr float kFadeSeconds = 0.01f;
+    // The rate until the host gives one, and in place of a rate that is not positive.
+    static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr int kChannels = 2;
 
     // maxFrames: the longest sub-block Process will be given.
@@ -118,7 +120,7 @@ private:
     DSP::AudioBlock clickBlock;
     DSP::TimeInfoDispatcher timeInfo;
     int maxFrames;
-    float sampleRate = 44100.0f;
+    float sampleRate = kDefaultSampleRate;
 
     // The running chain: written by the audio thread at a swap (or the background thread while nothing renders),
     // under the lock.

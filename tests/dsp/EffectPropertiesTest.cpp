@@ -1,7 +1,7 @@
 // Every registered effect goes through the same properties at every sample rate a host may use.
 
-#include "support/AllocationGuard.h"
 #include "support/EffectRegistry.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -183,14 +183,14 @@ TEST_P(EffectProperties, KeepsItsValuesOverPrepareAndAllocatesNothingInProcess) 
         v.assign(kBlock, 0.1f);
     const float* ip[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
     float* op[4] = {buffers[4].data(), buffers[5].data(), buffers[6].data(), buffers[7].data()};
-    AllocationGuard guard;
+    const MV::TEST::AllocationGuard guard;
     for (int block = 0; block < 64; ++block) {
         reference.h->ProcessControl();
         reference.h->Process(ip, op, kBlock);
         if (block % 8 == 0 && reference.h->ParameterCount() > 0)
             reference.h->SetParameter(block / 8 % reference.h->ParameterCount(), 0.3f);
     }
-    EXPECT_EQ(AllocationGuard::Count(), 0) << row.name << " allocates on the audio thread";
+    EXPECT_EQ(guard.Count(), 0u) << row.name << " allocates on the audio thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectProperties, ::testing::ValuesIn(RegisteredEffects()),

@@ -3,8 +3,8 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
-#include "tests/engine/AllocationGuard.h"
 #include "tests/engine/TestRack.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 

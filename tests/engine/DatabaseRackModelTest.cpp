@@ -15,7 +15,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
-#include "tests/engine/AllocationGuard.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
 #include "rack/undo/UndoBuffer.h"
-#include "tests/engine/AllocationGuard.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -141,6 +141,9 @@ public:
 
 private:
     void Dispatch(XEvent& e);
+    void DispatchButton(X11Window& w, const XButtonEvent& b);
+    void DispatchMotion(X11Window& w, XEvent& e);
+    void DispatchKeyPress(X11Window& w, XKeyEvent& k);
     void HandleSelectionRequest(const XSelectionRequestEvent& r);
     void HandleXdnd(X11Window& w, const XClientMessageEvent& m);
     Atom MimeAtomFor(std::uint16_t id) const;
@@ -602,6 +605,85 @@ NativeWindowClient* X11System::FindClientAt(GP::Point screen, NativeHandle ignor
     return found;
 }
 
+// A press or release of a button; buttons 4 to 7 are the wheel's notches, vertical and horizontal.
+void X11System::DispatchButton(X11Window& w, const XButtonEvent& b) {
+    const std::uint32_t modifiers = X11::ModifiersFromState(b.state);
+    if (b.button >= 4 && b.button <= 7) {
+        if (b.type != ButtonPress) return;
+        WheelEventData wheel;
+        wheel.x = b.x;
+        wheel.y = b.y;
+        wheel.modifiers = modifiers;
+        wheel.delta = (b.button == 4 || b.button == 7) ? kWheelNotch : -kWheelNotch;
+        wheel.vertical = (b.button <= 5 && (modifiers & Modifier::Shift) == 0) ? 1 : 0;
+        w.client_->OnNativeEvent(Event::MouseWheel, &wheel);
+        return;
+    }
+    MouseButtonEventData m;
+    m.x = b.x;
+    m.y = b.y;
+    m.modifiers = modifiers;
+    m.button = b.button == 1 ? MouseButtonBit::Left : b.button == 3 ? MouseButtonBit::Right : MouseButtonBit::Middle;
+    if (b.type == ButtonPress) {
+        const bool dbl = b.button == w.lastPressButton_ && b.time - w.lastPressTime_ <= kDoubleClickMilliseconds &&
+                         std::abs(b.x - w.lastPressX_) <= kDoubleClickDistance &&
+                         std::abs(b.y - w.lastPressY_) <= kDoubleClickDistance;
+        m.action = dbl ? ButtonAction::DoubleClick : ButtonAction::Pressed;
+        // A third press starts afresh instead of making another double click.
+        w.lastPressButton_ = dbl ? 0 : b.button;
+        w.lastPressTime_ = b.time;
+        w.lastPressX_ = b.x;
+        w.lastPressY_ = b.y;
+    } else {
+        m.action = ButtonAction::Released;
+    }
+    w.client_->OnNativeEvent(Event::MouseButton, &m);
+}
+
+// A key going down, then the characters it types.
+void X11System::DispatchKeyPress(X11Window& w, XKeyEvent& k) {
+    NativeWindowClient& client = *w.client_;
+    const X11::TranslatedKey t = X11::TranslateKey(display_, k.keycode, k.state);
+    KeyEventData data;
+    data.key = t.key | X11::ModifiersFromState(k.state);
+    data.physicalKey = t.physical;
+    data.firstPress = w.keysDown_.insert(k.keycode).second ? 1 : 0;
+    const Window self = w.window_;
+    client.OnNativeEvent(Event::KeyDown, &data);
+    if (windows_.count(self) == 0) return; // the key closed the window
+    char text[32];
+    KeySym sym = 0;
+    const int n = XLookupString(&k, text, sizeof text, &sym, nullptr);
+    std::u16string chars;
+    if (const char32_t u = X11::KeysymToUnicode(sym); u != 0 && (k.state & ControlMask) == 0) {
+        if (u <= 0xFFFF) chars.push_back(static_cast<char16_t>(u));
+    } else if (n == 1) {
+        // Control characters (Enter, Backspace, Tab, Escape, Ctrl+letter) as the keyboard gives them.
+        chars.push_back(static_cast<unsigned char>(text[0]));
+    }
+    for (char16_t c : chars) {
+        TextInputEventData one(1, c);
+        client.OnNativeEvent(Event::Character, &one);
+        if (windows_.count(self) == 0) return;
+    }
+}
+
+// The pointer moved: only the latest of a burst of motion events counts, and the first after an entry announces it.
+void X11System::DispatchMotion(X11Window& w, XEvent& e) {
+    while (XCheckTypedWindowEvent(display_, w.window_, MotionNotify, &e)) {
+    }
+    NativeWindowClient& client = *w.client_;
+    const Window self = w.window_; // w is gone if the client closes its window
+    MouseEventData m{e.xmotion.x, e.xmotion.y, X11::ModifiersFromState(e.xmotion.state)};
+    if (w.enterPending_ || !w.pointerInside_) {
+        w.enterPending_ = false;
+        w.pointerInside_ = true;
+        client.OnNativeEvent(Event::MouseEnter, &m);
+        if (windows_.count(self) == 0) return;
+    }
+    client.OnNativeEvent(Event::MouseMove, &m);
+}
+
 void X11System::Dispatch(XEvent& e) {
     if (e.type == SelectionRequest) {
         HandleSelectionRequest(e.xselectionrequest);
@@ -646,57 +728,12 @@ void X11System::Dispatch(XEvent& e) {
         }
         break;
     case ButtonPress:
-    case ButtonRelease: {
-        const auto& b = e.xbutton;
-        const std::uint32_t modifiers = X11::ModifiersFromState(b.state);
-        if (b.button >= 4 && b.button <= 7) {
-            if (e.type != ButtonPress) break;
-            WheelEventData wheel;
-            wheel.x = b.x;
-            wheel.y = b.y;
-            wheel.modifiers = modifiers;
-            wheel.delta = (b.button == 4 || b.button == 7) ? kWheelNotch : -kWheelNotch;
-            wheel.vertical = (b.button <= 5 && (modifiers & Modifier::Shift) == 0) ? 1 : 0;
-            client.OnNativeEvent(Event::MouseWheel, &wheel);
-            break;
-        }
-        MouseButtonEventData m;
-        m.x = b.x;
-        m.y = b.y;
-        m.modifiers = modifiers;
-        m.button = b.button == 1   ? MouseButtonBit::Left
-                   : b.button == 3 ? MouseButtonBit::Right
-                                   : MouseButtonBit::Middle;
-        if (e.type == ButtonPress) {
-            const bool dbl = b.button == w.lastPressButton_ && b.time - w.lastPressTime_ <= kDoubleClickMilliseconds &&
-                             std::abs(b.x - w.lastPressX_) <= kDoubleClickDistance &&
-                             std::abs(b.y - w.lastPressY_) <= kDoubleClickDistance;
-            m.action = dbl ? ButtonAction::DoubleClick : ButtonAction::Pressed;
-            // A third press starts afresh instead of making another double click.
-            w.lastPressButton_ = dbl ? 0 : b.button;
-            w.lastPressTime_ = b.time;
-            w.lastPressX_ = b.x;
-            w.lastPressY_ = b.y;
-        } else {
-            m.action = ButtonAction::Released;
-        }
-        client.OnNativeEvent(Event::MouseButton, &m);
+    case ButtonRelease:
+        DispatchButton(w, e.xbutton);
         break;
-    }
-    case MotionNotify: {
-        // Only the latest of a burst of motion events counts.
-        while (XCheckTypedWindowEvent(display_, w.window_, MotionNotify, &e)) {
-        }
-        MouseEventData m{e.xmotion.x, e.xmotion.y, X11::ModifiersFromState(e.xmotion.state)};
-        if (w.enterPending_ || !w.pointerInside_) {
-            w.enterPending_ = false;
-            w.pointerInside_ = true;
-            client.OnNativeEvent(Event::MouseEnter, &m);
-            if (windows_.count(w.window_) == 0) break;
-        }
-        client.OnNativeEvent(Event::MouseMove, &m);
+    case MotionNotify:
+        DispatchMotion(w, e);
         break;
-    }
     case EnterNotify:
         if (e.xcrossing.mode == NotifyNormal) w.enterPending_ = true;
         break;
@@ -719,33 +756,9 @@ void X11System::Dispatch(XEvent& e) {
             client.OnNativeEvent(Event::FocusLost, nullptr);
         w.keysDown_.clear();
         break;
-    case KeyPress: {
-        const auto& k = e.xkey;
-        const X11::TranslatedKey t = X11::TranslateKey(display_, k.keycode, k.state);
-        KeyEventData data;
-        data.key = t.key | X11::ModifiersFromState(k.state);
-        data.physicalKey = t.physical;
-        data.firstPress = w.keysDown_.insert(k.keycode).second ? 1 : 0;
-        const Window self = w.window_;
-        client.OnNativeEvent(Event::KeyDown, &data);
-        if (windows_.count(self) == 0) break;
-        char text[32];
-        KeySym sym = 0;
-        const int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-        std::u16string chars;
-        if (const char32_t u = X11::KeysymToUnicode(sym); u != 0 && (k.state & ControlMask) == 0) {
-            if (u <= 0xFFFF) chars.push_back(static_cast<char16_t>(u));
-        } else if (n == 1) {
-            // Control characters (Enter, Backspace, Tab, Escape, Ctrl+letter) as the keyboard gives them.
-            chars.push_back(static_cast<unsigned char>(text[0]));
-        }
-        for (char16_t c : chars) {
-            TextInputEventData one(1, c);
-            client.OnNativeEvent(Event::Character, &one);
-            if (windows_.count(self) == 0) break;
-        }
+    case KeyPress:
+        DispatchKeyPress(w, e.xkey);
         break;
-    }
     case KeyRelease: {
         const auto& k = e.xkey;
         w.keysDown_.erase(k.keycode);

@@ -63,20 +63,11 @@ private:
     T pushed{}; // the owner thread's: what the object was last given
 };
 
-// A setter of one channel (or slot) of a multi-channel DSP object: setter(index, value). Integers are mapped over
-// minimum .. maximum like every integer parameter.
-template <class T, class D>
-class IndexedAdaptor final : public ValueAdaptor<T> {
+// The normalisation of the cabinets' per-slot values: integers over minimum .. maximum like every integer
+// parameter, switches as 0 and 1, levels as they are.
+template <class T>
+class SlotRangeAdaptor : public ValueAdaptor<T> {
 public:
-    using Setter = void (D::*)(int, T);
-    // Before the parameter is created.
-    void Bind(Setter s, int i, int low = 0, int high = 1) {
-        setter = s;
-        index.store(i, std::memory_order_relaxed);
-        minimum = low;
-        maximum = high;
-    }
-
     float ToNormalized(T v) const override {
         if constexpr (std::is_same_v<T, std::int32_t>)
             return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
@@ -93,6 +84,25 @@ public:
         else
             return n;
     }
+
+protected:
+    int minimum = 0;
+    int maximum = 1;
+};
+
+// A setter of one channel (or slot) of a multi-channel DSP object: setter(index, value).
+template <class T, class D>
+class IndexedAdaptor final : public SlotRangeAdaptor<T> {
+public:
+    using Setter = void (D::*)(int, T);
+    // Before the parameter is created.
+    void Bind(Setter s, int i, int low = 0, int high = 1) {
+        setter = s;
+        index.store(i, std::memory_order_relaxed);
+        this->minimum = low;
+        this->maximum = high;
+    }
+
     void Push(DSP::EffectBase& data) override {
         const int i = index.load(std::memory_order_relaxed);
         if (setter != nullptr && i >= 0) (static_cast<D&>(data).*setter)(i, this->copy.load(std::memory_order_relaxed));

@@ -139,34 +139,14 @@ private:
 
 // The slot adaptor of one of a cabinet's values: it keeps the value and tells the head that the slot changed.
 template <class T>
-class SlotAdaptor final : public ValueAdaptor<T> {
+class SlotAdaptor final : public SlotRangeAdaptor<T> {
 public:
     void Bind(int low, int high) {
-        minimum = low;
-        maximum = high;
-    }
-    float ToNormalized(T v) const override {
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            return LinearValueConverter<std::int32_t>(minimum, maximum).ToNormalized(v);
-        else if constexpr (std::is_same_v<T, bool>)
-            return v ? 1.0f : 0.0f;
-        else
-            return v;
-    }
-    T FromNormalized(float n) const override {
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            return LinearValueConverter<std::int32_t>(minimum, maximum).FromNormalized(n);
-        else if constexpr (std::is_same_v<T, bool>)
-            return RoundToInt(n) != 0;
-        else
-            return n;
+        this->minimum = low;
+        this->maximum = high;
     }
     void Set(ComponentAudioBase& unit, ParameterBase& parameter, T value, bool apply) override;
     [[nodiscard]] T Value() const { return this->copy.load(std::memory_order_relaxed); }
-
-private:
-    int minimum = 0;
-    int maximum = 1;
 };
 
 // The unit of one cabinet of a head: its values, handed to the slot it holds. It processes nothing itself.

@@ -483,6 +483,28 @@ void SelectorControl::Paint(UIA::Picture& picture) {
     picture.DrawFrame(x, y, *strip, disabled ? 1 : 0);
 }
 
+template <class Io>
+void SelectorControl::DescribeCurrent(Io& io, std::int32_t version) {
+    io.Float32(minimum_);
+    io.Float32(maximum_);
+    io.UInt32(stepCount_);
+    io.Flag8(knob_);
+    io.Flag8(vertical_);
+    io.Flag8(keyboard_);
+    io.Flag8(disabledFrame_);
+    io.Int32(dragMode_);
+    io.Float32(sensitivity_);
+    io.Int32(handleInset_);
+    io.Int32(centreOffsetX_);
+    io.Int32(centreOffsetY_);
+    io.Flag8(wrap_);
+    if (version >= 12) {
+        io.Float32(fineFactor_);
+        io.Float32(defaultValue_);
+        io.Int32(resetMode_);
+    }
+}
+
 bool SelectorControl::ReadFromStream(GP::Stream& stream) {
     if (!Control::ReadFromStream(stream)) return false;
     const std::int32_t version = stream.ReadInt32();
@@ -502,24 +524,7 @@ bool SelectorControl::ReadFromStream(GP::Stream& stream) {
     picturesFrom_ = nullptr;
     picture_.Describe(io);
     if (version >= 11 && !background_.ReadFromStream(stream)) return false;
-    io.Float32(minimum_);
-    io.Float32(maximum_);
-    io.UInt32(stepCount_);
-    io.Flag8(knob_);
-    io.Flag8(vertical_);
-    io.Flag8(keyboard_);
-    io.Flag8(disabledFrame_);
-    io.Int32(dragMode_);
-    io.Float32(sensitivity_);
-    io.Int32(handleInset_);
-    io.Int32(centreOffsetX_);
-    io.Int32(centreOffsetY_);
-    io.Flag8(wrap_);
-    if (version >= 12) {
-        io.Float32(fineFactor_);
-        io.Float32(defaultValue_);
-        io.Int32(resetMode_);
-    }
+    DescribeCurrent(io, version);
     FitToPicture();
     return io.Good();
 }
@@ -616,22 +621,7 @@ bool SelectorControl::WriteToStream(GP::Stream& stream) {
     stored.id = picture_.id;
     stored.Describe(io);
     if (!background_.WriteToStream(stream)) return false;
-    io.Float32(minimum_);
-    io.Float32(maximum_);
-    io.UInt32(stepCount_);
-    io.Flag8(knob_);
-    io.Flag8(vertical_);
-    io.Flag8(keyboard_);
-    io.Flag8(disabledFrame_);
-    io.Int32(dragMode_);
-    io.Float32(sensitivity_);
-    io.Int32(handleInset_);
-    io.Int32(centreOffsetX_);
-    io.Int32(centreOffsetY_);
-    io.Flag8(wrap_);
-    io.Float32(fineFactor_);
-    io.Float32(defaultValue_);
-    io.Int32(resetMode_);
+    DescribeCurrent(io, version);
     return io.Good();
 }
 

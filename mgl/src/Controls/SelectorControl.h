@@ -98,6 +98,9 @@ private:
     bool HandleButton(UIA::MouseButtonEventData& mouse);
     bool HandleKey(const UIA::KeyEventData& key, void* data);
     bool ReadOld(GP::Stream& stream, std::int32_t version);
+    // The fields after the picture and the background, as versions 10 to 12 hold them.
+    template <class Io>
+    void DescribeCurrent(Io& io, std::int32_t version);
     [[nodiscard]] PictureManager* Pictures() const;
     // The step count the arithmetic uses: a stored 0 counts as 1.
     [[nodiscard]] std::uint32_t Steps() const { return stepCount_ != 0 ? stepCount_ : 1; }

@@ -8,6 +8,7 @@
 // f32, two f64 or two i32), the format string, u8 show disabled frame. Versions 1 to 4 are older layouts.
 
 #include "mgl/src/Controls/Control.h"
+#include "mgl/src/Controls/ValueFormat.h"
 #include "mgl/src/Detail/LineEdit.h"
 #include "mgl/src/Detail/TextPanelItem.h"
 #include "mgl/src/Detail/Value.h"
@@ -121,12 +122,5 @@ private:
     bool blankWhenZero_ = false;
     float dragSensitivity_ = 0.2f;
 };
-
-// The format fitted to a kind: one conversion of the kind's type (see ValueEditControl::SetFormat).
-[[nodiscard]] std::string FitValueFormat(std::string_view format, ValueKind kind);
-// The number through a fitted format. Only the format's one conversion is handed to the C formatter, with the
-// argument type its conversion letter names and bounded width and precision; the text around it is copied, "%%"
-// as one percent sign.
-[[nodiscard]] std::u16string FormatNumber(std::string_view format, double number);
 
 } // namespace MV::MGL

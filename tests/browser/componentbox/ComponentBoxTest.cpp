@@ -24,6 +24,7 @@
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "tests/support/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -45,30 +46,14 @@ public:
 };
 
 // The editor side of the instance as far as the box asks for it: the form manager and the drag shadow.
-class BoxUserInterface final : public UIDatabaseBase {
+class BoxUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
 public:
     explicit BoxUserInterface(TolvarFormManagerBase& m)
         : manager(m) {}
     TolvarFormManagerBase* GetFormManager() const override { return &manager; }
-    MGL::Form* GetRackForm() const override { return nullptr; }
-    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
-    MGL::PopupMenuControl* GetPopupMenuControl() override { return nullptr; }
-    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
-    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
     void HideDragShadow() override { ++shadowHidden; }
-    void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
-    ComponentDragRecord& GetComponentDrag() override { return drag; }
-    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerEntry&) override {}
-    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
-    void ShowAbout() override {}
-    void AfterEvent(std::uint32_t, void*) override {}
-    void ApplyStoredWindowSize() override {}
-    bool IsBusy() const override { return false; }
 
     TolvarFormManagerBase& manager;
-    ComponentDragRecord drag;
     int shadowHidden = 0;
 };
 

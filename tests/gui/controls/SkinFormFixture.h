@@ -14,6 +14,8 @@
 #include "uia/events/Events.h"
 #include "uia/picture/Picture.h"
 
+#include "tests/support/FormInput.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -34,7 +36,7 @@ struct ControlLog : MGL::ControlListener {
     std::function<void(std::uint32_t)> action;
 };
 
-struct SkinFormFixture : ::testing::Test {
+struct SkinFormFixture : ::testing::Test, ::MV::TEST::FormInput<SkinFormFixture> {
     static constexpr std::int32_t kWidth = 480;
     static constexpr std::int32_t kHeight = 300;
     static constexpr std::uint32_t kBackground = 0xFF16181C;
@@ -65,36 +67,6 @@ struct SkinFormFixture : ::testing::Test {
         control->SetBounds(bounds);
         form->AddControl(control);
         return *control;
-    }
-
-    bool Button(std::int32_t x, std::int32_t y, std::int32_t action, std::int32_t button = UIA::MouseButtonBit::Left) {
-        UIA::MouseButtonEventData click;
-        click.x = x;
-        click.y = y;
-        click.button = button;
-        click.action = action;
-        return manager.ProcessEvent(UIA::Event::MouseButton, &click);
-    }
-    bool Press(std::int32_t x, std::int32_t y, std::int32_t button = UIA::MouseButtonBit::Left) {
-        return Button(x, y, UIA::ButtonAction::Pressed, button);
-    }
-    bool Release(std::int32_t x, std::int32_t y, std::int32_t button = UIA::MouseButtonBit::Left) {
-        return Button(x, y, UIA::ButtonAction::Released, button);
-    }
-    bool Move(std::int32_t x, std::int32_t y) {
-        UIA::MouseEventData move{x, y, 0};
-        return manager.ProcessEvent(UIA::Event::MouseMove, &move);
-    }
-    void Drag(GP::Point from, GP::Point to) {
-        Press(from.x, from.y);
-        Move(to.x, to.y);
-        Release(to.x, to.y);
-    }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            UIA::TimerEventData tick{};
-            manager.ProcessEvent(UIA::Event::Timer, &tick);
-        }
     }
 
     // The whole form as the user would see it.

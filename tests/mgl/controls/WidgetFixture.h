@@ -4,6 +4,8 @@
 
 #include "tests/mgl/MglTestSupport.h"
 
+#include "tests/support/FormInput.h"
+
 #include <gtest/gtest.h>
 
 namespace MV::MGL::TEST {
@@ -29,7 +31,7 @@ inline Bytes TextPanel(std::uint32_t kind, std::uint32_t colour, std::int32_t pi
     return b.i32(inset).i32(inset).i32(inset).i32(inset);
 }
 
-struct WidgetFixture : ::testing::Test {
+struct WidgetFixture : ::testing::Test, ::MV::TEST::FormInput<WidgetFixture> {
     WidgetFixture() {
         resources.Add(50, "PICTURE",
                       ProportionalGlyphs(
@@ -53,46 +55,6 @@ struct WidgetFixture : ::testing::Test {
     template <class T>
     T* Get(std::int32_t id) {
         return dynamic_cast<T*>(form.GetControl(id));
-    }
-    bool Button(std::int32_t x, std::int32_t y, std::int32_t action, std::int32_t button = UIA::MouseButtonBit::Left,
-                std::uint32_t modifiers = 0) {
-        UIA::MouseButtonEventData click;
-        click.x = x;
-        click.y = y;
-        click.modifiers = modifiers;
-        click.button = button;
-        click.action = action;
-        return manager.ProcessEvent(UIA::Event::MouseButton, &click);
-    }
-    bool Press(std::int32_t x, std::int32_t y, std::int32_t button = UIA::MouseButtonBit::Left) {
-        return Button(x, y, UIA::ButtonAction::Pressed, button);
-    }
-    bool Release(std::int32_t x, std::int32_t y, std::int32_t button = UIA::MouseButtonBit::Left) {
-        return Button(x, y, UIA::ButtonAction::Released, button);
-    }
-    bool Move(std::int32_t x, std::int32_t y, std::uint32_t modifiers = 0) {
-        UIA::MouseEventData move{x, y, modifiers};
-        return manager.ProcessEvent(UIA::Event::MouseMove, &move);
-    }
-    bool Wheel(std::int32_t x, std::int32_t y, std::int32_t delta, std::uint32_t modifiers = 0) {
-        UIA::WheelEventData wheel;
-        wheel.x = x;
-        wheel.y = y;
-        wheel.modifiers = modifiers;
-        wheel.delta = delta;
-        return manager.ProcessEvent(UIA::Event::MouseWheel, &wheel);
-    }
-    bool Key(std::uint32_t key) {
-        UIA::KeyEventData data;
-        data.key = key;
-        return manager.ProcessEvent(UIA::Event::KeyDown, &data);
-    }
-    bool Type(std::u16string text) { return manager.ProcessEvent(UIA::Event::Character, &text); }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            UIA::TimerEventData tick{};
-            manager.ProcessEvent(UIA::Event::Timer, &tick);
-        }
     }
     // The whole form as the user would see it.
     UIA::Picture Painted() {

@@ -6,63 +6,12 @@
 
 #include "gp/system/Version.h"
 #include "support/RackRig.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-namespace {
-// Allocations made by a thread while it plays the audio thread.
-thread_local bool countAllocations = false;
-std::atomic<long> audioThreadAllocations{0};
-
-void Counted() {
-    if (countAllocations) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers own the allocator; they report every allocation, from new and malloc alike, to a hook.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                         void (*onFree)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, std::size_t) {
-    Counted();
-}
-void OnFree(const volatile void*) {}
-[[maybe_unused]] const int installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-} // namespace
-#else
-namespace {
-void* Allocate(std::size_t size) {
-    Counted();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace MV::TAV::DB::Test {
 namespace {
@@ -88,10 +37,11 @@ TEST(RealTimeControlThreads, ModulationAndControllersNeitherAllocateNorWait) {
         }
 
         std::atomic<bool> running{true};
+        std::atomic<std::size_t> audioThreadAllocations{0};
         std::atomic<long> passes{0};
         std::thread audio([&] {
             COMP::AudioThread::Scope scope;
-            countAllocations = true;
+            const MV::TEST::AllocationGuard guard;
             float phase = 0.0f;
             while (running.load(std::memory_order_relaxed)) {
                 source->GetAudio()->RunControl();
@@ -104,7 +54,7 @@ TEST(RealTimeControlThreads, ModulationAndControllersNeitherAllocateNorWait) {
                 layer.HandleController(21, phase, false); // the learned one, once it exists
                 passes.fetch_add(1, std::memory_order_relaxed);
             }
-            countAllocations = false;
+            audioThreadAllocations = guard.Count();
         });
 
         for (int round = 0; round < 200; ++round) {
@@ -120,7 +70,7 @@ TEST(RealTimeControlThreads, ModulationAndControllersNeitherAllocateNorWait) {
         running = false;
         audio.join();
         EXPECT_GT(passes.load(), 400);
-        EXPECT_EQ(audioThreadAllocations.load(), 0);
+        EXPECT_EQ(audioThreadAllocations.load(), 0u);
         EXPECT_GE(layer.GetAssignmentCount(), 3u); // the learned controller joined
         const float gainNow = gain.GetNormalized();
         EXPECT_GE(gainNow, 0.0f);

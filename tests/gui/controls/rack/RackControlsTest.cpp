@@ -16,6 +16,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "tests/support/QuietUserInterface.h"
 #include "uia/clipboard/ClipBoardFormat.h"
 #include "uia/events/Events.h"
 
@@ -128,26 +129,9 @@ public:
     void RegisterComponentTypes() override {}
 };
 
-class MenuRecorder final : public UIDatabaseBase {
+class MenuRecorder final : public ::MV::TAV::TEST::QuietUserInterface {
 public:
-    TolvarFormManagerBase* GetFormManager() const override { return nullptr; }
-    MGL::Form* GetRackForm() const override { return nullptr; }
-    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
-    MGL::PopupMenuControl* GetPopupMenuControl() override { return nullptr; }
-    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
-    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
-    void HideDragShadow() override {}
-    void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
-    ComponentDragRecord& GetComponentDrag() override { return drag; }
-    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
     void ShowModulatorMenu(GP::Point, COMP::Modulator& source) override { shownFor = &source; }
-    void ShowAssignmentMenu(GP::Point, DB::ControllerEntry&) override {}
-    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
-    void ShowAbout() override {}
-    void AfterEvent(std::uint32_t, void*) override {}
-    void ApplyStoredWindowSize() override {}
-    bool IsBusy() const override { return false; }
-    ComponentDragRecord drag;
     COMP::Modulator* shownFor = nullptr;
 };
 

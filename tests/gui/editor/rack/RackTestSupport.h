@@ -19,6 +19,7 @@
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
+#include "tests/support/QuietUserInterface.h"
 #include "uia/clipboard/ClipBoardFormat.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,9 @@
 
 namespace MV::TAV::GUI::TEST {
 
-class FakeUserInterface final : public UIDatabaseBase {
+class FakeUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
 public:
-    TolvarFormManagerBase* GetFormManager() const override { return nullptr; }
     MGL::Form* GetRackForm() const override { return rack; }
-    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
     MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
     void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override {
         menuAt = position;
@@ -46,17 +45,9 @@ public:
     void BeginComponentDrag(COMP::Component& component, COMP::Component* grabbed) override {
         if (rack != nullptr) rack->BeginComponentDrag(component, grabbed);
     }
-    ComponentDragRecord& GetComponentDrag() override { return drag; }
-    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
-    void ShowAssignmentMenu(GP::Point, DB::ControllerEntry&) override {}
-    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
-    void ShowAbout() override {}
     void AfterEvent(std::uint32_t, void*) override {
         if (rack != nullptr) rack->RebuildIfNeeded();
     }
-    void ApplyStoredWindowSize() override {}
-    bool IsBusy() const override { return false; }
 
     Rack* rack = nullptr;
     MGL::PopupMenuControl popup;
@@ -64,7 +55,6 @@ public:
     MGL::ControlListener* menuOwner = nullptr;
     bool shadowShown = false;
     GP::Rect shadow{};
-    ComponentDragRecord drag;
 };
 
 // A drag as the drag loop offers it: the payload is live while the object exists.

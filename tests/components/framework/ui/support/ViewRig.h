@@ -14,6 +14,7 @@
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
 #include "tests/components/framework/support/Rig.h"
+#include "tests/support/QuietUserInterface.h"
 
 #include "uia/events/Events.h"
 
@@ -25,34 +26,21 @@
 
 namespace MV::TAV::TEST {
 
-class RecordingUserInterface final : public GUI::UIDatabaseBase {
+class RecordingUserInterface final : public QuietUserInterface {
 public:
-    GUI::TolvarFormManagerBase* GetFormManager() const override { return nullptr; }
-    MGL::Form* GetRackForm() const override { return nullptr; }
-    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
     MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
     void ShowPopupMenu(GP::Point, MGL::ControlListener* owner) override { popupOwner = owner; }
-    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
-    void HideDragShadow() override {}
     void BeginComponentDrag(COMP::Component& component, COMP::Component*) override { dragged.push_back(&component); }
-    GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
     void ShowParameterMenu(GP::Point, COMP::ParameterBase& parameter) override { parameterMenus.push_back(&parameter); }
-    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
     void ShowAssignmentMenu(GP::Point, DB::ControllerEntry& controller) override {
         assignmentMenus.push_back(controller.GetNumber());
     }
-    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
-    void ShowAbout() override {}
-    void AfterEvent(std::uint32_t, void*) override {}
-    void ApplyStoredWindowSize() override {}
-    bool IsBusy() const override { return false; }
 
     std::vector<COMP::Component*> dragged;
     std::vector<COMP::ParameterBase*> parameterMenus;
     std::vector<int> assignmentMenus;
     MGL::PopupMenuControl popup;
     MGL::ControlListener* popupOwner = nullptr;
-    GUI::ComponentDragRecord drag;
 };
 
 struct TouchLog final : DB::HostAutomationListener {

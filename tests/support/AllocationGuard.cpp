@@ -1,4 +1,4 @@
-#include "tests/engine/AllocationGuard.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <cstdlib>
 #include <new>
