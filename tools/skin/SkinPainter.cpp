@@ -50,13 +50,20 @@ public:
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, row_.width, row_.height * row_.frames);
         cairo_t* cr = cairo_create(surface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-        for (int frame = 0; frame < row_.frames; ++frame) {
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, row_.height * frame, row_.width, row_.height);
-            cairo_clip(cr);
-            cairo_translate(cr, 0, row_.height * frame);
-            PaintFrame(cr, frame);
-            cairo_restore(cr);
+        try {
+            for (int frame = 0; frame < row_.frames; ++frame) {
+                cairo_save(cr);
+                cairo_rectangle(cr, 0, row_.height * frame, row_.width, row_.height);
+                cairo_clip(cr);
+                cairo_translate(cr, 0, row_.height * frame);
+                PaintFrame(cr, frame);
+                cairo_restore(cr);
+            }
+        } catch (...) {
+            // A row that cannot be painted (a missing typeface) is refused; nothing of it is kept.
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            throw;
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
