@@ -57,7 +57,9 @@ bool WaveDecoderStream::ReadHeader() {
     record.bitRate = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{fmt.bytesPerSecond} * 8, std::numeric_limits<std::int32_t>::max()));
     record.variableBitRate = false;
-    record.framesPerBlock = static_cast<std::int32_t>(fmt.channels) * fmt.blockAlign;
+    // Both factors are the file's 16-bit words: their product can pass the 32-bit range.
+    record.framesPerBlock = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{fmt.channels} * fmt.blockAlign, std::numeric_limits<std::int32_t>::max()));
     record.length = data_->GetSize() / bytesPerFrame_;
     record.blockCount = record.framesPerBlock > 0 ? record.length / record.framesPerBlock : 0;
     record.seekable = true;
