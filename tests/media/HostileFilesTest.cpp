@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's run-time; not every compiler ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -56,7 +63,38 @@ std::int64_t Play(MEDIA::AudioDecoderStream& decoder, const std::vector<unsigned
     return frames;
 }
 
+// Heap bytes in use by the process.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
 } // namespace
+
+// A reader's memory follows the bytes of the file, not the counts its header claims: 65535 channels of 32-bit
+// float in an 8-byte data chunk ask for 256 KiB a frame.
+TEST(HostileFiles, MemoryFollowsTheBytesThatAreThere) {
+    const auto bytes = Fixture("wav-65535-channels-in-eight-bytes.wav");
+    ASSERT_FALSE(bytes.empty());
+    GP::MemoryStorage storage;
+    storage.OpenReadOnly(bytes.data(), bytes.size());
+    auto decoder = MEDIA::CreateWaveDecoderStream();
+    ASSERT_TRUE(decoder->AttachStorage(&storage, true, false));
+    ASSERT_TRUE(decoder->ReadHeader());
+    EXPECT_EQ(decoder->format.channels, 65535);
+    EXPECT_EQ(decoder->format.length, 0);
+    DSP::AudioBlock block(2, 1024);
+    block.Channel(0)[5] = 1.0f;
+    const std::size_t before = HeapInUse();
+    EXPECT_EQ(decoder->Read(block), 0);
+    EXPECT_LT(HeapInUse(), before + (std::size_t{1} << 20)); // the decoder keeps its buffer: it would show here
+    EXPECT_EQ(block.Channel(0)[5], 0.0f);                    // past the end is silence
+    (void)decoder->DetachStorage();
+}
 
 TEST(HostileFiles, AreRefusedOrReadForWhatIsThere) {
     const Case cases[] = {
