@@ -41,14 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!MV::TAV::DB::ReadPresetFile(MV::GP::FilePath(MV::GP::Utf8ToWString(gFile)), typeId, record)) return 0;
     std::unique_ptr<MV::TAV::COMP::Component> component = gDatabase->GetComponentsDatabase()->CreateComponent(typeId);
     if (!component) return 0;
-    // Configured as the rack configures a new component before it takes a preset.
-    component->SetDatabase(gDatabase);
-    component->AttachAudio(component->NewAudio());
-    (void)component->ActivateAudio();
-    component->GetAudio()->CreateParameters();
-    component->GetAudio()->OnParametersCreated();
-    component->OnBeforeInsert();
-    component->OnInserted();
+    MV::FUZZ::ConfigureNewComponent(*component, *gDatabase);
     MV::TAV::DB::ComponentPresetTarget target(*component);
     (void)target.ApplyPreset(record);
     return 0;

@@ -2,7 +2,9 @@
 // Start-up shared by the fuzzers that need the program's libraries: private XDG folders (nothing of the user's is
 // read or written) and the libraries as the plug-in module starts them.
 
+#include "components/framework/Component.h"
 #include "host/catalogue/Catalogue.h"
+#include "rack/database/Database.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,17 @@ inline void UsePrivateFolders() {
 inline void StartProgramLibraries() {
     UsePrivateFolders();
     if (!HOST::StartLibraries()) std::abort();
+}
+
+// A new component configured as the rack configures one before it is inserted and takes a preset or a state.
+inline void ConfigureNewComponent(TAV::COMP::Component& component, TAV::DB::Database& database) {
+    component.SetDatabase(&database);
+    component.AttachAudio(component.NewAudio());
+    (void)component.ActivateAudio();
+    component.GetAudio()->CreateParameters();
+    component.GetAudio()->OnParametersCreated();
+    component.OnBeforeInsert();
+    component.OnInserted();
 }
 
 } // namespace MV::FUZZ

@@ -81,11 +81,7 @@ void WriteComponentPresets() {
     for (std::size_t index = 0; index < list.size() && index < 256; ++index) {
         auto component = database.GetComponentsDatabase()->CreateComponent(list[index]->typeId);
         if (!component) continue;
-        component->SetDatabase(&database);
-        component->AttachAudio(component->NewAudio());
-        (void)component->ActivateAudio();
-        component->GetAudio()->CreateParameters();
-        component->GetAudio()->OnParametersCreated();
+        FUZZ::ConfigureNewComponent(*component, database);
         GP::XmlDocument document;
         GP::XmlNode root;
         if (!document.Create("component-preset") || !document.GetRootElement(root)) continue;
