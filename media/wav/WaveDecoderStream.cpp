@@ -82,9 +82,11 @@ int WaveDecoderStream::Read(DSP::AudioBlock& block) {
     if (wanted > 0) got = data_->ReadData(buffer_.data(), readPosition_ * bytesPerFrame_, bytes);
     // A partial frame at the end is not handed out as a sample of its own.
     const auto delivered = static_cast<int>(static_cast<std::int64_t>(got) / bytesPerFrame_);
-    decoded_.BorrowRange(block, 0, delivered);
-    DETAIL::WaveStreamTools::Decode(coding_, stream_ ? stream_->GetByteOrder() : GP::ByteOrder::LittleEndian,
-                                    buffer_.data(), decoded_, formatChunk_->channels);
+    if (delivered > 0) {
+        decoded_.BorrowRange(block, 0, delivered);
+        DETAIL::WaveStreamTools::Decode(coding_, stream_ ? stream_->GetByteOrder() : GP::ByteOrder::LittleEndian,
+                                        buffer_.data(), decoded_, formatChunk_->channels);
+    }
     // Frames past the end are silence.
     const int channels = std::min(block.ChannelCount(), static_cast<int>(formatChunk_->channels));
     for (int c = 0; c < channels; ++c) {

@@ -100,6 +100,8 @@ TEST(HostileFiles, AreRefusedOrReadForWhatIsThere) {
     const Case cases[] = {
         // 62466 channels with a block align of 42752: their product passed the 32-bit range.
         {"wav-channels-times-block-align.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Empty},
+        // Six channels and a data chunk without one whole frame: nothing to decode, and no buffer yet.
+        {"wav-no-whole-frame.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
