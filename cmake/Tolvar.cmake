@@ -13,6 +13,11 @@ if(TOLVAR_SANITIZE)
                                                   -fno-sanitize-recover=undefined)
   target_link_options(tolvar_options INTERFACE -fsanitize=${_tolvar_san})
 endif()
+if(TOLVAR_FUZZ)
+  # Coverage for the fuzzers in every library; only the fuzz targets link libFuzzer's main. The gcc builds hold the
+  # warnings to errors; clang's own extra warnings are shown here but do not stop the fuzzers.
+  target_compile_options(tolvar_options INTERFACE -fsanitize=fuzzer-no-link -Wno-error)
+endif()
 
 # tolvar_library(NAME FOLDER [DEPS lib...] [PACKAGES pkg-config-module...])
 # Builds every .cpp below FOLDER into one static library. Folders of other layers are linked, never globbed twice.

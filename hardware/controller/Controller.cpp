@@ -692,7 +692,7 @@ bool Controller::HandleMessage(Message& message) {
         const auto high = reader.U32(4);
         const auto low = reader.U32(8);
         if (!high || !low) return refuse();
-        const Nanoseconds took{Nanoseconds::Now().count - Nanoseconds::FromWords(*high, *low).count};
+        const Nanoseconds took = Nanoseconds::Now().Since(Nanoseconds::FromWords(*high, *low));
         Log(u"Ping took %1%", took.Format());
         return true;
     }
@@ -742,10 +742,10 @@ void Controller::LogStatistics(const PayloadReader& message, Nanoseconds receive
     if (!high || !low) return;
     const Nanoseconds stamp = Nanoseconds::FromWords(*high, *low);
     const Nanoseconds now = Nanoseconds::Now();
-    const Nanoseconds total{now.count - stamp.count};
+    const Nanoseconds total = now.Since(stamp);
     if (static_cast<double>(total.count) * 1e-6 < statisticsThresholdMs_.load(std::memory_order_relaxed)) return;
-    Log(u"Trans.: %1%, Proc.: %2%, Total: %3%", Nanoseconds{received.count - stamp.count}.Format(),
-        Nanoseconds{now.count - received.count}.Format(), total.Format());
+    Log(u"Trans.: %1%, Proc.: %2%, Total: %3%", received.Since(stamp).Format(), now.Since(received).Format(),
+        total.Format());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

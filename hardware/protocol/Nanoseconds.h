@@ -19,6 +19,12 @@ struct Nanoseconds {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(count) >> 32);
     }
     [[nodiscard]] std::uint32_t low() const noexcept { return static_cast<std::uint32_t>(count); }
+    // The time from `earlier` to this stamp. Stamps come from the service, so the difference wraps round instead of
+    // overflowing.
+    [[nodiscard]] Nanoseconds Since(Nanoseconds earlier) const noexcept {
+        return {
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(count) - static_cast<std::uint64_t>(earlier.count))};
+    }
     [[nodiscard]] static Nanoseconds FromWords(std::uint32_t high, std::uint32_t low) noexcept {
         return {static_cast<std::int64_t>(static_cast<std::uint64_t>(high) << 32 | low)};
     }

@@ -57,7 +57,9 @@ bool WaveDecoderStream::ReadHeader() {
     record.bitRate = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{fmt.bytesPerSecond} * 8, std::numeric_limits<std::int32_t>::max()));
     record.variableBitRate = false;
-    record.framesPerBlock = static_cast<std::int32_t>(fmt.channels) * fmt.blockAlign;
+    // Both factors are the file's 16-bit words: their product can pass the 32-bit range.
+    record.framesPerBlock = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{fmt.channels} * fmt.blockAlign, std::numeric_limits<std::int32_t>::max()));
     record.length = data_->GetSize() / bytesPerFrame_;
     record.blockCount = record.framesPerBlock > 0 ? record.length / record.framesPerBlock : 0;
     record.seekable = true;
@@ -70,18 +72,28 @@ bool WaveDecoderStream::ReadHeader() {
 int WaveDecoderStream::Read(DSP::AudioBlock& block) {
     const int frames = block.Length();
     if (frames <= 0 || coding_ == DETAIL::SampleCoding::None) return 0;
-    const auto bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(bytesPerFrame_);
+    // Only the frames the data chunk still holds are fetched: the buffer follows the file's bytes, never the block
+    // size times a channel count the header may claim.
+    const std::int64_t left = data_ ? std::max<std::int64_t>(format.length - readPosition_, 0) : 0;
+    const auto wanted = static_cast<int>(std::min<std::int64_t>(frames, left));
+    const auto bytes = static_cast<std::size_t>(wanted) * static_cast<std::size_t>(bytesPerFrame_);
     if (buffer_.size() < bytes) buffer_.resize(bytes);
-    std::fill_n(buffer_.begin(), bytes, 0);
     std::size_t got = 0;
-    if (data_ && readPosition_ < format.length)
-        got = data_->ReadData(buffer_.data(), readPosition_ * bytesPerFrame_, bytes);
-    const auto delivered = static_cast<int>(static_cast<std::int64_t>(got) / bytesPerFrame_);
+    if (wanted > 0) got = data_->ReadData(buffer_.data(), readPosition_ * bytesPerFrame_, bytes);
     // A partial frame at the end is not handed out as a sample of its own.
-    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(delivered * bytesPerFrame_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
-    DETAIL::WaveStreamTools::Decode(coding_, stream_ ? stream_->GetByteOrder() : GP::ByteOrder::LittleEndian,
-                                    buffer_.data(), block, formatChunk_->channels);
+    const auto delivered = static_cast<int>(static_cast<std::int64_t>(got) / bytesPerFrame_);
+    if (delivered > 0) {
+        decoded_.BorrowRange(block, 0, delivered);
+        DETAIL::WaveStreamTools::Decode(coding_, stream_ ? stream_->GetByteOrder() : GP::ByteOrder::LittleEndian,
+                                        buffer_.data(), decoded_, formatChunk_->channels);
+    }
+    // Frames past the end are silence.
+    const int channels = std::min(block.ChannelCount(), static_cast<int>(formatChunk_->channels));
+    for (int c = 0; c < channels; ++c) {
+        if (float* out = block.Channel(c)) std::fill(out + delivered, out + frames, 0.0f);
+        block.SetSilent(c, false);
+    }
+    block.SetLength(frames); // drops the cached peaks
     readPosition_ += delivered;
     return delivered;
 }

@@ -36,6 +36,7 @@ private:
     std::int64_t readPosition_ = 0;
     std::int64_t bytesPerFrame_ = 0;
     std::vector<unsigned char> buffer_;
+    DSP::AudioBlock decoded_; // a view of the frames of the caller's block that come from the file
     DETAIL::SampleCoding coding_ = DETAIL::SampleCoding::None;
 };
 

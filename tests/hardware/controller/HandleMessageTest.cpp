@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace MV::MHL2 {
 namespace {
@@ -103,6 +108,32 @@ TEST_F(HandleMessage, SlowDeviceMessagesAreLoggedOnceTracingIsOn) {
     ASSERT_TRUE(controller.HandleMessage(fresh));
     EXPECT_EQ(lines.Count("Trans.:"), 1u); // well under the 5 ms threshold
     EXPECT_EQ(events.switches, 3);
+}
+
+// Messages that once broke the dispatch, kept in tests/hardware/fixtures/: each is handled or refused, never a fault
+// (the sanitizers of the asan build watch), and with tracing on its time stamp is logged, however far off it lies.
+TEST_F(HandleMessage, HostileMessagesAreHandledOrRefused) {
+    struct Case {
+        const char* file;
+        bool handled;
+    };
+    const Case cases[] = {
+        // A ping answer stamped at the far end of the counter's range: the time it took overflowed.
+        {"ping-answer-from-the-far-past.msg", true},
+    };
+    Message trace = Received({0x0223733F, 0, FourCC("All ")});
+    ASSERT_TRUE(controller.HandleMessage(trace));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(TOLVAR_SOURCE_DIR) + "/tests/hardware/fixtures/" + c.file, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_LE(bytes.size(), kReceiveBufferBytes);
+        Message record = Message::ForReceiving(kReceiveBufferBytes);
+        std::copy(bytes.begin(), bytes.end(), record.storage().begin());
+        record.size = static_cast<std::uint32_t>(bytes.size());
+        EXPECT_EQ(controller.HandleMessage(record), c.handled);
+    }
 }
 
 } // namespace

@@ -63,7 +63,9 @@ TEST(ClickJudge, ACutIsAClickAndAFadeIsNot) {
     EXPECT_EQ(JudgeChanges(ToneCutAt(blocks, at, 0), blocks, {at - 10}, options).unjudged, 1);
 }
 
-TEST(Gig, SixMinutesOfEditsKeepMemoryThreadsAndDescriptorsAndGiveNoClick) {
+// Its name leaves it out of the thread sanitizer's run: that run's own shadow memory and background thread would be
+// counted as the instance's; the rack's edits while it plays have threaded tests of their own.
+TEST(Gig, SixMinutesOfEditsKeepMemoryTaskAndDescriptorCountsAndGiveNoClick) {
     char pattern[] = "/tmp/tolvar-gig-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME"})
