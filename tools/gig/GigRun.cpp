@@ -24,6 +24,9 @@ namespace MV::GIG {
 
 namespace {
 
+constexpr int kRestPolls = 100;
+constexpr std::chrono::milliseconds kRestPoll{10};
+
 using TAV::AUDIO::DatabaseRackModel;
 using TAV::AUDIO::TolvarAudioClassTV;
 
@@ -329,7 +332,21 @@ GigReport RunGig(const GigOptions& options) {
                     waitFor(player.rendered.load() + settleBlocks);
                     // The allocator gives back its free pages first, so that resident memory counts what is held.
                     (void)malloc_trim(0);
-                    report.checkpoints.push_back({static_cast<double>(now) * secondsPerBlock, ReadProcessFigures()});
+                    // The worker threads of components that have just left (a loop station's, a tape deck's) end
+                    // on their own a moment later: a checkpoint measures the instance at rest, so it gives them up
+                    // to a second to go.
+                    ProcessFigures figures = ReadProcessFigures();
+                    for (int wait = 0; wait < kRestPolls && !report.checkpoints.empty() &&
+                                       (figures.threads != report.checkpoints.back().figures.threads ||
+                                        figures.descriptors != report.checkpoints.back().figures.descriptors);
+                         ++wait) {
+                        std::this_thread::sleep_for(kRestPoll);
+                        instrument.RunPendingWork();
+                        figures = ReadProcessFigures();
+                    }
+                    // The player's thread ends with the last block: a checkpoint that it outran measures nothing.
+                    if (player.finished.load(std::memory_order_acquire)) break;
+                    report.checkpoints.push_back({static_cast<double>(now) * secondsPerBlock, figures});
                     if (options.progress) {
                         const Checkpoint& c = report.checkpoints.back();
                         char line[160];
