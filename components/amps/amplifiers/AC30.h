@@ -13,22 +13,11 @@ inline constexpr ViewBinding kAC30MidBindings[] = {
     {26, u"Depth"},
 };
 inline constexpr ViewBinding kAC30BigBindings[] = {
-    {20, u"Normal Volume"},
-    {21, u"Brilliant Volume"},
-    {22, u"Bass"},
-    {23, u"Treble"},
-    {24, u"Cut"},
-    {25, u"Speed"},
+    {20, u"Normal Volume"}, {21, u"Brilliant Volume"}, {22, u"Bass"}, {23, u"Treble"}, {24, u"Cut"}, {25, u"Speed"},
     {26, u"Depth"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
 };
 inline constexpr ViewRow kAC30MidView{kAC30MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kAC30BigView{kAC30BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kAC30BigView{kAC30BigBindings, kAmpLabelControl, kAmpPresetMenuControl, kAmpPowerBindings};
 using AC30SmallUI = BareView;
 using AC30MidUI = TableView<kAC30MidView>;
 using AC30BigUI = TableView<kAC30BigView>;

@@ -7,6 +7,7 @@
 #include "components/amps/cabinets/CabinetLinks.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
+#include "components/framework/ui/ViewTable.h"
 #include "dsp/amps/CabinetResponse.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
 
@@ -17,6 +18,16 @@ namespace MV::TAV::COMP {
 // Every amplifier face keeps its name field and preset menu at the same ids, beside its lettering.
 inline constexpr std::int32_t kAmpLabelControl = 10;
 inline constexpr std::int32_t kAmpPresetMenuControl = 11;
+// The power section on the back of every valve head's big face: the supply, its sag and response, the mains and the
+// stereo switch, at the same places on every form.
+inline constexpr ViewBinding kAmpPowerBindings[] = {
+    {60, u"Variac"},
+    {61, u"Bias"},
+    {62, u"Sag"},
+    {63, u"Response"},
+    {64, u"Mains", Binding::Switch},
+    {65, u"Stereo", Binding::Switch},
+};
 
 // "50 Hz" or "60 Hz": the mains frequency of the supply's ripple.
 void MainsText(float normalised, std::u16string& out, const Component* owner);

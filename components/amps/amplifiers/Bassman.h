@@ -12,21 +12,11 @@ inline constexpr ViewBinding kBassmanMidBindings[] = {
     {20, u"Normal Volume"}, {21, u"Bright Volume"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewBinding kBassmanBigBindings[] = {
-    {20, u"Normal Volume"},
-    {21, u"Bright Volume"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Normal Volume"}, {21, u"Bright Volume"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewRow kBassmanMidView{kBassmanMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kBassmanBigView{kBassmanBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kBassmanBigView{kBassmanBigBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                         kAmpPowerBindings};
 using BassmanSmallUI = BareView;
 using BassmanMidUI = TableView<kBassmanMidView>;
 using BassmanBigUI = TableView<kBassmanBigView>;

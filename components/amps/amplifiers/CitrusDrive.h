@@ -12,21 +12,11 @@ inline constexpr ViewBinding kCitrusDriveMidBindings[] = {
     {20, u"Gain"}, {21, u"Bass"}, {22, u"Treble"}, {23, u"Filter"}, {24, u"Presence"}, {25, u"Master"},
 };
 inline constexpr ViewBinding kCitrusDriveBigBindings[] = {
-    {20, u"Gain"},
-    {21, u"Bass"},
-    {22, u"Treble"},
-    {23, u"Filter"},
-    {24, u"Presence"},
-    {25, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Gain"}, {21, u"Bass"}, {22, u"Treble"}, {23, u"Filter"}, {24, u"Presence"}, {25, u"Master"},
 };
 inline constexpr ViewRow kCitrusDriveMidView{kCitrusDriveMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kCitrusDriveBigView{kCitrusDriveBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kCitrusDriveBigView{kCitrusDriveBigBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                             kAmpPowerBindings};
 using CitrusDriveSmallUI = BareView;
 using CitrusDriveMidUI = TableView<kCitrusDriveMidView>;
 using CitrusDriveBigUI = TableView<kCitrusDriveBigView>;

@@ -31,15 +31,9 @@ inline constexpr ViewBinding kFenderBigBindings[] = {
     {51, u"Vibrato", Binding::Switch},
     {52, u"Reverb Time"},
     {53, u"Reverb Size"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
 };
 inline constexpr ViewRow kFenderMidView{kFenderMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kFenderBigView{kFenderBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kFenderBigView{kFenderBigBindings, kAmpLabelControl, kAmpPresetMenuControl, kAmpPowerBindings};
 using FenderSmallUI = BareView;
 using FenderMidUI = TableView<kFenderMidView>;
 using FenderBigUI = TableView<kFenderBigView>;

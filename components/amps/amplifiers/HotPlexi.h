@@ -12,21 +12,11 @@ inline constexpr ViewBinding kHotPlexiMidBindings[] = {
     {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewBinding kHotPlexiBigBindings[] = {
-    {20, u"Volume I"},
-    {21, u"Volume II"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewRow kHotPlexiMidView{kHotPlexiMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kHotPlexiBigView{kHotPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kHotPlexiBigView{kHotPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                          kAmpPowerBindings};
 using HotPlexiSmallUI = BareView;
 using HotPlexiMidUI = TableView<kHotPlexiMidView>;
 using HotPlexiBigUI = TableView<kHotPlexiBigView>;

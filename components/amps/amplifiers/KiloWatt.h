@@ -13,22 +13,12 @@ inline constexpr ViewBinding kKiloWattMidBindings[] = {
     {24, u"Treble"},        {25, u"Presence"},         {26, u"Master"},
 };
 inline constexpr ViewBinding kKiloWattBigBindings[] = {
-    {20, u"Normal Volume"},
-    {21, u"Brilliant Volume"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Normal Volume"}, {21, u"Brilliant Volume"}, {22, u"Bass"},   {23, u"Middle"},
+    {24, u"Treble"},        {25, u"Presence"},         {26, u"Master"},
 };
 inline constexpr ViewRow kKiloWattMidView{kKiloWattMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kKiloWattBigView{kKiloWattBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kKiloWattBigView{kKiloWattBigBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                          kAmpPowerBindings};
 using KiloWattSmallUI = BareView;
 using KiloWattMidUI = TableView<kKiloWattMidView>;
 using KiloWattBigUI = TableView<kKiloWattBigView>;

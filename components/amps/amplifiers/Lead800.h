@@ -17,23 +17,9 @@ inline constexpr ViewBinding kLead800MidBindings[] = {
     {25, u"Presence"},
     {26, u"Master"},
 };
-inline constexpr ViewBinding kLead800BigBindings[] = {
-    {20, u"High Gain", Binding::Switch},
-    {21, u"Pre-Amp Volume"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
-};
 inline constexpr ViewRow kLead800MidView{kLead800MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kLead800BigView{kLead800BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kLead800BigView{kLead800MidBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                         kAmpPowerBindings};
 using Lead800SmallUI = BareView;
 using Lead800MidUI = TableView<kLead800MidView>;
 using Lead800BigUI = TableView<kLead800BigView>;

@@ -17,23 +17,9 @@ inline constexpr ViewBinding kLead800MK2MidBindings[] = {
     {25, u"Presence"},
     {26, u"Master"},
 };
-inline constexpr ViewBinding kLead800MK2BigBindings[] = {
-    {20, u"High Gain", Binding::Switch},
-    {21, u"Pre-Amp Volume"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
-};
 inline constexpr ViewRow kLead800MK2MidView{kLead800MK2MidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kLead800MK2BigView{kLead800MK2BigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kLead800MK2BigView{kLead800MK2MidBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                            kAmpPowerBindings};
 using Lead800MK2SmallUI = BareView;
 using Lead800MK2MidUI = TableView<kLead800MK2MidView>;
 using Lead800MK2BigUI = TableView<kLead800MK2BigView>;

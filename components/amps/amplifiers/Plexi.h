@@ -12,21 +12,10 @@ inline constexpr ViewBinding kPlexiMidBindings[] = {
     {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewBinding kPlexiBigBindings[] = {
-    {20, u"Volume I"},
-    {21, u"Volume II"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Volume I"}, {21, u"Volume II"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"},
 };
 inline constexpr ViewRow kPlexiMidView{kPlexiMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kPlexiBigView{kPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kPlexiBigView{kPlexiBigBindings, kAmpLabelControl, kAmpPresetMenuControl, kAmpPowerBindings};
 using PlexiSmallUI = BareView;
 using PlexiMidUI = TableView<kPlexiMidView>;
 using PlexiBigUI = TableView<kPlexiBigView>;

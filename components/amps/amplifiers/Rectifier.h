@@ -13,22 +13,11 @@ inline constexpr ViewBinding kRectifierMidBindings[] = {
     {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
 };
 inline constexpr ViewBinding kRectifierBigBindings[] = {
-    {20, u"Mode"},
-    {21, u"Gain"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
 };
 inline constexpr ViewRow kRectifierMidView{kRectifierMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kRectifierBigView{kRectifierBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kRectifierBigView{kRectifierBigBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                           kAmpPowerBindings};
 using RectifierSmallUI = BareView;
 // The three positions of the selector by their names.
 inline constexpr ChoiceMenu kRectifierMidChoices[] = {{20, u"Mode", 2}};

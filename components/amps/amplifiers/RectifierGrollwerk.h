@@ -13,24 +13,12 @@ inline constexpr ViewBinding kRectifierGrollwerkMidBindings[] = {
     {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
 };
 inline constexpr ViewBinding kRectifierGrollwerkBigBindings[] = {
-    {20, u"Mode"},
-    {21, u"Gain"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
+    {20, u"Mode"}, {21, u"Gain"}, {22, u"Bass"}, {23, u"Middle"}, {24, u"Treble"}, {25, u"Presence"}, {26, u"Master"},
 };
 inline constexpr ViewRow kRectifierGrollwerkMidView{kRectifierGrollwerkMidBindings, kAmpLabelControl,
                                                     kAmpPresetMenuControl};
 inline constexpr ViewRow kRectifierGrollwerkBigView{kRectifierGrollwerkBigBindings, kAmpLabelControl,
-                                                    kAmpPresetMenuControl};
+                                                    kAmpPresetMenuControl, kAmpPowerBindings};
 using RectifierGrollwerkSmallUI = BareView;
 // The three positions of the selector by their names.
 inline constexpr ChoiceMenu kRectifierGrollwerkMidChoices[] = {{20, u"Mode", 2}};

@@ -12,19 +12,9 @@ inline constexpr ViewBinding kTweedLuxMidBindings[] = {
     {21, u"Normal Volume"},
     {22, u"Tone"},
 };
-inline constexpr ViewBinding kTweedLuxBigBindings[] = {
-    {20, u"Bright Volume"},
-    {21, u"Normal Volume"},
-    {22, u"Tone"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
-};
 inline constexpr ViewRow kTweedLuxMidView{kTweedLuxMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kTweedLuxBigView{kTweedLuxBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kTweedLuxBigView{kTweedLuxMidBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                          kAmpPowerBindings};
 using TweedLuxSmallUI = BareView;
 using TweedLuxMidUI = TableView<kTweedLuxMidView>;
 using TweedLuxBigUI = TableView<kTweedLuxBigView>;

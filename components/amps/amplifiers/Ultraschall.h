@@ -18,24 +18,9 @@ inline constexpr ViewBinding kUltraschallMidBindings[] = {
     {26, u"Volume"},
     {27, u"Master"},
 };
-inline constexpr ViewBinding kUltraschallBigBindings[] = {
-    {20, u"Lead Channel", Binding::Switch},
-    {21, u"Gain"},
-    {22, u"Bass"},
-    {23, u"Middle"},
-    {24, u"Treble"},
-    {25, u"Presence"},
-    {26, u"Volume"},
-    {27, u"Master"},
-    {60, u"Variac"},
-    {61, u"Bias"},
-    {62, u"Sag"},
-    {63, u"Response"},
-    {64, u"Mains", Binding::Switch},
-    {65, u"Stereo", Binding::Switch},
-};
 inline constexpr ViewRow kUltraschallMidView{kUltraschallMidBindings, kAmpLabelControl, kAmpPresetMenuControl};
-inline constexpr ViewRow kUltraschallBigView{kUltraschallBigBindings, kAmpLabelControl, kAmpPresetMenuControl};
+inline constexpr ViewRow kUltraschallBigView{kUltraschallMidBindings, kAmpLabelControl, kAmpPresetMenuControl,
+                                             kAmpPowerBindings};
 using UltraschallSmallUI = BareView;
 using UltraschallMidUI = TableView<kUltraschallMidView>;
 using UltraschallBigUI = TableView<kUltraschallBigView>;

@@ -38,6 +38,8 @@ struct ViewRow {
     std::span<const ViewBinding> bindings{};
     std::int32_t labelControl = -1;
     std::int32_t presetMenuControl = -1;
+    // Bindings the view shares with another view of its type (the same controls in both forms), bound after its own.
+    std::span<const ViewBinding> shared{};
 };
 
 template <const ViewRow& Row>
@@ -46,29 +48,34 @@ public:
     static constexpr const ViewRow& kRow = Row;
 
     void BindControls() override {
-        for (const ViewBinding& b : Row.bindings) {
-            switch (b.kind) {
-            case Binding::Knob:
-                if (BindControl(b.controlId, b.parameter)) FitKnobToParameter(*this, b.controlId);
-                break;
-            case Binding::Switch:
-                (void)BindSwitchControl(b.controlId, b.parameter);
-                break;
-            case Binding::ValueEdit:
-                (void)BindValueEditControl(b.controlId, b.parameter);
-                break;
-            case Binding::Display:
-                (void)BindControl(b.controlId, b.parameter);
-                SetControlDisabled(b.controlId, true);
-                break;
-            }
-        }
+        for (std::span<const ViewBinding> part : {Row.bindings, Row.shared})
+            for (const ViewBinding& b : part)
+                Bind(b);
     }
     [[nodiscard]] std::int32_t GetLabelControlId() const override { return Row.labelControl; }
     [[nodiscard]] std::int32_t GetDeclaredBindingCount() const override {
-        return static_cast<std::int32_t>(Row.bindings.size());
+        return static_cast<std::int32_t>(Row.bindings.size() + Row.shared.size());
     }
     [[nodiscard]] std::int32_t GetPresetMenuControlId() const override { return Row.presetMenuControl; }
+
+private:
+    void Bind(const ViewBinding& b) {
+        switch (b.kind) {
+        case Binding::Knob:
+            if (BindControl(b.controlId, b.parameter)) FitKnobToParameter(*this, b.controlId);
+            break;
+        case Binding::Switch:
+            (void)BindSwitchControl(b.controlId, b.parameter);
+            break;
+        case Binding::ValueEdit:
+            (void)BindValueEditControl(b.controlId, b.parameter);
+            break;
+        case Binding::Display:
+            (void)BindControl(b.controlId, b.parameter);
+            SetControlDisabled(b.controlId, true);
+            break;
+        }
+    }
 };
 
 // The views a type offers, one factory per size; null where the type has no view of that size (its form number

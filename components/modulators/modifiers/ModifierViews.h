@@ -102,53 +102,23 @@ constexpr std::int32_t kKnobIndicatorInset = 6;
 constexpr std::int32_t kIndicatorGap = 2;
 } // namespace StepSequencerControl
 
+// The sixteen step keys and the note lengths, alike in both faces.
+inline constexpr ViewBinding kStepSequencerStepBindings[] = {
+    {124, u"Step 1", Binding::Switch},  {125, u"Step 2", Binding::Switch},  {126, u"Step 3", Binding::Switch},
+    {127, u"Step 4", Binding::Switch},  {112, u"Step 5", Binding::Switch},  {113, u"Step 6", Binding::Switch},
+    {114, u"Step 7", Binding::Switch},  {115, u"Step 8", Binding::Switch},  {116, u"Step 9", Binding::Switch},
+    {117, u"Step 10", Binding::Switch}, {118, u"Step 11", Binding::Switch}, {119, u"Step 12", Binding::Switch},
+    {121, u"Step 13", Binding::Switch}, {122, u"Step 14", Binding::Switch}, {123, u"Step 15", Binding::Switch},
+    {120, u"Step 16", Binding::Switch}, {132, u"4th", Binding::Switch},     {131, u"8th", Binding::Switch},
+    {130, u"16th", Binding::Switch},    {129, u"32th", Binding::Switch},
+};
 inline constexpr ViewBinding kStepSequencerMidBindings[] = {
-    {124, u"Step 1", Binding::Switch},
-    {125, u"Step 2", Binding::Switch},
-    {126, u"Step 3", Binding::Switch},
-    {127, u"Step 4", Binding::Switch},
-    {112, u"Step 5", Binding::Switch},
-    {113, u"Step 6", Binding::Switch},
-    {114, u"Step 7", Binding::Switch},
-    {115, u"Step 8", Binding::Switch},
-    {116, u"Step 9", Binding::Switch},
-    {117, u"Step 10", Binding::Switch},
-    {118, u"Step 11", Binding::Switch},
-    {119, u"Step 12", Binding::Switch},
-    {121, u"Step 13", Binding::Switch},
-    {122, u"Step 14", Binding::Switch},
-    {123, u"Step 15", Binding::Switch},
-    {120, u"Step 16", Binding::Switch},
-    {132, u"4th", Binding::Switch},
-    {131, u"8th", Binding::Switch},
-    {130, u"16th", Binding::Switch},
-    {129, u"32th", Binding::Switch},
     {35, u"Num Steps", Binding::ValueEdit},
     {24, u"Decrement Steps", Binding::Switch},
     {32, u"Increment Steps", Binding::Switch},
     {128, u"Legato", Binding::Switch},
 };
 inline constexpr ViewBinding kStepSequencerBigBindings[] = {
-    {124, u"Step 1", Binding::Switch},
-    {125, u"Step 2", Binding::Switch},
-    {126, u"Step 3", Binding::Switch},
-    {127, u"Step 4", Binding::Switch},
-    {112, u"Step 5", Binding::Switch},
-    {113, u"Step 6", Binding::Switch},
-    {114, u"Step 7", Binding::Switch},
-    {115, u"Step 8", Binding::Switch},
-    {116, u"Step 9", Binding::Switch},
-    {117, u"Step 10", Binding::Switch},
-    {118, u"Step 11", Binding::Switch},
-    {119, u"Step 12", Binding::Switch},
-    {121, u"Step 13", Binding::Switch},
-    {122, u"Step 14", Binding::Switch},
-    {123, u"Step 15", Binding::Switch},
-    {120, u"Step 16", Binding::Switch},
-    {132, u"4th", Binding::Switch},
-    {131, u"8th", Binding::Switch},
-    {130, u"16th", Binding::Switch},
-    {129, u"32th", Binding::Switch},
     {33, u"Num Steps", Binding::ValueEdit},
     {24, u"Decrement Steps", Binding::Switch},
     {34, u"Increment Steps", Binding::Switch},
@@ -193,9 +163,9 @@ inline constexpr ViewBinding kAnalogSequencerMidBindings[] = {
     {ModifierControl::kDepth1 + 3, u"ModDeepth4"},
 };
 inline constexpr ViewRow kStepSequencerMidView{kStepSequencerMidBindings, ModifierControl::kName,
-                                               ModifierControl::kPresetMenu};
+                                               ModifierControl::kPresetMenu, kStepSequencerStepBindings};
 inline constexpr ViewRow kStepSequencerBigView{kStepSequencerBigBindings, ModifierControl::kName,
-                                               ModifierControl::kPresetMenu};
+                                               ModifierControl::kPresetMenu, kStepSequencerStepBindings};
 inline constexpr ViewRow kAnalogSequencerMidView{kAnalogSequencerMidBindings, ModifierControl::kName,
                                                  ModifierControl::kPresetMenu};
 

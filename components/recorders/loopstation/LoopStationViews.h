@@ -83,20 +83,8 @@ inline constexpr ViewBinding kLoopStationMidBindings[] = {
     {LoopStationControl::kBeatLampSwitch, u"Beat Lamp", Binding::Switch},
     {LoopStationControl::kBeat, u"Beat", Binding::Display},
 };
-// The normal face's controls, then the modes.
+// The big face: the normal face's controls (shared), and the modes.
 inline constexpr ViewBinding kLoopStationBigBindings[] = {
-    {LoopStationControl::kRecordPlayDub, u"Rec/Play/Dub", Binding::Switch},
-    {LoopStationControl::kStopNew, u"Stop/New", Binding::Switch},
-    {LoopStationControl::kPlayLamp, u"Play Lamp", Binding::Display},
-    {LoopStationControl::kRecordLamp, u"Record Lamp", Binding::Display},
-    {LoopStationControl::kOverdubLamp, u"Overdub Lamp", Binding::Display},
-    {LoopStationControl::kIsEmpty, u"Is Empty", Binding::Display},
-    {LoopStationControl::kRecordVolume, u"Record Volume"},
-    {LoopStationControl::kPlaybackVolume, u"Playback Volume"},
-    {LoopStationControl::kUndo, u"Undo", Binding::Switch},
-    {LoopStationControl::kRedo, u"Redo", Binding::Switch},
-    {LoopStationControl::kBeatLampSwitch, u"Beat Lamp", Binding::Switch},
-    {LoopStationControl::kBeat, u"Beat", Binding::Display},
     {LoopStationControl::kReverse, u"Reverse", Binding::Switch},
     {LoopStationControl::kMultiply, u"Multiply Overdub", Binding::Switch},
     {LoopStationControl::kSync, u"Sync", Binding::Switch},
@@ -119,7 +107,7 @@ inline constexpr ViewBinding kLoopStationLiveBindings[] = {
     {LoopStationControl::kBeat, u"Beat", Binding::Display},
 };
 inline constexpr ViewRow kLoopStationMidView{kLoopStationMidBindings};
-inline constexpr ViewRow kLoopStationBigView{kLoopStationBigBindings};
+inline constexpr ViewRow kLoopStationBigView{kLoopStationBigBindings, -1, -1, kLoopStationMidBindings};
 inline constexpr ViewRow kLoopStationLiveView{kLoopStationLiveBindings};
 
 // A count of host samples as the loop window shows it: whole seconds and milliseconds, truncated ("1.250 s").

@@ -58,41 +58,34 @@ constexpr std::int32_t kSyncToMaster = 104;
 constexpr std::int32_t kInsertPosition = 105;
 } // namespace TapeDeckControl
 
+// What both decks' faces bind alike: levels, position, the transport and the loop strip.
+inline constexpr ViewBinding kTapeDeckBindings[] = {
+    {TapeDeckControl::kVolume, u"Volume"},
+    {TapeDeckControl::kRecordVolume, u"Record Volume"},
+    {TapeDeckControl::kPosition, u"Playback Position"},
+    {TapeDeckControl::kPlay, u"Play", Binding::Switch},
+    {TapeDeckControl::kStop, u"Stop", Binding::Switch},
+    {TapeDeckControl::kRecord, u"Record", Binding::Switch},
+    {TapeDeckControl::kLoop, u"Loop", Binding::Switch},
+    {TapeDeckControl::kLoopStart, u"Loop Start"},
+    {TapeDeckControl::kLoopEnd, u"Loop End"},
+    {TapeDeckControl::kLoopStartsHere, u"Loop Starts Here", Binding::Switch},
+    {TapeDeckControl::kLoopEndsHere, u"Loop Ends Here", Binding::Switch},
+    {TapeDeckControl::kLimiting, u"Limiting", Binding::Display},
+};
+// The practice player's own: tempo, pitch, fine and the insert position.
 inline constexpr ViewBinding kTapeDeck1Bindings[] = {
     {TapeDeckControl::kTempo, u"Tempo"},
     {TapeDeckControl::kTranspose, u"Transpose"},
     {TapeDeckControl::kTune, u"Tune"},
-    {TapeDeckControl::kVolume, u"Volume"},
-    {TapeDeckControl::kRecordVolume, u"Record Volume"},
-    {TapeDeckControl::kPosition, u"Playback Position"},
-    {TapeDeckControl::kPlay, u"Play", Binding::Switch},
     {TapeDeckControl::kInsertPosition, u"Insert Position", Binding::Switch},
-    {TapeDeckControl::kStop, u"Stop", Binding::Switch},
-    {TapeDeckControl::kRecord, u"Record", Binding::Switch},
-    {TapeDeckControl::kLoop, u"Loop", Binding::Switch},
-    {TapeDeckControl::kLoopStart, u"Loop Start"},
-    {TapeDeckControl::kLoopEnd, u"Loop End"},
-    {TapeDeckControl::kLoopStartsHere, u"Loop Starts Here", Binding::Switch},
-    {TapeDeckControl::kLoopEndsHere, u"Loop Ends Here", Binding::Switch},
-    {TapeDeckControl::kLimiting, u"Limiting", Binding::Display},
 };
+// The second deck's own: it follows the first.
 inline constexpr ViewBinding kTapeDeck2Bindings[] = {
-    {TapeDeckControl::kVolume, u"Volume"},
-    {TapeDeckControl::kRecordVolume, u"Record Volume"},
-    {TapeDeckControl::kPosition, u"Playback Position"},
-    {TapeDeckControl::kPlay, u"Play", Binding::Switch},
     {TapeDeckControl::kSyncToMaster, u"Sync To Master", Binding::Switch},
-    {TapeDeckControl::kStop, u"Stop", Binding::Switch},
-    {TapeDeckControl::kRecord, u"Record", Binding::Switch},
-    {TapeDeckControl::kLoop, u"Loop", Binding::Switch},
-    {TapeDeckControl::kLoopStart, u"Loop Start"},
-    {TapeDeckControl::kLoopEnd, u"Loop End"},
-    {TapeDeckControl::kLoopStartsHere, u"Loop Starts Here", Binding::Switch},
-    {TapeDeckControl::kLoopEndsHere, u"Loop Ends Here", Binding::Switch},
-    {TapeDeckControl::kLimiting, u"Limiting", Binding::Display},
 };
-inline constexpr ViewRow kTapeDeck1MidView{kTapeDeck1Bindings};
-inline constexpr ViewRow kTapeDeck2MidView{kTapeDeck2Bindings};
+inline constexpr ViewRow kTapeDeck1MidView{kTapeDeck1Bindings, -1, -1, kTapeDeckBindings};
+inline constexpr ViewRow kTapeDeck2MidView{kTapeDeck2Bindings, -1, -1, kTapeDeckBindings};
 
 // What the deck's face does beyond its table, for the view that owns it: the counter, the meters, the loop band,
 // the transport switches following the deck, and the buttons' file work. The second deck's face also hands its

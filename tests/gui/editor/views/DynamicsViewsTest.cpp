@@ -17,6 +17,8 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/ViewsRig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,18 +52,9 @@ struct DynamicsViews : ::testing::Test {
         HOST::StopLibraries();
     }
     COMP::ComponentUI& OpenMidView(COMP::Component& c) {
-        COMP::ComponentUI* view = c.GetMidView();
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(c.GetMidFormNumber()));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
+        return TEST::OpenView(resources, c.GetMidView(), c.GetMidFormNumber());
     }
-    static void Tick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
+    static void Tick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
     static void Click(COMP::ComponentUI& view, std::int32_t id) {
         const GP::Rect b = view.GetControl(id)->GetBounds();
         UIA::MouseButtonEventData m{};

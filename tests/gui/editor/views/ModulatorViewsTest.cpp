@@ -42,18 +42,9 @@ namespace {
 struct ModulatorViews : TEST::ViewsRig {
     // The component's normal view, loaded and shown as the rack shows it.
     COMP::ComponentUI& MidView(COMP::Component& c) {
-        COMP::ComponentUI* view = c.GetMidView();
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(c.GetMidFormNumber()));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
+        return TEST::OpenView(resources, c.GetMidView(), c.GetMidFormNumber());
     }
-    static void Tick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
+    static void Tick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
     static void Click(COMP::ComponentUI& view, std::int32_t id, bool release = true) {
         const MGL::Control* c = view.GetControl(id);
         ASSERT_NE(c, nullptr) << "no control " << id;

@@ -25,6 +25,21 @@
 
 namespace MV::TAV::TEST {
 
+// A view as the rack opens it, with the given resources: its form loaded, sized and shown, its controls bound.
+inline COMP::ComponentUI& OpenView(MGL::ResourceManager& resources, COMP::ComponentUI* view, int form) {
+    EXPECT_NE(view, nullptr);
+    view->SetResourceManager(&resources);
+    EXPECT_TRUE(view->LoadFromResource(form));
+    view->SetViewSize(view->GetDefaultSize());
+    view->SetShown(true);
+    return *view;
+}
+// One tick of the GUI timer.
+inline void TimerTick(COMP::ComponentUI& view) {
+    UIA::TimerEventData t{};
+    (void)view.HandleEvent(UIA::Event::Timer, &t);
+}
+
 struct ViewsRig : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(HOST::StartLibraries());
@@ -53,19 +68,8 @@ struct ViewsRig : ::testing::Test {
     }
 
     // The view as the rack opens it, its form loaded and its controls bound.
-    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) {
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(form));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
-    }
-    // One tick of the GUI timer.
-    static void TimerTick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
+    COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) { return OpenView(resources, view, form); }
+    static void TimerTick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
     std::unique_ptr<AUDIO::DatabaseRackModel> model;
