@@ -37,18 +37,9 @@ constexpr float kLateMs = 40.0f;
 
 struct DelayViews : TEST::ViewsRig {
     COMP::ComponentUI& Open(COMP::Component& c, bool big) {
-        COMP::ComponentUI* view = big ? c.GetBigView() : c.GetMidView();
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(big ? c.GetBigFormNumber() : c.GetMidFormNumber()));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
+        return ViewsRig::Open(big ? c.GetBigView() : c.GetMidView(), big ? c.GetBigFormNumber() : c.GetMidFormNumber());
     }
-    static void Tick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
+    static void Tick(COMP::ComponentUI& view) { TimerTick(view); }
     static void Press(COMP::ComponentUI& view, std::int32_t id, std::int32_t action) {
         const MGL::Control* c = view.GetControl(id);
         ASSERT_NE(c, nullptr) << "no control " << id;

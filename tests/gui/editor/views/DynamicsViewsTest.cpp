@@ -55,17 +55,7 @@ struct DynamicsViews : ::testing::Test {
         return TEST::OpenView(resources, c.GetMidView(), c.GetMidFormNumber());
     }
     static void Tick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
-    static void Click(COMP::ComponentUI& view, std::int32_t id) {
-        const GP::Rect b = view.GetControl(id)->GetBounds();
-        UIA::MouseButtonEventData m{};
-        m.x = (b.left + b.right) / 2;
-        m.y = (b.top + b.bottom) / 2;
-        m.button = UIA::MouseButtonBit::Left;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    }
+    static void Click(COMP::ComponentUI& view, std::int32_t id) { TEST::ClickControl(view, id); }
     void Start() {
         instrument->RebuildChain();
         ASSERT_TRUE(instrument->WaitUntilSettled(5000));

@@ -132,18 +132,7 @@ struct RecorderViews : ::testing::Test {
         return TEST::OpenView(resources, c.GetMidView(), c.GetMidFormNumber());
     }
     static void Tick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
-    static void Click(COMP::ComponentUI& view, std::int32_t id) {
-        ASSERT_NE(view.GetControl(id), nullptr) << id;
-        const GP::Rect b = view.GetControl(id)->GetBounds();
-        UIA::MouseButtonEventData m{};
-        m.x = (b.left + b.right) / 2;
-        m.y = (b.top + b.bottom) / 2;
-        m.button = UIA::MouseButtonBit::Left;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    }
+    static void Click(COMP::ComponentUI& view, std::int32_t id) { TEST::ClickControl(view, id); }
     static bool SwitchOn(COMP::ComponentUI& view, std::int32_t id) {
         auto* sw = dynamic_cast<MGL::SwitchControl*>(view.GetControl(id));
         return sw != nullptr && sw->GetValue() != 0;

@@ -21,18 +21,9 @@ namespace {
 struct ReverbViews : TEST::ViewsRig {
     COMP::ComponentUI& Open(COMP::Component& c, COMP::ViewMode mode) {
         const bool big = mode == COMP::ViewMode::Big;
-        COMP::ComponentUI* view = big ? c.GetBigView() : c.GetMidView();
-        EXPECT_NE(view, nullptr);
-        view->SetResourceManager(&resources);
-        EXPECT_TRUE(view->LoadFromResource(big ? c.GetBigFormNumber() : c.GetMidFormNumber()));
-        view->SetViewSize(view->GetDefaultSize());
-        view->SetShown(true);
-        return *view;
+        return ViewsRig::Open(big ? c.GetBigView() : c.GetMidView(), big ? c.GetBigFormNumber() : c.GetMidFormNumber());
     }
-    static void Tick(COMP::ComponentUI& view) {
-        UIA::TimerEventData t{};
-        (void)view.HandleEvent(UIA::Event::Timer, &t);
-    }
+    static void Tick(COMP::ComponentUI& view) { TimerTick(view); }
 };
 
 TEST_F(ReverbViews, TheInputMutesSayTheyLetOnlyTheDrySignalThrough) {

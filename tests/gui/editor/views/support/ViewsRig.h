@@ -39,6 +39,19 @@ inline void TimerTick(COMP::ComponentUI& view) {
     UIA::TimerEventData t{};
     (void)view.HandleEvent(UIA::Event::Timer, &t);
 }
+// A left click, press and release, on the middle of the view's control.
+inline void ClickControl(COMP::ComponentUI& view, std::int32_t id) {
+    ASSERT_NE(view.GetControl(id), nullptr) << id;
+    const GP::Rect b = view.GetControl(id)->GetBounds();
+    UIA::MouseButtonEventData m{};
+    m.x = (b.left + b.right) / 2;
+    m.y = (b.top + b.bottom) / 2;
+    m.button = UIA::MouseButtonBit::Left;
+    m.action = UIA::ButtonAction::Pressed;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+    m.action = UIA::ButtonAction::Released;
+    (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+}
 
 struct ViewsRig : ::testing::Test {
     void SetUp() override {
