@@ -22,7 +22,10 @@ public:
     [[nodiscard]] virtual bool PassesEventsToControl() const { return true; }
 
     bool HandleEvent(std::uint32_t code, void* data) override {
-        TolvarFormManagerBase* manager = FindFormManager(*this);
+        // Only pointer events reach the hint; the manager's lookup walks the host chain, too costly for every tick.
+        const bool pointer = code == UIA::Event::MouseButton || code == UIA::Event::MouseMove ||
+                             code == UIA::Event::MouseEnter || code == UIA::Event::MouseLeave;
+        TolvarFormManagerBase* manager = pointer ? FindFormManager(*this) : nullptr;
         switch (code) {
         case UIA::Event::MouseButton: {
             const auto& mouse = *static_cast<const UIA::MouseButtonEventData*>(data);
