@@ -18,6 +18,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
+#include "tests/support/QuietUserInterface.h"
 #include "uia/events/Events.h"
 
 #include "tests/gui/editor/views/support/ViewsRig.h"
@@ -257,29 +258,14 @@ public:
     int selected = -1;
 };
 
-class Editor final : public GUI::UIDatabaseBase {
+class Editor final : public TEST::QuietUserInterface {
 public:
     GUI::TolvarFormManagerBase* GetFormManager() const override { return &host; }
-    MGL::Form* GetRackForm() const override { return nullptr; }
-    UIA::WindowBase* GetDialogParent() const override { return nullptr; }
     MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
-    void ShowPopupMenu(GP::Point, MGL::ControlListener*) override {}
-    void MoveDragShadow(GP::Point, std::int32_t, std::int32_t, MGL::Form*) override {}
-    void HideDragShadow() override {}
-    void BeginComponentDrag(COMP::Component&, COMP::Component*) override {}
-    GUI::ComponentDragRecord& GetComponentDrag() override { return drag; }
-    void ShowParameterMenu(GP::Point, COMP::ParameterBase&) override {}
-    void ShowModulatorMenu(GP::Point, COMP::Modulator&) override {}
     void ShowAssignmentMenu(GP::Point, DB::ControllerEntry& c) override { menus.push_back(c.GetNumber()); }
-    void ExecuteAssignmentCommand(const DB::AssignmentMenuCommand&, DB::ControllerEntry&) override {}
-    void ShowAbout() override {}
-    void AfterEvent(std::uint32_t, void*) override {}
-    void ApplyStoredWindowSize() override {}
-    bool IsBusy() const override { return false; }
 
     mutable PanelHost host;
     MGL::PopupMenuControl popup;
-    GUI::ComponentDragRecord drag;
     std::vector<int> menus;
 };
 
