@@ -56,11 +56,15 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The temporary files of a target are hidden beside it: ".NAME.save-" and six random characters.
-std::string TemporaryPrefix(const std::string& target) {
-    return "." + NameOf(target) + ".save-";
-}
 constexpr std::size_t kRandomLength = 6;
+constexpr char kTemporaryMark[] = ".save-";
+
+// The temporary files of a target are hidden beside it: ".NAME.save-" and six random characters. A name too long
+// for that to fit in a folder entry is cut, so that any name a folder takes can be saved.
+std::string TemporaryPrefix(const std::string& target) {
+    constexpr std::size_t kRoom = NAME_MAX - 1 - (sizeof kTemporaryMark - 1) - kRandomLength;
+    return "." + NameOf(target).substr(0, kRoom) + kTemporaryMark;
+}
 
 bool SameFile(int fd, const std::string& path) {
     struct stat open {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,15 @@ TEST_F(FileTest, TheNextSaveClearsWhatADeadSaveLeftButNotALiveOne) {
     ASSERT_TRUE(live.Commit()) << "the save that was still running keeps its temporary file";
     EXPECT_EQ(Content(Native("song.wav")), "live");
     std::filesystem::remove(Native("song.wav.backup"));
+    EXPECT_TRUE(OnlyOneEntryInRoot());
+}
+
+// Every name a folder takes can be saved, though the temporary file beside it carries a mark and random letters.
+TEST_F(FileTest, ANameAsLongAsAFolderTakesSaves) {
+    const std::string name = std::string(NAME_MAX - 4, 'n') + ".wav";
+    Put(Native(name), "old");
+    ASSERT_TRUE(SaveFileSafely(Native(name), {reinterpret_cast<const unsigned char*>("new"), 3}));
+    EXPECT_EQ(Content(Native(name)), "new");
     EXPECT_TRUE(OnlyOneEntryInRoot());
 }
 
