@@ -12,12 +12,17 @@ void TavZone::SetBounds(const GP::Rect& rect) {
 
 void TavZone::SetRange(float start, float end) {
     // A fraction that is not a number marks nothing rather than a band of any width.
-    rangeStart = std::isfinite(start) ? start : 0.0f;
-    rangeEnd = std::isfinite(end) ? end : 0.0f;
+    start = std::isfinite(start) ? start : 0.0f;
+    end = std::isfinite(end) ? end : 0.0f;
+    // The views set the range on every tick: only a change is painted again.
+    if (start == rangeStart && end == rangeEnd) return;
+    rangeStart = start;
+    rangeEnd = end;
     Invalidate();
 }
 
 void TavZone::SetRangeShown(bool shown) {
+    if (shown == rangeShown) return;
     rangeShown = shown;
     Invalidate();
 }
