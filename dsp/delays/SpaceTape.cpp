@@ -108,8 +108,9 @@ void SpaceTape::DoSetup() {
 }
 
 // The whole tape is erased, so that nothing recorded before can come back through a head, however far back a
-// slower motor lets the heads reach: it reads as silence recorded at the present speed.
+// slower motor lets the heads reach: it reads as silence recorded at the present speed. The spring's tail goes too.
 void SpaceTape::DoReset() {
+    spring.Reset();
     f1 = f2 = f3 = band = low = saturated = Float4(0.0f);
     const float inverse = 1.0f / motorTarget;
     speedState = Float4(inverse, inverse, motorTarget, speedState[3]);
