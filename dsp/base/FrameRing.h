@@ -41,6 +41,29 @@ private:
     int mask = 0;
 };
 
+// How many frames of a ring were written since a moment, up to the ring's length. A frame further back was written
+// before it, and its owner reads it as what that moment left (silence after an erase): so a ring of megabytes is
+// erased on the audio thread in no time, instead of being cleared frame by frame. The frame written last is 0 back.
+class WrittenSpan {
+public:
+    // Nothing written yet; `frames` is the ring's length.
+    void Restart(std::size_t frames) {
+        limit = static_cast<int>(frames);
+        count = 0;
+    }
+    void Restart() { count = 0; }
+    // After every write.
+    void Wrote() { count += count < limit ? 1 : 0; }
+    // True when the frame `back` frames behind the last write was written since the restart.
+    [[nodiscard]] bool Holds(int back) const { return back < count; }
+    // Every frame of the ring was written since the restart: all reads hold, however far back.
+    [[nodiscard]] bool Full() const { return count >= limit; }
+
+private:
+    int count = 0;
+    int limit = 0;
+};
+
 // Smallest power of two above `x` (2^(floor(log2 x) + 1)), as the effects size their lines from a rate.
 inline std::size_t PowerOfTwoAbove(double x) {
     std::size_t n = 1;

@@ -19,6 +19,13 @@ constexpr float kCompressorLevel = 0.68f, kCompressorFloor = 0.034f;
 constexpr float kClipOffset = 0.1985472f, kClipRest = 0.8677247f, kClipSlope = 0.52f, kClipThreshold = 1.3189416f;
 constexpr float kWetScale = -1.8292683f; // the wet path is inverted by the bucket-brigade stage and back
 
+// The line entry `age` frames old (the entry at the write index is the oldest, a whole line old), or silence written
+// at `delay` when it is older than the last erase.
+Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float delay) {
+    const bool held = age > 0 ? recorded.Holds(age - 1) : recorded.Holds(mask);
+    return held ? e : Float4(0.0f, 0.0f, delay, 0.0f);
+}
+
 } // namespace
 
 MemoryMan::MemoryMan() {
@@ -97,7 +104,8 @@ void MemoryMan::DoSetup() {
     refresh = true;
 }
 
-// The line is erased over its whole length, each entry marked with the present delay.
+// The line is erased over its whole length, each entry marked with the present delay: it reads as silence written
+// at that delay, however far back the read reaches.
 void MemoryMan::DoReset() {
     s1 = s2 = s3 = bandA = lowA = bandB = lowB = envelope = memory = deEmphasis = deEmphasisIn = Float4(0.0f);
     offset[0] = offset[1] = bass[0] = bass[1] = 0.0f;
@@ -106,9 +114,8 @@ void MemoryMan::DoReset() {
     s3 = Float4(0.0f, 0.0f, baseDelay, 0.0f);
     readDelay = baseDelay;
     write = 0;
-    Float4* t = line.Data();
-    for (std::size_t i = 0; i < line.Size(); ++i)
-        t[i] = Float4(0.0f, 0.0f, baseDelay, 0.0f);
+    recorded.Restart(line.Size());
+    erasedDelay = baseDelay;
 }
 
 void MemoryMan::DoSwitchOn(bool smooth) {
@@ -315,6 +322,8 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
     const float longest = static_cast<float>(mask - 2);
     const float d0 = baseDelay, centreMod = modulationCentre, depthMod = modulationDepth;
     LFOHelper& lfo = vibratoMode ? vibrato : chorus;
+    WrittenSpan held = recorded;
+    const float leftDelay = erasedDelay;
     const Float4 lo(-centre), hi(255.0f - centre), phi(centreFraction), scale(inputScale);
     const WaveShapingTables::TableEntry* table = curve->WorkingTable();
     const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
@@ -344,7 +353,11 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         const float dr = D >= 0.0f ? std::min(D, longest) : 0.0f; // NaN reads the newest
         const int whole = static_cast<int>(dr);
         const float frac = dr - static_cast<float>(whole);
-        const Float4 e0 = t[(w + whole) & mask], e1 = t[(w + whole + 1) & mask];
+        Float4 e0 = t[(w + whole) & mask], e1 = t[(w + whole + 1) & mask];
+        if (whole == 0 || !held.Holds(whole)) [[unlikely]] {
+            e0 = AsLeft(e0, whole, mask, held, leftDelay);
+            e1 = AsLeft(e1, whole + 1, mask, held, leftDelay);
+        }
         const Float4 tap = e0 + Float4(frac) * (e1 - e0);
 
         // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
@@ -412,6 +425,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
             F[c] += bassK * (yv - F[c]);
         }
         t[w] = Float4(written[0], written[1], smoothedDelay, drive);
+        held.Wrote();
         w = (w - 1) & mask;
 
         // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
@@ -465,6 +479,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
     bass[1] = F[1];
     readDelay = D;
     write = w;
+    recorded = held;
     return frames;
 }
 

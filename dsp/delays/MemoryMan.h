@@ -98,6 +98,9 @@ private:
 
     FrameRing<Float4> line; // left, right, delay at writing, level at writing
     int write = 0;
+    // Entries written since the last erase; older ones read as silence written at erasedDelay.
+    WrittenSpan recorded;
+    float erasedDelay = 0.0f;
     float readDelay = 1.0f;
 
     // Coefficients, refreshed from the ramps.

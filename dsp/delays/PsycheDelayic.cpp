@@ -61,10 +61,11 @@ void PsycheDelayic::DoSetup() {
     UpdateDelays();
 }
 
+// The line is erased: what was written before reads as silence, however far back a head reaches.
 void PsycheDelayic::DoReset() {
     lastLeft = lastRight = 0.0f;
     write = 0;
-    line.Clear();
+    recorded.Restart(line.Size());
     for (int h = 0; h < 4; ++h) {
         headActive[h] = true;
         headWhole[h] = startWhole[h / 2];
@@ -273,8 +274,17 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
     const int taps = static_cast<int>(std::ceil(3.0f / std::min(qLeft, qRight)));
     const bool linear = sampleRate > kLinearReadAbove;
     const bool unstretched = qLeft == 1.0f && qRight == 1.0f;
+    // How far either side of a head's delay its read reaches.
+    const int reach = linear ? 1 : (unstretched ? 3 : taps);
+    WrittenSpan held = recorded;
+    bool erased = false; // the frame's reads reach what was written before the last erase
     auto gather = [&](int a0, int a1, int a2, int a3) {
-        return Float4(buffer[a0 & mask].left, buffer[a1 & mask].left, buffer[a2 & mask].right, buffer[a3 & mask].right);
+        const Float4 v(buffer[a0 & mask].left, buffer[a1 & mask].left, buffer[a2 & mask].right,
+                       buffer[a3 & mask].right);
+        if (!erased) [[likely]]
+            return v;
+        auto heard = [&](int a) { return held.Holds((w - a) & mask) ? 1.0f : 0.0f; };
+        return v * Float4(heard(a0), heard(a1), heard(a2), heard(a3));
     };
 
     for (int n = 0; n < frames; ++n) {
@@ -322,9 +332,19 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
         const int previous = w;
         w = (w + 1) & mask;
         buffer[w] = {inputGain * xL + feedback * fbL, inputGain * xR + feedback * fbR};
+        held.Wrote();
 
         (Int4(previous) - wholes).Store(whole);
         const int i0 = whole[0], i1 = whole[1], i2 = whole[2], i3 = whole[3];
+        erased = false;
+        if (!held.Full()) [[unlikely]] {
+            // The heads read around previous - delay, that is from delay + 1 - reach to delay + 1 + reach back.
+            alignas(16) std::int32_t d[4];
+            wholes.Store(d);
+            const int nearest = std::min(std::min(d[0], d[1]), std::min(d[2], d[3])) + 1 - reach;
+            const int farthest = std::max(std::max(d[0], d[1]), std::max(d[2], d[3])) + 1 + reach;
+            erased = nearest < 0 || !held.Holds(farthest);
+        }
         Float4 v;
         if (linear) {
             const Float4 a = gather(i0, i1, i2, i3), b = gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1);
@@ -367,6 +387,7 @@ int PsycheDelayic::Process(const float* const* in, float* const* out, int frames
     ramp.current[0] = mix;
     ramp.current[1] = motion;
     write = w;
+    recorded = held;
     lastLeft = yL;
     lastRight = yR;
     for (int c = 0; c < 2; ++c) {

@@ -83,6 +83,7 @@ private:
     ParamRampGroup2 ramp;
     FrameRing<Pair> line;
     int write = 0;
+    WrittenSpan recorded; // frames written since the last erase; older ones read as silence
     // Heads in the order left A, left B, right A, right B.
     int headWhole[4] = {};
     float headFraction[4] = {};

@@ -67,10 +67,11 @@ void QuadDelay::DoSetup() {
     UpdateTaps();
 }
 
-// The whole line is cleared, so that nothing of an earlier performance can come back through a long delay.
+// The whole line is erased, so that nothing of an earlier performance can come back through a long delay: what
+// was written before reads as silence.
 void QuadDelay::DoReset() {
     filter = wet = Float4(0.0f);
-    line.Clear();
+    recorded.Restart(line.Size());
     write = 0;
 }
 
@@ -258,6 +259,7 @@ int QuadDelay::Process(const float* const* in, float* const* out, int frames) {
     const int mask = line.Mask();
     const float longest = static_cast<float>(mask - 1);
     int w = write;
+    WrittenSpan held = recorded;
 
     for (int n = 0; n < frames; ++n) {
         gains += gainSteps;
@@ -271,6 +273,7 @@ int QuadDelay::Process(const float* const* in, float* const* out, int frames) {
         const Float4 d = y - s;
         s += k * d;
         buffer[w] = {d.Get<0>(), d.Get<1>()};
+        held.Wrote();
 
         e += eStep;
         const Float4 delays = Clamp(mod + e, Float4(0.0f), Float4(longest));
@@ -280,10 +283,16 @@ int QuadDelay::Process(const float* const* in, float* const* out, int frames) {
         alignas(16) float fr[4];
         whole.Store(i);
         frac.Store(fr);
+        // Until a whole delay has been written since the last erase, the far end of a read is silence.
+        const bool erased = !held.Full() && !held.Holds(std::max(std::max(i[0], i[1]), std::max(i[2], i[3])) + 1);
         auto tap = [&](int t, bool right) {
             const Pair& a = buffer[(w - i[t]) & mask];
             const Pair& b = buffer[(w - i[t] - 1) & mask];
-            const float va = right ? a.right : a.left, vb = right ? b.right : b.left;
+            float va = right ? a.right : a.left, vb = right ? b.right : b.left;
+            if (erased) [[unlikely]] {
+                va = held.Holds(i[t]) ? va : 0.0f;
+                vb = held.Holds(i[t] + 1) ? vb : 0.0f;
+            }
             return va + fr[t] * (vb - va);
         };
         const float t0 = tap(0, false), t1 = tap(1, false), t2 = tap(2, true), t3 = tap(3, true);
@@ -303,6 +312,7 @@ int QuadDelay::Process(const float* const* in, float* const* out, int frames) {
     wet = p;
     residual = e;
     write = w;
+    recorded = held;
     return frames;
 }
 

@@ -81,10 +81,11 @@ private:
     ParamRamp ramp;
     FrameRing<Pair> line;
     int write = 0;
-    Float4 filter; // band-pass: high-pass lanes 0, 1 behind low-pass lanes 2, 3
-    Float4 wet;    // last wet pair in lanes 0, 1
-    Float4 phases; // the four triangle LFOs, four units per cycle over [-1, 3)
-    Float4 depth;  // samples
+    WrittenSpan recorded; // frames written since the last erase; older ones read as silence
+    Float4 filter;        // band-pass: high-pass lanes 0, 1 behind low-pass lanes 2, 3
+    Float4 wet;           // last wet pair in lanes 0, 1
+    Float4 phases;        // the four triangle LFOs, four units per cycle over [-1, 3)
+    Float4 depth;         // samples
     Float4 coefficients;
     Float4 increments; // per block
     Float4 baseTaps;

@@ -17,6 +17,14 @@ constexpr float kHeadRate = 0.5f;    // per second: how fast the read distances 
 constexpr float kSlowestRecordedSpeed = 0.1f;
 constexpr float kDamping[4] = {0.92f, 0.92f, 1.0f, 1.0f};
 
+// A tape entry `back` frames behind the record head as the last erase, or change of speed while stopped, left it:
+// silent when written before the erase, recorded at `speed` when written before either.
+Float4 AsLeft(Float4 e, int back, const WrittenSpan& audible, const WrittenSpan& fresh, float speed) {
+    if (fresh.Holds(back)) return e;
+    if (!audible.Holds(back)) return Float4(0.0f, 0.0f, speed, 0.0f);
+    return Float4(e[0], e[1], speed, e[3]);
+}
+
 } // namespace
 
 SpaceTape::SpaceTape() {
@@ -64,6 +72,8 @@ void SpaceTape::DoRelease() {
     spring.Release();
     curve.reset();
     tape.Release();
+    audible.Restart(tape.Size());
+    fresh.Restart(tape.Size());
 }
 
 void SpaceTape::DoSetup() {
@@ -72,6 +82,8 @@ void SpaceTape::DoSetup() {
     omega0 = kTwoPiApprox / sampleRate;
     spring.Prepare(sampleRate, blockSize);
     tape.Allocate(PowerOfTwoAbove(kMaxTapeMs * 0.001 * sampleRate));
+    audible.Restart(tape.Size());
+    fresh.Restart(tape.Size());
     write = 0;
     UpdateSpeed();
     DoReset();
@@ -95,14 +107,16 @@ void SpaceTape::DoSetup() {
     setParamHead2(heads[1].position);
 }
 
-// The whole tape is erased, so that nothing recorded before can come back through a head.
+// The whole tape is erased, so that nothing recorded before can come back through a head, however far back a
+// slower motor lets the heads reach: it reads as silence recorded at the present speed. The spring's tail goes too.
 void SpaceTape::DoReset() {
+    spring.Reset();
     f1 = f2 = f3 = band = low = saturated = Float4(0.0f);
     const float inverse = 1.0f / motorTarget;
     speedState = Float4(inverse, inverse, motorTarget, speedState[3]);
-    Float4* t = tape.Data();
-    for (std::size_t i = 0; i < tape.Size(); ++i)
-        t[i] = Float4(0.0f, 0.0f, motorTarget, 0.0f);
+    audible.Restart();
+    fresh.Restart();
+    erasedSpeed = motorTarget;
 }
 
 void SpaceTape::DoSwitchOn(bool smooth) {
@@ -143,10 +157,8 @@ void SpaceTape::UpdateSpeed() {
     // A stopped transport takes a new speed at once, as if the tape had been recorded at it.
     if (IsOff()) {
         speedState = Float4(inverse, inverse, motorTarget, speedState[3]);
-        Float4* t = tape.Data();
-        const Float4 keepAudio(1.0f, 1.0f, 0.0f, 0.0f), speedLane(0.0f, 0.0f, motorTarget, 0.0f);
-        for (std::size_t i = 0; i < tape.Size(); ++i)
-            t[i] = t[i] * keepAudio + speedLane;
+        fresh.Restart();
+        erasedSpeed = motorTarget;
     }
 }
 
@@ -368,6 +380,8 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
     const float correction0 = heads[0].correction, correction1 = heads[1].correction;
     const float motorGoal = motorTarget, inverse = 1.0f / motorGoal;
     const bool withReverb = reverbActive;
+    WrittenSpan heard = audible, current = fresh;
+    const float leftSpeed = erasedSpeed;
 
     for (int n = 0; n < frames; ++n) {
         r0 += s0;
@@ -410,7 +424,11 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
             const float distance = wanted >= 0.0f ? std::min(wanted, longest) : 0.0f; // NaN reads the newest
             const int i = static_cast<int>(distance);
             const float f = distance - static_cast<float>(i);
-            const Float4 e0 = t[(w - i) & mask], e1 = t[(w - i - 1) & mask];
+            Float4 e0 = t[(w - i) & mask], e1 = t[(w - i - 1) & mask];
+            if (!current.Holds(i + 1)) [[unlikely]] {
+                e0 = AsLeft(e0, i, heard, current, leftSpeed);
+                e1 = AsLeft(e1, i + 1, heard, current, leftSpeed);
+            }
             taps[h] = e0 + Float4(f) * (e1 - e0);
         }
         const Float4 a = taps[0], b = taps[1];
@@ -465,6 +483,8 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
 
         w = (w + 1) & mask;
         t[w] = Float4(Lo.Get<0>(), Lo.Get<1>(), now, 0.0f);
+        heard.Wrote();
+        current.Wrote();
 
         if (withReverb) {
             float sl, sr;
@@ -491,6 +511,8 @@ int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
     saturated = sat;
     speedState = state;
     write = w;
+    audible = heard;
+    fresh = current;
     noise = shift;
     dropoutCountdown = countdown;
     playbackTreble = treble;

@@ -115,6 +115,10 @@ private:
     ParamRampGroup<4> ramp;
     FrameRing<Float4> tape; // left, right, speed at recording, spare
     int write = 0;
+    // Entries written since the last erase, and since the last erase or change of speed while stopped; older ones
+    // read as silence, respectively as recorded at erasedSpeed.
+    WrittenSpan audible, fresh;
+    float erasedSpeed = 1.0f;
 
     Float4 speedState, speedTarget, speedRate, speedLower, speedUpper;
     Float4 f1, f2, f3, band, low, saturated;

@@ -75,3 +75,77 @@ TEST(DelayGuards, BadTimesAndNoTempoStayInsideTheLines) {
         d.setParamSync(true);
     });
 }
+
+namespace {
+
+// Loud noise at a short delay, long enough to fill the whole line (2^19 frames at 48 kHz), a reset, then a delay
+// long enough to reach far back: the reset must have erased the whole line, not only what the short delay read.
+template <class E, class Short, class Long>
+void ExpectResetErasesTheWholeLine(const char* name, Short setShort, Long setLong) {
+    constexpr float kRate = 48000.0f;
+    E e;
+    ASSERT_TRUE(e.Initialize());
+    e.Prepare(kRate, 128);
+    setShort(e);
+    e.SwitchOn(false);
+    std::mt19937 random(5);
+    std::vector<float> noise(static_cast<std::size_t>(11.5f * kRate));
+    for (auto& v : noise)
+        v = std::uniform_real_distribution<float>(-0.5f, 0.5f)(random);
+    const Stereo loud = Render(e, noise);
+    EXPECT_GT(PeakValue(loud.left), 0.05f) << name;
+    // As the rack does it: off, reset, on; the new time is set while off and again once on.
+    e.SwitchOff(false);
+    e.Reset();
+    setLong(e);
+    e.SwitchOn(false);
+    setLong(e);
+    const Stereo y = Render(e, std::vector<float>(static_cast<std::size_t>(3 * kRate), 0.0f));
+    EXPECT_LT(PeakValue(y.left), 1e-6f) << name;
+    EXPECT_LT(PeakValue(y.right), 1e-6f) << name;
+}
+
+} // namespace
+
+TEST(DelayGuards, AResetErasesEverythingALongerDelayCouldReach) {
+    ExpectResetErasesTheWholeLine<QuadDelay>(
+        "quad",
+        [](QuadDelay& d) {
+            d.setParamWet(1.0f);
+            d.setParamDelayTime(0.2f);
+        },
+        [](QuadDelay& d) { d.setParamDelayTime(1.0f); }); // 2 s
+    ExpectResetErasesTheWholeLine<PsycheDelayic>(
+        "psyche",
+        [](PsycheDelayic& d) {
+            d.setParamWet(1.0f);
+            d.setParamDelay(0.2f);
+        },
+        [](PsycheDelayic& d) {
+            d.setParamDelay(1.0f); // 2 s, its heads reaching back twice that when pitching up
+            d.setParamPitch(1.0f);
+        });
+    ExpectResetErasesTheWholeLine<MemoryMan>(
+        "memory man",
+        [](MemoryMan& d) {
+            d.setParamLevel(0.5f); // 0 dB, the input low-pass wide open
+            d.setParamBandwidth(1.0f);
+            d.setParamBass(1.0f);
+            d.setParamDryWet(1.0f);
+            d.setParamDelayTime(0.0f);
+        },
+        [](MemoryMan& d) { d.setParamDelayTime(1.0f); }); // 1 s
+    ExpectResetErasesTheWholeLine<SpaceTape>(
+        "tape",
+        [](SpaceTape& d) {
+            d.setParamEcho(1.0f);
+            d.setParamDryMute(true);
+            d.setParamHead1(1);
+            d.setParamHead2(1);
+        },
+        [](SpaceTape& d) {
+            d.setParamHead1(4); // at a quarter of full speed, 960 ms behind
+            d.setParamHead2(4);
+            d.setParamSpeed(0.0f);
+        });
+}

@@ -79,6 +79,18 @@ TEST(SpaceTape, ResetErasesTheTapeAndLoudSignalsFollowTheCurvesEnd) {
     f.t.Reset();
     Stereo y = Render(f.t, std::vector<float>(48000, 0.0f));
     EXPECT_EQ(PeakValue(y.left), 0.0f);
+    // The spring's tail goes with the tape, also across a switch off and on as the rack does it.
+    f.t.setParamReverb(1.0f);
+    f.t.setParamRevTime(1.0f);
+    y = Render(f.t, Pulse(9600, 100, 0.5f));
+    EXPECT_GT(PeakValue(y.left, 4800), 0.01f);
+    f.t.SwitchOff(false);
+    f.t.Reset();
+    f.t.SwitchOn(false);
+    y = Render(f.t, std::vector<float>(48000, 0.0f));
+    EXPECT_EQ(PeakValue(y.left), 0.0f);
+    EXPECT_EQ(PeakValue(y.right), 0.0f);
+    f.t.setParamReverb(0.0f);
     // Far beyond the table the saturator continues along its end slope instead of clipping hard.
     f.t.setParamFeedback(0.0f);
     float peaks[2];
