@@ -41,6 +41,13 @@ void NoiseReduction::DoSetup() {
     learnLength = static_cast<int>(0.5f * sampleRate / static_cast<float>(blockSize) + 0.5f);
 }
 
+// What it heard goes: the detectors, the gain and the hiss filter start again as a prepared instance's do.
+void NoiseReduction::DoReset() {
+    state = State{};
+    lastGain = 1.0f;
+    ProcessSilentFrame();
+}
+
 void NoiseReduction::DoSwitchOff(bool /*smooth*/) {
     // Nothing to fade: a switch-off ends at once.
     if (GetOnOff() == OnOff::FadingOut) SetOnOff(OnOff::Off);

@@ -55,7 +55,7 @@ protected:
     bool DoInit() override;
     void DoRelease() override {}
     void DoSetup() override;
-    void DoReset() override {}
+    void DoReset() override;
     void DoSwitchOn(bool /*smooth*/) override {}
     void DoSwitchOff(bool smooth) override;
 

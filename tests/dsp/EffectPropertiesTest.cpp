@@ -193,6 +193,37 @@ TEST_P(EffectProperties, KeepsItsValuesOverPrepareAndAllocatesNothingInProcess) 
     EXPECT_EQ(guard.Count(), 0u) << row.name << " allocates on the audio thread";
 }
 
+// Reset forgets what the effect heard: in silence, a reset effect is no louder than a fresh one with the same
+// settings (which may hum or hiss on its own, or ring its resonances on the denormal guards).
+TEST_P(EffectProperties, ResetForgetsWhatItHeard) {
+    const EffectRow& row = GetParam();
+    for (float rate : {48000.0f, 192000.0f}) {
+        std::mt19937 random(5);
+        std::vector<float> values;
+        Runner fresh(row, rate), played(row, rate);
+        for (int p = 0; p < fresh.h->ParameterCount(); ++p)
+            values.push_back(std::uniform_real_distribution<float>(0.1f, 0.9f)(random));
+        for (Runner* r : {&fresh, &played}) {
+            for (int p = 0; p < r->h->ParameterCount(); ++p)
+                r->h->SetParameter(p, values[static_cast<std::size_t>(p)]);
+            r->h->Effect().SwitchOn(false);
+        }
+        const int second = static_cast<int>(rate);
+        played.Render(Signal(rate, second, 1.0f), 0, second);
+        played.h->Effect().Reset();
+        const Signal silence(rate, second / 2, 0.0f);
+        auto peak = [](const std::vector<float>& v) {
+            float m = 0.0f;
+            for (float x : v)
+                m = std::max(m, std::fabs(x));
+            return m;
+        };
+        const float own = peak(fresh.Render(silence, 0, second / 2));
+        const float after = peak(played.Render(silence, 0, second / 2));
+        EXPECT_LE(after, 1.5f * own + 1e-5f) << row.name << " at " << rate << " Hz still plays what it heard";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectProperties, ::testing::ValuesIn(RegisteredEffects()),
                          [](const auto& info) { return info.param.name; });
 
