@@ -22,10 +22,10 @@ void HintControl::SetForm(MGL::Form* form) {
     SetContentInsetTop(1);
     SetContentInsetBottom(2);
     SetFont(kFontId);
-    GetTextPanelItem().SetKind(kStretchedBackground);
-    SetItemPicture(GetTextPanelItem(), kBackgroundPicture);
+    SetBackgroundPicture(kBackgroundPicture);
     SetMultiLine(true);
     SetReadOnly(true);
+    SetBackgroundType(kStretchedBackground);
     SetVerticalScrollBarMode(0);
     SetHorizontalAlignment(0);
     SetVerticalAlignment(1);

@@ -157,6 +157,20 @@ void TextEditControl::SetFont(std::int32_t fontId) {
     Changed();
 }
 
+void TextEditControl::SetBackgroundType(std::int32_t kind) {
+    if (item_.SetKind(static_cast<std::uint32_t>(kind))) Changed();
+}
+
+void TextEditControl::SetBackgroundPicture(std::uint32_t id) {
+    if (id == item_.GetPictureId()) return;
+    (void)SetItemPicture(item_, id);
+    Changed();
+}
+
+void TextEditControl::SetBackgroundColour(std::uint32_t argb) {
+    if (item_.SetColour(argb)) Changed();
+}
+
 void TextEditControl::SetHorizontalAlignment(std::int32_t align) {
     if (item_.SetAlignment(static_cast<DETAIL::HorizontalAlign>(std::clamp(align, 0, 2)), item_.GetVerticalAlign()))
         Changed();

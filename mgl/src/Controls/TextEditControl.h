@@ -75,6 +75,10 @@ public:
     [[nodiscard]] const std::u16string& GetText() const { return item_.GetText(); }
     void SetFont(std::int32_t fontId);
     [[nodiscard]] Font* GetFont() const { return item_.GetFont(); }
+    // The background panel item's kind, picture and colour; a change refits, clears the selection and redraws.
+    void SetBackgroundType(std::int32_t kind);
+    void SetBackgroundPicture(std::uint32_t id);
+    void SetBackgroundColour(std::uint32_t argb);
     void SetHorizontalAlignment(std::int32_t align);
     void SetVerticalAlignment(std::int32_t align);
     void SetTextInsetTop(std::int32_t pixels);

@@ -172,7 +172,7 @@ void TreeControl::Paint(UIA::Picture& picture) {
 }
 
 bool TreeControl::Notify(std::uint32_t code, std::int32_t cause, void* source, GP::Point at, Node* node) {
-    EventData record{cause, source, at.x, at.y, node};
+    TreeEventData record{cause, source, at.x, at.y, node};
     return NotifyListeners(code, &record);
 }
 

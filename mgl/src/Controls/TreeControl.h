@@ -58,7 +58,7 @@ public:
     };
 
     // Notification data; node is null where no row is concerned.
-    struct EventData {
+    struct TreeEventData {
         std::int32_t cause = 0;
         void* source = nullptr;
         std::int32_t x = 0;

@@ -3,6 +3,7 @@
 // owner's bounds, a scroll offset, and nine drawable parts (two tracks with their thumbs, four buttons and a
 // corner). It decides which bars show, lays the parts out, draws them and turns presses, drags, wheel steps and
 // auto-repeat ticks into scroll offsets. The owner answers for content size, capture, timers and repainting.
+// ScrollablePaneInput.cpp holds the presses, drags, paging and the wheel; ScrollablePaneDrawing.cpp the drawing.
 
 #include "mgl/src/Detail/PanelItem.h"
 
@@ -206,6 +207,8 @@ private:
     [[nodiscard]] std::int32_t EffectiveButtonLayout() const;
     void LayoutButtons(bool vertical);
     void FitThumb(bool vertical, std::int32_t viewSize, std::int32_t contentSize);
+    // Truncation that saturates at the ends of the 32-bit range; NaN gives 0.
+    [[nodiscard]] static std::int32_t TruncToInt(double v);
     bool PressBar(bool vertical, GP::Point p, std::uint32_t modifiers);
     void StartRepeat();
     [[nodiscard]] bool PageReachedThumb() const;

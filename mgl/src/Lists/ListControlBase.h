@@ -5,6 +5,7 @@
 // selection flags. Hosted editors and cell controls sit on an embedded form that scrolls with the content.
 //
 // Geometry is in content coordinates: the origin is the top-left of the pane's viewport at zero scroll offset.
+// ListControlInput.cpp holds the keys, the mouse, drag and drop and the auto-scroll.
 
 #include "mgl/src/Controls/SubFormControl.h"
 #include "mgl/src/Detail/ScrollablePane.h"

@@ -195,6 +195,23 @@ TEST_F(TextEditTest, UpdateTextLeavesTheUsersTypingAlone) {
     EXPECT_EQ(t->GetText(), u"other");
 }
 
+TEST_F(TextEditTest, BackgroundSettingsRedrawAndAChangeClearsTheSelection) {
+    TextEditControl* t = Make("abc");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->BeginEditAt({30, 25}));
+    ASSERT_TRUE(t->HasSelection());
+    t->SetBackgroundColour(0xFF303030);
+    t->SetBackgroundType(1);
+    EXPECT_TRUE(t->HasSelection()) << "an unchanged setting changes nothing";
+    t->SetBackgroundColour(0xFF00A000);
+    EXPECT_FALSE(t->HasSelection());
+    EXPECT_TRUE(Shows(Painted(), {100, 20, 120, 36}, 0xFF00A000));
+    t->SetBackgroundType(0);
+    const UIA::Picture p = Painted();
+    EXPECT_FALSE(Shows(p, {100, 20, 120, 36}, 0xFF00A000));
+    EXPECT_TRUE(Shows(p, {100, 20, 120, 36}, kFormColour));
+}
+
 TEST_F(TextEditTest, ReadOnlyTakesNoMouseAndNoKeys) {
     TextEditControl* t = Make("fixed", false, true);
     ASSERT_NE(t, nullptr);

@@ -10,7 +10,7 @@ namespace {
 
 struct TreeLog : ControlListener {
     bool OnControlEvent(std::int32_t, std::uint32_t code, void* data) override {
-        const auto* record = static_cast<TreeControl::EventData*>(data);
+        const auto* record = static_cast<TreeControl::TreeEventData*>(data);
         events.push_back({code, record->node != nullptr ? record->node->text : u""});
         return answer;
     }
