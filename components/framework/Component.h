@@ -88,7 +88,8 @@ public:
     [[nodiscard]] bool HasCabinetFrom() const;
 
     [[nodiscard]] bool IsVisible() const { return visible; }
-    void SetVisible(bool v) { visible = v; }
+    // A type that must follow its visibility (a tape deck stops when hidden) extends this.
+    virtual void SetVisible(bool v) { visible = v; }
 
     // The engine: a compiled chain holds the component from SetAttached to ClearAttached, which waits until the
     // audio thread has left the unit and hands the DSP object back (ComponentAudioBase::ReleaseFromChain).

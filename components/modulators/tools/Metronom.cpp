@@ -26,6 +26,9 @@ constexpr char16_t kPresetPartElement[] = u"metronom-preset-part";
 constexpr int kBuiltInClick = 0;
 constexpr int kBuiltInClack = 1;
 constexpr int kDecodeBlock = 1024;
+// The sounds a new metronome takes from its content folder, where the user may put strokes of their own.
+constexpr std::u16string_view kDefaultClickFile = u"hiclave.wav";
+constexpr std::u16string_view kDefaultClackFile = u"lowclave.wav";
 
 // Decodes the whole stream into two channels at `rate`; false when the stream cannot be opened.
 bool Decode(std::unique_ptr<MEDIA::AudioDecoderStream> stream, float rate, ClickSounds::Sound& out) {
@@ -60,6 +63,14 @@ std::unique_ptr<MEDIA::AudioDecoderStream> OpenSound(const std::u16string& path,
     return MEDIA::OpenAudioFileForReading(file);
 }
 
+// The file of that name in the metronome's content folder; empty when the folder or the file is not there.
+std::u16string ContentSound(std::u16string_view name) {
+    GP::FilePath file;
+    if (!GP::GetMetronomeContentFolder(file) || !GP::DirectoryExists(file)) return {};
+    file.SetFileName(name, true);
+    return GP::FileExists(file) ? file.GetFullPath() : std::u16string();
+}
+
 } // namespace
 
 void MetronomTempoText(float normalised, std::u16string& out, const Component*) {
@@ -78,9 +89,13 @@ void MetronomAU::CreateParameters() {
     if (ParameterBase* power = FindParameterById(u"Pwr")) power->SetVersionStamp(kPowerStamp);
     rows.CreateAll(*this);
     SetDefaults();
+    // The content folder's sounds where they are there and decode, else the built-in strokes.
+    const std::u16string click = ContentSound(kDefaultClickFile), clack = ContentSound(kDefaultClackFile);
     std::lock_guard<std::mutex> guard(sounds.lock);
-    (void)LoadSound(sounds.click, clickPath, {}, kBuiltInClick);
-    (void)LoadSound(sounds.clack, clackPath, {}, kBuiltInClack);
+    if (click.empty() || !LoadSound(sounds.click, clickPath, click, kBuiltInClick))
+        (void)LoadSound(sounds.click, clickPath, {}, kBuiltInClick);
+    if (clack.empty() || !LoadSound(sounds.clack, clackPath, clack, kBuiltInClack))
+        (void)LoadSound(sounds.clack, clackPath, {}, kBuiltInClack);
 }
 
 bool MetronomAU::LoadSound(ClickSounds::Sound& target, std::u16string& pathOut, const std::u16string& path,

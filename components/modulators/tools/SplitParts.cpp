@@ -2,6 +2,8 @@
 
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "uia/app/Application.h"
+#include "uia/events/Events.h"
 
 namespace MV::TAV::COMP {
 
@@ -39,6 +41,8 @@ Component* SplitBaseA::GetDependent(int index) const {
 bool SplitBaseA::IsValidNeighbour(const Component* candidate) const {
     if (!Component::IsValidNeighbour(candidate)) return false;
     if (GetRack() == nullptr || GetContainer() == nullptr) return true;
+    // A drop made while Ctrl is held (which adds to the selection) never places a head.
+    if ((UIA::Application::GetModifierKeys() & UIA::Modifier::Ctrl) != 0) return false;
     const int at = PositionOf(candidate);
     if (at < PositionOf(this)) return true;
     return at > PositionOf(mixPartner);

@@ -20,7 +20,8 @@ public:
     [[nodiscard]] int GetDependentCount() const override { return 2; }
     // Created on first use through the registry; null without a database.
     [[nodiscard]] Component* GetDependent(int index) const override;
-    // The head may be dropped in front of a component before itself or after its mixer, not inside its group.
+    // The head may be dropped in front of a component before itself or after its mixer, not inside its group, and
+    // nowhere while Ctrl is held.
     [[nodiscard]] bool IsValidNeighbour(const Component* candidate) const override;
     [[nodiscard]] bool ReadChunk(GP::Stream& stream) override;
     void SetSplitNumbering(int depth, int ordinal) override;

@@ -4,6 +4,9 @@
 #include "gp/storage/ChunkBlock.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
+#include "rack/database/Database.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 
 #include <cmath>
 
@@ -61,6 +64,20 @@ TunerComponent::TunerComponent() {
 
 void TunerComponent::SwitchOnAudio(bool ramp) {
     if (IsVisible()) Component::SwitchOnAudio(ramp);
+}
+
+void TunerComponent::OnParameterChanged(ParameterBase& parameter) {
+    TypedComponent::OnParameterChanged(parameter);
+    // The editor's thread only; the live page shows a tuner of its own.
+    if (IsVisible() || !IsActivated() || AudioThread::IsCurrent()) return;
+    if (parameter.GetShortId() != u"sM" || !parameter.GetValueBool()) return;
+    DB::Database* db = GetDatabase();
+    DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
+    GUI::UIDatabaseBase* window = ui != nullptr ? ui->GetUserInterface() : nullptr;
+    if (window == nullptr || ui->IsLiveMode()) return;
+    SetVisible(true);
+    SwitchOnAudio(true);
+    window->RequestRackRebuild();
 }
 
 void TunerComponent::FollowVisibility() {

@@ -86,6 +86,8 @@ public:
 
     // Runs only while shown.
     void SwitchOnAudio(bool ramp) override;
+    // "Silent Mode" switched on in the editor while the tuner is hidden shows it: the rack went quiet for it.
+    void OnParameterChanged(ParameterBase& parameter) override;
     void WriteState(GP::XmlNode& parent) const override;
     void ReadState(const GP::XmlNode& element) override;
     void WriteChunk(GP::Stream& stream) const override;

@@ -35,6 +35,12 @@ void TapeDeck1AU::CreateParameters() {
     SetDefaults();
 }
 
+void TapeDeck1::SetVisible(bool visible) {
+    if (auto* unit = static_cast<TapeDeck1AU*>(GetAudio()); unit != nullptr && visible != IsVisible())
+        unit->GetData().SetHidden(!visible);
+    TypedComponent::SetVisible(visible);
+}
+
 void TapeDeck1::RunFileWork() {
     if (auto* unit = static_cast<TapeDeck1AU*>(GetAudio())) unit->RunFileWork();
 }

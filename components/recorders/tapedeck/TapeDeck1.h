@@ -60,6 +60,8 @@ public:
     bool IsFixed() const override { return true; }
     bool IsStereoCapable() const override { return false; }
     void RunFileWork() override;
+    // Hidden from the rack, the deck pauses and leaves the sync with the other deck until it is shown again.
+    void SetVisible(bool visible) override;
 };
 
 } // namespace MV::TAV::COMP

@@ -20,6 +20,12 @@ void TapeDeck2AU::SetupData(float sampleRate, int blockSize) {
     TapeDeckUnit::SetupData(sampleRate, blockSize);
 }
 
+void TapeDeck2::SetVisible(bool visible) {
+    if (auto* unit = static_cast<TapeDeck2AU*>(GetAudio()); unit != nullptr && visible != IsVisible())
+        unit->GetData().SetHidden(!visible);
+    TypedComponent::SetVisible(visible);
+}
+
 void TapeDeck2::RunFileWork() {
     if (auto* unit = static_cast<TapeDeck2AU*>(GetAudio())) unit->RunFileWork();
 }

@@ -81,15 +81,29 @@ void TapeDeck1AudioData::OnAfterLoad() {
     ApplyPitch();
 }
 
+void TapeDeck1AudioData::HoldSync(std::atomic<bool>& reason, bool hold) {
+    const std::atomic<bool>& other = &reason == &hidden ? syncSuspended : hidden;
+    if (hold) {
+        if (!reason.exchange(true) && !other.load()) savedSync = link.syncEnabled.exchange(false);
+    } else if (reason.exchange(false) && !other.load()) {
+        link.syncEnabled = savedSync.load();
+    }
+}
+
 void TapeDeck1AudioData::DoSwitchOff(bool smooth) {
-    if (!syncSuspended.exchange(true)) savedSync = link.syncEnabled.exchange(false);
+    HoldSync(syncSuspended, true);
     setPlay(false);
     TapeDeckBase::DoSwitchOff(smooth);
 }
 
 void TapeDeck1AudioData::DoSwitchOn(bool smooth) {
     TapeDeckBase::DoSwitchOn(smooth);
-    if (syncSuspended.exchange(false)) link.syncEnabled = savedSync.load();
+    HoldSync(syncSuspended, false);
+}
+
+void TapeDeck1AudioData::SetHidden(bool on) {
+    HoldSync(hidden, on);
+    if (on) setPlay(false);
 }
 
 void TapeDeck1AudioData::ProcessRack(float* const* io, int frames) {
@@ -153,18 +167,18 @@ bool TapeDeck2AudioData::DoInit() {
 void TapeDeck2AudioData::SetMaster(TapeDeck1AudioData* deck) {
     master = deck;
     SetDeckLink(deck ? &deck->GetLink() : nullptr);
-    if (deck && !syncSuspended.load()) deck->GetLink().syncEnabled = syncToMaster.load();
+    if (deck && !IsSyncHeld()) deck->GetLink().syncEnabled = syncToMaster.load();
 }
 
 void TapeDeck2AudioData::setSyncToMaster(bool on) {
     syncToMaster = on;
     TapeDeck1AudioData* deck = master.load();
-    if (deck && !syncSuspended.load()) deck->GetLink().syncEnabled = on;
+    if (deck && !IsSyncHeld()) deck->GetLink().syncEnabled = on;
 }
 
 void TapeDeck2AudioData::DoSwitchOff(bool smooth) {
     TapeDeck1AudioData* deck = master.load();
-    if (!syncSuspended.exchange(true) && deck) deck->GetLink().syncEnabled = false;
+    if (!syncSuspended.exchange(true) && !hidden.load() && deck) deck->GetLink().syncEnabled = false;
     setPlay(false);
     TapeDeckBase::DoSwitchOff(smooth);
 }
@@ -172,7 +186,17 @@ void TapeDeck2AudioData::DoSwitchOff(bool smooth) {
 void TapeDeck2AudioData::DoSwitchOn(bool smooth) {
     TapeDeckBase::DoSwitchOn(smooth);
     TapeDeck1AudioData* deck = master.load();
-    if (syncSuspended.exchange(false) && deck) deck->GetLink().syncEnabled = syncToMaster.load();
+    if (syncSuspended.exchange(false) && !hidden.load() && deck) deck->GetLink().syncEnabled = syncToMaster.load();
+}
+
+void TapeDeck2AudioData::SetHidden(bool on) {
+    TapeDeck1AudioData* deck = master.load();
+    if (on) {
+        if (!hidden.exchange(true) && !syncSuspended.load() && deck) deck->GetLink().syncEnabled = false;
+        setPlay(false);
+    } else if (hidden.exchange(false) && !syncSuspended.load() && deck) {
+        deck->GetLink().syncEnabled = syncToMaster.load();
+    }
 }
 
 void TapeDeck2AudioData::ProcessRack(float* const* io, int frames) {

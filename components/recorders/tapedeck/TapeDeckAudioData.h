@@ -76,6 +76,9 @@ public:
     using TapeDeckBase::Process;
     void ProcessControl() { HandleRequests(); }
     void OnAfterLoad() override;
+    // The rack view: hidden, the deck keeps the link's sync flag aside, clears it and pauses; shown again it gives
+    // the flag back, unless its power switch holds it too.
+    void SetHidden(bool hidden);
 
 protected:
     bool DoInit() override;
@@ -84,6 +87,9 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    // The power switch and the rack view each hold the sync: the flag is kept aside by the first hold and given
+    // back when the last one lets go.
+    void HoldSync(std::atomic<bool>& reason, bool hold);
     void ApplyStretch();
     void ApplyPitch();
     void ProcessSegment(float* const* io, int frames);
@@ -96,6 +102,7 @@ private:
     std::atomic<float> panning{0.5f};
     std::atomic<bool> savedSync{false};
     std::atomic<bool> syncSuspended{true};
+    std::atomic<bool> hidden{false};
     MEDIA::DeckLink link;
     DeckBus bus;
     DSP::AudioBlock rackBlock; // bound to the rack's channels per segment
@@ -116,6 +123,9 @@ public:
     void Process(const float* const* /*in*/, float* const* io, int frames) { ProcessRack(io, frames); }
     using TapeDeckBase::Process;
     void ProcessControl() { HandleRequests(); }
+    // The rack view: hidden, the deck leaves the link unsynced and pauses; shown again it syncs as "Sync To
+    // Master" says, unless its power switch is off.
+    void SetHidden(bool hidden);
 
 protected:
     bool DoInit() override;
@@ -127,7 +137,10 @@ private:
     void ProcessSegment(float* const* io, int frames);
 
     std::atomic<TapeDeck1AudioData*> master{nullptr};
+    [[nodiscard]] bool IsSyncHeld() const { return syncSuspended.load() || hidden.load(); }
+
     std::atomic<bool> syncSuspended{true};
+    std::atomic<bool> hidden{false};
     std::atomic<bool> syncToMaster{false};
     DSP::AudioBlock rackBlock;
     DSP::AudioBlock play;

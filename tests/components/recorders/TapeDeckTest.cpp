@@ -178,6 +178,14 @@ protected:
         return path;
     }
     static GP::FilePath PathOf(const std::filesystem::path& p) { return GP::FilePath(GP::Utf8ToWString(p.string())); }
+    // Both decks hold a tone and the second follows the first.
+    void LoadBothSynced() {
+        const GP::FilePath file = PathOf(Sine("tone.wav", 0.1f, 300.0, 96000));
+        ASSERT_TRUE(Engine(kTapeDeck1Type.typeId).LoadFile(file, false));
+        ASSERT_TRUE(Engine(kTapeDeck2Type.typeId).LoadFile(file, false));
+        Parameter(kTapeDeck2Type.typeId, u"Sync To Master").SetValueBool(true);
+        Silence(kBlock); // the audio thread takes the writes in the table's order: the sync first
+    }
 
     std::filesystem::path folder;
     TolvarAudioClassTV instrument;
@@ -252,11 +260,7 @@ TEST_F(TapeDeckTest, PlaybackPastTheRackStopsWhenTheFirstDeckIsSwitchedOff) {
 TEST_F(TapeDeckTest, TheSecondDeckFollowsTheFirstWhenSynced) {
     constexpr int kFirst = kTapeDeck1Type.typeId;
     constexpr int kSecond = kTapeDeck2Type.typeId;
-    const GP::FilePath file = PathOf(Sine("tone.wav", 0.1f, 300.0, 96000));
-    ASSERT_TRUE(Engine(kFirst).LoadFile(file, false));
-    ASSERT_TRUE(Engine(kSecond).LoadFile(file, false));
-    Parameter(kSecond, u"Sync To Master").SetValueBool(true);
-    Silence(kBlock); // the audio thread takes the writes in the table's order: the sync first
+    LoadBothSynced();
     Parameter(kSecond, u"Play").SetValueBool(true);
     Silence(kBlock);
     EXPECT_TRUE(Engine(kFirst).getPlay());
@@ -265,6 +269,35 @@ TEST_F(TapeDeckTest, TheSecondDeckFollowsTheFirstWhenSynced) {
     Silence(kBlock);
     EXPECT_FALSE(Engine(kFirst).getPlay());
     EXPECT_FALSE(Engine(kSecond).getPlay());
+}
+
+// Hidden from the rack, a deck pauses and no longer follows the other one; shown again, it follows as before.
+TEST_F(TapeDeckTest, AHiddenDeckPausesAndLeavesTheSyncUntilShown) {
+    constexpr int kFirst = kTapeDeck1Type.typeId;
+    constexpr int kSecond = kTapeDeck2Type.typeId;
+    LoadBothSynced();
+    const auto restart = [&] {
+        Engine(kFirst).setStop(true);
+        Silence(kBlock);
+        Engine(kFirst).setPlay(true);
+        Silence(kBlock);
+    };
+    restart();
+    ASSERT_TRUE(Engine(kSecond).getPlay());
+
+    Deck(kSecond).SetVisible(false);
+    Silence(kBlock);
+    EXPECT_FALSE(Engine(kSecond).getPlay());
+    EXPECT_TRUE(Engine(kFirst).getPlay());
+    restart();
+    EXPECT_TRUE(Engine(kFirst).getPlay());
+    EXPECT_FALSE(Engine(kSecond).getPlay());
+
+    Deck(kSecond).SetVisible(true);
+    restart();
+    EXPECT_TRUE(Engine(kFirst).getPlay());
+    EXPECT_TRUE(Engine(kSecond).getPlay());
+    EXPECT_TRUE(Parameter(kSecond, u"Sync To Master").GetValueBool());
 }
 
 TEST_F(TapeDeckTest, TheDeckKeepsItsFileInTheDocumentAndInTheChunk) {

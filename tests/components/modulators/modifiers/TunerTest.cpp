@@ -5,6 +5,8 @@
 
 #include "components/modulators/tools/Tuner.h"
 #include "gp/storage/Stream.h"
+#include "rack/databases/UIDatabase.h"
+#include "tests/support/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,42 @@ TEST(TunerVisibilityTest, TheTunerRunsOnlyWhileShown) {
     tuner->ReadState(element);
     EXPECT_FALSE(tuner->IsVisible());
     EXPECT_TRUE(tuner->GetAudio()->IsDataOff());
+}
+
+// Silent Mode switched on in an open editor shows a hidden tuner, which then listens; without an editor, on the
+// live page or from the audio thread it stays as it is.
+TEST(TunerVisibilityTest, SilentModeShowsAHiddenTunerInTheEditor) {
+    struct Editor final : TEST::QuietUserInterface {
+        void RequestRackRebuild() override { ++rebuilds; }
+        int rebuilds = 0;
+    };
+    ModifierRig rig;
+    Component* tuner = rig.Rack().GetComponentOfType(kTunerType.typeId);
+    ParameterBase& silent = *tuner->GetAudio()->FindParameterById(u"sM");
+    DB::UIDatabase& ui = *tuner->GetDatabase()->GetUIDatabase();
+    Editor editor;
+    const auto toggle = [&] {
+        silent.SetValueBool(false);
+        silent.SetValueBool(true);
+    };
+
+    toggle(); // no editor
+    EXPECT_FALSE(tuner->IsVisible());
+    ui.SetUserInterface(&editor);
+    ui.SetLiveMode(true);
+    toggle();
+    EXPECT_FALSE(tuner->IsVisible());
+    ui.SetLiveMode(false);
+    {
+        const AudioThread::Scope audioThread;
+        toggle();
+    }
+    EXPECT_FALSE(tuner->IsVisible());
+    toggle();
+    EXPECT_TRUE(tuner->IsVisible());
+    EXPECT_FALSE(tuner->GetAudio()->IsDataOff());
+    EXPECT_EQ(editor.rebuilds, 1);
+    ui.SetUserInterface(nullptr);
 }
 
 TEST_F(TunerTest, WithinACentOnTheSixOpenStrings) {

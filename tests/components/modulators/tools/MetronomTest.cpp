@@ -9,7 +9,17 @@
 #include "rack/database/Database.h"
 #include "rack/databases/SoundDatabase.h"
 
+#include "gp/text/Convert.h"
+#include "media/stream/AudioFormatRegistry.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace MV::TAV::COMP::Test {
 namespace {
@@ -274,6 +284,34 @@ TEST_F(MetronomTest, TempoAndVolumeTextsShowTheirOwnQuantities) {
     P(u"Sn").SetValueBool(false);
     P(u"Tmp").SetValueFloat(500.0f);
     EXPECT_FLOAT_EQ(P(u"Tmp").GetValueFloat(), 400.0f);
+}
+
+// A new metronome takes the strokes of its content folder where they are there and decode; the built-in ones
+// stand in for a missing or broken file.
+TEST(MetronomSounds, ANewMetronomeTakesTheContentFolderSoundsThatDecode) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("metronome-" + std::to_string(getpid()));
+    const std::filesystem::path folder = home / "Morvane" / "Tolvar" / "Metronome Content";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> wave = ClaveWaveImage(ClaveSound::Low, static_cast<int>(ModifierRig::kRate));
+    std::ofstream(folder / "hiclave.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    std::ofstream(folder / "lowclave.wav") << "not a sound";
+    MEDIA::RegisterAudioFormats();
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    {
+        ModifierRig rig;
+        const auto& unit = static_cast<const MetronomAU&>(*rig.Rack().GetMetronome()->GetAudio());
+        EXPECT_EQ(GP::WStringToUtf8(unit.GetClickFile()), (folder / "hiclave.wav").string());
+        EXPECT_TRUE(unit.GetClackFile().empty()); // the built-in stroke
+    }
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(home);
 }
 
 } // namespace

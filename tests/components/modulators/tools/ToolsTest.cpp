@@ -10,6 +10,8 @@
 #include "gp/system/Version.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
+#include "uia/events/Events.h"
+#include "uia/headless/HeadlessWindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,16 @@ TEST_F(Tools, PartsFindTheirHeadAcrossNestedGroupsAndKeepThePlacementRules) {
     EXPECT_EQ(a2->GetPartner()->IsValidNeighbour(b1), a2->IsValidNeighbour(b1));
     EXPECT_FALSE(m1->IsValidNeighbour(gain));
     EXPECT_TRUE(m1->IsValidNeighbour(out));
+
+    // With Ctrl held no place takes a head, nor its B part.
+    auto keys = std::make_unique<UIA::HeadlessWindowSystem>();
+    keys->modifiers = UIA::Modifier::Ctrl;
+    UIA::InstallWindowSystem(std::move(keys));
+    EXPECT_FALSE(a2->IsValidNeighbour(a1));
+    EXPECT_FALSE(a2->IsValidNeighbour(out));
+    EXPECT_FALSE(a2->GetPartner()->IsValidNeighbour(b1));
+    UIA::InstallWindowSystem(nullptr);
+    EXPECT_TRUE(a2->IsValidNeighbour(a1));
 
     // Parts outside a rack, or with no head before them, have none.
     const std::unique_ptr<Component> loose = in.Create(kSplitMixType.typeId);
