@@ -305,6 +305,23 @@ unsigned BlockResampler::GetOutputFrameCount(int inputFrames) const {
         inputFrames, p, ph, [](int) {}, [](float) {}));
 }
 
+int BlockResampler::GetInputFrameCount(unsigned outputFrames) const {
+    if (mode == ResampleMode::None || outputFrames == 0) return 0;
+    if (mode == ResampleMode::SameRate) return static_cast<int>(outputFrames);
+    // The steps Run takes between outputs, with its own arithmetic, so that the count meets Process exactly.
+    std::int64_t frames = pending;
+    float ph = phase;
+    for (unsigned i = 1; i < outputFrames; ++i) {
+        ph += R;
+        frames += K;
+        if (ph > D) {
+            ph -= D;
+            ++frames;
+        }
+    }
+    return static_cast<int>(std::min<std::int64_t>(frames, std::numeric_limits<int>::max()));
+}
+
 bool BlockResampler::Process(const ConstAudioBlock& in, AudioBlock& out, int inputFrames) {
     const ConstAudioBlock* ins[1] = {&in};
     AudioBlock* outs[1] = {&out};

@@ -224,3 +224,31 @@ TEST(BlockResampler, FractionalOutputIsTheKernelEquation) {
         }
     }
 }
+
+// The input a caller must supply for n output frames: exact, for every mode and wherever a previous block left the
+// position, so that a reader asks its source for neither a frame too many nor one too few.
+TEST(BlockResampler, InputFrameCountIsTheFewestFramesThatGiveTheOutput) {
+    BlockResampler r;
+    EXPECT_EQ(r.GetInputFrameCount(10), 0); // no rates yet
+    r.SetRates(48000.0f, 44100.0f, 1);
+    EXPECT_EQ(r.GetInputFrameCount(0), 0);
+    EXPECT_EQ(r.GetInputFrameCount(441), 479); // 1 + 440 whole steps + 38 carries of 3900 / 44100
+
+    std::mt19937 random(11);
+    for (auto [in, out] : {std::pair{44100.0f, 44100.0f}, std::pair{44100.0f, 48000.0f}, std::pair{48000.0f, 44100.0f},
+                           std::pair{44100.0f, 88200.0f}, std::pair{96000.0f, 32000.0f}, std::pair{22050.0f, 88200.0f},
+                           std::pair{96000.0f, 48000.0f}}) {
+        r.SetRates(in, out, 1);
+        AudioBlock input(1, 4096), output(1, 16384);
+        for (int block = 0; block < 20; ++block) {
+            const auto wanted = static_cast<unsigned>(std::uniform_int_distribution<int>(1, 600)(random));
+            const int need = r.GetInputFrameCount(wanted);
+            EXPECT_GE(r.GetOutputFrameCount(need), wanted) << in << " -> " << out;
+            EXPECT_LT(r.GetOutputFrameCount(need - 1), wanted) << in << " -> " << out;
+            // Move the position on by an odd amount before the next question.
+            const int step = std::uniform_int_distribution<int>(1, 300)(random);
+            input.SetLength(step);
+            ASSERT_TRUE(r.Process(input, output, step));
+        }
+    }
+}
