@@ -227,8 +227,11 @@ void BlockResampler::FractionalWeights(float t, float* reversed) const {
     const int powers = kernelDegree + 1;
     const float* g = fractionalTable.data();
     const Float4 tv(t);
+    // t reaches 1 itself when the position lands exactly on an input sample (the step's remainder sums to D). A tap
+    // whose argument crosses no boundary has its threshold at 1 and must still take its own piece there; at a real
+    // boundary both pieces meet, so the side taken at equality does not matter.
     for (unsigned i = 0; i < H; i += 4, g += 4 + 8 * powers) {
-        const Float4 below = tv < Float4::LoadUnaligned(g);
+        const Float4 below = tv <= Float4::LoadUnaligned(g);
         Float4 v;
         for (int k = 0; k < powers; ++k)
             v = v * tv + Select(below, Float4::LoadUnaligned(g + 4 + 8 * k), Float4::LoadUnaligned(g + 8 + 8 * k));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <numeric>
 #include <random>
 
@@ -250,5 +251,22 @@ TEST(BlockResampler, InputFrameCountIsTheFewestFramesThatGiveTheOutput) {
             input.SetLength(step);
             ASSERT_TRUE(r.Process(input, output, step));
         }
+    }
+}
+
+// Between rates whose step sums exactly to a whole input sample now and then (48 and 44.1 kHz every 147 or 160
+// frames), the output sample that falls on an input sample is computed like any other, not dropped to zero.
+TEST(BlockResampler, AnOutputThatFallsOnAnInputSampleIsNotLost) {
+    for (auto [in, out] : {std::pair{48000.0f, 44100.0f}, std::pair{44100.0f, 48000.0f}}) {
+        BlockResampler r;
+        r.SetRates(in, out, 1);
+        const double step = 2.0 * std::numbers::pi * 441.0 / in;
+        std::vector<float> x(static_cast<std::size_t>(in) / 2);
+        for (std::size_t n = 0; n < x.size(); ++n)
+            x[n] = 0.5f * static_cast<float>(std::sin(step * static_cast<double>(n)));
+        const auto y = Convert(r, x, {128, 100, 77});
+        const float slope = 0.5f * static_cast<float>(2.0 * std::numbers::pi * 441.0 / out);
+        for (std::size_t n = 64; n < y.size(); ++n)
+            ASSERT_LE(std::fabs(y[n] - y[n - 1]), 1.05f * slope) << in << " -> " << out << " at " << n;
     }
 }
