@@ -386,6 +386,45 @@ TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack)
     }
 }
 
+// A new file starts the practice deck at its own tempo and pitch: the knobs show what it plays at, and a stored
+// tempo, transpose and tune come back with the file they were set for.
+TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) {
+    constexpr int kFirst = kTapeDeck1Type.typeId;
+    auto& deck = static_cast<TapeDeck1AudioData&>(Engine(kFirst));
+    const GP::FilePath file = PathOf(Sine("practice.wav", 0.1f, 300.0, 4800));
+    const std::pair<std::u16string_view, float> kSet[] = {{u"Tempo", 80.0f}, {u"Transpose", 3.0f}, {u"Tune", 10.0f}};
+    for (const auto& [name, value] : kSet)
+        Parameter(kFirst, name).SetValueFloat(value);
+    Silence(kBlock);
+    ASSERT_EQ(deck.getSpeed(), 80);
+
+    ASSERT_TRUE(deck.LoadFile(file, false));
+    Silence(kBlock);
+    EXPECT_EQ(deck.getSpeed(), 100);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Tempo").GetValueFloat(), 100.0f);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Transpose").GetValueFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Tune").GetValueFloat(), 0.0f);
+
+    // The state written with the settings brings them back over the file's reset, in the deck as on the knobs,
+    // also when the knobs held those values already.
+    for (const auto& [name, value] : kSet)
+        Parameter(kFirst, name).SetValueFloat(value);
+    Silence(kBlock);
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+    rack->WriteContent(root);
+    std::u16string error;
+    ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
+    Silence(kBlock);
+    auto& restored = static_cast<TapeDeck1AudioData&>(Engine(kFirst)); // the rack reads into new components
+    EXPECT_EQ(restored.getSpeed(), 80);
+    EXPECT_EQ(restored.getPitch(), 3);
+    EXPECT_EQ(restored.getTune(), 10);
+    for (const auto& [name, value] : kSet)
+        EXPECT_FLOAT_EQ(Parameter(kFirst, name).GetValueFloat(), value) << GP::WStringToUtf8(std::u16string(name));
+}
+
 TEST_F(TapeDeckTest, ATakeThatCannotBeMadeIsTold) {
     constexpr int kType = kTapeDeck1Type.typeId;
     // The documents folder is a file: no take folder can be made there.
