@@ -235,6 +235,25 @@ TEST_F(TapeDeckTest, TheSecondDeckPlaysIntoTheOutput) {
     EXPECT_NEAR(peak, kAmplitude * DSP::FaderGain(0.84661f), 0.002f);
 }
 
+// The first play of a fresh deck rises to its volume; it never starts louder than it goes on.
+TEST_F(TapeDeckTest, TheFirstPlayStartsNoLouderThanItSettles) {
+    constexpr int kType = kTapeDeck2Type.typeId;
+    ASSERT_TRUE(Engine(kType).LoadFile(PathOf(Sine("tone.wav", 0.25f, 375.0, 96000)), false));
+    Parameter(kType, u"Play").SetValueBool(true);
+    std::vector<float> heard = PlayUntilHeard(kBlock);
+    ASSERT_FALSE(heard.empty());
+    const std::vector<float> start = Play(std::vector<float>(4800, 0.0f)); // the first 100 ms
+    heard.insert(heard.end(), start.begin(), start.end());
+    const std::vector<float> settled = Play(std::vector<float>(4800, 0.0f));
+    auto peak = [](const std::vector<float>& v) {
+        float p = 0.0f;
+        for (float s : v)
+            p = std::max(p, std::fabs(s));
+        return p;
+    };
+    EXPECT_LE(peak(heard), peak(settled) * 1.01f);
+}
+
 TEST_F(TapeDeckTest, PlaybackPastTheRackStopsWhenTheFirstDeckIsSwitchedOff) {
     constexpr int kType = kTapeDeck1Type.typeId;
     ASSERT_TRUE(Engine(kType).LoadFile(PathOf(Sine("tone.wav", 0.25f, 375.0, 96000)), false));
