@@ -425,7 +425,7 @@ TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) 
     EXPECT_FLOAT_EQ(Parameter(kFirst, u"Tune").GetValueFloat(), 0.0f);
 
     // The state written with the settings brings them back over the file's reset, in the deck as on the knobs,
-    // also when the knobs held those values already.
+    // also when the knobs held those values already; from the document and from the chunk alike.
     for (const auto& [name, value] : kSet)
         Parameter(kFirst, name).SetValueFloat(value);
     Silence(kBlock);
@@ -433,15 +433,30 @@ TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) 
     GP::XmlNode root;
     ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
     rack->WriteContent(root);
-    std::u16string error;
-    ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
-    Silence(kBlock);
-    auto& restored = static_cast<TapeDeck1AudioData&>(Engine(kFirst)); // the rack reads into new components
-    EXPECT_EQ(restored.getSpeed(), 80);
-    EXPECT_EQ(restored.getPitch(), 3);
-    EXPECT_EQ(restored.getTune(), 10);
-    for (const auto& [name, value] : kSet)
-        EXPECT_FLOAT_EQ(Parameter(kFirst, name).GetValueFloat(), value) << GP::WStringToUtf8(std::u16string(name));
+    GP::MemoryStream chunk;
+    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    rack->GetRack().WriteBinary(chunk);
+    for (const bool fromChunk : {false, true}) {
+        SCOPED_TRACE(fromChunk ? "chunk" : "document");
+        if (fromChunk) {
+            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
+            undo.Lock();
+            const bool read = rack->GetRack().ReadBinary(chunk);
+            undo.Unlock();
+            ASSERT_TRUE(read);
+        } else {
+            std::u16string error;
+            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
+        }
+        Silence(kBlock);
+        auto& restored = static_cast<TapeDeck1AudioData&>(Engine(kFirst)); // the rack may read into new components
+        EXPECT_EQ(restored.getSpeed(), 80);
+        EXPECT_EQ(restored.getPitch(), 3);
+        EXPECT_EQ(restored.getTune(), 10);
+        for (const auto& [name, value] : kSet)
+            EXPECT_FLOAT_EQ(Parameter(kFirst, name).GetValueFloat(), value) << GP::WStringToUtf8(std::u16string(name));
+    }
 }
 
 TEST_F(TapeDeckTest, ATakeThatCannotBeMadeIsTold) {
