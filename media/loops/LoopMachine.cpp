@@ -386,11 +386,12 @@ void LoopMachine::Stop() {
 void LoopMachine::SetRates(float hostRate, float internalRate, int hostBlockSize) {
     GP::MutexLock hold(lock_);
     if (!(hostRate > 0.0f) || !(internalRate > 0.0f) || hostBlockSize <= 0) return;
+    // The frames in hand belong to the old conversion; the same rates again keep them.
+    if (hostRate != hostRate_ || internalRate != internalRate_) carryPrimed_ = false;
     hostRate_ = hostRate;
     internalRate_ = internalRate;
     forward_.SetRates(hostRate, internalRate, 2);
     backward_.SetRates(internalRate, hostRate, 2);
-    carryPrimed_ = false;
     const float internalBlock = std::max(1.0f, static_cast<float>(hostBlockSize) * internalRate / hostRate);
     const int blocks = std::max(1, static_cast<int>(std::lround(internalRate * 0.02f / internalBlock)));
     rampRate_ = 1.0f / (internalBlock * static_cast<float>(blocks));
