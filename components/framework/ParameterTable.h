@@ -29,6 +29,7 @@ struct ParameterRow {
     void (D::*setBool)(bool) = nullptr;
     void (D::*setInt)(int) = nullptr;
     float (D::*getFloat)() const = nullptr;
+    int (D::*getInt)() const = nullptr;
     TextFunction text = nullptr;
     std::uint32_t setFlags = 0;
     std::uint32_t clearFlags = 0;
@@ -52,6 +53,7 @@ struct ParameterRow {
         , setBool(o.setBool)
         , setInt(o.setInt)
         , getFloat(o.getFloat)
+        , getInt(o.getInt)
         , text(o.text)
         , setFlags(o.setFlags)
         , clearFlags(o.clearFlags)
@@ -104,6 +106,12 @@ struct ParameterRow {
         r.getFloat = getter;
         return r;
     }
+    // The same for a selector whose position the effect may set by itself (a deck's tempo, reset by a new file).
+    [[nodiscard]] constexpr ParameterRow ReadBack(int (D::*getter)() const) const {
+        ParameterRow r = *this;
+        r.getInt = getter;
+        return r;
+    }
     // A lamp that reads low..high rather than 0..1.
     [[nodiscard]] constexpr ParameterRow Span(int lo, int hi) const {
         ParameterRow r = *this;
@@ -112,7 +120,9 @@ struct ParameterRow {
         return r;
     }
     [[nodiscard]] constexpr bool IsStored() const { return kind != RowKind::Lamp; }
-    [[nodiscard]] constexpr bool ReadsBack() const { return kind == RowKind::Knob && getFloat != nullptr; }
+    [[nodiscard]] constexpr bool ReadsBack() const {
+        return (kind == RowKind::Knob && getFloat != nullptr) || (kind == RowKind::Selector && getInt != nullptr);
+    }
     [[nodiscard]] constexpr bool IsRanged() const { return low != 0.0f || high != 1.0f || stepped; }
 };
 
@@ -204,6 +214,7 @@ struct MonoTarget {
         (o.*setter)(v);
     }
     static float Read(const Object& o, float (D::*getter)() const) { return (o.*getter)(); }
+    static int Read(const Object& o, int (D::*getter)() const) { return (o.*getter)(); }
 };
 
 template <class D>
@@ -218,6 +229,8 @@ struct StereoTarget {
         const float left = (o.First().*getter)();
         return o.IsStereo() ? 0.5f * (left + (o.Second().*getter)()) : left;
     }
+    // Both objects take every write: the left one's position stands for both.
+    static int Read(const Object& o, int (D::*getter)() const) { return (o.First().*getter)(); }
 };
 
 // The adaptor behind one row: the converter of its kind, the row's setter or getter.
@@ -275,13 +288,15 @@ public:
                 if (data != nullptr) return Target::Read(static_cast<const Object&>(*data), row->getFloat);
                 return published.load(std::memory_order_relaxed);
             }
-            // A read-back knob: the effect's value once it has taken the last write; the written one before, so
-            // that an effect which has not been given the value yet cannot replace it with its own.
+        }
+        if constexpr (!std::is_same_v<T, bool>) {
+            // A read-back knob or selector: the effect's value once it has taken the last write; the written one
+            // before, so that an effect which has not been given the value yet cannot replace it with its own.
             if (row->ReadsBack() && !modulated) {
                 const std::uint32_t last = written.load(std::memory_order_acquire);
                 if (data != nullptr) {
                     if (pushedWrite.load(std::memory_order_relaxed) == last)
-                        return Moved(Target::Read(static_cast<const Object&>(*data), row->getFloat));
+                        return Moved(ReadEffect(static_cast<const Object&>(*data)));
                 } else if (publishedWrite.load(std::memory_order_acquire) == last) {
                     return Moved(published.load(std::memory_order_relaxed));
                 }
@@ -310,16 +325,15 @@ public:
         }
     }
     void Pull(DSP::EffectBase& data) override {
-        if constexpr (std::is_same_v<T, float>) {
+        if constexpr (!std::is_same_v<T, bool>) {
             if (row->kind == RowKind::Lamp || row->ReadsBack()) {
-                published.store(Target::Read(static_cast<const Object&>(data), row->getFloat),
-                                std::memory_order_relaxed);
+                published.store(ReadEffect(static_cast<const Object&>(data)), std::memory_order_relaxed);
                 publishedWrite.store(pushedWrite.load(std::memory_order_relaxed), std::memory_order_release);
             }
         }
     }
     bool ReadsData() const override {
-        return std::is_same_v<T, float> && (row->kind == RowKind::Lamp || row->ReadsBack());
+        return !std::is_same_v<T, bool> && (row->kind == RowKind::Lamp || row->ReadsBack());
     }
 
 private:
@@ -332,8 +346,17 @@ private:
     // The effect's value where it moved the knob; the written one where it only rounded it, so that reading and
     // writing back a value never drifts.
     [[nodiscard]] T Moved(float fromEffect) const {
-        const float w = this->copy.load(std::memory_order_relaxed);
-        return std::fabs(fromEffect - w) <= kReadBackTolerance ? w : fromEffect;
+        const T w = this->copy.load(std::memory_order_relaxed);
+        if (std::fabs(fromEffect - static_cast<float>(w)) <= kReadBackTolerance) return w;
+        if constexpr (std::is_same_v<T, float>)
+            return fromEffect;
+        else
+            return static_cast<T>(std::lround(fromEffect));
+    }
+    // What the effect holds: a selector's whole number, a knob's or a lamp's value.
+    [[nodiscard]] float ReadEffect(const Object& o) const {
+        if (row->getInt != nullptr) return static_cast<float>(Target::Read(o, row->getInt));
+        return Target::Read(o, row->getFloat);
     }
 
     const ParameterRow<D>* row = nullptr;

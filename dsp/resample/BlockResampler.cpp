@@ -227,8 +227,11 @@ void BlockResampler::FractionalWeights(float t, float* reversed) const {
     const int powers = kernelDegree + 1;
     const float* g = fractionalTable.data();
     const Float4 tv(t);
+    // t reaches 1 itself when the position lands exactly on an input sample (the step's remainder sums to D). A tap
+    // whose argument crosses no boundary has its threshold at 1 and must still take its own piece there; at a real
+    // boundary both pieces meet, so the side taken at equality does not matter.
     for (unsigned i = 0; i < H; i += 4, g += 4 + 8 * powers) {
-        const Float4 below = tv < Float4::LoadUnaligned(g);
+        const Float4 below = tv <= Float4::LoadUnaligned(g);
         Float4 v;
         for (int k = 0; k < powers; ++k)
             v = v * tv + Select(below, Float4::LoadUnaligned(g + 4 + 8 * k), Float4::LoadUnaligned(g + 8 + 8 * k));
@@ -303,6 +306,23 @@ unsigned BlockResampler::GetOutputFrameCount(int inputFrames) const {
     float ph = phase;
     return static_cast<unsigned>(Run(
         inputFrames, p, ph, [](int) {}, [](float) {}));
+}
+
+int BlockResampler::GetInputFrameCount(unsigned outputFrames) const {
+    if (mode == ResampleMode::None || outputFrames == 0) return 0;
+    if (mode == ResampleMode::SameRate) return static_cast<int>(outputFrames);
+    // The steps Run takes between outputs, with its own arithmetic, so that the count meets Process exactly.
+    std::int64_t frames = pending;
+    float ph = phase;
+    for (unsigned i = 1; i < outputFrames; ++i) {
+        ph += R;
+        frames += K;
+        if (ph > D) {
+            ph -= D;
+            ++frames;
+        }
+    }
+    return static_cast<int>(std::min<std::int64_t>(frames, std::numeric_limits<int>::max()));
 }
 
 bool BlockResampler::Process(const ConstAudioBlock& in, AudioBlock& out, int inputFrames) {

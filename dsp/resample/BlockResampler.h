@@ -44,6 +44,9 @@ public:
                                      int inputFrames = -1);
     // The frames the next Process of `inputFrames` frames will produce.
     unsigned GetOutputFrameCount(int inputFrames) const;
+    // The fewest input frames from which the next Process produces `outputFrames` frames: the input position at
+    // which the last of them falls. 0 for none, or when no rates are set. Changes nothing.
+    int GetInputFrameCount(unsigned outputFrames) const;
 
     ResampleMode Mode() const { return mode; }
     float Ratio() const { return ratio; }

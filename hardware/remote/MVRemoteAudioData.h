@@ -34,7 +34,7 @@ public:
     // Stores the calibration when this object holds the newest one made in the process.
     ~MVRemoteAudioData() override;
 
-    // From the setting; any other value changes nothing.
+    // From the setting; any other value changes nothing. Any thread.
     void SetToneInput(std::uint32_t setting) noexcept;
     void SetSink(FootControlSink* sink) noexcept { sink_ = sink; }
     // GUI thread: while set, the pedal's travel is measured; clearing it computes the calibration at the next step.
@@ -114,7 +114,8 @@ private:
     std::uint64_t calibrationSerial_ = 0; // which calibration of the process this object holds; 0 the stored one
     std::uint8_t ctrlLeft_ = 0;
     std::uint8_t ctrlRight_ = 0;
-    bool toneOnLeft_ = false;
+    // Set from the settings page while the audio thread decodes.
+    std::atomic<bool> toneOnLeft_{false};
     bool tonePresent_ = false;
     int detectionCounter_ = 0;
     int detectionLength_ = 0;
@@ -125,7 +126,7 @@ private:
     int pedalHoldOff_ = 0;
     bool switchActivity_ = false;
     int activityHold_ = 0;
-    bool active_ = false;
+    std::atomic<bool> active_{false};
     FootControlSink* sink_ = nullptr;
 };
 

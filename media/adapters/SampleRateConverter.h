@@ -19,7 +19,6 @@ class SampleRateConverter : public L {
 public:
     static constexpr int kChannels = 2;
     static constexpr int kWorkFrames = 128;
-    static constexpr int kMaxAdjust = 64;
 
     SampleRateConverter() {
         presented_.valid = false;
@@ -140,17 +139,8 @@ public:
 private:
     // The fewest inner frames whose conversion covers `frames` outer frames.
     int InnerFramesFor(int frames) const {
-        if (outer_ <= 0 || inner_ <= 0 || innerToOuter_.Mode() == DSP::ResampleMode::None) return 0;
-        auto inner = static_cast<int>(std::ceil(frames * inner_ / outer_));
-        // The estimate is off by the filter's phase only: a few steps at most.
-        for (int step = 0; step < kMaxAdjust && static_cast<int>(innerToOuter_.GetOutputFrameCount(inner)) < frames;
-             ++step)
-            ++inner;
-        for (int step = 0;
-             step < kMaxAdjust && inner > 1 && static_cast<int>(innerToOuter_.GetOutputFrameCount(inner - 1)) >= frames;
-             ++step)
-            --inner;
-        return static_cast<int>(innerToOuter_.GetOutputFrameCount(inner)) >= frames ? inner : 0;
+        if (outer_ <= 0 || inner_ <= 0 || frames <= 0) return 0;
+        return innerToOuter_.GetInputFrameCount(static_cast<unsigned>(frames));
     }
 
     std::atomic<double> outer_{44100.0};

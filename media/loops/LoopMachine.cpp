@@ -344,6 +344,10 @@ bool LoopMachine::Start(bool startWorker) {
     resampled_.Allocate(2, kWorkFrames);
     internal_.Allocate(2, kWorkFrames);
     scratch_.Allocate(2, kWorkFrames);
+    converted_.Allocate(2, kWorkFrames);
+    carry_.Allocate(2, kWorkFrames + 2 * kRateMatchFrames);
+    carried_ = 0;
+    carryPrimed_ = false;
     smoother_.Init();
     const std::string folder = host_ ? host_->GetTemporaryFolder() : std::string();
     for (Loop* loop : {&loopA_, &loopB_}) {
@@ -382,6 +386,8 @@ void LoopMachine::Stop() {
 void LoopMachine::SetRates(float hostRate, float internalRate, int hostBlockSize) {
     GP::MutexLock hold(lock_);
     if (!(hostRate > 0.0f) || !(internalRate > 0.0f) || hostBlockSize <= 0) return;
+    // The frames in hand belong to the old conversion; the same rates again keep them.
+    if (hostRate != hostRate_ || internalRate != internalRate_) carryPrimed_ = false;
     hostRate_ = hostRate;
     internalRate_ = internalRate;
     forward_.SetRates(hostRate, internalRate, 2);
@@ -642,18 +648,43 @@ void LoopMachine::Process(const DSP::ConstAudioBlock& input, DSP::AudioBlock& ou
     internal_.ApplyGainRamp(gStart, gEnd, 0, m);
     internal_.Add(resampled_, 1.0f); // the input is always heard through the loop station
 
-    if (backward_.GetOutputFrameCount(m) > static_cast<unsigned>(output.Capacity()) ||
-        !backward_.Process(internal_, output)) {
-        output.SetLength(n);
-        output.ClearRange(0, n);
-    } else if (output.Length() < n) {
-        const int produced = output.Length();
-        output.SetLength(n);
-        output.ClearRange(produced, n - produced);
-    }
+    ConvertBack(output, n);
     RequestPrefetch(loopA_);
     RequestPrefetch(loopB_);
     worker_.Wake();
+}
+
+void LoopMachine::ConvertBack(DSP::AudioBlock& output, int n) {
+    if (backward_.Mode() == DSP::ResampleMode::SameRate) {
+        // Frame for frame: nothing is held back.
+        if (!backward_.Process(internal_, output)) output.ClearRange(0, n);
+        output.SetLength(n);
+        return;
+    }
+    if (!carryPrimed_) {
+        carry_.ClearRange(0, kRateMatchFrames);
+        carried_ = kRateMatchFrames;
+        carryPrimed_ = true;
+    }
+    int got = 0;
+    if (backward_.GetOutputFrameCount(internal_.Length()) <= static_cast<unsigned>(converted_.Capacity()) &&
+        backward_.Process(internal_, converted_))
+        got = converted_.Length();
+    // What does not fit would be a drift the exact conversions cannot make; it is dropped rather than overrun.
+    const int kept = std::min(got, carry_.Capacity() - carried_);
+    for (int c = 0; c < 2; ++c)
+        std::copy_n(converted_.Channel(c), kept, carry_.Channel(c) + carried_);
+    carried_ += kept;
+    const int out = std::min(n, carried_);
+    output.SetLength(n);
+    for (int c = 0; c < 2; ++c) {
+        float* to = output.Channel(c);
+        float* from = carry_.Channel(c);
+        std::copy_n(from, out, to);
+        std::fill(to + out, to + n, 0.0f);
+        std::copy(from + out, from + carried_, from);
+    }
+    carried_ -= out;
 }
 
 void LoopMachine::ProcessCore(const DSP::ConstAudioBlock& input, DSP::AudioBlock& output, bool play, bool record,

@@ -164,6 +164,9 @@ class LoopMachine : public GP::SIMD::Aligner {
 public:
     static constexpr int kFadeFrames = 512;
     static constexpr int kWorkFrames = 2048;
+    // Between two rates the round trip gives a block a frame or two more or fewer than it took in: the host side
+    // keeps this many frames in hand (their latency), so that every block leaves whole.
+    static constexpr int kRateMatchFrames = 8;
     static constexpr int kPrefetchWindow = 0x400000; // frames either side of the play position
     static constexpr double kLayerHoldOffSeconds = 0.5;
     static constexpr int kSyncReadPieceBytes = 8192;
@@ -258,6 +261,8 @@ public:
 
 private:
     void ProcessCore(const DSP::ConstAudioBlock& input, DSP::AudioBlock& output, bool play, bool record, bool zeroFill);
+    // Converts the internal block back to the host rate and fills the output's n frames from it.
+    void ConvertBack(DSP::AudioBlock& output, int n);
     [[nodiscard]] Loop& CurrentLoop() noexcept { return selector_.load() ? loopB_ : loopA_; }
     [[nodiscard]] Loop& OtherLoop() noexcept { return selector_.load() ? loopA_ : loopB_; }
     void StartTake(Loop& loop, int position, bool reverse);
@@ -309,6 +314,11 @@ private:
     DSP::AudioBlock resampled_;
     DSP::AudioBlock internal_;
     DSP::AudioBlock scratch_;
+    // Host-rate frames converted back but not yet handed out (only while the rates differ).
+    DSP::AudioBlock converted_;
+    DSP::AudioBlock carry_;
+    int carried_ = 0;
+    bool carryPrimed_ = false;
     LoopSmoother smoother_;
 
     float laneCurrent_[kLaneCount] = {1.0f, 1.0f, 0.5f, 0.0f};

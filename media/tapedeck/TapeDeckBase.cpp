@@ -50,10 +50,11 @@ void DeckLink::Clear() {
 TapeDeckBase::TapeDeckBase(bool isMaster)
     : isMaster_(isMaster) {
     (void)deckLock_.Create();
-    laneTarget_[kPlayLane] = 1.0f;
+    // A deck that has never played is silent: its first play glides up to the volume, as every later one does.
+    laneTarget_[kPlayLane] = 0.0f;
     laneTarget_[kRecordLane] = 1.0f;
-    ramp_.SetCurrent(kPlayLane, 1.0f);
-    ramp_.SetTarget(kPlayLane, 1.0f);
+    ramp_.SetCurrent(kPlayLane, 0.0f);
+    ramp_.SetTarget(kPlayLane, 0.0f);
     ramp_.SetCurrent(kRecordLane, 1.0f);
     ramp_.SetTarget(kRecordLane, 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "rack/database/Database.h"
 
+#include "gp/settings/Registry.h"
 #include "rack/database/BlockingUndoSubscriber.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/SoundDatabase.h"
@@ -32,6 +33,12 @@ Database::~Database() {
 }
 
 void Database::Setup(std::unique_ptr<ComponentsDatabase> registry) {
+    // Where a first-generation foot controller's tone comes in, as the settings page last chose; the input stage's
+    // defaults and the remote panel follow it.
+    std::uint32_t source = static_cast<std::uint32_t>(InputSource::Off);
+    if (GP::ReadRegistryUInt32(kInputSourceSetting, source, source) &&
+        source <= static_cast<std::uint32_t>(InputSource::Off))
+        SetInputSource(static_cast<InputSource>(source));
     ui = std::make_unique<UIDatabase>();
     sound = std::make_unique<SoundDatabase>();
     realTime = std::make_unique<RealTimeControlDB>();

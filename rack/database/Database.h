@@ -96,6 +96,8 @@ protected:
 
 // The input-source preference: which host input carries the guitar when the foot-controller hardware feeds it.
 enum class InputSource : int { SecondInput = 0, FirstInput = 1, Off = 2 };
+// The setting that keeps the input source.
+inline constexpr const char* kInputSourceSetting = "Stompel1";
 
 class Database {
 public:

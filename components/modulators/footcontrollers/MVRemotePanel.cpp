@@ -1,7 +1,6 @@
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
 
 #include "components/modulators/footcontrollers/StompelManager.h"
-#include "gp/settings/Registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +18,7 @@ bool MVRemoteAudio::Activate() {
 }
 
 void MVRemoteAudio::OnDatabaseSet() {
-    std::uint32_t input = MVRemoteAudioData::kNoRemote;
-    (void)GP::ReadRegistryUInt32("Stompel1", MVRemoteAudioData::kNoRemote, input);
-    data.decoder.SetToneInput(input);
+    if (const DB::Database* db = GetDatabase()) SetToneInput(db->GetInputSource());
 }
 
 void MVRemoteAudio::ProcessRemote(ComponentAudioBase& unit, float* const* io, int channels, int frames,

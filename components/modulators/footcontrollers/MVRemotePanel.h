@@ -86,6 +86,10 @@ public:
     void SetDefaults() override { rows.SetDefaults(*this); }
     [[nodiscard]] int GetScratchBufferCount() const override { return kChannels; }
     [[nodiscard]] ProcessFunction GetProcessFunction() const override { return &ProcessRemote; }
+    // Where the controller's tone comes in (the hub's input source): the settings page changes it while the
+    // decoder runs.
+    void SetToneInput(DB::InputSource source) { data.decoder.SetToneInput(static_cast<std::uint32_t>(source)); }
+    [[nodiscard]] bool IsDecoding() const { return data.decoder.active(); }
 
 private:
     // The decoder reads its inputs from a copy, since it writes the guitar channel over both.

@@ -16,7 +16,6 @@ namespace MV::TAV::COMP {
 namespace {
 
 constexpr const char* kPedalModeSetting = "PedalParameterMode";
-constexpr const char* kFirstGenerationSetting = "Stompel1";
 
 } // namespace
 
@@ -31,9 +30,8 @@ StompelManagerAU::~StompelManagerAU() {
 void StompelManagerAU::OnDatabaseSet() {
     DB::Database* db = GetDatabase();
     StompelSources sources{.stompel2 = stompel2.get(), .stompel3 = stompel3.get()};
-    std::uint32_t firstGeneration = 2;
-    (void)GP::ReadRegistryUInt32(kFirstGenerationSetting, 2, firstGeneration);
-    sources.firstGenerationInput = firstGeneration;
+    sources.firstGenerationInput =
+        static_cast<std::uint32_t>(db != nullptr ? db->GetInputSource() : DB::InputSource::Off);
     // The rack creates its fixed controller components as far as the catalogue registers them.
     if (db != nullptr && db->GetComponentsDatabase() != nullptr) {
         const DB::ComponentsDatabase& registry = *db->GetComponentsDatabase();

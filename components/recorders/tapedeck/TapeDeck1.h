@@ -28,13 +28,17 @@ inline const ParameterRow<TapeDeck1AudioData> kTapeDeck1Parameters[] = {
     kDeckStopRow,
     kDeckRecordRow,
     kDeckLoopRow,
+    // A new file resets the three: the knobs then read what the deck plays at.
     selector(u"Tempo", u"te", &TapeDeck1AudioData::setSpeed, 50, 150, DeckSpeedText)
+        .ReadBack(&TapeDeck1AudioData::getSpeed)
         .Default(100.0f)
         .Flags(0, ParameterFlag::kDrawsRange),
     selector(u"Transpose", u"tr", &TapeDeck1AudioData::setPitch, -12, 12, DeckTransposeText)
+        .ReadBack(&TapeDeck1AudioData::getPitch)
         .Default(0.0f)
         .Flags(0, ParameterFlag::kDrawsRange),
     selector(u"Tune", u"tu", &TapeDeck1AudioData::setTune, -50, 50, DeckTuneText)
+        .ReadBack(&TapeDeck1AudioData::getTune)
         .Default(0.0f)
         .Flags(0, ParameterFlag::kDrawsRange),
     kDeckVolumeRow,

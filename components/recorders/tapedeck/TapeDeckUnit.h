@@ -100,6 +100,7 @@ public:
         if (!GP::FindKeyedChild(component, element, node)) return;
         this->data.ReadState(node);
         ComponentAudioBase::Load(node);
+        ReapplyReadBackSelectors();
     }
     void WriteChunk(GP::Stream& stream) const override {
         ComponentAudioBase::WriteChunk(stream);
@@ -123,6 +124,7 @@ public:
         stagedDeck = false;
         stagedFile.reset();
         ComponentAudioBase::ApplyStaged(staged);
+        ReapplyReadBackSelectors();
     }
 
     // The pending-work thread.
@@ -132,6 +134,13 @@ protected:
     RackTapeDeckHost host{*this};
 
 private:
+    // The file just read reset the first deck's tempo and pitch behind the values its knobs last published, so a
+    // stored value equal to those would be taken as no change: the knobs' values are written to the deck again.
+    void ReapplyReadBackSelectors() {
+        for (const auto& p : this->GetParameters())
+            if (p->IsInt() && p->ReadsData()) p->Reapply();
+    }
+
     // Also while the deck is off: the first deck then empties its bus.
     static void ProcessDeck(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                             const AudioBufferSet&) {

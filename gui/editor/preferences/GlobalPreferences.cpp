@@ -7,6 +7,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "components/modulators/stages/AudioIn.h"
 #include "gp/settings/Registry.h"
@@ -29,7 +30,6 @@ constexpr const char* kTimeStretchSetting = "TimeStretchQuality";
 constexpr const char* kLearnedInfoSetting = "ImplicitLearnedInfo";
 constexpr const char* kTooltipSetting = "ShowTooltips";
 constexpr const char* kVirtualStyleSetting = "VirtualSKStyle";
-constexpr const char* kStompel1Setting = "Stompel1";
 
 constexpr std::int32_t kListened[] = {
     GlobalPreferences::kWindowHeight,
@@ -204,7 +204,7 @@ void GlobalPreferences::ChooseStompel1(std::int32_t index) {
     if (db == nullptr || index < 0 || index > 2) return;
     const auto source = static_cast<DB::InputSource>(index);
     db->SetInputSource(source);
-    (void)GP::WriteRegistryInt32(kStompel1Setting, index);
+    (void)GP::WriteRegistryInt32(DB::kInputSourceSetting, index);
     DB::Rack* rack = db->GetRack();
     COMP::Component* in = rack != nullptr ? rack->GetComponentOfType(DB::Rack::kAudioInType) : nullptr;
     auto* input = in != nullptr ? dynamic_cast<COMP::AudioInComponentAU*>(in->GetAudio()) : nullptr;
@@ -216,6 +216,8 @@ void GlobalPreferences::ChooseStompel1(std::int32_t index) {
             rc->SetNormalized(source == DB::InputSource::SecondInput ? 1.0f : 0.0f);
         input->GetData().UpdateBypassRouting();
     }
+    if (COMP::Component* panel = rack != nullptr ? rack->GetRemotePanel() : nullptr)
+        if (auto* remote = dynamic_cast<COMP::MVRemoteAudio*>(panel->GetAudio())) remote->SetToneInput(source);
     if (TolvarFormManagerTV* manager = FindEditorFormManager(*this))
         if (MGL::Form* rackView = manager->GetRack()) rackView->InvalidateAll();
 }

@@ -4,6 +4,7 @@
 
 #include "support/AmpRig.h"
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/components/framework/support/TypeNames.h"
 
 #include "dsp/cabinets/CabinetSetups.h"
 #include "gp/storage/Stream.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -27,6 +27,10 @@ struct TypeCase {
     int typeId;
     std::u16string name;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    PrintTypeCase(c.name, c.typeId, out);
+}
 
 std::vector<TypeCase> RegisteredTypes() {
     AmpRegistry registry;
@@ -247,12 +251,7 @@ TEST_P(AmpTypeTest, RemovedAndRestoredByUndo) {
     EXPECT_EQ(RackText(instance.Rack()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, AmpTypeTest, ::testing::ValuesIn(RegisteredTypes()), [](const auto& info) {
-    std::string name;
-    for (char16_t ch : info.param.name)
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += static_cast<char>(ch);
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Registered, AmpTypeTest, ::testing::ValuesIn(RegisteredTypes()), TypeCaseName());
 
 } // namespace
 } // namespace MV::TAV::COMP::Test

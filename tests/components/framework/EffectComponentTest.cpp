@@ -4,6 +4,7 @@
 
 #include "support/Rig.h"
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/components/framework/support/TypeNames.h"
 
 #include "components/effects/delays/DelayMan.h"
 #include "components/effects/delays/DualDelay.h"
@@ -30,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -44,6 +44,10 @@ struct TypeCase {
     std::u16string name;
     std::u16string category;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    PrintTypeCase(c.name, c.typeId, out);
+}
 
 // Every type the registry knows goes through the same properties.
 std::vector<TypeCase> RegisteredTypes() {
@@ -352,12 +356,7 @@ TEST_P(EffectComponentTest, ResetToDefaultsLeavesPowerAlone) {
     EXPECT_FALSE(c->GetAudio()->FindParameterById(u"Pwr")->GetValueBool());
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()), [](const auto& info) {
-    std::string name;
-    for (char16_t ch : info.param.name)
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += static_cast<char>(ch);
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Registered, EffectComponentTest, ::testing::ValuesIn(RegisteredTypes()), TypeCaseName());
 
 TEST(EffectUndoTest, ParameterEditsUndoMergeAndRedo) {
     Instance instance;

@@ -243,6 +243,25 @@ TEST_F(TapeDeckTest, TheSecondDeckPlaysIntoTheOutput) {
     EXPECT_NEAR(peak, kAmplitude * DSP::FaderGain(0.84661f), 0.002f);
 }
 
+// The first play of a fresh deck rises to its volume; it never starts louder than it goes on.
+TEST_F(TapeDeckTest, TheFirstPlayStartsNoLouderThanItSettles) {
+    constexpr int kType = kTapeDeck2Type.typeId;
+    ASSERT_TRUE(Engine(kType).LoadFile(PathOf(Sine("tone.wav", 0.25f, 375.0, 96000)), false));
+    Parameter(kType, u"Play").SetValueBool(true);
+    std::vector<float> heard = PlayUntilHeard(kBlock);
+    ASSERT_FALSE(heard.empty());
+    const std::vector<float> start = Play(std::vector<float>(4800, 0.0f)); // the first 100 ms
+    heard.insert(heard.end(), start.begin(), start.end());
+    const std::vector<float> settled = Play(std::vector<float>(4800, 0.0f));
+    auto peak = [](const std::vector<float>& v) {
+        float p = 0.0f;
+        for (float s : v)
+            p = std::max(p, std::fabs(s));
+        return p;
+    };
+    EXPECT_LE(peak(heard), peak(settled) * 1.01f);
+}
+
 TEST_F(TapeDeckTest, PlaybackPastTheRackStopsWhenTheFirstDeckIsSwitchedOff) {
     constexpr int kType = kTapeDeck1Type.typeId;
     ASSERT_TRUE(Engine(kType).LoadFile(PathOf(Sine("tone.wav", 0.25f, 375.0, 96000)), false));
@@ -416,6 +435,60 @@ TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack)
         EXPECT_TRUE(Parameter(kSecond, u"Sync To Master").GetValueBool());
         EXPECT_FLOAT_EQ(Parameter(kTapeDeck1Type.typeId, u"Tempo").GetValueFloat(), 80.0f);
         EXPECT_FLOAT_EQ(rack->GetRack().GetAudioOut()->GetAudio()->FindParameterById(u"PV")->GetValueFloat(), 0.7f);
+    }
+}
+
+// A new file starts the practice deck at its own tempo and pitch: the knobs show what it plays at, and a stored
+// tempo, transpose and tune come back with the file they were set for.
+TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) {
+    constexpr int kFirst = kTapeDeck1Type.typeId;
+    auto& deck = static_cast<TapeDeck1AudioData&>(Engine(kFirst));
+    const GP::FilePath file = PathOf(Sine("practice.wav", 0.1f, 300.0, 4800));
+    const std::pair<std::u16string_view, float> kSet[] = {{u"Tempo", 80.0f}, {u"Transpose", 3.0f}, {u"Tune", 10.0f}};
+    for (const auto& [name, value] : kSet)
+        Parameter(kFirst, name).SetValueFloat(value);
+    Silence(kBlock);
+    ASSERT_EQ(deck.getSpeed(), 80);
+
+    ASSERT_TRUE(deck.LoadFile(file, false));
+    Silence(kBlock);
+    EXPECT_EQ(deck.getSpeed(), 100);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Tempo").GetValueFloat(), 100.0f);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Transpose").GetValueFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(Parameter(kFirst, u"Tune").GetValueFloat(), 0.0f);
+
+    // The state written with the settings brings them back over the file's reset, in the deck as on the knobs,
+    // also when the knobs held those values already; from the document and from the chunk alike.
+    for (const auto& [name, value] : kSet)
+        Parameter(kFirst, name).SetValueFloat(value);
+    Silence(kBlock);
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+    rack->WriteContent(root);
+    GP::MemoryStream chunk;
+    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    rack->GetRack().WriteBinary(chunk);
+    for (const bool fromChunk : {false, true}) {
+        SCOPED_TRACE(fromChunk ? "chunk" : "document");
+        if (fromChunk) {
+            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
+            undo.Lock();
+            const bool read = rack->GetRack().ReadBinary(chunk);
+            undo.Unlock();
+            ASSERT_TRUE(read);
+        } else {
+            std::u16string error;
+            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
+        }
+        Silence(kBlock);
+        auto& restored = static_cast<TapeDeck1AudioData&>(Engine(kFirst)); // the rack may read into new components
+        EXPECT_EQ(restored.getSpeed(), 80);
+        EXPECT_EQ(restored.getPitch(), 3);
+        EXPECT_EQ(restored.getTune(), 10);
+        for (const auto& [name, value] : kSet)
+            EXPECT_FLOAT_EQ(Parameter(kFirst, name).GetValueFloat(), value) << GP::WStringToUtf8(std::u16string(name));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <numeric>
 #include <random>
 
@@ -222,5 +223,50 @@ TEST(BlockResampler, FractionalOutputIsTheKernelEquation) {
             if (phase > out) phase -= out, ++k;
             consumed += k;
         }
+    }
+}
+
+// The input a caller must supply for n output frames: exact, for every mode and wherever a previous block left the
+// position, so that a reader asks its source for neither a frame too many nor one too few.
+TEST(BlockResampler, InputFrameCountIsTheFewestFramesThatGiveTheOutput) {
+    BlockResampler r;
+    EXPECT_EQ(r.GetInputFrameCount(10), 0); // no rates yet
+    r.SetRates(48000.0f, 44100.0f, 1);
+    EXPECT_EQ(r.GetInputFrameCount(0), 0);
+    EXPECT_EQ(r.GetInputFrameCount(441), 479); // 1 + 440 whole steps + 38 carries of 3900 / 44100
+
+    std::mt19937 random(11);
+    for (auto [in, out] : {std::pair{44100.0f, 44100.0f}, std::pair{44100.0f, 48000.0f}, std::pair{48000.0f, 44100.0f},
+                           std::pair{44100.0f, 88200.0f}, std::pair{96000.0f, 32000.0f}, std::pair{22050.0f, 88200.0f},
+                           std::pair{96000.0f, 48000.0f}}) {
+        r.SetRates(in, out, 1);
+        AudioBlock input(1, 4096), output(1, 16384);
+        for (int block = 0; block < 20; ++block) {
+            const auto wanted = static_cast<unsigned>(std::uniform_int_distribution<int>(1, 600)(random));
+            const int need = r.GetInputFrameCount(wanted);
+            EXPECT_GE(r.GetOutputFrameCount(need), wanted) << in << " -> " << out;
+            EXPECT_LT(r.GetOutputFrameCount(need - 1), wanted) << in << " -> " << out;
+            // Move the position on by an odd amount before the next question.
+            const int step = std::uniform_int_distribution<int>(1, 300)(random);
+            input.SetLength(step);
+            ASSERT_TRUE(r.Process(input, output, step));
+        }
+    }
+}
+
+// Between rates whose step sums exactly to a whole input sample now and then (48 and 44.1 kHz every 147 or 160
+// frames), the output sample that falls on an input sample is computed like any other, not dropped to zero.
+TEST(BlockResampler, AnOutputThatFallsOnAnInputSampleIsNotLost) {
+    for (auto [in, out] : {std::pair{48000.0f, 44100.0f}, std::pair{44100.0f, 48000.0f}}) {
+        BlockResampler r;
+        r.SetRates(in, out, 1);
+        const double step = 2.0 * std::numbers::pi * 441.0 / in;
+        std::vector<float> x(static_cast<std::size_t>(in) / 2);
+        for (std::size_t n = 0; n < x.size(); ++n)
+            x[n] = 0.5f * static_cast<float>(std::sin(step * static_cast<double>(n)));
+        const auto y = Convert(r, x, {128, 100, 77});
+        const float slope = 0.5f * static_cast<float>(2.0 * std::numbers::pi * 441.0 / out);
+        for (std::size_t n = 64; n < y.size(); ++n)
+            ASSERT_LE(std::fabs(y[n] - y[n - 1]), 1.05f * slope) << in << " -> " << out << " at " << n;
     }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <numbers>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -418,4 +419,40 @@ TEST(LoopMachineThreads, TransportHammeredWhileTheWorkerRuns) {
     done.store(true);
     control.join();
     machine.Stop();
+}
+
+// The machine runs at its own rate (the loop station's setting) whatever the host's. The round trip between the two
+// gives a block a frame more or fewer now and then; every host block still leaves whole and continuous, never with
+// a gap or a cleared block.
+TEST(LoopMachine, AtARateOfItsOwnEveryHostBlockComesOutWhole) {
+    for (auto [host, internal] : {std::pair{48000.0f, 44100.0f}, std::pair{44100.0f, 48000.0f}}) {
+        for (int block : {128, 100}) {
+            LoopMachine machine{kSmallCache};
+            machine.SetRates(host, internal, block);
+            ASSERT_TRUE(machine.Start(false));
+            DSP::AudioBlock io{2, block};
+            constexpr double kHz = 441.0;
+            const double step = 2.0 * std::numbers::pi * kHz / host;
+            std::vector<float> heard;
+            for (std::int64_t clock = 0; clock < static_cast<std::int64_t>(host); clock += block) {
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < block; ++k)
+                        io.Channel(c)[k] = 0.5f * static_cast<float>(std::sin(step * static_cast<double>(clock + k)));
+                io.SetLength(block);
+                machine.Process(io, io, true, false); // in place, as the loop station runs it
+                heard.insert(heard.end(), io.Channel(0), io.Channel(0) + block);
+                machine.RunWorkerPass();
+            }
+            // Past the filters' start, each frame follows the last as the sine does: a dropped or doubled frame
+            // would jump by a whole step, a cleared one by the signal's height.
+            const float slope = 0.5f * static_cast<float>(step);
+            float loudest = 0.0f;
+            for (std::size_t i = 2048; i < heard.size(); ++i) {
+                ASSERT_LE(std::fabs(heard[i] - heard[i - 1]), 1.3f * slope)
+                    << host << " -> " << internal << ", blocks of " << block << ", frame " << i;
+                loudest = std::max(loudest, std::fabs(heard[i]));
+            }
+            EXPECT_NEAR(loudest, 0.5f, 0.02f);
+        }
+    }
 }

@@ -3,12 +3,16 @@
 
 #include "rack/model/Rack.h"
 
+#include "gp/settings/Registry.h"
 #include "gp/system/Version.h"
 #include "support/RackRig.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
+#include <unistd.h>
 
 namespace MV::TAV::DB::Test {
 namespace {
@@ -326,6 +330,32 @@ TEST_F(RackTest, EditsLockTheAudioAndCompileOnce) {
     }
     EXPECT_EQ(link.depth, 0);
     rack.SetAudioLink(nullptr);
+}
+
+} // namespace
+} // namespace MV::TAV::DB::Test
+
+namespace MV::TAV::DB::Test {
+namespace {
+
+// Where a first-generation foot controller's tone comes in is the user's setting: a new instance starts from what
+// the settings page last chose, and a value no choice gives leaves the default.
+TEST(InstanceSettingsTest, ANewInstanceTakesTheInputSourceFromTheSettings) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvar-input-source-" + std::to_string(::getpid()));
+    GP::SettingsLocations locations;
+    locations.userFolder = folder.string();
+    ASSERT_TRUE(GP::InitRegistry("Tolvar Test", locations));
+    for (const auto& [stored, expected] :
+         {std::pair{0, InputSource::SecondInput}, std::pair{1, InputSource::FirstInput}, std::pair{2, InputSource::Off},
+          std::pair{7, InputSource::Off}, std::pair{-1, InputSource::Off}}) {
+        ASSERT_TRUE(GP::WriteRegistryInt32(kInputSourceSetting, stored));
+        Instance in;
+        EXPECT_EQ(in.database.GetInputSource(), expected) << stored;
+    }
+    GP::ExitRegistry();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ModifierRig.h"
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/components/framework/support/TypeNames.h"
 
 #include "components/modulators/modifiers/AmpFollower.h"
 #include "components/modulators/modifiers/LFO.h"
@@ -29,6 +30,10 @@ struct TypeCase {
     std::u16string outputId;
     bool powerSwitch;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    PrintTypeCase(c.name, c.typeId, out);
+}
 
 const TypeCase kTypes[] = {
     {kLFOType.typeId, u"LFO", u"Modifiers", u"LFO", u"l", true},
@@ -196,12 +201,7 @@ TEST_P(ModifierTypeTest, StateReadsBackIdenticalFromXmlAndFromAChunk) {
     EXPECT_EQ(Chunk(*c), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, ModifierTypeTest, ::testing::ValuesIn(kTypes), [](const auto& info) {
-    std::string name;
-    for (char16_t ch : info.param.name)
-        if (std::isalnum(static_cast<int>(ch))) name += static_cast<char>(ch);
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Registered, ModifierTypeTest, ::testing::ValuesIn(kTypes), TypeCaseName());
 
 TEST(ModifierCatalogueTest, RegistersTheModifiersInTheirOrder) {
     ModifierRegistry registry;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace MV::TAV::COMP::Test {
@@ -94,6 +95,10 @@ struct HostCase {
     int signature; // the list entry the host's meter selects
 };
 
+void PrintTo(const HostCase& c, std::ostream* out) {
+    *out << c.bpm << " BPM in " << c.numerator << '/' << c.denominator;
+}
+
 class MetronomHostTest : public MetronomTest, public ::testing::WithParamInterface<HostCase> {};
 
 TEST_P(MetronomHostTest, FollowingTheHostEachClickFallsOnTheFrameOfItsBeat) {
@@ -127,7 +132,12 @@ TEST_P(MetronomHostTest, FollowingTheHostEachClickFallsOnTheFrameOfItsBeat) {
 INSTANTIATE_TEST_SUITE_P(SimpleAndCompound, MetronomHostTest,
                          ::testing::Values(HostCase{120.0f, 4, 4, 3}, HostCase{90.0f, 4, 4, 3},
                                            HostCase{120.0f, 6, 8, 22}, HostCase{90.0f, 6, 8, 22},
-                                           HostCase{97.0f, 7, 4, 9}));
+                                           HostCase{97.0f, 7, 4, 9}),
+                         [](const auto& info) {
+                             const HostCase& c = info.param;
+                             return std::to_string(static_cast<int>(c.bpm)) + "Bpm" + std::to_string(c.numerator) +
+                                    "Over" + std::to_string(c.denominator);
+                         });
 
 TEST_F(MetronomTest, FreeRunningItCountsItsOwnTempoFromBeatOne) {
     P(u"Sn").SetValueBool(false);

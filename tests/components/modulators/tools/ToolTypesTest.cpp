@@ -3,6 +3,7 @@
 // a chunk, and no stored parameter that acts on nothing.
 
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/components/framework/support/TypeNames.h"
 #include "tests/components/modulators/modifiers/ModifierRig.h"
 
 #include "components/modulators/tools/Metronom.h"
@@ -21,6 +22,10 @@ struct ToolCase {
     std::u16string name;
     bool powerSwitch;
 };
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    PrintTypeCase(c.name, c.typeId, out);
+}
 
 const ToolCase kTools[] = {
     {kMetronomType.typeId, u"Metronome", true},
@@ -136,12 +141,7 @@ TEST_P(ToolTypeTest, EveryStoredParameterChangesTheSoundInSomeSetting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, ToolTypeTest, ::testing::ValuesIn(kTools), [](const auto& info) {
-    std::string name;
-    for (char16_t ch : info.param.name)
-        if (std::isalnum(static_cast<int>(ch))) name += static_cast<char>(ch);
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Registered, ToolTypeTest, ::testing::ValuesIn(kTools), TypeCaseName());
 
 } // namespace
 } // namespace MV::TAV::COMP::Test

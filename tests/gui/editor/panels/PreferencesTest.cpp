@@ -9,6 +9,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "gp/settings/Registry.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
@@ -84,6 +85,9 @@ TEST_F(PreferencesTest, EachRowWritesItsSettingAndItsOwnersState) {
     ASSERT_NE(in, nullptr);
     COMP::ParameterBase* lc = in->GetAudio()->FindParameterById(u"LC");
     COMP::ParameterBase* rc = in->GetAudio()->FindParameterById(u"RC");
+    COMP::Component* panel = db.GetRack()->GetRemotePanel();
+    auto* remote = panel != nullptr ? dynamic_cast<COMP::MVRemoteAudio*>(panel->GetAudio()) : nullptr;
+    ASSERT_NE(remote, nullptr);
     struct Channel {
         std::uint32_t choice;
         DB::InputSource source;
@@ -96,6 +100,8 @@ TEST_F(PreferencesTest, EachRowWritesItsSettingAndItsOwnersState) {
         EXPECT_EQ(Setting("Stompel1"), static_cast<std::int32_t>(c.choice));
         EXPECT_EQ(lc->GetNormalized(), c.left);
         EXPECT_EQ(rc->GetNormalized(), c.right);
+        // The remote panel listens for the controller's tone at once, not only in the next instance.
+        EXPECT_EQ(remote->IsDecoding(), c.source != DB::InputSource::Off);
     }
 
     EXPECT_TRUE(Click(page, GlobalPreferences::kVirtualStyle, 1));
