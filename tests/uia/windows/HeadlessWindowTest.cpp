@@ -2,14 +2,20 @@
 #include "uia/app/Application.h"
 #include "uia/app/UiLoop.h"
 #include "uia/dialogs/Dialog.h"
+#include "uia/dialogs/FileDialog.h"
 #include "uia/dragdrop/DragDrop.h"
 #include "uia/headless/HeadlessWindowSystem.h"
 #include "uia/keys/KeyCodes.h"
 #include "uia/menus/HMenu.h"
 #include "uia/windows/HostWindows.h"
 
+#include "gp/text/Convert.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace MV::UIA {
@@ -312,6 +318,91 @@ TEST_F(HeadlessFixture, DragsBetweenOurWindowsCompleteOrAreCancelled) {
         EXPECT_EQ(ws->grab, 0u);
     }
     EXPECT_EQ(target.drops, 1);
+}
+
+// The layer's own file dialog, driven as a user would: it lists only the chosen filter's files, and saving over a
+// file that is there asks first and keeps the dialog open on No.
+TEST_F(HeadlessFixture, FileDialogListsItsFilterAndAsksBeforeReplacing) {
+    ASSERT_TRUE(GP::InitStandardFileTypes());
+    const GP::FileTypeGroup* audio = GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::Audio);
+    const GP::FileType* wav = nullptr;
+    for (const GP::FileType* t : audio->GetMembers())
+        if (!t->GetExtensions().empty() && t->GetExtensions().front() == u"wav") wav = t;
+    ASSERT_NE(wav, nullptr);
+    const auto folder = std::filesystem::temp_directory_path() / ("uia-filedialog-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    for (const char* name : {"a.txt", "b.wav"})
+        std::ofstream(folder / name) << "x";
+    const std::u16string base = GP::Utf8ToWString(folder.string() + "/");
+
+    auto modals = [&] {
+        std::vector<NativeHandle> found;
+        for (const auto& [h, r] : ws->windows)
+            if (r.spec.kind == NativeWindowKind::Modal) found.push_back(h);
+        return found;
+    };
+    auto type = [&](NativeHandle h, std::u16string_view text) {
+        for (char16_t c : text) {
+            TextInputEventData one(1, c);
+            ws->Send(h, Event::Character, &one);
+        }
+    };
+    auto key = [&](NativeHandle h, std::uint32_t code) {
+        KeyEventData k;
+        k.key = code;
+        ws->Send(h, Event::KeyDown, &k);
+    };
+
+    // Open with the audio group: "..", the folder, then b.wav alone (a.txt is not an audio file).
+    FileDialog open;
+    open.AddFileType(audio);
+    open.SetInitialFolder(GP::FilePath(base));
+    ws->onPump = {[&] {
+        const auto m = modals();
+        if (m.empty()) return;
+        MouseButtonEventData press;
+        press.x = 20;
+        press.y = 36 + 2 * 18 + 5; // the third row
+        press.button = MouseButtonBit::Left;
+        press.action = ButtonAction::Pressed;
+        ws->Send(m.front(), Event::MouseButton, &press);
+        key(m.front(), Key::Enter);
+    }};
+    ASSERT_TRUE(open.Run(FileDialog::Open, nullptr));
+    EXPECT_EQ(open.GetPath().GetFullPath(), base + u"b.wav");
+
+    // Save as WAV over b: the question is answered No (Escape) and the dialog stays; then c is saved, with the
+    // type's extension added.
+    FileDialog save;
+    save.AddFileType(audio);
+    save.SetPreferredType(wav);
+    save.SetInitialFolder(GP::FilePath(base));
+    int step = 0;
+    bool stayedOpen = false;
+    ws->onPump = {[&] {
+        const auto m = modals();
+        if (step == 0 && m.size() == 1) {
+            step = 1;
+            type(m.front(), u"b");
+            key(m.front(), Key::Enter); // the question runs inside this call
+        } else if (step == 1 && m.size() == 2) {
+            step = 2;
+            key(m.back(), Key::Escape);
+        } else if (step == 2 && m.size() == 1) {
+            step = 3;
+            stayedOpen = true;
+            key(m.front(), Key::Backspace);
+            type(m.front(), u"c");
+            key(m.front(), Key::Enter);
+        }
+    }};
+    ASSERT_TRUE(save.Run(FileDialog::Save, nullptr));
+    ws->onPump.clear();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(save.GetPath().GetFullPath(), base + u"c.wav");
+    EXPECT_EQ(save.GetPath().GetFileType(), wav);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
