@@ -55,6 +55,10 @@ struct NativeWindowSpec {
     std::u16string title;
     bool visible = true;
     bool acceptDrops = false;
+    // A window the user may not resize keeps the size it is given (a dialog's fixed frame); one without decoration
+    // has no title bar (a caption-less dialog). Both are asked of the window manager.
+    bool resizable = true;
+    bool decorated = true;
 };
 
 // What a native window tells its owner. Codes and records are those of Events.h; drags arrive as DragOver, Drop and

@@ -97,6 +97,7 @@ bool WindowImpl::Create(const WindowParams& params, NativeWindowKind kind) {
     spec.acceptDrops = (params.options & WindowParams::OptionDropTarget) != 0;
     acceptsDrops_ = spec.acceptDrops;
     isTopLevel_ = kind != NativeWindowKind::Child;
+    DescribeFrame(params, spec);
     native_ = ws->CreateNativeWindow(spec, *this);
     if (!native_) return false;
     DispatchScope scope(*this);

@@ -104,6 +104,11 @@ public:
 protected:
     // Translation of one native event; subclasses (dialogs, host windows) refine it.
     virtual bool Translate(std::uint32_t code, void* data);
+    // The frame the creation record asks for; the base leaves every window resizable and decorated.
+    virtual void DescribeFrame(const WindowParams& params, NativeWindowSpec& spec) const {
+        (void)params;
+        (void)spec;
+    }
 
 private:
     struct DispatchScope;

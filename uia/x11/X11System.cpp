@@ -64,6 +64,7 @@ X11System::X11System(Display* display)
     netWmState = Intern("_NET_WM_STATE");
     netWmStateModal = Intern("_NET_WM_STATE_MODAL");
     netWorkArea = Intern("_NET_WORKAREA");
+    motifWmHints = Intern("_MOTIF_WM_HINTS");
 }
 
 X11System::~X11System() {

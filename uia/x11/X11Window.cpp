@@ -17,6 +17,11 @@ constexpr unsigned long kEventMask = ExposureMask | StructureNotifyMask | Button
                                      PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
                                      KeyReleaseMask | FocusChangeMask;
 constexpr long kXdndVersion = 5;
+
+// The window manager's decoration hints (the Motif property most managers read): flags, functions, decorations,
+// input mode, status.
+constexpr long kDecorationsGiven = 2;
+constexpr long kDecorationBorder = 2, kDecorationTitle = 8, kDecorationMenu = 16;
 } // namespace
 
 std::unique_ptr<X11Window> X11Window::Create(X11System& system, const NativeWindowSpec& spec,
@@ -50,6 +55,7 @@ std::unique_ptr<X11Window> X11Window::Create(X11System& system, const NativeWind
     auto window = std::make_unique<X11Window>(system, w, spec.kind, &client, false);
     window->rect_ = GP::Rect{r.left, r.top, r.left + std::max(r.Width(), 1), r.top + std::max(r.Height(), 1)};
     window->acceptsDrops_ = spec.acceptDrops;
+    window->resizable_ = spec.resizable;
     if (spec.kind != NativeWindowKind::Child && spec.kind != NativeWindowKind::Popup) {
         XSetWMProtocols(display, w, &system.wmDelete, 1);
         XSizeHints* hints = XAllocSizeHints();
@@ -59,8 +65,20 @@ std::unique_ptr<X11Window> X11Window::Create(X11System& system, const NativeWind
             hints->y = r.top;
             hints->width = r.Width();
             hints->height = r.Height();
+            if (!spec.resizable) {
+                hints->flags |= PMinSize | PMaxSize;
+                hints->min_width = hints->max_width = r.Width();
+                hints->min_height = hints->max_height = r.Height();
+            }
             XSetWMNormalHints(display, w, hints);
             XFree(hints);
+        }
+        if (!spec.decorated || !spec.resizable) {
+            const long decorations =
+                spec.decorated ? kDecorationBorder | kDecorationTitle | kDecorationMenu : kDecorationBorder;
+            const long motif[5] = {kDecorationsGiven, 0, decorations, 0, 0};
+            XChangeProperty(display, w, system.motifWmHints, system.motifWmHints, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(motif), 5);
         }
     }
     if (spec.kind == NativeWindowKind::Modal) {
@@ -138,6 +156,8 @@ GP::Rect X11Window::GetRect() const {
 
 void X11Window::SetRect(const GP::Rect& r) {
     if (r.IsEmpty()) return;
+    // A window of fixed size that the program resizes keeps the new size fixed.
+    if (!resizable_ && (r.Width() != rect_.Width() || r.Height() != rect_.Height())) FixSize(r.Width(), r.Height());
     XMoveResizeWindow(system_.display(), window_, r.left, r.top, static_cast<unsigned>(r.Width()),
                       static_cast<unsigned>(r.Height()));
     XFlush(system_.display());
@@ -150,7 +170,18 @@ GP::Point X11Window::ClientToScreen(GP::Point p) const {
     return {x, y};
 }
 
+void X11Window::FixSize(std::int32_t width, std::int32_t height) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(system_.display(), window_, hints);
+    XFree(hints);
+}
+
 void X11Window::SetSizeLimits(std::int32_t minW, std::int32_t minH, std::int32_t maxW, std::int32_t maxH) {
+    if (!resizable_) return; // the size stays fixed whatever the content would allow
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     if (minW > 0 || minH > 0) {

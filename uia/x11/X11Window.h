@@ -59,6 +59,10 @@ public:
     unsigned int lastPressButton_ = 0;
     int lastPressX_ = 0, lastPressY_ = 0;
     bool acceptsDrops_ = false;
+    bool resizable_ = true;
+
+private:
+    void FixSize(std::int32_t width, std::int32_t height);
 };
 
 } // namespace MV::UIA::X11

@@ -241,6 +241,29 @@ TEST_F(HeadlessFixture, ModalDialogRunsTheTimersAndEndsOnlyWhenAllowed) {
     EXPECT_FALSE(dialog.Create(p, DialogMode::Modal | DialogMode::Modeless));
 }
 
+TEST_F(HeadlessFixture, ADialogsOptionsChooseItsFrame) {
+    struct Case {
+        std::uint32_t options;
+        bool resizable;
+        bool decorated;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{WindowParams::OptionResizable, true, true},
+                          Case{WindowParams::OptionResizable | WindowParams::OptionNoFrame, false, true},
+                          Case{WindowParams::OptionPopupFrame, false, false}}) {
+        Dialog dialog;
+        WindowParams p;
+        p.flags = WindowParams::SizeGiven;
+        p.options = c.options;
+        p.rect = {0, 0, 200, 100};
+        ASSERT_TRUE(dialog.Create(p, DialogMode::Modeless));
+        const HeadlessWindowSystem::Record* r = ws->Find(dialog.GetHandle());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->spec.resizable, c.resizable) << c.options;
+        EXPECT_EQ(r->spec.decorated, c.decorated) << c.options;
+        dialog.EndDialog();
+    }
+}
+
 TEST_F(HeadlessFixture, ADialogDeletedWhileItRunsEndsItsLoop) {
     auto* dialog = new Dialog();
     ws->onPump.push_back([&] {

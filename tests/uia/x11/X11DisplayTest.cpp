@@ -375,10 +375,18 @@ TEST_F(X11Fixture, ModalDialogAndMessageBoxCompleteAndCancel) {
                 p.FillRect(0, 0, 320, 140, 0xFFF4F4F4);
                 p.DrawRect(10, 10, 300, 120, 0xFF3050A0);
                 GetDefaultGuiFont().DrawText(p, 24, 24, u"A dialog of the layer", 0xFF000000);
+                // Without OptionResizable the window manager is asked to keep the size.
+                XSizeHints hints{};
+                long supplied = 0;
+                fixedSize =
+                    fixedSize || (XGetWMNormalHints(Xvfb::Get().host(), GetHandle(), &hints, &supplied) &&
+                                  (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == 320 &&
+                                  hints.max_width == 320 && hints.min_height == 140 && hints.max_height == 140);
                 return true;
             }
             return Dialog::HandleEvent(code, data);
         }
+        bool fixedSize = false;
     } dialog;
     WindowParams p;
     p.flags = WindowParams::SizeGiven | WindowParams::TitleGiven;
@@ -393,6 +401,7 @@ TEST_F(X11Fixture, ModalDialogAndMessageBoxCompleteAndCancel) {
     EXPECT_TRUE(dialog.Create(p, DialogMode::Modal));
     user.join();
     EXPECT_EQ(dialog.GetHandle(), 0u);
+    EXPECT_TRUE(dialog.fixedSize);
     std::printf("dialog screenshot: %s\n", shot.c_str());
 
     // The message box of the foundation library, drawn by the layer: Enter takes the default, Escape cancels.
