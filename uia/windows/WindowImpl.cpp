@@ -2,6 +2,7 @@
 
 #include "uia/app/Application.h"
 #include "uia/dragdrop/DragDrop.h"
+#include "uia/keys/KeyCodes.h"
 #include "uia/menus/HMenu.h"
 
 #include <algorithm>
@@ -352,7 +353,10 @@ bool WindowImpl::Translate(std::uint32_t code, void* data) {
         if (!k->firstPress) return false;
         Application* app = Application::GetInstance();
         const std::int32_t command = app ? app->FindShortcutCommand(k->key) : 0;
-        if (command == Command::ZoomWindow) {
+        // A plain key bound to the zoom command resets the size; with Alt (or F10, the other system key) it goes
+        // out as a command like every other.
+        const bool systemKey = (k->key & Modifier::Alt) != 0 || (k->key & Key::KeyMask) == Key::F1 + 9;
+        if (command == Command::ZoomWindow && !systemKey) {
             ResetSize();
             return true;
         }

@@ -125,6 +125,11 @@ void X11System::Dispatch(XEvent& e) {
         clipboard_.HandleClear(e.xselectionclear);
         return;
     }
+    if (e.type == MappingNotify) {
+        // Another layout or a changed key map: key codes follow it from the next key on.
+        XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
     auto it = windows_.find(e.xany.window);
     if (it == windows_.end()) return;
     translator_.Dispatch(*it->second, e);

@@ -142,6 +142,22 @@ TEST_F(HeadlessFixture, MouseCaptureEnterLeaveAndShortcuts) {
     child.codes.clear();
     ws->Send(h, Event::KeyDown, &key);
     EXPECT_EQ(child.codes, std::vector<std::uint32_t>{Event::KeyDown});
+
+    // The zoom command: a plain key resets the size; with Alt it is delivered as a command.
+    app->AddShortcut('Z', Command::ZoomWindow);
+    app->AddShortcut(Modifier::Alt | 'Z', Command::ZoomWindow);
+    for (const std::uint32_t k : {std::uint32_t{'Z'}, Modifier::Alt | 'Z'}) {
+        KeyEventData zoom;
+        zoom.key = k;
+        child.codes.clear();
+        child.lastCommand = 0;
+        ws->Send(h, Event::KeyDown, &zoom);
+        const bool plain = k == 'Z';
+        EXPECT_EQ(child.lastCommand, plain ? 0 : Command::ZoomWindow) << k;
+        EXPECT_EQ(child.codes, plain ? (std::vector<std::uint32_t>{Event::KeyDown, Event::QueryDefaultSize})
+                                     : (std::vector<std::uint32_t>{Event::KeyDown, Event::Command}))
+            << k;
+    }
 }
 
 TEST_F(HeadlessFixture, CloseQueryAndDeletionAfterTheLastHandler) {

@@ -288,14 +288,16 @@ TEST_F(X11Fixture, EmbeddedWindowPaintsResizesAndTakesMouseWheelAndKeys) {
 
     child.SetFocus();
     PumpUI();
-    std::thread typist([&] { Xdotool("key a shift+b F5 KP_Enter"); });
-    ASSERT_TRUE(PumpUntil([&] { return child.keys.size() >= 4; }));
+    // The dead key is not on the server's map: xdotool maps it for the press, so the new map must be followed too.
+    std::thread typist([&] { Xdotool("key a shift+b F5 KP_Enter dead_circumflex"); });
+    ASSERT_TRUE(PumpUntil([&] { return child.keys.size() >= 5; }));
     typist.join();
     EXPECT_EQ(child.keys[0], static_cast<std::uint32_t>('A'));
     EXPECT_EQ(child.physical[0], 'A');
     EXPECT_EQ(child.keys[1], Modifier::Shift | 'B');
     EXPECT_EQ(child.keys[2] & Key::KeyMask, 0x10005u);
     EXPECT_EQ(child.keys[3], Key::Enter | Key::KeypadBit);
+    EXPECT_EQ(child.keys[4], static_cast<std::uint32_t>('^'));
     EXPECT_EQ(child.text.substr(0, 2), u"aB");
 
     std::thread away([&] { Xdotool("mousemove 790 590"); });
