@@ -16,6 +16,13 @@ namespace {
 constexpr int kDoubleClickMilliseconds = 400;
 constexpr int kDoubleClickDistance = 4;
 constexpr int kWheelNotch = 120;
+
+// A focus event that moves the focus into or out of the window itself: not one about its children, the pointer
+// or a grab beginning or ending.
+bool IsFocusChange(const XFocusChangeEvent& f) {
+    return (f.mode == NotifyNormal || f.mode == NotifyWhileGrabbed) && f.detail != NotifyInferior &&
+           f.detail != NotifyPointer && f.detail != NotifyPointerRoot && f.detail != NotifyDetailNone;
+}
 } // namespace
 
 // A press or release of a button; buttons 4 to 7 are the wheel's notches, vertical and horizontal.
@@ -151,11 +158,28 @@ void X11EventTranslator::Dispatch(X11Window& w, XEvent& e) {
             client.OnNativeEvent(Event::MouseLeave, &m);
         }
         break;
-    case FocusOut:
+    case FocusIn:
+        // A window of its own (not a child inside another) that takes the focus is the active one.
+        if (IsFocusChange(e.xfocus) && w.kind_ != NativeWindowKind::Child) {
+            const Window self = w.window_;
+            client.OnNativeEvent(Event::Activated, nullptr);
+            if (!system_.IsRegistered(self)) break;
+        }
+        if (IsFocusChange(e.xfocus)) system_.NoteFocus(w.window_, true);
+        break;
+    case FocusOut: {
+        const Window self = w.window_;
         if (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed)
             client.OnNativeEvent(Event::FocusLost, nullptr);
+        if (!system_.IsRegistered(self)) break;
         w.keysDown_.clear();
+        if (IsFocusChange(e.xfocus) && w.kind_ != NativeWindowKind::Child) {
+            client.OnNativeEvent(Event::Deactivated, nullptr);
+            if (!system_.IsRegistered(self)) break;
+        }
+        if (IsFocusChange(e.xfocus)) system_.NoteFocus(self, false);
         break;
+    }
     case KeyPress:
         DispatchKeyPress(w, e.xkey);
         break;

@@ -1,5 +1,6 @@
 #include "uia/x11/X11System.h"
 
+#include "uia/events/Events.h"
 #include "uia/x11/X11ErrorChain.h"
 #include "uia/x11/X11Keys.h"
 #include "uia/x11/X11Window.h"
@@ -135,12 +136,37 @@ void X11System::Dispatch(XEvent& e) {
     translator_.Dispatch(*it->second, e);
 }
 
+void X11System::NoteFocus(Window w, bool in) {
+    if (!in) {
+        focusLostBy_ = w;
+        return;
+    }
+    focusLostBy_ = 0;
+    if (active_) return;
+    active_ = true;
+    if (auto it = windows_.find(w); it != windows_.end())
+        it->second->client_->OnNativeEvent(Event::ApplicationActivated, nullptr);
+}
+
+void X11System::SettleActivation() {
+    if (focusLostBy_ == 0) return;
+    const Window lost = focusLostBy_;
+    focusLostBy_ = 0;
+    if (!active_) return;
+    active_ = false;
+    // Told through the window that lost the focus, or any of ours when that one is gone.
+    auto it = windows_.find(lost);
+    if (it == windows_.end()) it = windows_.begin();
+    if (it != windows_.end()) it->second->client_->OnNativeEvent(Event::ApplicationDeactivated, nullptr);
+}
+
 void X11System::Pump() {
     while (XPending(display_) > 0) {
         XEvent e;
         XNextEvent(display_, &e);
         Dispatch(e);
     }
+    SettleActivation();
     if (wakeRead_ >= 0) {
         char buffer[64];
         while (read(wakeRead_, buffer, sizeof buffer) > 0) {

@@ -48,11 +48,16 @@ public:
     void Unregister(Window w) {
         windows_.erase(w);
         std::erase(dirty_, w);
+        if (windows_.empty()) active_ = false;
     }
     [[nodiscard]] bool IsRegistered(Window w) const { return windows_.count(w) != 0; }
     void MarkDirty(Window w) {
         if (std::find(dirty_.begin(), dirty_.end(), w) == dirty_.end()) dirty_.push_back(w);
     }
+    // The focus went to one of our windows or left it. The application is told it became active at the first, and
+    // inactive when a pump ends with the focus gone from all of them (a move between two of ours passes through
+    // a moment of neither).
+    void NoteFocus(Window w, bool in);
     Cursor GetCursor(CursorShape shape);
     Visual* visual() const { return visual_; }
     int depth() const { return depth_; }
@@ -69,6 +74,7 @@ public:
 
 private:
     void Dispatch(XEvent& e);
+    void SettleActivation();
 
     Display* display_;
     int screen_;
@@ -82,6 +88,8 @@ private:
     std::vector<Window> dirty_;
     std::array<Cursor, kCursorShapeCount> cursors_{};
     Window grabWindow_ = 0;
+    bool active_ = false;    // one of our windows has the focus, as the application was last told
+    Window focusLostBy_ = 0; // the window that lost the focus in this pump, until another of ours takes it
     X11Clipboard clipboard_{*this};
     X11DropTarget dropTarget_{*this};
     X11EventTranslator translator_{*this};

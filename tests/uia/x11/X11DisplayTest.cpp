@@ -123,6 +123,17 @@ public:
     void Exit(int) override {}
 };
 
+// Counts what only the application hears: that the program became active or inactive.
+class CountingApplication final : public Application {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        if (code == Event::ApplicationActivated) ++activations;
+        if (code == Event::ApplicationDeactivated) ++deactivations;
+        return Application::HandleEvent(code, data);
+    }
+    int activations = 0, deactivations = 0;
+};
+
 class Recorder : public ChildWindow {
 public:
     bool HandleEvent(std::uint32_t code, void* data) override {
@@ -246,7 +257,7 @@ struct X11Fixture : ::testing::Test {
     }
 
     TestModule module;
-    Application* app = new Application();
+    CountingApplication* app = new CountingApplication();
     ::Window hostWindow = 0;
     AttachedWindow attached;
 };
@@ -303,6 +314,40 @@ TEST_F(X11Fixture, EmbeddedWindowPaintsResizesAndTakesMouseWheelAndKeys) {
     std::thread away([&] { Xdotool("mousemove 790 590"); });
     ASSERT_TRUE(PumpUntil([&] { return child.leaves >= 1; }));
     away.join();
+}
+
+// Focus moving between two windows of ours activates one after the other and leaves the application active; the
+// focus going to another program's window deactivates both.
+TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
+    struct Top : Window {
+        bool HandleEvent(std::uint32_t code, void* data) override {
+            if (code == Event::Activated || code == Event::Deactivated) seen.push_back(code);
+            return code == Event::Paint || Window::HandleEvent(code, data);
+        }
+        std::vector<std::uint32_t> seen;
+    } a, b;
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven | WindowParams::PositionGiven;
+    p.rect = {420, 10, 520, 110};
+    ASSERT_TRUE(a.Create(p));
+    p.rect = {540, 10, 640, 110};
+    ASSERT_TRUE(b.Create(p));
+    ASSERT_TRUE(PumpUntil([&] { return a.IsVisible() && b.IsVisible(); }));
+    a.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !a.seen.empty(); }));
+    EXPECT_EQ(a.seen, std::vector<std::uint32_t>{Event::Activated});
+    EXPECT_EQ(app->activations, 1);
+    b.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !b.seen.empty(); }));
+    EXPECT_EQ(a.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
+    EXPECT_EQ(b.seen, std::vector<std::uint32_t>{Event::Activated});
+    EXPECT_EQ(app->deactivations, 0);
+    EXPECT_EQ(app->activations, 1);
+    Display* d = Xvfb::Get().host();
+    XSetInputFocus(d, hostWindow, RevertToParent, CurrentTime);
+    XSync(d, False);
+    ASSERT_TRUE(PumpUntil([&] { return app->deactivations == 1; }));
+    EXPECT_EQ(b.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
 }
 
 TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
