@@ -359,6 +359,76 @@ TEST_F(HeadlessFixture, DragsBetweenOurWindowsCompleteOrAreCancelled) {
     EXPECT_EQ(target.drops, 1);
 }
 
+// The layer's popup menu: an item flagged NewColumn starts a column to the right; Right opens a submenu, Left closes
+// it again, and a choice in the submenu ends the whole menu.
+TEST_F(HeadlessFixture, PopupMenuColumnsAndSubmenuKeys) {
+    auto popups = [&] {
+        std::vector<NativeHandle> found;
+        for (const auto& [h, r] : ws->windows)
+            if (r.spec.kind == NativeWindowKind::Popup) found.push_back(h);
+        return found;
+    };
+    auto key = [&](NativeHandle h, std::uint32_t code) {
+        KeyEventData k;
+        k.key = code;
+        ws->Send(h, Event::KeyDown, &k);
+    };
+    const GP::Point at{100, 100};
+
+    PopupMenu columns;
+    columns.CreatePopup();
+    columns.InsertItem(-1, u"Left", 1);
+    columns.InsertItem(-1, u"Right", 2, MenuFlag::NewColumn);
+    ws->onPump = {[&] {
+        const auto p = popups();
+        if (p.empty()) return;
+        const GP::Rect r = ws->Find(p.back())->rect;
+        MouseButtonEventData click;
+        click.x = r.Width() * 3 / 4;
+        click.y = 5; // the first row of the second column
+        click.button = MouseButtonBit::Left;
+        click.action = ButtonAction::Pressed;
+        ws->Send(p.back(), Event::MouseButton, &click);
+        click.action = ButtonAction::Released;
+        ws->Send(p.back(), Event::MouseButton, &click);
+    }};
+    EXPECT_EQ(columns.TrackPopup(nullptr, nullptr, false, &at), 2);
+
+    PopupMenu menu, sub;
+    menu.CreatePopup();
+    sub.CreatePopup();
+    menu.InsertItem(-1, u"First", 1);
+    sub.InsertItem(-1, u"Inner", 3);
+    menu.InsertSubMenu(-1, u"More", sub);
+    int step = 0;
+    bool backInParent = false;
+    ws->onPump = {[&] {
+        const auto p = popups();
+        if (step == 0 && p.size() == 1) {
+            step = 1;
+            key(p.back(), Key::Down);
+            key(p.back(), Key::Down);  // onto "More"
+            key(p.back(), Key::Right); // opens it; runs until the submenu closes
+        } else if (step == 1 && p.size() == 2) {
+            step = 2;
+            key(p.back(), Key::Left); // back to the parent, which stays open
+        } else if (step == 2 && p.size() == 1) {
+            step = 3;
+            backInParent = true;
+            key(p.back(), Key::Right);
+        } else if (step == 3 && p.size() == 2) {
+            step = 4;
+            key(p.back(), Key::Down);
+            key(p.back(), Key::Enter);
+        }
+    }};
+    EXPECT_EQ(menu.TrackPopup(nullptr, nullptr, false, &at), 3);
+    ws->onPump.clear();
+    EXPECT_TRUE(backInParent);
+    EXPECT_TRUE(popups().empty());
+    sub.SetHandle(nullptr); // freed with its parent
+}
+
 // The layer's own file dialog, driven as a user would: it lists only the chosen filter's files, and saving over a
 // file that is there asks first and keeps the dialog open on No.
 TEST_F(HeadlessFixture, FileDialogListsItsFilterAndAsksBeforeReplacing) {
