@@ -236,10 +236,9 @@ private:
         const GP::FilePath result = owner_.ResultPath(FileDialog::Save, full, filter_);
         if (!std::filesystem::is_directory(std::filesystem::path(result.GetSystemPath()).parent_path())) return false;
         if (!std::filesystem::exists(result.GetSystemPath())) return true;
-        const std::u16string question = result.GetFileName(true) + u"\n" +
-                                        GP::GetLibTranslationTable().TranslateW("already exists. Replace it?");
-        return GP::ShowMessageBox(question, GP::MessageButtons::YesNo, GP::MessageResult::No) ==
-               GP::MessageResult::Yes;
+        const std::u16string question =
+            result.GetFileName(true) + u"\n" + GP::GetLibTranslationTable().TranslateW("already exists. Replace it?");
+        return GP::ShowMessageBox(question, GP::MessageButtons::YesNo, GP::MessageResult::No) == GP::MessageResult::Yes;
     }
 
     void Paint(DeviceContext& dc) {
@@ -259,15 +258,16 @@ private:
         }
         p.FillRect(8, kFieldTop, kWidth - 16, kFieldHeight, BuiltInLook::Field);
         p.DrawRect(8, kFieldTop, kWidth - 16, kFieldHeight, BuiltInLook::Border);
-        const std::int32_t w = font.DrawText(p, 14, kFieldTop + 5, name_, BuiltInLook::Text);
-        p.DrawVerticalLine(15 + w, kFieldTop + 4, 16, BuiltInLook::Text);
+        const std::int32_t textTop = (kFieldHeight - font.GetLineHeight()) / 2;
+        const std::int32_t w = font.DrawText(p, 14, kFieldTop + textTop, name_, BuiltInLook::Text);
+        p.DrawVerticalLine(15 + w, kFieldTop + 4, kFieldHeight - 8, BuiltInLook::Text);
         if (HasFilterField()) {
             const GP::Rect f = FilterField();
             p.FillRectangle(f, BuiltInLook::Field);
             p.DrawRect(f.left, f.top, f.Width(), f.Height(), BuiltInLook::Border);
-            font.DrawText(p, f.left + 6, f.top + 5, filters_[static_cast<std::size_t>(filter_)].text,
+            font.DrawText(p, f.left + 6, f.top + textTop, filters_[static_cast<std::size_t>(filter_)].text,
                           BuiltInLook::Text);
-            font.DrawText(p, f.right - 16, f.top + 5, u"\u25BE", BuiltInLook::Text);
+            font.DrawText(p, f.right - 16, f.top + textTop, u"\u25BE", BuiltInLook::Text);
         }
     }
 
