@@ -14,6 +14,8 @@ namespace MV::UIA::X11 {
 
 namespace {
 constexpr int kSelectionTimeoutMilliseconds = 1000;
+// The most a transfer from another program may bring.
+constexpr std::size_t kMaxTransferBytes = std::size_t{256} << 20;
 constexpr char kTextType[] = "text/plain;charset=utf-8";
 } // namespace
 
@@ -80,17 +82,39 @@ void X11Clipboard::HandleRequest(const XSelectionRequestEvent& r) {
     XFlush(display);
 }
 
-bool X11Clipboard::Convert(Atom selection, Atom target, Time time, std::vector<std::uint8_t>& out) {
+// The whole of a property of the utility window, in bytes (32-bit items come as longs), or false when it cannot be
+// read. type is None when the property is not there.
+bool X11Clipboard::ReadProperty(Atom& type, std::vector<std::uint8_t>& out) {
     Display* display = system_.display();
-    const Window utility = system_.utility();
-    const Atom property = system_.property;
-    XDeleteProperty(display, utility, property);
-    XConvertSelection(display, selection, target, property, utility, time);
-    XFlush(display);
+    out.clear();
+    type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    long offset = 0;
+    do {
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, system_.utility(), system_.property, offset, 1 << 16, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) != Success)
+            return false;
+        const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+        if (data && out.size() + count * unit > kMaxTransferBytes) {
+            XFree(data);
+            return false;
+        }
+        if (data) out.insert(out.end(), data, data + count * unit);
+        offset += static_cast<long>(count * unit / 4);
+        if (data) XFree(data);
+    } while (after > 0);
+    return true;
+}
+
+// Waits for the next event of the kind for the utility window, answering requests for our own selection meanwhile;
+// false when none came within the time.
+bool X11Clipboard::AwaitEvent(int type, XEvent& e) {
+    Display* display = system_.display();
     const std::int64_t start = GP::ReadPerformanceCounter();
-    XEvent e;
     for (;;) {
-        if (XCheckTypedWindowEvent(display, utility, SelectionNotify, &e)) break;
+        if (XCheckTypedWindowEvent(display, system_.utility(), type, &e)) return true;
         // Another program may ask us for our own selection meanwhile.
         if (XCheckTypedEvent(display, SelectionRequest, &e)) {
             HandleRequest(e.xselectionrequest);
@@ -101,31 +125,41 @@ bool X11Clipboard::Convert(Atom selection, Atom target, Time time, std::vector<s
         poll(&fd, 1, 10);
         XEventsQueued(display, QueuedAfterReading);
     }
-    if (e.xselection.property == None) return false;
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+}
+
+bool X11Clipboard::Convert(Atom selection, Atom target, Time time, std::vector<std::uint8_t>& out) {
+    Display* display = system_.display();
+    const Window utility = system_.utility();
+    const Atom property = system_.property;
+    XDeleteProperty(display, utility, property);
+    XConvertSelection(display, selection, target, property, utility, time);
+    XFlush(display);
+    XEvent e;
+    if (!AwaitEvent(SelectionNotify, e) || e.xselection.property == None) return false;
+    Atom type = None;
+    const bool read = ReadProperty(type, out);
+    XDeleteProperty(display, utility, property);
+    XFlush(display);
+    if (!read) return false;
+    if (type != system_.incr) return true;
+    // The owner sends large content in increments: each time we delete the property it writes the next one, and an
+    // empty one ends the transfer. Each must come within the time.
     out.clear();
-    long offset = 0;
-    do {
-        if (XGetWindowProperty(display, utility, property, offset, 1 << 16, False, AnyPropertyType, &type, &format,
-                               &count, &after, &data) != Success)
-            return false;
-        if (type == system_.incr) {
-            // Transfers in pieces are not taken.
-            XFree(data);
+    std::vector<std::uint8_t> increment;
+    for (;;) {
+        if (!AwaitEvent(PropertyNotify, e)) return false;
+        if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
+        if (!ReadProperty(type, increment)) {
             XDeleteProperty(display, utility, property);
             return false;
         }
-        const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
-        if (data) out.insert(out.end(), data, data + count * unit);
-        offset += static_cast<long>(count * unit / 4);
-        if (data) XFree(data);
-        data = nullptr;
-    } while (after > 0);
-    XDeleteProperty(display, utility, property);
-    return true;
+        if (type == None || type == system_.incr) continue; // news of a property already taken
+        XDeleteProperty(display, utility, property);
+        XFlush(display);
+        if (increment.empty()) return true;
+        if (out.size() + increment.size() > kMaxTransferBytes) return false;
+        out.insert(out.end(), increment.begin(), increment.end());
+    }
 }
 
 bool X11Clipboard::Get(std::string_view type, std::vector<std::uint8_t>& out) {

@@ -1,7 +1,7 @@
 #pragma once
 // The CLIPBOARD selection: what we offer while we own it (answering other programs' requests, TARGETS included), and
-// fetching another owner's content, or any selection's, by converting it into a property of our utility window.
-// Transfers in pieces (INCR) are not taken.
+// fetching another owner's content, or any selection's, by converting it into a property of our utility window
+// (large content arrives in increments, INCR). What we offer goes out whole.
 
 #include "uia/platform/WindowSystem.h"
 
@@ -27,11 +27,14 @@ public:
     bool Get(std::string_view type, std::vector<std::uint8_t>& out);
     void HandleRequest(const XSelectionRequestEvent& request);
     void HandleClear(const XSelectionClearEvent& clear);
-    // Asks the owner of the selection for the target and waits for it, at most a second, answering requests for our
-    // own selection meanwhile. False when the owner refused, sent pieces or did not answer.
+    // Asks the owner of the selection for the target and waits for it, answering requests for our own selection
+    // meanwhile. False when the owner refused, fell silent for a second, or sent more than a transfer may bring.
     bool Convert(Atom selection, Atom target, Time time, std::vector<std::uint8_t>& out);
 
 private:
+    bool ReadProperty(Atom& type, std::vector<std::uint8_t>& out);
+    bool AwaitEvent(int type, XEvent& event);
+
     X11System& system_;
     std::vector<ClipboardItem> items_;
     bool owned_ = false;

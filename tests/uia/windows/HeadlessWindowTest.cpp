@@ -76,6 +76,20 @@ struct HeadlessFixture : ::testing::Test {
     AttachedWindow attached;
 };
 
+// The windows of one kind, oldest first.
+std::vector<NativeHandle> WindowsOfKind(const HeadlessWindowSystem& ws, NativeWindowKind kind) {
+    std::vector<NativeHandle> found;
+    for (const auto& [h, r] : ws.windows)
+        if (r.spec.kind == kind) found.push_back(h);
+    return found;
+}
+
+void PressKey(HeadlessWindowSystem& ws, NativeHandle window, std::uint32_t key) {
+    KeyEventData k;
+    k.key = key;
+    ws.Send(window, Event::KeyDown, &k);
+}
+
 TEST_F(HeadlessFixture, FrontWindowsWithoutAPlatformWindowAnswerNeutralValues) {
     Recorder never;
     EXPECT_EQ(never.GetSize(true), (Size{0, 0}));
@@ -362,17 +376,8 @@ TEST_F(HeadlessFixture, DragsBetweenOurWindowsCompleteOrAreCancelled) {
 // The layer's popup menu: an item flagged NewColumn starts a column to the right; Right opens a submenu, Left closes
 // it again, and a choice in the submenu ends the whole menu.
 TEST_F(HeadlessFixture, PopupMenuColumnsAndSubmenuKeys) {
-    auto popups = [&] {
-        std::vector<NativeHandle> found;
-        for (const auto& [h, r] : ws->windows)
-            if (r.spec.kind == NativeWindowKind::Popup) found.push_back(h);
-        return found;
-    };
-    auto key = [&](NativeHandle h, std::uint32_t code) {
-        KeyEventData k;
-        k.key = code;
-        ws->Send(h, Event::KeyDown, &k);
-    };
+    auto popups = [&] { return WindowsOfKind(*ws, NativeWindowKind::Popup); };
+    auto key = [&](NativeHandle h, std::uint32_t code) { PressKey(*ws, h, code); };
     const GP::Point at{100, 100};
 
     PopupMenu columns;
@@ -445,23 +450,14 @@ TEST_F(HeadlessFixture, FileDialogListsItsFilterAndAsksBeforeReplacing) {
         std::ofstream(folder / name) << "x";
     const std::u16string base = GP::Utf8ToWString(folder.string() + "/");
 
-    auto modals = [&] {
-        std::vector<NativeHandle> found;
-        for (const auto& [h, r] : ws->windows)
-            if (r.spec.kind == NativeWindowKind::Modal) found.push_back(h);
-        return found;
-    };
+    auto modals = [&] { return WindowsOfKind(*ws, NativeWindowKind::Modal); };
     auto type = [&](NativeHandle h, std::u16string_view text) {
         for (char16_t c : text) {
             TextInputEventData one(1, c);
             ws->Send(h, Event::Character, &one);
         }
     };
-    auto key = [&](NativeHandle h, std::uint32_t code) {
-        KeyEventData k;
-        k.key = code;
-        ws->Send(h, Event::KeyDown, &k);
-    };
+    auto key = [&](NativeHandle h, std::uint32_t code) { PressKey(*ws, h, code); };
 
     // Open with the audio group: "..", the folder, then b.wav alone (a.txt is not an audio file).
     FileDialog open;

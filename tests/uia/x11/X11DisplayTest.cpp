@@ -366,6 +366,24 @@ TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
     TextClipBoardFormat in;
     EXPECT_TRUE(PumpUntil([&] { return GetFromClipboard(in) && in.text == u"from xclip \u00fc"; }));
     EXPECT_EQ(in.text, u"from xclip \u00fc");
+
+    // Text larger than one request of the server comes in increments.
+    const std::string big = "/tmp/uia-clipboard-" + std::to_string(getpid()) + ".txt";
+    std::string text;
+    for (int i = 0; i < 3000000; ++i)
+        text.push_back(static_cast<char>('a' + i % 26));
+    {
+        FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(std::system(("xclip -selection clipboard -i " + big + " >/dev/null 2>&1").c_str()), 0);
+    TextClipBoardFormat large;
+    EXPECT_TRUE(PumpUntil([&] { return GetFromClipboard(large) && large.text.size() == text.size(); }, 10000));
+    EXPECT_EQ(large.text.substr(0, 4), u"abcd");
+    EXPECT_EQ(large.text.back(), static_cast<char16_t>(text.back()));
+    std::remove(big.c_str());
 }
 
 TEST_F(X11Fixture, PopupMenuChoosesAndCancels) {
