@@ -127,7 +127,9 @@ void WindowImpl::Show(bool visible) {
 }
 
 void WindowImpl::BringToTop() {
-    if (native_) native_->Raise();
+    if (!native_) return;
+    native_->Raise();
+    SendEvent(Event::BroughtToTop, nullptr, false);
 }
 
 void WindowImpl::Close() {

@@ -50,6 +50,7 @@ public:
 
     [[nodiscard]] bool IsVisible() const { return native_ && native_->IsVisible(); }
     void Show(bool visible);
+    // Raises the window over its siblings and tells the owner (1000004).
     void BringToTop();
     // Destroys the native window; the owner gets 1000001 (unless it is being destroyed) and loses its pointer.
     void Close();

@@ -142,6 +142,14 @@ TEST_F(HeadlessFixture, MouseCaptureEnterLeaveAndShortcuts) {
     EXPECT_FALSE(ws->Find(h)->captured);
     ws->Send(h, Event::MouseMove, &move);
     EXPECT_EQ(child.codes.back(), Event::MouseMove);
+    // A right press raises the window first.
+    MouseButtonEventData right = down;
+    right.button = MouseButtonBit::Right;
+    child.codes.clear();
+    ws->Send(h, Event::MouseButton, &right);
+    EXPECT_EQ(child.codes, (std::vector<std::uint32_t>{Event::BroughtToTop, Event::MouseButton}));
+    right.action = ButtonAction::Released;
+    ws->Send(h, Event::MouseButton, &right);
 
     // A key bound to a shortcut: 1100 first, then the command; an auto-repeat gives only 1100.
     app->AddShortcut(Modifier::Ctrl | 'K', 4242);
