@@ -266,7 +266,7 @@ void WindowImpl::SetSize(Size s, bool client) {
 void WindowImpl::GetPlacement(WindowPlacement& out) const {
     GP::Rect r;
     GetRect(r, true);
-    out.showState = IsVisible() ? 1 : 0;
+    out.showState = !IsVisible() ? 0 : IsMaximized() ? 3 : IsMinimized() ? 2 : 1;
     out.x = r.left;
     out.y = r.top;
     out.clientWidth = r.Width();

@@ -61,8 +61,8 @@ public:
     void SetCursor(CursorShape cursor);
     void ResetCursor();
 
-    [[nodiscard]] bool IsMaximized() const { return false; }
-    [[nodiscard]] bool IsMinimized() const { return false; }
+    [[nodiscard]] bool IsMaximized() const { return native_ && native_->GetState() == NativeWindowState::Maximized; }
+    [[nodiscard]] bool IsMinimized() const { return native_ && native_->GetState() == NativeWindowState::Minimized; }
     [[nodiscard]] bool IsNormal() const { return !IsMaximized() && !IsMinimized(); }
     void ResetSize();
     [[nodiscard]] bool HasDefaultSize();

@@ -122,11 +122,20 @@ void X11EventTranslator::Dispatch(X11Window& w, XEvent& e) {
         }
         w.rect_ = GP::Rect{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
         if (before.Width() != w.rect_.Width() || before.Height() != w.rect_.Height()) {
-            SizeEventData s{0};
+            SizeEventData s{static_cast<std::int32_t>(w.state_)};
             client.OnNativeEvent(Event::Sized, &s);
         }
         break;
     }
+    case PropertyNotify:
+        if (e.xproperty.atom == system_.netWmState) {
+            const NativeWindowState state = w.ReadState();
+            if (state == w.state_) break;
+            w.state_ = state;
+            SizeEventData s{static_cast<std::int32_t>(state)};
+            client.OnNativeEvent(Event::Sized, &s);
+        }
+        break;
     case DestroyNotify:
         if (e.xdestroywindow.window == w.window_) {
             w.gone_ = true;

@@ -64,6 +64,9 @@ X11System::X11System(Display* display)
     netWmTypeMenu = Intern("_NET_WM_WINDOW_TYPE_POPUP_MENU");
     netWmState = Intern("_NET_WM_STATE");
     netWmStateModal = Intern("_NET_WM_STATE_MODAL");
+    netWmStateMaximizedVert = Intern("_NET_WM_STATE_MAXIMIZED_VERT");
+    netWmStateMaximizedHorz = Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+    netWmStateHidden = Intern("_NET_WM_STATE_HIDDEN");
     netWorkArea = Intern("_NET_WORKAREA");
     motifWmHints = Intern("_MOTIF_WM_HINTS");
 }

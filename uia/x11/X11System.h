@@ -69,8 +69,8 @@ public:
     Atom wmProtocols, wmDelete, clipboardSelection, targets, utf8, textPlainUtf8, textPlain, uriList, incr, property;
     Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList,
         xdndActionCopy, xdndActionMove, xdndActionLink;
-    Atom netWmName, netWmWindowType, netWmTypeDialog, netWmTypeMenu, netWmState, netWmStateModal, netWorkArea,
-        motifWmHints;
+    Atom netWmName, netWmWindowType, netWmTypeDialog, netWmTypeMenu, netWmState, netWmStateModal,
+        netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateHidden, netWorkArea, motifWmHints;
 
 private:
     void Dispatch(XEvent& e);

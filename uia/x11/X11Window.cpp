@@ -39,6 +39,9 @@ std::unique_ptr<X11Window> X11Window::Create(X11System& system, const NativeWind
     a.background_pixmap = None;
     a.bit_gravity = NorthWestGravity;
     unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
+    // A window of its own hears of the states the window manager gives it.
+    if (spec.kind == NativeWindowKind::TopLevel || spec.kind == NativeWindowKind::Modal)
+        a.event_mask |= PropertyChangeMask;
     if (spec.kind == NativeWindowKind::Popup) {
         a.override_redirect = True;
         a.save_under = True;
@@ -124,6 +127,27 @@ X11Window::~X11Window() {
         XDestroyWindow(system_.display(), window_);
         XFlush(system_.display());
     }
+}
+
+NativeWindowState X11Window::ReadState() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool vertical = false, horizontal = false, hidden = false;
+    if (XGetWindowProperty(system_.display(), window_, system_.netWmState, 0, 32, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            vertical = vertical || atoms[i] == system_.netWmStateMaximizedVert;
+            horizontal = horizontal || atoms[i] == system_.netWmStateMaximizedHorz;
+            hidden = hidden || atoms[i] == system_.netWmStateHidden;
+        }
+    }
+    if (data) XFree(data);
+    if (hidden) return NativeWindowState::Minimized;
+    return vertical && horizontal ? NativeWindowState::Maximized : NativeWindowState::Normal;
 }
 
 bool X11Window::IsVisible() const {

@@ -28,6 +28,7 @@ public:
     ~X11Window() override;
 
     NativeHandle GetHandle() const override { return window_; }
+    NativeWindowState GetState() const override { return state_; }
     bool IsVisible() const override;
     void Show(bool visible) override;
     void Raise() override;
@@ -60,6 +61,10 @@ public:
     int lastPressX_ = 0, lastPressY_ = 0;
     bool acceptsDrops_ = false;
     bool resizable_ = true;
+    NativeWindowState state_ = NativeWindowState::Normal;
+
+    // The state the window manager keeps in _NET_WM_STATE.
+    [[nodiscard]] NativeWindowState ReadState() const;
 
 private:
     void FixSize(std::int32_t width, std::int32_t height);

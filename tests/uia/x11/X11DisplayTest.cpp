@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -348,6 +349,49 @@ TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
     XSync(d, False);
     ASSERT_TRUE(PumpUntil([&] { return app->deactivations == 1; }));
     EXPECT_EQ(b.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
+}
+
+// The window manager maximising or minimising a window of ours (here: another client writing the state, as a
+// manager would) arrives as a size event with the state, and the window then has no default size to go back to.
+TEST_F(X11Fixture, WindowManagerStatesArriveAsSizeEvents) {
+    struct Top : Window {
+        bool HandleEvent(std::uint32_t code, void* data) override {
+            if (code == Event::Sized) states.push_back(static_cast<SizeEventData*>(data)->state);
+            if (code == Event::QueryDefaultSize) {
+                *static_cast<DefaultSizeData*>(data) = {100, 80};
+                return true;
+            }
+            return code == Event::Paint || Window::HandleEvent(code, data);
+        }
+        std::vector<std::int32_t> states;
+    } top;
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven | WindowParams::PositionGiven;
+    p.rect = {420, 200, 520, 280};
+    ASSERT_TRUE(top.Create(p));
+    ASSERT_TRUE(PumpUntil([&] { return top.IsVisible(); }));
+    EXPECT_TRUE(top.GetPlatformWindow()->HasDefaultSize());
+    Display* d = Xvfb::Get().host();
+    auto setState = [&](std::vector<const char*> names) {
+        std::vector<Atom> atoms;
+        for (const char* n : names)
+            atoms.push_back(XInternAtom(d, n, False));
+        XChangeProperty(d, top.GetHandle(), XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+        XSync(d, False);
+    };
+    setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    ASSERT_TRUE(PumpUntil([&] { return !top.states.empty(); }));
+    EXPECT_EQ(top.states.back(), 1);
+    EXPECT_TRUE(top.GetPlatformWindow()->IsMaximized());
+    EXPECT_FALSE(top.GetPlatformWindow()->HasDefaultSize());
+    setState({"_NET_WM_STATE_HIDDEN"});
+    ASSERT_TRUE(PumpUntil([&] { return top.states.back() == 2; }));
+    EXPECT_TRUE(top.GetPlatformWindow()->IsMinimized());
+    setState({});
+    ASSERT_TRUE(PumpUntil([&] { return top.states.back() == 0; }));
+    EXPECT_TRUE(top.GetPlatformWindow()->IsNormal());
+    EXPECT_EQ(top.states, (std::vector<std::int32_t>{1, 2, 0}));
 }
 
 TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
