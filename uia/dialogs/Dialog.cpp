@@ -56,6 +56,12 @@ bool Dialog::HandleEvent(std::uint32_t code, void* data) {
     return WindowBase::HandleEvent(code, data);
 }
 
+void DETAIL::DialogImpl::DescribeFrame(const WindowParams& params, NativeWindowSpec& spec) const {
+    spec.resizable =
+        (params.options & WindowParams::OptionResizable) != 0 && (params.options & WindowParams::OptionNoFrame) == 0;
+    spec.decorated = (params.options & WindowParams::OptionPopupFrame) == 0;
+}
+
 bool DETAIL::DialogImpl::Translate(std::uint32_t code, void* data) {
     if (code == Event::QueryClose) {
         auto* p = static_cast<Permission*>(data);

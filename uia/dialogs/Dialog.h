@@ -50,6 +50,8 @@ public:
 
 protected:
     bool Translate(std::uint32_t code, void* data) override;
+    // Resizable only with OptionResizable (and a frame); without a title bar with OptionPopupFrame.
+    void DescribeFrame(const WindowParams& params, NativeWindowSpec& spec) const override;
 };
 } // namespace DETAIL
 

@@ -4,8 +4,11 @@
 #include "uia/dialogs/WidgetHook.h"
 #include "uia/fonts/Font.h"
 #include "uia/keys/KeyCodes.h"
+#include "uia/menus/HMenu.h"
 
 #include "gp/files/FileOperations.h"
+#include "gp/locale/TranslationTable.h"
+#include "gp/system/MessageBox.h"
 #include "gp/text/Convert.h"
 
 #include <filesystem>
@@ -22,18 +25,46 @@ bool IsAllFiles(const GP::FileTypeGroup* g) {
     return g != nullptr && g == GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::AllFiles);
 }
 
-// The layer's own dialog: the folder's entries and a name field. Typing edits the name, a click on an entry takes
-// it (a folder is entered on a double click), Enter confirms and Escape cancels.
+// Whether a file name matches a filter's patterns ("*.wav;*.aif"); "*" and "*.*" match every name. Extensions are
+// compared without regard to case.
+bool MatchesPattern(std::u16string_view name, std::u16string_view patterns) {
+    while (!patterns.empty()) {
+        const auto semicolon = patterns.find(u';');
+        std::u16string_view one = patterns.substr(0, semicolon);
+        patterns = semicolon == std::u16string_view::npos ? std::u16string_view() : patterns.substr(semicolon + 1);
+        if (one == u"*" || one == u"*.*") return true;
+        if (one.size() < 3 || one.substr(0, 2) != u"*.") continue;
+        const std::u16string_view ext = one.substr(1); // with its dot
+        if (name.size() <= ext.size()) continue;
+        const std::u16string_view tail = name.substr(name.size() - ext.size());
+        if (std::equal(tail.begin(), tail.end(), ext.begin(), ext.end(), [](char16_t a, char16_t b) {
+                auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+                return lower(a) == lower(b);
+            }))
+            return true;
+    }
+    return false;
+}
+
+// The layer's own dialog: the folder's entries (only those of the chosen filter), a name field and, when there are
+// filters, the filter field, whose click offers the filters as a menu. Typing edits the name; a click on an entry
+// takes it, a double click enters a folder; Up and Down walk the entries; Enter confirms (or enters the folder the
+// name names) and Escape cancels. Saving over a file that is there asks first.
 class BuiltInFileDialog final : public Dialog {
 public:
-    BuiltInFileDialog(FileDialog& owner, int mode)
+    BuiltInFileDialog(FileDialog& owner, int mode, int filterIndex)
         : owner_(owner)
-        , mode_(mode) {
+        , mode_(mode)
+        , filters_(owner.GetFilters())
+        , filter_(filters_.empty() ? -1 : std::clamp(filterIndex, 0, static_cast<int>(filters_.size()) - 1)) {
         folder_ = GP::WStringToUtf8(owner.StartFolder());
         if (owner.GetInitialFolder().GetKind() == GP::PathKind::File)
             name_ = owner.GetInitialFolder().GetFileName(true);
         List();
     }
+
+    // The chosen filter after a confirmed run; -1 without filters.
+    [[nodiscard]] int GetFilterIndex() const { return filter_; }
 
     bool Run(WindowBase* parent, std::u16string& chosen) {
         WindowParams p;
@@ -42,7 +73,7 @@ public:
             p.flags |= WindowParams::ParentGiven;
             p.parent = parent;
         }
-        p.rect = GP::Rect{0, 0, kWidth, kHeight};
+        p.rect = GP::Rect{0, 0, kWidth, Height()};
         p.title = owner_.GetTitle().empty() ? (mode_ == 1   ? u"Save"
                                                : mode_ == 2 ? u"Choose Folder"
                                                             : u"Open")
@@ -70,6 +101,8 @@ public:
                 name_.pop_back();
             else if (key == Key::Enter)
                 Confirm();
+            else if (key == Key::Down || key == Key::Up)
+                Select(selected_ + (key == Key::Down ? 1 : -1));
             else
                 return false;
             Invalidate();
@@ -78,16 +111,18 @@ public:
         case Event::MouseButton: {
             const auto* b = static_cast<MouseButtonEventData*>(data);
             if (b->button != MouseButtonBit::Left || b->action == ButtonAction::Released) return true;
+            if (FilterField().ContainsPoint({b->x, b->y})) {
+                ChooseFilter();
+                return true;
+            }
             const std::int32_t row = (b->y - kListTop) / kRow;
             if (b->y >= kListTop && b->y < kListTop + kListRows * kRow && row + top_ < std::int32_t(entries_.size())) {
-                const Entry& e = entries_[static_cast<std::size_t>(row + top_)];
-                if (e.folder && b->action == ButtonAction::DoubleClick) {
-                    folder_ = e.name == ".." ? std::filesystem::path(folder_).parent_path().string()
-                                             : (std::filesystem::path(folder_) / e.name).string();
-                    List();
-                } else if (!e.folder || mode_ == 2) {
-                    name_ = GP::Utf8ToWString(e.name);
-                }
+                const std::int32_t index = row + top_;
+                const Entry& e = entries_[static_cast<std::size_t>(index)];
+                if (e.folder && b->action == ButtonAction::DoubleClick)
+                    Enter(e.name);
+                else
+                    Select(index);
                 Invalidate();
             }
             return true;
@@ -107,24 +142,69 @@ private:
         std::string name;
         bool folder;
     };
-    static constexpr std::int32_t kWidth = 480, kHeight = 360, kRow = 18, kListTop = 36, kListRows = 15;
+    static constexpr std::int32_t kWidth = 480, kRow = 18, kListTop = 36, kListRows = 15;
+    static constexpr std::int32_t kFieldTop = kListTop + kListRows * kRow + 12, kFieldHeight = 24, kFieldGap = 8;
+
+    [[nodiscard]] bool HasFilterField() const { return filter_ >= 0; }
+    [[nodiscard]] std::int32_t Height() const {
+        return kFieldTop + kFieldHeight + (HasFilterField() ? kFieldGap + kFieldHeight : 0) + 12;
+    }
+    [[nodiscard]] GP::Rect FilterField() const {
+        if (!HasFilterField()) return {};
+        const std::int32_t top = kFieldTop + kFieldHeight + kFieldGap;
+        return GP::Rect{8, top, kWidth - 8, top + kFieldHeight};
+    }
 
     void List() {
         entries_.clear();
         top_ = 0;
+        selected_ = -1;
         entries_.push_back({"..", true});
         std::error_code ec;
         std::vector<Entry> files;
+        const std::u16string patterns =
+            filter_ >= 0 ? filters_[static_cast<std::size_t>(filter_)].pattern : std::u16string();
         for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string n = it->path().filename().string();
             if (n.empty() || n[0] == '.') continue;
             const bool dir = it->is_directory(ec);
-            if (!dir && mode_ == 2) continue;
+            if (!dir && (mode_ == 2 || (!patterns.empty() && !MatchesPattern(GP::Utf8ToWString(n), patterns))))
+                continue;
             (dir ? entries_ : files).push_back({n, dir});
         }
         std::sort(entries_.begin() + 1, entries_.end(), [](auto& a, auto& b) { return a.name < b.name; });
         std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.name < b.name; });
         entries_.insert(entries_.end(), files.begin(), files.end());
+    }
+
+    void Select(std::int32_t index) {
+        if (entries_.empty()) return;
+        selected_ = std::clamp(index, 0, static_cast<std::int32_t>(entries_.size()) - 1);
+        const Entry& e = entries_[static_cast<std::size_t>(selected_)];
+        if ((!e.folder || mode_ == 2) && e.name != "..") name_ = GP::Utf8ToWString(e.name);
+        if (selected_ < top_) top_ = selected_;
+        if (selected_ >= top_ + kListRows) top_ = selected_ - kListRows + 1;
+    }
+
+    void Enter(const std::string& name) {
+        folder_ = name == ".." ? std::filesystem::path(folder_).parent_path().string()
+                               : (std::filesystem::path(folder_) / name).string();
+        List();
+    }
+
+    void ChooseFilter() {
+        PopupMenu menu;
+        menu.CreatePopup();
+        for (std::size_t i = 0; i < filters_.size(); ++i)
+            menu.InsertItem(-1, filters_[i].text, static_cast<std::int32_t>(i) + 1,
+                            static_cast<int>(i) == filter_ ? MenuFlag::Checked : 0);
+        GP::Point corner{FilterField().left, FilterField().bottom};
+        ClientToScreen(corner);
+        const std::int32_t id = menu.TrackPopup(nullptr, this, false, &corner);
+        if (id < 1 || id > static_cast<std::int32_t>(filters_.size()) || id - 1 == filter_) return;
+        filter_ = id - 1;
+        List();
+        Invalidate();
     }
 
     void Confirm() {
@@ -135,38 +215,71 @@ private:
             if (base.empty() || base.back() != '/') base.push_back('/');
             full = GP::Utf8ToWString(base) + full;
         }
-        if (mode_ == 0 && !std::filesystem::is_regular_file(GP::WStringToUtf8(full))) return;
-        if (mode_ == 2 && !std::filesystem::is_directory(GP::WStringToUtf8(full))) return;
+        const std::string system = GP::WStringToUtf8(full);
+        // A name that names a folder is entered, not chosen, when a file is asked for.
+        if (mode_ != 2 && std::filesystem::is_directory(system)) {
+            folder_ = system;
+            name_.clear();
+            List();
+            return;
+        }
+        if (mode_ == 0 && !std::filesystem::is_regular_file(system)) return;
+        if (mode_ == 2 && !std::filesystem::is_directory(system)) return;
+        if (mode_ == 1 && !ConfirmSave(full)) return;
         chosen_ = full;
         confirmed_ = true;
         EndDialog();
     }
 
+    // The folder must be there; a file that is there is replaced only when the user says so.
+    bool ConfirmSave(const std::u16string& full) const {
+        const GP::FilePath result = owner_.ResultPath(FileDialog::Save, full, filter_);
+        if (!std::filesystem::is_directory(std::filesystem::path(result.GetSystemPath()).parent_path())) return false;
+        if (!std::filesystem::exists(result.GetSystemPath())) return true;
+        const std::u16string question =
+            result.GetFileName(true) + u"\n" + GP::GetLibTranslationTable().TranslateW("already exists. Replace it?");
+        return GP::ShowMessageBox(question, GP::MessageButtons::YesNo, GP::MessageResult::No) == GP::MessageResult::Yes;
+    }
+
     void Paint(DeviceContext& dc) {
         Picture& p = *dc.GetTarget();
         Font& font = GetDefaultGuiFont();
-        p.FillRect(0, 0, kWidth, kHeight, BuiltInLook::Face);
+        p.FillRect(0, 0, kWidth, Height(), BuiltInLook::Face);
         font.DrawText(p, 10, 10, GP::Utf8ToWString(folder_), BuiltInLook::Text);
         p.FillRect(8, kListTop, kWidth - 16, kListRows * kRow, BuiltInLook::Field);
         p.DrawRect(8, kListTop, kWidth - 16, kListRows * kRow, BuiltInLook::Border);
         for (std::int32_t i = 0; i < kListRows && i + top_ < std::int32_t(entries_.size()); ++i) {
             const Entry& e = entries_[static_cast<std::size_t>(i + top_)];
+            const bool selected = i + top_ == selected_;
+            if (selected) p.FillRect(9, kListTop + i * kRow, kWidth - 18, kRow, BuiltInLook::Highlight);
             const std::u16string label = GP::Utf8ToWString(e.folder ? e.name + "/" : e.name);
-            font.DrawText(p, 14, kListTop + i * kRow + 2, label, BuiltInLook::Text);
+            font.DrawText(p, 14, kListTop + i * kRow + 2, label,
+                          selected ? BuiltInLook::HighlightText : BuiltInLook::Text);
         }
-        const std::int32_t fieldTop = kListTop + kListRows * kRow + 12;
-        p.FillRect(8, fieldTop, kWidth - 16, 24, BuiltInLook::Field);
-        p.DrawRect(8, fieldTop, kWidth - 16, 24, BuiltInLook::Border);
-        const std::int32_t w = font.DrawText(p, 14, fieldTop + 5, name_, BuiltInLook::Text);
-        p.DrawVerticalLine(15 + w, fieldTop + 4, 16, BuiltInLook::Text);
+        p.FillRect(8, kFieldTop, kWidth - 16, kFieldHeight, BuiltInLook::Field);
+        p.DrawRect(8, kFieldTop, kWidth - 16, kFieldHeight, BuiltInLook::Border);
+        const std::int32_t textTop = (kFieldHeight - font.GetLineHeight()) / 2;
+        const std::int32_t w = font.DrawText(p, 14, kFieldTop + textTop, name_, BuiltInLook::Text);
+        p.DrawVerticalLine(15 + w, kFieldTop + 4, kFieldHeight - 8, BuiltInLook::Text);
+        if (HasFilterField()) {
+            const GP::Rect f = FilterField();
+            p.FillRectangle(f, BuiltInLook::Field);
+            p.DrawRect(f.left, f.top, f.Width(), f.Height(), BuiltInLook::Border);
+            font.DrawText(p, f.left + 6, f.top + textTop, filters_[static_cast<std::size_t>(filter_)].text,
+                          BuiltInLook::Text);
+            font.DrawText(p, f.right - 16, f.top + textTop, u"\u25BE", BuiltInLook::Text);
+        }
     }
 
     FileDialog& owner_;
     int mode_;
+    std::vector<FileDialog::Filter> filters_;
+    int filter_;
     std::string folder_;
     std::u16string name_;
     std::vector<Entry> entries_;
     std::int32_t top_ = 0;
+    std::int32_t selected_ = -1;
     bool confirmed_ = false;
     std::u16string chosen_;
 };
@@ -256,27 +369,32 @@ std::u16string FileDialog::StartFolder() const {
     return initialFolder_.GetDirectory(true);
 }
 
-void FileDialog::Accept(int mode, const std::u16string& chosen, int filterIndex) {
+GP::FilePath FileDialog::ResultPath(int mode, const std::u16string& chosen, int filterIndex) const {
     if (mode == Folder) {
         std::u16string text = chosen;
         if (text.empty() || text.back() != u'/') text.push_back(u'/');
-        path_ = GP::FilePath();
-        (void)path_.SetValidated(text);
-        path_.SetFileType(GP::GetStandardFileType(GP::StandardFileType::Directory));
-        return;
+        GP::FilePath folder;
+        (void)folder.SetValidated(text);
+        folder.SetFileType(GP::GetStandardFileType(GP::StandardFileType::Directory));
+        return folder;
     }
-    path_ = GP::FilePath(chosen);
+    GP::FilePath path(chosen);
     if (mode == Save && filterIndex >= 0 && filterIndex < static_cast<int>(entries_.size())) {
-        const GP::FileType* t = entries_[static_cast<std::size_t>(filterIndex)].type;
-        preferredType_ = t;
-        if (t) {
-            path_.SetFileType(t);
-            if (path_.GetExtension(false).empty() && !t->GetExtensions().empty())
-                path_.SetExtension(t->GetExtensions().front(), false);
+        if (const GP::FileType* t = entries_[static_cast<std::size_t>(filterIndex)].type) {
+            path.SetFileType(t);
+            if (path.GetExtension(false).empty() && !t->GetExtensions().empty())
+                path.SetExtension(t->GetExtensions().front(), false);
         }
     } else if (mode == Open) {
-        path_.DetectFileType();
+        path.DetectFileType();
     }
+    return path;
+}
+
+void FileDialog::Accept(int mode, const std::u16string& chosen, int filterIndex) {
+    path_ = ResultPath(mode, chosen, filterIndex);
+    if (mode == Save && filterIndex >= 0 && filterIndex < static_cast<int>(entries_.size()))
+        preferredType_ = entries_[static_cast<std::size_t>(filterIndex)].type;
 }
 
 bool FileDialog::Run(int mode, WindowBase* owner) {
@@ -288,12 +406,12 @@ bool FileDialog::Run(int mode, WindowBase* owner) {
     if (WidgetHook* hook = GetWidgetHook())
         if (auto r = hook->RunFileDialog(*this, mode, owner)) return *r;
     std::u16string chosen;
-    BuiltInFileDialog dialog(*this, mode);
+    BuiltInFileDialog dialog(*this, mode, filterIndex < 0 ? 0 : filterIndex);
     if (!dialog.Run(owner, chosen)) {
         if (mode != Folder) path_.Clear();
         return false;
     }
-    Accept(mode, chosen, filterIndex < 0 && !entries_.empty() ? 0 : filterIndex);
+    Accept(mode, chosen, dialog.GetFilterIndex());
     return true;
 }
 

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] const std::u16string& GetDefaultExtension() const { return defaultExtension_; }
     // Applies a confirmed choice: the chosen name and the index of the chosen filter (-1 for none).
     void Accept(int mode, const std::u16string& chosen, int filterIndex);
+    // The path a choice gives, without applying it: after a save, a bare name has the chosen type's extension.
+    [[nodiscard]] GP::FilePath ResultPath(int mode, const std::u16string& chosen, int filterIndex) const;
     // The starting folder text: the initial folder's directory, or the current directory.
     [[nodiscard]] std::u16string StartFolder() const;
 

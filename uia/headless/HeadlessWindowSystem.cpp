@@ -17,6 +17,7 @@ public:
     }
     NativeHandle GetHandle() const override { return handle_; }
     bool IsVisible() const override { return record() && record()->visible; }
+    NativeWindowState GetState() const override { return record() ? record()->state : NativeWindowState::Normal; }
     void Show(bool visible) override {
         if (auto* r = record()) r->visible = visible;
     }

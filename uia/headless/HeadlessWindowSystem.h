@@ -23,6 +23,7 @@ public:
         bool captured = false;
         int presents = 0;
         std::int32_t minW = 0, minH = 0, maxW = 0, maxH = 0;
+        NativeWindowState state = NativeWindowState::Normal;
     };
 
     std::unique_ptr<NativeWindow> CreateNativeWindow(const NativeWindowSpec& spec, NativeWindowClient& client) override;

@@ -24,24 +24,48 @@ constexpr std::int32_t kSubmenuArrowWidth = 14;
 
 class MenuPopup final : public PopupWindow {
 public:
-    explicit MenuPopup(const HMenu& menu)
-        : menu_(menu.GetHandle()) {
+    // A submenu closes with Left (or Escape) and hands the keyboard back to the menu that opened it.
+    MenuPopup(const HMenu& menu, bool submenu)
+        : menu_(menu.GetHandle())
+        , submenu_(submenu) {
         Font& font = GetDefaultGuiFont();
         rowHeight_ = std::max(font.GetLineHeight(), 12) + kItemPadding;
-        std::int32_t captions = 0, shortcuts = 0, y = 1;
+        // Items flagged NewColumn start a new column at the top; each column is as wide as its widest item.
+        struct Column {
+            std::size_t first = 0;
+            std::int32_t captions = 0, shortcuts = 0;
+        };
+        std::vector<Column> columns(1);
+        std::int32_t y = 1;
         for (std::int32_t i = 0; i < menu_.GetItemCount(); ++i) {
             const MenuItem* item = menu_.GetItem(i);
+            if (i > 0 && (item->flags & MenuFlag::NewColumn)) {
+                columns.push_back(Column{static_cast<std::size_t>(i)});
+                y = 1;
+            }
             const std::int32_t h = item->kind == MenuItemKind::Separator ? kSeparatorHeight : rowHeight_;
-            rows_.push_back(GP::Rect{1, y, 1, y + h});
+            rows_.push_back(GP::Rect{0, y, 0, y + h});
             y += h;
-            captions = std::max(captions, font.MeasureText(item->caption));
-            shortcuts = std::max(shortcuts, font.MeasureText(item->shortcutText));
+            height_ = std::max(height_, y + 1);
+            Column& c = columns.back();
+            c.captions = std::max(c.captions, TextWidth(font, *item, item->caption));
+            c.shortcuts = std::max(c.shortcuts, font.MeasureText(item->shortcutText));
         }
-        shortcutX_ = kTextIndent + captions + kShortcutGap;
-        width_ = shortcutX_ + shortcuts + kSubmenuArrowWidth + 2;
-        height_ = y + 1;
-        for (GP::Rect& r : rows_)
-            r.right = width_ - 1;
+        std::int32_t x = 1;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const Column& c = columns[k];
+            const std::int32_t shortcutX = kTextIndent + c.captions + kShortcutGap;
+            const std::int32_t width = shortcutX + c.shortcuts + kSubmenuArrowWidth;
+            const std::size_t end = k + 1 < columns.size() ? columns[k + 1].first : rows_.size();
+            for (std::size_t i = c.first; i < end; ++i) {
+                rows_[i].left = x;
+                rows_[i].right = x + width;
+                shortcutX_.push_back(x + shortcutX);
+            }
+            x += width;
+        }
+        width_ = x + 1;
+        height_ = std::max(height_, 2);
     }
 
     // The chosen command, -1 when the menu closed without one.
@@ -89,11 +113,13 @@ public:
         }
         case Event::KeyDown: {
             const std::uint32_t key = static_cast<const KeyEventData*>(data)->key & Key::KeyMask;
-            if (key == Key::Escape)
+            if (key == Key::Escape || (key == Key::Left && submenu_))
                 Finish(-1);
             else if (key == Key::Down || key == Key::Up)
                 Step(key == Key::Down ? 1 : -1);
             else if ((key == Key::Enter || key == Key::Space) && hover_ >= 0)
+                Activate(hover_);
+            else if (key == Key::Right && hover_ >= 0 && menu_.GetItemKind(hover_) == MenuItemKind::SubMenu)
                 Activate(hover_);
             return true;
         }
@@ -147,7 +173,7 @@ private:
         if (item->kind == MenuItemKind::SubMenu) {
             GP::Point corner{rows_[static_cast<std::size_t>(i)].right, rows_[static_cast<std::size_t>(i)].top};
             ClientToScreen(corner);
-            MenuPopup sub(HMenu(item->submenu));
+            MenuPopup sub(HMenu(item->submenu), true);
             const std::int32_t id = sub.Run(corner);
             if (id != -1)
                 Finish(id);
@@ -183,16 +209,24 @@ private:
             const std::int32_t ty = r.top + (r.Height() - font.GetLineHeight()) / 2;
             if (item->flags & MenuFlag::Checked) font.DrawText(p, r.left + 6, ty, u"\u2713", colour);
             font.DrawText(p, r.left + kTextIndent, ty, item->caption, colour);
-            if (!item->shortcutText.empty()) font.DrawText(p, shortcutX_, ty, item->shortcutText, colour);
+            // The default item is shown bold: its caption drawn twice, one pixel apart.
+            if (item->flags & MenuFlag::Default) font.DrawText(p, r.left + kTextIndent + 1, ty, item->caption, colour);
+            if (!item->shortcutText.empty()) font.DrawText(p, shortcutX_[i], ty, item->shortcutText, colour);
             if (item->kind == MenuItemKind::SubMenu)
                 font.DrawText(p, r.right - kSubmenuArrowWidth, ty, u"\u25B8", colour);
         }
     }
 
+    static std::int32_t TextWidth(Font& font, const MenuItem& item, std::u16string_view text) {
+        return font.MeasureText(text) + ((item.flags & MenuFlag::Default) ? 1 : 0);
+    }
+
     HMenu menu_;
+    bool submenu_ = false;
     std::vector<GP::Rect> rows_;
+    std::vector<std::int32_t> shortcutX_; // per item
     std::int32_t rowHeight_ = 20;
-    std::int32_t width_ = 0, height_ = 0, shortcutX_ = 0;
+    std::int32_t width_ = 0, height_ = 0;
     std::int32_t hover_ = -1;
     std::int32_t chosen_ = -1;
     bool done_ = false;
@@ -220,9 +254,9 @@ std::int32_t HMenu::TrackPopup(EventTarget* target, WindowBase* window, bool sen
         if (auto r = hook->TrackPopupMenu(*this, window, at))
             id = *r;
         else
-            id = MenuPopup(*this).Run(at);
+            id = MenuPopup(*this, false).Run(at);
     } else {
-        id = MenuPopup(*this).Run(at);
+        id = MenuPopup(*this, false).Run(at);
     }
     if (id == 0) id = -1;
     if (sendCommand && id != -1) {

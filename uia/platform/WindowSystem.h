@@ -46,6 +46,9 @@ constexpr int kCursorShapeCount = 13;
 
 using NativeHandle = std::uintptr_t; // 0 for none
 
+// What the window manager made of a window of its own; the numbers are those of SizeEventData.
+enum class NativeWindowState : int { Normal = 0, Maximized = 1, Minimized = 2 };
+
 struct NativeWindowSpec {
     NativeWindowKind kind = NativeWindowKind::TopLevel;
     NativeHandle parent = 0;   // the parent of a child, the owner of a modal window or popup
@@ -55,6 +58,10 @@ struct NativeWindowSpec {
     std::u16string title;
     bool visible = true;
     bool acceptDrops = false;
+    // A window the user may not resize keeps the size it is given (a dialog's fixed frame); one without decoration
+    // has no title bar (a caption-less dialog). Both are asked of the window manager.
+    bool resizable = true;
+    bool decorated = true;
 };
 
 // What a native window tells its owner. Codes and records are those of Events.h; drags arrive as DragOver, Drop and
@@ -76,6 +83,8 @@ public:
 
     [[nodiscard]] virtual NativeHandle GetHandle() const = 0;
     [[nodiscard]] virtual bool IsVisible() const = 0;
+    // A change arrives as Sized with the new state.
+    [[nodiscard]] virtual NativeWindowState GetState() const { return NativeWindowState::Normal; }
     virtual void Show(bool visible) = 0;
     virtual void Raise() = 0;
     // The client area: position in the parent's client coordinates (screen for top-level windows), and size.

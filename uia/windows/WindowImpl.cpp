@@ -2,6 +2,7 @@
 
 #include "uia/app/Application.h"
 #include "uia/dragdrop/DragDrop.h"
+#include "uia/keys/KeyCodes.h"
 #include "uia/menus/HMenu.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ bool WindowImpl::Create(const WindowParams& params, NativeWindowKind kind) {
     spec.acceptDrops = (params.options & WindowParams::OptionDropTarget) != 0;
     acceptsDrops_ = spec.acceptDrops;
     isTopLevel_ = kind != NativeWindowKind::Child;
+    DescribeFrame(params, spec);
     native_ = ws->CreateNativeWindow(spec, *this);
     if (!native_) return false;
     DispatchScope scope(*this);
@@ -125,7 +127,9 @@ void WindowImpl::Show(bool visible) {
 }
 
 void WindowImpl::BringToTop() {
-    if (native_) native_->Raise();
+    if (!native_) return;
+    native_->Raise();
+    SendEvent(Event::BroughtToTop, nullptr, false);
 }
 
 void WindowImpl::Close() {
@@ -262,7 +266,7 @@ void WindowImpl::SetSize(Size s, bool client) {
 void WindowImpl::GetPlacement(WindowPlacement& out) const {
     GP::Rect r;
     GetRect(r, true);
-    out.showState = IsVisible() ? 1 : 0;
+    out.showState = !IsVisible() ? 0 : IsMaximized() ? 3 : IsMinimized() ? 2 : 1;
     out.x = r.left;
     out.y = r.top;
     out.clientWidth = r.Width();
@@ -351,7 +355,10 @@ bool WindowImpl::Translate(std::uint32_t code, void* data) {
         if (!k->firstPress) return false;
         Application* app = Application::GetInstance();
         const std::int32_t command = app ? app->FindShortcutCommand(k->key) : 0;
-        if (command == Command::ZoomWindow) {
+        // A plain key bound to the zoom command resets the size; with Alt (or F10, the other system key) it goes
+        // out as a command like every other.
+        const bool systemKey = (k->key & Modifier::Alt) != 0 || (k->key & Key::KeyMask) == Key::F1 + 9;
+        if (command == Command::ZoomWindow && !systemKey) {
             ResetSize();
             return true;
         }

@@ -50,6 +50,7 @@ public:
 
     [[nodiscard]] bool IsVisible() const { return native_ && native_->IsVisible(); }
     void Show(bool visible);
+    // Raises the window over its siblings and tells the owner (1000004).
     void BringToTop();
     // Destroys the native window; the owner gets 1000001 (unless it is being destroyed) and loses its pointer.
     void Close();
@@ -60,8 +61,8 @@ public:
     void SetCursor(CursorShape cursor);
     void ResetCursor();
 
-    [[nodiscard]] bool IsMaximized() const { return false; }
-    [[nodiscard]] bool IsMinimized() const { return false; }
+    [[nodiscard]] bool IsMaximized() const { return native_ && native_->GetState() == NativeWindowState::Maximized; }
+    [[nodiscard]] bool IsMinimized() const { return native_ && native_->GetState() == NativeWindowState::Minimized; }
     [[nodiscard]] bool IsNormal() const { return !IsMaximized() && !IsMinimized(); }
     void ResetSize();
     [[nodiscard]] bool HasDefaultSize();
@@ -104,6 +105,11 @@ public:
 protected:
     // Translation of one native event; subclasses (dialogs, host windows) refine it.
     virtual bool Translate(std::uint32_t code, void* data);
+    // The frame the creation record asks for; the base leaves every window resizable and decorated.
+    virtual void DescribeFrame(const WindowParams& params, NativeWindowSpec& spec) const {
+        (void)params;
+        (void)spec;
+    }
 
 private:
     struct DispatchScope;

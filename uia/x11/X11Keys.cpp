@@ -24,6 +24,41 @@ constexpr ExtendedKey kExtended[] = {
 };
 constexpr unsigned int kEvdevOffset = 8;
 
+// A dead key stands for the accent it puts on the next letter; its key code is that accent's spacing character, as
+// the keyboard would type it alone.
+char32_t DeadKeySpacingCharacter(KeySym s) {
+    switch (s) {
+    case XK_dead_grave:
+        return U'`';
+    case XK_dead_acute:
+        return 0xB4;
+    case XK_dead_circumflex:
+        return U'^';
+    case XK_dead_tilde:
+        return U'~';
+    case XK_dead_macron:
+        return 0xAF;
+    case XK_dead_breve:
+        return 0x2D8;
+    case XK_dead_abovedot:
+        return 0x2D9;
+    case XK_dead_diaeresis:
+        return 0xA8;
+    case XK_dead_abovering:
+        return 0x2DA;
+    case XK_dead_doubleacute:
+        return 0x2DD;
+    case XK_dead_caron:
+        return 0x2C7;
+    case XK_dead_cedilla:
+        return 0xB8;
+    case XK_dead_ogonek:
+        return 0x2DB;
+    default:
+        return 0;
+    }
+}
+
 bool IsKeypadKeysym(KeySym s) {
     return s >= XK_KP_Space && s <= XK_KP_9;
 }
@@ -136,7 +171,8 @@ TranslatedKey TranslateKey(Display* display, unsigned int keycode, unsigned int 
     }
     std::uint32_t key = SpecialKey(sym);
     if (key == 0) {
-        const char32_t c = KeysymToUnicode(sym);
+        char32_t c = KeysymToUnicode(sym);
+        if (c == 0) c = DeadKeySpacingCharacter(sym);
         if (c != 0 && c <= 0xFFFF) {
             std::u16string text(1, static_cast<char16_t>(c));
             GP::ToUpperWString(text);

@@ -2,14 +2,20 @@
 #include "uia/app/Application.h"
 #include "uia/app/UiLoop.h"
 #include "uia/dialogs/Dialog.h"
+#include "uia/dialogs/FileDialog.h"
 #include "uia/dragdrop/DragDrop.h"
 #include "uia/headless/HeadlessWindowSystem.h"
 #include "uia/keys/KeyCodes.h"
 #include "uia/menus/HMenu.h"
 #include "uia/windows/HostWindows.h"
 
+#include "gp/text/Convert.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace MV::UIA {
@@ -70,6 +76,20 @@ struct HeadlessFixture : ::testing::Test {
     AttachedWindow attached;
 };
 
+// The windows of one kind, oldest first.
+std::vector<NativeHandle> WindowsOfKind(const HeadlessWindowSystem& ws, NativeWindowKind kind) {
+    std::vector<NativeHandle> found;
+    for (const auto& [h, r] : ws.windows)
+        if (r.spec.kind == kind) found.push_back(h);
+    return found;
+}
+
+void PressKey(HeadlessWindowSystem& ws, NativeHandle window, std::uint32_t key) {
+    KeyEventData k;
+    k.key = key;
+    ws.Send(window, Event::KeyDown, &k);
+}
+
 TEST_F(HeadlessFixture, FrontWindowsWithoutAPlatformWindowAnswerNeutralValues) {
     Recorder never;
     EXPECT_EQ(never.GetSize(true), (Size{0, 0}));
@@ -122,6 +142,14 @@ TEST_F(HeadlessFixture, MouseCaptureEnterLeaveAndShortcuts) {
     EXPECT_FALSE(ws->Find(h)->captured);
     ws->Send(h, Event::MouseMove, &move);
     EXPECT_EQ(child.codes.back(), Event::MouseMove);
+    // A right press raises the window first.
+    MouseButtonEventData right = down;
+    right.button = MouseButtonBit::Right;
+    child.codes.clear();
+    ws->Send(h, Event::MouseButton, &right);
+    EXPECT_EQ(child.codes, (std::vector<std::uint32_t>{Event::BroughtToTop, Event::MouseButton}));
+    right.action = ButtonAction::Released;
+    ws->Send(h, Event::MouseButton, &right);
 
     // A key bound to a shortcut: 1100 first, then the command; an auto-repeat gives only 1100.
     app->AddShortcut(Modifier::Ctrl | 'K', 4242);
@@ -136,6 +164,22 @@ TEST_F(HeadlessFixture, MouseCaptureEnterLeaveAndShortcuts) {
     child.codes.clear();
     ws->Send(h, Event::KeyDown, &key);
     EXPECT_EQ(child.codes, std::vector<std::uint32_t>{Event::KeyDown});
+
+    // The zoom command: a plain key resets the size; with Alt it is delivered as a command.
+    app->AddShortcut('Z', Command::ZoomWindow);
+    app->AddShortcut(Modifier::Alt | 'Z', Command::ZoomWindow);
+    for (const std::uint32_t k : {std::uint32_t{'Z'}, Modifier::Alt | 'Z'}) {
+        KeyEventData zoom;
+        zoom.key = k;
+        child.codes.clear();
+        child.lastCommand = 0;
+        ws->Send(h, Event::KeyDown, &zoom);
+        const bool plain = k == 'Z';
+        EXPECT_EQ(child.lastCommand, plain ? 0 : Command::ZoomWindow) << k;
+        EXPECT_EQ(child.codes, plain ? (std::vector<std::uint32_t>{Event::KeyDown, Event::QueryDefaultSize})
+                                     : (std::vector<std::uint32_t>{Event::KeyDown, Event::Command}))
+            << k;
+    }
 }
 
 TEST_F(HeadlessFixture, CloseQueryAndDeletionAfterTheLastHandler) {
@@ -235,6 +279,29 @@ TEST_F(HeadlessFixture, ModalDialogRunsTheTimersAndEndsOnlyWhenAllowed) {
     EXPECT_FALSE(dialog.Create(p, DialogMode::Modal | DialogMode::Modeless));
 }
 
+TEST_F(HeadlessFixture, ADialogsOptionsChooseItsFrame) {
+    struct Case {
+        std::uint32_t options;
+        bool resizable;
+        bool decorated;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{WindowParams::OptionResizable, true, true},
+                          Case{WindowParams::OptionResizable | WindowParams::OptionNoFrame, false, true},
+                          Case{WindowParams::OptionPopupFrame, false, false}}) {
+        Dialog dialog;
+        WindowParams p;
+        p.flags = WindowParams::SizeGiven;
+        p.options = c.options;
+        p.rect = {0, 0, 200, 100};
+        ASSERT_TRUE(dialog.Create(p, DialogMode::Modeless));
+        const HeadlessWindowSystem::Record* r = ws->Find(dialog.GetHandle());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->spec.resizable, c.resizable) << c.options;
+        EXPECT_EQ(r->spec.decorated, c.decorated) << c.options;
+        dialog.EndDialog();
+    }
+}
+
 TEST_F(HeadlessFixture, ADialogDeletedWhileItRunsEndsItsLoop) {
     auto* dialog = new Dialog();
     ws->onPump.push_back([&] {
@@ -312,6 +379,143 @@ TEST_F(HeadlessFixture, DragsBetweenOurWindowsCompleteOrAreCancelled) {
         EXPECT_EQ(ws->grab, 0u);
     }
     EXPECT_EQ(target.drops, 1);
+}
+
+// The layer's popup menu: an item flagged NewColumn starts a column to the right; Right opens a submenu, Left closes
+// it again, and a choice in the submenu ends the whole menu.
+TEST_F(HeadlessFixture, PopupMenuColumnsAndSubmenuKeys) {
+    auto popups = [&] { return WindowsOfKind(*ws, NativeWindowKind::Popup); };
+    auto key = [&](NativeHandle h, std::uint32_t code) { PressKey(*ws, h, code); };
+    const GP::Point at{100, 100};
+
+    PopupMenu columns;
+    columns.CreatePopup();
+    columns.InsertItem(-1, u"Left", 1);
+    columns.InsertItem(-1, u"Right", 2, MenuFlag::NewColumn);
+    ws->onPump = {[&] {
+        const auto p = popups();
+        if (p.empty()) return;
+        const GP::Rect r = ws->Find(p.back())->rect;
+        MouseButtonEventData click;
+        click.x = r.Width() * 3 / 4;
+        click.y = 5; // the first row of the second column
+        click.button = MouseButtonBit::Left;
+        click.action = ButtonAction::Pressed;
+        ws->Send(p.back(), Event::MouseButton, &click);
+        click.action = ButtonAction::Released;
+        ws->Send(p.back(), Event::MouseButton, &click);
+    }};
+    EXPECT_EQ(columns.TrackPopup(nullptr, nullptr, false, &at), 2);
+
+    PopupMenu menu, sub;
+    menu.CreatePopup();
+    sub.CreatePopup();
+    menu.InsertItem(-1, u"First", 1);
+    sub.InsertItem(-1, u"Inner", 3);
+    menu.InsertSubMenu(-1, u"More", sub);
+    int step = 0;
+    bool backInParent = false;
+    ws->onPump = {[&] {
+        const auto p = popups();
+        if (step == 0 && p.size() == 1) {
+            step = 1;
+            key(p.back(), Key::Down);
+            key(p.back(), Key::Down);  // onto "More"
+            key(p.back(), Key::Right); // opens it; runs until the submenu closes
+        } else if (step == 1 && p.size() == 2) {
+            step = 2;
+            key(p.back(), Key::Left); // back to the parent, which stays open
+        } else if (step == 2 && p.size() == 1) {
+            step = 3;
+            backInParent = true;
+            key(p.back(), Key::Right);
+        } else if (step == 3 && p.size() == 2) {
+            step = 4;
+            key(p.back(), Key::Down);
+            key(p.back(), Key::Enter);
+        }
+    }};
+    EXPECT_EQ(menu.TrackPopup(nullptr, nullptr, false, &at), 3);
+    ws->onPump.clear();
+    EXPECT_TRUE(backInParent);
+    EXPECT_TRUE(popups().empty());
+    sub.SetHandle(nullptr); // freed with its parent
+}
+
+// The layer's own file dialog, driven as a user would: it lists only the chosen filter's files, and saving over a
+// file that is there asks first and keeps the dialog open on No.
+TEST_F(HeadlessFixture, FileDialogListsItsFilterAndAsksBeforeReplacing) {
+    ASSERT_TRUE(GP::InitStandardFileTypes());
+    const GP::FileTypeGroup* audio = GP::GetStandardFileTypeGroup(GP::StandardFileTypeGroup::Audio);
+    const GP::FileType* wav = nullptr;
+    for (const GP::FileType* t : audio->GetMembers())
+        if (!t->GetExtensions().empty() && t->GetExtensions().front() == u"wav") wav = t;
+    ASSERT_NE(wav, nullptr);
+    const auto folder = std::filesystem::temp_directory_path() / ("uia-filedialog-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    for (const char* name : {"a.txt", "b.wav"})
+        std::ofstream(folder / name) << "x";
+    const std::u16string base = GP::Utf8ToWString(folder.string() + "/");
+
+    auto modals = [&] { return WindowsOfKind(*ws, NativeWindowKind::Modal); };
+    auto type = [&](NativeHandle h, std::u16string_view text) {
+        for (char16_t c : text) {
+            TextInputEventData one(1, c);
+            ws->Send(h, Event::Character, &one);
+        }
+    };
+    auto key = [&](NativeHandle h, std::uint32_t code) { PressKey(*ws, h, code); };
+
+    // Open with the audio group: "..", the folder, then b.wav alone (a.txt is not an audio file).
+    FileDialog open;
+    open.AddFileType(audio);
+    open.SetInitialFolder(GP::FilePath(base));
+    ws->onPump = {[&] {
+        const auto m = modals();
+        if (m.empty()) return;
+        MouseButtonEventData press;
+        press.x = 20;
+        press.y = 36 + 2 * 18 + 5; // the third row
+        press.button = MouseButtonBit::Left;
+        press.action = ButtonAction::Pressed;
+        ws->Send(m.front(), Event::MouseButton, &press);
+        key(m.front(), Key::Enter);
+    }};
+    ASSERT_TRUE(open.Run(FileDialog::Open, nullptr));
+    EXPECT_EQ(open.GetPath().GetFullPath(), base + u"b.wav");
+
+    // Save as WAV over b: the question is answered No (Escape) and the dialog stays; then c is saved, with the
+    // type's extension added.
+    FileDialog save;
+    save.AddFileType(audio);
+    save.SetPreferredType(wav);
+    save.SetInitialFolder(GP::FilePath(base));
+    int step = 0;
+    bool stayedOpen = false;
+    ws->onPump = {[&] {
+        const auto m = modals();
+        if (step == 0 && m.size() == 1) {
+            step = 1;
+            type(m.front(), u"b");
+            key(m.front(), Key::Enter); // the question runs inside this call
+        } else if (step == 1 && m.size() == 2) {
+            step = 2;
+            key(m.back(), Key::Escape);
+        } else if (step == 2 && m.size() == 1) {
+            step = 3;
+            stayedOpen = true;
+            key(m.front(), Key::Backspace);
+            type(m.front(), u"c");
+            key(m.front(), Key::Enter);
+        }
+    }};
+    ASSERT_TRUE(save.Run(FileDialog::Save, nullptr));
+    ws->onPump.clear();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(save.GetPath().GetFullPath(), base + u"c.wav");
+    EXPECT_EQ(save.GetPath().GetFileType(), wav);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -121,6 +122,17 @@ class TestModule final : public AppModule {
 public:
     int Init() override { return 1; }
     void Exit(int) override {}
+};
+
+// Counts what only the application hears: that the program became active or inactive.
+class CountingApplication final : public Application {
+public:
+    bool HandleEvent(std::uint32_t code, void* data) override {
+        if (code == Event::ApplicationActivated) ++activations;
+        if (code == Event::ApplicationDeactivated) ++deactivations;
+        return Application::HandleEvent(code, data);
+    }
+    int activations = 0, deactivations = 0;
 };
 
 class Recorder : public ChildWindow {
@@ -246,7 +258,7 @@ struct X11Fixture : ::testing::Test {
     }
 
     TestModule module;
-    Application* app = new Application();
+    CountingApplication* app = new CountingApplication();
     ::Window hostWindow = 0;
     AttachedWindow attached;
 };
@@ -288,19 +300,98 @@ TEST_F(X11Fixture, EmbeddedWindowPaintsResizesAndTakesMouseWheelAndKeys) {
 
     child.SetFocus();
     PumpUI();
-    std::thread typist([&] { Xdotool("key a shift+b F5 KP_Enter"); });
-    ASSERT_TRUE(PumpUntil([&] { return child.keys.size() >= 4; }));
+    // The dead key is not on the server's map: xdotool maps it for the press, so the new map must be followed too.
+    std::thread typist([&] { Xdotool("key a shift+b F5 KP_Enter dead_circumflex"); });
+    ASSERT_TRUE(PumpUntil([&] { return child.keys.size() >= 5; }));
     typist.join();
     EXPECT_EQ(child.keys[0], static_cast<std::uint32_t>('A'));
     EXPECT_EQ(child.physical[0], 'A');
     EXPECT_EQ(child.keys[1], Modifier::Shift | 'B');
     EXPECT_EQ(child.keys[2] & Key::KeyMask, 0x10005u);
     EXPECT_EQ(child.keys[3], Key::Enter | Key::KeypadBit);
+    EXPECT_EQ(child.keys[4], static_cast<std::uint32_t>('^'));
     EXPECT_EQ(child.text.substr(0, 2), u"aB");
 
     std::thread away([&] { Xdotool("mousemove 790 590"); });
     ASSERT_TRUE(PumpUntil([&] { return child.leaves >= 1; }));
     away.join();
+}
+
+// Focus moving between two windows of ours activates one after the other and leaves the application active; the
+// focus going to another program's window deactivates both.
+TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
+    struct Top : Window {
+        bool HandleEvent(std::uint32_t code, void* data) override {
+            if (code == Event::Activated || code == Event::Deactivated) seen.push_back(code);
+            return code == Event::Paint || Window::HandleEvent(code, data);
+        }
+        std::vector<std::uint32_t> seen;
+    } a, b;
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven | WindowParams::PositionGiven;
+    p.rect = {420, 10, 520, 110};
+    ASSERT_TRUE(a.Create(p));
+    p.rect = {540, 10, 640, 110};
+    ASSERT_TRUE(b.Create(p));
+    ASSERT_TRUE(PumpUntil([&] { return a.IsVisible() && b.IsVisible(); }));
+    a.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !a.seen.empty(); }));
+    EXPECT_EQ(a.seen, std::vector<std::uint32_t>{Event::Activated});
+    EXPECT_EQ(app->activations, 1);
+    b.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !b.seen.empty(); }));
+    EXPECT_EQ(a.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
+    EXPECT_EQ(b.seen, std::vector<std::uint32_t>{Event::Activated});
+    EXPECT_EQ(app->deactivations, 0);
+    EXPECT_EQ(app->activations, 1);
+    Display* d = Xvfb::Get().host();
+    XSetInputFocus(d, hostWindow, RevertToParent, CurrentTime);
+    XSync(d, False);
+    ASSERT_TRUE(PumpUntil([&] { return app->deactivations == 1; }));
+    EXPECT_EQ(b.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
+}
+
+// The window manager maximising or minimising a window of ours (here: another client writing the state, as a
+// manager would) arrives as a size event with the state, and the window then has no default size to go back to.
+TEST_F(X11Fixture, WindowManagerStatesArriveAsSizeEvents) {
+    struct Top : Window {
+        bool HandleEvent(std::uint32_t code, void* data) override {
+            if (code == Event::Sized) states.push_back(static_cast<SizeEventData*>(data)->state);
+            if (code == Event::QueryDefaultSize) {
+                *static_cast<DefaultSizeData*>(data) = {100, 80};
+                return true;
+            }
+            return code == Event::Paint || Window::HandleEvent(code, data);
+        }
+        std::vector<std::int32_t> states;
+    } top;
+    WindowParams p;
+    p.flags = WindowParams::SizeGiven | WindowParams::PositionGiven;
+    p.rect = {420, 200, 520, 280};
+    ASSERT_TRUE(top.Create(p));
+    ASSERT_TRUE(PumpUntil([&] { return top.IsVisible(); }));
+    EXPECT_TRUE(top.GetPlatformWindow()->HasDefaultSize());
+    Display* d = Xvfb::Get().host();
+    auto setState = [&](std::vector<const char*> names) {
+        std::vector<Atom> atoms;
+        for (const char* n : names)
+            atoms.push_back(XInternAtom(d, n, False));
+        XChangeProperty(d, top.GetHandle(), XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+        XSync(d, False);
+    };
+    setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    ASSERT_TRUE(PumpUntil([&] { return !top.states.empty(); }));
+    EXPECT_EQ(top.states.back(), 1);
+    EXPECT_TRUE(top.GetPlatformWindow()->IsMaximized());
+    EXPECT_FALSE(top.GetPlatformWindow()->HasDefaultSize());
+    setState({"_NET_WM_STATE_HIDDEN"});
+    ASSERT_TRUE(PumpUntil([&] { return top.states.back() == 2; }));
+    EXPECT_TRUE(top.GetPlatformWindow()->IsMinimized());
+    setState({});
+    ASSERT_TRUE(PumpUntil([&] { return top.states.back() == 0; }));
+    EXPECT_TRUE(top.GetPlatformWindow()->IsNormal());
+    EXPECT_EQ(top.states, (std::vector<std::int32_t>{1, 2, 0}));
 }
 
 TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
@@ -319,6 +410,24 @@ TEST_F(X11Fixture, TextGoesToAndFromAnotherProgramsClipboard) {
     TextClipBoardFormat in;
     EXPECT_TRUE(PumpUntil([&] { return GetFromClipboard(in) && in.text == u"from xclip \u00fc"; }));
     EXPECT_EQ(in.text, u"from xclip \u00fc");
+
+    // Text larger than one request of the server comes in increments.
+    const std::string big = "/tmp/uia-clipboard-" + std::to_string(getpid()) + ".txt";
+    std::string text;
+    for (int i = 0; i < 3000000; ++i)
+        text.push_back(static_cast<char>('a' + i % 26));
+    {
+        FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(std::system(("xclip -selection clipboard -i " + big + " >/dev/null 2>&1").c_str()), 0);
+    TextClipBoardFormat large;
+    EXPECT_TRUE(PumpUntil([&] { return GetFromClipboard(large) && large.text.size() == text.size(); }, 10000));
+    EXPECT_EQ(large.text.substr(0, 4), u"abcd");
+    EXPECT_EQ(large.text.back(), static_cast<char16_t>(text.back()));
+    std::remove(big.c_str());
 }
 
 TEST_F(X11Fixture, PopupMenuChoosesAndCancels) {
@@ -375,10 +484,18 @@ TEST_F(X11Fixture, ModalDialogAndMessageBoxCompleteAndCancel) {
                 p.FillRect(0, 0, 320, 140, 0xFFF4F4F4);
                 p.DrawRect(10, 10, 300, 120, 0xFF3050A0);
                 GetDefaultGuiFont().DrawText(p, 24, 24, u"A dialog of the layer", 0xFF000000);
+                // Without OptionResizable the window manager is asked to keep the size.
+                XSizeHints hints{};
+                long supplied = 0;
+                fixedSize =
+                    fixedSize || (XGetWMNormalHints(Xvfb::Get().host(), GetHandle(), &hints, &supplied) &&
+                                  (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == 320 &&
+                                  hints.max_width == 320 && hints.min_height == 140 && hints.max_height == 140);
                 return true;
             }
             return Dialog::HandleEvent(code, data);
         }
+        bool fixedSize = false;
     } dialog;
     WindowParams p;
     p.flags = WindowParams::SizeGiven | WindowParams::TitleGiven;
@@ -393,6 +510,7 @@ TEST_F(X11Fixture, ModalDialogAndMessageBoxCompleteAndCancel) {
     EXPECT_TRUE(dialog.Create(p, DialogMode::Modal));
     user.join();
     EXPECT_EQ(dialog.GetHandle(), 0u);
+    EXPECT_TRUE(dialog.fixedSize);
     std::printf("dialog screenshot: %s\n", shot.c_str());
 
     // The message box of the foundation library, drawn by the layer: Enter takes the default, Escape cancels.
