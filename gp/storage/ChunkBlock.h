@@ -92,6 +92,8 @@ public:
 
     [[nodiscard]] std::int32_t GetVersion() const { return version_; }
     [[nodiscard]] std::int32_t GetRemainingItems() const { return remaining_; }
+    // The stream position just behind the block.
+    [[nodiscard]] std::int64_t GetEndOffset() const { return end_; }
     // No item left, or the position at or past the block's end.
     [[nodiscard]] bool IsEmpty();
 

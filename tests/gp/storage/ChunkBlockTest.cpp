@@ -111,6 +111,7 @@ TEST(ChunkBlock, ReadsItemsBackAndSkipsWhatIsNotRead) {
         ChunkBlockRead outer(stream);
         EXPECT_EQ(outer.GetVersion(), 3);
         EXPECT_EQ(outer.GetRemainingItems(), 4);
+        EXPECT_EQ(outer.GetEndOffset(), static_cast<std::int64_t>(block.size()));
         std::int32_t number = 0;
         ASSERT_TRUE(outer.ReadInt32(number));
         EXPECT_EQ(number, -5);
