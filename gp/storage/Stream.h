@@ -65,7 +65,6 @@ public:
     bool ReadUtf8String(std::u16string& text);
     // One length byte, then that many bytes; the result is zero-terminated. Null when the stream fails.
     std::unique_ptr<char[]> ReadPascalString();
-    std::unique_ptr<char[]> ReadByteLengthString() { return ReadPascalString(); }
 
 protected:
     // A chunk block gathers its bytes in memory while it is written and hands them on when it closes.

@@ -275,7 +275,7 @@ void FileDialog::Accept(int mode, const std::u16string& chosen, int filterIndex)
                 path_.SetExtension(t->GetExtensions().front(), false);
         }
     } else if (mode == Open) {
-        path_.DetectFileType();
+        path_.AssignFileTypeFromExtension();
     }
 }
 
