@@ -72,6 +72,11 @@ protected:
     void SetStorage(IStorage* storage) { storage_ = storage; }
 
 private:
+    // The end of the innermost chunk block being read, -1 outside every block: a nested block may not reach past it.
+    friend class ChunkBlockRead;
+    std::int64_t readBlockEnd_ = -1;
+
+private:
     template <class T>
     std::size_t WriteScalar(T value);
     template <class T>
