@@ -211,6 +211,8 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
         std::filesystem::temp_directory_path() / ("tolvar-module-documents-" + std::to_string(::getpid()));
     std::filesystem::remove_all(documents);
     std::filesystem::create_directories(documents);
+    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string previousDocuments = previous != nullptr ? previous : "";
     ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     const auto segvHandler = [] {
         struct sigaction current {};
@@ -228,7 +230,10 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
     EXPECT_EQ(close(), 1);
     EXPECT_EQ(segvHandler(), hostHandler);
     EXPECT_EQ(close(), 0); // nothing left to close
-    ::unsetenv("XDG_DOCUMENTS_DIR");
+    if (previous != nullptr)
+        ::setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
     std::filesystem::remove_all(documents);
     // The module stays loaded, as with the other tests: its foundation pools outlive a close by design.
 }
