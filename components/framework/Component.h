@@ -10,8 +10,8 @@
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/ComponentPreset.h"
 #include "components/framework/ComponentUI.h"
-#include "components/framework/Uuid.h"
 #include "gp/containers/ListItemImpl.h"
+#include "gp/identity/Uuid.h"
 #include "gp/memory/Aligner.h"
 #include "rack/database/Database.h"
 

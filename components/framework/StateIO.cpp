@@ -9,31 +9,14 @@
 
 namespace MV::TAV::COMP {
 
-namespace {
-std::int64_t PeekBlockEnd(GP::Stream& stream) {
-    GP::IStorage* storage = stream.GetStorage();
-    if (storage == nullptr || !stream.IsGood()) return -1;
-    const std::int64_t start = storage->Tell();
-    (void)stream.ReadUInt32();
-    (void)stream.ReadInt32();
-    (void)stream.ReadInt32();
-    (void)stream.ReadInt32();
-    const std::int32_t length = stream.ReadInt32();
-    const bool good = stream.IsGood();
-    storage->Seek(start, GP::SeekOrigin::Begin);
-    return good ? start + length : -1;
-}
-} // namespace
-
 BlockReader::BlockReader(GP::Stream& s)
     : stream(s)
-    , end(PeekBlockEnd(s))
     , block(s) {}
 
 bool BlockReader::HasRoomForBlock() const {
     GP::IStorage* storage = stream.GetStorage();
     if (storage == nullptr || !stream.IsGood()) return false;
-    return storage->Tell() + GP::kChunkBlockHeaderBytes <= end;
+    return storage->Tell() + GP::kChunkBlockHeaderBytes <= block.GetEndOffset();
 }
 
 std::u16string FloatText(float v) {

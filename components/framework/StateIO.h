@@ -11,7 +11,7 @@
 
 namespace MV::TAV::COMP {
 
-// A chunk block being read, with its end taken from its header first.
+// A chunk block being read, which knows whether a nested block's header still fits inside it.
 class BlockReader {
 public:
     explicit BlockReader(GP::Stream& stream);
@@ -25,7 +25,6 @@ public:
 
 private:
     GP::Stream& stream;
-    std::int64_t end;
     GP::ChunkBlockRead block;
 };
 

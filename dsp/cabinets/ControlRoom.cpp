@@ -85,11 +85,6 @@ void ControlRoom::setParamSetup(int number) {
     SelectAmpSettings(chosen->cabinet, &CabinetResponse(chosen->cabinet));
 }
 
-int ControlRoom::SetupNumber() const {
-    const Cabinets::CabinetSetup* s = setup.load(std::memory_order_acquire);
-    return s != nullptr ? s->number : -1;
-}
-
 void ControlRoom::RenderImpulse(ImpulseResponse& impulse, float sampleRate) {
     const int length = Cabinets::ResponseFrames(sampleRate);
     impulse.left.assign(static_cast<std::size_t>(length), 0.0f);

@@ -26,8 +26,6 @@ public:
     bool getParamMute(int i) const;
     bool getParamSolo(int i) const;
     void setParamSetup(int number);
-    // The selected set-up's number, -1 before one is selected.
-    int SetupNumber() const;
 
 protected:
     bool DoInit() override;

@@ -52,7 +52,6 @@ public:
     bool SetFileType(const FileType* type);
     // For a file with an extension: the registered type of that extension. True when the type changed.
     bool AssignFileTypeFromExtension();
-    bool DetectFileType() { return AssignFileTypeFromExtension(); }
 
     [[nodiscard]] bool IsEmpty() const { return kind_ == PathKind::Empty; }
     [[nodiscard]] PathKind GetKind() const { return kind_; }

@@ -26,11 +26,9 @@ private:
     std::map<std::string, std::span<const std::byte>, std::less<>> resources_;
 };
 
-// The catalogues of this module; its generated resource table registers them here at start-up.
+// The catalogues of this module. None ships yet, so every text reads as its English key until catalogues are
+// registered here.
 [[nodiscard]] CatalogueResources& ModuleCatalogueResources();
-inline void RegisterCatalogueResource(std::string_view name, std::span<const std::byte> data) {
-    ModuleCatalogueResources().Register(name, data);
-}
 
 constexpr std::size_t kMaxLanguageCodeLength = 15;
 

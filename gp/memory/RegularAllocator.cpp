@@ -186,9 +186,6 @@ int regionAcquirers = 0;
 
 } // namespace
 
-DA::RegularAllocator& GetSmallBlockAllocator() {
-    return SmallPool();
-}
 DA::RegularAllocator& GetRegionAllocator() {
     return RegionPool();
 }

@@ -133,7 +133,6 @@ bool InitSmallBlockAllocator();
 bool ExitSmallBlockAllocator();
 [[nodiscard]] void* AllocateSmallBlock();
 void FreeSmallBlock(void* p) noexcept;
-DA::RegularAllocator& GetSmallBlockAllocator();
 
 // The pool of Region rectangle nodes, held by reference count by the GUI layers. The last release gives the
 // chunks back when no node is in use; a release without an acquire does nothing.

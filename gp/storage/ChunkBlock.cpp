@@ -138,6 +138,9 @@ ChunkBlockRead::ChunkBlockRead(Stream& stream)
         throw ChunkBlockError("chunk block: not a block header");
     if (remaining_ < 0 || length < kChunkBlockHeaderBytes) throw ChunkBlockError("chunk block: damaged header");
     end_ = start + length;
+    enclosingEnd_ = stream_.readBlockEnd_;
+    if (enclosingEnd_ >= 0 && end_ > enclosingEnd_) throw ChunkBlockError("chunk block: longer than its outer block");
+    stream_.readBlockEnd_ = end_;
     finished_ = false;
 }
 
@@ -228,6 +231,7 @@ bool ChunkBlockRead::ReadWideString(std::u16string& out) {
 bool ChunkBlockRead::Finish() {
     if (finished_) return stream_.IsGood();
     finished_ = true;
+    stream_.readBlockEnd_ = enclosingEnd_;
     return SeekTo(stream_, end_);
 }
 

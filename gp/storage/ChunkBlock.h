@@ -82,8 +82,8 @@ private:
 
 class ChunkBlockRead {
 public:
-    // Reads and checks the header at the stream's position. Throws ChunkBlockError when it is not a block header
-    // or the stream fails.
+    // Reads and checks the header at the stream's position. Throws ChunkBlockError when it is not a block header,
+    // when a nested block claims to reach past the end of the block around it, or when the stream fails.
     explicit ChunkBlockRead(Stream& stream);
     ChunkBlockRead(const ChunkBlockRead&) = delete;
     ChunkBlockRead& operator=(const ChunkBlockRead&) = delete;
@@ -92,6 +92,8 @@ public:
 
     [[nodiscard]] std::int32_t GetVersion() const { return version_; }
     [[nodiscard]] std::int32_t GetRemainingItems() const { return remaining_; }
+    // The stream position just behind the block.
+    [[nodiscard]] std::int64_t GetEndOffset() const { return end_; }
     // No item left, or the position at or past the block's end.
     [[nodiscard]] bool IsEmpty();
 
@@ -125,6 +127,7 @@ private:
 
     Stream& stream_;
     std::int64_t end_ = 0;
+    std::int64_t enclosingEnd_ = -1; // the stream's innermost block before this one, given back when it finishes
     std::int32_t version_ = 0;
     std::int32_t remaining_ = 0;
     bool finished_ = false;

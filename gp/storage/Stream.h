@@ -65,12 +65,16 @@ public:
     bool ReadUtf8String(std::u16string& text);
     // One length byte, then that many bytes; the result is zero-terminated. Null when the stream fails.
     std::unique_ptr<char[]> ReadPascalString();
-    std::unique_ptr<char[]> ReadByteLengthString() { return ReadPascalString(); }
 
 protected:
     // A chunk block gathers its bytes in memory while it is written and hands them on when it closes.
     friend class ChunkBlockWrite;
     void SetStorage(IStorage* storage) { storage_ = storage; }
+
+private:
+    // The end of the innermost chunk block being read, -1 outside every block: a nested block may not reach past it.
+    friend class ChunkBlockRead;
+    std::int64_t readBlockEnd_ = -1;
 
 private:
     template <class T>

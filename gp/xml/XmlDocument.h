@@ -112,8 +112,6 @@ public:
     // an element. False (out unchanged) when there is none.
     bool GetRootElement(XmlNode& out, int index = -1) const;
 
-    [[nodiscard]] xercesc::DOMDocument* GetDomDocument() const { return document_; }
-
 private:
     xercesc::DOMDocument* document_ = nullptr;
 };

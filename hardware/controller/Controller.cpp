@@ -215,11 +215,6 @@ bool ControllerBase::SetIndicatorFraction(std::size_t index, float fraction) {
     return SetIndicatorLevel(index, static_cast<std::uint8_t>(kMaxIndicatorLevel * fraction));
 }
 
-std::uint8_t ControllerBase::GetIndicatorLevel(std::size_t index) const {
-    GP::MutexLock hold(levelsLock_);
-    return index < levels_.size() ? levels_[index] : 0;
-}
-
 void ControllerBase::CopyIndicatorLevels(std::span<std::uint8_t> out) const {
     GP::MutexLock hold(levelsLock_);
     std::copy_n(levels_.begin(), std::min(out.size(), levels_.size()), out.begin());

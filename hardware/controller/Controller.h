@@ -102,7 +102,6 @@ public:
     bool SetIndicatorLevel(std::size_t index, std::uint8_t level);
     // fraction 0..1 of the maximum level.
     bool SetIndicatorFraction(std::size_t index, float fraction);
-    [[nodiscard]] std::uint8_t GetIndicatorLevel(std::size_t index) const;
     virtual void FlushIndicators() = 0;
 
     virtual float GetDeviceFloat(std::uint32_t /*index*/) { return 0.5f; }

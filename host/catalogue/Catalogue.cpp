@@ -27,8 +27,10 @@
 #include "components/recorders/tapedeck/TapeDeck1.h"
 #include "components/recorders/tapedeck/TapeDeck2.h"
 #include "dsp/base/DspLibrary.h"
+#include "gp/settings/Registry.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
+#include "gp/text/Convert.h"
 #include "gp/xml/XmlDocument.h"
 #include "media/stream/AudioFormatRegistry.h"
 
@@ -76,7 +78,8 @@ void TolvarCatalogue::RegisterHidden() {
 }
 
 bool StartLibraries() {
-    if (!GP::InitGPLibrary(GP::MakeApplicationCode("MvT4"), u"Tolvar 4", GP::kGPLibraryVersion, kBuild)) return false;
+    if (!GP::InitGPLibrary(GP::MakeApplicationCode("MvT4"), kApplicationName, GP::kGPLibraryVersion, kBuild))
+        return false;
     if (!GP::InitXmlLibrary(GP::kXmlLibraryVersion, kBuild)) {
         GP::ExitGPLibrary();
         return false;
@@ -89,6 +92,10 @@ bool StartLibraries() {
     // The audio file formats, once for the process.
     MEDIA::RegisterAudioFormats();
     return true;
+}
+
+bool OpenApplicationSettings() {
+    return GP::InitRegistry(GP::WStringToUtf8(kApplicationName));
 }
 
 void StopLibraries() {

@@ -26,7 +26,9 @@ class Libraries {
 public:
     Libraries()
         : started(MV::HOST::StartLibraries()) {
-        if (started) MV::HOST::RegisterCommandFileTypes();
+        if (!started) return;
+        (void)MV::HOST::OpenApplicationSettings(); // the editor's preferences
+        MV::HOST::RegisterCommandFileTypes();
     }
     ~Libraries() {
         if (started) MV::HOST::StopLibraries();

@@ -2,6 +2,7 @@
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/system/CrashReport.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/Lv2Plugin.h"
@@ -28,10 +29,19 @@ std::unique_ptr<AB::IInstrument> CreateInstrument() {
     return instrument;
 }
 
+// The first open of the module: the libraries, the settings and the crash reports, which stay armed while the
+// module is open; the host's own crash handlers run after a report and come back at the last close.
 bool Open() {
     if (!StartLibraries()) return false;
+    (void)OpenApplicationSettings(); // without them every setting reads as its default
+    (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport);
     SetInstrumentFactory(&CreateInstrument);
     return true;
+}
+
+void Close() {
+    GP::DisableCrashReports();
+    StopLibraries();
 }
 
 // Each descriptor opens the module around the adapter's instance.
@@ -103,7 +113,7 @@ int WinPlugInClose() {
     try {
         const std::lock_guard hold(MV::HOST::gModuleLock);
         if (MV::HOST::gOpenCount == 0) return 0;
-        if (--MV::HOST::gOpenCount == 0) MV::HOST::StopLibraries();
+        if (--MV::HOST::gOpenCount == 0) MV::HOST::Close();
         return 1;
     } catch (...) {
         return 0;

@@ -56,9 +56,4 @@ bool Metadata::HasChanged() const {
     return changed_;
 }
 
-void Metadata::ResetChanged() {
-    const std::lock_guard guard(lock_);
-    changed_ = false;
-}
-
 } // namespace MV::MEDIA

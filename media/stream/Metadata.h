@@ -40,7 +40,6 @@ public:
 
     [[nodiscard]] std::size_t GetEntryCount() const;
     [[nodiscard]] bool HasChanged() const;
-    void ResetChanged();
 
 private:
     mutable std::mutex lock_;

@@ -10,7 +10,7 @@
 // the foot-controller update thread) turns that note into an undoable assignment in ProcessPending and makes
 // every other change under the layer's lock.
 
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 #include "gp/threads/Mutex.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/BlockingUndoSubscriber.h"

@@ -6,7 +6,7 @@
 // Threads: the list changes on the GUI thread inside rack edits, which hold the rack's audio lock. Lookups and
 // reports come from the thread that changed a parameter, the audio thread among them, and allocate nothing.
 
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/Database.h"
 

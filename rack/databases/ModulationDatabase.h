@@ -7,7 +7,7 @@
 // (a busy lock skips the pass) and then reads lists whose storage the editors reserved, so the pass allocates
 // nothing and never waits.
 
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 #include "gp/threads/Mutex.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/BlockingUndoSubscriber.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Uuids in the databases' documents: 32 lower-case hexadecimal digits of the stored byte form.
 
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 
 #include <optional>
 #include <string>

@@ -11,7 +11,7 @@
 //
 // Threads: the GUI thread edits; the audio side is reached only through the AudioLink.
 
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/BlockingUndoSubscriber.h"

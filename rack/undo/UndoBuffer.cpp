@@ -77,20 +77,9 @@ int UndoBuffer::UndoStepCount() {
     return position;
 }
 
-int UndoBuffer::RedoStepCount() {
-    Held held(*this);
-    return static_cast<int>(steps.size()) - position;
-}
-
 std::u16string UndoBuffer::UndoName() {
     Held held(*this);
     return position > 0 ? steps[static_cast<std::size_t>(position - 1)].name : std::u16string{};
-}
-
-std::u16string UndoBuffer::RedoName() {
-    Held held(*this);
-    return position < static_cast<int>(steps.size()) ? steps[static_cast<std::size_t>(position)].name
-                                                     : std::u16string{};
 }
 
 long UndoBuffer::ByteCount() {

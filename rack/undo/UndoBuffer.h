@@ -78,9 +78,7 @@ public:
     void RemoveListener(UndoListener* listener);
 
     int UndoStepCount();
-    int RedoStepCount();
     std::u16string UndoName();
-    std::u16string RedoName();
     long ByteCount();
 
 private:

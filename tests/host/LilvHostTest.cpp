@@ -27,10 +27,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace MV;
@@ -200,11 +204,37 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
     EXPECT_EQ(dlsym(module, "_ZN2MV2GP13InitGPLibraryEjSt17basic_string_viewIDsSt11char_traitsIDsEEjj"), nullptr);
     for (int code : {0, 72, 74, -73})
         EXPECT_EQ(open(code), 0) << code;
+
+    // While the module is open a crash is reported: its handler stands in front of the host's, whose handler
+    // comes back with the last close. The report's folder is made at the first open.
+    const std::filesystem::path documents =
+        std::filesystem::temp_directory_path() / ("tolvar-module-documents-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(documents);
+    std::filesystem::create_directories(documents);
+    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string previousDocuments = previous != nullptr ? previous : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const auto segvHandler = [] {
+        struct sigaction current {};
+        ::sigaction(SIGSEGV, nullptr, &current);
+        return reinterpret_cast<void*>(current.sa_sigaction);
+    };
+    void* const hostHandler = segvHandler();
+
     EXPECT_EQ(open(73), 1);
+    EXPECT_NE(segvHandler(), hostHandler);
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "Morvane" / "Tolvar 4" / "Crashlogs"));
     EXPECT_EQ(open(73), 1);
     EXPECT_EQ(close(), 1);
+    EXPECT_NE(segvHandler(), hostHandler);
     EXPECT_EQ(close(), 1);
+    EXPECT_EQ(segvHandler(), hostHandler);
     EXPECT_EQ(close(), 0); // nothing left to close
+    if (previous != nullptr)
+        ::setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    std::filesystem::remove_all(documents);
     // The module stays loaded, as with the other tests: its foundation pools outlive a close by design.
 }
 

@@ -3,6 +3,7 @@
 // and driven by idle calls while the host renders audio. Opened and closed in turn, and two at once.
 
 #include "host/lv2/PluginKinds.h"
+#include "tests/host/support/LilvRig.h"
 #include "tests/support/PrivateXvfb.h"
 
 #include <lilv/lilv.h>
@@ -186,6 +187,7 @@ private:
 struct EditorUiFixture : ::testing::Test {
     void SetUp() override {
         if (Display::Get().x == nullptr) GTEST_SKIP() << Display::Get().reason;
+        ASSERT_TRUE(TEST::UseBuildDocumentsFolder());
         // Kept loaded for the whole run, as a host that never unloads a module does.
         static void* const pinned =
             dlopen((std::string(TOLVAR_BUNDLE_DIR) + "/tolvar.so").c_str(), RTLD_NOW | RTLD_NODELETE);

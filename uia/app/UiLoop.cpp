@@ -7,7 +7,6 @@
 namespace MV::UIA {
 
 namespace {
-int gDepth = 0;
 int gCancelGeneration = 0;
 constexpr int kWaitSliceMilliseconds = 10; // bounded so that the tick is never late by more than this
 } // namespace
@@ -23,10 +22,6 @@ void PumpUI() {
 
 bool RunNestedLoop(const std::function<bool()>& finished) {
     const int generation = gCancelGeneration;
-    ++gDepth;
-    struct DepthGuard {
-        ~DepthGuard() { --gDepth; }
-    } guard;
     while (!finished()) {
         if (generation != gCancelGeneration) return false;
         WindowSystem* ws = PeekWindowSystem();
@@ -38,10 +33,6 @@ bool RunNestedLoop(const std::function<bool()>& finished) {
         ws->Wait(kWaitSliceMilliseconds);
     }
     return true;
-}
-
-int GetNestedLoopDepth() {
-    return gDepth;
 }
 
 void CancelNestedLoops() {

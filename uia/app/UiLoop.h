@@ -13,8 +13,6 @@ void PumpUI();
 // Pumps, waiting between rounds, until finished() is true. Returns false when it ended because the layer shut down
 // or no window system is there to wait on; finished() is asked after every round.
 bool RunNestedLoop(const std::function<bool()>& finished);
-// Number of nested loops running.
-[[nodiscard]] int GetNestedLoopDepth();
 // Makes every running nested loop return (at layer shut-down).
 void CancelNestedLoops();
 

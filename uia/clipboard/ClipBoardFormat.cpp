@@ -141,7 +141,7 @@ bool FileListClipBoardFormat::ReadGlobal(std::span<const std::uint8_t> block) {
         paths.emplace_back(text);
     }
     for (GP::FilePath& p : paths)
-        p.DetectFileType();
+        p.AssignFileTypeFromExtension();
     return true;
 }
 

@@ -386,7 +386,7 @@ GP::FilePath FileDialog::ResultPath(int mode, const std::u16string& chosen, int 
                 path.SetExtension(t->GetExtensions().front(), false);
         }
     } else if (mode == Open) {
-        path.DetectFileType();
+        path.AssignFileTypeFromExtension();
     }
     return path;
 }

@@ -103,10 +103,6 @@ void DragDropManager::DispatchDragLeave() {
     gCurrentEffect = 0;
 }
 
-WindowBase* DragDropManager::GetInternalSourceWindow() {
-    return gInternalSource;
-}
-
 bool DragDropManager::IsDragging() {
     return gDragging;
 }

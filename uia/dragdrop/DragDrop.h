@@ -119,8 +119,6 @@ public:
     static bool DispatchDrop(DragDropRequestEventData& record);
     static void DispatchDragLeave();
 
-    // The source window of the internal drag in progress, or null.
-    [[nodiscard]] static WindowBase* GetInternalSourceWindow();
     [[nodiscard]] static bool IsDragging();
 };
 

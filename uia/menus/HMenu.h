@@ -103,7 +103,5 @@ void MakeMenuRef(HMenu& menu, HMenu::Handle handle);
 // Sends 1202 for the menu and, when nobody handled that, 1201 for each command item, submenus included: first to
 // the target, then to the Application. The result of the last event sent.
 bool PrepareMenu(const HMenu& menu, EventTarget* target);
-// Number of TrackPopup calls in progress.
-[[nodiscard]] int GetMenuTrackingDepth();
 
 } // namespace MV::UIA

@@ -14,8 +14,6 @@ namespace MV::UIA {
 
 namespace {
 
-int gTrackingDepth = 0;
-
 constexpr std::int32_t kItemPadding = 6;
 constexpr std::int32_t kTextIndent = 22; // room for the check mark
 constexpr std::int32_t kShortcutGap = 24;
@@ -236,15 +234,7 @@ private:
 
 } // namespace
 
-int GetMenuTrackingDepth() {
-    return gTrackingDepth;
-}
-
 std::int32_t HMenu::TrackPopup(EventTarget* target, WindowBase* window, bool sendCommand, const GP::Point* point) {
-    ++gTrackingDepth;
-    struct Depth {
-        ~Depth() { --gTrackingDepth; }
-    } depth;
     WindowSystem* ws = GetWindowSystem();
     if (ws == nullptr || handle_ == nullptr) return -1;
     const GP::Point at = point ? *point : ws->GetPointerPosition();

@@ -69,11 +69,6 @@ void MultiStepEnvelopeMidUI::ReleaseBindings() {
     ModifierView::ReleaseBindings();
 }
 
-std::int32_t MultiStepEnvelopeMidUI::GetSelectedPoint() const {
-    auto* editor = dynamic_cast<GUI::MultiStepEnvelope*>(GetControl(EnvelopeControl::kEditor));
-    return editor != nullptr ? editor->GetSelectedIndex() : 0;
-}
-
 void MultiStepEnvelopeMidUI::SelectPoint(std::int32_t index) {
     MultiStepEnvelopeAU* unit = Unit();
     GUI::MultiStepEnvelope* editor = EditorOf(*this);

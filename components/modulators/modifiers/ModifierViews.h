@@ -231,8 +231,6 @@ public:
     void OnTimer(std::int32_t elapsed) override;
     void ReleaseBindings() override;
 
-    // The selected point, 0-based.
-    [[nodiscard]] std::int32_t GetSelectedPoint() const;
     void SelectPoint(std::int32_t index);
 
 private:

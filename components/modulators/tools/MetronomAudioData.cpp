@@ -55,11 +55,6 @@ void MetronomAudioData::onTap(bool pressed) {
     countdown = std::max(1, static_cast<int>(std::lround(timeout * sampleRate * 0.001)));
 }
 
-void MetronomAudioData::SelectSignature(int index) {
-    if (index < 0 || index >= kTimeSignatureCount) return;
-    ApplySignature(kTimeSignatures[index], true);
-}
-
 void MetronomAudioData::ApplySignature(const TimeSignature& s, bool locked) {
     if (s.numerator < 1 || s.denominator < 1 || !(s.multiple > 0.0f)) return;
     signature = s;

@@ -96,8 +96,6 @@ public:
     // The gain of a "Volume" position: 0 at 0, about -18 dB at 0.5, about +6 dB at 1.
     [[nodiscard]] static float VolumeGain(float x);
 
-    // The user's choice of a signature; an index outside the list changes nothing.
-    void SelectSignature(int index);
     // Numerator and denominator the unit read from a state, with the rest of the row it names.
     void ApplySignature(const TimeSignature& s, bool locked);
     [[nodiscard]] const TimeSignature& Signature() const { return signature; }

@@ -3,6 +3,7 @@
 #include "dsp/base/GainTable.h"
 #include "gp/files/FileOperations.h"
 #include "gp/settings/Registry.h"
+#include "gp/system/UserMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,13 +323,7 @@ std::string LoopStationAudioData::GetTemporaryFolder() {
 }
 
 void LoopStationAudioData::ShowMessage(std::u16string_view text) {
-    GP::MutexLock hold(messageLock);
-    message = text;
-}
-
-std::u16string LoopStationAudioData::TakeMessage() {
-    GP::MutexLock hold(messageLock);
-    return std::exchange(message, {});
+    (void)GP::QueueUserMessage(std::u16string(text));
 }
 
 } // namespace MV::TAV::COMP

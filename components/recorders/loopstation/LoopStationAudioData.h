@@ -11,7 +11,6 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/TransportInfo.h"
 #include "dsp/dynamics/NoiseGate.h"
-#include "gp/threads/Mutex.h"
 #include "gp/threads/Timing.h"
 #include "media/loops/LoopMachine.h"
 
@@ -86,8 +85,6 @@ public:
     // then the clear stays pending, so the caller never waits on the audio thread).
     [[nodiscard]] bool HasPendingClear() const { return clearPending.load(); }
     void RunPendingClear();
-    // The last message of the loop machine (a failed write), taken once.
-    [[nodiscard]] std::u16string TakeMessage();
 
     // Audio thread. io: the chain's pair, processed in place; work: two buffers of `frames` for the input detector.
     void Process(float* const* io, float* const* work, int frames);
@@ -98,6 +95,7 @@ public:
     void OnTimeInfo(const DSP::TransportInfo* transport) override;
 
     std::string GetTemporaryFolder() override;
+    // The loop machine's message (a failed write) goes to the user through the editor's message queue.
     void ShowMessage(std::u16string_view text) override;
 
 protected:
@@ -143,9 +141,6 @@ private:
     std::atomic<int> shownLength{0};
     std::atomic<int> shownPosition{0};
     std::atomic<int> shownTakes{0};
-
-    GP::Mutex messageLock;
-    std::u16string message;
 };
 
 } // namespace MV::TAV::COMP

@@ -97,13 +97,6 @@ void MultiStepEnvelope::AdoptView() {
         envelope->scale = std::clamp(GetTotalTime() / static_cast<float>(plotRect.Width()), kMinScale, kMaxScale);
 }
 
-void MultiStepEnvelope::SetDisplayFlags(std::int32_t flags) {
-    if (flags == displayFlags) return;
-    displayFlags = flags;
-    Layout();
-    Invalidate();
-}
-
 void MultiStepEnvelope::SetPlayPosition(float ms) {
     if (ms == playPosition) return;
     playPosition = ms;

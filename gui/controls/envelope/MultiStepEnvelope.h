@@ -63,8 +63,6 @@ public:
     [[nodiscard]] EnvelopeData* GetEnvelope() const { return envelope; }
     // Set before the editor is attached to its form; 0 for no ruler text.
     void SetRulerFontId(std::int32_t id) { rulerFontId = id; }
-    void SetDisplayFlags(std::int32_t flags);
-    [[nodiscard]] std::int32_t GetDisplayFlags() const { return displayFlags; }
 
     void SetSelectedIndex(std::int32_t index) { selectedIndex = index; }
     [[nodiscard]] std::int32_t GetSelectedIndex() const { return selectedIndex; }

@@ -96,10 +96,4 @@ void LabelControl::SetPictureFrame(std::uint32_t frame) {
     Invalidate();
 }
 
-void LabelControl::SetHighlighted(bool on) {
-    if (on == highlighted_) return;
-    highlighted_ = on;
-    Invalidate();
-}
-
 } // namespace MV::MGL

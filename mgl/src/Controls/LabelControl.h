@@ -32,7 +32,6 @@ public:
     void SetBackgroundColour(std::uint32_t argb);
     void SetPanelType(std::uint32_t kind);
     void SetPictureFrame(std::uint32_t frame);
-    void SetHighlighted(bool on);
 
     [[nodiscard]] const std::u16string& GetText() const { return item_.GetText(); }
     [[nodiscard]] std::int32_t GetTextInsetLeft() const { return item_.GetTextInsetLeft(); }

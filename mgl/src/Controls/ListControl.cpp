@@ -48,13 +48,6 @@ std::int32_t ListControl::AddRow() {
     return GetRowCount() - 1;
 }
 
-void ListControl::RemoveAllRows() {
-    if (rename_ != nullptr && rename_->IsVisible()) EndRename(0, nullptr);
-    rows_.clear();
-    anchor_ = hoverDropRow_ = dragHitRow_ = -1;
-    Invalidate(0);
-}
-
 void ListControl::SetCellText(std::int32_t row, std::int32_t column, std::u16string text, const std::u16string* key) {
     if (!ValidRow(row) || !ValidColumn(column)) return;
     Row& r = *rows_[static_cast<std::size_t>(row)];
@@ -68,13 +61,6 @@ void ListControl::SetCellText(std::int32_t row, std::int32_t column, std::u16str
 std::u16string ListControl::GetCellText(std::int32_t row, std::int32_t column) const {
     if (!ValidRow(row) || !ValidColumn(column)) return {};
     return rows_[static_cast<std::size_t>(row)]->texts[static_cast<std::size_t>(column)];
-}
-
-void ListControl::SetRowIcons(std::int32_t row, std::int32_t first, std::int32_t second) {
-    if (!ValidRow(row)) return;
-    rows_[static_cast<std::size_t>(row)]->icon1 = first;
-    rows_[static_cast<std::size_t>(row)]->icon2 = second;
-    Invalidate(0);
 }
 
 void ListControl::SetColumnWidth(std::int32_t column, std::int32_t width) {

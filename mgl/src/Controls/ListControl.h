@@ -82,12 +82,10 @@ public:
 
     // Rows and columns. Columns outside 0..47 and rows outside the list are ignored.
     std::int32_t AddRow();
-    void RemoveAllRows();
     [[nodiscard]] std::int32_t GetRowCount() const { return static_cast<std::int32_t>(rows_.size()); }
     // A key, when both rows have one for the sorted column, is compared in place of the texts.
     void SetCellText(std::int32_t row, std::int32_t column, std::u16string text, const std::u16string* key = nullptr);
     [[nodiscard]] std::u16string GetCellText(std::int32_t row, std::int32_t column) const;
-    void SetRowIcons(std::int32_t row, std::int32_t first, std::int32_t second);
     // A negative width hides the column.
     void SetColumnWidth(std::int32_t column, std::int32_t width);
     [[nodiscard]] std::int32_t GetColumnWidth(std::int32_t column) const;

@@ -42,7 +42,7 @@ public:
     void Text(std::u16string& v) { (void)stream_.ReadUtf8String(v); }
     // Fields kept only by older versions: read and dropped.
     void SkipUInt32() { (void)stream_.ReadUInt32(); }
-    void SkipByteLengthString() { (void)stream_.ReadByteLengthString(); }
+    void SkipByteLengthString() { (void)stream_.ReadPascalString(); }
 
     [[nodiscard]] bool Good() const { return StreamTest(stream_); }
     [[nodiscard]] GP::Stream& GetStream() { return stream_; }

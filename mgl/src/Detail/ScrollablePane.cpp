@@ -139,9 +139,6 @@ void ScrollablePane::SetPartColour(PanePart part, std::uint32_t argb) {
 void ScrollablePane::SetScrollBarLayout(std::int32_t mode) {
     SetAndLayout(buttonMode_, mode, false);
 }
-void ScrollablePane::SetButtonLayout(std::int32_t layout) {
-    SetAndLayout(buttonLayout_, layout, false);
-}
 void ScrollablePane::SetVerticalScrollBarMode(std::int32_t mode) {
     SetAndLayout(verticalBarMode_, mode, false);
 }
@@ -222,11 +219,6 @@ void ScrollablePane::SetThumbInset(std::int32_t along, std::int32_t across) {
     thumbInsetAcross_ = across;
     UpdateThumbs();
     Redraw();
-}
-
-void ScrollablePane::SetThumbFineFactors(float x, float y) {
-    thumbFineFactorX_ = x;
-    thumbFineFactorY_ = y;
 }
 
 void ScrollablePane::GetViewRatios(float& horizontal, float& vertical) {

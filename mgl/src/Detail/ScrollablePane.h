@@ -133,7 +133,6 @@ public:
     void SetPartPicture(PanePart part, std::uint32_t id);
     void SetPartColour(PanePart part, std::uint32_t argb);
     void SetScrollBarLayout(std::int32_t buttonMode);
-    void SetButtonLayout(std::int32_t layout);
     void SetVerticalScrollBarMode(std::int32_t mode);
     void SetHorizontalScrollBarMode(std::int32_t mode);
     void SetCornerMode(std::int32_t mode);
@@ -155,7 +154,6 @@ public:
     void SetContentInsetBottom(std::int32_t v);
     void SetContentInsets(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     void SetThumbInset(std::int32_t along, std::int32_t across);
-    void SetThumbFineFactors(float x, float y);
     // View size over content size per axis; 1 where the content fits.
     void GetViewRatios(float& horizontal, float& vertical);
     // Resolves the nine parts' pictures, fits the part rectangles to them and lays out; null resolves nothing.

@@ -89,10 +89,4 @@ void ResourceManager::ReleasePicture(std::uint32_t id) {
     if (pictures_ && id != 0) (void)pictures_->Release(static_cast<std::int32_t>(id));
 }
 
-std::size_t ResourceManager::GetCachedPictureCount() {
-    PictureManager* pictures = GetPictureManager();
-    if (pictures == nullptr) return 0;
-    return pictures->CountLoaded();
-}
-
 } // namespace MV::MGL

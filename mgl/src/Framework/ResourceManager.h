@@ -56,7 +56,6 @@ public:
     // Through the picture cache: each acquire (also one that gives null) is matched by one release.
     [[nodiscard]] UIA::Picture* AcquirePicture(std::uint32_t id);
     void ReleasePicture(std::uint32_t id);
-    [[nodiscard]] std::size_t GetCachedPictureCount();
 
 private:
     void StartOnFirstUse();

@@ -39,9 +39,7 @@ public:
     void Invalidate(std::uint32_t flags = 0) override;
 
     [[nodiscard]] const MenuPath& GetPath() const { return path_; }
-    [[nodiscard]] std::int32_t GetFirstEntry() const { return firstEntry_; }
     [[nodiscard]] std::int32_t GetHighlightedRow() const { return highlighted_; }
-    [[nodiscard]] bool IsPointerPressed() const { return pointerPressed_; }
     [[nodiscard]] PopupMenuControlBase* GetOwner() const { return owner_; }
     // The entry a row shows; null past the entries.
     [[nodiscard]] MenuEntry* GetRowEntry(std::int32_t row) const;

@@ -46,10 +46,6 @@ void SetPopupMenuDefaults(const PopupMenuDefaults& defaults) {
     gDefaults = defaults;
 }
 
-const PopupMenuDefaults& GetPopupMenuDefaults() {
-    return gDefaults;
-}
-
 PopupMenu::PopupMenu()
     : background_(gDefaults.background)
     , hoverBackground_(gDefaults.hoverBackground)
@@ -113,18 +109,6 @@ bool PopupMenu::SetEntryValue(std::int32_t index, std::int32_t value) {
 bool PopupMenu::SetEntryCheck(std::int32_t index, CheckState state) {
     if (GetEntry(index) == nullptr) return false;
     entries_[static_cast<std::size_t>(index)].check = state;
-    return true;
-}
-
-bool PopupMenu::SetEntryHint(std::int32_t index, std::u16string_view hint) {
-    if (GetEntry(index) == nullptr) return false;
-    entries_[static_cast<std::size_t>(index)].hint = std::u16string(hint);
-    return true;
-}
-
-bool PopupMenu::SetEntryInactive(std::int32_t index, bool inactive) {
-    if (GetEntry(index) == nullptr) return false;
-    entries_[static_cast<std::size_t>(index)].inactive = inactive;
     return true;
 }
 

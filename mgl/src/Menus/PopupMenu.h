@@ -52,7 +52,6 @@ struct PopupMenuDefaults {
     bool highlightHoveredText = false;
 };
 void SetPopupMenuDefaults(const PopupMenuDefaults& defaults);
-[[nodiscard]] const PopupMenuDefaults& GetPopupMenuDefaults();
 
 class PopupMenu : public Control {
 public:
@@ -93,8 +92,6 @@ public:
     bool SetEntryText(std::int32_t index, std::u16string_view text, const std::u16string* secondText = nullptr);
     bool SetEntryValue(std::int32_t index, std::int32_t value);
     bool SetEntryCheck(std::int32_t index, CheckState state);
-    bool SetEntryHint(std::int32_t index, std::u16string_view hint);
-    bool SetEntryInactive(std::int32_t index, bool inactive);
     bool SetSeparator(std::int32_t index);
     // The menu opens beside the entry when it is hovered; it is not owned.
     bool SetSubMenu(std::int32_t index, PopupMenu* menu);

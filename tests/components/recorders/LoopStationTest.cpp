@@ -6,6 +6,7 @@
 #include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "gp/storage/Stream.h"
+#include "gp/system/UserMessages.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/databases/RealTimeControlDB.h"
@@ -164,6 +165,20 @@ TEST(LoopStation, RecordsLoopsOverdubsAndClearsWithNoControllerAttached) {
     Press(station, u"rpd"); // an empty loop records again
     rig.Step(0.0f);
     EXPECT_EQ(data.GetState(), State::Recording);
+}
+
+TEST(LoopStation, ItsMachinesMessageReachesTheUser) {
+    StationRig rig;
+    LoopStation* station = rig.Insert();
+    ASSERT_NE(station, nullptr);
+    std::u16string message;
+    while (GP::TakeUserMessage(message)) {
+    }
+    // The machine reports a failed write from its worker thread through its host.
+    MEDIA::LoopMachineHost& host = *station->GetStationData();
+    host.ShowMessage(u"The loop could not be written to the disk.");
+    ASSERT_TRUE(GP::TakeUserMessage(message));
+    EXPECT_EQ(message, u"The loop could not be written to the disk.");
 }
 
 TEST(LoopStation, ADoublePressWhileRecordingEndsTheTakeThenClears) {

@@ -111,6 +111,7 @@ TEST(ChunkBlock, ReadsItemsBackAndSkipsWhatIsNotRead) {
         ChunkBlockRead outer(stream);
         EXPECT_EQ(outer.GetVersion(), 3);
         EXPECT_EQ(outer.GetRemainingItems(), 4);
+        EXPECT_EQ(outer.GetEndOffset(), static_cast<std::int64_t>(block.size()));
         std::int32_t number = 0;
         ASSERT_TRUE(outer.ReadInt32(number));
         EXPECT_EQ(number, -5);
@@ -185,6 +186,28 @@ TEST(ChunkBlock, DamagedHeadersThrow) {
     std::int32_t number = 0;
     EXPECT_TRUE(block.ReadInt32(number));
     EXPECT_THROW(block.Close(), ChunkBlockError);
+}
+
+TEST(ChunkBlock, ANestedBlockMayNotReachPastItsOuterBlock) {
+    const Bytes good = SampleBlock(ByteOrder::LittleEndian);
+    Bytes bytes = good;
+    const Bytes length = Int32Bytes(static_cast<std::uint32_t>(good.size()), ByteOrder::LittleEndian);
+    std::copy(length.begin(), length.end(), bytes.begin() + 40); // the inner block's length, from byte 24
+    ReadStream stream(bytes);
+    {
+        ChunkBlockRead outer(stream);
+        std::int32_t number = 0;
+        ASSERT_TRUE(outer.ReadInt32(number));
+        EXPECT_THROW(ChunkBlockRead inner(stream), ChunkBlockError);
+        EXPECT_TRUE(outer.Finish());
+    }
+    // Behind the outer block the stream is outside every block again: the next block may be of any length.
+    Bytes twice = good;
+    twice.insert(twice.end(), bytes.begin(), bytes.end());
+    ReadStream both(twice);
+    { ChunkBlockRead first(both); }
+    ChunkBlockRead second(both);
+    EXPECT_EQ(second.GetVersion(), 3);
 }
 
 TEST(ChunkBlock, TextLengthBeyondTheBlockThrowsWithoutAllocating) {

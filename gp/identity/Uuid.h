@@ -1,6 +1,7 @@
 #pragma once
 // The identifier of a component instance: stored state, host automation and controller assignments find the
-// instance again by it. A new one is random (version 4), so two instances never share one.
+// instance again by it. A new one is random (version 4), so two instances never share one. It sits in the
+// foundation so that every layer may carry one; its namespace is that of the databases which look instances up by it.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "components/framework/Uuid.h"
+#include "gp/identity/Uuid.h"
 
 #include "gp/storage/ChunkBlock.h"
 
