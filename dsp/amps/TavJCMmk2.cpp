@@ -395,7 +395,8 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
     OutputBank b = bank;
     ParamRampGroup6 r = ramp;
     GridConductionSection first = gridFirst, second = gridSecond, powerGrid = gridSecond;
-    Float4 powerOut = state.p2; // the power valves' lanes of p2 while the loop runs
+    Float4 powerOut = state.p2;          // the power valves' lanes of p2 while the loop runs
+    Float4 toneLowStack = state.toneLow; // the stack's lanes of toneLow
     const ValveLanes pre = preamp.Lanes(), po = output.Lanes();
     const Float4 kPre = preampLowPass, kOut = outputLowPass;
     Float4 frequency = middleFrequency, damping = middleDamping;
@@ -432,10 +433,15 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         const Float4 p1 = s.p1;
 
         // The tone paths: bass and treble from the stack's filters, the boost path and the second stage's output.
-        const Float4 x(qTone.Get<2>(), qTone.Get<3>(), p1.Get<1>(), p1.Get<3>());
-        s.toneLow += Float4(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut) * (x - s.toneLow);
+        // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the second
+        // stage (2, 3), which take this one's valves: the stack's output need not wait for them.
+        const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
+        const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
+        toneLowStack += toneRate * (qTone - toneLowStack);
+        s.toneLow += toneRate * (x - s.toneLow);
+        const Float4 tStack = v0 * toneLowStack + v1 * qTone;
         const Float4 t = v0 * s.toneLow + v1 * x;
-        const float toneStack = t.Get<0>() + t.Get<1>();
+        const float toneStack = tStack.Get<0>() + tStack.Get<1>();
         const float nextFirst = u * v2.Get<0>() + t.Get<2>();
         const float secondPath = t.Get<3>();
 
@@ -488,7 +494,7 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         s.supplyLow += frequency * s.supplyBand;
         // The first stages' carries apart from the tone paths', for the same reason.
         s.carry = Float4(nextFirst, p1.Get<2>(), 0.0f, 0.0f);
-        s.carryTone = Float4(0.0f, 0.0f, bassPath, sv.Get<0>());
+        s.carryTone = Float4(bassPath, sv.Get<0>(), 0.0f, 0.0f);
         const float vscr = s.supplyLow.Get<2>();
         s.node = Max(node + ladder * (Float4(vscr, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight - node),
                      Float4(kSupplyFloor));
@@ -499,6 +505,7 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
 
     const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     s.p2 = Select(powerLanes, powerOut, s.p2);
+    s.toneLow = Select(powerLanes, toneLowStack, s.toneLow);
     second.s1 = Select(powerLanes, powerGrid.s1, second.s1);
     second.s2 = Select(powerLanes, powerGrid.s2, second.s2);
     state = s;
