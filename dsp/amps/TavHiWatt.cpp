@@ -257,7 +257,7 @@ void TavHiWatt::MapCabinet() {
 void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
-    ParamRampGroup<7> r = ramp;
+    ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 h = coupling, c = cathode, a = stageHighPass, pFixed = stageLowPass, qFixed = toneOnePole,
                  nFixed = envelope;

@@ -234,7 +234,7 @@ void TavOrange::MapCabinet() {
 
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
-    ParamRampGroup<5> r = ramp;
+    ParamRampGroup5 r = ramp;
     const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes();
     const Float4 sc1 = c1, sc2 = c2, sa1 = a1, sa2 = a2, gains = laneGain;
     const float kDetector = detector, kBright = bright, kSecond = secondCoupling, kInput = inputCoupling;

@@ -422,7 +422,7 @@ void TavUeberschall::ProcessControl() {
 void TavUeberschall::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
-    ParamRampGroup<7> r = ramp;
+    ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const ValveStage d3 = drive3;
     const bool isLead = lead;
