@@ -257,7 +257,7 @@ void TavHiWatt::MapCabinet() {
 void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
-    ParamRampGroup<7> r = ramp;
+    ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 h = coupling, c = cathode, a = stageHighPass, pFixed = stageLowPass, qFixed = toneOnePole,
                  nFixed = envelope;
@@ -268,6 +268,7 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 powerStart = pw.operatingFraction - pw.lower;
+    Float4 gridShelf = s.cathode; // the grid shelf's lanes of the cathode filters while the loop runs
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3];
@@ -289,11 +290,15 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
         const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + s.cathodeValue);
         const Float4 fb = st.feedbackScale * y;
         const Float4 gOut = y * Float4(node.Get<3>(), node.Get<3>(), node.Get<2>(), node.Get<3>());
-        const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), d.Get<2>(), d.Get<3>()) - s.cathode;
+        // The bypass low-passes (lanes 0, 1) and the grid shelf (2, 3) in vectors of their own: the power grids
+        // need not wait for this sub-sample's triodes.
+        const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), 0.0f, 0.0f) - s.cathode;
         s.cathode += c * e;
         s.cathodeValue = Float4(fb.Get<0>(), s.cathode.Get<0>(), fb.Get<2>(), s.cathode.Get<1>());
-        const float k2 = d.Get<2>() + kGridShelf * e.Get<2>();
-        const float k3 = d.Get<3>() + kGridShelf * e.Get<3>();
+        const Float4 shelf = Float4(0.0f, 0.0f, d.Get<2>(), d.Get<3>()) - gridShelf;
+        gridShelf += c * shelf;
+        const float k2 = d.Get<2>() + kGridShelf * shelf.Get<2>();
+        const float k3 = d.Get<3>() + kGridShelf * shelf.Get<3>();
 
         const Float4 fOut = gOut - s.stageHighPass;
         s.stageHighPass += a * fOut;
@@ -330,15 +335,16 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
         const float grid2 = k2 + g3.Get<2>() * env.Get<2>() + screen;
         const float grid3 = k3 + g3.Get<3>() * env.Get<3>() + screen;
 
-        // Phase splitter and power valves.
-        const Float4 powerIn(splitterDrive, splitterDrive, grid2, grid3);
-        const Float4 py = pw.LookupFromStart(
-            (powerIn * pw.inputScale + powerBias) *
-                Float4(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation) +
-            powerStart);
+        // Phase splitter and power valves, each in a lookup of its own: the power valves take the splitter's last
+        // outputs and need not wait for the tone stack.
+        const Float4 powerNorm(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation);
+        const Float4 splitterIn(splitterDrive, splitterDrive, 0.0f, 0.0f);
+        const Float4 valvesIn(0.0f, 0.0f, grid2, grid3);
+        const Float4 splitterY = pw.LookupFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+        const Float4 py = pw.LookupFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
         const float v1 = node.Get<1>();
         const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
-        s.pipe = Float4(nextSecond, nextThird, py.Get<0>() * v1, py.Get<1>() * v1);
+        s.pipe = Float4(nextSecond, nextThird, splitterY.Get<0>() * v1, splitterY.Get<1>() * v1);
 
         const float result = b.Process(ia - ib);
         s.lastOut = result;
@@ -351,6 +357,7 @@ void TavHiWatt::Process(const float* const* in, float* const* out, int frames) {
         return result;
     });
 
+    s.cathode = Select(LaneMask(0) | LaneMask(1), s.cathode, gridShelf);
     state = s;
     bank = b;
     for (int v = 0; v < 7; ++v)

@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavHiWatt : public ValveAmpFrame<ParamRampGroup<7>> {
+class TavHiWatt : public ValveAmpFrame<ParamRampGroup7> {
 public:
     TavHiWatt();
 

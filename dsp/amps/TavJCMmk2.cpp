@@ -208,7 +208,7 @@ void TavJCMmk2::DoReset() {
     state.supply.phase = 0.716045022f;
     state.node = Float4(343.355988f * a, 291.85199f * a, 280.178009f * a, boostOutputFactor);
     state.nodeInverse = Float4(1.0f) / state.node;
-    state.low = Float4(0.0f, 0.0f, 394.164001f * a, 0.0f);
+    state.supplyLow = Float4(0.0f, 0.0f, 394.164001f * a, 0.0f);
     gridFirst.Reset();
     gridSecond.Reset();
     LoadRest();
@@ -234,7 +234,7 @@ void TavJCMmk2::LoadRest() {
     state.toneLow = Float4(0.0f, 0.0f, state.p1.Get<1>(), 0.0f);
 
     const ValveLanes& out = output.Lanes();
-    const float screen = kScreenShare * state.low.Get<2>();
+    const float screen = kScreenShare * state.supplyLow.Get<2>();
     const Float4 idle =
         out.Lookup((Float4(screen) * out.inputScale + Float4(powerSection.GridBias())) * Float4(kPowerNormal) +
                    out.operatingFraction) *
@@ -394,7 +394,9 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup6 r = ramp;
-    GridConductionSection first = gridFirst, second = gridSecond;
+    GridConductionSection first = gridFirst, second = gridSecond, powerGrid = gridSecond;
+    Float4 powerOut = state.p2;          // the power valves' lanes of p2 while the loop runs
+    Float4 toneLowStack = state.toneLow; // the stack's lanes of toneLow
     const ValveLanes pre = preamp.Lanes(), po = output.Lanes();
     const Float4 kPre = preampLowPass, kOut = outputLowPass;
     Float4 frequency = middleFrequency, damping = middleDamping;
@@ -416,7 +418,7 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         }
         const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3], v4 = r.current[4],
                      v5 = r.current[5];
-        const Float4 q = s.carry;
+        const Float4 q = s.carry, qTone = s.carryTone;
         const Float4 node = s.node, inverse = s.nodeInverse;
 
         // Grid nodes of the boost stage, the pre-volume network and the second stage, then their valves: the boost
@@ -431,16 +433,25 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         const Float4 p1 = s.p1;
 
         // The tone paths: bass and treble from the stack's filters, the boost path and the second stage's output.
-        const Float4 x(q.Get<2>(), q.Get<3>(), p1.Get<1>(), p1.Get<3>());
-        s.toneLow += Float4(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut) * (x - s.toneLow);
+        // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the second
+        // stage (2, 3), which take this one's valves: the stack's output need not wait for them.
+        const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
+        const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
+        toneLowStack += toneRate * (qTone - toneLowStack);
+        s.toneLow += toneRate * (x - s.toneLow);
+        const Float4 tStack = v0 * toneLowStack + v1 * qTone;
         const Float4 t = v0 * s.toneLow + v1 * x;
-        const float toneStack = t.Get<0>() + t.Get<1>();
+        const float toneStack = tStack.Get<0>() + tStack.Get<1>();
         const float nextFirst = u * v2.Get<0>() + t.Get<2>();
         const float secondPath = t.Get<3>();
 
-        // Grid nodes of the power valves, the splitter and the feedback input.
+        // Grid nodes of the power valves, the splitter and the feedback input. The power valves' grids (lanes 0 and 1)
+        // are fed from the splitter's last output and run in a section and a lookup of their own: in one vector with
+        // the splitter they would wait for this sub-sample's tone stack, which they do not need.
         const Float4 p2 = s.p2;
-        const Float4 g2 = second.Process(Float4(p2.Get<2>(), p2.Get<3>(), toneStack, toneStack), unbent);
+        Float4 powerUnbent;
+        const Float4 gPower = powerGrid.Process(Float4(p2.Get<2>(), p2.Get<3>(), 0.0f, 0.0f), powerUnbent);
+        const Float4 g2 = second.Process(Float4(0.0f, 0.0f, toneStack, toneStack), unbent);
         const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
         const Float4 h = s.shelf;
         s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
@@ -450,13 +461,17 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         const float treblePath = secondPath - h.Get<3>();
 
         // Power valves on the fixed supply scale, the splitter on the first node.
-        const float screen = kScreenShare * s.low.Get<2>();
-        const Float4 drive(g2.Get<0>() + screen, g2.Get<1>() + screen, z, z);
+        const float screen = kScreenShare * s.supplyLow.Get<2>();
         const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
         const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
-        const Float4 y2 = po.LookupFromStart((drive * po.inputScale + bias) * norm + outputStart);
-        s.p2 += kOut * (y2 * Float4(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>()) - s.p2);
-        const float ia = s.p2.Get<0>(), ib = s.p2.Get<1>();
+        const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
+        const Float4 powerDrive(gPower.Get<0>() + screen, gPower.Get<1>() + screen, 0.0f, 0.0f);
+        const Float4 yPower = po.LookupFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
+        powerOut += kOut * (yPower * scale - powerOut);
+        const Float4 splitterDrive(0.0f, 0.0f, z, z);
+        const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
+        s.p2 += kOut * (ySplitter * scale - s.p2);
+        const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
 
         const float result = b.Process(ia - ib) * v5.Get<1>();
         second.s1.Set(3, result);
@@ -464,15 +479,23 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         // Supply, the middle filter and the supply's second-order filter, and the ladder.
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         const float vs = s.supply.voltage;
-        const Float4 svIn(treblePath, treblePath, vs, vs);
+        // The middle filter runs on lanes 0 and 1, the supply's on lanes 2 and 3 of a vector of its own: sharing one
+        // would hold the middle filter's output, and the tone paths after it, until the supply had settled.
+        const Float4 middleIn(treblePath);
         const Float4 e = s.band * damping + s.low;
-        const Float4 hp = svIn - e;
+        const Float4 hp = middleIn - e;
         s.band += frequency * hp;
         s.low += frequency * s.band;
         const Float4 lowHp = s.low + hp;
-        const Float4 sv = lowHp + v4 * (svIn - lowHp);
-        s.carry = Float4(nextFirst, p1.Get<2>(), bassPath, sv.Get<0>());
-        const float vscr = s.low.Get<2>();
+        const Float4 sv = lowHp + v4 * (middleIn - lowHp);
+        const Float4 supplyIn(vs);
+        const Float4 supplyHp = supplyIn - (s.supplyBand * damping + s.supplyLow);
+        s.supplyBand += frequency * supplyHp;
+        s.supplyLow += frequency * s.supplyBand;
+        // The first stages' carries apart from the tone paths', for the same reason.
+        s.carry = Float4(nextFirst, p1.Get<2>(), 0.0f, 0.0f);
+        s.carryTone = Float4(bassPath, sv.Get<0>(), 0.0f, 0.0f);
+        const float vscr = s.supplyLow.Get<2>();
         s.node = Max(node + ladder * (Float4(vscr, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight - node),
                      Float4(kSupplyFloor));
         s.node.Set(3, boostFactor.First());
@@ -480,6 +503,11 @@ void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
         return result;
     });
 
+    const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
+    s.p2 = Select(powerLanes, powerOut, s.p2);
+    s.toneLow = Select(powerLanes, toneLowStack, s.toneLow);
+    second.s1 = Select(powerLanes, powerGrid.s1, second.s1);
+    second.s2 = Select(powerLanes, powerGrid.s2, second.s2);
     state = s;
     bank = b;
     gridFirst = first;

@@ -109,8 +109,10 @@ private:
     Float4 middleFrequency, middleDamping; // the state-variable filters: middle, -, supply, -
 
     struct State {
-        Float4 p1, p2, toneLow, shelf, band, low;
-        Float4 carry;
+        Float4 p1, p2, toneLow, shelf;
+        Float4 band, low;             // the middle filter, lanes 0 and 1
+        Float4 supplyBand, supplyLow; // the supply's filter, lanes 2 and 3
+        Float4 carry, carryTone;      // the inputs of the first stages (lanes 0, 1) and of the tone stack (lanes 0, 1)
         Reservoir supply;
         Float4 node, nodeInverse;
     } state;

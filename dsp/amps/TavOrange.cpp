@@ -234,7 +234,7 @@ void TavOrange::MapCabinet() {
 
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
-    ParamRampGroup<5> r = ramp;
+    ParamRampGroup5 r = ramp;
     const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes();
     const Float4 sc1 = c1, sc2 = c2, sa1 = a1, sa2 = a2, gains = laneGain;
     const float kDetector = detector, kBright = bright, kSecond = secondCoupling, kInput = inputCoupling;
@@ -298,8 +298,11 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float thirdHeld = s.stageOut.Get<2>() * (1.0f - thirdRate) - s.highPass.Get<2>();
         const Float4 opRest(thirdHeld, thirdHeld, screen + d.Get<2>(), screen + d.Get<3>());
         const Float4 opDrive(thirdRate * preamp, thirdRate * preamp, 0.0f, 0.0f);
-        const Float4 opY = op.LookupFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) +
-                                              ((opRest * op.inputScale + powerBias) * splitterInverse + outputStart));
+        const Float4 opBase = (opRest * op.inputScale + powerBias) * splitterInverse + outputStart;
+        const Float4 opY = op.LookupFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) + opBase);
+        // The power valves (lanes 2 and 3) are driven from the last sub-sample alone: looked up apart from the
+        // splitter, they need not wait for the third triode.
+        const Float4 powerY = op.LookupFromStart(opBase);
 
         // Stage output low-passes; the fourth lane is the tone network (bass shelf plus treble high-pass).
         const float toneNet = v0.Get<1>() * s.coupling.Get<2>() + kToneScale * sl.Get<2>() + h.Get<3>();
@@ -318,7 +321,7 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float nextSecond = v1.Get<0>() * gainLow + v1.Get<1>() * shelved;
 
         // Power valves on the master-scaled splitter outputs and the screen supply.
-        const float ia = kPowerScale * opY.Get<2>(), ib = kPowerScale * opY.Get<3>();
+        const float ia = kPowerScale * powerY.Get<2>(), ib = kPowerScale * powerY.Get<3>();
         const float yspP = preamp * opY.Get<0>(), yspN = preamp * opY.Get<1>();
         const float powerLow = t.Get<1>() + kPowerOut * ((ia - ib) - t.Get<1>());
         s.network = Float4(gainLow, powerLow, t.Get<2>() + kSplitter * (yspP - t.Get<2>()),
@@ -332,8 +335,9 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
         const float outputHeld = HorizontalSum(gains * s.s1 * outputLanes) - outputSum * s.outputHighPass;
         const float feedbackHeld =
             kFeedback * (outputHeld + outputSum * t.Get<1>() * (1.0f - kPowerOut)) + yv.Get<2>() * kThirdCathode;
-        s.thirdInput = v0.Get<3>() * m.Get<0>() + v0.Get<2>() * k.Get<2>() -
-                       presenceShare * (powerToFeedback * kPowerScale * (opY.Get<2>() - opY.Get<3>()) + feedbackHeld);
+        s.thirdInput =
+            v0.Get<3>() * m.Get<0>() + v0.Get<2>() * k.Get<2>() -
+            presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<2>() - powerY.Get<3>()) + feedbackHeld);
 
         // Supply, its second-order filter, and the output transformer's high-pass.
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);

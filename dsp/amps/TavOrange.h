@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavOrange : public ValveAmpFrame<ParamRampGroup<5>> {
+class TavOrange : public ValveAmpFrame<ParamRampGroup5> {
 public:
     TavOrange();
 

@@ -459,7 +459,7 @@ void TavRectifierGrWk::ProcessControl() {
 void TavRectifierGrWk::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
-    ParamRampGroup<5> r = ramp;
+    ParamRampGroup5 r = ramp;
     GridNetwork na = firstNetwork, nb = secondNetwork;
     ToneModel tn = tone, to = oldTone;
     bool fading = toneFading;

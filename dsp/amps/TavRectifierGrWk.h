@@ -14,7 +14,7 @@
 
 namespace MV::DSP {
 
-class TavRectifierGrWk : public ValveAmpFrame<ParamRampGroup<5>> {
+class TavRectifierGrWk : public ValveAmpFrame<ParamRampGroup5> {
 public:
     TavRectifierGrWk();
 

@@ -295,7 +295,7 @@ void TavTweedLux::ProcessControl() {
 void TavTweedLux::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
-    ParamRampGroup<5> r = ramp;
+    ParamRampGroup5 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 sp = supplyPoles;
     const float ca = cathodeA, cb = cathodeB, bc = splitterCoupling, dis = discharge, chg = charge;

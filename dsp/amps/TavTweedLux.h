@@ -13,7 +13,7 @@
 
 namespace MV::DSP {
 
-class TavTweedLux : public ValveAmpFrame<ParamRampGroup<5>> {
+class TavTweedLux : public ValveAmpFrame<ParamRampGroup5> {
 public:
     TavTweedLux();
 

@@ -422,7 +422,7 @@ void TavUeberschall::ProcessControl() {
 void TavUeberschall::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
-    ParamRampGroup<7> r = ramp;
+    ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const ValveStage d3 = drive3;
     const bool isLead = lead;
@@ -459,6 +459,8 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
     };
     const bool gliding = r.running;
     const Ramped held = ramped();
+    // The lanes that run in vectors of their own while the loop runs: the valves' T filters, the tone network's.
+    Float4 tValves = s.t, toneBand = s.band, toneLow = s.low;
 
     RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
         const Float4 w0 = r.current[0], w1 = r.current[1], w2 = r.current[2], w3 = r.current[3];
@@ -497,20 +499,27 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
         }
 
         // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both valves.
-        const Float4 tIn(d, m, s.inverterP, s.inverterN);
-        const Float4 tHigh = tIn - s.t;
+        // The channel's lanes (0, 1) and the valves' (2, 3) run in vectors of their own, and so do the inverter's
+        // and the power valves' lookups: the power valves take the inverter's last outputs, and in one vector with
+        // this sub-sample's channel they would wait for it.
+        const Float4 tHigh = Float4(d, m, 0.0f, 0.0f) - s.t;
         s.t += c5 * tHigh;
-        const float t1 = tHigh.Get<1>(), t2 = tHigh.Get<2>(), t3 = tHigh.Get<3>();
+        const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
+        tValves += c5 * tValvesHigh;
+        const float t1 = tHigh.Get<1>(), t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
 
-        // Phase inverter halves and the push-pull power valves in one lookup.
+        // Phase inverter halves and the push-pull power valves.
         const float u0 = s.low.Get<0>();
         const float inv3 = s.supplyInverse.Get<3>();
-        const Float4 pIn = Float4(t1 * inv3, t1 * inv3, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
-        const Float4 py = pw.Lookup((pIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+        const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
+        const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
+        const Float4 pyInverter =
+            pw.Lookup((inverterIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+        const Float4 py = pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
         const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
         const float g23 = s.supplyGain.Get<3>();
-        s.inverterP += (py.Get<0>() * g23 - s.inverterP) * cInv;
-        s.inverterN += (py.Get<1>() * g23 - s.inverterN) * cInv;
+        s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
+        s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
         const float o = (ia - ib) - s.transformer;
         s.transformer += cOt * o;
 
@@ -575,19 +584,30 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
         const float speaker = bk.Process(s.ladder[2]);
 
         // Feedback filters from the supply, the speaker and the tone network.
-        const Float4 fin(s.supply.voltage, speaker, q2, q3);
+        // The supply and the speaker (lanes 0, 1) apart from the tone network (2, 3), which the next sub-sample's
+        // preamp reads first.
+        const Float4 fin(s.supply.voltage, speaker, 0.0f, 0.0f);
         const Float4 fe = fin - (damping * s.band + s.low);
         s.band += stablePole * fe;
         s.low += stablePole * s.band;
         const Float4 fout = (fe + s.low) + w1 * (fin - fe - s.low);
+        const Float4 toneIn(0.0f, 0.0f, q2, q3);
+        const Float4 toneE = toneIn - (damping * toneBand + toneLow);
+        toneBand += stablePole * toneE;
+        toneLow += stablePole * toneBand;
+        const Float4 toneOut = (toneE + toneLow) + w1 * (toneIn - toneE - toneLow);
         s.r = fout.Get<1>();
-        s.feedback3 = fout.Get<3>();
+        s.feedback3 = toneOut.Get<3>();
 
         s.input.Set(1, xp);
-        s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * fout.Get<2>());
+        s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>());
         return w1.Get<0>() * speaker;
     });
 
+    const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
+    s.t = Select(lowLanes, s.t, tValves);
+    s.band = Select(lowLanes, s.band, toneBand);
+    s.low = Select(lowLanes, s.low, toneLow);
     state = s;
     bank = bk;
     for (int v = 0; v < 7; ++v)

@@ -15,7 +15,7 @@
 
 namespace MV::DSP {
 
-class TavUeberschall : public ValveAmpFrame<ParamRampGroup<7>> {
+class TavUeberschall : public ValveAmpFrame<ParamRampGroup7> {
 public:
     TavUeberschall();
 

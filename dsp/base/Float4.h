@@ -216,14 +216,16 @@ inline void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
 }
 
 // Reads four (first, second) float pairs from a table of pairs at the lanes' indices: one 64-bit load per lane.
+// The indices reach the address registers through two 64-bit moves rather than through memory: a vector stored and
+// read back a lane at a time waits for the store to be forwarded, which costs a lookup several cycles on its path.
 inline void GatherPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
-    alignas(16) std::int32_t i[4];
-    index.Store(i);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index.v, index.v)));
     const auto* p = reinterpret_cast<const __m64*>(pairs);
-    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + i[0]);
-    a = _mm_loadh_pi(a, p + i[1]);
-    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), p + i[2]);
-    b = _mm_loadh_pi(b, p + i[3]);
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + static_cast<std::int32_t>(low));
+    a = _mm_loadh_pi(a, p + static_cast<std::int32_t>(low >> 32));
+    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), p + static_cast<std::int32_t>(high));
+    b = _mm_loadh_pi(b, p + static_cast<std::int32_t>(high >> 32));
     first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }

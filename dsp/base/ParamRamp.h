@@ -129,6 +129,8 @@ struct ParamRampGroup {
 using ParamRamp = ParamRampGroup<1>;
 using ParamRampGroup2 = ParamRampGroup<2>;
 using ParamRampGroup3 = ParamRampGroup<3>;
+using ParamRampGroup5 = ParamRampGroup<5>;
 using ParamRampGroup6 = ParamRampGroup<6>;
+using ParamRampGroup7 = ParamRampGroup<7>;
 
 } // namespace MV::DSP

@@ -91,6 +91,50 @@ TEST(ParamRamp, ReachesItsTargetExactlyAtTheLastBlockAndReportsOnce) {
     EXPECT_EQ(r.state, RampState::Idle);
 }
 
+// A lane already within the snap threshold lands on its target at once while its neighbours glide; a request during
+// a glide starts it again from where it stands with a fresh count; a one-block glide ends at the next tick; a jump
+// puts every lane on its target and clears the steps.
+TEST(ParamRamp, SnapsNearLanesRestartsOnRequestAndEndsOneBlockGlidesAtTheNextTick) {
+    ParamRampGroup3 r;
+    r.Configure(48000.0f, 128); // 8 blocks
+    r.SetCurrent(1, 0.5f);
+    r.SetTarget(1, 0.5f + 1e-6f); // its step squared lies far below 1e-15
+    r.Request(2, 1.0f);
+    r.Tick();
+    EXPECT_EQ(r.Current(1), 0.5f + 1e-6f);
+    EXPECT_EQ(r.step[0][1], 0.0f);
+    EXPECT_GT(r.step[0][2], 0.0f);
+    for (int block = 0; block < 3; ++block) {
+        for (int n = 0; n < 128; ++n)
+            r.Advance();
+        r.Tick();
+    }
+    const float midway = r.Current(2);
+    EXPECT_GT(midway, 0.3f);
+    EXPECT_LT(midway, 0.5f);
+    r.Request(2, 0.0f);
+    r.Tick();
+    EXPECT_EQ(r.state, RampState::Started);
+    EXPECT_EQ(r.countdown, r.blockCount);
+    EXPECT_NEAR(r.step[0][2] * 128.0f * static_cast<float>(r.blockCount), -midway, 1e-6f);
+
+    r.JumpToTarget();
+    EXPECT_EQ(r.Current(2), 0.0f);
+    EXPECT_EQ(r.step[0][2], 0.0f);
+    EXPECT_FALSE(r.running);
+
+    ParamRampGroup3 once;
+    once.Configure(48000.0f, 4096); // longer than the glide: one block
+    EXPECT_EQ(once.blockCount, 1);
+    once.Request(11, 2.0f);
+    once.Tick();
+    for (int n = 0; n < 4096; ++n)
+        once.Advance();
+    once.Tick();
+    EXPECT_EQ(once.state, RampState::Finished);
+    EXPECT_EQ(once.Current(11), 2.0f);
+}
+
 TEST(GainTable, ReadingsMatchTheirFormulas) {
     EXPECT_EQ(DbGain(0.0f), 1.0f);
     EXPECT_NEAR(DbGain(-6.0206f), 0.5f, 1e-4f);

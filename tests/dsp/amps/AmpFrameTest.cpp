@@ -4,6 +4,7 @@
 #include "dsp/amps/AmpFrame.h"
 #include "AmpProbe.h"
 #include "dsp/amps/TavBassman.h"
+#include "dsp/base/CatmullRom.h"
 #include "dsp/curves/CurveRows.h"
 #include "dsp/curves/Curves.h"
 
@@ -39,6 +40,27 @@ TEST(Oversampler4x, WeightsAreUnityAtDcAndMatchTheCatmullRomKernel) {
     for (int n = 0; n < 8; ++n)
         y = o.Decimate(o.Upsample(0.5f));
     EXPECT_NEAR(y, 0.5f, 1e-6f);
+}
+
+// The kernel off the quarter points too: its weights sum to 1, it passes through the samples at both ends of the
+// interval, weighs nothing outside its four taps, and reproduces a quadratic exactly.
+TEST(CatmullRomWeight, SumsToOneHitsTheSamplesAndReproducesAQuadratic) {
+    EXPECT_EQ(CatmullRomWeight(0, 0.0f), 1.0L);
+    EXPECT_EQ(CatmullRomWeight(1, 0.0f), 0.0L);
+    EXPECT_EQ(CatmullRomWeight(-1, 1.0f), 1.0L);
+    EXPECT_EQ(CatmullRomWeight(0, 1.0f), 0.0L);
+    EXPECT_EQ(CatmullRomWeight(2, 0.3f), 0.0L);
+    EXPECT_EQ(CatmullRomWeight(-3, 0.3f), 0.0L);
+    for (const float x : {0.1f, 0.37f, 0.5f, 0.9f}) {
+        long double sum = 0.0L, value = 0.0L;
+        for (int t = -2; t <= 1; ++t) {
+            sum += CatmullRomWeight(t, x);
+            const long double sample = static_cast<long double>(-t) * -t; // s[n - t] with s[m] = m^2, n = 0
+            value += CatmullRomWeight(t, x) * sample;
+        }
+        EXPECT_NEAR(static_cast<double>(sum), 1.0, 1e-15) << x;
+        EXPECT_NEAR(static_cast<double>(value), static_cast<double>(x) * x, 1e-15) << x;
+    }
 }
 
 TEST(ValveCurves, PassThroughTheirPointsWithTheirCourseFlatEndsAndNoKink) {
