@@ -187,7 +187,6 @@ private:
 struct EditorUiFixture : ::testing::Test {
     void SetUp() override {
         if (Display::Get().x == nullptr) GTEST_SKIP() << Display::Get().reason;
-        ASSERT_TRUE(TEST::UseBuildDocumentsFolder());
         // Kept loaded for the whole run, as a host that never unloads a module does.
         static void* const pinned =
             dlopen((std::string(TOLVAR_BUNDLE_DIR) + "/tolvar.so").c_str(), RTLD_NOW | RTLD_NODELETE);

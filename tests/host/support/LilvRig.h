@@ -43,15 +43,6 @@ struct Urids {
     const LV2_Feature* features[3] = {&mapFeature, &unmapFeature, nullptr};
 };
 
-// The module's first open makes its crash-report folder in the documents folder: the build's, not the user's.
-inline bool UseBuildDocumentsFolder() {
-    static const bool set = [] {
-        const std::string folder = std::string(TOLVAR_BUNDLE_DIR) + "/../../test-documents";
-        return ::setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 0) == 0;
-    }();
-    return set;
-}
-
 class World {
 public:
     World() {
@@ -60,7 +51,6 @@ public:
         static void* const pinned =
             dlopen((std::string(TOLVAR_BUNDLE_DIR) + "/tolvar.so").c_str(), RTLD_NOW | RTLD_NODELETE);
         EXPECT_NE(pinned, nullptr);
-        EXPECT_TRUE(UseBuildDocumentsFolder());
         world = lilv_world_new();
         const std::string path = std::string(TOLVAR_BUNDLE_DIR) + "/";
         LilvNode* bundle = lilv_new_file_uri(world, nullptr, path.c_str());
