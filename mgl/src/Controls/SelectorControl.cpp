@@ -19,16 +19,15 @@ namespace {
 constexpr std::int32_t kOldestVersion = 7;
 constexpr float kPositionTolerance = 0.0001f;
 constexpr float kFineWheel = 0.1f;
-constexpr std::uint32_t kKeyMask = 0x1FFFF;
-constexpr std::uint32_t kKeypadFlag = 0x800000;
-constexpr std::uint32_t kKeypadFive = kKeypadFlag | '5';
+// The keypad's 5 resets the control as its reset mode says.
+constexpr std::uint32_t kKeypadFive = UIA::Key::KeypadBit | '5';
+// Page Up and Page Down move the value by this many steps.
+constexpr float kPageSteps = 10.0f;
 // The rotary centre lies 16 pixels in from the corner, less the centre offsets.
 constexpr std::int32_t kRotaryCentre = 16;
 constexpr double kRotaryScale = 1.0 / kRotaryCentre;
 
-namespace Key {
-constexpr std::uint32_t Home = 10, End = 11, PageUp = 12, PageDown = 13, Up = 14, Down = 15;
-}
+namespace Key = UIA::Key;
 
 float Clamp01(float p) {
     return std::clamp(p, 0.0f, 1.0f);
@@ -319,11 +318,11 @@ bool SelectorControl::HandleButton(UIA::MouseButtonEventData& mouse) {
 bool SelectorControl::HandleKey(const UIA::KeyEventData& key, void* data) {
     if (!keyboard_ || !IsFocused()) return false;
     // Navigation keys are read without modifiers or the keypad flag; keypad 5 keeps the flag.
-    const std::uint32_t keypad = key.key & (kKeyMask | kKeypadFlag);
+    const std::uint32_t keypad = key.key & (Key::KeyMask | Key::KeypadBit);
     const float step = (maximum_ - minimum_) / static_cast<float>(Steps());
     const float current = GetValue();
     float next = current;
-    switch (key.key & kKeyMask) {
+    switch (key.key & Key::KeyMask) {
     case Key::Home:
         next = maximum_;
         break;
@@ -331,10 +330,10 @@ bool SelectorControl::HandleKey(const UIA::KeyEventData& key, void* data) {
         next = minimum_;
         break;
     case Key::PageUp:
-        next = current + 10 * step;
+        next = current + kPageSteps * step;
         break;
     case Key::PageDown:
-        next = current - 10 * step;
+        next = current - kPageSteps * step;
         break;
     case Key::Up:
         next = current + step;

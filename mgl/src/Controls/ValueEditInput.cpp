@@ -25,6 +25,11 @@ constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
 constexpr std::uint32_t kKeypadFive = Key::KeypadBit | '5';
 // A drag with Shift held moves the value this share of the usual amount.
 constexpr float kFineDrag = 0.2f;
+// An arrow key steps a float by this many pixels' worth of drag; Page Up and Page Down by this many arrow steps,
+// and a note by an octave.
+constexpr float kKeyStepPerSensitivity = 5.0f;
+constexpr float kPageSteps = 10.0f;
+constexpr float kSemitonesPerOctave = 12.0f;
 
 } // namespace
 
@@ -259,12 +264,12 @@ bool ValueEditControl::HandleTypingKey(const UIA::KeyEventData& key, void* data)
 
 bool ValueEditControl::HandleSteppingKey(const UIA::KeyEventData& key, void* data) {
     if (!keyboardStepping_ || !IsFocused()) return false;
-    float small = 1.0f, large = 10.0f;
+    float small = 1.0f, large = kPageSteps;
     if (kind_ == ValueKind::Float) {
-        small = dragSensitivity_ * 5.0f;
-        large = small * 10.0f;
+        small = dragSensitivity_ * kKeyStepPerSensitivity;
+        large = small * kPageSteps;
     } else if (kind_ == ValueKind::Note) {
-        large = 12.0f;
+        large = kSemitonesPerOctave;
     }
     const auto current = static_cast<float>(value_.GetAsDouble());
     float next = current;
