@@ -16,12 +16,7 @@ namespace MV::MGL {
 
 namespace {
 
-namespace Key {
-using namespace UIA::Key;
-constexpr std::uint32_t Return = UIA::Key::Enter;
-// Letters with Ctrl: copy, paste and cut.
-constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
-} // namespace Key
+namespace Key = DETAIL::EditKey;
 
 bool gDragOutDefault = true;
 

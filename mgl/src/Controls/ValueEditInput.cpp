@@ -14,12 +14,7 @@ namespace MV::MGL {
 
 namespace {
 
-namespace Key {
-using namespace UIA::Key;
-constexpr std::uint32_t Return = UIA::Key::Enter;
-// Letters with Ctrl: copy, paste and cut.
-constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
-} // namespace Key
+namespace Key = DETAIL::EditKey;
 
 // The keypad's 5 sets a value whose range holds zero to zero.
 constexpr std::uint32_t kKeypadFive = Key::KeypadBit | '5';

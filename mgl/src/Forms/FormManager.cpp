@@ -13,11 +13,21 @@ namespace MV::MGL {
 namespace {
 
 bool IsKeyboardCode(std::uint32_t code) {
-    return code >= 1100 && code < 1200;
+    return UIA::GetEventCodeGroup(code) == UIA::Event::KeyDown;
 }
 
 bool IsMouseCode(std::uint32_t code) {
-    return code >= 1000 && code < 1100;
+    return UIA::GetEventCodeGroup(code) == UIA::Event::MouseButton;
+}
+
+// A rectangle through a point conversion, corner by corner.
+template <class Convert>
+void MapCorners(GP::Rect& rect, Convert convert) {
+    GP::Point bottomRight{rect.right, rect.bottom};
+    GP::Point topLeft{rect.left, rect.top};
+    convert(bottomRight);
+    convert(topLeft);
+    rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 void SetApplicationKeyboardFlag(bool on) {
@@ -219,25 +229,13 @@ void FormManager::ContainerPointToForm(const Form* form, GP::Point& point) const
 
 bool FormManager::RectToScreen(const Form* form, GP::Rect& rect) {
     FormRectToContainer(form, rect);
-    if (frame_ != nullptr) {
-        GP::Point bottomRight{rect.right, rect.bottom};
-        GP::Point topLeft{rect.left, rect.top};
-        frame_->ClientToScreen(bottomRight);
-        frame_->ClientToScreen(topLeft);
-        rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    if (frame_ != nullptr) MapCorners(rect, [&](GP::Point& p) { frame_->ClientToScreen(p); });
     return true;
 }
 
 bool FormManager::RectToWindow(const Form* form, GP::Rect& rect) {
     FormRectToContainer(form, rect);
-    if (frame_ != nullptr) {
-        GP::Point bottomRight{rect.right, rect.bottom};
-        GP::Point topLeft{rect.left, rect.top};
-        frame_->ClientToWindow(bottomRight);
-        frame_->ClientToWindow(topLeft);
-        rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    if (frame_ != nullptr) MapCorners(rect, [&](GP::Point& p) { frame_->ClientToWindow(p); });
     return true;
 }
 
