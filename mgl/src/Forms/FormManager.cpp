@@ -12,14 +12,6 @@ namespace MV::MGL {
 
 namespace {
 
-bool IsKeyboardCode(std::uint32_t code) {
-    return UIA::GetEventCodeGroup(code) == UIA::Event::KeyDown;
-}
-
-bool IsMouseCode(std::uint32_t code) {
-    return UIA::GetEventCodeGroup(code) == UIA::Event::MouseButton;
-}
-
 // A rectangle through a point conversion, corner by corner.
 template <class Convert>
 void MapCorners(GP::Rect& rect, Convert convert) {
@@ -290,7 +282,7 @@ void FormManager::BroadcastTimer(void* data) {
 
 bool FormManager::ProcessEvent(std::uint32_t code, void* data) {
     if (overlay_.IsShown()) {
-        if (IsMouseCode(code) || IsKeyboardCode(code)) {
+        if (MglEvent::IsMouseCode(code) || MglEvent::IsKeyCode(code)) {
             if (overlay_.ProcessEvent(code, data)) return true;
         } else if (code == UIA::Event::CaptureLost) {
             if (overlay_.ProcessEvent(MglEvent::CaptureLost, nullptr)) return true;
@@ -300,7 +292,7 @@ bool FormManager::ProcessEvent(std::uint32_t code, void* data) {
 }
 
 bool FormManager::HandleEvent(std::uint32_t code, void* data) {
-    if (focusObject_ != nullptr && IsKeyboardCode(code) && focusObject_->ProcessEvent(code, data)) return true;
+    if (focusObject_ != nullptr && MglEvent::IsKeyCode(code) && focusObject_->ProcessEvent(code, data)) return true;
 
     auto toSingleForm = [&] {
         if (Form* form = SingleForm()) form->ProcessEvent(code, data);
