@@ -482,7 +482,7 @@ bool Controller::HandleMessage(Message& message) {
         return true;
     }
     case Event::kMidiInput:
-        if (reader.size() < 24) return refuse();
+        if (reader.size() < kMidiFirstWordOffset) return refuse();
         callback->OnMidiMessage(reader);
         return true;
     case Event::kPing: {

@@ -6,35 +6,35 @@ namespace MV::MHL2 {
 
 void ControllerCallback::OnSwitchMessage(const PayloadReader& message, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
+        const std::size_t at = kEntryHeaderBytes + i * kPairEntryBytes;
         (void)OnSwitch(*message.U32(at), static_cast<std::uint8_t>(*message.U32(at + 4) & 0xFF));
     }
 }
 
 void ControllerCallback::OnContinuousMessage(const PayloadReader& message, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
+        const std::size_t at = kEntryHeaderBytes + i * kPairEntryBytes;
         (void)OnContinuous(*message.U32(at), *message.Float(at + 4));
     }
 }
 
 void ControllerCallback::OnFloatMessage(const PayloadReader& message, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
+        const std::size_t at = kEntryHeaderBytes + i * kPairEntryBytes;
         (void)OnFloatEvent(*message.U32(at), *message.Float(at + 4));
     }
 }
 
 void ControllerCallback::OnIntMessage(const PayloadReader& message, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
+        const std::size_t at = kEntryHeaderBytes + i * kPairEntryBytes;
         (void)OnIntEvent(*message.U32(at), *message.U32(at + 4));
     }
 }
 
 void ControllerCallback::OnTripleMessage(const PayloadReader& message, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 12;
+        const std::size_t at = kEntryHeaderBytes + i * kTripleEntryBytes;
         (void)OnTripleEvent(*message.U32(at), *message.U32(at + 4), *message.U32(at + 8));
     }
 }
@@ -45,7 +45,7 @@ void ControllerCallback::OnMidiMessage(const PayloadReader& message) {
     const auto declared = message.U32(20);
     if (!x || !y || !declared) return;
     // Only the words that are there are walked, whatever the count says.
-    constexpr std::size_t kFirstWord = 24;
+    constexpr std::size_t kFirstWord = kMidiFirstWordOffset;
     const std::size_t words = std::min<std::size_t>(*declared, (message.size() - kFirstWord) / 4);
     MidiEventList events;
     std::size_t i = 0;

@@ -2,6 +2,7 @@
 
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 
 #include "gp/locale/TranslationTable.h"
 #include "gp/system/FatalError.h"
@@ -418,6 +419,15 @@ void ValueEditControl::DescribeLimits(Io& io, bool asFloats) {
     }
 }
 
+template <class Io>
+void ValueEditControl::DescribeBehaviour(Io& io) {
+    io.Flag8(editable_);
+    io.Flag8(blankWhenZero_);
+    io.Int32(dragMode_);
+    io.Float32(dragSensitivity_);
+    io.Flag8(keyboardStepping_);
+}
+
 bool ValueEditControl::ReadFromStream(GP::Stream& stream) {
     if (!Control::ReadFromStream(stream)) return false;
     kind_ = ValueKind::Float;
@@ -433,18 +443,10 @@ bool ValueEditControl::ReadFromStream(GP::Stream& stream) {
     if (version <= 3) {
         DescribeLimits(io, true);
         io.String(format);
-        io.Flag8(editable_);
-        io.Flag8(blankWhenZero_);
-        io.Int32(dragMode_);
-        io.Float32(dragSensitivity_);
-        io.Flag8(keyboardStepping_);
+        DescribeBehaviour(io);
         if (version == 3) io.Int32(kind);
     } else {
-        io.Flag8(editable_);
-        io.Flag8(blankWhenZero_);
-        io.Int32(dragMode_);
-        io.Float32(dragSensitivity_);
-        io.Flag8(keyboardStepping_);
+        DescribeBehaviour(io);
         io.Int32(kind);
         if (kind < 0 || kind > static_cast<std::int32_t>(ValueKind::Double)) return false;
         kind_ = static_cast<ValueKind>(kind);
@@ -470,7 +472,7 @@ bool ValueEditControl::ReadFromStream(GP::Stream& stream) {
 bool ValueEditControl::WriteToStream(GP::Stream& stream) {
     if (!Control::WriteToStream(stream)) return false;
     const std::uint32_t target = GetTargetLibraryVersion();
-    const bool old = target == 0x3000000 || target == 0x3000004;
+    const bool old = target == kLibrary3_0_0 || target == kLibrary3_0_4;
     DETAIL::RecordWriter io(stream);
     std::int32_t version = old ? 3 : kNewestVersion;
     io.Int32(version);
@@ -479,19 +481,11 @@ bool ValueEditControl::WriteToStream(GP::Stream& stream) {
     if (old) {
         DescribeLimits(io, true);
         io.String(format_);
-        io.Flag8(editable_);
-        io.Flag8(blankWhenZero_);
-        io.Int32(dragMode_);
-        io.Float32(dragSensitivity_);
-        io.Flag8(keyboardStepping_);
+        DescribeBehaviour(io);
         io.Int32(kind);
         return io.Good();
     }
-    io.Flag8(editable_);
-    io.Flag8(blankWhenZero_);
-    io.Int32(dragMode_);
-    io.Float32(dragSensitivity_);
-    io.Flag8(keyboardStepping_);
+    DescribeBehaviour(io);
     io.Int32(kind);
     DescribeLimits(io, false);
     io.String(format_);

@@ -105,6 +105,10 @@ private:
     void Notify(std::int32_t cause, void* source, bool final);
     template <class Io>
     void DescribeLimits(Io& io, bool asFloats);
+    // The record's behaviour fields, in every version's order: editable, blank when zero, drag mode and
+    // sensitivity, keyboard stepping.
+    template <class Io>
+    void DescribeBehaviour(Io& io);
 
     DETAIL::TextPanelItem item_;
     std::string format_ = "%g";
