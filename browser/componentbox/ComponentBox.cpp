@@ -20,6 +20,8 @@ namespace MV::TAV::GUI {
 
 namespace {
 
+// A wheel event's delta per notch.
+constexpr std::int64_t kWheelNotch = 120;
 constexpr std::int32_t kThumbPicture = 9;
 constexpr std::int32_t kTrackPicture = 56;
 constexpr std::int32_t kLeftArrowPicture = 280;
@@ -47,7 +49,7 @@ void ComponentBox::OnLoaded() {
     SetScrollBarThicknessAndLayout(kScrollBarThickness);
     SetThumbInset(2, 2);
     SetHorizontalScrollBarMode(MGL::DETAIL::PaneBar::Always);
-    SetWheelMode(1);
+    SetWheelMode(kWheelAlong);
     SetVerticalScrollBarMode(MGL::DETAIL::PaneBar::Never);
     SetScrollBarLayout(MGL::DETAIL::PaneButtons::Scroll);
     AcquirePictures(GetResourceManager());
@@ -74,15 +76,15 @@ bool ComponentBox::HandleEvent(std::uint32_t code, void* data) {
         const auto& w = *static_cast<const UIA::WheelEventData*>(data);
         const bool shift = (w.modifiers & UIA::Modifier::Shift) != 0;
         const bool ctrl = (w.modifiers & UIA::Modifier::Ctrl) != 0;
-        const bool across = wheelMode == 2;
+        const bool across = wheelMode == kWheelAcross;
         const bool horizontal = shift ? !across : across;
         std::int32_t x = GetScrollX(), y = GetScrollY();
         if (horizontal) {
             const std::int64_t view = GetViewRect().Width();
-            x += static_cast<std::int32_t>(ctrl ? view * w.delta / 120 : view * w.delta / 240);
+            x += static_cast<std::int32_t>(ctrl ? view * w.delta / kWheelNotch : view * w.delta / (2 * kWheelNotch));
         } else {
             const std::int64_t step = ctrl ? GetViewRect().Height() : GetLineStepY();
-            y += static_cast<std::int32_t>(step * w.delta / 120);
+            y += static_cast<std::int32_t>(step * w.delta / kWheelNotch);
         }
         ScrollTo(x, y, false);
         return true;

@@ -83,7 +83,9 @@ public:
     [[nodiscard]] std::int32_t GetBoxHeightForRows(std::int32_t rows) const;
     [[nodiscard]] std::int32_t GetContentWidth(std::int32_t height) const;
     void LayoutIcons();
-    // 1: the plain wheel scrolls along the columns (vertically), Shift across; 2: the reverse.
+    // kWheelAlong: the plain wheel scrolls along the columns (vertically), Shift across; kWheelAcross: the reverse.
+    static constexpr std::int32_t kWheelAlong = 1;
+    static constexpr std::int32_t kWheelAcross = 2;
     void SetWheelMode(std::int32_t mode) {
         wheelMode = mode;
         MGL::EasyScrollableForm::SetWheelMode(mode);
@@ -119,7 +121,7 @@ private:
     std::int32_t iconCount = 0;
     // The modifier bits of the last mouse event, which the hooks' state word does not carry.
     std::uint32_t modifiers = 0;
-    std::int32_t wheelMode = 1;
+    std::int32_t wheelMode = kWheelAlong;
     bool dragging = false;
     std::int32_t dragCount = 0;
 };

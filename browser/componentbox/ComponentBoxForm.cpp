@@ -42,7 +42,7 @@ void ComponentBoxForm::OnLoaded() {
     info = dynamic_cast<ComponentBoxInfo*>(GetControl(kInfoId));
     if (box != nullptr) {
         // The wheel runs along the row of columns.
-        box->SetWheelMode(2);
+        box->SetWheelMode(ComponentBox::kWheelAcross);
         doubleClicked = box->ComponentDoubleClicked.Connect(
             [this](int type, std::uint32_t modifiers) { OnComponentDoubleClicked(type, modifiers); });
     }

@@ -1,9 +1,7 @@
 #include "hardware/controller/Controller.h"
 
 #include "gp/locale/PositionalFormat.h"
-#include "gp/system/FatalError.h"
 #include "gp/system/Log.h"
-#include "gp/system/Version.h"
 #include "gp/text/Convert.h"
 #include "hardware/ipc/SocketFolder.h"
 
@@ -31,210 +29,7 @@ void Log(std::u16string_view format, std::string_view a, std::string_view b = {}
                      GP::PositionalFormat(format)(GP::Utf8ToWString(a), GP::Utf8ToWString(b), GP::Utf8ToWString(c)));
 }
 
-std::atomic<bool> gInitialised{false};
-
-GP::Mutex& StarterLock() {
-    static GP::Mutex lock;
-    static const bool created = lock.Create();
-    (void)created;
-    return lock;
-}
-ServiceStarter& Starter() {
-    static ServiceStarter starter;
-    return starter;
-}
-
 } // namespace
-
-bool InitMHL2(std::uint32_t interfaceVersion, std::uint32_t build) {
-    if (gInitialised.exchange(true)) GP_FATAL_ERROR();
-    (void)GP::VerifyGPLibraryVersion(GP::kGPLibraryVersion, GP::kBuildSeries | GP::GetDeliverableBuildNumber());
-    if (interfaceVersion != kInterfaceVersion) GP_FATAL_ERROR();
-    if ((build & 0xFFFF) != 1) GP_FATAL_ERROR();
-    if ((build >> 16) != 7) GP_FATAL_ERROR();
-    return true;
-}
-
-void SetHardwareServiceStarter(ServiceStarter starter) {
-    GP::MutexLock hold(StarterLock());
-    Starter() = std::move(starter);
-}
-
-bool StartHardwareService() {
-    ServiceStarter starter;
-    {
-        GP::MutexLock hold(StarterLock());
-        starter = Starter();
-    }
-    return starter && starter();
-}
-
-bool SendToHardwareMainHandler(Message& message) {
-    const auto got = IPC::CallPipe(kMainHandlerName, message.bytes(), message.ReplyRoom());
-    if (!got) return false;
-    message.replyBytes = static_cast<std::uint32_t>(*got);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-bool IPCSendPort::Send(Message& message) {
-    const auto got = SendPort::Send(message.bytes(), message.ReplyRoom());
-    if (!got) return false;
-    message.replyBytes = static_cast<std::uint32_t>(*got);
-    return true;
-}
-
-IPCReceivePort::IPCReceivePort(std::string name)
-    : ReceivePort(std::move(name))
-    , record_(Message::ForReceiving(kReceiveBufferBytes)) {}
-
-IPCReceivePort::~IPCReceivePort() {
-    // The thread reads the record and the handler: it ends before they go.
-    Stop();
-}
-
-bool IPCReceivePort::Create() {
-    return ReceivePort::Create(record_.storage().first(kReceiveBufferBytes));
-}
-
-void IPCReceivePort::Start(Handler handler) {
-    // The base calls OnMessage under its handler lock; a non-empty base handler marks the port as served.
-    handler_ = std::move(handler);
-    ReceivePort::Start([](std::size_t, const std::uint8_t*&, std::size_t&) {});
-}
-
-void IPCReceivePort::OnMessage(std::size_t bytes, const std::uint8_t*& reply, std::size_t& replySize) {
-    if (!handler_) return;
-    record_.size = static_cast<std::uint32_t>(bytes);
-    record_.replyOffset = 0;
-    record_.replySize = 0;
-    (void)handler_(record_);
-    if (record_.replySize > 0 && record_.replyOffset >= Message::kHeadBytes &&
-        record_.replyOffset - Message::kHeadBytes + record_.replySize <= record_.storage().size()) {
-        reply = record_.storage().data() + (record_.replyOffset - Message::kHeadBytes);
-        replySize = record_.replySize;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-void ControllerCallback::OnSwitchMessage(const PayloadReader& message, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
-        (void)OnSwitch(*message.U32(at), static_cast<std::uint8_t>(*message.U32(at + 4) & 0xFF));
-    }
-}
-
-void ControllerCallback::OnContinuousMessage(const PayloadReader& message, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
-        (void)OnContinuous(*message.U32(at), *message.Float(at + 4));
-    }
-}
-
-void ControllerCallback::OnFloatMessage(const PayloadReader& message, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
-        (void)OnFloatEvent(*message.U32(at), *message.Float(at + 4));
-    }
-}
-
-void ControllerCallback::OnIntMessage(const PayloadReader& message, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 8;
-        (void)OnIntEvent(*message.U32(at), *message.U32(at + 4));
-    }
-}
-
-void ControllerCallback::OnTripleMessage(const PayloadReader& message, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = kEntryHeaderBytes + i * 12;
-        (void)OnTripleEvent(*message.U32(at), *message.U32(at + 4), *message.U32(at + 8));
-    }
-}
-
-void ControllerCallback::OnMidiMessage(const PayloadReader& message) {
-    const auto x = message.U32(12);
-    const auto y = message.U32(16);
-    const auto declared = message.U32(20);
-    if (!x || !y || !declared) return;
-    // Only the words that are there are walked, whatever the count says.
-    constexpr std::size_t kFirstWord = 24;
-    const std::size_t words = std::min<std::size_t>(*declared, (message.size() - kFirstWord) / 4);
-    MidiEventList events;
-    std::size_t i = 0;
-    while (i < words) {
-        const std::uint32_t word = *message.U32(kFirstWord + i * 4);
-        if ((word & 0xFF) == 0xF0) {
-            if (i + 1 >= words) break;
-            const std::uint32_t length = *message.U32(kFirstWord + (i + 1) * 4);
-            const std::size_t dataWords = (static_cast<std::size_t>(length) + 3) / 4;
-            if (dataWords > words - i - 2) break;
-            auto event = std::make_shared<MidiEvent>();
-            event->kind = MidiEvent::Kind::SystemExclusive;
-            event->word = word;
-            const std::size_t at = kFirstWord + (i + 2) * 4;
-            for (std::uint32_t b = 0; b < length; ++b) {
-                event->bytes.push_back(static_cast<std::uint8_t>(*message.U32(at + b / 4 * 4) >> (b % 4 * 8)));
-            }
-            events.push_back(std::move(event));
-            i += 2 + dataWords;
-        } else {
-            auto event = std::make_shared<MidiEvent>();
-            event->word = word;
-            event->tag = *y;
-            events.push_back(std::move(event));
-            ++i;
-        }
-    }
-    OnMidiEvents(*x, events);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-ControllerBase::ControllerBase(std::size_t indicatorCount)
-    : levels_(indicatorCount, 0) {
-    (void)levelsLock_.Create();
-}
-
-ControllerBase::~ControllerBase() = default;
-
-bool ControllerBase::SetIndicatorLevel(std::size_t index, std::uint8_t level) {
-    GP::MutexLock hold(levelsLock_);
-    if (index >= levels_.size()) return false;
-    level = std::min(level, kMaxIndicatorLevel);
-    if (levels_[index] == level) return false;
-    levels_[index] = level;
-    return true;
-}
-
-bool ControllerBase::SetIndicatorFraction(std::size_t index, float fraction) {
-    if (!(fraction >= 0.0f)) fraction = 0.0f;
-    fraction = std::min(fraction, 1.0f);
-    return SetIndicatorLevel(index, static_cast<std::uint8_t>(kMaxIndicatorLevel * fraction));
-}
-
-void ControllerBase::CopyIndicatorLevels(std::span<std::uint8_t> out) const {
-    GP::MutexLock hold(levelsLock_);
-    std::copy_n(levels_.begin(), std::min(out.size(), levels_.size()), out.begin());
-}
-
-bool ControllerBase::QueryDgDWide(std::u16string& text) {
-    std::string narrow;
-    if (!QueryDgD(narrow)) return false;
-    text = GP::WidenToWString(narrow.data(), narrow.size());
-    return true;
-}
-
-bool ControllerBase::QueryCgSWide(std::u16string& text) {
-    std::string narrow;
-    if (!QueryCgS(narrow)) return false;
-    text = GP::WidenToWString(narrow.data(), narrow.size());
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 
 struct Controller::Ports {
     std::shared_ptr<IPCSendPort> send;
@@ -273,101 +68,11 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
     lastError_.store(0, std::memory_order_release);
     callback_.store(callback, std::memory_order_release);
     try {
-        // The version; the service may have to be started first, a bounded number of times.
-        Message version(Request::kServiceVersion, 16, 4);
-        bool answered = SendToHardwareMainHandler(version);
-        for (int starts = 0; !answered && starts < kMaxServiceStarts && StartHardwareService(); ++starts) {
-            answered = SendToHardwareMainHandler(version);
-        }
-        if (answered) {
-            const auto word = version.ReplyU32(16);
-            if (!word || *word < kMinimumServiceVersion) {
-                lastError_.store(kErrorVersion, std::memory_order_release);
-                return false;
-            }
-        }
-
-        Message request(Request::kConnect, 24, kConnectReplyBytes);
-        const std::size_t units = std::min(productName.size(), kMaxProductNameUnits - 1);
-        request.U32(deviceCode).U32(productCode).U32(clientType).U32(static_cast<std::uint32_t>(units + 1));
-        for (std::size_t i = 0; i < units; ++i) {
-            const std::uint8_t unit[2] = {static_cast<std::uint8_t>(productName[i] & 0xFF),
-                                          static_cast<std::uint8_t>(productName[i] >> 8)};
-            request.Bytes(unit);
-        }
-        const std::uint8_t nul[2] = {0, 0};
-        request.Bytes(nul);
-
-        std::string sendName;
-        std::string receiveName;
-        if (!SendToHardwareMainHandler(request)) {
-            lastError_.store(kErrorNotFound, std::memory_order_release);
-            LogQuietly(u"Unable to send message to server");
-        } else {
-            const PayloadReader reply = request.Reply();
-            const auto result = reply.U32(0);
-            const auto n = reply.U32(4);
-            const auto first = reply.Text(8);
-            const auto second = n && *n < kConnectReplyBytes ? reply.Text(12 + *n) : std::nullopt;
-            if (!result || *result != kTrue) {
-                lastError_.store(result ? *result : kErrorCommunication, std::memory_order_release);
-                Log(u"Server rejected connection request");
-            } else if (!first || !second || !IPC::IsValidPortName(*first) || !IPC::IsValidPortName(*second) ||
-                       (clientType == kClientMidi && !IPC::IsValidPortName(std::string(*first) + "Midi"))) {
-                lastError_.store(kErrorCommunication, std::memory_order_release);
-                Log(u"Server sent invalid port names");
-            } else {
-                sendName = *first;
-                receiveName = *second;
-            }
-        }
-
-        if (!sendName.empty()) {
-            auto ports = std::make_unique<Ports>();
-            auto dropped = [this] { OnConnectionDropped(); };
-            ports->send = std::make_shared<IPCSendPort>(sendName);
-            const bool opened = ports->send->Open(dropped);
-            if (clientType == kClientMidi) {
-                ports->midi = std::make_shared<IPCSendPort>(sendName + "Midi");
-                (void)ports->midi->Open(dropped);
-            }
-            ports->receive = std::make_unique<IPCReceivePort>(receiveName);
-            // A service that ends, or is killed, closes its end: the connection is dropped at once.
-            ports->receive->SetPeerGoneHandler(dropped);
-            if (!opened || !ports->receive->Create()) {
-                lastError_.store(kErrorCommunication, std::memory_order_release);
-                Log(u"Unable to create port %1%", opened ? receiveName : sendName);
-                ReleasePorts(std::move(ports));
-            } else {
-                ports->receive->Start([this](Message& message) { return HandleMessage(message); });
-                auto send = ports->send;
-                {
-                    GP::MutexLock hold(connectionLock_);
-                    ports_ = std::move(ports);
-                }
-                Message confirm(Request::kConfirm, 16, 4);
-                const std::size_t bytes = std::min(receiveName.size(), kMaxConfirmNameBytes - 1);
-                confirm.U32(0).U32(0).U32(static_cast<std::uint32_t>(bytes + 1));
-                confirm.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(receiveName.data()), bytes));
-                const std::uint8_t end = 0;
-                confirm.Bytes(std::span(&end, 1));
-                const bool sent = send->Send(confirm);
-                const auto answer = confirm.ReplyU32(16);
-                bool confirmed = sent && answer && *answer == kTrue && !send->dropped();
-                if (confirmed) {
-                    // The connection may have been dropped while the confirmation was on its way.
-                    GP::MutexLock hold(connectionLock_);
-                    confirmed = ports_ != nullptr;
-                    if (confirmed) connected_.store(true, std::memory_order_release);
-                }
-                if (!confirmed) {
-                    // A refused, short or missing confirmation leaves nothing connected behind.
-                    lastError_.store(kErrorCommunication, std::memory_order_release);
-                    Log(u"Unable to establish connection with device");
-                    send.reset();
-                    ReleasePorts(TakePorts());
-                }
-            }
+        // A service too old for us is refused without more words.
+        if (!ServiceVersionAccepted()) return false;
+        PortNames names;
+        if (RequestPortNames(deviceCode, productCode, productName, clientType, names)) {
+            if (auto ports = OpenPorts(names, clientType)) ConfirmConnection(std::move(ports), names.receive);
         }
     } catch (...) {
         if (!connected()) ReleasePorts(TakePorts());
@@ -379,6 +84,112 @@ bool Controller::Connect(std::uint32_t deviceCode, std::uint32_t productCode, st
             Log(u"Unable to connect to hardware controller");
     }
     return connected();
+}
+
+bool Controller::ServiceVersionAccepted() {
+    // The service may have to be started first, a bounded number of times. One that does not answer at all is not
+    // refused here: the connect request finds it missing.
+    Message version(Request::kServiceVersion, 16, 4);
+    bool answered = SendToHardwareMainHandler(version);
+    for (int starts = 0; !answered && starts < kMaxServiceStarts && StartHardwareService(); ++starts) {
+        answered = SendToHardwareMainHandler(version);
+    }
+    if (!answered) return true;
+    const auto word = version.ReplyU32(16);
+    if (word && *word >= kMinimumServiceVersion) return true;
+    lastError_.store(kErrorVersion, std::memory_order_release);
+    return false;
+}
+
+bool Controller::RequestPortNames(std::uint32_t deviceCode, std::uint32_t productCode, std::u16string_view productName,
+                                  std::uint32_t clientType, PortNames& names) {
+    Message request(Request::kConnect, 24, kConnectReplyBytes);
+    const std::size_t units = std::min(productName.size(), kMaxProductNameUnits - 1);
+    request.U32(deviceCode).U32(productCode).U32(clientType).U32(static_cast<std::uint32_t>(units + 1));
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint8_t unit[2] = {static_cast<std::uint8_t>(productName[i] & 0xFF),
+                                      static_cast<std::uint8_t>(productName[i] >> 8)};
+        request.Bytes(unit);
+    }
+    const std::uint8_t nul[2] = {0, 0};
+    request.Bytes(nul);
+
+    if (!SendToHardwareMainHandler(request)) {
+        lastError_.store(kErrorNotFound, std::memory_order_release);
+        LogQuietly(u"Unable to send message to server");
+        return false;
+    }
+    const PayloadReader reply = request.Reply();
+    const auto result = reply.U32(0);
+    const auto n = reply.U32(4);
+    const auto first = reply.Text(8);
+    const auto second = n && *n < kConnectReplyBytes ? reply.Text(12 + *n) : std::nullopt;
+    if (!result || *result != kTrue) {
+        lastError_.store(result ? *result : kErrorCommunication, std::memory_order_release);
+        Log(u"Server rejected connection request");
+        return false;
+    }
+    if (!first || !second || !IPC::IsValidPortName(*first) || !IPC::IsValidPortName(*second) ||
+        (clientType == kClientMidi && !IPC::IsValidPortName(std::string(*first) + "Midi"))) {
+        lastError_.store(kErrorCommunication, std::memory_order_release);
+        Log(u"Server sent invalid port names");
+        return false;
+    }
+    names.send = *first;
+    names.receive = *second;
+    return !names.send.empty();
+}
+
+std::unique_ptr<Controller::Ports> Controller::OpenPorts(const PortNames& names, std::uint32_t clientType) {
+    auto ports = std::make_unique<Ports>();
+    auto dropped = [this] { OnConnectionDropped(); };
+    ports->send = std::make_shared<IPCSendPort>(names.send);
+    const bool opened = ports->send->Open(dropped);
+    if (clientType == kClientMidi) {
+        ports->midi = std::make_shared<IPCSendPort>(names.send + "Midi");
+        (void)ports->midi->Open(dropped);
+    }
+    ports->receive = std::make_unique<IPCReceivePort>(names.receive);
+    // A service that ends, or is killed, closes its end: the connection is dropped at once.
+    ports->receive->SetPeerGoneHandler(dropped);
+    if (!opened || !ports->receive->Create()) {
+        lastError_.store(kErrorCommunication, std::memory_order_release);
+        Log(u"Unable to create port %1%", opened ? names.receive : names.send);
+        ReleasePorts(std::move(ports));
+        return nullptr;
+    }
+    return ports;
+}
+
+void Controller::ConfirmConnection(std::unique_ptr<Ports> ports, const std::string& receiveName) {
+    ports->receive->Start([this](Message& message) { return HandleMessage(message); });
+    auto send = ports->send;
+    {
+        GP::MutexLock hold(connectionLock_);
+        ports_ = std::move(ports);
+    }
+    Message confirm(Request::kConfirm, 16, 4);
+    const std::size_t bytes = std::min(receiveName.size(), kMaxConfirmNameBytes - 1);
+    confirm.U32(0).U32(0).U32(static_cast<std::uint32_t>(bytes + 1));
+    confirm.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(receiveName.data()), bytes));
+    const std::uint8_t end = 0;
+    confirm.Bytes(std::span(&end, 1));
+    const bool sent = send->Send(confirm);
+    const auto answer = confirm.ReplyU32(16);
+    bool confirmed = sent && answer && *answer == kTrue && !send->dropped();
+    if (confirmed) {
+        // The connection may have been dropped while the confirmation was on its way.
+        GP::MutexLock hold(connectionLock_);
+        confirmed = ports_ != nullptr;
+        if (confirmed) connected_.store(true, std::memory_order_release);
+    }
+    if (!confirmed) {
+        // A refused, short or missing confirmation leaves nothing connected behind.
+        lastError_.store(kErrorCommunication, std::memory_order_release);
+        Log(u"Unable to establish connection with device");
+        send.reset();
+        ReleasePorts(TakePorts());
+    }
 }
 
 void Controller::Disconnect() {
@@ -671,7 +482,7 @@ bool Controller::HandleMessage(Message& message) {
         return true;
     }
     case Event::kMidiInput:
-        if (reader.size() < 24) return refuse();
+        if (reader.size() < kMidiFirstWordOffset) return refuse();
         callback->OnMidiMessage(reader);
         return true;
     case Event::kPing: {

@@ -5,138 +5,18 @@
 // the receive port's thread.
 
 #include "gp/threads/Mutex.h"
+#include "hardware/controller/ControllerBase.h"
+#include "hardware/controller/ControllerCallback.h"
 #include "hardware/controller/Message.h"
-#include "hardware/ipc/Port.h"
-#include "hardware/protocol/MidiEvent.h"
-#include "hardware/protocol/Nanoseconds.h"
+#include "hardware/controller/ServicePorts.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace MV::MHL2 {
-
-// The layer's start-up check, once per process, with kInterfaceVersion and kInterfaceBuild: another version, or a
-// second call, ends the process through the fatal-error box.
-constexpr std::uint32_t kInterfaceVersion = 0x2020000;
-constexpr std::uint32_t kInterfaceBuild = 0x70001;
-bool InitMHL2(std::uint32_t interfaceVersion, std::uint32_t build);
-
-// Starts the hardware service when it does not answer. The service belongs to its maker and is started by the
-// user's login; a starter can be installed (the tests start their stand-in service). Without one, false.
-using ServiceStarter = std::function<bool()>;
-void SetHardwareServiceStarter(ServiceStarter starter);
-[[nodiscard]] bool StartHardwareService();
-// How often one Connect starts the service before it gives up.
-constexpr int kMaxServiceStarts = 2;
-
-// A request to the service's own socket; its reply lands in the record's reply room. False when the service did
-// not answer.
-[[nodiscard]] bool SendToHardwareMainHandler(Message& message);
-
-// A send port that carries Message records.
-class IPCSendPort : public IPC::SendPort {
-public:
-    using IPC::SendPort::SendPort;
-    // Sends the record's bytes; with a reply wanted, reads it into the reply room and stores its length.
-    [[nodiscard]] bool Send(Message& message);
-};
-
-// A receive port with a record of kReceiveBufferBytes that each message is read into.
-class IPCReceivePort : public IPC::ReceivePort {
-public:
-    using Handler = std::function<bool(Message&)>;
-
-    explicit IPCReceivePort(std::string name);
-    ~IPCReceivePort() override;
-    [[nodiscard]] bool Create();
-    void Start(Handler handler);
-
-protected:
-    void OnMessage(std::size_t bytes, const std::uint8_t*& reply, std::size_t& replySize) override;
-
-private:
-    Message record_;
-    Handler handler_;
-};
-
-// Device events of a connected controller, on the receive thread. The message operations parse and hand each entry
-// on; the entry operations are what an owner implements. Entry counts have been checked against the bytes received.
-class ControllerCallback {
-public:
-    virtual ~ControllerCallback() = default;
-
-    virtual void OnSwitchMessage(const PayloadReader& message, std::uint32_t count);
-    virtual void OnContinuousMessage(const PayloadReader& message, std::uint32_t count);
-    virtual void OnFloatMessage(const PayloadReader& message, std::uint32_t count);
-    virtual void OnIntMessage(const PayloadReader& message, std::uint32_t count);
-    virtual void OnTripleMessage(const PayloadReader& message, std::uint32_t count);
-    virtual void OnMidiEvents(std::uint32_t /*x*/, const MidiEventList& /*events*/) {}
-    // Parses MIDI input; a system-exclusive event whose data runs past the words ends the walk.
-    virtual void OnMidiMessage(const PayloadReader& message);
-
-    virtual bool OnSwitch(std::uint32_t index, std::uint8_t state) = 0;
-    virtual bool OnContinuous(std::uint32_t index, float value) = 0;
-    virtual bool OnFloatEvent(std::uint32_t /*index*/, float /*value*/) { return false; }
-    virtual bool OnIntEvent(std::uint32_t /*index*/, std::uint32_t /*value*/) { return false; }
-    virtual bool OnTripleEvent(std::uint32_t /*a*/, std::uint32_t /*b*/, std::uint32_t /*c*/) { return false; }
-    virtual void OnHardwareActive(bool active) = 0;
-    virtual void OnDeviceConnected(bool connected) = 0;
-};
-
-// Indicator levels and the defaults of every device operation, for any connection or none.
-class ControllerBase {
-public:
-    static constexpr std::uint8_t kMaxIndicatorLevel = 63;
-
-    explicit ControllerBase(std::size_t indicatorCount);
-    ControllerBase(const ControllerBase&) = delete;
-    ControllerBase& operator=(const ControllerBase&) = delete;
-    virtual ~ControllerBase();
-
-    // False for an index out of range or an unchanged level; the level is capped at kMaxIndicatorLevel.
-    bool SetIndicatorLevel(std::size_t index, std::uint8_t level);
-    // fraction 0..1 of the maximum level.
-    bool SetIndicatorFraction(std::size_t index, float fraction);
-    virtual void FlushIndicators() = 0;
-
-    virtual float GetDeviceFloat(std::uint32_t /*index*/) { return 0.5f; }
-    virtual void SetDeviceFloat(std::uint32_t /*index*/, float /*value*/) {}
-    virtual std::int32_t GetDeviceInt(std::uint32_t /*index*/) { return 0; }
-    virtual void SetDeviceInt(std::uint32_t /*index*/, std::int32_t /*value*/) {}
-    virtual bool GetDeviceFlag(std::uint32_t /*index*/) { return false; }
-    virtual void SetDeviceFlag(std::uint32_t /*index*/, bool /*value*/) {}
-    virtual void SetDisplaySegments(std::uint8_t /*a*/, std::uint8_t /*b*/, std::uint8_t /*c*/, std::uint8_t /*d*/) {}
-    virtual void SetDeviceMode(std::uint32_t /*mode*/) {}
-    virtual void SendMidiEvent(Nanoseconds time, std::uint32_t port, const MidiEventPtr& event) = 0;
-    virtual void SendMidiEvents(Nanoseconds time, std::uint32_t port, const MidiEventList& events) = 0;
-    virtual void SendMuValue(std::uint32_t value) = 0;
-    [[nodiscard]] virtual bool GetServiceVersion(std::uint32_t& version) = 0;
-    [[nodiscard]] virtual bool QueryCgR(std::uint32_t& value) = 0;
-    [[nodiscard]] virtual bool QueryCgF(std::uint32_t& value) = 0;
-    [[nodiscard]] virtual bool QueryDgD(std::string& text) = 0;
-    [[nodiscard]] virtual bool QueryCgS(std::string& text) = 0;
-    [[nodiscard]] bool QueryDgDWide(std::u16string& text);
-    [[nodiscard]] bool QueryCgSWide(std::u16string& text);
-
-    [[nodiscard]] std::uint32_t traceCode() const noexcept { return traceCode_.load(std::memory_order_relaxed); }
-
-protected:
-    // Copies the levels under their lock.
-    void CopyIndicatorLevels(std::span<std::uint8_t> out) const;
-
-    std::atomic<std::uint32_t> traceCode_{0};
-    std::atomic<double> statisticsThresholdMs_{5.0};
-    std::atomic<std::uint32_t> serviceValue_{0};
-
-private:
-    mutable GP::Mutex levelsLock_;
-    std::vector<std::uint8_t> levels_;
-};
 
 class Controller : public ControllerBase {
 public:
@@ -205,6 +85,16 @@ protected:
 
 private:
     struct Ports;
+    struct PortNames {
+        std::string send;
+        std::string receive;
+    };
+    // The steps of Connect; each that fails leaves lastError() saying why.
+    bool ServiceVersionAccepted();
+    bool RequestPortNames(std::uint32_t deviceCode, std::uint32_t productCode, std::u16string_view productName,
+                          std::uint32_t clientType, PortNames& names);
+    std::unique_ptr<Ports> OpenPorts(const PortNames& names, std::uint32_t clientType);
+    void ConfirmConnection(std::unique_ptr<Ports> ports, const std::string& receiveName);
     void OnConnectionDropped();
     // Takes the ports out under the lock; releases them outside it (joining the receive thread unless on it).
     void ReleasePorts(std::unique_ptr<Ports> ports);

@@ -163,36 +163,23 @@ std::optional<std::size_t> SendPort::Send(std::span<const std::uint8_t> request,
         if (socket_ < 0) return std::nullopt;
         bool broken = false;
         if (!reply.empty()) DiscardLateReplies(socket_);
-        switch (SendMessage(socket_, request)) {
-        case Transfer::Done: {
-            if (reply.empty()) {
-                result = 0;
-                break;
-            }
+        // A step that did not go through: a time-out is logged, a broken socket drops the connection.
+        const auto failed = [&](Transfer outcome, std::u16string_view timedOut) {
+            if (outcome == Transfer::TimedOut) Log(kChannel, timedOut, name_, kPeerTimeoutMilliseconds);
+            if (outcome == Transfer::Broken) broken = true;
+        };
+        const Transfer sent = SendMessage(socket_, request);
+        if (sent != Transfer::Done) {
+            failed(sent, u"sendMessage on port %1% timed out after %2% ms");
+        } else if (reply.empty()) {
+            result = 0;
+        } else {
             std::size_t received = 0;
-            switch (ReceiveMessage(socket_, reply, received, kPeerTimeoutMilliseconds)) {
-            case Transfer::Done:
+            const Transfer got = ReceiveMessage(socket_, reply, received, kPeerTimeoutMilliseconds);
+            if (got == Transfer::Done)
                 result = received;
-                break;
-            case Transfer::TimedOut:
-                Log(kChannel, u"waitForReply on port %1% timed out after %2% ms", name_, kPeerTimeoutMilliseconds);
-                break;
-            case Transfer::Broken:
-                broken = true;
-                break;
-            case Transfer::Failed:
-                break;
-            }
-            break;
-        }
-        case Transfer::TimedOut:
-            Log(kChannel, u"sendMessage on port %1% timed out after %2% ms", name_, kPeerTimeoutMilliseconds);
-            break;
-        case Transfer::Broken:
-            broken = true;
-            break;
-        case Transfer::Failed:
-            break;
+            else
+                failed(got, u"waitForReply on port %1% timed out after %2% ms");
         }
         if (broken && !dropped_.exchange(true, std::memory_order_acq_rel)) handler = droppedHandler_;
     }

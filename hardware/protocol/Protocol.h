@@ -89,9 +89,13 @@ constexpr std::size_t kIndicatorCount = 9;
 
 // Sizes of the entries after the time stamp and the count, by event.
 constexpr std::size_t kEntryHeaderBytes = 16; // id, time high, time low, count
+constexpr std::size_t kPairEntryBytes = 8;    // index, value
+constexpr std::size_t kTripleEntryBytes = 12; // three words
 [[nodiscard]] constexpr std::size_t EntryBytes(std::uint32_t event) noexcept {
-    return event == Event::kTriples ? 12 : 8;
+    return event == Event::kTriples ? kTripleEntryBytes : kPairEntryBytes;
 }
+// A MIDI input message's words start after id, time high, time low, port, tag and count.
+constexpr std::size_t kMidiFirstWordOffset = 24;
 
 [[nodiscard]] constexpr std::uint32_t LoadU32(const std::uint8_t* bytes) noexcept {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |

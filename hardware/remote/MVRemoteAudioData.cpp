@@ -13,12 +13,20 @@ constexpr const char* kOffsetSetting = "StompelCalOffset";
 constexpr const char* kRangeSetting = "StompelCalRange";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDefaultFrequency = 125.0f; // Hz, before a period was measured
+// The top resonator of the filter bank sits at this multiple of the base tone.
+constexpr float kTopResonatorRatio = 32.0f;
 // The base tone is tracked between these (×32: the top resonator's band), 100 Hz … 131 Hz.
 constexpr float kLowestBand = 3200.0f;
 constexpr float kHighestBand = 4200.0f;
 // Base-tone levels that count as a tone: quieter is noise, louder overloads the input.
 constexpr float kQuietestTone = 0.0125f;
 constexpr float kLoudestTone = 0.25f;
+// A tone whose level at half the detection length differs from the level at its end by more than these factors is
+// not the controller's: it is lost again.
+constexpr float kMostLevelRise = 1.2f;
+constexpr float kMostLevelFall = 0.833f;
+// The pedal reads as over or under its range once it is this far past an end (in its 0 … 1 travel).
+constexpr float kPedalEndMargin = 0.003f;
 constexpr float kSwitchOn = 0.18f; // switch partial over base tone
 constexpr float kSwitchOff = 0.12f;
 constexpr float kActivity = 0.07f;
@@ -117,19 +125,38 @@ void MVRemoteAudioData::Process(const float* const* in, int inputs, float* const
 
 void MVRemoteAudioData::ProcessControl() {
     if (!active_) return;
-    const float rate = sampleRate;
+    const bool inBand = FollowBaseTone();
+    const float level = baseLevel_.h;
+    DetectTone(level, inBand);
+    if (ctrlLeft_ == 0 && ctrlRight_ == 0) return;
+    // The partials are read relative to the base tone's level.
+    const float toBase = 1.0f / level;
+    const float pedalAmplitude = pedalLevel_.h;
+    FollowCalibration(level, pedalAmplitude, toBase);
+    const float hysteresis = ReadSwitches(toBase);
+    if (pedalHoldOff_ > 0) {
+        --pedalHoldOff_;
+        return;
+    }
+    ReadPedal(pedalAmplitude * toBase, hysteresis);
+}
 
+bool MVRemoteAudioData::FollowBaseTone() {
     // Follow the base tone with the filter bank.
+    const float rate = sampleRate;
     const float frequency = period_ > 0 ? rate / static_cast<float>(period_) : kDefaultFrequency;
     toneFrequency_ = (frequency - toneFrequency_) * smoothing_ + toneFrequency_ + 1e-12f;
-    float band = toneFrequency_ * 32.0f;
+    float band = toneFrequency_ * kTopResonatorRatio;
     const bool inBand = band >= kLowestBand && band <= kHighestBand;
     band = std::clamp(band, kLowestBand, kHighestBand);
     w_ = band / rate * kTwoPi;
+    return inBand;
+}
 
-    const float level = baseLevel_.h;
+void MVRemoteAudioData::DetectTone(float level, bool inBand) {
     overload_ = 0;
     if (level > kQuietestTone && level < kLoudestTone && inBand) {
+        // A tone counts once its level held steady over a detection length: halfway and at the end.
         if (!tonePresent_) {
             tonePresent_ = true;
             detectionCounter_ = 0;
@@ -138,7 +165,7 @@ void MVRemoteAudioData::ProcessControl() {
             levelAtHalfTime_ = level;
             ++detectionCounter_;
         } else if (detectionCounter_ == detectionLength_) {
-            if (levelAtHalfTime_ > level * 1.2f || levelAtHalfTime_ < level * 0.833f) {
+            if (levelAtHalfTime_ > level * kMostLevelRise || levelAtHalfTime_ < level * kMostLevelFall) {
                 ResetOutputs();
                 tonePresent_ = false;
                 ++detectionCounter_;
@@ -154,12 +181,11 @@ void MVRemoteAudioData::ProcessControl() {
         if (level >= kLoudestTone) overload_ = 1;
         if (tonePresent_) LoseTone();
     }
+}
 
-    if (ctrlLeft_ == 0 && ctrlRight_ == 0) return;
-    const float toBase = 1.0f / level;
-    const float pedalAmplitude = pedalLevel_.h;
-
+void MVRemoteAudioData::FollowCalibration(float level, float pedalAmplitude, float toBase) {
     if (calibrate_.load(std::memory_order_relaxed)) {
+        // While calibrating, the pedal's travel is measured; when it ends, the travel maps onto 0 … 1.
         if (!calibrating_) {
             calibrationMinimum_ = calibrationMaximum_ = pedalAmplitude;
             calibrating_ = true;
@@ -173,7 +199,9 @@ void MVRemoteAudioData::ProcessControl() {
         calibrating_ = false;
         calibrationSerial_ = gNewestCalibration.fetch_add(1, std::memory_order_acq_rel) + 1;
     }
+}
 
+float MVRemoteAudioData::ReadSwitches(float toBase) {
     bool activity = false;
     for (int number = 0; number < kSwitchCount; ++number) {
         const float m = switchLevels_[number] * toBase;
@@ -193,23 +221,22 @@ void MVRemoteAudioData::ProcessControl() {
     else
         activityHold_ = std::max(activityHold_ - 1, 0);
     switchActivity_ = activity;
-    const float hysteresis = activityHold_ == 0 && !activity ? kQuietHysteresis : kBusyHysteresis;
+    // While a switch is active, and for a hold time after, the pedal needs a larger move to count.
+    return activityHold_ == 0 && !activity ? kQuietHysteresis : kBusyHysteresis;
+}
 
-    if (pedalHoldOff_ > 0) {
-        --pedalHoldOff_;
-        return;
-    }
-    const float t = 1.0f - (pedalAmplitude * toBase - calibrationOffset_) * calibrationRange_;
+void MVRemoteAudioData::ReadPedal(float pedalToBase, float hysteresis) {
+    const float t = 1.0f - (pedalToBase - calibrationOffset_) * calibrationRange_;
     pedalOver_ = 0;
     pedalUnder_ = 0;
     if (t > 1.0f) {
-        if (t > 1.003f) pedalOver_ = 1;
+        if (t > 1.0f + kPedalEndMargin) pedalOver_ = 1;
         if (pedal_ != 1.0f) {
             SendToManager(kPedalNumber, 1.0f);
             pedal_ = pedalReference_ = 1.0f;
         }
     } else if (t < 0.0f) {
-        if (t < -0.003f) pedalUnder_ = 1;
+        if (t < -kPedalEndMargin) pedalUnder_ = 1;
         if (pedal_ != 0.0f) {
             SendToManager(kPedalNumber, 0.0f);
             pedal_ = pedalReference_ = 0.0f;

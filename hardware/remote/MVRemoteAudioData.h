@@ -84,6 +84,13 @@ private:
         }
     };
 
+    // The steps of ProcessControl. FollowBaseTone tunes the filter bank and says whether the tone is in its band;
+    // ReadSwitches gives the pedal's hysteresis.
+    bool FollowBaseTone();
+    void DetectTone(float level, bool inBand);
+    void FollowCalibration(float level, float pedalAmplitude, float toBase);
+    float ReadSwitches(float toBase);
+    void ReadPedal(float pedalToBase, float hysteresis);
     void SendToManager(int number, float value);
     // Clears the side flags, the switches (telling the manager of each that was held) and the pedal flags.
     void ResetOutputs();

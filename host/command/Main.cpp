@@ -43,13 +43,16 @@ private:
 
 struct RenderArguments {
     MV::HOST::RackRecipe recipe;
-    int block = 512;
-    float tempo = 120.0f;
+    int block = MV::HOST::OfflineRenderOptions{}.blockSize;
+    float tempo = MV::HOST::OfflineRenderOptions{}.tempo;
     std::string sound, save;
     std::string input, output;
 };
 
 constexpr double kPhraseRate = 48000.0;
+// The tempi --tempo takes, in beats per minute.
+constexpr float kSlowestTempo = 10.0f;
+constexpr float kFastestTempo = 999.0f;
 
 int Fail(const std::string& message) {
     std::cerr << "tolvar: " << message << '\n';
@@ -125,9 +128,10 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--add", render.recipe.add, "Add a component type by its display name (repeatable)");
     renderCommand->add_option("--set", render.recipe.set,
                               "Set a parameter: 'Type name/Long name=value', value 0..1 (repeatable)");
-    renderCommand->add_option("--block", render.block, "Host block size in frames")->check(CLI::Range(1, 8192));
+    renderCommand->add_option("--block", render.block, "Host block size in frames")
+        ->check(CLI::Range(1, MV::AB::IInstrument::kMaxBlockFrames));
     renderCommand->add_option("--tempo", render.tempo, "The transport's tempo in beats per minute (120)")
-        ->check(CLI::Range(10.0f, 999.0f));
+        ->check(CLI::Range(kSlowestTempo, kFastestTempo));
     renderCommand->add_option("--save", render.save, "Save the rack as a sound file (.vsd) before rendering");
     renderCommand->add_option("IN", render.input, "The audio file to play through the rack")->required();
     renderCommand->add_option("OUT", render.output, "The WAV file to write (32-bit float, stereo)")->required();

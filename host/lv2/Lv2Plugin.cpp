@@ -31,6 +31,9 @@ InstrumentFactory gFactory = nullptr;
 
 constexpr float kBypassFadeSeconds = 0.01f;
 constexpr int kMaxEvents = 2048;
+// A host tempo at or above this many beats per minute is taken for a broken position record and ignored.
+constexpr double kFastestHostTempo = 1000.0;
+
 struct Uris {
     LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, atomChunk;
     LV2_URID midiEvent, timePosition, timeBar, timeBarBeat, timeBeatsPerBar, timeBeatUnit, timeBeatsPerMinute,
@@ -242,7 +245,7 @@ void Plugin::ReadPosition(const LV2_Atom_Object* object) {
     lv2_atom_object_get(object, uris.timeBar, &bar, uris.timeBarBeat, &barBeat, uris.timeBeatsPerBar, &beatsPerBar,
                         uris.timeBeatUnit, &beatUnit, uris.timeBeatsPerMinute, &bpm, uris.timeSpeed, &speed, 0);
     double v = 0;
-    if (uris.Number(bpm, v) && v > 0.0 && v < 1000.0) {
+    if (uris.Number(bpm, v) && v > 0.0 && v < kFastestHostTempo) {
         transport.tempo = static_cast<float>(v);
         transport.flags |= DSP::TransportInfo::kTempoValid;
     }

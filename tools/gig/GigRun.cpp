@@ -24,8 +24,20 @@ namespace MV::GIG {
 
 namespace {
 
+// A checkpoint waits up to kRestPolls times kRestPoll for threads of components that left to end.
 constexpr int kRestPolls = 100;
 constexpr std::chrono::milliseconds kRestPoll{10};
+// How often the editing thread looks whether the player has come far enough.
+constexpr std::chrono::microseconds kPlayerPoll{100};
+// A checkpoint settles the instance this many times (each settling may bring pending work that needs another).
+constexpr int kSettleRounds = 3;
+// The fade in after a state load, in seconds, and a little more; and the time a turned knob takes to settle.
+constexpr double kFadeInSeconds = 0.05;
+constexpr double kKnobSettleSeconds = 0.2;
+// Mixed into the seed for the moments, so that they do not follow the editor's own draws.
+constexpr std::uint32_t kMomentSeedMix = 0x9E3779B9u;
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
+constexpr double kTenMinutesSeconds = 600.0;
 
 using TAV::AUDIO::DatabaseRackModel;
 using TAV::AUDIO::TolvarAudioClassTV;
@@ -222,7 +234,7 @@ double GrowthPerTenMinutes(const std::vector<Checkpoint>& checkpoints, double wa
     }
     const double d = n * sxx - sx * sx;
     if (n < 2 || d <= 0) return 0.0;
-    return (n * sxy - sx * sy) / d * 600.0;
+    return (n * sxy - sx * sy) / d * kTenMinutesSeconds;
 }
 
 // The most the phrase's loudest sample stands above the loudest of any stretch of `frames` of it, played in a loop.
@@ -252,6 +264,158 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+bool StartInstance(TolvarAudioClassTV& instrument, DatabaseRackModel& model, const GigOptions& options,
+                   std::vector<int>& types, std::vector<std::byte>& base) {
+    instrument.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+    // The host would not let the rack fall silent for a render that runs faster than the audio.
+    instrument.SetOverloadProtection(false);
+    for (const TAV::COMP::ComponentDescriptor* d : model.GetRegistry().GetDescriptorList())
+        if (d->category != u"Hidden") types.push_back(d->typeId);
+    if (!instrument.Initialize(nullptr, {1, 2}) || types.empty()) return false;
+    instrument.SetSampleRate(options.sampleRate);
+    for (const char16_t* name : kBaseSound)
+        if (model.InsertComponent(model.GetRegistry().FindTypeByName(name)) == nullptr) return false;
+    return instrument.WriteState(base) && instrument.WaitUntilSettled(kSettleMilliseconds);
+}
+
+// One started instance through the gig: the player on an audio thread of its own, the editor at random moments and
+// the measurements at every checkpoint on the calling thread, then the judgement of every change.
+class Gig {
+public:
+    Gig(TolvarAudioClassTV& i, DatabaseRackModel& m, const GigOptions& o, std::vector<int> types,
+        std::vector<std::byte> b, GigReport& r, std::chrono::steady_clock::time_point s)
+        : instrument(i)
+        , model(m)
+        , options(o)
+        , base(std::move(b))
+        , report(r)
+        , start(s)
+        , secondsPerBlock(o.blockFrames / o.sampleRate)
+        , player(i, o, static_cast<std::int64_t>(o.audioSeconds * o.sampleRate) / o.blockFrames)
+        , editor(i, m, std::move(types), o.seed, r, o.maxComponents)
+        , moments(o.seed ^ kMomentSeedMix)
+        , gap(o.shortestGapSeconds, o.longestGapSeconds) {
+        knobTurns.reserve(static_cast<std::size_t>(o.audioSeconds / o.shortestGapSeconds) + 1);
+    }
+
+    void Play() {
+        instrument.Activate();
+        std::thread audio([this] { player.Run(); });
+        const auto checkpointBlocks = static_cast<std::int64_t>(options.checkpointSeconds / secondsPerBlock);
+        std::int64_t nextCheckpoint = 0;
+        std::int64_t nextMoment = BlocksUntilNextMoment(0);
+        while (!player.finished.load(std::memory_order_acquire)) {
+            const std::int64_t now = player.rendered.load(std::memory_order_acquire);
+            if (now >= nextCheckpoint) {
+                if (!TakeCheckpoint(now)) break;
+                nextCheckpoint = now + checkpointBlocks;
+                nextMoment = BlocksUntilNextMoment(player.rendered.load());
+                continue;
+            }
+            WaitFor(std::min(nextMoment, nextCheckpoint));
+            if (player.finished.load(std::memory_order_acquire)) break;
+            if (player.rendered.load(std::memory_order_acquire) >= nextMoment) {
+                editor.Act(player.rendered.load(std::memory_order_acquire), knobTurns);
+                nextMoment = BlocksUntilNextMoment(player.rendered.load());
+            }
+        }
+        player.stopping.store(true);
+        audio.join();
+        instrument.Deactivate();
+        Judge();
+    }
+
+private:
+    std::int64_t BlocksUntilNextMoment(std::int64_t now) {
+        return now + static_cast<std::int64_t>(gap(moments) / secondsPerBlock);
+    }
+
+    void WaitFor(std::int64_t block) const {
+        while (player.rendered.load(std::memory_order_acquire) < block &&
+               !player.finished.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(kPlayerPoll);
+    }
+
+    // Back to the base sound, with no history and no saved states, then measured. False ends the gig: the base
+    // sound did not load, or the player finished meanwhile.
+    bool TakeCheckpoint(std::int64_t now) {
+        std::u16string error;
+        if (!instrument.ReadState(base, error)) {
+            report.failure = "the base sound did not load";
+            return false;
+        }
+        model.GetDatabase().GetUndoBuffer()->Reset();
+        editor.ForgetSavedStates();
+        for (int round = 0; round < kSettleRounds; ++round) {
+            (void)instrument.WaitUntilSettled(kSettleMilliseconds);
+            instrument.RunPendingWork();
+        }
+        // The fade in after the base sound has loaded, and a little more.
+        WaitFor(player.rendered.load() + static_cast<std::int64_t>(kFadeInSeconds / secondsPerBlock) + 1);
+        const ProcessFigures figures = FiguresAtRest();
+        // The player's thread ends with the last block: a checkpoint that it outran measures nothing.
+        if (player.finished.load(std::memory_order_acquire)) return false;
+        report.checkpoints.push_back({static_cast<double>(now) * secondsPerBlock, figures});
+        ReportProgress(report.checkpoints.back());
+        return true;
+    }
+
+    ProcessFigures FiguresAtRest() {
+        // The allocator gives back its free pages first, so that resident memory counts what is held.
+        (void)malloc_trim(0);
+        // The worker threads of components that have just left (a loop station's, a tape deck's) end on their own a
+        // moment later: a checkpoint measures the instance at rest, so it gives them up to a second to go.
+        ProcessFigures figures = ReadProcessFigures();
+        for (int wait = 0; wait < kRestPolls && !report.checkpoints.empty() &&
+                           (figures.threads != report.checkpoints.back().figures.threads ||
+                            figures.descriptors != report.checkpoints.back().figures.descriptors);
+             ++wait) {
+            std::this_thread::sleep_for(kRestPoll);
+            instrument.RunPendingWork();
+            figures = ReadProcessFigures();
+        }
+        return figures;
+    }
+
+    void ReportProgress(const Checkpoint& c) const {
+        if (!options.progress) return;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "%7.0f s audio, %6.1f s wall: heap %.2f MiB, RSS %.2f MiB, %d threads, %d descriptors",
+                      c.audioSeconds, Seconds(start), c.figures.heapBytes / kBytesPerMiB,
+                      c.figures.residentBytes / kBytesPerMiB, c.figures.threads, c.figures.descriptors);
+        options.progress(line);
+    }
+
+    void Judge() {
+        report.audioSeconds = static_cast<double>(player.rendered.load()) * secondsPerBlock;
+        report.clearedBlocks = instrument.GetRack().GetBusyBlocks();
+        ClickJudgeOptions judge;
+        judge.blockFrames = options.blockFrames;
+        judge.fadeFrames = static_cast<int>(std::lround(options.sampleRate * TAV::AUDIO::Rack::kFadeSeconds));
+        judge.referenceBlocks = static_cast<int>(kReferenceSeconds / secondsPerBlock);
+        judge.minimumReference = static_cast<int>(kShortestReferenceSeconds / secondsPerBlock);
+        judge.knobSettleBlocks = static_cast<int>(kKnobSettleSeconds / secondsPerBlock);
+        judge.swell = Swell(player.phrase, static_cast<std::size_t>(judge.minimumReference) *
+                                               static_cast<std::size_t>(options.blockFrames));
+        report.swell = judge.swell;
+        report.clicks = JudgeChanges(player.figures, player.rendered.load(), knobTurns, judge);
+    }
+
+    TolvarAudioClassTV& instrument;
+    DatabaseRackModel& model;
+    const GigOptions& options;
+    const std::vector<std::byte> base;
+    GigReport& report;
+    const std::chrono::steady_clock::time_point start;
+    const double secondsPerBlock;
+    Player player;
+    Editor editor;
+    std::mt19937 moments;
+    std::uniform_real_distribution<double> gap;
+    std::vector<std::int64_t> knobTurns;
+};
+
 } // namespace
 
 double GigReport::HeapGrowthPerTenMinutes(double warmUpSeconds) const {
@@ -270,119 +434,20 @@ GigReport RunGig(const GigOptions& options) {
         report.failure = "the libraries did not start";
         return report;
     }
-    const auto blocks = static_cast<std::int64_t>(options.audioSeconds * options.sampleRate) / options.blockFrames;
-    const double secondsPerBlock = options.blockFrames / options.sampleRate;
-    std::vector<std::int64_t> knobTurns;
     // What the run keeps of itself is allocated before the first measurement.
-    knobTurns.reserve(static_cast<std::size_t>(options.audioSeconds / options.shortestGapSeconds) + 1);
     report.checkpoints.reserve(static_cast<std::size_t>(options.audioSeconds / options.checkpointSeconds) + 2);
     {
         TolvarAudioClassTV instrument;
         auto owned = std::make_unique<DatabaseRackModel>(HOST::MakeCatalogue());
         DatabaseRackModel& model = *owned;
         instrument.SetRackModel(std::move(owned));
-        instrument.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
-        // The host would not let the rack fall silent for a render that runs faster than the audio.
-        instrument.SetOverloadProtection(false);
         std::vector<int> types;
-        for (const TAV::COMP::ComponentDescriptor* d : model.GetRegistry().GetDescriptorList())
-            if (d->category != u"Hidden") types.push_back(d->typeId);
         std::vector<std::byte> base;
-        bool ready = instrument.Initialize(nullptr, {1, 2}) && !types.empty();
-        if (ready) {
-            instrument.SetSampleRate(options.sampleRate);
-            for (const char16_t* name : kBaseSound)
-                ready = ready && model.InsertComponent(model.GetRegistry().FindTypeByName(name)) != nullptr;
-            ready = ready && instrument.WriteState(base) && instrument.WaitUntilSettled(kSettleMilliseconds);
-        }
-        if (!ready) {
+        if (!StartInstance(instrument, model, options, types, base)) {
             report.failure = "the instance did not start";
         } else {
-            Player player(instrument, options, blocks);
-            Editor editor(instrument, model, types, options.seed, report, options.maxComponents);
-            std::mt19937 moments(options.seed ^ 0x9E3779B9u);
-            std::uniform_real_distribution<double> gap(options.shortestGapSeconds, options.longestGapSeconds);
-            instrument.Activate();
-            std::thread audio([&player] { player.Run(); });
-            auto waitFor = [&](std::int64_t block) {
-                while (player.rendered.load(std::memory_order_acquire) < block &&
-                       !player.finished.load(std::memory_order_acquire))
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-            };
-            const auto checkpointBlocks = static_cast<std::int64_t>(options.checkpointSeconds / secondsPerBlock);
-            // The fade in after the base sound has loaded, and a little more.
-            const auto settleBlocks = static_cast<std::int64_t>(0.05 / secondsPerBlock) + 1;
-            std::int64_t nextCheckpoint = 0;
-            std::int64_t nextMoment = static_cast<std::int64_t>(gap(moments) / secondsPerBlock);
-            while (!player.finished.load(std::memory_order_acquire)) {
-                const std::int64_t now = player.rendered.load(std::memory_order_acquire);
-                if (now >= nextCheckpoint) {
-                    // Back to the base sound, with no history and no saved states, then measured.
-                    std::u16string error;
-                    if (!instrument.ReadState(base, error)) {
-                        report.failure = "the base sound did not load";
-                        break;
-                    }
-                    model.GetDatabase().GetUndoBuffer()->Reset();
-                    editor.ForgetSavedStates();
-                    for (int round = 0; round < 3; ++round) {
-                        (void)instrument.WaitUntilSettled(kSettleMilliseconds);
-                        instrument.RunPendingWork();
-                    }
-                    waitFor(player.rendered.load() + settleBlocks);
-                    // The allocator gives back its free pages first, so that resident memory counts what is held.
-                    (void)malloc_trim(0);
-                    // The worker threads of components that have just left (a loop station's, a tape deck's) end
-                    // on their own a moment later: a checkpoint measures the instance at rest, so it gives them up
-                    // to a second to go.
-                    ProcessFigures figures = ReadProcessFigures();
-                    for (int wait = 0; wait < kRestPolls && !report.checkpoints.empty() &&
-                                       (figures.threads != report.checkpoints.back().figures.threads ||
-                                        figures.descriptors != report.checkpoints.back().figures.descriptors);
-                         ++wait) {
-                        std::this_thread::sleep_for(kRestPoll);
-                        instrument.RunPendingWork();
-                        figures = ReadProcessFigures();
-                    }
-                    // The player's thread ends with the last block: a checkpoint that it outran measures nothing.
-                    if (player.finished.load(std::memory_order_acquire)) break;
-                    report.checkpoints.push_back({static_cast<double>(now) * secondsPerBlock, figures});
-                    if (options.progress) {
-                        const Checkpoint& c = report.checkpoints.back();
-                        char line[160];
-                        std::snprintf(line, sizeof line,
-                                      "%7.0f s audio, %6.1f s wall: heap %.2f MiB, RSS %.2f MiB, "
-                                      "%d threads, %d descriptors",
-                                      c.audioSeconds, Seconds(start), c.figures.heapBytes / 1048576.0,
-                                      c.figures.residentBytes / 1048576.0, c.figures.threads, c.figures.descriptors);
-                        options.progress(line);
-                    }
-                    nextCheckpoint = now + checkpointBlocks;
-                    nextMoment = player.rendered.load() + static_cast<std::int64_t>(gap(moments) / secondsPerBlock);
-                    continue;
-                }
-                waitFor(std::min(nextMoment, nextCheckpoint));
-                if (player.finished.load(std::memory_order_acquire)) break;
-                if (player.rendered.load(std::memory_order_acquire) >= nextMoment) {
-                    editor.Act(player.rendered.load(std::memory_order_acquire), knobTurns);
-                    nextMoment = player.rendered.load() + static_cast<std::int64_t>(gap(moments) / secondsPerBlock);
-                }
-            }
-            player.stopping.store(true);
-            audio.join();
-            instrument.Deactivate();
-            report.audioSeconds = static_cast<double>(player.rendered.load()) * secondsPerBlock;
-            report.clearedBlocks = instrument.GetRack().GetBusyBlocks();
-            ClickJudgeOptions judge;
-            judge.blockFrames = options.blockFrames;
-            judge.fadeFrames = static_cast<int>(std::lround(options.sampleRate * TAV::AUDIO::Rack::kFadeSeconds));
-            judge.referenceBlocks = static_cast<int>(kReferenceSeconds / secondsPerBlock);
-            judge.minimumReference = static_cast<int>(kShortestReferenceSeconds / secondsPerBlock);
-            judge.knobSettleBlocks = static_cast<int>(0.2 / secondsPerBlock);
-            judge.swell = Swell(player.phrase, static_cast<std::size_t>(judge.minimumReference) *
-                                                   static_cast<std::size_t>(options.blockFrames));
-            report.swell = judge.swell;
-            report.clicks = JudgeChanges(player.figures, player.rendered.load(), knobTurns, judge);
+            Gig gig(instrument, model, options, std::move(types), std::move(base), report, start);
+            gig.Play();
         }
     }
     HOST::StopLibraries();

@@ -9,6 +9,9 @@ namespace MV::PM::GUI {
 
 namespace {
 
+// Form containers nest a few deep; the walk up to the window stops after this many, whatever the links say.
+constexpr int kMostContainerDepth = 64;
+
 // Controls of the box's form.
 enum Id : std::int32_t {
     kCheckSwitch = 1,
@@ -59,7 +62,7 @@ InfoDialog::~InfoDialog() {
 UIA::WindowBase* InfoDialog::ParentWindow() const {
     if (parentForm == nullptr) return nullptr;
     MGL::FormContainer* host = parentForm->GetHost();
-    for (int depth = 0; host != nullptr && depth < 64; ++depth) {
+    for (int depth = 0; host != nullptr && depth < kMostContainerDepth; ++depth) {
         if (MGL::Frame* frame = host->GetFrame()) return frame->GetWindow();
         host = host->GetParentContainer();
     }

@@ -18,6 +18,7 @@
 #include "mgl/src/Controls/Control.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ class PopupMenuControl;
 }
 
 namespace MV::TAV::DB {
+class ComponentsDatabase;
 class Rack;
-}
+} // namespace MV::TAV::DB
 
 namespace MV::TAV::GUI {
 
@@ -215,6 +217,26 @@ private:
     [[nodiscard]] GP::Point ToContent(GP::Point windowPoint) const;
     [[nodiscard]] RackFrameControl* FrameAt(std::int32_t y) const;
     [[nodiscard]] std::int32_t GroupBottom(const COMP::Component& head, std::int32_t fallback) const;
+
+    // The steps of DropComponent. The component dropped is one of this rack's, or a new one that the drop owns
+    // until it is in (created).
+    struct DroppedComponent {
+        std::unique_ptr<COMP::Component> created;
+        COMP::Component* component = nullptr;
+        bool isNew = false;
+        ComponentDragKind kind = ComponentDragKind::None;
+    };
+    enum class DropResolution { Refused, OntoItself, Ready };
+    [[nodiscard]] DropResolution ResolveDropped(DB::Rack& rack, DB::ComponentsDatabase& registry,
+                                                const DragDropComponent* payload, const DragDropComponentPreset* preset,
+                                                DroppedComponent& dropped) const;
+    bool DropIntoChain(DB::Rack& rack, DB::Database* db, DroppedComponent& dropped,
+                       const DragDropComponentPreset* preset);
+    bool MoveOutOfContainer(DB::Rack& rack, DB::Database* db, COMP::Component& x, COMP::Component* reference);
+    void PlaceDropped(DB::Rack& rack, DroppedComponent& dropped, const DragDropComponent* payload,
+                      COMP::Component* reference);
+    void AddCompanions(DB::Rack& rack, DB::ComponentsDatabase& registry, COMP::Component& x);
+    static void ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const DragDropComponentPreset* preset);
 
     std::int32_t updateLock = 0;
     std::int32_t rebuildRequests = 0;

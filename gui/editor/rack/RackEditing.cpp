@@ -28,12 +28,8 @@ namespace MV::TAV::GUI {
 
 namespace {
 
-constexpr std::uint32_t kKeyMask = 0x1FFFF;
-constexpr std::uint32_t kKeyBackspace = 2;
-constexpr std::uint32_t kKeyDelete = 9;
-constexpr std::uint32_t kKeyC = 67;
-constexpr std::uint32_t kKeyV = 86;
-constexpr std::uint32_t kKeyX = 88;
+// Letters with Ctrl: copy, paste and cut.
+constexpr std::uint32_t kKeyCopy = 'C', kKeyPaste = 'V', kKeyCut = 'X';
 constexpr std::int32_t kMarkerThickness = 2;
 // The marker of a drop into a chain starts this far in, under the container's own rail.
 constexpr std::int32_t kChainMarkerIndent = 24;
@@ -134,15 +130,15 @@ void Rack::OnEditorWindowDestroyed() {
 bool Rack::HandleKey(std::uint32_t key, std::uint32_t modifiers) {
     DB::Rack* rack = GetRackDocument();
     if (rack == nullptr) return false;
-    const std::uint32_t k = key & kKeyMask;
+    const std::uint32_t k = key & UIA::Key::KeyMask;
     const bool ctrl = ((modifiers | key) & UIA::Modifier::Ctrl) != 0;
-    if (k == kKeyBackspace || k == kKeyDelete) {
+    if (k == UIA::Key::Backspace || k == UIA::Key::Delete) {
         rack->ClearSelectedComponents();
-    } else if (ctrl && k == kKeyC) {
+    } else if (ctrl && k == kKeyCopy) {
         rack->CopyComponents();
-    } else if (ctrl && k == kKeyV) {
+    } else if (ctrl && k == kKeyPaste) {
         rack->PasteComponents();
-    } else if (ctrl && k == kKeyX) {
+    } else if (ctrl && k == kKeyCut) {
         rack->CutComponents();
     } else {
         return false;
@@ -580,92 +576,121 @@ bool Rack::DropComponent(const DragDropComponent* payload, const DragDropCompone
     if (rack == nullptr || registry == nullptr || (payload == nullptr && preset == nullptr)) return false;
     if (dropTarget.mode == DropMode::Nothing) return false;
 
-    // The component to drop: one of this rack's, or a new one that nothing owns but this function until it is in.
-    std::unique_ptr<COMP::Component> created;
-    COMP::Component* x = nullptr;
-    bool isNew = false;
-    ComponentDragKind kind = dropTarget.kind;
-    std::int32_t typeId = -1;
-    if (preset != nullptr && payload == nullptr) {
-        typeId = preset->typeId;
-        kind = ComponentDragKind::New;
-    } else {
-        typeId = payload->component != nullptr ? payload->component->GetTypeId() : payload->typeId;
-        if (payload->component != nullptr && payload->component == dropTarget.reference) return true;
-        if (payload->component != nullptr && rack->ContainsComponent(*payload->component)) x = payload->component;
-    }
-    // One loop station per rack: a drop that would bring a second one in is refused, whatever its payload.
-    if (x == nullptr && typeId == DB::Rack::kLoopStationType && rack->GetLoopStation() != nullptr) return false;
-    if (x == nullptr) {
-        created = registry->CreateComponent(typeId);
-        if (!created || created->IsFixed()) return false;
-        x = created.get();
-        isNew = true;
-    }
-
-    if (dropTarget.mode == DropMode::Into) {
-        COMP::ComponentContainer* chain = dropTarget.chain;
-        if (chain == nullptr || !FitsIntoChain(*x, *chain)) return false;
-        if (created != nullptr) {
-            const DropEdit edit(*rack, Translated("Drag'n Drop ") + TypeName(db, *x));
-            if (chain->InsertContained(std::move(created), dropTarget.reference) == nullptr) return false;
-            if (preset != nullptr && !preset->presetName.empty())
-                if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
-                    if (const COMP::ComponentPreset* p = presets->FindPreset(x->GetTypeId(), preset->presetName))
-                        (void)x->ApplyPreset(*p);
-        } else {
-            DB::ComponentContainer* source = x->GetContainer();
-            if (source == nullptr) return false;
-            const DropEdit edit(*rack, Translated("Move ") + TypeName(db, *x));
-            using Position = COMP::ComponentContainerMoveComponentCommand::Position;
-            (void)rack->PerformCommand(
-                std::make_unique<COMP::ComponentContainerMoveComponentCommand>(
-                    *x, *source, *chain, x->next, dropTarget.reference, Position::Before, Position::Before),
-                DB::AudioChange::Structure);
-        }
-        WaitAndRefresh();
+    DroppedComponent dropped;
+    switch (ResolveDropped(*rack, *registry, payload, preset, dropped)) {
+    case DropResolution::Refused:
+        return false;
+    case DropResolution::OntoItself:
         return true;
+    case DropResolution::Ready:
+        break;
     }
+    if (dropTarget.mode == DropMode::Into) return DropIntoChain(*rack, db, dropped, preset);
 
     COMP::Component* reference = dropTarget.reference;
     if (reference == nullptr) reference = rack->GetComponentOfType(DB::Rack::kPresetVolumeType);
-    const DropMode mode = dropTarget.mode;
+    if (dropped.kind == ComponentDragKind::FromContainer && dropped.created == nullptr)
+        return MoveOutOfContainer(*rack, db, *dropped.component, reference);
 
-    if (kind == ComponentDragKind::FromContainer && created == nullptr) {
-        DB::ComponentContainer* source = x->GetContainer();
-        if (source == nullptr || source == rack) return false;
-        const DropEdit edit(*rack, Translated("Move ") + TypeName(db, *x));
-        using Position = COMP::ComponentContainerMoveComponentCommand::Position;
-        (void)rack->PerformCommand(std::make_unique<COMP::ComponentContainerMoveComponentCommand>(
-                                       *x, *source, *rack, x->next, reference, Position::Before,
-                                       mode == DropMode::Before ? Position::Before : Position::After),
-                                   DB::AudioChange::Structure);
-        WaitAndRefresh();
-        return true;
+    COMP::Component& x = *dropped.component;
+    const DropEdit edit(*rack, Translated("Drag'n Drop ") + TypeName(db, x));
+    PlaceDropped(*rack, dropped, payload, reference);
+    if (dropped.isNew && x.WantsCompanions()) AddCompanions(*rack, *registry, x);
+    ApplyDroppedPreset(db, x, preset);
+    WaitAndRefresh();
+    return true;
+}
+
+Rack::DropResolution Rack::ResolveDropped(DB::Rack& rack, DB::ComponentsDatabase& registry,
+                                          const DragDropComponent* payload, const DragDropComponentPreset* preset,
+                                          DroppedComponent& dropped) const {
+    // The component to drop: one of this rack's, or a new one that nothing owns but the drop until it is in.
+    dropped.kind = dropTarget.kind;
+    std::int32_t typeId = -1;
+    COMP::Component*& x = dropped.component;
+    if (preset != nullptr && payload == nullptr) {
+        typeId = preset->typeId;
+        dropped.kind = ComponentDragKind::New;
+    } else {
+        typeId = payload->component != nullptr ? payload->component->GetTypeId() : payload->typeId;
+        if (payload->component != nullptr && payload->component == dropTarget.reference)
+            return DropResolution::OntoItself;
+        if (payload->component != nullptr && rack.ContainsComponent(*payload->component)) x = payload->component;
     }
+    // One loop station per rack: a drop that would bring a second one in is refused, whatever its payload.
+    if (x == nullptr && typeId == DB::Rack::kLoopStationType && rack.GetLoopStation() != nullptr)
+        return DropResolution::Refused;
+    if (x == nullptr) {
+        dropped.created = registry.CreateComponent(typeId);
+        if (!dropped.created || dropped.created->IsFixed()) return DropResolution::Refused;
+        x = dropped.created.get();
+        dropped.isNew = true;
+    }
+    return DropResolution::Ready;
+}
 
-    const DropEdit edit(*rack, Translated("Drag'n Drop ") + TypeName(db, *x));
-    // Puts x (new or of this rack) before the successor; null appends.
+bool Rack::DropIntoChain(DB::Rack& rack, DB::Database* db, DroppedComponent& dropped,
+                         const DragDropComponentPreset* preset) {
+    COMP::Component& x = *dropped.component;
+    COMP::ComponentContainer* chain = dropTarget.chain;
+    if (chain == nullptr || !FitsIntoChain(x, *chain)) return false;
+    if (dropped.created != nullptr) {
+        const DropEdit edit(rack, Translated("Drag'n Drop ") + TypeName(db, x));
+        if (chain->InsertContained(std::move(dropped.created), dropTarget.reference) == nullptr) return false;
+        ApplyDroppedPreset(db, x, preset);
+    } else {
+        DB::ComponentContainer* source = x.GetContainer();
+        if (source == nullptr) return false;
+        const DropEdit edit(rack, Translated("Move ") + TypeName(db, x));
+        using Position = COMP::ComponentContainerMoveComponentCommand::Position;
+        (void)rack.PerformCommand(
+            std::make_unique<COMP::ComponentContainerMoveComponentCommand>(
+                x, *source, *chain, x.next, dropTarget.reference, Position::Before, Position::Before),
+            DB::AudioChange::Structure);
+    }
+    WaitAndRefresh();
+    return true;
+}
+
+bool Rack::MoveOutOfContainer(DB::Rack& rack, DB::Database* db, COMP::Component& x, COMP::Component* reference) {
+    DB::ComponentContainer* source = x.GetContainer();
+    if (source == nullptr || source == &rack) return false;
+    const DropEdit edit(rack, Translated("Move ") + TypeName(db, x));
+    using Position = COMP::ComponentContainerMoveComponentCommand::Position;
+    (void)rack.PerformCommand(std::make_unique<COMP::ComponentContainerMoveComponentCommand>(
+                                  x, *source, rack, x.next, reference, Position::Before,
+                                  dropTarget.mode == DropMode::Before ? Position::Before : Position::After),
+                              DB::AudioChange::Structure);
+    WaitAndRefresh();
+    return true;
+}
+
+void Rack::PlaceDropped(DB::Rack& rack, DroppedComponent& dropped, const DragDropComponent* payload,
+                        COMP::Component* reference) {
+    const DropMode mode = dropTarget.mode;
+    // Puts a component (the new one or one of this rack) before the successor; null appends.
     auto place = [&](COMP::Component& c, COMP::Component* successor) {
-        if (created != nullptr && &c == created.get()) {
-            (void)rack->InsertComponent(std::move(created), false, successor, false, true, true);
+        if (dropped.created != nullptr && &c == dropped.created.get()) {
+            (void)rack.InsertComponent(std::move(dropped.created), false, successor, false, true, true);
         } else if (successor == nullptr) {
-            rack->MoveComponent(c, nullptr, true);
+            rack.MoveComponent(c, nullptr, true);
         } else if (&c != successor) {
-            rack->MoveComponent(c, successor, false);
+            rack.MoveComponent(c, successor, false);
         }
     };
     auto after = [](COMP::Component* c) { return c != nullptr ? c->next : nullptr; };
+    COMP::Component& x = *dropped.component;
 
     if (payload != nullptr && !payload->selection.empty()) {
+        // A dragged selection keeps its order in the rack.
         std::vector<COMP::Component*> selected;
         for (COMP::Component* c : payload->selection)
-            if (rack->ContainsComponent(*c) && c != reference) selected.push_back(c);
+            if (rack.ContainsComponent(*c) && c != reference) selected.push_back(c);
         std::sort(selected.begin(), selected.end(), [&](COMP::Component* a, COMP::Component* b) {
-            return rack->GetComponentPosition(*a, false) < rack->GetComponentPosition(*b, false);
+            return rack.GetComponentPosition(*a, false) < rack.GetComponentPosition(*b, false);
         });
         COMP::Component* successor = after(reference);
-        if (mode == DropMode::Replace && reference != nullptr) (void)rack->RemoveComponent(*reference, true);
+        if (mode == DropMode::Replace && reference != nullptr) (void)rack.RemoveComponent(*reference, true);
         for (COMP::Component* c : selected) {
             if (mode == DropMode::Before) {
                 place(*c, reference);
@@ -679,29 +704,31 @@ bool Rack::DropComponent(const DragDropComponent* payload, const DragDropCompone
     } else if (mode == DropMode::Replace && reference != nullptr) {
         COMP::Component* head = GroupHead(*reference);
         COMP::Component* successor = after(LastGroupMember(*head));
-        (void)rack->RemoveComponent(*head, true);
-        place(*x, successor);
+        (void)rack.RemoveComponent(*head, true);
+        place(x, successor);
     } else if (mode == DropMode::Before) {
-        place(*x, reference);
+        place(x, reference);
     } else {
-        place(*x, after(reference));
+        place(x, after(reference));
     }
-    if (isNew && x->WantsCompanions()) {
-        // The type's companions (an amplifier's cabinet) go right after it; the last one ends next to it.
-        for (int i = 0; i < x->GetCompanionCount(); ++i) {
-            std::unique_ptr<COMP::Component> child = registry->CreateComponent(x->GetCompanionTypeId(i));
-            if (!child) continue;
-            ScrollToComponent(child.get(), true);
-            COMP::Component* placed = rack->InsertComponent(std::move(child), false, x->next, false, true, true);
-            x->SetupCompanion(i, placed);
-        }
+}
+
+void Rack::AddCompanions(DB::Rack& rack, DB::ComponentsDatabase& registry, COMP::Component& x) {
+    // The type's companions (an amplifier's cabinet) go right after it; the last one ends next to it.
+    for (int i = 0; i < x.GetCompanionCount(); ++i) {
+        std::unique_ptr<COMP::Component> child = registry.CreateComponent(x.GetCompanionTypeId(i));
+        if (!child) continue;
+        ScrollToComponent(child.get(), true);
+        COMP::Component* placed = rack.InsertComponent(std::move(child), false, x.next, false, true, true);
+        x.SetupCompanion(i, placed);
     }
-    if (preset != nullptr && !preset->presetName.empty())
-        if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
-            if (const COMP::ComponentPreset* p = presets->FindPreset(x->GetTypeId(), preset->presetName))
-                (void)x->ApplyPreset(*p);
-    WaitAndRefresh();
-    return true;
+}
+
+void Rack::ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const DragDropComponentPreset* preset) {
+    if (preset == nullptr || preset->presetName.empty()) return;
+    if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
+        if (const COMP::ComponentPreset* p = presets->FindPreset(x.GetTypeId(), preset->presetName))
+            (void)x.ApplyPreset(*p);
 }
 
 } // namespace MV::TAV::GUI

@@ -6,6 +6,7 @@
 #include "mgl/src/Detail/Record.h"
 
 #include "uia/events/EventTarget.h"
+#include "uia/events/Events.h"
 #include "uia/picture/Picture.h"
 #include "uia/platform/WindowSystem.h"
 
@@ -34,6 +35,17 @@ constexpr std::uint32_t CaptureLost = 100001;
 constexpr std::uint32_t FocusLost = 100002;
 constexpr std::uint32_t HintRequest = 100003;
 constexpr std::uint32_t FocusMoved = 100004;
+
+// The groups of the layer's input codes: mouse, keyboard and command events.
+[[nodiscard]] constexpr bool IsMouseCode(std::uint32_t code) noexcept {
+    return UIA::GetEventCodeGroup(code) == UIA::Event::MouseButton;
+}
+[[nodiscard]] constexpr bool IsKeyCode(std::uint32_t code) noexcept {
+    return UIA::GetEventCodeGroup(code) == UIA::Event::KeyDown;
+}
+[[nodiscard]] constexpr bool IsCommandCode(std::uint32_t code) noexcept {
+    return UIA::GetEventCodeGroup(code) == UIA::Event::Command;
+}
 } // namespace MglEvent
 
 namespace Notify {

@@ -19,16 +19,15 @@ namespace {
 constexpr std::int32_t kOldestVersion = 7;
 constexpr float kPositionTolerance = 0.0001f;
 constexpr float kFineWheel = 0.1f;
-constexpr std::uint32_t kKeyMask = 0x1FFFF;
-constexpr std::uint32_t kKeypadFlag = 0x800000;
-constexpr std::uint32_t kKeypadFive = kKeypadFlag | '5';
+// The keypad's 5 resets the control as its reset mode says.
+constexpr std::uint32_t kKeypadFive = UIA::Key::KeypadBit | '5';
+// Page Up and Page Down move the value by this many steps.
+constexpr float kPageSteps = 10.0f;
 // The rotary centre lies 16 pixels in from the corner, less the centre offsets.
 constexpr std::int32_t kRotaryCentre = 16;
 constexpr double kRotaryScale = 1.0 / kRotaryCentre;
 
-namespace Key {
-constexpr std::uint32_t Home = 10, End = 11, PageUp = 12, PageDown = 13, Up = 14, Down = 15;
-}
+namespace Key = UIA::Key;
 
 float Clamp01(float p) {
     return std::clamp(p, 0.0f, 1.0f);
@@ -319,11 +318,11 @@ bool SelectorControl::HandleButton(UIA::MouseButtonEventData& mouse) {
 bool SelectorControl::HandleKey(const UIA::KeyEventData& key, void* data) {
     if (!keyboard_ || !IsFocused()) return false;
     // Navigation keys are read without modifiers or the keypad flag; keypad 5 keeps the flag.
-    const std::uint32_t keypad = key.key & (kKeyMask | kKeypadFlag);
+    const std::uint32_t keypad = key.key & (Key::KeyMask | Key::KeypadBit);
     const float step = (maximum_ - minimum_) / static_cast<float>(Steps());
     const float current = GetValue();
     float next = current;
-    switch (key.key & kKeyMask) {
+    switch (key.key & Key::KeyMask) {
     case Key::Home:
         next = maximum_;
         break;
@@ -331,10 +330,10 @@ bool SelectorControl::HandleKey(const UIA::KeyEventData& key, void* data) {
         next = minimum_;
         break;
     case Key::PageUp:
-        next = current + 10 * step;
+        next = current + kPageSteps * step;
         break;
     case Key::PageDown:
-        next = current - 10 * step;
+        next = current - kPageSteps * step;
         break;
     case Key::Up:
         next = current + step;
@@ -531,31 +530,8 @@ bool SelectorControl::ReadFromStream(GP::Stream& stream) {
 
 bool SelectorControl::ReadOld(GP::Stream& stream, std::int32_t version) {
     DETAIL::RecordReader io(stream);
+    if (version == 7) return ReadWordRecord(io);
     std::int32_t picture = 0;
-    if (version == 7) {
-        std::int32_t v[26] = {};
-        for (int i = 1; i <= 25; ++i)
-            io.Int32(v[i]);
-        if (!io.Good()) return false;
-        knob_ = v[1] != 0;
-        centreOffsetX_ = v[9];
-        centreOffsetY_ = v[10];
-        wrap_ = v[17] != 0;
-        disabledFrame_ = v[21] != 0;
-        handleInset_ = v[23];
-        if (knob_) {
-            stepCount_ = static_cast<std::uint32_t>(v[5]);
-            vertical_ = true;
-            if (v[16] != 0) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
-            SetPicture(v[3]);
-        } else {
-            vertical_ = v[20] != 0;
-            stepCount_ = static_cast<std::uint32_t>(v[22]);
-            if (v[25] == 0) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
-            SetPicture(v[18]);
-        }
-        return true;
-    }
     io.Float32(minimum_);
     io.Float32(maximum_);
     io.UInt32(stepCount_);
@@ -564,51 +540,98 @@ bool SelectorControl::ReadOld(GP::Stream& stream, std::int32_t version) {
     io.SkipUInt32();
     io.Int32(centreOffsetX_);
     io.Int32(centreOffsetY_);
-    if (version == 9) {
-        std::int32_t style = 0;
-        io.Int32(style);
-        io.Flag8(wrap_);
-        io.Flag8(vertical_);
-        io.Flag8(disabledFrame_);
-        io.SkipUInt32();
-        io.Int32(handleInset_);
-        io.Float32(sensitivity_);
-        if (!io.Good()) return false;
-        switch (style) {
-        case 0:
-        case 1:
-            dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
-            vertical_ = style == 0;
-            break;
-        case 2:
-        case 3:
-            dragMode_ = static_cast<std::int32_t>(SelectorDrag::Relative);
-            vertical_ = style == 2;
-            break;
-        case 4:
-            dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
-            break;
-        default:
-            return false;
-        }
-    } else {
-        bool rotary = false, relative = false;
-        io.Flag8(rotary);
-        io.Flag8(wrap_);
-        io.Flag8(vertical_);
-        io.Flag8(disabledFrame_);
-        io.SkipUInt32();
-        io.Int32(handleInset_);
-        io.Flag8(relative);
-        if (!io.Good()) return false;
-        if (knob_) {
-            vertical_ = true;
-            if (rotary) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
-        } else if (!relative) {
-            dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
-        }
-    }
+    if (!(version == 9 ? ReadStyledTail(io) : ReadFlaggedTail(io))) return false;
     SetPicture(picture);
+    return true;
+}
+
+bool SelectorControl::ReadWordRecord(DETAIL::RecordReader& io) {
+    // Twenty-five words, numbered from 1; a knob and a fader keep their steps and picture in different words.
+    enum Word {
+        kKnob = 1,
+        kKnobPicture = 3,
+        kKnobSteps = 5,
+        kCentreX = 9,
+        kCentreY = 10,
+        kRotary = 16,
+        kWrap = 17,
+        kFaderPicture = 18,
+        kVertical = 20,
+        kDisabledFrame = 21,
+        kFaderSteps = 22,
+        kHandleInset = 23,
+        kRelative = 25,
+    };
+    std::int32_t v[kRelative + 1] = {};
+    for (int i = 1; i <= kRelative; ++i)
+        io.Int32(v[i]);
+    if (!io.Good()) return false;
+    knob_ = v[kKnob] != 0;
+    centreOffsetX_ = v[kCentreX];
+    centreOffsetY_ = v[kCentreY];
+    wrap_ = v[kWrap] != 0;
+    disabledFrame_ = v[kDisabledFrame] != 0;
+    handleInset_ = v[kHandleInset];
+    if (knob_) {
+        stepCount_ = static_cast<std::uint32_t>(v[kKnobSteps]);
+        vertical_ = true;
+        if (v[kRotary] != 0) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
+        SetPicture(v[kKnobPicture]);
+    } else {
+        vertical_ = v[kVertical] != 0;
+        stepCount_ = static_cast<std::uint32_t>(v[kFaderSteps]);
+        if (v[kRelative] == 0) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
+        SetPicture(v[kFaderPicture]);
+    }
+    return true;
+}
+
+bool SelectorControl::ReadStyledTail(DETAIL::RecordReader& io) {
+    // One style word says both the drag and the direction.
+    std::int32_t style = 0;
+    io.Int32(style);
+    io.Flag8(wrap_);
+    io.Flag8(vertical_);
+    io.Flag8(disabledFrame_);
+    io.SkipUInt32();
+    io.Int32(handleInset_);
+    io.Float32(sensitivity_);
+    if (!io.Good()) return false;
+    switch (style) {
+    case 0:
+    case 1:
+        dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
+        vertical_ = style == 0;
+        return true;
+    case 2:
+    case 3:
+        dragMode_ = static_cast<std::int32_t>(SelectorDrag::Relative);
+        vertical_ = style == 2;
+        return true;
+    case 4:
+        dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SelectorControl::ReadFlaggedTail(DETAIL::RecordReader& io) {
+    bool rotary = false, relative = false;
+    io.Flag8(rotary);
+    io.Flag8(wrap_);
+    io.Flag8(vertical_);
+    io.Flag8(disabledFrame_);
+    io.SkipUInt32();
+    io.Int32(handleInset_);
+    io.Flag8(relative);
+    if (!io.Good()) return false;
+    if (knob_) {
+        vertical_ = true;
+        if (rotary) dragMode_ = static_cast<std::int32_t>(SelectorDrag::Rotary);
+    } else if (!relative) {
+        dragMode_ = static_cast<std::int32_t>(SelectorDrag::Absolute);
+    }
     return true;
 }
 

@@ -17,6 +17,10 @@
 
 namespace MV::MGL {
 
+namespace DETAIL {
+class RecordReader;
+}
+
 enum class SelectorDrag : std::int32_t { Relative = 0, Absolute = 1, Rotary = 2 };
 
 enum class SelectorReset : std::int32_t {
@@ -98,6 +102,10 @@ private:
     bool HandleButton(UIA::MouseButtonEventData& mouse);
     bool HandleKey(const UIA::KeyEventData& key, void* data);
     bool ReadOld(GP::Stream& stream, std::int32_t version);
+    // Version 7's record of words; versions 8 and 9 after their common head, with flags or with a style word.
+    bool ReadWordRecord(DETAIL::RecordReader& io);
+    bool ReadStyledTail(DETAIL::RecordReader& io);
+    bool ReadFlaggedTail(DETAIL::RecordReader& io);
     // The fields after the picture and the background, as versions 10 to 12 hold them.
     template <class Io>
     void DescribeCurrent(Io& io, std::int32_t version);

@@ -169,7 +169,7 @@ bool SubFormControl::SendToEmbedded(std::uint32_t code, void* data) {
 
 bool SubFormControl::HandleEvent(std::uint32_t code, void* data) {
     if (!embedded_) return Control::HandleEvent(code, data);
-    if ((code >= 1000 && code < 1100) || code == UIA::Event::DragOver) return SendToEmbedded(code, data);
+    if (MglEvent::IsMouseCode(code) || code == UIA::Event::DragOver) return SendToEmbedded(code, data);
     if (code == UIA::Event::Drop || code == UIA::Event::DragLeave) return false;
     if (code == MglEvent::CaptureLost) {
         embedded_->ProcessEvent(code, data);

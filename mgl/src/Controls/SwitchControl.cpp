@@ -1,6 +1,7 @@
 #include "mgl/src/Controls/SwitchControl.h"
 
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 
 #include "uia/app/AppModule.h"
 #include "uia/events/Events.h"
@@ -20,13 +21,13 @@ constexpr std::int32_t kOldestVersion = 5;
 // Target library versions whose switches are written without the press shifts.
 bool WritesVersion10(std::uint32_t target) {
     switch (target) {
-    case 0x3000000:
-    case 0x3000004:
-    case 0x3000005:
-    case 0x3040000:
-    case 0x3050000:
-    case 0x4000000:
-    case 0x5000000:
+    case kLibrary3_0_0:
+    case kLibrary3_0_4:
+    case kLibrary3_0_5:
+    case kLibrary3_4:
+    case kLibrary3_5:
+    case kLibrary4:
+    case kLibrary5:
         return true;
     default:
         return false;

@@ -16,12 +16,7 @@ namespace MV::MGL {
 
 namespace {
 
-namespace Key {
-using namespace UIA::Key;
-constexpr std::uint32_t Return = UIA::Key::Enter;
-// Letters with Ctrl: copy, paste and cut.
-constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
-} // namespace Key
+namespace Key = DETAIL::EditKey;
 
 bool gDragOutDefault = true;
 
@@ -294,49 +289,36 @@ void TextEditControl::MoveCaret(std::int32_t caret, bool shift) {
 }
 
 bool TextEditControl::HandleKey(const UIA::KeyEventData& key, void* data) {
-    const std::uint32_t code = key.key & Key::KeyMask;
-    const bool shift = (key.key & UIA::Modifier::Shift) != 0;
-    const bool ctrl = (key.key & UIA::Modifier::Ctrl) != 0;
+    CaretKey k;
+    k.code = key.key & Key::KeyMask;
+    k.shift = (key.key & UIA::Modifier::Shift) != 0;
+    k.ctrl = (key.key & UIA::Modifier::Ctrl) != 0;
     if (readOnly_) return false;
     if (state_ == EditState::Idle) {
-        if (ctrl && code == Key::Copy && key.firstPress && line_.HasSelection()) {
+        if (k.ctrl && k.code == Key::Copy && key.firstPress && line_.HasSelection()) {
             (void)Copy();
             return true;
         }
         return false;
     }
-    const auto length = static_cast<std::int32_t>(line_.GetText().size());
-    line_.SetCaret(std::min(line_.GetCaret(), length));
-    if (state_ == EditState::Editing && ctrl && (code == Key::Copy || code == Key::Paste || code == Key::Cut)) {
-        if (code == Key::Copy) (void)Copy();
-        if (code == Key::Paste) Paste();
-        // A cut whose text could not reach the clipboard deletes nothing.
-        if (code == Key::Cut && Copy()) {
-            (void)line_.DeleteSelection();
-            (void)item_.SetText(line_.GetText());
-            Invalidate();
-        }
+    k.length = static_cast<std::int32_t>(line_.GetText().size());
+    line_.SetCaret(std::min(line_.GetCaret(), k.length));
+    if (state_ == EditState::Editing && k.ctrl && (k.code == Key::Copy || k.code == Key::Paste || k.code == Key::Cut)) {
+        ClipboardKey(k.code);
         return true;
     }
-    const std::int32_t caret = line_.GetCaret();
-    auto edited = [&] {
-        (void)item_.SetText(line_.GetText());
-        if (multiLine_) ScrollToCaret();
-        Invalidate();
-        return true;
-    };
-    std::int32_t lineIndex = 0, lineStart = 0;
-    if (multiLine_) CaretLine(lineIndex, lineStart);
-    switch (code) {
+    k.caret = line_.GetCaret();
+    if (multiLine_) CaretLine(k.lineIndex, k.lineStart);
+    switch (k.code) {
     case Key::Escape:
         if (key.firstPress) Cancel(data);
         return true;
     case Key::Backspace:
         caretAtLineEnd_ = false;
         (void)line_.DeleteBackward();
-        return edited();
+        return Edited();
     case Key::Return:
-        if (multiLine_ && !ctrl) return false;
+        if (multiLine_ && !k.ctrl) return false;
         [[fallthrough]];
     case Key::Tab:
         if (key.firstPress) EndEdit(static_cast<std::int32_t>(UIA::Event::KeyDown), data);
@@ -344,95 +326,132 @@ bool TextEditControl::HandleKey(const UIA::KeyEventData& key, void* data) {
     case Key::Delete:
         caretAtLineEnd_ = false;
         (void)line_.DeleteForward();
-        return edited();
+        return Edited();
     case Key::Home:
-        if (caret == 0) {
-            if (!shift) line_.ClearSelection();
-            Invalidate();
-            return true;
-        }
-        caretAtLineEnd_ = false;
-        MoveCaret(multiLine_ && !ctrl ? lineStart : 0, shift);
-        if (multiLine_) ScrollToCaret();
-        Invalidate();
-        return true;
+        return HomeKey(k);
     case Key::End:
-        if (caret == length) {
-            if (shift || !line_.HasSelection()) return false;
-            line_.ClearSelection();
-            Invalidate();
-            return true;
-        }
-        if (multiLine_ && !ctrl) {
-            const std::int32_t end = LineEnd(lineIndex, lineStart);
-            caretAtLineEnd_ = end < length && line_.GetText()[static_cast<std::size_t>(end)] != u'\n';
-            MoveCaret(end, shift);
-        } else {
-            caretAtLineEnd_ = false;
-            MoveCaret(length, shift);
-        }
-        if (multiLine_) ScrollToCaret();
-        Invalidate();
-        return true;
+        return EndKey(k);
     case Key::Up:
-    case Key::Down: {
-        if (!multiLine_) return false;
-        const std::int32_t target = lineIndex + (code == Key::Up ? -1 : 1);
-        if (target < 0 || target >= LineCount()) return true;
-        const std::u16string& text = line_.GetText();
-        const std::int32_t offset = TextWidth(std::u16string_view(text).substr(
-            static_cast<std::size_t>(lineStart), static_cast<std::size_t>(caret - lineStart)));
-        const std::int32_t start = LineStart(target);
-        const std::int32_t end = LineEnd(target, start);
-        const std::int32_t hit = HitX(
-            std::u16string_view(text).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
-            offset);
-        caretAtLineEnd_ = start + hit >= end && end < length && text[static_cast<std::size_t>(end)] != u'\n';
-        MoveCaret(std::min(start + hit, end), shift);
-        ScrollToLine(target);
-        Invalidate();
-        return true;
-    }
+    case Key::Down:
+        return UpDownKey(k);
     case Key::Left:
-        if (caret == 0) {
-            if (!shift) line_.ClearSelection();
-            Invalidate();
-            return true;
-        }
-        if (multiLine_ && caret == lineStart && !caretAtLineEnd_ && lineIndex > 0 &&
-            line_.GetText()[static_cast<std::size_t>(caret - 1)] != u'\n') {
-            caretAtLineEnd_ = true;
-        } else {
-            caretAtLineEnd_ = false;
-            MoveCaret(caret - 1, shift);
-        }
-        if (multiLine_) ScrollToCaret();
-        Invalidate();
-        return true;
+        return LeftKey(k);
     case Key::Right:
-        if (caret == length) {
-            if (shift || !line_.HasSelection()) return false;
-            line_.ClearSelection();
-            Invalidate();
-            return true;
-        }
-        if (multiLine_ && caretAtLineEnd_) {
-            caretAtLineEnd_ = false;
-        } else {
-            MoveCaret(caret + 1, shift);
-            if (multiLine_) {
-                std::int32_t nextLine = 0, nextStart = 0;
-                CaretLine(nextLine, nextStart);
-                caretAtLineEnd_ = nextStart == caret + 1 && nextLine > lineIndex &&
-                                  line_.GetText()[static_cast<std::size_t>(caret)] != u'\n';
-            }
-        }
-        if (multiLine_) ScrollToCaret();
-        Invalidate();
-        return true;
+        return RightKey(k);
     default:
         return false;
     }
+}
+
+void TextEditControl::ClipboardKey(std::uint32_t code) {
+    if (code == Key::Copy) (void)Copy();
+    if (code == Key::Paste) Paste();
+    // A cut whose text could not reach the clipboard deletes nothing.
+    if (code == Key::Cut && Copy()) {
+        (void)line_.DeleteSelection();
+        (void)item_.SetText(line_.GetText());
+        Invalidate();
+    }
+}
+
+bool TextEditControl::Edited() {
+    (void)item_.SetText(line_.GetText());
+    if (multiLine_) ScrollToCaret();
+    Invalidate();
+    return true;
+}
+
+bool TextEditControl::CaretMoved() {
+    if (multiLine_) ScrollToCaret();
+    Invalidate();
+    return true;
+}
+
+bool TextEditControl::HomeKey(const CaretKey& k) {
+    if (k.caret == 0) {
+        if (!k.shift) line_.ClearSelection();
+        Invalidate();
+        return true;
+    }
+    caretAtLineEnd_ = false;
+    MoveCaret(multiLine_ && !k.ctrl ? k.lineStart : 0, k.shift);
+    return CaretMoved();
+}
+
+bool TextEditControl::EndKey(const CaretKey& k) {
+    if (k.caret == k.length) {
+        if (k.shift || !line_.HasSelection()) return false;
+        line_.ClearSelection();
+        Invalidate();
+        return true;
+    }
+    if (multiLine_ && !k.ctrl) {
+        const std::int32_t end = LineEnd(k.lineIndex, k.lineStart);
+        caretAtLineEnd_ = end < k.length && line_.GetText()[static_cast<std::size_t>(end)] != u'\n';
+        MoveCaret(end, k.shift);
+    } else {
+        caretAtLineEnd_ = false;
+        MoveCaret(k.length, k.shift);
+    }
+    return CaretMoved();
+}
+
+bool TextEditControl::UpDownKey(const CaretKey& k) {
+    if (!multiLine_) return false;
+    // The caret keeps its distance from the left edge on the line it goes to.
+    const std::int32_t target = k.lineIndex + (k.code == Key::Up ? -1 : 1);
+    if (target < 0 || target >= LineCount()) return true;
+    const std::u16string& text = line_.GetText();
+    const std::int32_t offset = TextWidth(std::u16string_view(text).substr(
+        static_cast<std::size_t>(k.lineStart), static_cast<std::size_t>(k.caret - k.lineStart)));
+    const std::int32_t start = LineStart(target);
+    const std::int32_t end = LineEnd(target, start);
+    const std::int32_t hit =
+        HitX(std::u16string_view(text).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+             offset);
+    caretAtLineEnd_ = start + hit >= end && end < k.length && text[static_cast<std::size_t>(end)] != u'\n';
+    MoveCaret(std::min(start + hit, end), k.shift);
+    ScrollToLine(target);
+    Invalidate();
+    return true;
+}
+
+bool TextEditControl::LeftKey(const CaretKey& k) {
+    if (k.caret == 0) {
+        if (!k.shift) line_.ClearSelection();
+        Invalidate();
+        return true;
+    }
+    // At the start of a wrapped line the caret first shows at the end of the line above: the same place in the text.
+    if (multiLine_ && k.caret == k.lineStart && !caretAtLineEnd_ && k.lineIndex > 0 &&
+        line_.GetText()[static_cast<std::size_t>(k.caret - 1)] != u'\n') {
+        caretAtLineEnd_ = true;
+    } else {
+        caretAtLineEnd_ = false;
+        MoveCaret(k.caret - 1, k.shift);
+    }
+    return CaretMoved();
+}
+
+bool TextEditControl::RightKey(const CaretKey& k) {
+    if (k.caret == k.length) {
+        if (k.shift || !line_.HasSelection()) return false;
+        line_.ClearSelection();
+        Invalidate();
+        return true;
+    }
+    if (multiLine_ && caretAtLineEnd_) {
+        caretAtLineEnd_ = false;
+    } else {
+        MoveCaret(k.caret + 1, k.shift);
+        if (multiLine_) {
+            std::int32_t nextLine = 0, nextStart = 0;
+            CaretLine(nextLine, nextStart);
+            caretAtLineEnd_ = nextStart == k.caret + 1 && nextLine > k.lineIndex &&
+                              line_.GetText()[static_cast<std::size_t>(k.caret)] != u'\n';
+        }
+    }
+    return CaretMoved();
 }
 
 void TextEditControl::HandleTyping(std::u16string text) {
@@ -469,86 +488,95 @@ bool TextEditControl::HandleMouse(std::uint32_t code, void* data) {
         // A press on the selection waits to see whether it becomes a drag; the selection stays meanwhile.
         if (drag == UIA::DropSource::Wait) return true;
     }
-    auto* mouse = static_cast<UIA::MouseEventData*>(data);
-    bool atEnd = false;
-    const auto caretHere = [&] { return CaretFromPoint({mouse->x, mouse->y}, atEnd); };
-    if (code == UIA::Event::MouseMove) {
-        if (state_ != EditState::Selecting) return false;
-        if (line_.GetAnchor() < 0) line_.MoveTo(line_.GetCaret(), true);
-        const std::int32_t before = line_.GetCaret();
-        line_.MoveTo(caretHere(), true);
-        caretAtLineEnd_ = atEnd;
-        if (line_.GetCaret() != before) {
-            if (multiLine_) ScrollToCaret();
-            Invalidate();
-        }
-        return true;
-    }
-    auto* button = static_cast<UIA::MouseButtonEventData*>(data);
-    if (button->button != UIA::MouseButtonBit::Left) return false;
-    const bool press = button->action == UIA::ButtonAction::Pressed;
-    const bool doubleClick = button->action == UIA::ButtonAction::DoubleClick;
-    const bool release = button->action == UIA::ButtonAction::Released;
-    const auto beginSelecting = [&] {
-        Control::SetCapture();
-        state_ = EditState::Selecting;
-        line_.SetText(item_.GetText());
-        line_.SetCaret(caretHere());
-        caretAtLineEnd_ = atEnd;
-        line_.ClearSelection();
-        caretVisible_ = true;
-        Invalidate();
-    };
+    if (code == UIA::Event::MouseMove) return MouseMoved(*static_cast<UIA::MouseEventData*>(data));
+    const auto& button = *static_cast<UIA::MouseButtonEventData*>(data);
+    if (button.button != UIA::MouseButtonBit::Left) return false;
     switch (state_) {
     case EditState::Idle:
-        if (press) {
-            savedText_ = item_.GetText();
-            caretAtLineEnd_ = false;
-            beginSelecting();
-        } else if (doubleClick) {
-            savedText_ = item_.GetText();
-            caretAtLineEnd_ = false;
-            SelectAll();
-            state_ = EditState::Editing;
-            GrabKeyboard();
-            if (GetGestureDepth() == 0) BeginGesture(static_cast<std::int32_t>(UIA::Event::MouseButton), data);
-            ignoreNextRelease_ = true;
-            Invalidate();
-        }
-        return true;
+        LeftButtonWhileIdle(button, data);
+        break;
     case EditState::Editing:
-        if (press) {
-            beginSelecting();
-        } else if (doubleClick) {
-            SelectAll();
-            ignoreNextRelease_ = true;
-            Invalidate();
-        } else if (release) {
-            if (ignoreNextRelease_) {
-                ignoreNextRelease_ = false;
-            } else {
-                line_.SetCaret(caretHere());
-                caretAtLineEnd_ = atEnd;
-                line_.ClearSelection();
-                caretVisible_ = true;
-                Invalidate();
-            }
-        }
-        return true;
+        LeftButtonWhileEditing(button);
+        break;
     case EditState::Selecting:
-        if (release) {
+        if (button.action == UIA::ButtonAction::Released) {
             (void)Control::ReleaseCapture();
             state_ = EditState::Editing;
             GrabKeyboard();
             if (GetGestureDepth() == 0) BeginGesture(static_cast<std::int32_t>(UIA::Event::MouseButton), data);
-        } else if (doubleClick) {
+        } else if (button.action == UIA::ButtonAction::DoubleClick) {
             SelectAll();
             ignoreNextRelease_ = true;
             Invalidate();
         }
-        return true;
+        break;
     }
     return true;
+}
+
+bool TextEditControl::MouseMoved(const UIA::MouseEventData& mouse) {
+    if (state_ != EditState::Selecting) return false;
+    if (line_.GetAnchor() < 0) line_.MoveTo(line_.GetCaret(), true);
+    const std::int32_t before = line_.GetCaret();
+    bool atEnd = false;
+    line_.MoveTo(CaretFromPoint({mouse.x, mouse.y}, atEnd), true);
+    caretAtLineEnd_ = atEnd;
+    if (line_.GetCaret() != before) {
+        if (multiLine_) ScrollToCaret();
+        Invalidate();
+    }
+    return true;
+}
+
+void TextEditControl::PlaceCaret(const UIA::MouseEventData& mouse) {
+    bool atEnd = false;
+    line_.SetCaret(CaretFromPoint({mouse.x, mouse.y}, atEnd));
+    caretAtLineEnd_ = atEnd;
+    line_.ClearSelection();
+    caretVisible_ = true;
+}
+
+void TextEditControl::BeginSelecting(const UIA::MouseEventData& mouse) {
+    Control::SetCapture();
+    state_ = EditState::Selecting;
+    line_.SetText(item_.GetText());
+    PlaceCaret(mouse);
+    Invalidate();
+}
+
+void TextEditControl::LeftButtonWhileIdle(const UIA::MouseButtonEventData& button, void* data) {
+    if (button.action == UIA::ButtonAction::Pressed) {
+        savedText_ = item_.GetText();
+        caretAtLineEnd_ = false;
+        BeginSelecting(button);
+    } else if (button.action == UIA::ButtonAction::DoubleClick) {
+        savedText_ = item_.GetText();
+        caretAtLineEnd_ = false;
+        SelectAll();
+        state_ = EditState::Editing;
+        GrabKeyboard();
+        if (GetGestureDepth() == 0) BeginGesture(static_cast<std::int32_t>(UIA::Event::MouseButton), data);
+        ignoreNextRelease_ = true;
+        Invalidate();
+    }
+}
+
+void TextEditControl::LeftButtonWhileEditing(const UIA::MouseButtonEventData& button) {
+    if (button.action == UIA::ButtonAction::Pressed) {
+        BeginSelecting(button);
+    } else if (button.action == UIA::ButtonAction::DoubleClick) {
+        SelectAll();
+        ignoreNextRelease_ = true;
+        Invalidate();
+    } else if (button.action == UIA::ButtonAction::Released) {
+        // The release of a double click keeps the whole text selected.
+        if (ignoreNextRelease_) {
+            ignoreNextRelease_ = false;
+        } else {
+            PlaceCaret(button);
+            Invalidate();
+        }
+    }
 }
 
 bool TextEditControl::HandleEvent(std::uint32_t code, void* data) {

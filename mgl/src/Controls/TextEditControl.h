@@ -126,9 +126,34 @@ private:
     void TextReplaced(std::u16string_view text);
     void Cancel(void* data);
     bool HandleMouse(std::uint32_t code, void* data);
+    // The steps of HandleMouse: a move while selecting, and the left button in each state of the edit.
+    bool MouseMoved(const UIA::MouseEventData& mouse);
+    void PlaceCaret(const UIA::MouseEventData& mouse);
+    void BeginSelecting(const UIA::MouseEventData& mouse);
+    void LeftButtonWhileIdle(const UIA::MouseButtonEventData& button, void* data);
+    void LeftButtonWhileEditing(const UIA::MouseButtonEventData& button);
     bool HandleDrop(std::uint32_t code, void* data);
     void DragOut();
     bool HandleKey(const UIA::KeyEventData& key, void* data);
+    // A key that moves the caret, with where the caret stood when it came.
+    struct CaretKey {
+        std::uint32_t code = 0;
+        bool shift = false;
+        bool ctrl = false;
+        std::int32_t caret = 0;
+        std::int32_t length = 0;
+        std::int32_t lineIndex = 0; // the caret's line and its first character (multi-line only)
+        std::int32_t lineStart = 0;
+    };
+    void ClipboardKey(std::uint32_t code);
+    // The text changed: it is shown and the caret kept in view. Both give true, the key taken.
+    bool Edited();
+    bool CaretMoved();
+    bool HomeKey(const CaretKey& k);
+    bool EndKey(const CaretKey& k);
+    bool UpDownKey(const CaretKey& k);
+    bool LeftKey(const CaretKey& k);
+    bool RightKey(const CaretKey& k);
     void HandleTyping(std::u16string text);
     bool Copy() const;
     void Paste();

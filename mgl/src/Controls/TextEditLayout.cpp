@@ -2,6 +2,7 @@
 // and each use walks the text from its start.
 
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Fonts/Font.h"
@@ -437,8 +438,8 @@ bool TextEditControl::WriteToStream(GP::Stream& stream) {
     if (!ScrollablePaneControl::WriteToStream(stream)) return false;
     const std::uint32_t target = GetTargetLibraryVersion();
     std::int32_t version = kNewestVersion;
-    if (target == 0x3000000) version = 4;
-    if (target == 0x3000004 || target == 0x3000005) version = 5;
+    if (target == kLibrary3_0_0) version = 4;
+    if (target == kLibrary3_0_4 || target == kLibrary3_0_5) version = 5;
     DETAIL::RecordWriter io(stream);
     io.Int32(version);
     DETAIL::TextPanelItem stored = item_;

@@ -3,6 +3,7 @@
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
 #include "uia/dragdrop/DragDrop.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::int32_t kDropZone = 16;
 constexpr std::int32_t kDropLead = 20;
-constexpr std::uint32_t kOldTargets[] = {0x3000000, 0x3000004, 0x3000005};
 
 } // namespace
 
@@ -412,7 +412,7 @@ bool TreeControl::ReadFromStream(GP::Stream& stream) {
 bool TreeControl::WriteToStream(GP::Stream& stream) {
     if (!Control::WriteToStream(stream)) return false;
     const std::uint32_t target = GetTargetLibraryVersion();
-    const bool old = std::find(std::begin(kOldTargets), std::end(kOldTargets), target) != std::end(kOldTargets);
+    const bool old = IsLibrary3_0(target);
     stream.WriteInt32(old ? kOldVersion : kNewestVersion);
     stream.WriteBool(multiSelect_);
     stream.WriteInt32(rowSpacing_);

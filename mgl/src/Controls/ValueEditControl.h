@@ -1,7 +1,8 @@
 #pragma once
 // One number shown as text in a panel, changed by dragging vertically, by stepping keys, by a double click (reset
 // to zero) or by typing a new value in place. The number is a Value of one of five kinds with a minimum and a
-// maximum; the text comes from a printf-style format fitted to the kind.
+// maximum; the text comes from a printf-style format fitted to the kind. ValueEditInput.cpp holds the mouse and key
+// handling.
 //
 // Record after the common control record, version 5: the text panel record, u8 editable, u8 blank when zero, i32
 // drag mode, f32 drag sensitivity, u8 keyboard stepping, i32 kind, minimum and maximum in the kind's width (two
@@ -93,11 +94,21 @@ private:
     void ResetAnchor(const UIA::MouseEventData& mouse);
     [[nodiscard]] std::int32_t CaretFromX(std::int32_t x) const;
     bool HandleMouse(std::uint32_t code, void* data);
+    // The steps of HandleMouse: a move, and a button in each state of the edit.
+    bool MouseMoved(const UIA::MouseEventData& mouse);
+    void BeginSelecting(const UIA::MouseEventData& mouse);
+    void ButtonWhileIdle(const UIA::MouseButtonEventData& mouse, void* data);
+    void ButtonWhileTyping(const UIA::MouseButtonEventData& mouse);
+    void ButtonWhileSelecting(const UIA::MouseButtonEventData& mouse, void* data);
     bool HandleTypingKey(const UIA::KeyEventData& key, void* data);
     bool HandleSteppingKey(const UIA::KeyEventData& key, void* data);
     void Notify(std::int32_t cause, void* source, bool final);
     template <class Io>
     void DescribeLimits(Io& io, bool asFloats);
+    // The record's behaviour fields, in every version's order: editable, blank when zero, drag mode and
+    // sensitivity, keyboard stepping.
+    template <class Io>
+    void DescribeBehaviour(Io& io);
 
     DETAIL::TextPanelItem item_;
     std::string format_ = "%g";

@@ -35,107 +35,141 @@ std::u16string DecodeFormatted(const std::string& text) {
     return DETAIL::DecodeStoredText(text);
 }
 
-} // namespace
+// Walks the one conversion of a format character by character and writes what a value of the kind can take:
+// an integer kind keeps no precision and converts with its own letter, a float kind with a float letter, and a
+// letter that takes no number becomes '?'.
+class ConversionFitter {
+public:
+    ConversionFitter(std::string& out, bool integer)
+        : out_(out)
+        , integer_(integer) {}
 
-std::string FitValueFormat(std::string_view format, ValueKind kind) {
-    const std::size_t percent = format.find('%');
-    if (kind == ValueKind::Note || kind == ValueKind::Channel || percent == std::string_view::npos)
-        return std::string(format);
-    const bool integer = kind == ValueKind::Integer;
-    enum class State { Start, Width, AfterDot, Precision, Length } state = State::Start;
-    bool widthSeen = false;
-    std::string out(format.substr(0, percent + 1));
-    std::size_t i = percent + 1;
-    for (; i < format.size(); ++i) {
-        const char c = format[i];
-        bool ends = false;
+    // True at the character that ends the conversion (it has been written).
+    bool Take(char c) {
         switch (c) {
         case ' ':
         case '#':
         case '+':
         case '-':
-            if (state == State::Start) out.push_back(c);
-            break;
+            if (state_ == State::Start) out_.push_back(c);
+            return false;
         case '.':
-            if (state == State::Start || state == State::Width) {
-                if (!integer) out.push_back(c);
-                state = State::AfterDot;
-            }
-            break;
+            Dot();
+            return false;
         case '0':
-            if (state == State::Start || state == State::Width) {
-                out.push_back(c);
-            } else if (state == State::AfterDot || state == State::Precision) {
-                if (!integer) out.push_back(c);
-                state = State::Precision;
-            }
-            break;
+            Zero();
+            return false;
         case 'L':
         case 'h':
         case 'l':
-            if (state == State::Start || state == State::Width || state == State::Precision) {
-                out.push_back(c);
-                state = State::Length;
-            }
-            break;
+            LengthModifier(c);
+            return false;
         case 'C':
         case 'S':
         case 'c':
         case 'n':
         case 'p':
         case 's':
-            if (state != State::AfterDot && state != State::Length) {
-                out.push_back('?');
-                ends = true;
-            }
-            break;
+            return NoNumberLetter();
         case 'E':
         case 'G':
         case 'e':
         case 'f':
         case 'g':
-            if (state != State::AfterDot) {
-                out.push_back(integer ? 'd' : c);
-                ends = true;
-            }
-            break;
+            return FloatLetter(c);
         case 'X':
         case 'd':
         case 'i':
         case 'o':
         case 'u':
         case 'x':
-            if (state != State::AfterDot && state != State::Length) {
-                if (integer)
-                    out.push_back(c);
-                else
-                    out += widthSeen ? ".1f" : "f";
-                ends = true;
-            }
-            break;
+            return IntegerLetter(c);
         default:
             if (c >= '1' && c <= '9') {
-                if (state == State::Start) {
-                    widthSeen = true;
-                    state = State::Width;
-                    out.push_back(c);
-                } else if (state == State::Width) {
-                    out.push_back(c);
-                } else if (state == State::AfterDot || state == State::Precision) {
-                    if (!integer) out.push_back(c);
-                    state = State::Precision;
-                }
-                break;
+                Digit(c);
+                return false;
             }
-            out.push_back(c);
-            ends = true;
-            break;
-        }
-        if (ends) {
-            ++i;
-            break;
+            out_.push_back(c);
+            return true;
         }
     }
+
+private:
+    enum class State { Start, Width, AfterDot, Precision, Length };
+
+    void Dot() {
+        if (state_ != State::Start && state_ != State::Width) return;
+        if (!integer_) out_.push_back('.');
+        state_ = State::AfterDot;
+    }
+
+    void Zero() {
+        if (state_ == State::Start || state_ == State::Width) {
+            out_.push_back('0');
+        } else if (state_ == State::AfterDot || state_ == State::Precision) {
+            if (!integer_) out_.push_back('0');
+            state_ = State::Precision;
+        }
+    }
+
+    void Digit(char c) {
+        if (state_ == State::Start) {
+            widthSeen_ = true;
+            state_ = State::Width;
+            out_.push_back(c);
+        } else if (state_ == State::Width) {
+            out_.push_back(c);
+        } else if (state_ == State::AfterDot || state_ == State::Precision) {
+            if (!integer_) out_.push_back(c);
+            state_ = State::Precision;
+        }
+    }
+
+    void LengthModifier(char c) {
+        if (state_ != State::Start && state_ != State::Width && state_ != State::Precision) return;
+        out_.push_back(c);
+        state_ = State::Length;
+    }
+
+    bool NoNumberLetter() {
+        if (state_ == State::AfterDot || state_ == State::Length) return false;
+        out_.push_back('?');
+        return true;
+    }
+
+    bool FloatLetter(char c) {
+        if (state_ == State::AfterDot) return false;
+        out_.push_back(integer_ ? 'd' : c);
+        return true;
+    }
+
+    bool IntegerLetter(char c) {
+        if (state_ == State::AfterDot || state_ == State::Length) return false;
+        if (integer_)
+            out_.push_back(c);
+        else
+            out_ += widthSeen_ ? ".1f" : "f";
+        return true;
+    }
+
+    std::string& out_;
+    const bool integer_;
+    State state_ = State::Start;
+    bool widthSeen_ = false;
+};
+
+} // namespace
+
+std::string FitValueFormat(std::string_view format, ValueKind kind) {
+    const std::size_t percent = format.find('%');
+    if (kind == ValueKind::Note || kind == ValueKind::Channel || percent == std::string_view::npos)
+        return std::string(format);
+    std::string out(format.substr(0, percent + 1));
+    ConversionFitter fitter(out, kind == ValueKind::Integer);
+    std::size_t i = percent + 1;
+    while (i < format.size() && !fitter.Take(format[i]))
+        ++i;
+    if (i < format.size()) ++i;
     out.append(format.substr(std::min(i, format.size())));
     return out;
 }

@@ -2,11 +2,20 @@
 // One line of editable text with a caret and a selection, as the value and text edits keep it: caret moves, the
 // selection from an anchor, typing over the selection and deleting. Positions are in characters.
 
+#include "uia/keys/KeyCodes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace MV::MGL::DETAIL {
+
+// The keys the edits read, in the layer's codes: Return, and the letters that copy, paste and cut with Ctrl.
+namespace EditKey {
+using namespace UIA::Key;
+constexpr std::uint32_t Return = UIA::Key::Enter;
+constexpr std::uint32_t Copy = 'C', Paste = 'V', Cut = 'X';
+} // namespace EditKey
 
 class LineEdit {
 public:

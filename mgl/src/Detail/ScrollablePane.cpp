@@ -1,6 +1,7 @@
 #include "mgl/src/Detail/ScrollablePane.h"
 
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
 #include "uia/events/Events.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::uint32_t kColourKind = static_cast<std::uint32_t>(PanelKind::Colour);
 constexpr std::uint32_t kNoneKind = static_cast<std::uint32_t>(PanelKind::None);
-// Library versions whose form format stores no pane record.
-constexpr std::uint32_t kPanelessLibraries[] = {0x3000000, 0x3000004, 0x3000005};
 
 // The library-wide look; it owns no content and never draws.
 class TemplatePane final : public ScrollablePane {
@@ -513,9 +512,8 @@ bool ScrollablePane::ReadFromStream(GP::Stream& stream) {
 }
 
 bool ScrollablePane::WriteToStream(GP::Stream& stream) {
-    const std::uint32_t target = GetTargetLibraryVersion();
-    for (std::uint32_t v : kPanelessLibraries)
-        if (target == v) return false;
+    // The 3.0 libraries store no pane record.
+    if (IsLibrary3_0(GetTargetLibraryVersion())) return false;
     RecordWriter io(stream);
     std::int32_t version = kRecordVersion;
     io.Int32(version);

@@ -3,6 +3,7 @@
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Forms/FormContainer.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
 #include "uia/events/Events.h"
@@ -24,11 +25,11 @@ constexpr std::uint32_t kFirstVersionWithControls = 4;
 
 RecordVersions GetRecordVersions(std::uint32_t targetLibrary) {
     switch (targetLibrary) {
-    case 0x3000000:
+    case kLibrary3_0_0:
         return {4, 6, 1};
-    case 0x3000004:
+    case kLibrary3_0_4:
         return {4, 6, 2};
-    case 0x3000005:
+    case kLibrary3_0_5:
         return {5, 7, 2};
     default:
         return {};

@@ -263,8 +263,8 @@ bool FormContainer::HandleEvent(std::uint32_t code, void* data) {
         BroadcastTimer(data);
         return true;
     }
-    if (code >= 1000 && code < 1100) return TrackMouseTarget(code, data);
-    if (code >= 1100 && code < 1300) return BroadcastToForms(code, data, true);
+    if (MglEvent::IsMouseCode(code)) return TrackMouseTarget(code, data);
+    if (MglEvent::IsKeyCode(code) || MglEvent::IsCommandCode(code)) return BroadcastToForms(code, data, true);
     if (code == UIA::Event::DragOver || code == UIA::Event::Drop) {
         Form* form = FindFormAt(EventPoint(data));
         return form != nullptr && SendInFormCoordinates(form, code, data);

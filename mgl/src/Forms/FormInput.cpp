@@ -17,10 +17,6 @@ GP::Point EventPoint(const void* data) {
     return {p[0], p[1]};
 }
 
-bool IsMouseCode(std::uint32_t code) {
-    return code >= 1000 && code < 1100;
-}
-
 } // namespace
 
 template <class F>
@@ -42,8 +38,8 @@ bool Form::HandleEvent(std::uint32_t code, void* data) {
         DispatchTimer(data);
         return true;
     }
-    if (IsMouseCode(code)) return DispatchMouseEvent(code, data);
-    if (code >= 1100 && code < 1200) return BroadcastEvent(code, data, true, false);
+    if (MglEvent::IsMouseCode(code)) return DispatchMouseEvent(code, data);
+    if (MglEvent::IsKeyCode(code)) return BroadcastEvent(code, data, true, false);
     if (code == UIA::Event::DragOver) return DispatchByHitTest(code, data, false);
     if (code == MglEvent::HintRequest) {
         if (DispatchByHitTest(code, data, true)) return true;

@@ -12,12 +12,14 @@ namespace MV::MGL {
 
 namespace {
 
-bool IsKeyboardCode(std::uint32_t code) {
-    return code >= 1100 && code < 1200;
-}
-
-bool IsMouseCode(std::uint32_t code) {
-    return code >= 1000 && code < 1100;
+// A rectangle through a point conversion, corner by corner.
+template <class Convert>
+void MapCorners(GP::Rect& rect, Convert convert) {
+    GP::Point bottomRight{rect.right, rect.bottom};
+    GP::Point topLeft{rect.left, rect.top};
+    convert(bottomRight);
+    convert(topLeft);
+    rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 void SetApplicationKeyboardFlag(bool on) {
@@ -219,25 +221,13 @@ void FormManager::ContainerPointToForm(const Form* form, GP::Point& point) const
 
 bool FormManager::RectToScreen(const Form* form, GP::Rect& rect) {
     FormRectToContainer(form, rect);
-    if (frame_ != nullptr) {
-        GP::Point bottomRight{rect.right, rect.bottom};
-        GP::Point topLeft{rect.left, rect.top};
-        frame_->ClientToScreen(bottomRight);
-        frame_->ClientToScreen(topLeft);
-        rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    if (frame_ != nullptr) MapCorners(rect, [&](GP::Point& p) { frame_->ClientToScreen(p); });
     return true;
 }
 
 bool FormManager::RectToWindow(const Form* form, GP::Rect& rect) {
     FormRectToContainer(form, rect);
-    if (frame_ != nullptr) {
-        GP::Point bottomRight{rect.right, rect.bottom};
-        GP::Point topLeft{rect.left, rect.top};
-        frame_->ClientToWindow(bottomRight);
-        frame_->ClientToWindow(topLeft);
-        rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    if (frame_ != nullptr) MapCorners(rect, [&](GP::Point& p) { frame_->ClientToWindow(p); });
     return true;
 }
 
@@ -292,7 +282,7 @@ void FormManager::BroadcastTimer(void* data) {
 
 bool FormManager::ProcessEvent(std::uint32_t code, void* data) {
     if (overlay_.IsShown()) {
-        if (IsMouseCode(code) || IsKeyboardCode(code)) {
+        if (MglEvent::IsMouseCode(code) || MglEvent::IsKeyCode(code)) {
             if (overlay_.ProcessEvent(code, data)) return true;
         } else if (code == UIA::Event::CaptureLost) {
             if (overlay_.ProcessEvent(MglEvent::CaptureLost, nullptr)) return true;
@@ -302,7 +292,7 @@ bool FormManager::ProcessEvent(std::uint32_t code, void* data) {
 }
 
 bool FormManager::HandleEvent(std::uint32_t code, void* data) {
-    if (focusObject_ != nullptr && IsKeyboardCode(code) && focusObject_->ProcessEvent(code, data)) return true;
+    if (focusObject_ != nullptr && MglEvent::IsKeyCode(code) && focusObject_->ProcessEvent(code, data)) return true;
 
     auto toSingleForm = [&] {
         if (Form* form = SingleForm()) form->ProcessEvent(code, data);

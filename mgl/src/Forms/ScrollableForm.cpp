@@ -9,14 +9,6 @@
 
 namespace MV::MGL {
 
-namespace {
-
-bool IsMouseEvent(std::uint32_t code) {
-    return code >= UIA::Event::MouseButton && code < 1100;
-}
-
-} // namespace
-
 ScrollableForm::ScrollableForm()
     : ScrollablePane(visibleRect_) {
     SetBarPadding(0);
@@ -192,7 +184,7 @@ bool ScrollableForm::HandleEvent(std::uint32_t code, void* data) {
         }
         if (code != UIA::Event::Timer && code != MglEvent::CaptureLost && code != MglEvent::FocusLost) return true;
     }
-    if (IsMouseEvent(code)) {
+    if (MglEvent::IsMouseCode(code)) {
         const auto* mouse = static_cast<const UIA::MouseEventData*>(data);
         if (GetViewRect().ContainsPoint({mouse->x, mouse->y}) || GetCaptureControl() != nullptr)
             return HandleInContent(code, data);

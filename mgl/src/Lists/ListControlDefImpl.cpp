@@ -4,6 +4,7 @@
 #include "mgl/src/Controls/ValueEditControl.h"
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Framework/LibraryVersions.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
 #include "uia/events/Events.h"
@@ -18,11 +19,8 @@ namespace {
 // The text edit a list opens over a text cell.
 class ListTextEditControl : public TextEditControl {};
 
-constexpr std::uint32_t kOldTargets[] = {0x3000000, 0x3000004, 0x3000005};
-
 bool WritesOldFormat() {
-    const std::uint32_t target = GetTargetLibraryVersion();
-    return std::find(std::begin(kOldTargets), std::end(kOldTargets), target) != std::end(kOldTargets);
+    return IsLibrary3_0(GetTargetLibraryVersion());
 }
 
 // The limits a value editor takes for a cell of a kind.

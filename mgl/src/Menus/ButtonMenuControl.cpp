@@ -12,9 +12,6 @@ namespace {
 
 MenuPlacement gDefaultPlacement = MenuPlacement::OverButton;
 
-constexpr std::uint32_t kKeyMask = 0x1FFFF;
-constexpr std::uint32_t kEscape = 1;
-
 } // namespace
 
 void SetDefaultButtonMenuPlacement(MenuPlacement placement) {
@@ -99,7 +96,7 @@ bool ButtonMenuControl::HandleEvent(std::uint32_t code, void* data) {
     }
     if (code == UIA::Event::KeyDown && menu_.IsOpen()) {
         const auto* key = static_cast<const UIA::KeyEventData*>(data);
-        if ((key->key & kKeyMask) == kEscape) {
+        if ((key->key & UIA::Key::KeyMask) == UIA::Key::Escape) {
             PopupMenu::CloseAll();
             EndGestureNow(static_cast<std::int32_t>(UIA::Event::KeyDown), data);
             return true;

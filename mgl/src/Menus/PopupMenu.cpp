@@ -26,6 +26,12 @@ constexpr std::int32_t kRowWithoutFont = 10;
 // A thumb lower than this is hit as if it were this high around its centre.
 constexpr std::int32_t kThumbHitHeight = 16;
 constexpr std::int32_t kMinimumThumb = 4;
+// The marks of an entry, in pixels: the check's width and its gap to the text, the sub-menu arrow's width and its
+// distance from the right edge beyond the mark size.
+constexpr std::int32_t kCheckColumns = 5;
+constexpr std::int32_t kCheckTextGap = 5;
+constexpr std::int32_t kArrowColumns = 4;
+constexpr std::int32_t kArrowInset = 4;
 
 // The form manager at the top of the form's hosts, or null.
 FormManager* FindFormManager(Form* form) {
@@ -532,12 +538,20 @@ void PopupMenu::Paint(UIA::Picture& picture) {
 
 void PopupMenu::PaintMenu(UIA::Picture& picture) {
     if (!open_) return;
+    PaintBody(picture);
+    PaintShadow(picture);
+    if (needsScrollBar_) PaintScrollBar(picture);
+    PaintEntries(picture);
+    for (Entry& entry : entries_)
+        if (entry.subMenu != nullptr && entry.subMenu != this) entry.subMenu->PaintMenu(picture);
+}
+
+void PopupMenu::PaintBody(UIA::Picture& picture) const {
+    // The body, with rounded corners, around the entry area.
     const GP::Rect& r = menuRect_;
     const GP::Rect& ea = entryArea_;
-    const std::int32_t s = shadowSize_;
-    const std::int32_t c = r.right - s;
-    const std::int32_t e = r.bottom - s;
-    // The body, with rounded corners, around the entry area.
+    const std::int32_t c = r.right - shadowSize_;
+    const std::int32_t e = r.bottom - shadowSize_;
     for (std::int32_t y = r.top; y < e; ++y) {
         const bool edge = y == r.top || y == e - 1;
         const std::int32_t xl = r.left + (edge ? 1 : 0), xr = c - (edge ? 1 : 0);
@@ -548,7 +562,14 @@ void PopupMenu::PaintMenu(UIA::Picture& picture) {
             HorizontalRun(picture, xl, y, xr - xl, background_);
         }
     }
+}
+
+void PopupMenu::PaintShadow(UIA::Picture& picture) const {
     // The shadow at the right and the bottom.
+    const GP::Rect& r = menuRect_;
+    const std::int32_t s = shadowSize_;
+    const std::int32_t c = r.right - s;
+    const std::int32_t e = r.bottom - s;
     for (std::int32_t y = r.top + s; y < e; ++y) {
         const bool last = y == e - 1;
         std::int32_t length = last ? s + 1 : s;
@@ -561,65 +582,70 @@ void PopupMenu::PaintMenu(UIA::Picture& picture) {
         else
             HorizontalRun(picture, r.left + s, y, c - r.left, shadow_);
     }
+}
+
+void PopupMenu::PaintScrollBar(UIA::Picture& picture) {
+    // Lays out the track and the thumb (which the mouse handling hits) as it draws them.
+    const GP::Rect& ea = entryArea_;
     const std::int32_t content = ContentHeight();
-    if (needsScrollBar_) {
-        track_ = {ea.right + margin_, ea.top, ea.right + margin_ + scrollBarWidth_, ea.bottom};
-        picture.DrawHorizontalLine(track_.left + 1, track_.top, track_.Width() - 2, line_);
-        picture.DrawHorizontalLine(track_.left + 1, track_.bottom - 1, track_.Width() - 2, line_);
-        picture.DrawVerticalLine(track_.left, track_.top + 1, track_.Height() - 2, line_);
-        picture.DrawVerticalLine(track_.right - 1, track_.top + 1, track_.Height() - 2, line_);
-        const GP::Rect inner{track_.left + 2, track_.top + 2, track_.right - 2, track_.bottom - 2};
-        const std::int32_t innerH = inner.Height();
-        std::int32_t thumbH = content == 0 ? innerH : innerH * innerH / content;
-        thumbH = std::max(kMinimumThumb, std::min(thumbH, ea.Height() - kMinimumThumb));
-        const std::int32_t range = content - ea.Height();
-        const std::int32_t top =
-            inner.top +
-            (range > 0 ? static_cast<std::int32_t>(static_cast<double>(-scrollY_) / range * (innerH - thumbH)) : 0);
-        thumb_ = {inner.left, top, inner.right, top + thumbH};
-        picture.FillRectangle(thumb_, line_);
-    }
-    {
-        PictureClipGuard guard(picture);
-        guard.InitWithClip(ea);
-        const Font* font = GetMenuFont();
-        const std::int32_t textLeft = ea.left + (HasChecks() ? markSize_ + 5 : 0);
-        std::int32_t y = ea.top + scrollY_;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& entry = entries_[i];
-            const std::int32_t h = EntryHeight(entry);
-            const bool hovered = static_cast<std::int32_t>(i) == hovered_;
-            picture.FillRect(ea.left, y, ea.Width(), h, hovered ? hoverBackground_ : background_);
-            if (entry.IsSeparator()) {
-                picture.DrawHorizontalLine(ea.left, y + 1, ea.Width(), line_);
-                y += h;
-                continue;
-            }
-            if (font != nullptr) {
-                if (hovered && highlightHoveredText_)
-                    font->DrawTextHighlighted(picture, textLeft, y, ea.right - textLeft, font->GetHeight(), entry.text);
-                else
-                    font->DrawText(picture, textLeft, y, ea.right - textLeft, font->GetHeight(), entry.text);
-            }
-            const std::int32_t middle = y + h / 2;
-            if (entry.subMenu != nullptr) {
-                const std::int32_t base = ea.right - (markSize_ + 4);
-                for (std::int32_t col = 0; col < 4; ++col) {
-                    const std::int32_t height = 7 - 2 * col;
-                    picture.DrawVerticalLine(base + col, middle - height / 2, height, line_);
-                }
-            }
-            if (entry.check == CheckState::Checked) {
-                for (std::int32_t col = 0; col < 5; ++col) {
-                    const std::int32_t height = 5 - 2 * std::abs(col - 2);
-                    picture.DrawVerticalLine(ea.left + col, middle - height / 2, height, line_);
-                }
-            }
+    track_ = {ea.right + margin_, ea.top, ea.right + margin_ + scrollBarWidth_, ea.bottom};
+    picture.DrawHorizontalLine(track_.left + 1, track_.top, track_.Width() - 2, line_);
+    picture.DrawHorizontalLine(track_.left + 1, track_.bottom - 1, track_.Width() - 2, line_);
+    picture.DrawVerticalLine(track_.left, track_.top + 1, track_.Height() - 2, line_);
+    picture.DrawVerticalLine(track_.right - 1, track_.top + 1, track_.Height() - 2, line_);
+    const GP::Rect inner{track_.left + 2, track_.top + 2, track_.right - 2, track_.bottom - 2};
+    const std::int32_t innerH = inner.Height();
+    std::int32_t thumbH = content == 0 ? innerH : innerH * innerH / content;
+    thumbH = std::max(kMinimumThumb, std::min(thumbH, ea.Height() - kMinimumThumb));
+    const std::int32_t range = content - ea.Height();
+    const std::int32_t top =
+        inner.top +
+        (range > 0 ? static_cast<std::int32_t>(static_cast<double>(-scrollY_) / range * (innerH - thumbH)) : 0);
+    thumb_ = {inner.left, top, inner.right, top + thumbH};
+    picture.FillRectangle(thumb_, line_);
+}
+
+void PopupMenu::PaintEntries(UIA::Picture& picture) const {
+    const GP::Rect& ea = entryArea_;
+    PictureClipGuard guard(picture);
+    guard.InitWithClip(ea);
+    const Font* font = GetMenuFont();
+    const std::int32_t textLeft = ea.left + (HasChecks() ? markSize_ + kCheckTextGap : 0);
+    std::int32_t y = ea.top + scrollY_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        const std::int32_t h = EntryHeight(entry);
+        const bool hovered = static_cast<std::int32_t>(i) == hovered_;
+        picture.FillRect(ea.left, y, ea.Width(), h, hovered ? hoverBackground_ : background_);
+        if (entry.IsSeparator()) {
+            picture.DrawHorizontalLine(ea.left, y + 1, ea.Width(), line_);
             y += h;
+            continue;
         }
+        if (font != nullptr) {
+            if (hovered && highlightHoveredText_)
+                font->DrawTextHighlighted(picture, textLeft, y, ea.right - textLeft, font->GetHeight(), entry.text);
+            else
+                font->DrawText(picture, textLeft, y, ea.right - textLeft, font->GetHeight(), entry.text);
+        }
+        const std::int32_t middle = y + h / 2;
+        if (entry.subMenu != nullptr) {
+            // A small triangle pointing right, its columns shrinking by two pixels.
+            const std::int32_t base = ea.right - (markSize_ + kArrowInset);
+            for (std::int32_t col = 0; col < kArrowColumns; ++col) {
+                const std::int32_t height = 2 * (kArrowColumns - col) - 1;
+                picture.DrawVerticalLine(base + col, middle - height / 2, height, line_);
+            }
+        }
+        if (entry.check == CheckState::Checked) {
+            // A diamond, tallest in its middle column.
+            for (std::int32_t col = 0; col < kCheckColumns; ++col) {
+                const std::int32_t height = kCheckColumns - 2 * std::abs(col - kCheckColumns / 2);
+                picture.DrawVerticalLine(ea.left + col, middle - height / 2, height, line_);
+            }
+        }
+        y += h;
     }
-    for (Entry& entry : entries_)
-        if (entry.subMenu != nullptr && entry.subMenu != this) entry.subMenu->PaintMenu(picture);
 }
 
 bool PopupMenu::ReadFromStream(GP::Stream& stream) {

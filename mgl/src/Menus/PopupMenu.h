@@ -147,6 +147,11 @@ private:
     bool OnWheel(const UIA::WheelEventData& wheel);
     bool ThumbHit(GP::Point point) const;
     void PaintMenu(UIA::Picture& picture);
+    // The steps of PaintMenu.
+    void PaintBody(UIA::Picture& picture) const;
+    void PaintShadow(UIA::Picture& picture) const;
+    void PaintScrollBar(UIA::Picture& picture);
+    void PaintEntries(UIA::Picture& picture) const;
     void AcquireFontFrom(Form* form);
 
     std::int32_t clickGuard_ = -1;

@@ -246,5 +246,61 @@ TEST_F(SelectorTest, RecordsSurviveAndOldOnesRead) {
     EXPECT_DEATH((void)form.LoadFromResource(81), "Invalid Selector control resource version!");
 }
 
+// The three older layouts: version 7's words, version 8's flags and version 9's style word.
+TEST_F(SelectorTest, OlderLayoutsReadTheirKindDragAndDirection) {
+    const auto words = [](std::initializer_list<std::pair<int, std::int32_t>> set) {
+        std::int32_t v[26] = {};
+        for (const auto& [word, value] : set)
+            v[word] = value;
+        Bytes b;
+        b.i32(7);
+        for (int i = 1; i <= 25; ++i)
+            b.i32(v[i]);
+        return b;
+    };
+    // Version 8 and 9 share a head: minimum 0, maximum 1, steps, picture, knob, a skipped word, the centre.
+    const auto head = [](std::int32_t version, std::uint32_t steps, bool knob) {
+        Bytes b;
+        b.i32(version).u32(0).u32(0x3F800000).u32(steps).i32(9).u8(knob).i32(0).i32(2).i32(3);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes record;
+        bool knob;
+        std::uint32_t steps;
+        bool vertical;
+        SelectorDrag drag;
+    };
+    const Case cases[] = {
+        {"7 rotary knob", words({{1, 1}, {3, 9}, {5, 24}, {16, 1}, {20, 0}}), true, 24, true, SelectorDrag::Rotary},
+        {"7 absolute fader", words({{18, 9}, {20, 0}, {22, 10}}), false, 10, false, SelectorDrag::Absolute},
+        {"7 relative fader", words({{18, 9}, {20, 1}, {22, 10}, {25, 1}}), false, 10, true, SelectorDrag::Relative},
+        {"8 rotary knob", head(8, 30, true).u8(1).u8(0).u8(0).u8(0).i32(0).i32(0).u8(0), true, 30, true,
+         SelectorDrag::Rotary},
+        {"8 relative fader", head(8, 30, false).u8(0).u8(0).u8(0).u8(0).i32(0).i32(0).u8(1), false, 30, false,
+         SelectorDrag::Relative},
+        {"9 horizontal relative", head(9, 40, false).i32(3).u8(0).u8(1).u8(0).i32(0).i32(0).u32(0x3F000000), false, 40,
+         false, SelectorDrag::Relative},
+        {"9 vertical absolute", head(9, 40, false).i32(0).u8(0).u8(0).u8(0).i32(0).i32(0).u32(0x3F000000), false, 40,
+         true, SelectorDrag::Absolute},
+    };
+    std::int32_t formId = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes control = Frame(2, "Selector", {0, 0, 10, 10});
+        control.append(c.record);
+        resources.Add(formId, "FRM", FormHeader(kFormColour, 10, 10, 1).append(control));
+        ASSERT_TRUE(form.LoadFromResource(formId++));
+        const auto* s = Get<SelectorControl>(2);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->IsKnob(), c.knob);
+        EXPECT_EQ(s->GetStepCount(), c.steps);
+        EXPECT_EQ(s->IsVertical(), c.vertical);
+        EXPECT_EQ(s->GetDragMode(), static_cast<std::int32_t>(c.drag));
+        EXPECT_EQ(s->GetPictureId(), 9);
+    }
+}
+
 } // namespace
 } // namespace MV::MGL::TEST

@@ -1,9 +1,17 @@
 #include "tools/formc/src/Theme.h"
 
 #include <set>
+#include <string_view>
 
 namespace MV::TOOLS {
 namespace {
+
+// The sizes a font row may ask for, and the largest side of a picture, in pixels.
+constexpr std::int32_t kSmallestFontPixels = 10;
+constexpr std::int32_t kLargestFontPixels = 256;
+constexpr std::int32_t kLargestPictureSide = 4096;
+// A picture row's setting of the plate border that stays fixed when the picture is stretched.
+constexpr std::string_view kBorderKey = "border=";
 
 struct KindRow {
     const char* word;
@@ -223,14 +231,7 @@ void Theme::Load(const std::vector<TableLine>& lines) {
             continue;
         }
         if (what == "font") {
-            Need(line, 6, "font ID NAME FACE PIXELS COLOUR");
-            FontRow font{ToInt(line, line.words[1]), line.words[2], nullptr, ToInt(line, line.words[4]),
-                         Colour(line, line.words[5])};
-            for (const FaceRow& face : faces_)
-                if (face.name == line.words[3]) font.face = &face;
-            if (font.face == nullptr) throw TableError(line, "unknown face " + line.words[3]);
-            if (font.pixels < 10) throw TableError(line, "text is never smaller than 10 pixels");
-            if (font.pixels > 256) throw TableError(line, "a font is at most 256 pixels");
+            const FontRow font = FontOf(line);
             claim(line, fontIds, font.id, font.name);
             fonts_.push_back(font);
             continue;
@@ -239,44 +240,64 @@ void Theme::Load(const std::vector<TableLine>& lines) {
             LoadUnit(line, [&](const PictureRow& row) { claim(line, pictureIds, row.id, row.name); });
             continue;
         }
-        const KindRow* kind = nullptr;
-        for (const KindRow& k : kKinds)
-            if (what == k.word) kind = &k;
-        if (kind == nullptr) throw TableError(line, "unknown row kind " + what);
-        // KIND ID NAME SIZE|W H [STYLE] [COLOUR] [border=N]
-        if (line.words.size() < 4) throw TableError(line, "expected: KIND ID NAME SIZE ...");
-        PictureRow row;
-        row.kind = kind->kind;
-        row.id = ToInt(line, line.words[1]);
-        row.name = line.words[2];
-        row.line = line;
-        std::size_t next = 4;
-        row.width = ToInt(line, line.words[3]);
-        row.height = row.width;
-        if (!kind->square) {
-            if (line.words.size() < 5) throw TableError(line, "expected: KIND ID NAME WIDTH HEIGHT ...");
-            row.height = ToInt(line, line.words[4]);
-            next = 5;
-        }
-        if (row.width <= 0 || row.height <= 0 || row.width > 4096 || row.height > 4096)
-            throw TableError(line, "a picture is 1 to 4096 pixels on each side");
-        for (; next < line.words.size(); ++next) {
-            const std::string& word = line.words[next];
-            if (word.rfind("border=", 0) == 0) {
-                row.fixedBorder = ToInt(line, word.substr(7));
-            } else if (colours_.count(word) != 0) {
-                row.colour = word;
-            } else if (row.style.empty()) {
-                row.style = word;
-            } else {
-                throw TableError(line, "unknown colour " + word);
-            }
-        }
-        CheckStyle(row);
-        row.frames = FramesOf(row.kind);
+        PictureRow row = PictureOf(line);
         claim(line, pictureIds, row.id, row.name);
         pictures_.push_back(std::move(row));
     }
+}
+
+PictureRow Theme::PictureOf(const TableLine& line) const {
+    const std::string& what = line.words[0];
+    const KindRow* kind = nullptr;
+    for (const KindRow& k : kKinds)
+        if (what == k.word) kind = &k;
+    if (kind == nullptr) throw TableError(line, "unknown row kind " + what);
+    // KIND ID NAME SIZE|W H [STYLE] [COLOUR] [border=N]
+    if (line.words.size() < 4) throw TableError(line, "expected: KIND ID NAME SIZE ...");
+    PictureRow row;
+    row.kind = kind->kind;
+    row.id = ToInt(line, line.words[1]);
+    row.name = line.words[2];
+    row.line = line;
+    std::size_t next = 4;
+    row.width = ToInt(line, line.words[3]);
+    row.height = row.width;
+    if (!kind->square) {
+        if (line.words.size() < 5) throw TableError(line, "expected: KIND ID NAME WIDTH HEIGHT ...");
+        row.height = ToInt(line, line.words[4]);
+        next = 5;
+    }
+    if (row.width <= 0 || row.height <= 0 || row.width > kLargestPictureSide || row.height > kLargestPictureSide)
+        throw TableError(line, "a picture is 1 to " + std::to_string(kLargestPictureSide) + " pixels on each side");
+    for (; next < line.words.size(); ++next) {
+        const std::string& word = line.words[next];
+        if (word.rfind(kBorderKey, 0) == 0) {
+            row.fixedBorder = ToInt(line, word.substr(kBorderKey.size()));
+        } else if (colours_.count(word) != 0) {
+            row.colour = word;
+        } else if (row.style.empty()) {
+            row.style = word;
+        } else {
+            throw TableError(line, "unknown colour " + word);
+        }
+    }
+    CheckStyle(row);
+    row.frames = FramesOf(row.kind);
+    return row;
+}
+
+FontRow Theme::FontOf(const TableLine& line) const {
+    Need(line, 6, "font ID NAME FACE PIXELS COLOUR");
+    FontRow font{ToInt(line, line.words[1]), line.words[2], nullptr, ToInt(line, line.words[4]),
+                 Colour(line, line.words[5])};
+    for (const FaceRow& face : faces_)
+        if (face.name == line.words[3]) font.face = &face;
+    if (font.face == nullptr) throw TableError(line, "unknown face " + line.words[3]);
+    if (font.pixels < kSmallestFontPixels)
+        throw TableError(line, "text is never smaller than " + std::to_string(kSmallestFontPixels) + " pixels");
+    if (font.pixels > kLargestFontPixels)
+        throw TableError(line, "a font is at most " + std::to_string(kLargestFontPixels) + " pixels");
+    return font;
 }
 
 std::uint32_t Theme::Colour(const std::string& name) const {

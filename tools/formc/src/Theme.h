@@ -107,6 +107,10 @@ public:
 private:
     // unit SMALL LARGE NAME SHAPE COLOUR [settings] ["CAPTION"]: both pictures of one component type.
     void LoadUnit(const TableLine& line, const std::function<void(const PictureRow&)>& claim);
+    // KIND ID NAME SIZE|W H [STYLE] [COLOUR] [border=N]: one picture.
+    [[nodiscard]] PictureRow PictureOf(const TableLine& line) const;
+    // font ID NAME FACE PIXELS COLOUR, over a face read before it.
+    [[nodiscard]] FontRow FontOf(const TableLine& line) const;
 
     std::map<std::string, std::uint32_t> colours_;
     std::vector<PictureRow> pictures_;
