@@ -388,7 +388,7 @@ void GrainDelay::SettleSmoothers() {
 }
 
 // The loop's LFO: a parabolic sine between 0 and 1 at about a 32nd of the grain rate.
-inline float GrainDelay::AdvanceLoopLfo() {
+[[gnu::always_inline]] inline float GrainDelay::AdvanceLoopLfo() {
     lfoPhase += lfoStep;
     lfoPhase -= std::nearbyint(lfoPhase);
     return 0.5f + (4.0f - 8.0f * std::fabs(lfoPhase)) * lfoPhase;
@@ -397,7 +397,8 @@ inline float GrainDelay::AdvanceLoopLfo() {
 // One grain voice's windowed sample: four sub-sample reads per frame between the last two positions, against
 // aliasing. `recorded` is the input's newest frame.
 template <bool Erased>
-inline float GrainDelay::PlayVoice(Voice& voice, const float* buffer, int recorded, const WrittenSpan& written) {
+[[gnu::always_inline]] inline float GrainDelay::PlayVoice(Voice& voice, const float* buffer, int recorded,
+                                                          const WrittenSpan& written) {
     const int mask = input[0].Mask();
     const double ph = std::min(voice.phase, 1.0);
     voice.phase = std::min(voice.phase + voice.increment, 2.0);
@@ -433,7 +434,8 @@ inline float GrainDelay::PlayVoice(Voice& voice, const float* buffer, int record
 
 // The loop's line `delay` samples behind its newest frame, linearly interpolated.
 template <bool Erased>
-inline float GrainDelay::ReadLoop(const float* buffer, float delay, int newest, const WrittenSpan& written) const {
+[[gnu::always_inline]] inline float GrainDelay::ReadLoop(const float* buffer, float delay, int newest,
+                                                         const WrittenSpan& written) const {
     const int mask = loop[0].Mask();
     const float dc = delay >= 0.0f ? std::min(delay, static_cast<float>(mask - 2)) : 0.0f;
     const int i = static_cast<int>(dc);
@@ -447,7 +449,7 @@ inline float GrainDelay::ReadLoop(const float* buffer, float delay, int newest, 
 }
 
 // Tone low-pass, fixed low cut, then the drive with its half-sample view: what goes round the loop again.
-inline float GrainDelay::LoopBranch(Channel& ch, int c, float y) const {
+[[gnu::always_inline]] inline float GrainDelay::LoopBranch(Channel& ch, int c, float y) const {
     const float u = toneB[c] * (y + ch.toneIn) + toneA[c] * ch.tone + kAntiDenormal;
     ch.toneIn = y;
     const float h = (u - ch.tone) * lowCutScale[c] + lowCutA[c] * ch.lowCut + kAntiDenormal;
@@ -463,7 +465,7 @@ inline float GrainDelay::LoopBranch(Channel& ch, int c, float y) const {
 }
 
 // Hi-cut and lo-cut of the wet signal.
-inline float GrainDelay::OutputBranch(Channel& ch, float y) const {
+[[gnu::always_inline]] inline float GrainDelay::OutputBranch(Channel& ch, float y) const {
     const float z = y * outputPreGain;
     ch.hiCut += hiCutCoefficient * (z - ch.hiCut) + kAntiDenormal;
     const float e = ch.hiCut;
