@@ -309,7 +309,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
         delay.GetPeriodText(x, out);
 }
 
-MemoryMan::Block MemoryMan::LoadBlock() {
+[[gnu::always_inline]] inline MemoryMan::Block MemoryMan::LoadBlock() {
     Block b;
     b.r0 = ramp.current[0];
     b.r1 = ramp.current[1];
@@ -366,7 +366,7 @@ MemoryMan::Block MemoryMan::LoadBlock() {
     return b;
 }
 
-void MemoryMan::StoreBlock(const Block& b) {
+[[gnu::always_inline]] inline void MemoryMan::StoreBlock(const Block& b) {
     ramp.current[0] = b.r0;
     ramp.current[1] = b.r1;
     ramp.current[2] = b.r2;

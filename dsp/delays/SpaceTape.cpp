@@ -356,7 +356,7 @@ void SpaceTape::GetSpeedText(float x, std::u16string& out) const {
         out = GP::FormatWideValue(u"%5.2f", static_cast<float>(10.0 * speed.GetValue(SyncHelper::kPosition)));
 }
 
-SpaceTape::Block SpaceTape::LoadBlock() {
+[[gnu::always_inline]] inline SpaceTape::Block SpaceTape::LoadBlock() {
     Block b;
     b.r0 = ramp.current[0];
     b.r1 = ramp.current[1];
@@ -409,7 +409,7 @@ SpaceTape::Block SpaceTape::LoadBlock() {
     return b;
 }
 
-void SpaceTape::StoreBlock(const Block& b) {
+[[gnu::always_inline]] inline void SpaceTape::StoreBlock(const Block& b) {
     ramp.current[0] = b.r0;
     ramp.current[1] = b.r1;
     ramp.current[2] = b.r2;
