@@ -14,6 +14,17 @@ constexpr double kEpsilon = 1.24 * 0x1p-61;
 constexpr float kAntiDenormal = 1e-18f;
 constexpr float kFarthestPosition = 1e9f; // samples either way: past it a grain's read position is nonsense
 constexpr double kPi = std::numbers::pi;
+constexpr double kControlPeriodSeconds = 0.000113378686; // 5 frames at 44.1 kHz: a control rate of about 8.8 kHz
+// How long the smoothers take to come within their epsilon of a new value, in ms.
+constexpr double kLoopDelayGlideMs = 250.0, kLoopGainGlideMs = 50.0, kMixGlideMs = 200.0, kParameterGlideMs = 150.0;
+constexpr double kLoopEpsilon = 0.01;
+constexpr float kHiCutLowestHz = 500.0f, kHiCutSpanHz = 19500.0f; // the hi-cut knob's range, 500 Hz to 20 kHz
+constexpr float kLoCutHighestHz = 500.0f;
+// The loop's fixed low cut, a little apart on the two channels so that their low rumble does not add up.
+constexpr double kLoopLowCutHz[2] = {45.0, 55.0};
+constexpr float kLoopDecayDb = -96.0f; // how far a loop with no feedback decays over its delay
+constexpr float kMostLoopFeedback = 0.95f;
+constexpr float kSilentWindow = 0.01f; // a voice's window below this has ended its grain
 
 // The loop's drive gain by drive setting, 128 points over 0..1.
 constexpr float kDriveTable[128] = {
@@ -108,11 +119,12 @@ void GrainDelay::DoSwitchOff(bool smooth) {
 // The control rate, the smoothers' speeds and every parameter from its stored value; the smoothers start at their
 // targets, and one control tick sets the scheduler going (the first grain, on the left, one period later).
 void GrainDelay::Recompute() {
-    controlPeriod = std::max(1, static_cast<int>(std::lround(sampleRate * 0.000113378686)));
+    controlPeriod = std::max(1, static_cast<int>(std::lround(sampleRate * kControlPeriodSeconds)));
     ticksPerMs = (static_cast<long>(std::lround(sampleRate)) / controlPeriod) * 0.001;
-    loopDelay.coefficient = static_cast<float>(Coefficient(250.0, ticksPerMs, 0.01));
-    loopGain.coefficient = static_cast<float>(Coefficient(50.0, ticksPerMs, 0.01));
-    const double slow = Coefficient(200.0, ticksPerMs, kEpsilon), fast = Coefficient(150.0, ticksPerMs, kEpsilon);
+    loopDelay.coefficient = static_cast<float>(Coefficient(kLoopDelayGlideMs, ticksPerMs, kLoopEpsilon));
+    loopGain.coefficient = static_cast<float>(Coefficient(kLoopGainGlideMs, ticksPerMs, kLoopEpsilon));
+    const double slow = Coefficient(kMixGlideMs, ticksPerMs, kEpsilon),
+                 fast = Coefficient(kParameterGlideMs, ticksPerMs, kEpsilon);
     for (int s = 0; s < kSmootherCount; ++s)
         smoothers[s].coefficient = (s == kMix || s == kStereo) ? slow : fast;
     tick = 0;
@@ -233,12 +245,12 @@ void GrainDelay::setParamDrive(float x) {
 
 void GrainDelay::setParamHiCut(float x) {
     values.hiCut = x;
-    hiCutCoefficient = std::min(1.0f, 6.28319f * (500.0f + 19500.0f * x) / sampleRate);
+    hiCutCoefficient = std::min(1.0f, 6.28319f * (kHiCutLowestHz + kHiCutSpanHz * x) / sampleRate);
 }
 
 void GrainDelay::setParamLoCut(float x) {
     values.loCut = x;
-    loCutHz = 500.0f * x;
+    loCutHz = kLoCutHighestHz * x;
     UpdateLoCut();
 }
 
@@ -294,7 +306,7 @@ void GrainDelay::UpdateSize() {
     spaceTone = std::clamp(0.004f * p, 0.0f, 1.0f);
     spaceFeedback = 0.6f * std::clamp(0.008f * p, 0.0f, 1.0f);
     const float blocks = std::max(1.0f, sampleRate / 1000.0f * std::max(p, 0.25f) - 1.0f);
-    loopDecay = std::pow(10.0f, -96.0f / (20.0f * blocks));
+    loopDecay = std::pow(10.0f, kLoopDecayDb / (20.0f * blocks));
     jitterRange = std::max(s, p) * values.jitter * values.jitter;
     UpdateDensity();
 }
@@ -306,7 +318,7 @@ void GrainDelay::UpdateDensity() {
     const float d = std::clamp(4.0f * (c - 0.75f), 0.0f, 1.0f);
     densityTone = d * (18.0f * b + 20.0f) - 12.0f;
     densityFeedback = c;
-    Set(kFeedback, c * (0.95f - spaceFeedback) + spaceFeedback);
+    Set(kFeedback, c * (kMostLoopFeedback - spaceFeedback) + spaceFeedback);
     Set(kTone, NoteToHz(96.0 + spaceTone * densityTone));
     loopGain.target = static_cast<float>(smoothers[kFeedback].target) * loopDecay;
     if (IsOff()) loopGain.value = loopGain.target;
@@ -330,7 +342,7 @@ void GrainDelay::UpdateDerived() {
         const double t = std::tan(kPi * f / sampleRate);
         toneB[c] = static_cast<float>(t / (1.0 + t));
         toneA[c] = static_cast<float>((1.0 - t) / (1.0 + t));
-        const double t2 = std::tan(kPi * (c == 0 ? 45.0 : 55.0) / sampleRate);
+        const double t2 = std::tan(kPi * kLoopLowCutHz[c] / sampleRate);
         lowCutScale[c] = static_cast<float>(1.0 / (1.0 + t2));
         lowCutA[c] = static_cast<float>((1.0 - t2) / (1.0 + t2));
     }
@@ -345,7 +357,7 @@ void GrainDelay::UpdateDerived() {
 void GrainDelay::StartGrain(int inputIndex) {
     toggle ^= 1;
     Voice& v = voices[toggle];
-    if (v.window >= 0.01f) return; // a voice never overlaps itself
+    if (v.window >= kSilentWindow) return; // a voice never overlaps itself
     v.phase = 0.0;
     v.increment = (1000.0 / size) / sampleRate;
     v.start = static_cast<float>(inputIndex) + startOffset;

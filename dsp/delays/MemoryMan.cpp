@@ -17,6 +17,9 @@ constexpr float kPlaybackScale = 0.54638654f; // the line's output level into th
 constexpr float kOutputGain = 1.7f;
 constexpr float kCompressorLevel = 0.68f, kCompressorFloor = 0.034f;
 constexpr float kClipOffset = 0.1985472f, kClipRest = 0.8677247f, kClipSlope = 0.52f, kClipThreshold = 1.3189416f;
+// Below this step per frame the clock law has nothing to follow (or it is not finite): the read delay then drifts
+// towards the swept delay by this share of the distance per frame.
+constexpr float kSmallestClockStep = 0.0005f, kClockDrift = 0.0001f;
 constexpr float kWetScale = -1.8292683f; // the wet path is inverted by the bucket-brigade stage and back
 
 // The line entry `age` frames old (the entry at the write index is the oldest, a whole line old), or silence written
@@ -504,7 +507,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 // Clock law: material already in the line speeds up or slows down as the delay changes.
 [[gnu::always_inline]] inline void MemoryMan::AdvanceClock(Block& b, Float4 tap, float smoothedDelay) {
     float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
-    if (std::fabs(step) < 0.0005f || !std::isfinite(step)) step = (smoothedDelay - b.D) * 0.0001f;
+    if (std::fabs(step) < kSmallestClockStep || !std::isfinite(step)) step = (smoothedDelay - b.D) * kClockDrift;
     b.D += step;
     b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
 }

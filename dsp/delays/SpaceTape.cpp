@@ -15,6 +15,8 @@ constexpr float kUnlimited = 1e38f;
 constexpr float kSpeedPerHz = 0.06f; // motor speed per Hz of the speed rate: 16.67 Hz is full speed
 constexpr float kHeadRate = 0.5f;    // per second: how fast the read distances follow the tape equation
 constexpr float kSlowestRecordedSpeed = 0.1f;
+constexpr float kPerSixteenBits = 1.5259e-5f; // 1 / 65536: sixteen random bits as a number in (0, 1]
+constexpr float kLongestDropoutWait = 1e9f;   // frames
 constexpr float kDamping[4] = {0.92f, 0.92f, 1.0f, 1.0f};
 
 // A tape entry `back` frames behind the record head as the last erase, or change of speed while stopped, left it:
@@ -441,8 +443,8 @@ void SpaceTape::GetSpeedText(float x, std::u16string& out) const {
     if (b.countdown == 0) [[unlikely]] {
         if (b.treble == 0.0f) {
             const float r = static_cast<float>((b.shift & 0xFFFFu) + 1u);
-            const float wait = std::log(r * 1.5259e-5f) * b.interval + 0.5f;
-            const int next = static_cast<int>(std::clamp(wait, 0.0f, 1e9f));
+            const float wait = std::log(r * kPerSixteenBits) * b.interval + 0.5f;
+            const int next = static_cast<int>(std::clamp(wait, 0.0f, kLongestDropoutWait));
             b.treble = b.trebleOn;
             b.countdown = next - b.dropout;
             if (b.countdown <= 0) {
