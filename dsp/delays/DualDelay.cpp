@@ -46,11 +46,13 @@ void DualDelay::DoSetup() {
         t.SetSampleRate(sampleRate, blockSize);
     ringFrames = static_cast<int>(kMaxDelayMs * sampleRate * 0.001f + 2.0f);
     ring = std::make_unique<Float4[]>(static_cast<std::size_t>(ringFrames));
+    recorded.Restart(static_cast<std::size_t>(ringFrames));
     UpdateDelays();
 }
 
+// The ring is erased by forgetting what it holds, not by clearing it: on the audio thread that costs nothing.
 void DualDelay::DoReset() {
-    std::fill_n(ring.get(), ringFrames, Float4(0.0f));
+    recorded.Restart();
     lastLeft = lastRight = 0.0f;
     position = 0;
     UpdateDelays();
@@ -185,6 +187,11 @@ void DualDelay::setParamInputMute(bool on) {
 }
 
 int DualDelay::Process(const float* const* in, float* const* out, int frames) {
+    return recorded.Full() ? Run<false>(in, out, frames) : Run<true>(in, out, frames);
+}
+
+template <bool Erased>
+int DualDelay::Run(const float* const* in, float* const* out, int frames) {
     Float4 delays = ramp.current[0], gains = ramp.current[1], mixes = ramp.current[2], io = ramp.current[3];
     const Float4 delaySteps = ramp.step[0], gainSteps = ramp.step[1], mixSteps = ramp.step[2], ioSteps = ramp.step[3];
     float* f = reinterpret_cast<float*>(ring.get());
@@ -192,10 +199,17 @@ int DualDelay::Process(const float* const* in, float* const* out, int frames) {
     const Float4 size(static_cast<float>(n)), last(static_cast<float>(n - 1));
     int pos = position;
     float yL = lastLeft, yR = lastRight;
-    // Linear interpolation of one lane between frames i and i + 1 (wrapping), weight `frac` on the newer.
+    WrittenSpan held = recorded;
+    // Linear interpolation of one lane between frames i and i + 1 (wrapping), weight `frac` on the newer. A frame
+    // written before the last erase reads as silence.
     auto read = [&](int lane, int i, float frac) {
-        const float a = f[4 * i + lane];
-        const float b = f[4 * (i + 1 == n ? 0 : i + 1) + lane];
+        const int j = i + 1 == n ? 0 : i + 1;
+        float a = f[4 * i + lane];
+        float b = f[4 * j + lane];
+        if constexpr (Erased) {
+            a = held.Holds(pos >= i ? pos - i : pos - i + n) ? a : 0.0f;
+            b = held.Holds(pos >= j ? pos - j : pos - j + n) ? b : 0.0f;
+        }
         return a + (b - a) * frac;
     };
 
@@ -221,6 +235,7 @@ int DualDelay::Process(const float* const* in, float* const* out, int frames) {
         const float send = io.Get<1>() * wet;
         f[4 * pos + 2] = xL * send;
         f[4 * pos + 3] = xR * send;
+        if constexpr (Erased) held.Wrote(); // once full, the span stays full until the next erase
         const float pL = read(2, i[2], fr[2]);
         const float pR = read(3, i[3], fr[3]);
         const float cross = mixes.Get<0>();
@@ -241,6 +256,7 @@ int DualDelay::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[2] = mixes;
     ramp.current[3] = io;
     position = pos;
+    recorded = held;
     lastLeft = yL;
     lastRight = yR;
     return frames;

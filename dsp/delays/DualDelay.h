@@ -85,6 +85,9 @@ private:
     void UpdateFeedback();
     void UpdateMix();
     void Apply();
+    // The block's frames; `Erased` while frames written before the last erase are still in reach.
+    template <bool Erased>
+    int Run(const float* const* in, float* const* out, int frames);
 
     SyncHelper times[4];
     float levelLeft = 0.0f, levelRight = 0.0f, feedbackLeft = 0.0f, feedbackRight = 0.0f, crossFeedback = 0.0f;
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<Float4[]> ring = std::make_unique<Float4[]>(1);
     int ringFrames = 1;
     int position = 0;
+    WrittenSpan recorded; // frames written since the last erase; older ones read as silence
     float lastLeft = 0.0f, lastRight = 0.0f;
 };
 

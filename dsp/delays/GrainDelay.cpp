@@ -12,7 +12,19 @@ constexpr std::size_t kShortestBuffer = 262144;
 constexpr float kLongestSpan = 262144.0f;
 constexpr double kEpsilon = 1.24 * 0x1p-61;
 constexpr float kAntiDenormal = 1e-18f;
+constexpr float kFarthestPosition = 1e9f; // samples either way: past it a grain's read position is nonsense
 constexpr double kPi = std::numbers::pi;
+constexpr double kControlPeriodSeconds = 0.000113378686; // 5 frames at 44.1 kHz: a control rate of about 8.8 kHz
+// How long the smoothers take to come within their epsilon of a new value, in ms.
+constexpr double kLoopDelayGlideMs = 250.0, kLoopGainGlideMs = 50.0, kMixGlideMs = 200.0, kParameterGlideMs = 150.0;
+constexpr double kLoopEpsilon = 0.01;
+constexpr float kHiCutLowestHz = 500.0f, kHiCutSpanHz = 19500.0f; // the hi-cut knob's range, 500 Hz to 20 kHz
+constexpr float kLoCutHighestHz = 500.0f;
+// The loop's fixed low cut, a little apart on the two channels so that their low rumble does not add up.
+constexpr double kLoopLowCutHz[2] = {45.0, 55.0};
+constexpr float kLoopDecayDb = -96.0f; // how far a loop with no feedback decays over its delay
+constexpr float kMostLoopFeedback = 0.95f;
+constexpr float kSilentWindow = 0.01f; // a voice's window below this has ended its grain
 
 // The loop's drive gain by drive setting, 128 points over 0..1.
 constexpr float kDriveTable[128] = {
@@ -87,10 +99,9 @@ void GrainDelay::DoSetup() {
     Recompute();
 }
 
+// The rings are erased by forgetting what they hold (Recompute restarts their written spans), not by clearing them.
 void GrainDelay::DoReset() {
     for (int c = 0; c < 2; ++c) {
-        input[c].Clear();
-        loop[c].Clear();
         channels[c] = Channel{};
         voices[c] = Voice{};
     }
@@ -108,11 +119,12 @@ void GrainDelay::DoSwitchOff(bool smooth) {
 // The control rate, the smoothers' speeds and every parameter from its stored value; the smoothers start at their
 // targets, and one control tick sets the scheduler going (the first grain, on the left, one period later).
 void GrainDelay::Recompute() {
-    controlPeriod = std::max(1, static_cast<int>(std::lround(sampleRate * 0.000113378686)));
+    controlPeriod = std::max(1, static_cast<int>(std::lround(sampleRate * kControlPeriodSeconds)));
     ticksPerMs = (static_cast<long>(std::lround(sampleRate)) / controlPeriod) * 0.001;
-    loopDelay.coefficient = static_cast<float>(Coefficient(250.0, ticksPerMs, 0.01));
-    loopGain.coefficient = static_cast<float>(Coefficient(50.0, ticksPerMs, 0.01));
-    const double slow = Coefficient(200.0, ticksPerMs, kEpsilon), fast = Coefficient(150.0, ticksPerMs, kEpsilon);
+    loopDelay.coefficient = static_cast<float>(Coefficient(kLoopDelayGlideMs, ticksPerMs, kLoopEpsilon));
+    loopGain.coefficient = static_cast<float>(Coefficient(kLoopGainGlideMs, ticksPerMs, kLoopEpsilon));
+    const double slow = Coefficient(kMixGlideMs, ticksPerMs, kEpsilon),
+                 fast = Coefficient(kParameterGlideMs, ticksPerMs, kEpsilon);
     for (int s = 0; s < kSmootherCount; ++s)
         smoothers[s].coefficient = (s == kMix || s == kStereo) ? slow : fast;
     tick = 0;
@@ -120,6 +132,9 @@ void GrainDelay::Recompute() {
     toggle = 1;
     lastToggle = -1;
     inputWrite = loopWrite = 0;
+    inputWritten.Restart(input[0].Size());
+    loopWritten.Restart(loop[0].Size());
+    inputMoved = true;
     lfoPhase = 0.0f;
     ApplyValues();
     for (auto& s : smoothers)
@@ -230,12 +245,12 @@ void GrainDelay::setParamDrive(float x) {
 
 void GrainDelay::setParamHiCut(float x) {
     values.hiCut = x;
-    hiCutCoefficient = std::min(1.0f, 6.28319f * (500.0f + 19500.0f * x) / sampleRate);
+    hiCutCoefficient = std::min(1.0f, 6.28319f * (kHiCutLowestHz + kHiCutSpanHz * x) / sampleRate);
 }
 
 void GrainDelay::setParamLoCut(float x) {
     values.loCut = x;
-    loCutHz = 500.0f * x;
+    loCutHz = kLoCutHighestHz * x;
     UpdateLoCut();
 }
 
@@ -291,7 +306,7 @@ void GrainDelay::UpdateSize() {
     spaceTone = std::clamp(0.004f * p, 0.0f, 1.0f);
     spaceFeedback = 0.6f * std::clamp(0.008f * p, 0.0f, 1.0f);
     const float blocks = std::max(1.0f, sampleRate / 1000.0f * std::max(p, 0.25f) - 1.0f);
-    loopDecay = std::pow(10.0f, -96.0f / (20.0f * blocks));
+    loopDecay = std::pow(10.0f, kLoopDecayDb / (20.0f * blocks));
     jitterRange = std::max(s, p) * values.jitter * values.jitter;
     UpdateDensity();
 }
@@ -303,7 +318,7 @@ void GrainDelay::UpdateDensity() {
     const float d = std::clamp(4.0f * (c - 0.75f), 0.0f, 1.0f);
     densityTone = d * (18.0f * b + 20.0f) - 12.0f;
     densityFeedback = c;
-    Set(kFeedback, c * (0.95f - spaceFeedback) + spaceFeedback);
+    Set(kFeedback, c * (kMostLoopFeedback - spaceFeedback) + spaceFeedback);
     Set(kTone, NoteToHz(96.0 + spaceTone * densityTone));
     loopGain.target = static_cast<float>(smoothers[kFeedback].target) * loopDecay;
     if (IsOff()) loopGain.value = loopGain.target;
@@ -327,7 +342,7 @@ void GrainDelay::UpdateDerived() {
         const double t = std::tan(kPi * f / sampleRate);
         toneB[c] = static_cast<float>(t / (1.0 + t));
         toneA[c] = static_cast<float>((1.0 - t) / (1.0 + t));
-        const double t2 = std::tan(kPi * (c == 0 ? 45.0 : 55.0) / sampleRate);
+        const double t2 = std::tan(kPi * kLoopLowCutHz[c] / sampleRate);
         lowCutScale[c] = static_cast<float>(1.0 / (1.0 + t2));
         lowCutA[c] = static_cast<float>((1.0 - t2) / (1.0 + t2));
     }
@@ -342,7 +357,7 @@ void GrainDelay::UpdateDerived() {
 void GrainDelay::StartGrain(int inputIndex) {
     toggle ^= 1;
     Voice& v = voices[toggle];
-    if (v.window >= 0.01f) return; // a voice never overlaps itself
+    if (v.window >= kSilentWindow) return; // a voice never overlaps itself
     v.phase = 0.0;
     v.increment = (1000.0 / size) / sampleRate;
     v.start = static_cast<float>(inputIndex) + startOffset;
@@ -370,7 +385,7 @@ void GrainDelay::ControlTick(int inputIndex) {
     loopGain.value += (loopGain.target - loopGain.value) * loopGain.coefficient;
 }
 
-int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
+void GrainDelay::SettleSmoothers() {
     for (int s = 0; s < kSmootherCount; ++s)
         if ((active & (1u << s)) && std::fabs(smoothers[s].target - smoothers[s].value) < 0.0001) {
             active &= ~(1u << s);
@@ -382,69 +397,144 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
         loopGain.value = IsOff() ? loopGain.target : loopGain.value;
         stale = false;
     }
+}
+
+// The loop's LFO: a parabolic sine between 0 and 1 at about a 32nd of the grain rate.
+[[gnu::always_inline]] inline float GrainDelay::AdvanceLoopLfo() {
+    lfoPhase += lfoStep;
+    lfoPhase -= std::nearbyint(lfoPhase);
+    return 0.5f + (4.0f - 8.0f * std::fabs(lfoPhase)) * lfoPhase;
+}
+
+// One grain voice's windowed sample: four sub-sample reads per frame between the last two positions, against
+// aliasing. `recorded` is the input's newest frame.
+template <bool Erased>
+[[gnu::always_inline]] inline float GrainDelay::PlayVoice(Voice& voice, const float* buffer, int recorded,
+                                                          const WrittenSpan& written) {
+    const int mask = input[0].Mask();
+    const double ph = std::min(voice.phase, 1.0);
+    voice.phase = std::min(voice.phase + voice.increment, 2.0);
+    voice.window = 0.5f * (1.0f + FastCos(static_cast<float>(2.0 * kPi * ph - kPi)));
+    const float q = static_cast<float>(ph) * voice.span + voice.start + readOffset;
+    const float q1 = voice.history[0], q2 = voice.history[1], q3 = voice.history[2];
+    // The four positions side by side: cubic Lagrange points at 1/4, 1/2 and 3/4 between the last two, and the
+    // last one.
+    const Float4 points = Float4(-0.0546875f, -0.0625f, -0.0390625f, 0.0f) * Float4(q3) +
+                          Float4(0.8203125f, 0.5625f, 0.2734375f, 0.0f) * Float4(q2) +
+                          Float4(0.2734375f, 0.5625f, 0.8203125f, 1.0f) * Float4(q1) +
+                          Float4(-0.0390625f, -0.0625f, -0.0546875f, 0.0f) * Float4(q);
+    // Floor by truncation and correction; the clamp keeps the conversion defined (NaN reads index 0).
+    const Float4 p = Clamp(points, Float4(-kFarthestPosition), Float4(kFarthestPosition));
+    Float4 fl = ToFloat(Truncate(p));
+    fl = fl - Select(fl > p, Float4(1.0f), Float4(0.0f));
+    const Float4 f = p - fl;
+    alignas(16) std::int32_t index[4];
+    Truncate(fl).Store(index);
+    // Each point between the frame at its index and the next.
+    auto at = [&](int i) {
+        if constexpr (Erased) return written.Holds((recorded - i) & mask) ? buffer[i & mask] : 0.0f;
+        return buffer[i & mask];
+    };
+    const Float4 va(at(index[0]), at(index[1]), at(index[2]), at(index[3]));
+    const Float4 vb(at(index[0] + 1), at(index[1] + 1), at(index[2] + 1), at(index[3] + 1));
+    const float sum = HorizontalSum(va + (vb - va) * f);
+    voice.history[2] = q2;
+    voice.history[1] = q1;
+    voice.history[0] = q;
+    return values.mute ? 0.0f : 0.25f * sum * voice.window;
+}
+
+// The loop's line `delay` samples behind its newest frame, linearly interpolated.
+template <bool Erased>
+[[gnu::always_inline]] inline float GrainDelay::ReadLoop(const float* buffer, float delay, int newest,
+                                                         const WrittenSpan& written) const {
+    const int mask = loop[0].Mask();
+    const float dc = delay >= 0.0f ? std::min(delay, static_cast<float>(mask - 2)) : 0.0f;
+    const int i = static_cast<int>(dc);
+    const float delta = dc - static_cast<float>(i);
+    float older = buffer[(newest - i - 1) & mask], newer = buffer[(newest - i) & mask];
+    if constexpr (Erased) {
+        older = written.Holds(i + 1) ? older : 0.0f;
+        newer = written.Holds(i) ? newer : 0.0f;
+    }
+    return older + (newer - older) * (1.0f - delta);
+}
+
+// Tone low-pass, fixed low cut, then the drive with its half-sample view: what goes round the loop again.
+[[gnu::always_inline]] inline float GrainDelay::LoopBranch(Channel& ch, int c, float y) const {
+    const float u = toneB[c] * (y + ch.toneIn) + toneA[c] * ch.tone + kAntiDenormal;
+    ch.toneIn = y;
+    const float h = (u - ch.tone) * lowCutScale[c] + lowCutA[c] * ch.lowCut + kAntiDenormal;
+    ch.tone = u;
+    ch.lowCut = h;
+    const float v = h * loopPreGain;
+    const float half = 0.5625f * ch.drive[1] + 0.5625f * ch.drive[0] - 0.0625f * ch.drive[2] - 0.0625f * v;
+    const float sat = 0.5f * (Saturate(half) + Saturate(ch.drive[0])) * driveTable;
+    ch.drive[2] = ch.drive[1];
+    ch.drive[1] = ch.drive[0];
+    ch.drive[0] = v;
+    return h + (sat - h) * driveMix;
+}
+
+// Hi-cut and lo-cut of the wet signal.
+[[gnu::always_inline]] inline float GrainDelay::OutputBranch(Channel& ch, float y) const {
+    const float z = y * outputPreGain;
+    ch.hiCut += hiCutCoefficient * (z - ch.hiCut) + kAntiDenormal;
+    const float e = ch.hiCut;
+    const float lc = loCut[0] * e + loCut[1] * ch.loCut[0] + loCut[2] * ch.loCut[1] + loCut[3] * ch.loCut[2] +
+                     loCut[4] * ch.loCut[3] + kAntiDenormal;
+    ch.loCut[1] = ch.loCut[0];
+    ch.loCut[0] = e;
+    ch.loCut[3] = ch.loCut[2];
+    ch.loCut[2] = lc;
+    return lc;
+}
+
+int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
+    SettleSmoothers();
+    if (inputWritten.Full() && loopWritten.Full())
+        Render<false>(in, out, frames);
+    else
+        Render<true>(in, out, frames);
+    return frames;
+}
+
+template <bool Erased>
+void GrainDelay::Render(const float* const* in, float* const* out, int frames) {
     Float4 switchGain = ramp.current[0];
     const Float4 switchStep = ramp.step[0];
     const int mask = input[0].Mask();
     float* inBuffer[2] = {input[0].Data(), input[1].Data()};
     float* loopBuffer[2] = {loop[0].Data(), loop[1].Data()};
 
-    // The filter states live in locals for the block: the outputs may alias nothing of ours, but the compiler
-    // cannot know.
+    // The filter states and the written spans live in locals for the block: the outputs may alias nothing of
+    // ours, but the compiler cannot know.
     Channel local[2] = {channels[0], channels[1]};
+    WrittenSpan inputHeld = inputWritten, loopHeld = loopWritten;
+    bool moved = inputMoved;
     for (int n = 0; n < frames; ++n) {
         switchGain += switchStep;
         const float g = switchGain.First();
         const float x[2] = {in[0][n], in[1][n]};
 
-        // Record; while frozen the one frozen index keeps taking the live sample.
+        // Record; while frozen the one frozen index keeps taking the live sample, and counts once.
         const int recorded = inputWrite;
-        inBuffer[0][inputWrite] = x[0] * g;
-        inBuffer[1][inputWrite] = x[1] * g;
+        inBuffer[0][recorded] = x[0] * g;
+        inBuffer[1][recorded] = x[1] * g;
+        if constexpr (Erased) { // once full, a span stays full until the next erase
+            if (moved) inputHeld.Wrote();
+            moved = inputAdvance != 0;
+        }
         inputWrite = (inputWrite + inputAdvance) & mask;
 
-        // The loop's LFO: a parabolic sine between 0 and 1 at about a 32nd of the grain rate.
-        lfoPhase += lfoStep;
-        lfoPhase -= std::nearbyint(lfoPhase);
-        const float lambda = 0.5f + (4.0f - 8.0f * std::fabs(lfoPhase)) * lfoPhase;
-
+        const float lambda = AdvanceLoopLfo();
         if (++tick >= controlPeriod) {
             tick = 0;
             ControlTick(recorded);
         }
-
-        // Grain voices: four sub-sample reads per frame between the last two positions, against aliasing.
-        float grain[2];
-        for (int v = 0; v < 2; ++v) {
-            Voice& voice = voices[v];
-            const double ph = std::min(voice.phase, 1.0);
-            voice.phase = std::min(voice.phase + voice.increment, 2.0);
-            voice.window = 0.5f * (1.0f + FastCos(static_cast<float>(2.0 * kPi * ph - kPi)));
-            const float q = static_cast<float>(ph) * voice.span + voice.start + readOffset;
-            const float q1 = voice.history[0], q2 = voice.history[1], q3 = voice.history[2];
-            // The four positions side by side: cubic Lagrange points at 1/4, 1/2 and 3/4 between the last two, and
-            // the last one.
-            const Float4 points = Float4(-0.0546875f, -0.0625f, -0.0390625f, 0.0f) * Float4(q3) +
-                                  Float4(0.8203125f, 0.5625f, 0.2734375f, 0.0f) * Float4(q2) +
-                                  Float4(0.2734375f, 0.5625f, 0.8203125f, 1.0f) * Float4(q1) +
-                                  Float4(-0.0390625f, -0.0625f, -0.0546875f, 0.0f) * Float4(q);
-            // Floor by truncation and correction; the clamp keeps the conversion defined (NaN reads index 0).
-            const Float4 p = Clamp(points, Float4(-1e9f), Float4(1e9f));
-            Float4 fl = ToFloat(Truncate(p));
-            fl = fl - Select(fl > p, Float4(1.0f), Float4(0.0f));
-            const Float4 f = p - fl;
-            alignas(16) std::int32_t index[4];
-            Truncate(fl).Store(index);
-            const float* buffer = inBuffer[v == 0 ? 1 : 0];
-            const Float4 a(buffer[index[0] & mask], buffer[index[1] & mask], buffer[index[2] & mask],
-                           buffer[index[3] & mask]);
-            const Float4 b(buffer[(index[0] + 1) & mask], buffer[(index[1] + 1) & mask], buffer[(index[2] + 1) & mask],
-                           buffer[(index[3] + 1) & mask]);
-            const float sum = HorizontalSum(a + (b - a) * f);
-            grain[v == 0 ? 1 : 0] = values.mute ? 0.0f : 0.25f * sum * voice.window;
-            voice.history[2] = q2;
-            voice.history[1] = q1;
-            voice.history[0] = q;
-        }
+        // Voice 0 plays the right channel from the right input, voice 1 the left.
+        const float grain[2] = {PlayVoice<Erased>(voices[1], inBuffer[0], recorded, inputHeld),
+                                PlayVoice<Erased>(voices[0], inBuffer[1], recorded, inputHeld)};
 
         // The feedback loop, swept in opposite directions on the two channels.
         const float base = loopDelay.value, gain = loopGain.value;
@@ -452,42 +542,14 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
         const int written = loopWrite;
         for (int c = 0; c < 2; ++c)
             loopBuffer[c][written] = gain * local[c].loopOut;
+        if constexpr (Erased) loopHeld.Wrote();
         loopWrite = (loopWrite + 1) & mask;
 
         float o[2];
         for (int c = 0; c < 2; ++c) {
-            Channel& ch = local[c];
-            const float dc = delays[c] >= 0.0f ? std::min(delays[c], static_cast<float>(mask - 2)) : 0.0f;
-            const int i = static_cast<int>(dc);
-            const float delta = dc - static_cast<float>(i);
-            const float older = loopBuffer[c][(written - i - 1) & mask], newer = loopBuffer[c][(written - i) & mask];
-            const float y = older + (newer - older) * (1.0f - delta) + grain[c];
-
-            // Loop branch: tone low-pass, fixed low cut, then the drive with its half-sample view.
-            const float u = toneB[c] * (y + ch.toneIn) + toneA[c] * ch.tone + kAntiDenormal;
-            ch.toneIn = y;
-            const float h = (u - ch.tone) * lowCutScale[c] + lowCutA[c] * ch.lowCut + kAntiDenormal;
-            ch.tone = u;
-            ch.lowCut = h;
-            const float v = h * loopPreGain;
-            const float half = 0.5625f * ch.drive[1] + 0.5625f * ch.drive[0] - 0.0625f * ch.drive[2] - 0.0625f * v;
-            const float sat = 0.5f * (Saturate(half) + Saturate(ch.drive[0])) * driveTable;
-            ch.drive[2] = ch.drive[1];
-            ch.drive[1] = ch.drive[0];
-            ch.drive[0] = v;
-            ch.loopOut = h + (sat - h) * driveMix;
-
-            // Output branch: hi-cut and lo-cut.
-            const float z = y * outputPreGain;
-            ch.hiCut += hiCutCoefficient * (z - ch.hiCut) + kAntiDenormal;
-            const float e = ch.hiCut;
-            const float lc = loCut[0] * e + loCut[1] * ch.loCut[0] + loCut[2] * ch.loCut[1] + loCut[3] * ch.loCut[2] +
-                             loCut[4] * ch.loCut[3] + kAntiDenormal;
-            ch.loCut[1] = ch.loCut[0];
-            ch.loCut[0] = e;
-            ch.loCut[3] = ch.loCut[2];
-            ch.loCut[2] = lc;
-            o[c] = lc;
+            const float y = ReadLoop<Erased>(loopBuffer[c], delays[c], written, loopHeld) + grain[c];
+            local[c].loopOut = LoopBranch(local[c], c, y);
+            o[c] = OutputBranch(local[c], y);
         }
 
         const float mid = 0.5f * (o[0] + o[1]);
@@ -499,8 +561,10 @@ int GrainDelay::Process(const float* const* in, float* const* out, int frames) {
 
     channels[0] = local[0];
     channels[1] = local[1];
+    inputWritten = inputHeld;
+    loopWritten = loopHeld;
+    inputMoved = moved;
     ramp.current[0] = switchGain;
-    return frames;
 }
 
 } // namespace MV::DSP

@@ -96,6 +96,20 @@ private:
     void StartGrain(int inputIndex);
     void Recompute();
 
+    // The stages of one frame, in the order of the block diagram. The rings' written spans and each channel's
+    // filter states are the caller's local copies for the block; `Erased` while frames written before the last
+    // erase are still in reach.
+    void SettleSmoothers();
+    template <bool Erased>
+    void Render(const float* const* in, float* const* out, int frames);
+    float AdvanceLoopLfo();
+    template <bool Erased>
+    float PlayVoice(Voice& voice, const float* buffer, int recorded, const WrittenSpan& written);
+    template <bool Erased>
+    float ReadLoop(const float* buffer, float delay, int newest, const WrittenSpan& written) const;
+    float LoopBranch(Channel& ch, int c, float y) const;
+    float OutputBranch(Channel& ch, float y) const;
+
     SyncHelper sizeSync;
     Values values;
     ParamRamp ramp;
@@ -126,6 +140,10 @@ private:
     Voice voices[2]; // voice 0 plays the right channel, voice 1 the left
     int inputWrite = 0, loopWrite = 0;
     int inputAdvance = 1;
+    // Frames written to the input and loop rings since the last erase; older ones read as silence. A frozen input
+    // keeps writing one frame, which counts once.
+    WrittenSpan inputWritten, loopWritten;
+    bool inputMoved = true;
     Channel channels[2];
 };
 

@@ -17,6 +17,9 @@ constexpr float kPlaybackScale = 0.54638654f; // the line's output level into th
 constexpr float kOutputGain = 1.7f;
 constexpr float kCompressorLevel = 0.68f, kCompressorFloor = 0.034f;
 constexpr float kClipOffset = 0.1985472f, kClipRest = 0.8677247f, kClipSlope = 0.52f, kClipThreshold = 1.3189416f;
+// Below this step per frame the clock law has nothing to follow (or it is not finite): the read delay then drifts
+// towards the swept delay by this share of the distance per frame.
+constexpr float kSmallestClockStep = 0.0005f, kClockDrift = 0.0001f;
 constexpr float kWetScale = -1.8292683f; // the wet path is inverted by the bucket-brigade stage and back
 
 // The line entry `age` frames old (the entry at the write index is the oldest, a whole line old), or silence written
@@ -309,177 +312,244 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
         delay.GetPeriodText(x, out);
 }
 
-int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
-    Float4 r0 = ramp.current[0], r1 = ramp.current[1], r2 = ramp.current[2];
-    const Float4 st0 = ramp.step[0], st1 = ramp.step[1], st2 = ramp.step[2];
-    Float4 S1 = s1, S2 = s2, S3 = s3, bA = bandA, lA = lowA, bB = bandB, lB = lowB, env = envelope, M = memory;
-    Float4 de = deEmphasis, x2 = deEmphasisIn, gc = compander;
-    float H[2] = {offset[0], offset[1]}, F[2] = {bass[0], bass[1]};
-    float D = readDelay;
-    int w = write;
-    Float4* t = line.Data();
-    const int mask = line.Mask();
-    const float longest = static_cast<float>(mask - 2);
-    const float d0 = baseDelay, centreMod = modulationCentre, depthMod = modulationDepth;
-    LFOHelper& lfo = vibratoMode ? vibrato : chorus;
-    WrittenSpan held = recorded;
-    const float leftDelay = erasedDelay;
-    const Float4 lo(-centre), hi(255.0f - centre), phi(centreFraction), scale(inputScale);
-    const WaveShapingTables::TableEntry* table = curve->WorkingTable();
-    const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
-    const Float4 envK(envelopeCoefficient);
-    // The line writes are Float4 stores that may alias any member: the coefficients are locals for the block.
-    Float4 inputK = kInput, boostK = kBoost, aK = kA, bK = kB;
-    float bassK = bassCoefficient;
-    const Float4 emphasisK = kEmphasis, zeroK = deEmphasisZero, poleK = deEmphasisPole;
-    const float decayPeak = decay1, decayOffset = decay3;
+[[gnu::always_inline]] inline MemoryMan::Block MemoryMan::LoadBlock() {
+    Block b;
+    b.r0 = ramp.current[0];
+    b.r1 = ramp.current[1];
+    b.r2 = ramp.current[2];
+    b.st0 = ramp.step[0];
+    b.st1 = ramp.step[1];
+    b.st2 = ramp.step[2];
+    b.S1 = s1;
+    b.S2 = s2;
+    b.S3 = s3;
+    b.bA = bandA;
+    b.lA = lowA;
+    b.bB = bandB;
+    b.lB = lowB;
+    b.env = envelope;
+    b.M = memory;
+    b.de = deEmphasis;
+    b.x2 = deEmphasisIn;
+    b.gc = compander;
+    b.H[0] = offset[0];
+    b.H[1] = offset[1];
+    b.F[0] = bass[0];
+    b.F[1] = bass[1];
+    b.D = readDelay;
+    b.w = write;
+    b.held = recorded;
+    b.inputK = kInput;
+    b.boostK = kBoost;
+    b.aK = kA;
+    b.bK = kB;
+    b.bassK = bassCoefficient;
+    b.emphasisK = kEmphasis;
+    b.zeroK = deEmphasisZero;
+    b.poleK = deEmphasisPole;
     // The damping only changes between blocks.
-    const Float4 dampingA(damping[0], damping[0], damping[1], damping[1]), dampingB(1.0f, 1.0f, damping[2], damping[2]);
+    b.dampingA = Float4(damping[0], damping[0], damping[1], damping[1]);
+    b.dampingB = Float4(1.0f, 1.0f, damping[2], damping[2]);
+    b.lo = Float4(-centre);
+    b.hi = Float4(255.0f - centre);
+    b.phi = Float4(centreFraction);
+    b.scale = Float4(inputScale);
+    b.envK = Float4(envelopeCoefficient);
+    b.decayPeak = decay1;
+    b.decayOffset = decay3;
+    b.t = line.Data();
+    b.mask = line.Mask();
+    b.longest = static_cast<float>(b.mask - 2);
+    b.d0 = baseDelay;
+    b.centreMod = modulationCentre;
+    b.depthMod = modulationDepth;
+    b.leftDelay = erasedDelay;
+    b.table = curve->WorkingTable();
+    b.lfo = vibratoMode ? &vibrato : &chorus;
+    return b;
+}
 
+[[gnu::always_inline]] inline void MemoryMan::StoreBlock(const Block& b) {
+    ramp.current[0] = b.r0;
+    ramp.current[1] = b.r1;
+    ramp.current[2] = b.r2;
+    kInput = b.inputK;
+    kBoost = b.boostK;
+    kA = b.aK;
+    kB = b.bK;
+    bassCoefficient = b.bassK;
+    dA = b.dampingA;
+    dB = b.dampingB;
+    s1 = b.S1;
+    s2 = b.S2;
+    s3 = b.S3;
+    bandA = b.bA;
+    lowA = b.lA;
+    bandB = b.bB;
+    lowB = b.lB;
+    envelope = b.env;
+    memory = b.M;
+    deEmphasis = b.de;
+    deEmphasisIn = b.x2;
+    compander = b.gc;
+    offset[0] = b.H[0];
+    offset[1] = b.H[1];
+    bass[0] = b.F[0];
+    bass[1] = b.F[1];
+    readDelay = b.D;
+    write = b.w;
+    recorded = b.held;
+}
+
+// While the ramps run, the filters' coefficients follow them frame by frame.
+[[gnu::always_inline]] inline void MemoryMan::RefreshCoefficients(Block& b) {
+    const Float4 r1 = b.r1, r2 = b.r2;
+    b.inputK = Float4(r1.Get<0>(), r1.Get<0>(), r1.Get<2>(), r1.Get<2>());
+    b.boostK = Float4(b.boostK.Get<0>(), b.boostK.Get<1>(), r1.Get<3>(), r1.Get<3>());
+    b.aK = Float4(r2.Get<0>(), r2.Get<0>(), r2.Get<1>(), r2.Get<1>());
+    b.bK = Float4(r1.Get<1>(), r1.Get<1>(), r2.Get<2>(), r2.Get<2>());
+    b.bassK = r2.Get<3>();
+    refresh = ramp.running;
+}
+
+// The line's output: the entry written n frames ago, with the delay and level it was written with.
+[[gnu::always_inline]] inline Float4 MemoryMan::ReadLine(const Block& b) {
+    const float dr = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f; // NaN reads the newest
+    const int whole = static_cast<int>(dr);
+    const float frac = dr - static_cast<float>(whole);
+    Float4 e0 = b.t[(b.w + whole) & b.mask], e1 = b.t[(b.w + whole + 1) & b.mask];
+    if (whole == 0 || !b.held.Holds(whole)) [[unlikely]] {
+        e0 = AsLeft(e0, whole, b.mask, b.held, b.leftDelay);
+        e1 = AsLeft(e1, whole + 1, b.mask, b.held, b.leftDelay);
+    }
+    return e0 + Float4(frac) * (e1 - e0);
+}
+
+// Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
+[[gnu::always_inline]] inline Float4 MemoryMan::RecordSide(Block& b, float inL, float inR) {
+    b.S1 += b.inputK * (Float4(inL, inR, b.x2.Get<2>(), b.x2.Get<3>()) - b.S1);
+    const Float4 T(b.r0.Get<kInputGain>() * b.S1.Get<0>(), b.r0.Get<kInputGain>() * b.S1.Get<1>(),
+                   b.r0.Get<kFeedback>() * b.S1.Get<2>(), b.r0.Get<kFeedback>() * b.S1.Get<3>());
+    b.S2 += b.boostK * (T - b.S2);
+    return T + b.S2;
+}
+
+// Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal; pre-emphasis.
+[[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::SweepAndEmphasise(Block& b, Float4 rec) {
+    const float p = static_cast<float>(b.lfo->AdvancePhase(1));
+    const float modulated = (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
+    const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
+    const Float4 v3(rec.Get<0>(), rec.Get<1>(), modulated, peak);
+    const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
+    b.S3 += b.emphasisK * (v3 - b.S3);
+    return {emphasised, b.S3.Get<2>(), b.S3.Get<3>()};
+}
+
+// Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
+[[gnu::always_inline]] inline void MemoryMan::Filter(Block& b, Float4 emphasised, Float4 tap) {
+    const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
+    const Float4 u =
+        Float4(emphasised.Get<0>() + b.S2.Get<2>(), emphasised.Get<1>() + b.S2.Get<3>(), tap.Get<0>(), tap.Get<1>()) *
+        b.gc;
+    b.bA += b.aK * (u - b.lA - b.dampingA * b.bA);
+    b.lA += b.aK * b.bA;
+    b.bB += b.bK * (b.lA - playbackLanes * b.lB - b.dampingB * b.bB);
+    b.lB += playbackLanes * b.bK * b.bB;
+    b.env += b.envK * (Abs(Float4(u.Get<0>(), u.Get<1>(), b.lB.Get<2>(), b.lB.Get<3>())) - b.env);
+}
+
+// The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
+[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b) {
+    const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
+    const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
+    const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
+    alignas(16) float mq[4], qq[4], ab[4];
+    b.M.Store(mq);
+    q4.Store(qq);
+    above.Store(ab);
+    alignas(16) float nextM[4];
+    bool g[4];
+    for (int l = 0; l < 4; ++l) {
+        const bool self = ab[l] != 0.0f, other = ab[l ^ 2] != 0.0f;
+        g[l] = self && !other;
+        nextM[l] = g[l] ? std::max(b.decayPeak * mq[l], qq[l]) : kClipRest;
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (g[c])
+            b.H[c] = std::max(mq[c] - qq[c], b.H[c]);
+        else if (g[c + 2])
+            b.H[c] = std::min(qq[c + 2] - mq[c + 2], b.H[c]);
+        else
+            b.H[c] *= b.decayOffset;
+    }
+    b.M = Float4::Load(nextM);
+}
+
+// Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
+[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
+    const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
+    const Float4 q = b.scale * Float4(bL + b.H[0], bR + b.H[1], 0.0f, 0.0f) + b.phi;
+    const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
+    Float4 value, slope;
+    GatherPairs(&b.table->value, index, value, slope);
+    const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
+    float written[2];
+    for (int c = 0; c < 2; ++c) {
+        const float yv = c == 0 ? shaped.Get<0>() : shaped.Get<1>();
+        written[c] = yv - b.F[c];
+        b.F[c] += b.bassK * (yv - b.F[c]);
+    }
+    b.t[b.w] = Float4(written[0], written[1], smoothedDelay, drive);
+    b.held.Wrote();
+    b.w = (b.w - 1) & b.mask;
+}
+
+// Clock law: material already in the line speeds up or slows down as the delay changes.
+[[gnu::always_inline]] inline void MemoryMan::AdvanceClock(Block& b, Float4 tap, float smoothedDelay) {
+    float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
+    if (std::fabs(step) < kSmallestClockStep || !std::isfinite(step)) step = (smoothedDelay - b.D) * kClockDrift;
+    b.D += step;
+    b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
+}
+
+// De-emphasis, two first-order sections pipelined across two frames; returns the wet signal in lanes 0 and 1.
+// x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
+[[gnu::always_inline]] inline Float4 MemoryMan::DeEmphasise(Block& b) {
+    const float expandedL = b.env.Get<2>() * b.lB.Get<2>(), expandedR = b.env.Get<3>() * b.lB.Get<3>();
+    const Float4 xPrime(b.x2.Get<0>(), b.x2.Get<1>(), expandedL, expandedR);
+    const Float4 y = xPrime + b.de;
+    b.de = b.zeroK * xPrime - b.poleK * y;
+    b.x2 = Float4(y.Get<2>(), y.Get<3>(), expandedL, expandedR);
+    return y;
+}
+
+int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
+    Block b = LoadBlock();
     for (int n = 0; n < frames; ++n) {
-        r0 += st0;
-        r1 += st1;
-        r2 += st2;
-        if (refresh) {
-            inputK = Float4(r1.Get<0>(), r1.Get<0>(), r1.Get<2>(), r1.Get<2>());
-            boostK = Float4(boostK.Get<0>(), boostK.Get<1>(), r1.Get<3>(), r1.Get<3>());
-            aK = Float4(r2.Get<0>(), r2.Get<0>(), r2.Get<1>(), r2.Get<1>());
-            bK = Float4(r1.Get<1>(), r1.Get<1>(), r2.Get<2>(), r2.Get<2>());
-            bassK = r2.Get<3>();
-            refresh = ramp.running;
-        }
+        b.r0 += b.st0;
+        b.r1 += b.st1;
+        b.r2 += b.st2;
+        if (refresh) RefreshCoefficients(b);
 
-        // The line's output: the entry written n frames ago, with the delay and level it was written with.
-        const float dr = D >= 0.0f ? std::min(D, longest) : 0.0f; // NaN reads the newest
-        const int whole = static_cast<int>(dr);
-        const float frac = dr - static_cast<float>(whole);
-        Float4 e0 = t[(w + whole) & mask], e1 = t[(w + whole + 1) & mask];
-        if (whole == 0 || !held.Holds(whole)) [[unlikely]] {
-            e0 = AsLeft(e0, whole, mask, held, leftDelay);
-            e1 = AsLeft(e1, whole + 1, mask, held, leftDelay);
-        }
-        const Float4 tap = e0 + Float4(frac) * (e1 - e0);
-
-        // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
+        const Float4 tap = ReadLine(b);
         const float inL = in[0][n], inR = in[1][n];
-        S1 += inputK * (Float4(inL, inR, x2.Get<2>(), x2.Get<3>()) - S1);
-        const Float4 T(r0.Get<kInputGain>() * S1.Get<0>(), r0.Get<kInputGain>() * S1.Get<1>(),
-                       r0.Get<kFeedback>() * S1.Get<2>(), r0.Get<kFeedback>() * S1.Get<3>());
-        S2 += boostK * (T - S2);
-        const Float4 rec = T + S2;
-
-        // Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal.
-        const float p = static_cast<float>(lfo.AdvancePhase(1));
-        const float modulated = (centreMod - depthMod * std::fabs(p)) * d0;
-        const float peak = std::max(bB.Get<0>() * bB.Get<0>(), bB.Get<1>() * bB.Get<1>());
-        const Float4 v3(rec.Get<0>(), rec.Get<1>(), modulated, peak);
-        const Float4 emphasised = Float4(2.0f) * v3 - S3;
-        S3 += emphasisK * (v3 - S3);
-        const float smoothedDelay = S3.Get<2>(), drive = S3.Get<3>();
-
-        // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
-        const Float4 u =
-            Float4(emphasised.Get<0>() + S2.Get<2>(), emphasised.Get<1>() + S2.Get<3>(), tap.Get<0>(), tap.Get<1>()) *
-            gc;
-        bA += aK * (u - lA - dampingA * bA);
-        lA += aK * bA;
-        bB += bK * (lA - playbackLanes * lB - dampingB * bB);
-        lB += playbackLanes * bK * bB;
-        env += envK * (Abs(Float4(u.Get<0>(), u.Get<1>(), lB.Get<2>(), lB.Get<3>())) - env);
-
-        // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
-        const float bL = bB.Get<0>(), bR = bB.Get<1>();
-        const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
-        const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * M < q4;
-        alignas(16) float mq[4], qq[4], ab[4];
-        M.Store(mq);
-        q4.Store(qq);
-        above.Store(ab);
-        alignas(16) float nextM[4];
-        bool g[4];
-        for (int l = 0; l < 4; ++l) {
-            const bool self = ab[l] != 0.0f, other = ab[l ^ 2] != 0.0f;
-            g[l] = self && !other;
-            nextM[l] = g[l] ? std::max(decayPeak * mq[l], qq[l]) : kClipRest;
-        }
-        for (int c = 0; c < 2; ++c) {
-            if (g[c])
-                H[c] = std::max(mq[c] - qq[c], H[c]);
-            else if (g[c + 2])
-                H[c] = std::min(qq[c + 2] - mq[c + 2], H[c]);
-            else
-                H[c] *= decayOffset;
-        }
-        M = Float4::Load(nextM);
-
-        // Distortion through the curve; beyond the table its end slopes continue.
-        const Float4 q = scale * Float4(bL + H[0], bR + H[1], 0.0f, 0.0f) + phi;
-        const Int4 index = Truncate(Clamp(q, lo, hi) - lo + Float4(0.5f));
-        Float4 value, slope;
-        GatherPairs(&table->value, index, value, slope);
-        const Float4 shaped = Float4(kOutputGain) * (value + (q - lo - ToFloat(index)) * slope);
-        float written[2];
-        for (int c = 0; c < 2; ++c) {
-            const float yv = c == 0 ? shaped.Get<0>() : shaped.Get<1>();
-            written[c] = yv - F[c];
-            F[c] += bassK * (yv - F[c]);
-        }
-        t[w] = Float4(written[0], written[1], smoothedDelay, drive);
-        held.Wrote();
-        w = (w - 1) & mask;
+        const Float4 rec = RecordSide(b, inL, inR);
+        const Emphasis e = SweepAndEmphasise(b, rec);
+        Filter(b, e.emphasised, tap);
+        FollowClipping(b);
+        ShapeAndWrite(b, e.smoothedDelay, e.drive);
 
         // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
-        const float cl = kCompressorLevel / std::max(env.Get<0>(), kCompressorFloor);
-        const float cr = kCompressorLevel / std::max(env.Get<1>(), kCompressorFloor);
-        gc = Float4(cl, cr, kPlaybackScale, kPlaybackScale);
-        const float expandedL = env.Get<2>() * lB.Get<2>(), expandedR = env.Get<3>() * lB.Get<3>();
+        const float cl = kCompressorLevel / std::max(b.env.Get<0>(), kCompressorFloor);
+        const float cr = kCompressorLevel / std::max(b.env.Get<1>(), kCompressorFloor);
+        b.gc = Float4(cl, cr, kPlaybackScale, kPlaybackScale);
 
-        // Clock law: material already in the line speeds up or slows down as the delay changes.
-        float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
-        if (std::fabs(step) < 0.0005f || !std::isfinite(step)) step = (smoothedDelay - D) * 0.0001f;
-        D += step;
-        D = D >= 0.0f ? std::min(D, longest) : 0.0f;
-
-        // De-emphasis, two first-order sections pipelined across two frames.
-        // x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
-        const Float4 xPrime(x2.Get<0>(), x2.Get<1>(), expandedL, expandedR);
-        const Float4 y = xPrime + de;
-        de = zeroK * xPrime - poleK * y;
-        x2 = Float4(y.Get<2>(), y.Get<3>(), expandedL, expandedR);
-
-        out[0][n] = r0.Get<kDry>() * S1.Get<0>() + r0.Get<kWet>() * y.Get<0>();
-        out[1][n] = r0.Get<kDry>() * S1.Get<1>() + r0.Get<kWet>() * y.Get<1>();
+        AdvanceClock(b, tap, e.smoothedDelay);
+        const Float4 y = DeEmphasise(b);
+        out[0][n] = b.r0.Get<kDry>() * b.S1.Get<0>() + b.r0.Get<kWet>() * y.Get<0>();
+        out[1][n] = b.r0.Get<kDry>() * b.S1.Get<1>() + b.r0.Get<kWet>() * y.Get<1>();
     }
-
-    ramp.current[0] = r0;
-    ramp.current[1] = r1;
-    ramp.current[2] = r2;
-    kInput = inputK;
-    kBoost = boostK;
-    kA = aK;
-    kB = bK;
-    bassCoefficient = bassK;
-    dA = dampingA;
-    dB = dampingB;
-    s1 = S1;
-    s2 = S2;
-    s3 = S3;
-    bandA = bA;
-    lowA = lA;
-    bandB = bB;
-    lowB = lB;
-    envelope = env;
-    memory = M;
-    deEmphasis = de;
-    deEmphasisIn = x2;
-    compander = gc;
-    offset[0] = H[0];
-    offset[1] = H[1];
-    bass[0] = F[0];
-    bass[1] = F[1];
-    readDelay = D;
-    write = w;
-    recorded = held;
+    StoreBlock(b);
     return frames;
 }
 

@@ -76,6 +76,42 @@ private:
     static constexpr float kMaxDelayMs = 6000.0f;
     static constexpr int kDampedStages = 3;
 
+    // The circuit's states and coefficients, copied into locals for a block: the line writes are Float4 stores that
+    // may alias any member.
+    struct Block {
+        Float4 r0, r1, r2, st0, st1, st2;
+        Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
+        float H[2], F[2];
+        float D;
+        int w;
+        WrittenSpan held;
+        Float4 inputK, boostK, aK, bK;
+        float bassK;
+        Float4 emphasisK, zeroK, poleK, dampingA, dampingB, lo, hi, phi, scale, envK;
+        float decayPeak, decayOffset, longest, d0, centreMod, depthMod, leftDelay;
+        Float4* t;
+        int mask;
+        const WaveShapingTables::TableEntry* table;
+        LFOHelper* lfo;
+    };
+    // What the clock's sweep and the drive lamp's detector hand on; the emphasised record signal in lanes 0 and 1.
+    struct Emphasis {
+        Float4 emphasised;
+        float smoothedDelay, drive;
+    };
+    Block LoadBlock();
+    void StoreBlock(const Block& b);
+    // The stages of one frame, in the order of the circuit.
+    void RefreshCoefficients(Block& b);
+    static Float4 ReadLine(const Block& b);
+    static Float4 RecordSide(Block& b, float inL, float inR);
+    static Emphasis SweepAndEmphasise(Block& b, Float4 rec);
+    static void Filter(Block& b, Float4 emphasised, Float4 tap);
+    static void FollowClipping(Block& b);
+    static void ShapeAndWrite(Block& b, float smoothedDelay, float drive);
+    static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
+    static Float4 DeEmphasise(Block& b);
+
     void UpdateDelay();
     void UpdateModulation();
     void UpdateDampings(bool direct);

@@ -247,160 +247,203 @@ void PsycheDelayic::GetStereoDelayText(float x, std::u16string& out) {
     out = GP::FormatWideValue(u"%1.2f", 1.0f - 0.5f * x);
 }
 
-int PsycheDelayic::Process(const float* const* in, float* const* out, int frames) {
-    Float4 mix = ramp.current[0], motion = ramp.current[1];
-    const Float4 mixStep = ramp.step[0], motionStep = ramp.step[1];
-    Pair* buffer = line.Data();
-    const int mask = line.Mask();
-    int w = write;
-    float yL = lastLeft, yR = lastRight;
-    float ph[2] = {phase[0], phase[1]}, sg[2] = {fadeSign[0], fadeSign[1]};
+[[gnu::always_inline]] inline PsycheDelayic::Block PsycheDelayic::LoadBlock() {
+    Block b;
+    b.mix = ramp.current[0];
+    b.motion = ramp.current[1];
+    b.mixStep = ramp.step[0];
+    b.motionStep = ramp.step[1];
+    b.buffer = line.Data();
+    b.mask = line.Mask();
+    b.w = write;
+    b.yL = lastLeft;
+    b.yR = lastRight;
+    for (int c = 0; c < 2; ++c) {
+        b.ph[c] = phase[c];
+        b.sg[c] = fadeSign[c];
+    }
     alignas(16) std::int32_t whole[4];
     alignas(16) float fraction[4];
-    int active = 0; // bit h: head h is sounding
+    b.active = 0;
     for (int h = 0; h < 4; ++h) {
         whole[h] = headWhole[h];
         fraction[h] = headFraction[h];
-        active |= headActive[h] ? 1 << h : 0;
+        b.active |= headActive[h] ? 1 << h : 0;
     }
-    Int4 wholes = Int4::Load(whole);
-    Float4 fractions = Float4::Load(fraction);
+    b.wholes = Int4::Load(whole);
+    b.fractions = Float4::Load(fraction);
     // Pitching up stretches the kernel by 1/r so that it also filters what would alias.
     // A ratio within the exponential table's error of 1 is no transposition.
     constexpr float kUnity = 1.0001f;
     const float qLeft = ratioLeft > kUnity ? 1.0f / ratioLeft : 1.0f;
     const float qRight = ratioRight > kUnity ? 1.0f / ratioRight : 1.0f;
-    const Float4 q(qLeft, qLeft, qRight, qRight);
-    const int taps = static_cast<int>(std::ceil(3.0f / std::min(qLeft, qRight)));
-    const bool linear = sampleRate > kLinearReadAbove;
-    const bool unstretched = qLeft == 1.0f && qRight == 1.0f;
+    b.q = Float4(qLeft, qLeft, qRight, qRight);
+    b.taps = static_cast<int>(std::ceil(3.0f / std::min(qLeft, qRight)));
+    b.linear = sampleRate > kLinearReadAbove;
+    b.unstretched = qLeft == 1.0f && qRight == 1.0f;
     // How far either side of a head's delay its read reaches.
-    const int reach = linear ? 1 : (unstretched ? 3 : taps);
-    WrittenSpan held = recorded;
-    bool erased = false; // the frame's reads reach what was written before the last erase
-    auto gather = [&](int a0, int a1, int a2, int a3) {
-        const Float4 v(buffer[a0 & mask].left, buffer[a1 & mask].left, buffer[a2 & mask].right,
-                       buffer[a3 & mask].right);
-        if (!erased) [[likely]]
-            return v;
-        auto heard = [&](int a) { return held.Holds((w - a) & mask) ? 1.0f : 0.0f; };
-        return v * Float4(heard(a0), heard(a1), heard(a2), heard(a3));
-    };
+    b.reach = b.linear ? 1 : (b.unstretched ? 3 : b.taps);
+    b.held = recorded;
+    b.erased = false;
+    return b;
+}
 
-    for (int n = 0; n < frames; ++n) {
-        mix += mixStep;
-        motion += motionStep;
-
-        // Parabolic crossfade between the heads of a channel, turning over every half cycle.
-        for (int c = 0; c < 2; ++c) {
-            ph[c] += phaseStep[c];
-            if (ph[c] > 1.0f) {
-                ph[c] -= 2.0f;
-                sg[c] = -sg[c];
-            }
-        }
-        const float wL = (ph[0] * ph[0] - 1.0f) * sg[0], wR = (ph[1] * ph[1] - 1.0f) * sg[1];
-        const Float4 gains(0.4999f + wL, 0.4999f - wL, 0.4999f + wR, 0.4999f - wR);
-        // A head that fades in starts at the channel's delay.
-        const int sounding = LaneBits(gains > Float4(0.0f));
-        if (const int starting = sounding & ~active) [[unlikely]] {
-            wholes.Store(whole);
-            fractions.Store(fraction);
-            for (int h = 0; h < 4; ++h) {
-                if (starting & (1 << h)) {
-                    whole[h] = startWhole[h / 2];
-                    fraction[h] = startFraction[h / 2];
-                }
-            }
-            wholes = Int4::Load(whole);
-            fractions = Float4::Load(fraction);
-        }
-        active = sounding;
-
-        const float cross = mix.Get<kCross>(), feedback = mix.Get<kFeedback>(), inputGain = motion.Get<3>();
-        const float fbL = yL + cross * (yR - yL), fbR = yR + cross * (yL - yR);
-        const float xL = in[0][n], xR = in[1][n];
-
-        // Head motion: the fraction carries into the whole delay.
-        const Float4 speed(motion.Get<0>(), motion.Get<1>(), motion.Get<2>(), motion.Get<2>());
-        const Float4 moved = fractions + speed;
-        const Float4 carry = Floor(moved);
-        wholes = wholes + Truncate(carry);
-        fractions = moved - carry;
-        const Float4 f = fractions;
-
-        const int previous = w;
-        w = (w + 1) & mask;
-        buffer[w] = {inputGain * xL + feedback * fbL, inputGain * xR + feedback * fbR};
-        held.Wrote();
-
-        (Int4(previous) - wholes).Store(whole);
-        const int i0 = whole[0], i1 = whole[1], i2 = whole[2], i3 = whole[3];
-        erased = false;
-        if (!held.Full()) [[unlikely]] {
-            // The heads read around previous - delay, that is from delay + 1 - reach to delay + 1 + reach back.
-            alignas(16) std::int32_t d[4];
-            wholes.Store(d);
-            const int nearest = std::min(std::min(d[0], d[1]), std::min(d[2], d[3])) + 1 - reach;
-            const int farthest = std::max(std::max(d[0], d[1]), std::max(d[2], d[3])) + 1 + reach;
-            erased = nearest < 0 || !held.Holds(farthest);
-        }
-        Float4 v;
-        if (linear) {
-            const Float4 a = gather(i0, i1, i2, i3), b = gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1);
-            v = a + f * (b - a);
-        } else if (unstretched) {
-            // Kernel taps at whole distances: each weight lies in a known piece of the kernel.
-            const Float4 back = Float4(1.0f) - f;
-            const Float4 one(1.0f), two(2.0f);
-            auto near = [](Float4 u) { return (Float4(4.0f / 3.0f) * u - Float4(7.0f / 3.0f)) * u * u + Float4(1.0f); };
-            auto middle = [](Float4 u) {
-                return ((Float4(-7.0f / 12.0f) * u + Float4(3.0f)) * u - Float4(59.0f / 12.0f)) * u + Float4(2.5f);
-            };
-            auto far = [](Float4 u) {
-                return ((Float4(1.0f / 12.0f) * u - Float4(2.0f / 3.0f)) * u + Float4(1.75f)) * u - Float4(1.5f);
-            };
-            v = near(f) * gather(i0 + 1, i1 + 1, i2 + 1, i3 + 1) +
-                middle(f + one) * gather(i0 + 2, i1 + 2, i2 + 2, i3 + 2) +
-                far(f + two) * gather(i0 + 3, i1 + 3, i2 + 3, i3 + 3) + near(back) * gather(i0, i1, i2, i3) +
-                middle(back + one) * gather(i0 - 1, i1 - 1, i2 - 1, i3 - 1) +
-                far(back + two) * gather(i0 - 2, i1 - 2, i2 - 2, i3 - 2);
-        } else {
-            Float4 sum;
-            const Float4 back = Float4(1.0f) - f;
-            for (int j = 0; j < taps; ++j) {
-                const Float4 jf(static_cast<float>(j));
-                sum += Kernel(q * (f + jf)) * gather(i0 + 1 + j, i1 + 1 + j, i2 + 1 + j, i3 + 1 + j);
-                sum += Kernel(q * (back + jf)) * gather(i0 - j, i1 - j, i2 - j, i3 - j);
-            }
-            v = q * sum;
-        }
-        const Float4 heard = Max(gains, Float4(0.0f)) * v;
-        yL = heard.Get<0>() + heard.Get<1>();
-        yR = heard.Get<2>() + heard.Get<3>();
-
-        const float dry = mix.Get<kDry>(), wetGain = mix.Get<kWet>();
-        out[0][n] = dry * xL + wetGain * yL;
-        out[1][n] = dry * xR + wetGain * yR;
-    }
-
-    ramp.current[0] = mix;
-    ramp.current[1] = motion;
-    write = w;
-    recorded = held;
-    lastLeft = yL;
-    lastRight = yR;
+[[gnu::always_inline]] inline void PsycheDelayic::StoreBlock(Block& b) {
+    ramp.current[0] = b.mix;
+    ramp.current[1] = b.motion;
+    write = b.w;
+    recorded = b.held;
+    lastLeft = b.yL;
+    lastRight = b.yR;
     for (int c = 0; c < 2; ++c) {
-        phase[c] = ph[c];
-        fadeSign[c] = sg[c];
+        phase[c] = b.ph[c];
+        fadeSign[c] = b.sg[c];
     }
-    wholes.Store(whole);
-    fractions.Store(fraction);
+    alignas(16) std::int32_t whole[4];
+    alignas(16) float fraction[4];
+    b.wholes.Store(whole);
+    b.fractions.Store(fraction);
     for (int h = 0; h < 4; ++h) {
         headWhole[h] = whole[h];
         headFraction[h] = fraction[h];
-        headActive[h] = (active >> h) & 1;
+        headActive[h] = (b.active >> h) & 1;
     }
+}
+
+// Parabolic crossfade between the heads of a channel, turning over every half cycle.
+[[gnu::always_inline]] inline Float4 PsycheDelayic::CrossfadeGains(Block& b) {
+    for (int c = 0; c < 2; ++c) {
+        b.ph[c] += phaseStep[c];
+        if (b.ph[c] > 1.0f) {
+            b.ph[c] -= 2.0f;
+            b.sg[c] = -b.sg[c];
+        }
+    }
+    const float wL = (b.ph[0] * b.ph[0] - 1.0f) * b.sg[0], wR = (b.ph[1] * b.ph[1] - 1.0f) * b.sg[1];
+    return Float4(0.4999f + wL, 0.4999f - wL, 0.4999f + wR, 0.4999f - wR);
+}
+
+// A head that fades in starts at its channel's delay.
+[[gnu::always_inline]] inline void PsycheDelayic::StartHeads(Block& b, int starting) {
+    alignas(16) std::int32_t whole[4];
+    alignas(16) float fraction[4];
+    b.wholes.Store(whole);
+    b.fractions.Store(fraction);
+    for (int h = 0; h < 4; ++h) {
+        if (starting & (1 << h)) {
+            whole[h] = startWhole[h / 2];
+            fraction[h] = startFraction[h / 2];
+        }
+    }
+    b.wholes = Int4::Load(whole);
+    b.fractions = Float4::Load(fraction);
+}
+
+// Head motion: the fraction carries into the whole delay.
+[[gnu::always_inline]] inline void PsycheDelayic::MoveHeads(Block& b) {
+    const Float4 speed(b.motion.Get<0>(), b.motion.Get<1>(), b.motion.Get<2>(), b.motion.Get<2>());
+    const Float4 moved = b.fractions + speed;
+    const Float4 carry = Floor(moved);
+    b.wholes = b.wholes + Truncate(carry);
+    b.fractions = moved - carry;
+}
+
+// The heads read around previous - delay, that is from delay + 1 - reach to delay + 1 + reach back.
+[[gnu::always_inline]] inline bool PsycheDelayic::ReachesErased(const Block& b) {
+    alignas(16) std::int32_t d[4];
+    b.wholes.Store(d);
+    const int nearest = std::min(std::min(d[0], d[1]), std::min(d[2], d[3])) + 1 - b.reach;
+    const int farthest = std::max(std::max(d[0], d[1]), std::max(d[2], d[3])) + 1 + b.reach;
+    return nearest < 0 || !b.held.Holds(farthest);
+}
+
+// Frames a0 and a1 of the left line, a2 and a3 of the right; silence where written before the last erase.
+[[gnu::always_inline]] inline Float4 PsycheDelayic::Gather(const Block& b, int a0, int a1, int a2, int a3) {
+    const Float4 v(b.buffer[a0 & b.mask].left, b.buffer[a1 & b.mask].left, b.buffer[a2 & b.mask].right,
+                   b.buffer[a3 & b.mask].right);
+    if (!b.erased) [[likely]]
+        return v;
+    auto heard = [&](int a) { return b.held.Holds((b.w - a) & b.mask) ? 1.0f : 0.0f; };
+    return v * Float4(heard(a0), heard(a1), heard(a2), heard(a3));
+}
+
+[[gnu::always_inline]] inline Float4 PsycheDelayic::ReadLinear(const Block& b, const std::int32_t* i) {
+    const Float4 f = b.fractions;
+    const Float4 u = Gather(b, i[0], i[1], i[2], i[3]), v = Gather(b, i[0] - 1, i[1] - 1, i[2] - 1, i[3] - 1);
+    return u + f * (v - u);
+}
+
+// Kernel taps at whole distances: each weight lies in a known piece of the kernel.
+[[gnu::always_inline]] inline Float4 PsycheDelayic::ReadUnstretched(const Block& b, const std::int32_t* i) {
+    const Float4 f = b.fractions;
+    const int i0 = i[0], i1 = i[1], i2 = i[2], i3 = i[3];
+    const Float4 back = Float4(1.0f) - f;
+    const Float4 one(1.0f), two(2.0f);
+    auto near = [](Float4 u) { return (Float4(4.0f / 3.0f) * u - Float4(7.0f / 3.0f)) * u * u + Float4(1.0f); };
+    auto middle = [](Float4 u) {
+        return ((Float4(-7.0f / 12.0f) * u + Float4(3.0f)) * u - Float4(59.0f / 12.0f)) * u + Float4(2.5f);
+    };
+    auto far = [](Float4 u) {
+        return ((Float4(1.0f / 12.0f) * u - Float4(2.0f / 3.0f)) * u + Float4(1.75f)) * u - Float4(1.5f);
+    };
+    return near(f) * Gather(b, i0 + 1, i1 + 1, i2 + 1, i3 + 1) +
+           middle(f + one) * Gather(b, i0 + 2, i1 + 2, i2 + 2, i3 + 2) +
+           far(f + two) * Gather(b, i0 + 3, i1 + 3, i2 + 3, i3 + 3) + near(back) * Gather(b, i0, i1, i2, i3) +
+           middle(back + one) * Gather(b, i0 - 1, i1 - 1, i2 - 1, i3 - 1) +
+           far(back + two) * Gather(b, i0 - 2, i1 - 2, i2 - 2, i3 - 2);
+}
+
+// The kernel stretched by 1/r when pitching up, over as many taps as it then spans.
+[[gnu::always_inline]] inline Float4 PsycheDelayic::ReadStretched(const Block& b, const std::int32_t* i) {
+    const Float4 f = b.fractions, q = b.q;
+    const int i0 = i[0], i1 = i[1], i2 = i[2], i3 = i[3];
+    Float4 sum;
+    const Float4 back = Float4(1.0f) - f;
+    for (int j = 0; j < b.taps; ++j) {
+        const Float4 jf(static_cast<float>(j));
+        sum += Kernel(q * (f + jf)) * Gather(b, i0 + 1 + j, i1 + 1 + j, i2 + 1 + j, i3 + 1 + j);
+        sum += Kernel(q * (back + jf)) * Gather(b, i0 - j, i1 - j, i2 - j, i3 - j);
+    }
+    return q * sum;
+}
+
+int PsycheDelayic::Process(const float* const* in, float* const* out, int frames) {
+    Block b = LoadBlock();
+    for (int n = 0; n < frames; ++n) {
+        b.mix += b.mixStep;
+        b.motion += b.motionStep;
+
+        const Float4 gains = CrossfadeGains(b);
+        const int sounding = LaneBits(gains > Float4(0.0f));
+        if (const int starting = sounding & ~b.active) [[unlikely]]
+            StartHeads(b, starting);
+        b.active = sounding;
+
+        const float cross = b.mix.Get<kCross>(), feedback = b.mix.Get<kFeedback>(), inputGain = b.motion.Get<3>();
+        const float fbL = b.yL + cross * (b.yR - b.yL), fbR = b.yR + cross * (b.yL - b.yR);
+        const float xL = in[0][n], xR = in[1][n];
+        MoveHeads(b);
+
+        const int previous = b.w;
+        b.w = (b.w + 1) & b.mask;
+        b.buffer[b.w] = {inputGain * xL + feedback * fbL, inputGain * xR + feedback * fbR};
+        b.held.Wrote();
+
+        alignas(16) std::int32_t i[4];
+        (Int4(previous) - b.wholes).Store(i);
+        b.erased = false;
+        if (!b.held.Full()) [[unlikely]]
+            b.erased = ReachesErased(b);
+        const Float4 v = b.linear ? ReadLinear(b, i) : b.unstretched ? ReadUnstretched(b, i) : ReadStretched(b, i);
+        const Float4 heard = Max(gains, Float4(0.0f)) * v;
+        b.yL = heard.Get<0>() + heard.Get<1>();
+        b.yR = heard.Get<2>() + heard.Get<3>();
+
+        const float dry = b.mix.Get<kDry>(), wetGain = b.mix.Get<kWet>();
+        out[0][n] = dry * xL + wetGain * b.yL;
+        out[1][n] = dry * xR + wetGain * b.yR;
+    }
+    StoreBlock(b);
     return frames;
 }
 

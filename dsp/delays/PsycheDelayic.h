@@ -65,6 +65,35 @@ private:
     static constexpr float kSlowestCrossfadeHz = 0.5f;
     static constexpr float kLinearReadAbove = 88200.0f;
 
+    // The heads' states, copied into locals for a block: the line writes may alias any member.
+    struct Block {
+        Float4 mix, motion, mixStep, motionStep;
+        Pair* buffer;
+        int mask, w;
+        float yL, yR;
+        float ph[2], sg[2];
+        int active; // bit h: head h is sounding
+        Int4 wholes;
+        Float4 fractions;
+        Float4 q; // the kernel's stretch per head
+        int taps, reach;
+        bool linear, unstretched;
+        WrittenSpan held;
+        bool erased; // the frame's reads reach what was written before the last erase
+    };
+    Block LoadBlock();
+    void StoreBlock(Block& b);
+    // The stages of one frame: the heads' crossfade, their motion, and the read at each head, whose offsets from the
+    // write position are `i`.
+    Float4 CrossfadeGains(Block& b);
+    void StartHeads(Block& b, int starting);
+    static void MoveHeads(Block& b);
+    static bool ReachesErased(const Block& b);
+    static Float4 Gather(const Block& b, int a0, int a1, int a2, int a3);
+    static Float4 ReadLinear(const Block& b, const std::int32_t* i);
+    static Float4 ReadUnstretched(const Block& b, const std::int32_t* i);
+    static Float4 ReadStretched(const Block& b, const std::int32_t* i);
+
     void UpdateRatios();
     void UpdateSpeeds();
     void UpdateDelays();

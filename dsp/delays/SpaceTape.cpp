@@ -15,6 +15,8 @@ constexpr float kUnlimited = 1e38f;
 constexpr float kSpeedPerHz = 0.06f; // motor speed per Hz of the speed rate: 16.67 Hz is full speed
 constexpr float kHeadRate = 0.5f;    // per second: how fast the read distances follow the tape equation
 constexpr float kSlowestRecordedSpeed = 0.1f;
+constexpr float kPerSixteenBits = 1.5259e-5f; // 1 / 65536: sixteen random bits as a number in (0, 1]
+constexpr float kLongestDropoutWait = 1e9f;   // frames
 constexpr float kDamping[4] = {0.92f, 0.92f, 1.0f, 1.0f};
 
 // A tape entry `back` frames behind the record head as the last erase, or change of speed while stopped, left it:
@@ -356,166 +358,219 @@ void SpaceTape::GetSpeedText(float x, std::u16string& out) const {
         out = GP::FormatWideValue(u"%5.2f", static_cast<float>(10.0 * speed.GetValue(SyncHelper::kPosition)));
 }
 
+[[gnu::always_inline]] inline SpaceTape::Block SpaceTape::LoadBlock() {
+    Block b;
+    b.r0 = ramp.current[0];
+    b.r1 = ramp.current[1];
+    b.r2 = ramp.current[2];
+    b.r3 = ramp.current[3];
+    b.s0 = ramp.step[0];
+    b.s1 = ramp.step[1];
+    b.s2 = ramp.step[2];
+    b.s3 = ramp.step[3];
+    b.input1 = k1;
+    b.F1 = f1;
+    b.F2 = f2;
+    b.F3 = f3;
+    b.B = band;
+    b.Lo = low;
+    b.sat = saturated;
+    b.state = speedState;
+    b.damping = Float4::Load(kDamping);
+    b.lo = Float4(-centre);
+    b.hi = Float4(kTableEntries - 1.0f - centre);
+    b.phi = Float4(centreFraction);
+    b.c2 = k2;
+    b.c3 = k3;
+    b.c4 = k4;
+    b.rate = speedRate;
+    b.lower = speedLower;
+    b.upper = speedUpper;
+    b.table = curve->WorkingTable();
+    b.t = tape.Data();
+    b.mask = tape.Mask();
+    b.w = write;
+    b.longest = static_cast<float>(b.mask - 2);
+    b.shift = noise;
+    b.countdown = dropoutCountdown;
+    b.dropout = dropoutLength;
+    b.treble = playbackTreble;
+    b.trebleOn = tapeTrebleCoefficient;
+    b.interval = dropoutInterval;
+    b.hissLevel = hiss;
+    b.warbleLevel = warbleAmount;
+    b.delay0 = heads[0].baseDelay;
+    b.delay1 = heads[1].baseDelay;
+    b.correction0 = heads[0].correction;
+    b.correction1 = heads[1].correction;
+    b.motorGoal = motorTarget;
+    b.inverse = 1.0f / motorTarget;
+    b.leftSpeed = erasedSpeed;
+    b.heard = audible;
+    b.current = fresh;
+    return b;
+}
+
+[[gnu::always_inline]] inline void SpaceTape::StoreBlock(const Block& b) {
+    ramp.current[0] = b.r0;
+    ramp.current[1] = b.r1;
+    ramp.current[2] = b.r2;
+    ramp.current[3] = b.r3;
+    k1 = b.input1;
+    f1 = b.F1;
+    f2 = b.F2;
+    f3 = b.F3;
+    band = b.B;
+    low = b.Lo;
+    saturated = b.sat;
+    speedState = b.state;
+    write = b.w;
+    audible = b.heard;
+    fresh = b.current;
+    noise = b.shift;
+    dropoutCountdown = b.countdown;
+    playbackTreble = b.treble;
+}
+
+// Hiss and warble from a 32-bit shift register, three bits a frame; the dropouts take the playback treble away for
+// a moment at random intervals. Lanes: hiss left and right, warble, playback treble.
+[[gnu::always_inline]] inline Float4 SpaceTape::Noise(Block& b) {
+    int bits[3];
+    for (int& bit : bits) {
+        bit = static_cast<int>(((b.shift >> 31) ^ (b.shift >> 6)) & 1u);
+        b.shift = (b.shift << 1) | static_cast<std::uint32_t>(bit);
+    }
+    if (b.countdown == 0) [[unlikely]] {
+        if (b.treble == 0.0f) {
+            const float r = static_cast<float>((b.shift & 0xFFFFu) + 1u);
+            const float wait = std::log(r * kPerSixteenBits) * b.interval + 0.5f;
+            const int next = static_cast<int>(std::clamp(wait, 0.0f, kLongestDropoutWait));
+            b.treble = b.trebleOn;
+            b.countdown = next - b.dropout;
+            if (b.countdown <= 0) {
+                b.treble = 0.0f;
+                b.countdown = std::max(next, 1);
+            }
+        } else {
+            b.treble = 0.0f;
+            b.countdown = b.dropout;
+        }
+    }
+    if (b.countdown > 0) --b.countdown;
+    const Float4 noiseIn(static_cast<float>(bits[0]) - 0.5f, static_cast<float>(bits[1]) - 0.5f,
+                         static_cast<float>(bits[2]) - 0.5f, 1.0f);
+    return noiseIn * Float4(b.hissLevel, b.hissLevel, b.warbleLevel, b.treble);
+}
+
+// A playback head `wanted` samples behind the record head, linearly interpolated.
+[[gnu::always_inline]] inline Float4 SpaceTape::PlayHead(const Block& b, float wanted) {
+    const float distance = wanted >= 0.0f ? std::min(wanted, b.longest) : 0.0f; // NaN reads the newest
+    const int i = static_cast<int>(distance);
+    const float f = distance - static_cast<float>(i);
+    Float4 e0 = b.t[(b.w - i) & b.mask], e1 = b.t[(b.w - i - 1) & b.mask];
+    if (!b.current.Holds(i + 1)) [[unlikely]] {
+        e0 = AsLeft(e0, i, b.heard, b.current, b.leftSpeed);
+        e1 = AsLeft(e1, i + 1, b.heard, b.current, b.leftSpeed);
+    }
+    return e0 + Float4(f) * (e1 - e0);
+}
+
+// Input high-pass (20.6 Hz) beside the speed-dependent playback low-pass.
+[[gnu::always_inline]] inline SpaceTape::Paths SpaceTape::InputAndPlaybackFilters(Block& b, float inL, float inR,
+                                                                                  float mixL, float mixR) {
+    const Float4 x1(inL, inR, mixL, mixR);
+    const Float4 highPassed = x1 - b.F1;
+    b.F1 += b.input1 * (x1 - b.F1);
+    return {highPassed.Get<0>(), highPassed.Get<1>(), b.F1.Get<2>(), b.F1.Get<3>()};
+}
+
+// Record path: tape high-passes after the saturator and hiss; playback: treble and bass shelves (eL, eR). Then the
+// record amplifier's 9.4 kHz low-pass beside the warble and dropout smoothers.
+[[gnu::always_inline]] inline void SpaceTape::RecordAndShelves(Block& b, Float4 noiseVector, const Paths& p, float& eL,
+                                                               float& eR) {
+    const Float4 lowLanes(1.0f, 1.0f, 0.0f, 0.0f);
+    const Float4 y(b.sat.Get<0>() + noiseVector.Get<0>(), b.sat.Get<1>() + noiseVector.Get<1>(), p.pL, p.pR);
+    const Float4 d2 = y - b.F2;
+    const Float4 z = Select(lowLanes > Float4(0.0f), d2, y + Float4(b.r1.Get<2>()) * d2);
+    b.F2 += b.c2 * d2;
+    const Float4 d3 = z - b.F3;
+    b.F3 += b.c3 * d3;
+    eL = z.Get<2>() + b.r1.Get<3>() * b.F3.Get<2>();
+    eR = z.Get<3>() + b.r1.Get<3>() * b.F3.Get<3>();
+
+    const Float4 x4(d3.Get<0>(), d3.Get<1>(), noiseVector.Get<2>(), noiseVector.Get<3>());
+    b.B += b.c4 * (x4 - lowLanes * b.Lo - b.damping * b.B);
+    b.Lo += lowLanes * b.c4 * b.B;
+}
+
+// Tape saturation (beyond the table the end entries' slopes continue); returns the record drive.
+[[gnu::always_inline]] inline float SpaceTape::Saturate(Block& b, float recL, float recR) {
+    const Float4 q = Float4(recL, recR, 0.0f, 0.0f) + b.phi;
+    const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo);
+    Float4 value, slope;
+    GatherPairs(&b.table->value, index, value, slope);
+    b.sat = Float4(b.r2.Get<3>()) * (value + (q - b.lo - ToFloat(index)) * slope);
+    return std::max(std::fabs(recL), std::fabs(recR));
+}
+
+// The tape equation: read distances move by 1 - v_now / v_recorded per sample and drift back to nominal; slower
+// tape and dropouts darken the echoes from the next frame on. Then the record head writes the frame.
+[[gnu::always_inline]] inline void SpaceTape::MoveTape(Block& b, Float4 a, Float4 c, float drive) {
+    const float motor = b.state.Get<2>();
+    const float now = motor + b.B.Get<2>();
+    const Float4 target(b.inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, a.Get<2>())) * b.correction0,
+                        b.inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, c.Get<2>())) * b.correction1,
+                        b.motorGoal, drive);
+    const float playback = std::min(motor * b.B.Get<3>(), 1.0f);
+    b.input1 = Float4(b.input1.Get<0>(), b.input1.Get<1>(), playback, playback);
+    b.state += Clamp((target - b.state) * b.rate, b.lower, b.upper);
+
+    b.w = (b.w + 1) & b.mask;
+    b.t[b.w] = Float4(b.Lo.Get<0>(), b.Lo.Get<1>(), now, 0.0f);
+    b.heard.Wrote();
+    b.current.Wrote();
+}
+
 int SpaceTape::Process(const float* const* in, float* const* out, int frames) {
-    Float4 r0 = ramp.current[0], r1 = ramp.current[1], r2 = ramp.current[2], r3 = ramp.current[3];
-    const Float4 s0 = ramp.step[0], s1 = ramp.step[1], s2 = ramp.step[2], s3 = ramp.step[3];
-    Float4 input1 = k1;
-    Float4 F1 = f1, F2 = f2, F3 = f3, B = band, Lo = low, sat = saturated, state = speedState;
-    const Float4 damping = Float4::Load(kDamping), lowLanes(1.0f, 1.0f, 0.0f, 0.0f);
-    const Float4 lo(-centre), hi(kTableEntries - 1.0f - centre), phi(centreFraction);
-    const WaveShapingTables::TableEntry* table = curve->WorkingTable();
-    Float4* t = tape.Data();
-    const int mask = tape.Mask();
-    const float longest = static_cast<float>(mask - 2);
-    int w = write;
-    // The tape writes are Float4 stores that may alias any member: what the loop reads and writes is a local.
-    std::uint32_t shift = noise;
-    int countdown = dropoutCountdown;
-    float treble = playbackTreble;
-    const float trebleOn = tapeTrebleCoefficient, interval = dropoutInterval;
-    const int dropout = dropoutLength;
-    const float hissLevel = hiss, warbleLevel = warbleAmount;
-    const Float4 c2 = k2, c3 = k3, c4 = k4, rate = speedRate, lower = speedLower, upper = speedUpper;
-    const float delay0 = heads[0].baseDelay, delay1 = heads[1].baseDelay;
-    const float correction0 = heads[0].correction, correction1 = heads[1].correction;
-    const float motorGoal = motorTarget, inverse = 1.0f / motorGoal;
+    Block b = LoadBlock();
     const bool withReverb = reverbActive;
-    WrittenSpan heard = audible, current = fresh;
-    const float leftSpeed = erasedSpeed;
-
     for (int n = 0; n < frames; ++n) {
-        r0 += s0;
-        r1 += s1;
-        r2 += s2;
-        r3 += s3;
+        b.r0 += b.s0;
+        b.r1 += b.s1;
+        b.r2 += b.s2;
+        b.r3 += b.s3;
 
-        // Hiss and warble from a 32-bit shift register, three bits a frame.
-        int bits[3];
-        for (int& b : bits) {
-            b = static_cast<int>(((shift >> 31) ^ (shift >> 6)) & 1u);
-            shift = (shift << 1) | static_cast<std::uint32_t>(b);
-        }
-        // Dropouts: the playback treble vanishes for a moment at random intervals.
-        if (countdown == 0) [[unlikely]] {
-            if (treble == 0.0f) {
-                const float r = static_cast<float>((shift & 0xFFFFu) + 1u);
-                const float wait = std::log(r * 1.5259e-5f) * interval + 0.5f;
-                const int next = static_cast<int>(std::clamp(wait, 0.0f, 1e9f));
-                treble = trebleOn;
-                countdown = next - dropout;
-                if (countdown <= 0) {
-                    treble = 0.0f;
-                    countdown = std::max(next, 1);
-                }
-            } else {
-                treble = 0.0f;
-                countdown = dropout;
-            }
-        }
-        if (countdown > 0) --countdown;
-        const Float4 noiseIn(static_cast<float>(bits[0]) - 0.5f, static_cast<float>(bits[1]) - 0.5f,
-                             static_cast<float>(bits[2]) - 0.5f, 1.0f);
-        const Float4 noiseVector = noiseIn * Float4(hissLevel, hissLevel, warbleLevel, treble);
+        const Float4 noiseVector = Noise(b);
+        // The two playback heads: the distance follows the tape speed.
+        const Float4 headA = PlayHead(b, b.delay0 * b.state.Get<0>());
+        const Float4 headB = PlayHead(b, b.delay1 * b.state.Get<1>());
+        const float mixL = b.r1.Get<0>() * headA.Get<0>() + b.r2.Get<0>() * headB.Get<0>();
+        const float mixR = b.r1.Get<1>() * headA.Get<1>() + b.r2.Get<1>() * headB.Get<1>();
 
-        // The two playback heads: the distance follows the tape speed, linearly interpolated.
-        Float4 taps[2];
-        for (int h = 0; h < 2; ++h) {
-            const float wanted = h == 0 ? delay0 * state.Get<0>() : delay1 * state.Get<1>();
-            const float distance = wanted >= 0.0f ? std::min(wanted, longest) : 0.0f; // NaN reads the newest
-            const int i = static_cast<int>(distance);
-            const float f = distance - static_cast<float>(i);
-            Float4 e0 = t[(w - i) & mask], e1 = t[(w - i - 1) & mask];
-            if (!current.Holds(i + 1)) [[unlikely]] {
-                e0 = AsLeft(e0, i, heard, current, leftSpeed);
-                e1 = AsLeft(e1, i + 1, heard, current, leftSpeed);
-            }
-            taps[h] = e0 + Float4(f) * (e1 - e0);
-        }
-        const Float4 a = taps[0], b = taps[1];
-        const float mixL = r1.Get<0>() * a.Get<0>() + r2.Get<0>() * b.Get<0>();
-        const float mixR = r1.Get<1>() * a.Get<1>() + r2.Get<1>() * b.Get<1>();
-
-        // Input high-pass (20.6 Hz) beside the speed-dependent playback low-pass.
         const float inL = in[0][n], inR = in[1][n];
-        const Float4 x1(inL, inR, mixL, mixR);
-        const Float4 highPassed = x1 - F1;
-        F1 += input1 * (x1 - F1);
-        const float hpL = highPassed.Get<0>(), hpR = highPassed.Get<1>();
-        const float pL = F1.Get<2>(), pR = F1.Get<3>();
+        const Paths p = InputAndPlaybackFilters(b, inL, inR, mixL, mixR);
+        float eL, eR;
+        RecordAndShelves(b, noiseVector, p, eL, eR);
 
-        // Record path: tape high-passes after the saturator and hiss; playback: treble and bass shelves.
-        const Float4 y(sat.Get<0>() + noiseVector.Get<0>(), sat.Get<1>() + noiseVector.Get<1>(), pL, pR);
-        const Float4 d2 = y - F2;
-        const Float4 z = Select(lowLanes > Float4(0.0f), d2, y + Float4(r1.Get<2>()) * d2);
-        F2 += c2 * d2;
-        const Float4 d3 = z - F3;
-        F3 += c3 * d3;
-        const float eL = z.Get<2>() + r1.Get<3>() * F3.Get<2>(), eR = z.Get<3>() + r1.Get<3>() * F3.Get<3>();
-
-        // The record amplifier's 9.4 kHz low-pass beside the warble and dropout smoothers.
-        const Float4 x4(d3.Get<0>(), d3.Get<1>(), noiseVector.Get<2>(), noiseVector.Get<3>());
-        B += c4 * (x4 - lowLanes * Lo - damping * B);
-        Lo += lowLanes * c4 * B;
-
-        const float recL = r0.Get<kInputGain>() * hpL + r0.Get<kFeedback>() * pL;
-        const float recR = r0.Get<kInputGain>() * hpR + r0.Get<kFeedback>() * pR;
-        float oL = r0.Get<kEcho>() * eL + r0.Get<kDry>() * hpL;
-        float oR = r0.Get<kEcho>() * eR + r0.Get<kDry>() * hpR;
-
-        // Tape saturation; beyond the table the end entries' slopes continue.
-        const Float4 q = Float4(recL, recR, 0.0f, 0.0f) + phi;
-        const Int4 index = Truncate(Clamp(q, lo, hi) - lo);
-        Float4 value, slope;
-        GatherPairs(&table->value, index, value, slope);
-        sat = Float4(r2.Get<3>()) * (value + (q - lo - ToFloat(index)) * slope);
-        const float drive = std::max(std::fabs(recL), std::fabs(recR));
-
-        // The tape equation: read distances move by 1 - v_now / v_recorded per sample and drift back to nominal.
-        const float motor = state.Get<2>();
-        const float now = motor + B.Get<2>();
-        const Float4 target(inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, a.Get<2>())) * correction0,
-                            inverse + (1.0f - now / std::max(kSlowestRecordedSpeed, b.Get<2>())) * correction1,
-                            motorGoal, drive);
-        // Slower tape and dropouts darken the echoes, from the next frame on.
-        const float playback = std::min(motor * B.Get<3>(), 1.0f);
-        input1 = Float4(input1.Get<0>(), input1.Get<1>(), playback, playback);
-        state += Clamp((target - state) * rate, lower, upper);
-
-        w = (w + 1) & mask;
-        t[w] = Float4(Lo.Get<0>(), Lo.Get<1>(), now, 0.0f);
-        heard.Wrote();
-        current.Wrote();
+        const float recL = b.r0.Get<kInputGain>() * p.hpL + b.r0.Get<kFeedback>() * p.pL;
+        const float recR = b.r0.Get<kInputGain>() * p.hpR + b.r0.Get<kFeedback>() * p.pR;
+        float oL = b.r0.Get<kEcho>() * eL + b.r0.Get<kDry>() * p.hpL;
+        float oR = b.r0.Get<kEcho>() * eR + b.r0.Get<kDry>() * p.hpR;
+        const float drive = Saturate(b, recL, recR);
+        MoveTape(b, headA, headB, drive);
 
         if (withReverb) {
             float sl, sr;
-            const float send = r3.Get<1>();
+            const float send = b.r3.Get<1>();
             spring.ProcessFrame(send * inL, send * inR, sl, sr);
-            oL += r2.Get<2>() * sl;
-            oR += r2.Get<2>() * sr;
+            oL += b.r2.Get<2>() * sl;
+            oR += b.r2.Get<2>() * sr;
         }
-        const float fade = r3.Get<0>();
+        const float fade = b.r3.Get<0>();
         out[0][n] = inL + fade * (oL - inL);
         out[1][n] = inR + fade * (oR - inR);
     }
-
-    ramp.current[0] = r0;
-    ramp.current[1] = r1;
-    ramp.current[2] = r2;
-    ramp.current[3] = r3;
-    k1 = input1;
-    f1 = F1;
-    f2 = F2;
-    f3 = F3;
-    band = B;
-    low = Lo;
-    saturated = sat;
-    speedState = state;
-    write = w;
-    audible = heard;
-    fresh = current;
-    noise = shift;
-    dropoutCountdown = countdown;
-    playbackTreble = treble;
+    StoreBlock(b);
     return frames;
 }
 

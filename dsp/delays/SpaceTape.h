@@ -96,6 +96,36 @@ private:
     static constexpr float kRecordLevel = 0.182f; // fraction of the table the record level spans
 
     float HeadDelayMs(const Head& h) const { return (1.0f / motorTarget) * 60.0f * static_cast<float>(h.position); }
+    // The machine's states and coefficients, copied into locals for a block: the tape writes are Float4 stores that
+    // may alias any member.
+    struct Block {
+        Float4 r0, r1, r2, r3, s0, s1, s2, s3;
+        Float4 input1, F1, F2, F3, B, Lo, sat, state;
+        Float4 damping, lo, hi, phi, c2, c3, c4, rate, lower, upper;
+        const WaveShapingTables::TableEntry* table;
+        Float4* t;
+        int mask, w;
+        float longest;
+        std::uint32_t shift;
+        int countdown, dropout;
+        float treble, trebleOn, interval, hissLevel, warbleLevel;
+        float delay0, delay1, correction0, correction1, motorGoal, inverse, leftSpeed;
+        WrittenSpan heard, current;
+    };
+    // The two channels of the record side and of the playback side after the input and playback filters.
+    struct Paths {
+        float hpL, hpR, pL, pR;
+    };
+    Block LoadBlock();
+    void StoreBlock(const Block& b);
+    // The stages of one frame, in the order of the machine.
+    static Float4 Noise(Block& b);
+    static Float4 PlayHead(const Block& b, float wanted);
+    static Paths InputAndPlaybackFilters(Block& b, float inL, float inR, float mixL, float mixR);
+    static void RecordAndShelves(Block& b, Float4 noiseVector, const Paths& p, float& eL, float& eR);
+    static float Saturate(Block& b, float recL, float recR);
+    static void MoveTape(Block& b, Float4 a, Float4 c, float drive);
+
     void SetHead(Head& h, int n);
     void UpdateSpeed();
     void UpdateHeadMatrix();

@@ -213,6 +213,61 @@ Float4 Whammy2::ReadTaps(const std::int32_t* position, Float4 fraction) const {
     return Float4(u) * sum;
 }
 
+// Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel. Each rising
+// zero crossing closes a period; no crossing for longer than the line holds means no period at all.
+[[gnu::always_inline]] inline void Whammy2::DetectPeriods(Motion& m, const float* buf, int mask) const {
+    const int start = m.writeIndex - sweepStartSamples, window = m.writeIndex - windowSamples;
+    const Float4 input(buf[2 * (start & mask)], buf[2 * (window & mask)], buf[2 * (start & mask) + 1],
+                       buf[2 * (window & mask) + 1]);
+    const Float4 previousLow = m.detector.low;
+    m.detector.low += Float4(detectorK) * (input - previousLow);
+    m.detector.band += Float4(detectorK) * ((input - previousLow) - m.detector.band);
+    const Float4 positive = m.detector.band > Float4(0.0f);
+    const Float4 crossing = Select(m.detector.armed, Float4(0.0f), positive);
+    m.detector.period = Select(crossing, m.detector.since, m.detector.period);
+    m.detector.since = Min(Select(crossing, Float4(0.0f), m.detector.since) + Float4(msPerSample), Float4(kMaxDelayMs));
+    m.detector.armed = positive;
+}
+
+// At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
+// offset that lines its waveform up with the other tap's.
+[[gnu::always_inline]] inline void Whammy2::JumpSilentTaps(Motion& m, float speed) const {
+    if (m.crossfade > 0.0f) {
+        if (!m.jumped) {
+            m.jumped = true;
+            const int first = m.crossfadeSign > 0.0f ? kLeftA : kLeftB;
+            for (int channel = 0; channel < 2; ++channel) {
+                const int tap = first + 2 * channel, lane = 2 * channel;
+                const float o = m.offsetMs[tap ^ 1] + m.detector.since[lane] - m.detector.since[lane + 1];
+                const float e = m.detector.period[lane + 1];
+                float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
+                               : o > 0.0f   ? o
+                                            : std::max(0.0f, o + m.detector.period[lane]);
+                offset = std::max(std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs), 0.0f);
+                const float start = (sweepStartMs + offset) * samplesPerMs;
+                const auto whole = static_cast<float>(static_cast<int>(start));
+                m.offsetMs.Set(tap, offset);
+                m.whole.Set(tap, whole);
+                m.fraction.Set(tap, start - whole);
+                m.speedFloor.Set(tap, speed > 0.0f ? 0.0f : -1e9f);
+            }
+        }
+    } else {
+        m.jumped = false;
+    }
+}
+
+// Tap motion at the speed 1 - ratio, whole samples carried into the integer delay; a delay that left the
+// line (or was never a number) restarts below.
+[[gnu::always_inline]] inline void Whammy2::MoveTaps(Motion& m, float speed, float maxSamples) {
+    const Float4 f = m.fraction + Max(Float4(speed), m.speedFloor);
+    const Float4 inside = (f > Float4(-maxSamples)) & (f < Float4(maxSamples));
+    Float4 whole = ToFloat(Truncate(Select(inside, f, Float4(0.0f))));
+    whole = whole - Select(whole > f, Float4(1.0f), Float4(0.0f)); // floor
+    m.whole = Min(Select(inside, m.whole + whole, Float4(0.0f)), Float4(maxSamples));
+    m.fraction = Select(inside, f - whole, Float4(0.0f));
+}
+
 int Whammy2::Process(const float* const* in, float* const* out, int count) {
     // The channel pointers in locals: stores to the outputs cannot change them.
     const float* const inL = in[0];
@@ -230,7 +285,7 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         lanes += steps;
         const float speed = lanes.Get<kSpeed>();
 
-        // Complementary parabolic m.crossfade; the tap about to jump is silent at phase 0.
+        // Complementary parabolic crossfade; the tap about to jump is silent at phase 0.
         m.crossfade += std::max(std::fabs(speed * phaseScale), minPhaseStep);
         if (m.crossfade > 1.0f) {
             m.crossfade -= 2.0f;
@@ -239,59 +294,9 @@ int Whammy2::Process(const float* const* in, float* const* out, int count) {
         const float bend = m.crossfadeSign * (m.crossfade * m.crossfade - 1.0f);
         const float gainA = 0.4999f + bend, gainB = 0.4999f - bend;
 
-        // Period detector: a band-pass around 26 Hz at the sweep start and at the window, per channel. Each rising
-        // zero crossing closes a period; no crossing for longer than the line holds means no period at all.
-        {
-            const int start = m.writeIndex - sweepStartSamples, window = m.writeIndex - windowSamples;
-            const Float4 input(buf[2 * (start & mask)], buf[2 * (window & mask)], buf[2 * (start & mask) + 1],
-                               buf[2 * (window & mask) + 1]);
-            const Float4 previousLow = m.detector.low;
-            m.detector.low += Float4(detectorK) * (input - previousLow);
-            m.detector.band += Float4(detectorK) * ((input - previousLow) - m.detector.band);
-            const Float4 positive = m.detector.band > Float4(0.0f);
-            const Float4 crossing = Select(m.detector.armed, Float4(0.0f), positive);
-            m.detector.period = Select(crossing, m.detector.since, m.detector.period);
-            m.detector.since =
-                Min(Select(crossing, Float4(0.0f), m.detector.since) + Float4(msPerSample), Float4(kMaxDelayMs));
-            m.detector.armed = positive;
-        }
-
-        // At the crossfade's middle the silent tap of each channel jumps back to the sweep start, moved by the period
-        // offset that lines its waveform up with the other tap's.
-        if (m.crossfade > 0.0f) {
-            if (!m.jumped) {
-                m.jumped = true;
-                const int first = m.crossfadeSign > 0.0f ? kLeftA : kLeftB;
-                for (int channel = 0; channel < 2; ++channel) {
-                    const int tap = first + 2 * channel, lane = 2 * channel;
-                    const float o = m.offsetMs[tap ^ 1] + m.detector.since[lane] - m.detector.since[lane + 1];
-                    const float e = m.detector.period[lane + 1];
-                    float offset = o - e > 0.0f ? std::min(kMaxOffsetMs, o - e)
-                                   : o > 0.0f   ? o
-                                                : std::max(0.0f, o + m.detector.period[lane]);
-                    offset = std::max(std::min(offset, kMaxDelayMs - sweepStartMs - kMaxOffsetMs), 0.0f);
-                    const float start = (sweepStartMs + offset) * samplesPerMs;
-                    const auto whole = static_cast<float>(static_cast<int>(start));
-                    m.offsetMs.Set(tap, offset);
-                    m.whole.Set(tap, whole);
-                    m.fraction.Set(tap, start - whole);
-                    m.speedFloor.Set(tap, speed > 0.0f ? 0.0f : -1e9f);
-                }
-            }
-        } else {
-            m.jumped = false;
-        }
-
-        // Tap motion at the speed 1 - ratio, whole samples carried into the integer delay; a delay that left the
-        // line (or was never a number) restarts below.
-        {
-            const Float4 f = m.fraction + Max(Float4(speed), m.speedFloor);
-            const Float4 inside = (f > Float4(-maxSamples)) & (f < Float4(maxSamples));
-            Float4 whole = ToFloat(Truncate(Select(inside, f, Float4(0.0f))));
-            whole = whole - Select(whole > f, Float4(1.0f), Float4(0.0f)); // floor
-            m.whole = Min(Select(inside, m.whole + whole, Float4(0.0f)), Float4(maxSamples));
-            m.fraction = Select(inside, f - whole, Float4(0.0f));
-        }
+        DetectPeriods(m, buf, mask);
+        JumpSilentTaps(m, speed);
+        MoveTaps(m, speed, maxSamples);
         alignas(16) std::int32_t position[4];
         Truncate(Float4(static_cast<float>(m.writeIndex)) - m.whole).Store(position);
         m.writeIndex = (m.writeIndex + 1) & mask;

@@ -67,6 +67,11 @@ private:
     void UpdateSweep();
     void UpdateMix();
     void RestartTaps(Motion& m) const;
+    // The stages of one frame: the period detector, the silent taps' jump at the crossfade's middle, and the taps'
+    // motion at `speed`.
+    void DetectPeriods(Motion& m, const float* buf, int mask) const;
+    void JumpSilentTaps(Motion& m, float speed) const;
+    static void MoveTaps(Motion& m, float speed, float maxSamples);
     Float4 ReadTaps(const std::int32_t* position, Float4 fraction) const;
 
     int minShift = 0, maxShift = 0;

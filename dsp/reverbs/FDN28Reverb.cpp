@@ -312,148 +312,179 @@ void FDN28Reverb::selectPreset(int index) {
     UpdateTaps();
 }
 
-int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) {
-    Float4 switchGain = ramp.current[0];
-    const Float4 switchStep = ramp.step[0];
-    float phase = lfoPhase;
-    const float depth = lfoDepth, step = lfoStep;
-    int countdown = freezeCountdown;
-    bool frozen = latchedFreeze;
-    float g[3] = {gains[0], gains[1], gains[2]};
-    float targets[3] = {gainTargets[0], gainTargets[1], gainTargets[2]};
-    const float c = gainCoefficient;
-    const float dryLeft = balanceLeft, dryRight = balanceRight;
-    const Float4 a = loopGain, couplingGain(coupling), tapsL = leftTaps, tapsR = rightTaps;
-    const Shelf4 tilt = outputShelf;
-    const bool tiltIsHigh = outputShelfIsHigh;
-    Float4 outMemory = outputMemory;
-    int w = write;
-    const int mask = lineLength - 1;
-    float* const memory = lineMemory.get();
-    const int stride = lineStride, ringLength = lineLength;
-    // The line writes go through a float pointer that may alias any member: the loop state and its coefficients
-    // live in locals for the block.
-    Float4 last[kGroups], lowState[kGroups], highState[kGroups], lengths[kGroups], longestRead[kGroups];
-    Shelf4 lows[kGroups], highs[kGroups];
-    Float4 lowGain[kGroups]; // the low shelf's (gain - 1) t
-    Int4 lineStart[kGroups]; // each lane's line, as an offset into the memory
-    float* lines[kGroups][4];
+[[gnu::always_inline]] inline FDN28Reverb::Block FDN28Reverb::LoadBlock() {
+    Block b;
+    b.switchGain = ramp.current[0];
+    b.switchStep = ramp.step[0];
+    b.phase = lfoPhase;
+    b.depth = lfoDepth;
+    b.step = lfoStep;
+    b.countdown = freezeCountdown;
+    b.frozen = latchedFreeze;
+    for (int k = 0; k < 3; ++k) {
+        b.g[k] = gains[k];
+        b.targets[k] = gainTargets[k];
+    }
+    b.c = gainCoefficient;
+    b.dryLeft = balanceLeft;
+    b.dryRight = balanceRight;
+    b.a = loopGain;
+    b.couplingGain = Float4(coupling);
+    b.tapsL = leftTaps;
+    b.tapsR = rightTaps;
+    b.tilt = outputShelf;
+    b.tiltIsHigh = outputShelfIsHigh;
+    b.outMemory = outputMemory;
+    b.w = write;
+    b.mask = lineLength - 1;
+    b.memory = lineMemory.get();
+    b.ringLength = lineLength;
+    const int stride = lineStride;
     for (int k = 0; k < kGroups; ++k) {
-        lowGain[k] = lowShelf[k].gainMinusOne * lowShelf[k].t;
+        b.lowGain[k] = lowShelf[k].gainMinusOne * lowShelf[k].t;
         alignas(16) const std::int32_t start[4] = {k * stride, (kGroups + k) * stride, (2 * kGroups + k) * stride,
                                                    (3 * kGroups + k) * stride};
-        lineStart[k] = Int4::Load(start);
+        b.lineStart[k] = Int4::Load(start);
         for (int lane = 0; lane < 4; ++lane)
-            lines[k][lane] = memory + start[lane];
-        last[k] = lastOut[k];
-        lowState[k] = lowMemory[k];
-        highState[k] = highMemory[k];
-        lengths[k] = length[k];
-        longestRead[k] = longest[k];
-        lows[k] = lowShelf[k];
-        highs[k] = highShelf[k];
+            b.lines[k][lane] = b.memory + start[lane];
+        b.last[k] = lastOut[k];
+        b.lowState[k] = lowMemory[k];
+        b.highState[k] = highMemory[k];
+        b.lengths[k] = length[k];
+        b.longestRead[k] = longest[k];
+        b.lows[k] = lowShelf[k];
+        b.highs[k] = highShelf[k];
     }
+    return b;
+}
 
+[[gnu::always_inline]] inline void FDN28Reverb::StoreBlock(const Block& b) {
+    ramp.current[0] = b.switchGain;
+    lfoPhase = b.phase;
+    freezeCountdown = b.countdown;
+    for (int k = 0; k < 3; ++k)
+        gains[k] = b.g[k];
+    for (int k = 0; k < kGroups; ++k) {
+        lastOut[k] = b.last[k];
+        lowMemory[k] = b.lowState[k];
+        highMemory[k] = b.highState[k];
+    }
+    outputMemory = b.outMemory;
+    write = b.w;
+}
+
+// A freeze or its release takes hold when its countdown ends: the input closes or opens.
+[[gnu::always_inline]] inline void FDN28Reverb::FollowFreeze(Block& b) {
+    if (b.countdown == 0) {
+        b.frozen = latchedFreeze = freeze;
+        b.targets[kInput] = gainTargets[kInput] = mute || b.frozen ? 0.0f : 1.0f;
+    }
+    --b.countdown;
+}
+
+// Quadrature LFO: lanes 0 and 2 on one phase, 1 and 3 a quarter cycle later; 0 to twice the depth.
+[[gnu::always_inline]] inline Float4 FDN28Reverb::Sweep(Block& b) {
+    b.phase = Wrap(b.phase + b.step);
+    const float phase2 = Wrap(b.phase + 0.25f);
+    const float sweepA = b.depth * ((8.0f - 16.0f * std::fabs(b.phase)) * b.phase + 1.0f);
+    const float sweepB = b.depth * ((8.0f - 16.0f * std::fabs(phase2)) * phase2 + 1.0f);
+    return Float4(sweepA, sweepB, sweepA, sweepB);
+}
+
+// Each line's last output through its low and high shelf, into y; returns their sum per lane.
+[[gnu::always_inline]] inline Float4 FDN28Reverb::Shelves(Block& b, Float4* y) {
+    Float4 sums;
+    for (int k = 0; k < kGroups; ++k) {
+        const Shelf4& lo = b.lows[k];
+        Float4 z = (b.last[k] - lo.tm1 * b.lowState[k]) * lo.inv;
+        Float4 v = b.last[k] + b.lowGain[k] * (z + b.lowState[k]);
+        b.lowState[k] = z;
+        const Shelf4& hi = b.highs[k];
+        z = (v - hi.tm1 * b.highState[k]) * hi.inv;
+        v = v + hi.gainMinusOne * (z - b.highState[k]);
+        b.highState[k] = z;
+        y[k] = v;
+        sums += v;
+    }
+    return sums;
+}
+
+// The wet signals (lanes 0 and 1) through the output tilt.
+[[gnu::always_inline]] inline Float4 FDN28Reverb::OutputTilt(Block& b, Float4 sums) {
+    const float wetL = HorizontalSum(b.tapsL * sums), wetR = HorizontalSum(b.tapsR * sums);
+    const Float4 wetIn(wetL, wetR, 0.0f, 0.0f);
+    const Float4 z = (wetIn - b.tilt.tm1 * b.outMemory) * b.tilt.inv;
+    const Float4 part = b.tiltIsHigh ? z - b.outMemory : b.tilt.t * (z + b.outMemory);
+    b.outMemory = z;
+    return wetIn + b.tilt.gainMinusOne * part;
+}
+
+// The first frames are kept again past the end of each line (at `copy`, else -1), so that a read of four never
+// wraps.
+[[gnu::always_inline]] inline void FDN28Reverb::WriteLine(Block& b, int k, Float4 input, int copy) {
+    alignas(16) float v[4];
+    input.Store(v);
+    for (int lane = 0; lane < 4; ++lane)
+        b.lines[k][lane][b.w] = v[lane];
+    if (copy >= 0) [[unlikely]] {
+        for (int lane = 0; lane < 4; ++lane)
+            b.lines[k][lane][copy] = v[lane];
+    }
+}
+
+// The value written length + sweep frames ago, by a Catmull-Rom cubic over four neighbours.
+[[gnu::always_inline]] inline Float4 FDN28Reverb::ReadLine(const Block& b, int k, Float4 sweep, Int4 nextFrame) {
+    const Float4 d = Clamp(b.lengths[k] + sweep + Float4(3.0f), Float4(4.0f), b.longestRead[k]);
+    const Int4 whole = Truncate(d);
+    const Float4 frac = d - ToFloat(whole);
+    alignas(16) std::int32_t i[4];
+    (((nextFrame - whole) & Int4(b.mask)) + b.lineStart[k]).Store(i);
+    Float4 b0 = Float4::LoadUnaligned(b.memory + i[0]);
+    Float4 b1 = Float4::LoadUnaligned(b.memory + i[1]);
+    Float4 b2 = Float4::LoadUnaligned(b.memory + i[2]);
+    Float4 b3 = Float4::LoadUnaligned(b.memory + i[3]);
+    Transpose(b0, b1, b2, b3);
+    const Float4 f2 = frac * frac, f3 = f2 * frac;
+    const Float4 w0 = Float4(1.5f) * f3 - Float4(2.5f) * f2 + Float4(1.0f);
+    const Float4 wm1 = Float4(-1.5f) * f3 + Float4(2.0f) * f2 + Float4(0.5f) * frac;
+    const Float4 wm2 = Float4(0.5f) * f3 - Float4(0.5f) * f2;
+    const Float4 w1 = Float4(-0.5f) * f3 + f2 - Float4(0.5f) * frac;
+    return w1 * b3 + w0 * b2 + wm1 * b1 + wm2 * b0;
+}
+
+int FDN28Reverb::Process(const float* const* in, float* const* out, int frames) {
+    Block b = LoadBlock();
     for (int n = 0; n < frames; ++n) {
-        switchGain += switchStep;
-        const float on = switchGain.First();
-        if (countdown >= 0) [[unlikely]] {
-            if (countdown == 0) {
-                frozen = latchedFreeze = freeze;
-                targets[kInput] = gainTargets[kInput] = mute || frozen ? 0.0f : 1.0f;
-            }
-            --countdown;
-        }
+        b.switchGain += b.switchStep;
+        const float on = b.switchGain.First();
+        if (b.countdown >= 0) [[unlikely]]
+            FollowFreeze(b);
 
-        // Quadrature LFO: lanes 0 and 2 on one phase, 1 and 3 a quarter cycle later; 0 to twice the depth.
-        phase = Wrap(phase + step);
-        const float phase2 = Wrap(phase + 0.25f);
-        const float sweepA = depth * ((8.0f - 16.0f * std::fabs(phase)) * phase + 1.0f);
-        const float sweepB = depth * ((8.0f - 16.0f * std::fabs(phase2)) * phase2 + 1.0f);
-        const Float4 sweep(sweepA, sweepB, sweepA, sweepB);
-
-        // Each line's last output through its low and high shelf.
+        const Float4 sweep = Sweep(b);
         Float4 y[kGroups];
-        Float4 sums;
-        for (int k = 0; k < kGroups; ++k) {
-            const Shelf4& lo = lows[k];
-            Float4 z = (last[k] - lo.tm1 * lowState[k]) * lo.inv;
-            Float4 v = last[k] + lowGain[k] * (z + lowState[k]);
-            lowState[k] = z;
-            const Shelf4& hi = highs[k];
-            z = (v - hi.tm1 * highState[k]) * hi.inv;
-            v = v + hi.gainMinusOne * (z - highState[k]);
-            highState[k] = z;
-            y[k] = v;
-            sums += v;
-        }
-
-        // The wet signals through the output tilt.
-        const float wetL = HorizontalSum(tapsL * sums), wetR = HorizontalSum(tapsR * sums);
-        const Float4 wetIn(wetL, wetR, 0.0f, 0.0f);
-        const Float4 z = (wetIn - tilt.tm1 * outMemory) * tilt.inv;
-        const Float4 part = tiltIsHigh ? z - outMemory : tilt.t * (z + outMemory);
-        outMemory = z;
-        const Float4 wet = wetIn + tilt.gainMinusOne * part;
+        const Float4 sums = Shelves(b, y);
+        const Float4 wet = OutputTilt(b, sums);
 
         for (int k = 0; k < 3; ++k)
-            g[k] += (targets[k] - g[k]) * c;
+            b.g[k] += (b.targets[k] - b.g[k]) * b.c;
         const float xL = in[0][n], xR = in[1][n];
-        const float uL = g[kInput] * xL, uR = g[kInput] * xR;
-        const float dL = frozen ? uL : xL, dR = frozen ? uR : xR;
-        out[0][n] = xL + on * (g[kDry] * dryLeft * dL + g[kWet] * wet.Get<0>() - xL);
-        out[1][n] = xR + on * (g[kDry] * dryRight * dR + g[kWet] * wet.Get<1>() - xR);
+        const float uL = b.g[kInput] * xL, uR = b.g[kInput] * xR;
+        const float dL = b.frozen ? uL : xL, dR = b.frozen ? uR : xR;
+        out[0][n] = xL + on * (b.g[kDry] * b.dryLeft * dL + b.g[kWet] * wet.Get<0>() - xL);
+        out[1][n] = xR + on * (b.g[kDry] * b.dryRight * dR + b.g[kWet] * wet.Get<1>() - xR);
 
         // Householder coupling: every line gets its own output times the loop gain minus a share of the sum.
-        const Float4 q = couplingGain * Float4(HorizontalSum(sums));
+        const Float4 q = b.couplingGain * Float4(HorizontalSum(sums));
         const Float4 evenOdd(uL, uR, uL, uR), oddEven(uR, uL, uR, uL);
-        const int next = (w + 1) & mask;
-        // The first frames are kept again past the end of each line, so that a read of four never wraps.
-        const int copy = w < 3 ? w + ringLength : -1;
-        const Int4 nextFrame(next), ringMask(mask);
+        const int next = (b.w + 1) & b.mask;
+        const int copy = b.w < 3 ? b.w + b.ringLength : -1;
         for (int k = 0; k < kGroups; ++k) {
-            const Float4 input = a * y[k] + q + ((k & 1) ? oddEven : evenOdd);
-            alignas(16) float v[4];
-            input.Store(v);
-            for (int lane = 0; lane < 4; ++lane)
-                lines[k][lane][w] = v[lane];
-            if (copy >= 0) [[unlikely]] {
-                for (int lane = 0; lane < 4; ++lane)
-                    lines[k][lane][copy] = v[lane];
-            }
-            // The value written length + sweep frames ago, by a Catmull-Rom cubic over four neighbours.
-            const Float4 d = Clamp(lengths[k] + sweep + Float4(3.0f), Float4(4.0f), longestRead[k]);
-            const Int4 whole = Truncate(d);
-            const Float4 frac = d - ToFloat(whole);
-            alignas(16) std::int32_t i[4];
-            (((nextFrame - whole) & ringMask) + lineStart[k]).Store(i);
-            Float4 b0 = Float4::LoadUnaligned(memory + i[0]);
-            Float4 b1 = Float4::LoadUnaligned(memory + i[1]);
-            Float4 b2 = Float4::LoadUnaligned(memory + i[2]);
-            Float4 b3 = Float4::LoadUnaligned(memory + i[3]);
-            Transpose(b0, b1, b2, b3);
-            const Float4 f2 = frac * frac, f3 = f2 * frac;
-            const Float4 w0 = Float4(1.5f) * f3 - Float4(2.5f) * f2 + Float4(1.0f);
-            const Float4 wm1 = Float4(-1.5f) * f3 + Float4(2.0f) * f2 + Float4(0.5f) * frac;
-            const Float4 wm2 = Float4(0.5f) * f3 - Float4(0.5f) * f2;
-            const Float4 w1 = Float4(-0.5f) * f3 + f2 - Float4(0.5f) * frac;
-            last[k] = w1 * b3 + w0 * b2 + wm1 * b1 + wm2 * b0;
+            WriteLine(b, k, b.a * y[k] + q + ((k & 1) ? oddEven : evenOdd), copy);
+            b.last[k] = ReadLine(b, k, sweep, Int4(next));
         }
-        w = next;
+        b.w = next;
     }
-
-    ramp.current[0] = switchGain;
-    lfoPhase = phase;
-    freezeCountdown = countdown;
-    for (int k = 0; k < 3; ++k)
-        gains[k] = g[k];
-    for (int k = 0; k < kGroups; ++k) {
-        lastOut[k] = last[k];
-        lowMemory[k] = lowState[k];
-        highMemory[k] = highState[k];
-    }
-    outputMemory = outMemory;
-    write = w;
+    StoreBlock(b);
     return frames;
 }
 

@@ -63,6 +63,37 @@ private:
     void UpdateInputTarget();
     void SetGain(int which, float target);
 
+    // The loop's states and coefficients, copied into locals for a block: the line writes go through a float pointer
+    // that may alias any member.
+    struct Block {
+        Float4 switchGain, switchStep;
+        float phase, depth, step;
+        int countdown;
+        bool frozen;
+        float g[3], targets[3];
+        float c, dryLeft, dryRight;
+        Float4 a, couplingGain, tapsL, tapsR;
+        Shelf4 tilt;
+        bool tiltIsHigh;
+        Float4 outMemory;
+        int w, mask, ringLength;
+        float* memory;
+        Float4 last[kGroups], lowState[kGroups], highState[kGroups], lengths[kGroups], longestRead[kGroups];
+        Shelf4 lows[kGroups], highs[kGroups];
+        Float4 lowGain[kGroups]; // the low shelf's (gain - 1) t
+        Int4 lineStart[kGroups]; // each lane's line, as an offset into the memory
+        float* lines[kGroups][4];
+    };
+    Block LoadBlock();
+    void StoreBlock(const Block& b);
+    // The stages of one frame, in the order of the loop.
+    void FollowFreeze(Block& b);
+    static Float4 Sweep(Block& b);
+    static Float4 Shelves(Block& b, Float4* y);
+    static Float4 OutputTilt(Block& b, Float4 sums);
+    static void WriteLine(Block& b, int k, Float4 input, int copy);
+    static Float4 ReadLine(const Block& b, int k, Float4 sweep, Int4 nextFrame);
+
     // Parameter values as last set.
     float eq = 0.5f, basstrap = 0.5f, damp = 0.5f, size = 0.5f, dryWet = 0.5f, source = 0.5f, width = 0.5f;
     float wetLevel = 0.5f;

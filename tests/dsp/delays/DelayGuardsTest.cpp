@@ -148,4 +148,29 @@ TEST(DelayGuards, AResetErasesEverythingALongerDelayCouldReach) {
             d.setParamHead2(4);
             d.setParamSpeed(0.0f);
         });
+    ExpectResetErasesTheWholeLine<DualDelay>(
+        "twin",
+        [](DualDelay& d) {
+            d.setParamMix(1.0f);
+            d.setParamWidth(1.0f);
+            d.setParamLevelLeft(1.0f);
+            d.setParamLevelRight(1.0f);
+            d.setParamTimeLeft(0.1f); // 20 ms
+            d.setParamTimeRight(0.1f);
+        },
+        [](DualDelay& d) {
+            d.setParamTimeLeft(1.0f); // 2 s, the whole line
+            d.setParamTimeRight(1.0f);
+        });
+    ExpectResetErasesTheWholeLine<GrainDelay>(
+        "grain",
+        [](GrainDelay& d) {
+            d.setParamMix(1.0f);
+            d.setParamDensity(1.0f); // the loop feeding back
+            d.setParamSize(0.1f);    // 200 ms
+        },
+        [](GrainDelay& d) {
+            d.setParamSize(1.0f);  // 2 s grains and loop
+            d.setParamPitch(1.0f); // four octaves up: each grain starts almost a whole line back
+        });
 }
