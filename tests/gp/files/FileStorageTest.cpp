@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace MV::GP;
 
@@ -246,11 +249,15 @@ TEST_F(FileTest, UniqueTemporaryNames) {
 
 TEST_F(FileTest, SpecialFoldersFollowXdg) {
     const std::string home = root_;
-    const char* savedHome = std::getenv("HOME");
-    const std::string oldHome = savedHome ? savedHome : "";
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
     mkdir((home + "/cfg").c_str(), 0700);
     Put(home + "/cfg/user-dirs.dirs", "# written by the desktop\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
 
@@ -268,9 +275,10 @@ TEST_F(FileTest, SpecialFoldersFollowXdg) {
     EXPECT_EQ(folder.GetFullPath(), root + u"/.local/share/Morvane/Tolvar/Metronome Content/");
     EXPECT_EQ(folder.GetKind(), PathKind::Directory);
 
-    unsetenv("XDG_CONFIG_HOME");
-    if (savedHome)
-        setenv("HOME", oldHome.c_str(), 1);
-    else
-        unsetenv("HOME");
+    for (const auto& [name, value] : saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
 }
