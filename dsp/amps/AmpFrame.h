@@ -64,7 +64,9 @@ struct ValveStage {
 
     void Bind(const WaveShapingTables::TableBase& t, float gain = 1.0f);
     float Lookup(float position) const {
-        const float limited = std::clamp(position, lower, upper);
+        // In this operand order a NaN position is limited to `lower`, as in the four-lane lookup: the index stays
+        // inside the table whatever an upstream fault hands on.
+        const float limited = std::min(std::max(lower, position), upper);
         const int i = static_cast<int>(limited - lower);
         return table[i].value + (position - lower - static_cast<float>(i)) * table[i].slope;
     }

@@ -96,6 +96,43 @@ TEST(ValveCurves, PowerValvesAreConvexThenStraight) {
     EXPECT_NEAR(q[220] - q[219], 0.004873906, 2e-4);
 }
 
+// The standard lookup, scalar and four lanes: 0 at the operating point, the last point reached exactly at `upper`,
+// the end segments continued beyond either end (holding where the curve's end step is flat), and a non-finite
+// position, which an upstream fault can hand on, read from inside the table.
+TEST(ValveLookup, ScalarAndLanesAgreeContinueTheEndsAndStayInsideTheTable) {
+    WST::PlexiInItoA1B flat;      // flat at both ends
+    WST::UeberschallInput sloped; // no flat end
+    for (WST::TableBase* table : {static_cast<WST::TableBase*>(&flat), static_cast<WST::TableBase*>(&sloped)}) {
+        table->BuildWorkingTable(true, 0.5f, 1.0f, 0.01f, true);
+        ValveStage stage;
+        stage.Bind(*table);
+        ValveLaneTables lanes;
+        lanes.BindAll(*table);
+        const double* q = table->GetCurve();
+        const auto* e = table->WorkingTable();
+        const float o = table->OperatingOutput();
+        struct Case {
+            float position, expected;
+        };
+        const Case cases[] = {
+            {stage.operatingFraction, 0.0f},
+            {stage.upper, static_cast<float>(q[255]) - o},
+            {stage.lower, static_cast<float>(q[0]) - o},
+            {stage.upper + 40.0f, e[255].value + 40.0f * e[255].slope},
+            {stage.lower - 40.0f, e[0].value - 40.0f * e[0].slope},
+        };
+        for (const Case& c : cases) {
+            EXPECT_NEAR(stage.Lookup(c.position), c.expected, 1e-5f) << c.position;
+            EXPECT_EQ(lanes.Lanes().Lookup(Float4(c.position)).First(), stage.Lookup(c.position)) << c.position;
+        }
+        for (float bad : {NAN, INFINITY, -INFINITY}) {
+            // Read from an entry of the table (the sanitizer build checks it) and passed on as non-finite.
+            EXPECT_FALSE(std::isfinite(stage.Lookup(bad))) << bad;
+            EXPECT_FALSE(std::isfinite(lanes.Lanes().Lookup(Float4(bad)).First())) << bad;
+        }
+    }
+}
+
 struct Bassman {
     TavBassman m;
     Bassman() {

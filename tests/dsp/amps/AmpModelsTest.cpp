@@ -311,6 +311,20 @@ TEST_P(AmpModels, CabinetHoldsOverARateChange) {
         EXPECT_NEAR(level(true, hz), level(false, hz), 0.1) << hz << " Hz";
 }
 
+// A non-finite sample from a faulty neighbour spoils the sound but reads nothing outside the model's tables, at full
+// gain where the stages are driven past their ends.
+TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
+    auto a = Started(GetParam());
+    a->SetGain(1.0f);
+    a->Base().SwitchOn(false);
+    std::vector<float> x = Sine(220.0f, 0.5f, 1024, kRate);
+    x[100] = std::numeric_limits<float>::quiet_NaN();
+    x[300] = std::numeric_limits<float>::infinity();
+    x[500] = -std::numeric_limits<float>::infinity();
+    Render(*a, x);
+    a->ProcessControl();
+}
+
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),
                          [](const auto& info) { return info.param.name; });
 
