@@ -152,6 +152,21 @@ protected:
         return out;
     }
     void Silence(int frames) { (void)Play(std::vector<float>(static_cast<std::size_t>(frames), 0.0f)); }
+    // Reads a written state back into the rack: from the binary chunk (under the undo history's lock first, as the
+    // model's own edits take it) or from the document.
+    void ReadState(bool fromChunk, GP::MemoryStream& chunk, const GP::XmlNode& root) {
+        if (fromChunk) {
+            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
+            undo.Lock();
+            const bool read = rack->GetRack().ReadBinary(chunk);
+            undo.Unlock();
+            ASSERT_TRUE(read);
+        } else {
+            std::u16string error;
+            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
+        }
+    }
     // What the decks asked the owner's pending-work thread for.
     void RunPendingWork() {
         ASSERT_TRUE(instrument.HasPendingWork());
@@ -418,18 +433,8 @@ TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack)
         Parameter(kTapeDeck1Type.typeId, u"Tempo").SetValueFloat(100.0f);
         volume.SetValueFloat(0.2f);
         Silence(kBlock);
-        if (fromChunk) {
-            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
-            // The undo history's lock first, as the model's own edits take it.
-            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
-            undo.Lock();
-            const bool read = rack->GetRack().ReadBinary(chunk);
-            undo.Unlock();
-            ASSERT_TRUE(read);
-        } else {
-            std::u16string error;
-            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
-        }
+        ReadState(fromChunk, chunk, root);
+        if (HasFatalFailure()) return;
         Silence(kBlock);
         EXPECT_EQ(Engine(kSecond).GetFilePath().GetFullPath(), kept.GetFullPath());
         EXPECT_TRUE(Parameter(kSecond, u"Sync To Master").GetValueBool());
@@ -471,17 +476,8 @@ TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) 
     rack->GetRack().WriteBinary(chunk);
     for (const bool fromChunk : {false, true}) {
         SCOPED_TRACE(fromChunk ? "chunk" : "document");
-        if (fromChunk) {
-            (void)chunk.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
-            PM::UndoBuffer& undo = *rack->GetDatabase().GetUndoBuffer();
-            undo.Lock();
-            const bool read = rack->GetRack().ReadBinary(chunk);
-            undo.Unlock();
-            ASSERT_TRUE(read);
-        } else {
-            std::u16string error;
-            ASSERT_TRUE(rack->ReadContent(root, error)) << GP::WStringToUtf8(error);
-        }
+        ReadState(fromChunk, chunk, root);
+        if (HasFatalFailure()) return;
         Silence(kBlock);
         auto& restored = static_cast<TapeDeck1AudioData&>(Engine(kFirst)); // the rack may read into new components
         EXPECT_EQ(restored.getSpeed(), 80);
