@@ -152,6 +152,13 @@ protected:
         return out;
     }
     void Silence(int frames) { (void)Play(std::vector<float>(static_cast<std::size_t>(frames), 0.0f)); }
+    // Writes the rack's state both ways: as a document and as a binary chunk.
+    void WriteState(GP::XmlDocument& document, GP::XmlNode& root, GP::MemoryStream& chunk) {
+        ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+        rack->WriteContent(root);
+        ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+        rack->GetRack().WriteBinary(chunk);
+    }
     // Reads a written state back into the rack: from the binary chunk (under the undo history's lock first, as the
     // model's own edits take it) or from the document.
     void ReadState(bool fromChunk, GP::MemoryStream& chunk, const GP::XmlNode& root) {
@@ -420,11 +427,9 @@ TEST_F(TapeDeckTest, TheDecksShareNothingWithTheSoundAndKeepTheirStateInTheRack)
 
     GP::XmlDocument document;
     GP::XmlNode root;
-    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
-    rack->WriteContent(root);
     GP::MemoryStream chunk;
-    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
-    rack->GetRack().WriteBinary(chunk);
+    WriteState(document, root, chunk);
+    ASSERT_FALSE(HasFatalFailure());
 
     for (const bool fromChunk : {false, true}) {
         SCOPED_TRACE(fromChunk ? "chunk" : "document");
@@ -469,11 +474,9 @@ TEST_F(TapeDeckTest, ANewFileResetsTheFirstDecksTempoAndPitchAndTheKnobsShowIt) 
     Silence(kBlock);
     GP::XmlDocument document;
     GP::XmlNode root;
-    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
-    rack->WriteContent(root);
     GP::MemoryStream chunk;
-    ASSERT_TRUE(chunk.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
-    rack->GetRack().WriteBinary(chunk);
+    WriteState(document, root, chunk);
+    ASSERT_FALSE(HasFatalFailure());
     for (const bool fromChunk : {false, true}) {
         SCOPED_TRACE(fromChunk ? "chunk" : "document");
         ReadState(fromChunk, chunk, root);

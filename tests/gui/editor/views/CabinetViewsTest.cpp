@@ -34,17 +34,6 @@ struct CabinetViewsFixture : TEST::ViewsRig {
     static void Set(Component& c, std::u16string_view name, bool on) {
         c.GetAudio()->FindParameterByName(name)->SetValueBool(on);
     }
-    static void Click(COMP::ComponentUI& view, std::int32_t controlId) {
-        const GP::Rect b = view.GetControl(controlId)->GetBounds();
-        UIA::MouseButtonEventData m{};
-        m.x = (b.left + b.right) / 2;
-        m.y = (b.top + b.bottom) / 2;
-        m.button = UIA::MouseButtonBit::Left;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-    }
 };
 
 TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {
@@ -93,7 +82,7 @@ TEST_F(CabinetViewsFixture, TheControlRoomLampsShowTheChannelsThatAreHeard) {
     all.erase(std::find(all.begin(), all.end(), 2));
     EXPECT_EQ(litChannels(), all);
     // Clicking a strip's solo button lights its lamp alone.
-    Click(view, 130 + 1);
+    TEST::ClickControl(view, 130 + 1);
     EXPECT_EQ(litChannels(), std::vector<int>{0});
 }
 
@@ -105,7 +94,7 @@ TEST_F(CabinetViewsFixture, TheMatchedCabinetVolumeIsOutOfUseWhileItLearns) {
     ASSERT_NE(view.GetControl(kVolume), nullptr);
     EXPECT_TRUE(view.GetControl(kVolume)->IsEnabled());
 
-    Click(view, kLearn);
+    TEST::ClickControl(view, kLearn);
     EXPECT_TRUE(cabinet->GetAudio()->FindParameterByName(u"Learn Volume")->GetValueBool());
     EXPECT_FALSE(view.GetControl(kVolume)->IsEnabled());
     // The button pops out once the level is learnt; the next tick gives the volume back.

@@ -119,14 +119,7 @@ void CheckFollowing(COMP::ComponentUI& view, GUI::CapsulePoller& poller, const s
     } else if (dynamic_cast<MGL::SwitchControl*>(control) != nullptr) {
         // A button that the effect releases by itself (a learn button while it listens) takes no click to go off.
         if (before >= 0.5f && !p->HasFlag(COMP::ParameterFlag::kStored)) return;
-        UIA::MouseButtonEventData m{};
-        m.x = (b.left + b.right) / 2;
-        m.y = (b.top + b.bottom) / 2;
-        m.button = UIA::MouseButtonBit::Left;
-        m.action = UIA::ButtonAction::Pressed;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
-        m.action = UIA::ButtonAction::Released;
-        (void)view.HandleEvent(UIA::Event::MouseButton, &m);
+        TEST::ClickControl(view, control->GetId());
         // A chosen member of a radio group stays on, and a push button springs back: neither switches.
         const auto* bound = dynamic_cast<const GUI::TavSwitchControl*>(control);
         const bool staysOn = bound != nullptr && bound->GetStayOn() && before >= 0.5f;
