@@ -157,8 +157,9 @@ prefix="$3"
 export JACK_DEFAULT_SERVER="tolvar-audio-test-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$folder/jackd.log" 2>&1 &
 server=$!
-pids="$server"
-trap 'kill $pids 2>/dev/null; wait $pids 2>/dev/null' EXIT
+pids=""
+# The clients go first, and for good: one still closing when its server has gone would wait for it for ever.
+trap 'kill $pids 2>/dev/null; sleep 0.2; kill -9 $pids 2>/dev/null; kill $server 2>/dev/null; wait $pids $server 2>/dev/null' EXIT
 jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
 jack_metro -n click -b 300 -f 330 -A 0.25 -D 150 >"$folder/click.log" 2>&1 &
 pids="$pids $!"
