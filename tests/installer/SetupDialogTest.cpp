@@ -32,6 +32,12 @@ struct DialogInput : TEST::FormInput<DialogInput> {
         const GP::Rect r = control.GetBounds();
         Button((r.left + r.right) / 2, (r.top + r.bottom) / 2, UIA::ButtonAction::DoubleClick);
     }
+    // Selects the field's text, types over it and commits it with the key.
+    void Enter(MGL::Control& control, const std::u16string& text, std::uint32_t commit = UIA::Key::Enter) {
+        DoubleClick(control);
+        Type(text);
+        Key(commit);
+    }
     void Click(MGL::Control& control) {
         const GP::Rect r = control.GetBounds();
         Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -80,18 +86,10 @@ TEST_F(SetupDialogTest, TypedSettingsAreStoredOnOk) {
         auto& crop = ControlOf<MGL::ValueEditControl>(dialog, SetupControl::FolderCrop);
         EXPECT_EQ(crop.GetValue().GetAsInt(), 1);
 
-        input.DoubleClick(source);
-        input.Type(u"$SETUPDIR$/data.pax");
-        input.Key(UIA::Key::Tab);
-        input.DoubleClick(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Destination));
-        input.Type(u"/opt/tolvar/");
-        input.Key(UIA::Key::Enter);
-        input.DoubleClick(crop);
-        input.Type(u"2");
-        input.Key(UIA::Key::Enter);
-        input.DoubleClick(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Status));
-        input.Type(u"Copying %FILE%");
-        input.Key(UIA::Key::Enter);
+        input.Enter(source, u"$SETUPDIR$/data.pax", UIA::Key::Tab);
+        input.Enter(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Destination), u"/opt/tolvar/");
+        input.Enter(crop, u"2");
+        input.Enter(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Status), u"Copying %FILE%");
 
         UIA::Picture picture;
         ASSERT_TRUE(picture.SetSize(600, 400));
@@ -117,9 +115,7 @@ TEST_F(SetupDialogTest, CancelKeepsTheListWithItsDefaultsAndASecondRunIsLikeTheF
             EXPECT_EQ(ControlOf<MGL::ValueEditControl>(dialog, SetupControl::FolderCrop).GetValue().GetAsInt(), 0)
                 << "a stored value that is no number shows as 0";
             EXPECT_EQ(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Destination).GetText(), u"/srv/");
-            input.DoubleClick(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Source));
-            input.Type(u"discarded");
-            input.Key(UIA::Key::Tab);
+            input.Enter(ControlOf<MGL::TextEditControl>(dialog, SetupControl::Source), u"discarded", UIA::Key::Tab);
             input.Click(ControlOf<MGL::Control>(dialog, SetupControl::Cancel));
         })) << run;
         EXPECT_EQ(state, (StateList{{kSourceSetting, kSourceDefault},
