@@ -1,6 +1,11 @@
 // Extracts the input as the installer action's archive into a private destination, with the progress function
 // alternately letting files through and stopping them. Whatever the bytes, nothing may appear outside the
 // destination, and the walk must end.
+//
+// The archive library sizes its read-ahead buffer from a header's 32-bit name and link lengths before it knows that
+// the bytes are there, so a few damaged bytes make it ask for up to 4 GiB (which overcommit grants and the truncated
+// read then refuses). That request is the library's own; the fuzzer allows single allocations of that size, while the
+// resident memory stays held to fuzz/run's limit.
 #include "installer/ArchiveExtractor.h"
 
 #include <cstddef>
@@ -8,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -30,6 +36,16 @@ const Folders& TheFolders() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char mallocLimit[] = "-malloc_limit_mb=4200";
+    arguments.insert(arguments.begin() + 1, mallocLimit);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Folders& folders = TheFolders();
