@@ -191,6 +191,13 @@ TEST_F(RunnerTest, HostileOrDamagedArchivesAreRefusedAndLeaveTheDestinationAsItW
              return Pack(src, {"evil", "evil/x.txt"});
          },
          "Can't create"},
+        // The link entry becomes a plain file, so nothing can be written through it.
+        {"link entry leading out, then a file through it",
+         [&] {
+             fs::create_directory_symlink(outside, src / "evil");
+             return Pack(src, {"evil", "evil/secret.txt"});
+         },
+         "Can't open"},
         {"file over a link",
          [&] {
              fs::create_symlink(outside / "secret.txt", dest / "f.txt");
