@@ -162,8 +162,8 @@ private:
         return settings_.destination + JoinFolders(target.folders, target.folders.size()) + target.name;
     }
 
-    // What the first count folders of the target are in the destination: a folder (real or made by an earlier
-    // entry of this walk), missing, or something that must not be entered (a link, a file).
+    // What a path below the destination is: a folder (real, or made by an earlier entry of this walk), missing, or
+    // something that must not be entered or replaced (a link, a file, a device).
     enum class Found { Folder, Missing, Blocked };
     Found Look(const std::string& relative) const {
         struct stat info {};

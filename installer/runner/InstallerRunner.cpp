@@ -65,7 +65,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the foundation library's process-wide pools and lists are never freed (they outlive
+    // every static that may still use them), and an unmapped module would leave them unreachable.
+    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module == nullptr) {
         std::fprintf(stderr, "tolvar_install_runner: %s\n", dlerror());
         return kUsage;

@@ -352,7 +352,7 @@ TEST_F(RunnerTest, TheBuildStepCopiesTheModuleIntoTheBuildFolder) {
 
 // The two-call protocol, with the module loaded as the installer loads it.
 TEST(EntryPoints, AFailedFirstCallLeavesNothingForTheSecond) {
-    void* module = dlopen(TOLVAR_INSTALL_ACTION, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(TOLVAR_INSTALL_ACTION, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(module, nullptr) << dlerror();
     auto text = reinterpret_cast<DesignTimeTextFunction>(dlsym(module, "DesignTimeText"));
     auto run = reinterpret_cast<RunTimeExecuteFunction>(dlsym(module, "RunTimeExecute"));
