@@ -83,6 +83,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
+            if (withoutDisplay) unsetenv("DISPLAY");
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
@@ -120,6 +121,7 @@ protected:
     }
 
     fs::path root, src, dest, outside;
+    bool withoutDisplay = false;
 };
 
 TEST_F(RunnerTest, AnArchiveExtractsWithTheCropRuleAndAProgressCallPerBlock) {
@@ -348,6 +350,13 @@ TEST_F(RunnerTest, TheBuildStepCopiesTheModuleIntoTheBuildFolder) {
     const Outcome missing = Runner({"build", "", (root / "none/").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("FATAL ERROR: Can't copy plugin to build location!"), std::string::npos);
+}
+
+TEST_F(RunnerTest, ADialogThatCannotBeShownIsAFailureNotAnEmptyEdit) {
+    withoutDisplay = true;
+    const Outcome run = Runner({"edit", "a,1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("FATAL ERROR: Can't show the settings dialog!"), std::string::npos) << run.err;
 }
 
 // The two-call protocol, with the module loaded as the installer loads it.
