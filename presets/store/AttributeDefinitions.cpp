@@ -268,10 +268,6 @@ bool SaveUserAttributeDefinitionsIfChanged() {
     return !GetFolders().userSetsChanged || SaveUserAttributeDefinitions();
 }
 
-bool UserAttributeDefinitionsChanged() {
-    return GetFolders().userSetsChanged;
-}
-
 bool CreateUserSet(const std::u16string& key) {
     AttributeDefinitionTables& tables = GetAttributeDefinitions();
     if (tables.definitions.contains(key) || tables.userSets.contains(key)) return false;

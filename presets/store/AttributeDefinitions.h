@@ -61,7 +61,6 @@ bool LoadAttributeDefinitionFile(const GP::FilePath& path, bool user);
 bool SaveUserAttributeDefinitions();
 // Saves only when a user set changed since the last save.
 bool SaveUserAttributeDefinitionsIfChanged();
-[[nodiscard]] bool UserAttributeDefinitionsChanged();
 
 // The user set operations mark User.vad for the next save instead of rewriting it each time.
 bool CreateUserSet(const std::u16string& key);

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] const std::vector<T>& Items() const { return items_ ? *items_ : Empty(); }
     [[nodiscard]] auto begin() const { return Items().begin(); }
     [[nodiscard]] auto end() const { return Items().end(); }
-    [[nodiscard]] long UseCount() const { return items_.use_count(); }
 
     void Add(T item) { Writable().push_back(std::move(item)); }
     std::vector<T>& Writable() {

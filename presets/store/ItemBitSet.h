@@ -42,7 +42,6 @@ public:
                 f(static_cast<std::int32_t>(w * 32 + static_cast<std::size_t>(__builtin_ctz(word))));
     }
 
-    [[nodiscard]] long UseCount() const { return body_.use_count(); }
     friend bool operator==(const ItemBitSet& a, const ItemBitSet& b);
 
 private:

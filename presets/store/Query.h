@@ -133,7 +133,6 @@ class SubstringMatcher {
 public:
     explicit SubstringMatcher(std::u16string_view pattern);
     [[nodiscard]] bool Matches(std::u16string_view upperText) const;
-    [[nodiscard]] const std::u16string& Pattern() const { return pattern_; }
 
 private:
     std::u16string pattern_;

@@ -128,7 +128,8 @@ TEST_F(AttributeDefinitionsTest, UserSetsAreMadeOnlyForNewKeysAndSavedOnRequest)
     LoadAttributeDefinitions(true);
     std::filesystem::remove(folder_.Path() + "/User.vad");
     EXPECT_FALSE(CreateUserSet(u"Genres"));
-    EXPECT_FALSE(UserAttributeDefinitionsChanged());
+    EXPECT_TRUE(SaveUserAttributeDefinitionsIfChanged());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/User.vad")); // nothing changed, nothing written
     EXPECT_TRUE(CreateUserSet(u"RP://Amps"));
     AttributeDefinition made;
     EXPECT_FALSE(EnsureUserSet(u"RP://Amps", &made));

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QueryTest, ALongSearchTextIsCutTo1023Characters) {
     Item(0).AddTag(std::u16string(1023, u'z'));
+    Item(1).AddTag(std::u16string(1022, u'z'));
     EXPECT_EQ(Hits(AnyText(std::u16string(2000, u'z'))), std::vector<std::int32_t>{0});
-    EXPECT_EQ(SubstringMatcher(std::u16string(2000, u'z')).Pattern().size(), kMaxSearchTextLength);
 }
 
 TEST_F(QueryTest, ACachedTermGivesItsSetWithinEachUniverse) {

@@ -126,7 +126,6 @@ TEST_F(TagHierarchyTest, TheTreeRoundTripsThroughTheDefinitionFiles) {
     path.SetLevels(u"CP://", u"Delay", u"Tape", u"Warm");
     (void)AddTagPath(path, true, false);
     (void)AddRootLevelTag(u"Amps", kRack, false);
-    EXPECT_TRUE(UserAttributeDefinitionsChanged());
     ExitSoundDatabaseForApp();                          // writes User.vad and closes
     std::filesystem::remove(folder_.Path() + "/tv4db"); // the tree must come back from User.vad alone
     Start();
