@@ -74,6 +74,19 @@ TEST_F(SoundDatabaseTest, AStartBesideAnotherInstanceTellsTheUser) {
     close(fd);
 }
 
+TEST_F(SoundDatabaseTest, StartUpSaysWhetherTheFileWasMissing) {
+    MV::GP::FilePath folder;
+    folder.SetDirectory(StoreTest::U16(folder_.Path() + "/"), true);
+    const MV::GP::FilePath file(StoreTest::U16(folder_.Path() + "/tv4db"));
+    SoundDatabaseStart start = InitSoundDatabase(kSoundDatabaseOwner, file, folder, folder, false);
+    EXPECT_TRUE(start.databaseWasMissing);
+    EXPECT_FALSE(start.hasMessage);
+    ExitSoundDatabase();
+    start = InitSoundDatabase(kSoundDatabaseOwner, file, folder, folder, false);
+    EXPECT_FALSE(start.databaseWasMissing);
+    ExitSoundDatabase();
+}
+
 TEST(StoreFoldersTest, OnlySingleFileNamesAreSafe) {
     for (const char16_t* name : {u"", u".", u"..", u"a/b", u"/etc"})
         EXPECT_FALSE(IsSafeFileName(name)) << MV::GP::WStringToUtf8(name);
