@@ -8,6 +8,7 @@
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 #include "host/lv2ui/Lv2Editor.h"
+#include "presets/store/SoundDatabase.h"
 
 #include <lv2/core/lv2.h>
 
@@ -35,11 +36,13 @@ bool Open() {
     if (!StartLibraries()) return false;
     (void)OpenApplicationSettings(); // without them every setting reads as its default
     (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport);
+    DB::InitSoundDatabaseForApp(); // the sound library, shared by every instance of the process
     SetInstrumentFactory(&CreateInstrument);
     return true;
 }
 
 void Close() {
+    DB::ExitSoundDatabaseForApp();
     GP::DisableCrashReports();
     StopLibraries();
 }
@@ -58,6 +61,7 @@ struct ModuleEntry {
     }
     static void Cleanup(LV2_Handle handle) {
         Inner().cleanup(handle);
+        DB::CommitSoundDatabase(); // what the instance changed in the library is kept
         WinPlugInClose();
     }
     static const void* ExtensionData(const char* uri) { return Inner().extension_data(uri); }

@@ -1,4 +1,4 @@
-// Every test process gets configuration and documents folders of its own, made fresh before the first test and
+// Every test process gets configuration, documents and data folders of its own, made fresh before the first test and
 // removed at exit: no test reads or writes the user's settings or documents, and what one test stores reaches no
 // other. Programs a test starts (the command, a host) inherit them. A test that needs other folders sets its own.
 
@@ -17,6 +17,7 @@ public:
         root_ = pattern;
         ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
         ::setenv("XDG_DOCUMENTS_DIR", (root_ + "/documents").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1); // the sound database and other content
     }
     ~PrivateHome() {
         // A forked child that exits normally runs this too: only the process that made the folders removes them.
