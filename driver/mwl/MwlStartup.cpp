@@ -1,0 +1,66 @@
+#include "driver/mwl/MwlStartup.h"
+
+#include "driver/mwl/style/WidgetResources.h"
+
+#include "gp/memory/RegularAllocator.h"
+#include "gp/system/FatalError.h"
+#include "gp/system/Version.h"
+
+#include <memory>
+
+namespace MV::MWL {
+namespace {
+
+// The source name and line numbers of the fatal-error box, one line per failed check.
+constexpr GP::FatalSource kStartupSource("Init_MWL");
+constexpr int kLineStartedTwice = 53;
+constexpr int kLineInterface = 104;
+constexpr int kLineDeliverable = 107;
+constexpr int kLineSeries = 110;
+
+bool gInitialised = false;
+bool gRegionPoolTaken = false;
+std::unique_ptr<WidgetResources> gResources;
+bool gDesignMode = false;
+
+} // namespace
+
+void CheckMWLVersion(std::uint32_t interfaceVersion, std::uint32_t build) {
+    if (interfaceVersion != kMWLInterfaceVersion) GP::FatalError(kStartupSource, kLineInterface);
+    if ((build & 0xFFFF) != (kMWLBuildNumber & 0xFFFF)) GP::FatalError(kStartupSource, kLineDeliverable);
+    if ((build >> 16) != (kMWLBuildNumber >> 16)) GP::FatalError(kStartupSource, kLineSeries);
+}
+
+bool InitMWL(std::uint32_t interfaceVersion, std::uint32_t build) {
+    if (gInitialised) GP::FatalError(kStartupSource, kLineStartedTwice);
+    GP::VerifyGPLibraryVersion(GP::kGPLibraryVersion, kMWLBuildNumber);
+    CheckMWLVersion(interfaceVersion, build);
+    gRegionPoolTaken = GP::AcquireRegionAllocator();
+    gResources = std::make_unique<WidgetResources>();
+    gInitialised = true;
+    return true;
+}
+
+void ExitMWL() {
+    gResources.reset();
+    if (gRegionPoolTaken) GP::ReleaseRegionAllocator();
+    gRegionPoolTaken = false;
+    gInitialised = false;
+}
+
+bool IsMWLInitialised() {
+    return gInitialised;
+}
+
+WidgetResources* GetWidgetResources() {
+    return gResources.get();
+}
+
+void SetDesignModeFlag(bool on) {
+    gDesignMode = on;
+}
+bool GetDesignModeFlag() {
+    return gDesignMode;
+}
+
+} // namespace MV::MWL
