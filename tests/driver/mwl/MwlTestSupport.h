@@ -34,6 +34,7 @@ public:
         AddResource(std::move(type), std::move(name), std::vector<unsigned char>(text.begin(), text.end()));
     }
     [[nodiscard]] WidgetResources& Resources() { return *GetWidgetResources(); }
+    [[nodiscard]] UIA::AppModule& Module() { return module_; }
 
 private:
     void Rebuild();
