@@ -6,8 +6,6 @@
 #include "gp/system/FatalError.h"
 #include "gp/system/Version.h"
 
-#include <memory>
-
 namespace MV::MWL {
 namespace {
 
@@ -20,7 +18,9 @@ constexpr int kLineSeries = 110;
 
 bool gInitialised = false;
 bool gRegionPoolTaken = false;
-std::unique_ptr<WidgetResources> gResources;
+// A plain pointer: a program that never stops the library must not have the store torn down among the static
+// objects, after the glyph cache its fonts belong to.
+WidgetResources* gResources = nullptr;
 bool gDesignMode = false;
 
 } // namespace
@@ -36,13 +36,14 @@ bool InitMWL(std::uint32_t interfaceVersion, std::uint32_t build) {
     GP::VerifyGPLibraryVersion(GP::kGPLibraryVersion, kMWLBuildNumber);
     CheckMWLVersion(interfaceVersion, build);
     gRegionPoolTaken = GP::AcquireRegionAllocator();
-    gResources = std::make_unique<WidgetResources>();
+    gResources = new WidgetResources();
     gInitialised = true;
     return true;
 }
 
 void ExitMWL() {
-    gResources.reset();
+    delete gResources;
+    gResources = nullptr;
     if (gRegionPoolTaken) GP::ReleaseRegionAllocator();
     gRegionPoolTaken = false;
     gInitialised = false;
@@ -53,7 +54,7 @@ bool IsMWLInitialised() {
 }
 
 WidgetResources* GetWidgetResources() {
-    return gResources.get();
+    return gResources;
 }
 
 void SetDesignModeFlag(bool on) {

@@ -19,9 +19,10 @@ constexpr std::string_view kDefaultStyleSheet =
     "*:over { background-color:rgb(208, 208, 208); }      \n"
     "Bar { background-color:rgb(32, 32, 32); /*margin:2; spacing:2;*/ }      \n";
 
+// Never destroyed: a store the program left started is torn down among the static objects, in any order.
 std::vector<StyleSheet*>& LivingSheets() {
-    static std::vector<StyleSheet*> sheets;
-    return sheets;
+    static auto* sheets = new std::vector<StyleSheet*>();
+    return *sheets;
 }
 
 } // namespace

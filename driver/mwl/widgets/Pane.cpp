@@ -13,9 +13,10 @@
 namespace MV::MWL {
 namespace {
 
+// Never destroyed, like the list of stylesheets: Panes may go among the static objects.
 std::vector<Pane*>& Panes() {
-    static std::vector<Pane*> panes;
-    return panes;
+    static auto* panes = new std::vector<Pane*>();
+    return *panes;
 }
 
 GP::Point Relative(GP::Point panePoint, const Widget* widget) {

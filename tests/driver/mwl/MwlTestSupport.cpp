@@ -50,6 +50,17 @@ void Probe::OnTimer() {
     if (restartTicks > 0) SetTimer(restartTicks);
 }
 
+Caption::Caption(std::u16string text, const char* styleClass)
+    : text_(std::move(text)) {
+    paintFunction = [this](const Caption& self, PaintContext& context) {
+        panel.Draw(self, context);
+        panel.DrawCaption(self, text_, context);
+    };
+    SetStyleName(styleClass);
+    SetFlags(WidgetFlag::TakesButton1);
+    SetShowsOver(true);
+}
+
 std::vector<unsigned char> MakeTga(std::int32_t width, std::int32_t height, std::uint32_t colour) {
     UIA::Picture picture;
     (void)picture.SetSize(width, height);

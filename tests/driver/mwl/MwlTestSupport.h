@@ -3,6 +3,7 @@
 // fonts plus what a test adds, a Pane without a window, and a probe widget that records what reaches it.
 
 #include "driver/mwl/MwlStartup.h"
+#include "driver/mwl/paint/PanelDrawer.h"
 #include "driver/mwl/style/StyleSheet.h"
 #include "driver/mwl/style/WidgetResources.h"
 #include "driver/mwl/widgets/Bar.h"
@@ -81,7 +82,18 @@ private:
     std::u16string typeName_;
 };
 
-// A PNG with the pixels given, for picture resources.
+// A panel with a caption, painted by the standard drawer; it takes button 1 and shows the over state.
+class Caption : public WidgetTemplate<Caption> {
+public:
+    explicit Caption(std::u16string text, const char* styleClass = nullptr);
+    [[nodiscard]] std::u16string_view StyleName() const override { return u"Caption"; }
+    PanelDrawer panel;
+
+private:
+    std::u16string text_;
+};
+
+// A TGA file of one colour, for picture resources.
 [[nodiscard]] std::vector<unsigned char> MakeTga(std::int32_t width, std::int32_t height, std::uint32_t colour);
 
 // The event codes a probe received, in order.

@@ -11,25 +11,8 @@
 namespace MV::MWL {
 namespace {
 
+using Support::Caption;
 using Support::Probe;
-
-// A panel with a caption, painted by the standard drawer.
-class Caption : public WidgetTemplate<Caption> {
-public:
-    explicit Caption(std::u16string text, const char* styleClass = nullptr)
-        : text_(std::move(text)) {
-        paintFunction = [this](const Caption& self, PaintContext& context) {
-            panel.Draw(self, context);
-            panel.DrawCaption(self, text_, context);
-        };
-        SetStyleName(styleClass);
-    }
-    std::u16string_view StyleName() const override { return u"Caption"; }
-    PanelDrawer panel;
-
-private:
-    std::u16string text_;
-};
 
 class PaintTest : public ::testing::Test {
 protected:

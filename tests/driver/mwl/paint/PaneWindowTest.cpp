@@ -5,6 +5,7 @@
 #include "driver/mwl/paint/PanelDrawer.h"
 #include "driver/mwl/widgets/PaneWindow.h"
 
+#include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
 #include "uia/app/UiLoop.h"
@@ -12,7 +13,6 @@
 #include "uia/x11/X11WindowSystem.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,24 +25,7 @@
 namespace MV::MWL {
 namespace {
 
-class Caption : public WidgetTemplate<Caption> {
-public:
-    explicit Caption(std::u16string text, const char* styleClass = nullptr)
-        : text_(std::move(text)) {
-        paintFunction = [this](const Caption& self, PaintContext& context) {
-            panel.Draw(self, context);
-            panel.DrawCaption(self, text_, context);
-        };
-        SetStyleName(styleClass);
-        SetFlags(WidgetFlag::TakesButton1);
-        SetShowsOver(true);
-    }
-    std::u16string_view StyleName() const override { return u"Caption"; }
-    PanelDrawer panel;
-
-private:
-    std::u16string text_;
-};
+using Support::Caption;
 
 constexpr std::string_view kSheet = R"(
 Bar { margin: 8; spacing: 8; background-color: #1b1f24; background-border-color: no }
@@ -67,34 +50,14 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
     return true;
 }
 
-bool WritePng(const std::string& path, XImage* image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(image->width) * 3);
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            row[std::size_t(x) * 3] = static_cast<png_byte>((p >> 16) & 0xFF);
-            row[std::size_t(x) * 3 + 1] = static_cast<png_byte>((p >> 8) & 0xFF);
-            row[std::size_t(x) * 3 + 2] = static_cast<png_byte>(p & 0xFF);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+// The window's pixels as the server holds them.
+UIA::Picture ReadBack(XImage* image) {
+    UIA::Picture picture;
+    (void)picture.SetSize(image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            picture.GetRow(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    return picture;
 }
 
 TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
@@ -113,6 +76,7 @@ TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
         auto* root = new Bar();
         root->Init(BarDirection::TopToBottom, nullptr);
         auto* title = new Caption(u"Interface settings", "title");
+        title->SetFlags(0, WidgetFlag::TakesButton1);
         auto* row = new Bar();
         row->Init(BarDirection::LeftToRight, "row");
         row->UseLargestChildCross();
@@ -171,7 +135,7 @@ TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
         EXPECT_EQ(XGetPixel(image, centre.x, centre.y) & 0xFFFFFF, 0x1F6FEBu); // down
         EXPECT_EQ(XGetPixel(image, 2, 2) & 0xFFFFFF, 0x1B1F24u);               // the root's panel
         const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/mwl-window.png";
-        EXPECT_TRUE(WritePng(path, image));
+        EXPECT_TRUE(TEST::WritePicturePng(ReadBack(image), path.c_str()));
         std::printf("window written to %s\n", path.c_str());
         XDestroyImage(image);
         XCloseDisplay(display);
