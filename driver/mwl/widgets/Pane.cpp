@@ -8,6 +8,9 @@
 #include "uia/app/Application.h"
 #include "uia/windows/WindowBase.h"
 
+#include "gp/system/Log.h"
+#include "gp/text/Convert.h"
+
 #include <algorithm>
 
 namespace MV::MWL {
@@ -498,6 +501,18 @@ void Pane::ReloadStyleSheets() {
 void Pane::OnWidgetRestyled(Widget* widget) {
     if (widget == nullptr || GetWidgetResources() == nullptr) return;
     GetStyleSheetRegistry().GetStyleCache(*widget).Update();
+}
+
+void Pane::DumpPending(const Widget& widget) {
+    for (const Widget* child : widget.GetChildren()) {
+        if (!child->IsShownWithAncestors()) continue;
+        const std::string name = GP::WStringToUtf8(child->GetName());
+        if (child->HasRelayoutRequest())
+            GP::DebugPrintf("%s, ", name.c_str());
+        else if (child->HasFlag(WidgetFlag::RestylePending))
+            GP::DebugPrintf("SC: %s, ", name.c_str());
+        DumpPending(*child);
+    }
 }
 
 void Pane::OnWidgetDestroyed(Widget* widget) {

@@ -117,6 +117,9 @@ public:
 
     // Forgets every link to a widget that goes.
     void OnWidgetDestroyed(Widget* widget);
+    // Writes to the debug output the shown widgets below one that wait for a relayout ("name, ") or a restyle
+    // ("SC: name, ").
+    static void DumpPending(const Widget& widget);
 
     // Tick settings, in timer ticks.
     std::int32_t repeatDelay = 5;

@@ -98,7 +98,9 @@ struct SkinFormFixture : ::testing::Test, ::MV::TEST::FormInput<SkinFormFixture>
         return picture.GetPixel(x, y) & 0xFFFFFFu;
     }
 
-    static bool WritePng(const UIA::Picture& picture, const char* path) { return TEST::WritePicturePng(picture, path); }
+    static bool WritePng(const UIA::Picture& picture, const char* path) {
+        return ::MV::TEST::WritePicturePng(picture, path);
+    }
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
     MGL::FormManager manager;
