@@ -67,6 +67,7 @@ LIBRARIES = {
     "host_catalogue": "host",
     "host_command": "host",
     "tolvar_resources": "resources",
+    "driver_mwl": "driver/mwl",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
