@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -323,6 +324,31 @@ TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
     x[500] = -std::numeric_limits<float>::infinity();
     Render(*a, x);
     a->ProcessControl();
+}
+
+// The supply's ripple modulates what the amplifier plays at twice the mains frequency. At the defaults, with a
+// 1,245 Hz tone at -12 dBFS, nothing stands 60 dB out of the tone at the mains frequency's odd multiples (a harmonic
+// plus or minus 50 or 150 Hz), where a rectifier that charged the reservoir once a cycle would put it. The level of
+// the products at 100 and 200 Hz, in dB under the tone, goes to the test's record.
+TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
+    constexpr float kTone = 1245.0f;
+    auto a = Started(GetParam());
+    a->Base().SwitchOn(false);
+    const auto y = Render(*a, Sine(kTone, 0.251f, static_cast<int>(kRate), kRate));
+    const std::size_t from = y.size() / 2;
+    const double fundamental = Amplitude(y, kTone, kRate, from);
+    auto strongest = [&](std::initializer_list<double> offsets) {
+        double most = 0.0;
+        for (int k = 1; k <= 4; ++k)
+            for (double offset : offsets)
+                most = std::max(most, Amplitude(y, k * kTone + offset, kRate, from));
+        return 20.0 * std::log10(most / fundamental + 1e-30);
+    };
+    const double twice = strongest({-200.0, -100.0, 100.0, 200.0});
+    const double once = strongest({-150.0, -50.0, 50.0, 150.0});
+    RecordProperty("ripple_products_db", std::to_string(twice));
+    std::printf("RIPPLE %s %.1f dB at 100 Hz, %.1f dB at 50 Hz\n", GetParam().name.c_str(), twice, once);
+    EXPECT_LT(once, -60.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),
