@@ -354,9 +354,7 @@ TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
 // listed only while it still misses: the test fails once it comes back in time, so that it is taken off.
 bool RecoversLate(const std::string& name) {
     static const char* const kLate[] = {
-        "TavJCM",         // settles 57.5 dB under the undisturbed level and stays there
-        "TavUeberschall", // settles 48 dB under it and stays there
-        "TavPlexi",       // 1.85 s
+        "TavPlexi", // 2.5 s: its supply ladder returns slowly
     };
     return std::find(std::begin(kLate), std::end(kLate), name) != std::end(kLate);
 }
