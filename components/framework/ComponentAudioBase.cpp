@@ -262,7 +262,17 @@ void ComponentAudioBase::PrepareNow(float sampleRate, int blockSize) {
         pendingBlockSize = blockSize;
         return;
     }
-    GetEmbeddedData().Prepare(sampleRate, blockSize);
+    DSP::EffectBase& data = GetEmbeddedData();
+    // A unit that already plays when it learns a new rate or block size (a sound loaded into a running rack is made
+    // before the host's rate reaches it) starts again from rest, as a unit made at that rate does: set up while
+    // switched off, its parameters applied anew, then switched on. Set up while playing, a model would keep ramps,
+    // phases and rests worked out for the old rate.
+    const bool restart = !data.IsOff() && (!(data.GetSampleRate() == sampleRate) || data.GetBlockSize() != blockSize);
+    if (restart) data.SwitchOff(false);
+    data.Prepare(sampleRate, blockSize);
+    if (!restart) return;
+    ReapplyParameters();
+    data.SwitchOn(false);
 }
 
 bool ComponentAudioBase::IsDataOff() const {

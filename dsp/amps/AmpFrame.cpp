@@ -102,7 +102,9 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
 
 void PowerSection::Update() {
     const float mains = mains60 ? 60.0f : 50.0f;
-    rippleIncrement = 2.0f * mains * period;
+    // A full-wave rectifier charges the reservoir twice in each mains cycle: the phase sweeps its span of 2 at
+    // twice the mains frequency.
+    rippleIncrement = 4.0f * mains * period;
     gridBias = (biasFactor * variac * k.gridPerVolt - k.gridOffset) * powerInputScale;
     kCharge = period * 1000.0f * DbGain(response * 0.5f + sag - k.chargeDb);
     kLoad = -period * k.loadScale * DbGain(response * 0.5f - k.loadDb);

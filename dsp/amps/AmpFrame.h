@@ -311,11 +311,13 @@ private:
 // The supply of the models with a ladder of filter nodes after the reservoir: node 0 carries the current into the
 // filter capacitor through its damping, nodes 1 to 3 are one-pole followers, each a fixed share of the one before;
 // the rates come from the response knob. The stages read node 3, node 2 and node 1 (twice), the power valves the
-// reservoir, each with its reciprocal.
+// reservoir, each with its reciprocal. The nodes are stepped in double precision: at a third of a hertz a node's step
+// is below a float's resolution at some 300 V for any error under a volt or so, and a float node would stay wherever
+// a burst left it instead of returning to its rest.
 struct LadderSupply {
     Reservoir reservoir;
-    float node[4] = {}; // node-0 current, nodes 1 to 3 (volts)
-    float filterCap = 0.0f;
+    double node[4] = {}; // node-0 current, nodes 1 to 3 (volts)
+    double filterCap = 0.0;
     Float4 stage, stageInverse; // (node 3, node 2, node 1, node 1), floored, and 1 / each
     float powerInverse = 0.0f;  // 1 / the reservoir's voltage
 
@@ -323,28 +325,31 @@ struct LadderSupply {
     void Step(float ripple, float nominal, float kCharge, float kLoad, float current, const float (&rate)[4],
               float damping, const float (&share)[3]) {
         reservoir.Step(ripple, nominal, kCharge, kLoad, current);
-        const float vs = reservoir.voltage;
-        const float n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
-        const float n1 = node[1] + rate[1] * (share[0] * filterCap - node[1]);
-        const float n2 = node[2] + rate[2] * (share[1] * node[1] - node[2]);
-        const float n3 = node[3] + rate[3] * (share[2] * node[2] - node[3]);
+        const double vs = reservoir.voltage;
+        const double n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
+        const double n1 = node[1] + rate[1] * (share[0] * filterCap - node[1]);
+        const double n2 = node[2] + rate[2] * (share[1] * node[1] - node[2]);
+        const double n3 = node[3] + rate[3] * (share[2] * node[2] - node[3]);
         node[0] = n0, node[1] = n1, node[2] = n2, node[3] = n3;
         filterCap += rate[0] * n0;
-        stage = Max(Float4(n3, n2, n1, n1), Float4(kSupplyFloor));
+        stage =
+            Max(Float4(static_cast<float>(n3), static_cast<float>(n2), static_cast<float>(n1), static_cast<float>(n1)),
+                Float4(kSupplyFloor));
         stageInverse = Reciprocal(stage);
-        powerInverse = Reciprocal(std::max(vs, kSupplyFloor));
+        powerInverse = Reciprocal(std::max(reservoir.voltage, kSupplyFloor));
     }
 
     // The stage supplies and both reciprocals from the nodes and the reservoir as they stand, exactly: for rests.
     void Settle() {
-        stage = Float4(node[3], node[2], node[1], node[1]);
+        stage = Float4(static_cast<float>(node[3]), static_cast<float>(node[2]), static_cast<float>(node[1]),
+                       static_cast<float>(node[1]));
         stageInverse = Float4(1.0f) / stage;
         powerInverse = 1.0f / std::max(reservoir.voltage, kSupplyFloor);
     }
     // Every voltage times `ratio`: the rest at another Variac voltage.
     void Scale(float ratio) {
         reservoir.voltage *= ratio;
-        for (float& n : node)
+        for (double& n : node)
             n *= ratio;
         filterCap *= ratio;
         Settle();

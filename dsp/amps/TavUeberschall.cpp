@@ -398,7 +398,7 @@ void TavUeberschall::CleanToneLaw() {
 
 void TavUeberschall::RestAtVariac(float ratio) {
     state.supply.voltage *= ratio;
-    for (float& n : state.ladder)
+    for (double& n : state.ladder)
         n *= ratio;
     state.low *= Float4(ratio);
     state.fifthFeedback *= ratio;
@@ -524,12 +524,14 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
         s.transformer += cOt * o;
 
         // Supply ladder: the preamp nodes behind the filtered supply, and the speaker node.
-        const float lad0 = s.ladder[0];
+        const double lad0 = s.ladder[0];
         s.ladder[0] += (0.8415f * s.ladder[3] - lad0) * lp0;
         s.ladder[1] += (0.9405f * lad0 - s.ladder[1]) * lp1;
         s.ladder[2] += (o - s.ladder[2]) * lp2;
         s.ladder[3] += (0.7326f * u0 - s.ladder[3]) * lp3;
-        const Float4 nodes = Max(Float4(s.ladder[0], s.ladder[1], s.ladder[3], s.ladder[3]), Float4(kSupplyFloor));
+        const Float4 nodes = Max(Float4(static_cast<float>(s.ladder[0]), static_cast<float>(s.ladder[1]),
+                                        static_cast<float>(s.ladder[3]), static_cast<float>(s.ladder[3])),
+                                 Float4(kSupplyFloor));
         const Float4 inv = Reciprocal(nodes);
         s.ladderInverse0 = inv.Get<0>();
         const float r1 = inv.Get<1>(), r3 = inv.Get<2>();

@@ -136,7 +136,9 @@ private:
         float h[4] = {};
         float fifthFeedback = 0.0f;
         float inverterP = 0.0f, inverterN = 0.0f, transformer = 0.0f;
-        float ladder[4] = {};
+        // In double precision: at the ladder's lowest corners a float node stops short of its rest by up to a volt
+        // or so, and stays wherever a burst left it.
+        double ladder[4] = {};
         float ladderInverse0 = 0.0f;
         float a = 0.0f, b = 0.0f, feedback3 = 0.0f; // clean network registers, feedback filter 3's output
         float r = 0.0f;                             // the feedback node

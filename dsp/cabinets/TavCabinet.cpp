@@ -396,7 +396,9 @@ void TavCabinet::DesignTone(int i) {
     RecomputeGains();
 }
 
+// A write that moves no target leaves the glides that run (the fade after switching on among them) as they are.
 void TavCabinet::RecomputeGains() {
+    bool moved = !(masterTarget == masterGain);
     masterTarget = masterGain;
     for (int n = 0; n < activeCount; ++n) {
         SlotState& s = states[n];
@@ -404,11 +406,13 @@ void TavCabinet::RecomputeGains() {
         if (p.swapPending) continue; // stays on its way to silence until the new filters are in
         const float c = 2.0f * p.toneGain * p.gain * p.phase * p.volume * masterGain;
         const float roomShare = kRoomPanShare * p.pan;
-        s.gainTarget = Float4((1.0f - p.pan) * c, (1.0f - roomShare) * p.room * c, p.pan * c, roomShare * p.room * c);
+        const Float4 target((1.0f - p.pan) * c, (1.0f - roomShare) * p.room * c, p.pan * c, roomShare * p.room * c);
+        moved = moved || AnyLane((target < s.gainTarget) | (target > s.gainTarget));
+        s.gainTarget = target;
     }
     if (IsOff())
         ApplyAllRamps();
-    else
+    else if (moved)
         RequestRamps();
 }
 

@@ -262,14 +262,19 @@ float SpaceTape::displayDriveLamp() const {
     return std::clamp((speedState.Get<3>() / (kTableEntries * kRecordLevel) - 0.3f) * 1.3f, 0.0f, 1.0f);
 }
 
-// Muting the input takes effect at once while the echo runs (the tape keeps what it has).
+// Muting the input takes effect at once while the echo runs (the tape keeps what it has). Only the two input lanes
+// jump, and only for a change: the other glides, the fade-in after switching on among them, run on.
 void SpaceTape::setParamInMute(bool on) {
+    const bool changed = on != inputMute;
     inputMute = on;
     inputFactor = on ? 0.0f : 3.0f;
     ramp.SetTarget(kInputGain, inputFactor * recordScale);
     ramp.SetTarget(kReverbInput, on ? 0.0f : 1.0f);
-    ramp.MarkPending();
-    if (IsOn()) ramp.JumpToTarget();
+    if (IsOn() && changed) {
+        ramp.SetCurrent(kInputGain, ramp.Target(kInputGain));
+        ramp.SetCurrent(kReverbInput, ramp.Target(kReverbInput));
+    }
+    Apply();
 }
 
 void SpaceTape::setParamDryMute(bool on) {

@@ -156,8 +156,10 @@ void JackHammer::ApplyTone() {
     ramp.SetTarget(kBassCorner2, Coefficient((((246.21f * b - 662.3f) * b + 661.73f) * b - 306.81f) * b + 150.25f));
     const float level = (1.3646511f - 0.6166992f * b) * b + 0.16405898f;
     ramp.SetTarget(kToneE0, level * (1.0f - t));
-    // 0.09226: the gain table's value at the network's resting point.
-    ramp.SetTarget(kToneE2, (coefficients.highPass[2] - 1.0f) * (1.0f - t) * (level - 0.09226f));
+    // 0.09226: the gain table's value at the network's resting point. The weight follows the bass corner being set,
+    // not the one the filter runs with at this moment: that is 0 before the first block and a ramp's last step
+    // after a glide, so a fresh unit and one whose values are written again would start apart.
+    ramp.SetTarget(kToneE2, (ramp.Target(kBassCorner2) - 1.0f) * (1.0f - t) * (level - 0.09226f));
     ramp.SetTarget(kBassCorner4, Coefficient(45.0f - 48.0f * b));
     ramp.SetTarget(kBassCorner1, Coefficient(39.0f * b + 66.0f));
     ramp.SetTarget(kBassCorner3, Coefficient(42.0f - 42.0f * b));

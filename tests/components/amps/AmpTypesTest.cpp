@@ -60,7 +60,7 @@ void MoveEveryParameter(Component& c, float seed) {
 
 // Two sines, different in each channel, swelling from quiet to loud and back: enough to drive every amplifier and
 // to tell a stereo cabinet from a mono one.
-std::vector<float> Render(const std::vector<Component*>& list, int blocks) {
+std::vector<float> Render(const std::vector<Component*>& list, int blocks, const std::function<void()>& midway = {}) {
     const std::size_t frames = static_cast<std::size_t>(blocks) * ListRenderer::kFrames;
     std::vector<float> left(frames), right(frames);
     for (std::size_t n = 0; n < frames; ++n) {
@@ -69,21 +69,53 @@ std::vector<float> Render(const std::vector<Component*>& list, int blocks) {
         left[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
         right[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
     }
-    return ListRenderer(list).Run(left, right);
+    ListRenderer renderer(list);
+    if (!midway) return renderer.Run(left, right);
+    // The write as the component starts, the first eight blocks, the write to the playing component, the rest.
+    const std::size_t split = 8 * ListRenderer::kFrames;
+    renderer.LoadImpulses();
+    midway();
+    std::vector<float> out = renderer.Run({left.begin(), left.begin() + split}, {right.begin(), right.begin() + split});
+    midway();
+    const std::vector<float> rest =
+        renderer.Run({left.begin() + split, left.end()}, {right.begin() + split, right.end()});
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+std::function<void()> Bound(const std::function<void(Component&)>& f, Component& c) {
+    if (!f) return {};
+    return [&f, &c] { f(c); };
 }
 
 // A new component of the type, set up by `set` and rendered on its own; the cabinet head in a rack of its own,
-// with the cabinet it brings.
-std::vector<float> RenderType(int typeId, const std::function<void(Component&)>& set, int blocks = 48) {
+// with the cabinet it brings. `midway`, if given, is done to the type's component as it starts and after eight
+// blocks.
+std::vector<float> RenderType(int typeId, const std::function<void(Component&)>& set, int blocks = 48,
+                              const std::function<void(Component&)>& midway = {}, bool late = false) {
     AmpInstance instance;
+    const float rate = instance.database.GetSampleRate();
+    // Made before the host's rate is known, switched on, then prepared at it.
+    auto prepareLate = [&](const std::vector<Component*>& list) {
+        if (!late) return;
+        for (Component* c : list) {
+            c->SwitchOnAudio(false);
+            c->GetAudio()->SetupData(rate, instance.database.GetBlockSize());
+        }
+    };
+    if (late) instance.database.SetSampleRate(1.0f);
     if (typeId == Component::kCabinetHeadType) {
         Component* head = instance.Rack().InsertNewComponent(typeId, {}, false);
+        instance.database.SetSampleRate(rate);
         set(*head);
-        return Render(RackList(instance.Rack()), blocks);
+        prepareLate(RackList(instance.Rack()));
+        return Render(RackList(instance.Rack()), blocks, Bound(midway, *head));
     }
     std::unique_ptr<Component> c = instance.Make(typeId);
+    instance.database.SetSampleRate(rate);
     set(*c);
-    return Render({c.get()}, blocks);
+    prepareLate({c.get()});
+    return Render({c.get()}, blocks, Bound(midway, *c));
 }
 
 bool AllFinite(const std::vector<float>& samples) {
@@ -184,6 +216,99 @@ TEST_P(AmpTypeTest, EveryStoredParameterChangesTheSound) {
                 base.push_back(unit(random));
         }
         EXPECT_TRUE(heard);
+    }
+}
+
+// A playing amplifier sounds as it did when each of its parameters is written with its own default, and when a
+// saved sound of its defaults is loaded into it, bit for bit: a write that resets a state, or a load that skips one,
+// shows here.
+TEST_P(AmpTypeTest, DefaultsWrittenOrReloadedLeaveTheSoundAlone) {
+    const int typeId = GetParam().typeId;
+    const auto bytes = Chunk(*instance.Make(typeId));
+    const std::string text = Xml(*instance.Make(typeId));
+    // `late`: made before the host's rate is known and prepared at it once it plays, as a sound loaded into a
+    // running rack is.
+    auto render = [&](const std::function<void(Component&)>& midway, bool late = false) {
+        return RenderType(
+            typeId, [](Component&) {}, 200, midway, late);
+    };
+    const std::vector<float> fresh = render({});
+    const std::pair<const char*, std::function<void(Component&)>> writes[] = {
+        {"every value written again",
+         [](Component& c) {
+             for (const auto& p : c.GetAudio()->GetParameters())
+                 if (Stored(*p)) p->Reapply();
+         }},
+        {"reloaded from a chunk", [&](Component& c) { ASSERT_TRUE(ReadChunk(c, bytes)); }},
+        {"reloaded from XML", [&](Component& c) { ASSERT_TRUE(ReadXml(c, text)); }},
+        {"prepared at its rate after switching on", {}},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const std::vector<float> other = write ? render(write) : render({}, true);
+        if (write || typeId != Component::kCabinetHeadType) {
+            EXPECT_EQ(other, fresh);
+            continue;
+        }
+        // The head's impulses, rendered for the rate it learns late, reach it through the worker's hand-over: the
+        // sound is the same once that fade is done.
+        const std::size_t settled = 40 * 2 * ListRenderer::kFrames;
+        EXPECT_EQ(std::vector<float>(other.begin() + settled, other.end()),
+                  std::vector<float>(fresh.begin() + settled, fresh.end()));
+    }
+}
+
+// Writes to a playing amplifier never take it past full scale, nor 10 dB past what the settings it went through
+// reach when each is held from the start (a glide passes settings in between): a write that leaves a ramp or a
+// supply state out of range shows here.
+TEST_P(AmpTypeTest, PeakNeverAboveFullScaleUnderRandomWrites) {
+    constexpr int kSegment = 64;
+    const int typeId = GetParam().typeId;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // A tone at -24 dBFS, the peak of the whole list's output.
+    auto peakOf = [](const std::vector<float>& out) {
+        float peak = 0.0f;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+    std::vector<float> tone(kSegment * ListRenderer::kFrames);
+    for (std::size_t n = 0; n < tone.size(); ++n)
+        tone[n] = 0.063f * std::sin(0.0288f * static_cast<float>(n));
+    for (int trial = 0; trial < 3; ++trial) {
+        std::vector<std::vector<float>> visited;
+        float peak = 0.0f;
+        {
+            AmpInstance own;
+            std::unique_ptr<Component> c = own.Make(typeId);
+            std::vector<ParameterBase*> stored;
+            for (const auto& p : c->GetAudio()->GetParameters())
+                if (Stored(*p)) stored.push_back(p.get());
+            ListRenderer renderer({c.get()});
+            for (int segment = 0; segment < 8; ++segment) {
+                for (int k = 0; k < 3; ++k)
+                    stored[random() % stored.size()]->SetNormalized(unit(random));
+                visited.emplace_back();
+                for (ParameterBase* p : stored)
+                    visited.back().push_back(p->GetNormalized());
+                peak = std::max(peak, peakOf(renderer.Run(tone, tone)));
+            }
+        }
+        float held = 1.0f;
+        for (const std::vector<float>& values : visited) {
+            AmpInstance own;
+            std::unique_ptr<Component> h = own.Make(typeId);
+            std::size_t k = 0;
+            for (const auto& p : h->GetAudio()->GetParameters())
+                if (Stored(*p)) p->SetNormalized(values[k++]);
+            ListRenderer renderer({h.get()});
+            std::vector<float> out = renderer.Run(tone, tone);
+            const std::vector<float> more = renderer.Run(tone, tone);
+            out.insert(out.end(), more.begin(), more.end());
+            held = std::max(held, 3.0f * peakOf(out));
+        }
+        EXPECT_LE(peak, held) << trial;
     }
 }
 

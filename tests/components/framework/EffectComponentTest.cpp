@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,18 +136,36 @@ TEST_P(EffectComponentTest, CreatedByTypeIdWithTheTableDefaults) {
     }
 }
 
-// A running unit's output for a fixed stereo input: two sines, different in each channel, in phases of about a
-// seventh of a second that are loud enough to drive every pedal and limiter, nearly silent (for gates, holds and
-// releases), and in between.
-std::vector<float> Render(Component& c, int blocks = 24) {
-    constexpr float kPhaseLevels[] = {0.9f, 0.001f, 0.4f, 0.05f};
-    constexpr int kFrames = 128;
+// Runs one control step and one block of a unit in place over a stereo pair, as the engine does, with scratch
+// buffers of its own.
+class BlockRunner {
+public:
+    static constexpr int kFrames = 128;
+    BlockRunner() {
+        for (auto& s : scratchStore) {
+            s.assign(kFrames, 0.0f);
+            scratch.buffers.push_back(s.data());
+        }
+    }
+    void Run(Component& c, float* left, float* right) {
+        float* io[2] = {left, right};
+        c.GetAudio()->RunControl();
+        c.GetAudio()->RunProcess(io, 2, kFrames, scratch);
+    }
+
+private:
     std::vector<float> scratchStore[4];
     AudioBufferSet scratch;
-    for (auto& s : scratchStore) {
-        s.assign(kFrames, 0.0f);
-        scratch.buffers.push_back(s.data());
-    }
+};
+
+// A running unit's output for a fixed stereo input: two sines, different in each channel, in phases of about a
+// seventh of a second that are loud enough to drive every pedal and limiter, nearly silent (for gates, holds and
+// releases), and in between. `midway`, if given, runs before the first block and again before block 8: the writes that
+// reach a unit as it starts and as it plays.
+std::vector<float> Render(Component& c, int blocks = 24, const std::function<void(Component&)>& midway = {}) {
+    constexpr float kPhaseLevels[] = {0.9f, 0.001f, 0.4f, 0.05f};
+    constexpr int kFrames = BlockRunner::kFrames;
+    BlockRunner runner;
     std::vector<float> l(kFrames), r(kFrames), out;
     for (int b = 0; b < blocks; ++b) {
         for (int n = 0; n < kFrames; ++n) {
@@ -155,9 +174,8 @@ std::vector<float> Render(Component& c, int blocks = 24) {
             l[n] = envelope * (std::sin(0.031f * t) + 0.3f * std::sin(0.41f * t));
             r[n] = envelope * (std::sin(0.047f * t) + 0.3f * std::sin(0.29f * t));
         }
-        float* io[2] = {l.data(), r.data()};
-        c.GetAudio()->RunControl();
-        c.GetAudio()->RunProcess(io, 2, kFrames, scratch);
+        if ((b == 0 || b == 8) && midway) midway(c);
+        runner.Run(c, l.data(), r.data());
         out.insert(out.end(), l.begin(), l.end());
         out.insert(out.end(), r.begin(), r.end());
     }
@@ -226,6 +244,101 @@ TEST_P(EffectComponentTest, EveryStoredParameterChangesTheSound) {
                 base.push_back(unit(random));
         }
         EXPECT_TRUE(heard);
+    }
+}
+
+// A playing component sounds as it did when each of its parameters is written with its own default, and when a
+// saved sound of its defaults is loaded into it, and a component made before the host's rate is known (as a sound
+// loaded into a running rack is) sounds as one made at that rate, bit for bit: a write that resets a state or jumps
+// a glide, or a set-up that keeps what was worked out for another rate, shows here.
+TEST_P(EffectComponentTest, DefaultsWrittenOrReloadedLeaveTheSoundAlone) {
+    const int typeId = GetParam().typeId;
+    const int blocks = GetParam().category == u"Reverb & Delay" ? 800 : 300;
+    auto render = [&](const std::function<void(Component&)>& midway, bool late = false) {
+        const float rate = instance.database.GetSampleRate();
+        if (late) instance.database.SetSampleRate(1.0f);
+        std::unique_ptr<Component> c = instance.Make(typeId);
+        instance.database.SetSampleRate(rate);
+        c->SwitchOnAudio(false);
+        if (late) c->GetAudio()->SetupData(rate, instance.database.GetBlockSize());
+        return Render(*c, blocks, midway);
+    };
+    const std::vector<float> fresh = render({});
+    const auto bytes = Chunk(*instance.Make(typeId));
+    const std::string text = Xml(*instance.Make(typeId));
+    const std::pair<const char*, std::function<void(Component&)>> writes[] = {
+        {"every value written again",
+         [](Component& c) {
+             for (const auto& p : c.GetAudio()->GetParameters())
+                 if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr") p->Reapply();
+         }},
+        {"reloaded from a chunk", [&](Component& c) { ASSERT_TRUE(ReadChunk(c, bytes)); }},
+        {"reloaded from XML", [&](Component& c) { ASSERT_TRUE(ReadXml(c, text)); }},
+        {"prepared at its rate after switching on", {}},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(write ? render(write) : render({}, true), fresh);
+    }
+}
+
+// The peak of a playing unit over `blocks` blocks of two tones at -24 dBFS; `before` runs ahead of each block.
+float TonePeak(Component& c, int blocks, const std::function<void(int)>& before = {}) {
+    constexpr int kFrames = BlockRunner::kFrames;
+    BlockRunner runner;
+    std::vector<float> l(kFrames), r(kFrames);
+    float peak = 0.0f;
+    for (int b = 0; b < blocks; ++b) {
+        if (before) before(b);
+        for (int n = 0; n < kFrames; ++n) {
+            const float t = static_cast<float>(b * kFrames + n);
+            l[n] = 0.063f * std::sin(0.0288f * t);
+            r[n] = 0.063f * std::sin(0.163f * t);
+        }
+        runner.Run(c, l.data(), r.data());
+        for (int n = 0; n < kFrames; ++n)
+            peak = std::max({peak, std::fabs(l[n]), std::fabs(r[n])});
+    }
+    return peak;
+}
+
+std::vector<ParameterBase*> StoredOf(Component& c) {
+    std::vector<ParameterBase*> stored;
+    for (const auto& p : c.GetAudio()->GetParameters())
+        if (p->HasFlag(ParameterFlag::kStored) && p->GetShortId() != u"Pwr") stored.push_back(p.get());
+    return stored;
+}
+
+// Writes to a playing unit never take it past full scale, nor 10 dB past what the settings it went through reach
+// when each is held from the start (a glide passes settings in between, and a detector lags a jump): a write that
+// leaves a ramp, a phase or a filter state out of range shows here.
+TEST_P(EffectComponentTest, PeakNeverAboveFullScaleUnderRandomWrites) {
+    constexpr int kSegment = 64;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 3; ++trial) {
+        std::unique_ptr<Component> c = instance.Make(GetParam().typeId);
+        c->SwitchOnAudio(false);
+        const std::vector<ParameterBase*> stored = StoredOf(*c);
+        std::vector<std::vector<float>> visited;
+        const float peak = TonePeak(*c, 8 * kSegment, [&](int b) {
+            if (b % kSegment != 0) return;
+            for (int k = 0; k < 3 && !stored.empty(); ++k)
+                stored[random() % stored.size()]->SetNormalized(unit(random));
+            visited.emplace_back();
+            for (ParameterBase* p : stored)
+                visited.back().push_back(p->GetNormalized());
+        });
+        float held = 1.0f;
+        for (const std::vector<float>& values : visited) {
+            std::unique_ptr<Component> h = instance.Make(GetParam().typeId);
+            const std::vector<ParameterBase*> own = StoredOf(*h);
+            for (std::size_t k = 0; k < own.size(); ++k)
+                own[k]->SetNormalized(values[k]);
+            h->SwitchOnAudio(false);
+            held = std::max(held, 3.0f * TonePeak(*h, 2 * kSegment));
+        }
+        EXPECT_LE(peak, held) << trial;
     }
 }
 

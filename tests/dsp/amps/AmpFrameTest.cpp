@@ -193,6 +193,30 @@ TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
     EXPECT_TRUE(b.m.IsOff());
 }
 
+// Under a steady load the reservoir charges once in each half of the mains cycle: its ripple lies at twice the mains
+// frequency (100 or 120 Hz), with nothing at the mains frequency itself.
+TEST(PowerSection, TheReservoirRipplesAtTwiceTheMainsFrequency) {
+    constexpr float kFs4 = 4.0f * 48000.0f;
+    for (const bool sixty : {false, true}) {
+        SCOPED_TRACE(sixty ? "60 Hz" : "50 Hz");
+        // A reservoir charged at 1000 T and drawn at T per unit of current.
+        PowerSection power({1.0f, 1.0f, 0.1f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+        power.SetRate(kFs4);
+        power.SetHz(sixty);
+        Reservoir r;
+        r.voltage = 1.0f;
+        std::vector<float> voltage;
+        for (int n = 0; n < static_cast<int>(kFs4); ++n) {
+            r.Step(power.RippleIncrement(), 1.0f, power.KCharge(), power.KLoad(), 0.5f);
+            voltage.push_back(r.voltage);
+        }
+        const double mains = sixty ? 60.0 : 50.0;
+        const double twice = Amplitude(voltage, 2.0 * mains, kFs4, voltage.size() / 2);
+        EXPECT_GT(twice, 1e-4);
+        EXPECT_LT(Amplitude(voltage, mains, kFs4, voltage.size() / 2), 0.01 * twice);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -323,6 +324,74 @@ TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
     x[500] = -std::numeric_limits<float>::infinity();
     Render(*a, x);
     a->ProcessControl();
+}
+
+// The supply's ripple modulates what the amplifier plays at twice the mains frequency. At the defaults, with a
+// 1,245 Hz tone at -12 dBFS, nothing stands 60 dB out of the tone at the mains frequency's odd multiples (a harmonic
+// plus or minus 50 or 150 Hz), where a rectifier that charged the reservoir once a cycle would put it. The level of
+// the products at 100 and 200 Hz, in dB under the tone, goes to the test's record.
+TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
+    constexpr float kTone = 1245.0f;
+    auto a = Started(GetParam());
+    a->Base().SwitchOn(false);
+    const auto y = Render(*a, Sine(kTone, 0.251f, static_cast<int>(kRate), kRate));
+    const std::size_t from = y.size() / 2;
+    const double fundamental = Amplitude(y, kTone, kRate, from);
+    auto strongest = [&](std::initializer_list<double> offsets) {
+        double most = 0.0;
+        for (int k = 1; k <= 4; ++k)
+            for (double offset : offsets)
+                most = std::max(most, Amplitude(y, k * kTone + offset, kRate, from));
+        return 20.0 * std::log10(most / fundamental + 1e-30);
+    };
+    const double twice = strongest({-200.0, -100.0, 100.0, 200.0});
+    const double once = strongest({-150.0, -50.0, 50.0, 150.0});
+    RecordProperty("ripple_products_db", std::to_string(twice));
+    EXPECT_LT(once, -60.0);
+}
+
+// Models that miss the recovery check today, each with what was measured when it was listed. A listed model stays
+// listed only while it still misses: the test fails once it comes back in time, so that it is taken off.
+bool RecoversLate(const std::string& name) {
+    static const char* const kLate[] = {
+        "TavPlexi", // 2.5 s: its supply ladder returns slowly
+    };
+    return std::find(std::begin(kLate), std::end(kLate), name) != std::end(kLate);
+}
+
+// After a 200 ms burst at full scale, the amplifier comes back to what it plays undisturbed (a 220 Hz tone at
+// -24 dBFS) within 1.5 s: the difference from an undisturbed render, in 10 ms windows, stays 60 dB under that render's
+// level from then on, to the end of a 4 s render. The time it takes goes to the test's record.
+TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
+    constexpr int kWindow = 480;
+    const int burstStart = static_cast<int>(0.5f * kRate), burstEnd = static_cast<int>(0.7f * kRate);
+    const std::vector<float> tone = Sine(220.0f, kMinus24Db, static_cast<int>(4.0f * kRate), kRate);
+    std::vector<float> burst = tone;
+    const std::vector<float> loud = Sine(110.0f, 1.0f, burstEnd, kRate);
+    std::copy(loud.begin() + burstStart, loud.end(), burst.begin() + burstStart);
+    auto render = [&](const std::vector<float>& x) {
+        auto a = Started(GetParam());
+        a->Base().SwitchOn(false);
+        return Render(*a, x);
+    };
+    const std::vector<float> calm = render(tone), shaken = render(burst);
+    const double level = std::pow(10.0, RmsDb(calm, static_cast<std::size_t>(burstStart)) / 20.0);
+    // The start of the last run of windows that all lie within the bound.
+    std::size_t settled = calm.size();
+    for (std::size_t start = calm.size() - kWindow; start >= static_cast<std::size_t>(burstEnd); start -= kWindow) {
+        double sum = 0.0;
+        for (std::size_t n = start; n < start + kWindow; ++n)
+            sum += (shaken[n] - calm[n]) * static_cast<double>(shaken[n] - calm[n]);
+        if (std::sqrt(sum / kWindow) > 0.001 * level) break;
+        settled = start;
+    }
+    const double seconds = static_cast<double>(settled - static_cast<std::size_t>(burstEnd)) / kRate;
+    RecordProperty("recovery_s", std::to_string(seconds));
+    if (RecoversLate(GetParam().name)) {
+        EXPECT_GE(seconds, 1.5) << "comes back in time now: take it off the list";
+    } else {
+        EXPECT_LT(seconds, 1.5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Valve, AmpModels, ::testing::ValuesIn(Models()),

@@ -48,4 +48,17 @@ inline bool ReadChunk(Component& c, const std::vector<unsigned char>& bytes) {
     return c.ReadChunk(stream);
 }
 
+// Reads the component element of a text that Xml wrote into `c`; false if the text holds none.
+inline bool ReadXml(Component& c, const std::string& text) {
+    GP::XmlDocument doc;
+    GP::MemoryStream in;
+    in.GetMemoryStorage().OpenReadOnly(text.data(), text.size());
+    GP::XmlNode root, element;
+    if (!doc.Parse(in, static_cast<std::int64_t>(text.size())) || !doc.GetRootElement(root) ||
+        !GP::FindKeyedChild(root, u"component", element))
+        return false;
+    c.ReadState(element);
+    return true;
+}
+
 } // namespace MV::TAV::COMP::Test
