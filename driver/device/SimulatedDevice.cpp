@@ -185,7 +185,12 @@ std::uint32_t SimulatedDevice::HandleLocked(std::unique_lock<std::mutex>& lock, 
             RunSwitch();
         return 0;
     }
-    if (!present_) return Fail(DeviceError::NoDevice);
+    // While the interface is away its notifications can still be read and what was set up can be taken down.
+    const bool worksWhileAway = code == Request::GetNextNotification || code == Request::RegisterNotificationEvent ||
+                                code == Request::UnregisterNotificationEvent ||
+                                code == Request::UnregisterBufferSwitch || code == Request::StopStreaming ||
+                                code == Request::DisableChannel;
+    if (!present_ && !worksWhileAway) return Fail(DeviceError::NoDevice);
 
     switch (code) {
     case Request::GetDescriptor: {
