@@ -187,7 +187,7 @@ constexpr std::uint8_t kInputMonitorOn = 0x80; // bit 7 of the state byte
 struct DeviceStatistics {
     static constexpr std::size_t kBytes = 48;
     std::uint64_t switches = 0;        // switches signalled since the service started
-    std::uint64_t lostBuffers = 0;     // switches the driver had not served by the next one
+    std::uint64_t lostBuffers = 0;     // blocks the driver never served: their output was not there when taken
     std::uint64_t repeatedBuffers = 0; // switches the driver served more than once
     std::uint32_t streamStarts = 0;
     std::uint32_t sampleRate = 0;

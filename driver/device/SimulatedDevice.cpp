@@ -357,7 +357,8 @@ std::uint32_t SimulatedDevice::StartStreaming(ConnectionId id) {
     if (stream_.running) return 0;
     stream_.running = true;
     stream_.block = 2; // the driver pre-filled blocks 0 and 1
-    stream_.expectedCounter = 1;
+    stream_.lostSeen = 0;
+    stream_.repeatedSeen = 0;
     stream_.tonePhase = 0;
     // Room for the round trip at the highest rate and two blocks more.
     const std::uint32_t highest = *std::max_element(config_.rates.begin(), config_.rates.end());
@@ -450,13 +451,22 @@ void SimulatedDevice::RunSwitch() {
     const std::uint32_t half = static_cast<std::uint32_t>(s.block & 1);
     auto* page = static_cast<SharedSwitchPage*>(s.page.address);
 
-    // The driver raises the counter once per served switch: one switch after the last one is on time.
-    const std::uint32_t counter = std::atomic_ref<std::uint32_t>(page->switchCounter).load(std::memory_order_acquire);
-    if (counter < s.expectedCounter)
-        ++statistics_.lostBuffers;
-    else if (counter > s.expectedCounter)
-        statistics_.repeatedBuffers += counter - s.expectedCounter;
-    s.expectedCounter = counter + 1;
+    // The driver raises the counter once per served switch, to the number of the block it served. The output taken
+    // now is block n - 2: a counter below that means blocks the driver never served (lost); one above n - 1 means a
+    // switch served twice (repeated). A driver that is late but done in time loses nothing and is not counted.
+    const auto counter =
+        static_cast<std::int64_t>(std::atomic_ref<std::uint32_t>(page->switchCounter).load(std::memory_order_acquire));
+    const auto block = static_cast<std::int64_t>(s.block);
+    const std::int64_t behind = block - 2 - counter;
+    const std::int64_t ahead = counter - (block - 1);
+    if (behind > s.lostSeen) {
+        statistics_.lostBuffers += static_cast<std::uint64_t>(behind - s.lostSeen);
+        s.lostSeen = behind;
+    }
+    if (ahead > s.repeatedSeen) {
+        statistics_.repeatedBuffers += static_cast<std::uint64_t>(ahead - s.repeatedSeen);
+        s.repeatedSeen = ahead;
+    }
 
     auto halfOf = [&](std::uint32_t channel) -> std::int32_t* {
         const auto found = s.buffers.find(channel);

@@ -94,8 +94,9 @@ private:
         std::uint32_t bufferSize = 0;
         std::map<std::uint32_t, Mapping> buffers; // by channel id
         bool running = false;
-        std::uint64_t block = 0; // the block the next switch hands out
-        std::uint32_t expectedCounter = 1;
+        std::uint64_t block = 0;                       // the block the next switch hands out
+        std::int64_t lostSeen = 0;                     // blocks the driver fell behind by, so far
+        std::int64_t repeatedSeen = 0;                 // switches it served twice, so far
         std::vector<std::vector<std::int32_t>> played; // per output, a ring of what was played, by host position
         std::size_t ringMask = 0;
         double tonePhase = 0;
