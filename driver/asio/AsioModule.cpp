@@ -74,8 +74,4 @@ void EndModuleUser() {
     if (gModuleUsers > 0) --gModuleUsers;
 }
 
-int ModuleUserCount() {
-    return gModuleUsers;
-}
-
 } // namespace MV::ASIO

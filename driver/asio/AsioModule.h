@@ -27,7 +27,6 @@ public:
 // Called on the host's thread that makes or releases driver objects, or registers the library.
 [[nodiscard]] bool StartModuleUser();
 void EndModuleUser();
-[[nodiscard]] int ModuleUserCount();
 // The full path of the loaded driver library, or nothing when the system does not tell it.
 [[nodiscard]] std::optional<std::string> LoadedModulePath();
 

@@ -115,8 +115,4 @@ Result CanUnloadNow() {
     return gServerLocks > 0 || gObjects.load() != 0 ? S_FALSE : S_OK;
 }
 
-std::int32_t LiveObjectCount() {
-    return gObjects.load();
-}
-
 } // namespace MV::ASIO::COM

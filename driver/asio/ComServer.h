@@ -68,6 +68,5 @@ private:
 // The entry points' work.
 Result GetClassObject(const Guid* classId, const Guid* iid, void** object);
 Result CanUnloadNow();
-[[nodiscard]] std::int32_t LiveObjectCount();
 
 } // namespace MV::ASIO::COM

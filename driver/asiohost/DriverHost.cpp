@@ -94,6 +94,7 @@ bool StreamSession::Start(std::string& error) {
     driver_.getChannels(&inputs_, &outputs_);
     driver_.getBufferSize(&minimum, &maximum, &preferred, &granularity);
     bufferSize_ = preferred;
+    driver_.setClockSource(0); // the device's one clock
     buffers_.clear();
     for (std::int32_t i = 0; i < inputs_; ++i)
         buffers_.push_back({ASIOTrue, i, {}});
@@ -102,6 +103,7 @@ bool StreamSession::Start(std::string& error) {
     recorded_.assign(static_cast<std::size_t>(std::max(inputs_, 0)), std::vector<std::int32_t>(recordFrames_, 0));
     recordedFrames_ = 0;
     expectedPosition_ = 0;
+    outputReady_ = driver_.outputReady() == ASE_OK;
     callbacks_ = {&OnBufferSwitch, &OnRateChange, &OnMessage, &OnBufferSwitchTimeInfo};
     ASIOError result =
         driver_.createBuffers(buffers_.data(), static_cast<std::int32_t>(buffers_.size()), bufferSize_, &callbacks_);
@@ -152,6 +154,7 @@ void StreamSession::Process(std::int32_t half, std::uint64_t position) {
             }
         }
     }
+    if (outputReady_) driver_.outputReady();
     recordedFrames_.store(std::min<std::uint64_t>(position + frames, recordFrames_), std::memory_order_release);
     switches_.fetch_add(1, std::memory_order_relaxed);
 }

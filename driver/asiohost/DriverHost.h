@@ -70,8 +70,6 @@ public:
     [[nodiscard]] StreamReport Report() const;
     // What the inputs recorded, interleaved by input channel; after Stop.
     [[nodiscard]] WaveData Recording() const;
-    [[nodiscard]] std::int32_t Inputs() const { return inputs_; }
-    [[nodiscard]] std::int32_t Outputs() const { return outputs_; }
 
 private:
     static void OnBufferSwitch(std::int32_t half, ASIO::ASIOBool direct);
@@ -90,6 +88,7 @@ private:
     std::vector<std::vector<std::int32_t>> recorded_;
     ASIO::ASIOCallbacks callbacks_{};
     bool started_ = false;
+    bool outputReady_ = false; // the driver wants to hear when the outputs are written
     // Written by the driver's thread, read by the host's.
     std::atomic<std::uint64_t> switches_{0};
     std::atomic<std::uint64_t> positionGaps_{0};

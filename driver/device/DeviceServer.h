@@ -23,7 +23,6 @@ public:
     void Stop();
 
     [[nodiscard]] SimulatedDevice& Device(std::size_t index) { return *devices_[index]; }
-    [[nodiscard]] std::size_t DeviceCount() const { return devices_.size(); }
 
 private:
     void Serve();

@@ -103,6 +103,10 @@ void SimulatedDevice::Disconnect(ConnectionId connection) {
 
 DeviceStatistics SimulatedDevice::Statistics() const {
     std::lock_guard guard(lock_);
+    return StatisticsLocked();
+}
+
+DeviceStatistics SimulatedDevice::StatisticsLocked() const {
     DeviceStatistics statistics = statistics_;
     statistics.sampleRate = sampleRate_;
     statistics.bufferSize = bufferSize_;
@@ -160,15 +164,7 @@ std::uint32_t SimulatedDevice::HandleLocked(std::unique_lock<std::mutex>& lock, 
     const auto code = static_cast<Request>(request.code);
     // The simulator's own requests work while the interface is away; the device's do not.
     if (code == Request::GetStatistics) {
-        const DeviceStatistics statistics = [&] {
-            DeviceStatistics s = statistics_;
-            s.sampleRate = sampleRate_;
-            s.bufferSize = bufferSize_;
-            s.registeredBufferSize = stream_.owner != 0 ? stream_.bufferSize : 0;
-            s.streaming = stream_.running ? 1 : 0;
-            s.present = present_ ? 1 : 0;
-            return s;
-        }();
+        const DeviceStatistics statistics = StatisticsLocked();
         statistics.Write(reply(DeviceStatistics::kBytes).first<DeviceStatistics::kBytes>());
         return 0;
     }

@@ -115,6 +115,7 @@ private:
     void RunSwitch();
     void ClockThread();
     [[nodiscard]] DeviceStatus Status() const;
+    [[nodiscard]] DeviceStatistics StatisticsLocked() const;
     [[nodiscard]] bool IsChannel(std::uint32_t id, bool* isInput = nullptr) const;
     [[nodiscard]] std::size_t RoundTripSamples() const;
 

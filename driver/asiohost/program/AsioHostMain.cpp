@@ -2,7 +2,7 @@
 // plays a WAV file to the outputs and records the inputs to a WAV file for a given time.
 //
 //   tolvar-asio-host register LIBRARY | unregister LIBRARY
-//   tolvar-asio-host list DRIVER
+//   tolvar-asio-host list DRIVER | panel DRIVER
 //   tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]
 //
 // Exit codes: 0 done, 1 usage, 2 driver not found or not loaded, 3 no device, 4 the stream failed or was lost.
@@ -26,7 +26,7 @@ constexpr double kCommonRates[] = {32000, 44100, 48000, 88200, 96000, 176400, 19
 
 int Usage() {
     std::fputs("usage: tolvar-asio-host register LIBRARY | unregister LIBRARY\n"
-               "       tolvar-asio-host list DRIVER\n"
+               "       tolvar-asio-host list DRIVER | panel DRIVER\n"
                "       tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]\n",
                stderr);
     return 1;
@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "register" || command == "unregister") return Register(argv[2], command == "register");
-    if (command != "list" && command != "stream") return Usage();
+    if (command != "list" && command != "stream" && command != "panel") return Usage();
     LoadedDriver driver;
     if (!LoadByName(argv[2], driver)) return 2;
+    if (command == "panel") return driver.Driver()->controlPanel() == ASE_OK ? 0 : 2; // needs no device
     if (!InitDriver(*driver.Driver())) return 3;
     Describe(*driver.Driver());
     return command == "stream" ? Stream(*driver.Driver(), argc - 3, argv + 3) : 0;

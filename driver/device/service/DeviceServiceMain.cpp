@@ -88,6 +88,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);
+    for (std::size_t i = 0; i < interfaces.size(); ++i) {
+        const DeviceStatistics statistics = server.Device(i).Statistics();
+        std::fprintf(stderr, "%s: %llu switches, %llu lost, %llu repeated, %u stream starts\n", interfaces[i].c_str(),
+                     static_cast<unsigned long long>(statistics.switches),
+                     static_cast<unsigned long long>(statistics.lostBuffers),
+                     static_cast<unsigned long long>(statistics.repeatedBuffers), statistics.streamStarts);
+    }
     server.Stop();
     return 0;
 }

@@ -38,6 +38,8 @@ TEST(HostProgram, ListsWhatTheDriverOffersAndTellsWhenNothingIsRegisteredOrConne
     const auto alone = RunProgram({kHost, "list", "Stompel 3"}, std::chrono::seconds(20));
     EXPECT_EQ(alone.exitCode, 3);
     EXPECT_NE(alone.output.find("No sound device is connected to the PC."), std::string::npos) << alone.output;
+    EXPECT_EQ(RunProgram({kHost, "panel", "Stompel 3"}, std::chrono::seconds(20)).exitCode, 0)
+        << "the control panel is started without a device, and its absence is not an error";
 
     ServiceProcess service;
     ASSERT_TRUE(service.IsReady());
