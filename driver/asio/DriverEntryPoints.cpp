@@ -30,7 +30,11 @@ std::int32_t RunRegistration(bool registering) {
         char text[128] = {};
         std::snprintf(text, sizeof(text), "%s (%d)",
                       registering ? "Register server failed !" : "Unregister server failed !", result);
+        // The box carries the driver's name, not the library's.
+        const std::u16string caption = MV::GP::GetMessageBoxCaption();
+        MV::GP::SetMessageBoxCaption(MV::GP::Utf8ToWString(kBuild.driverName));
         MV::GP::ShowMessageBox(MV::GP::Utf8ToWString(text), MV::GP::MessageButtons::Ok);
+        MV::GP::SetMessageBoxCaption(caption);
     }
     EndModuleUser();
     return result == kRegistered ? 0 : -1;
