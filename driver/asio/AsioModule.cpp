@@ -56,6 +56,11 @@ bool StartModuleUser() {
     if (gModuleUsers == 0) {
         const auto path = LoadedModulePath();
         if (!path) return false;
+        // The foundation library and the UI layer keep process-wide state past their exit; once started, the
+        // library stays mapped so that a host's unload cannot leave that state behind unreachable, and a reload
+        // finds it again. The host's own handle and DllCanUnloadNow are unchanged.
+        static void* const pinned = ::dlopen(path->c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        (void)pinned;
         UIA::SetModuleInstance(nullptr, GP::FilePath(GP::Utf8ToWString(*path)));
         if (!UIA::InitModule()) {
             UIA::ExitModule();

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <future>
 #include <random>
-#include <regex>
 
 namespace MV::ASIO::TEST {
 namespace {
@@ -27,9 +26,11 @@ std::string Folder() {
     return folder;
 }
 
-int Number(const std::string& output, const std::string& pattern) {
-    std::smatch match;
-    return std::regex_search(output, match, std::regex(pattern)) ? std::stoi(match[1]) : -1;
+// The number the program printed after the label, or -1.
+int Number(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos) return -1;
+    return std::atoi(output.c_str() + at + label.size());
 }
 
 TEST(HostProgram, ListsWhatTheDriverOffersAndTellsWhenNothingIsRegisteredOrConnected) {
@@ -78,11 +79,11 @@ TEST(HostProgram, StreamsAFileThroughBothBuildsForThirtySecondsThreads) {
     for (int build = 0; build < 2; ++build) {
         const ProgramResult& result = results[build];
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        const int switches = Number(result.output, "switches: (\\d+)");
+        const int switches = Number(result.output, "switches: ");
         EXPECT_NEAR(switches, kSeconds * 48000 / 256, 40) << result.output;
-        EXPECT_EQ(Number(result.output, "position gaps: (\\d+)"), 0) << result.output;
-        EXPECT_EQ(Number(result.output, "resets: (\\d+)"), 0) << result.output;
-        const int roundTrip = Number(result.output, "round trip (\\d+) samples");
+        EXPECT_EQ(Number(result.output, "position gaps: "), 0) << result.output;
+        EXPECT_EQ(Number(result.output, "resets: "), 0) << result.output;
+        const int roundTrip = Number(result.output, "round trip ");
         EXPECT_EQ(roundTrip, 2 * 256 + 24 + 36) << result.output;
 
         DeviceClient device(interfaces[build]);
