@@ -20,7 +20,8 @@ std::int32_t RunRegistration(bool registering) {
     std::int32_t result = kStoreNotWritten;
     try {
         const auto* module = MV::UIA::AppModule::GetInstance();
-        const std::string file = MV::GP::WStringToUtf8(module->GetPath().GetFileName(true));
+        // The full path names this copy of the library, wherever another of the same name is loaded.
+        const std::string file = module->GetPath().GetSystemPath();
         result = registering
                      ? RegisterAsioDriverClass(kBuild.classId, file, kBuild.driverName, kBuild.driverName, "Apartment")
                      : UnregisterAsioDriverClass(kBuild.classId, file, kBuild.driverName);

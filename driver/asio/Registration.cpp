@@ -3,6 +3,8 @@
 #include "gp/settings/Registry.h"
 #include "gp/text/Convert.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <link.h>
 #include <memory>
@@ -24,7 +26,8 @@ std::string DriverKey(std::string_view keyName) {
     return "SOFTWARE\\ASIO\\" + std::string(keyName);
 }
 
-// The full path of the loaded library of that file name.
+// The full path of the loaded library: moduleName is its full path, or its file name (the first library loaded under
+// that name).
 std::optional<std::string> FindLoadedModule(std::string_view moduleName) {
     struct Search {
         std::string_view name;
@@ -33,14 +36,15 @@ std::optional<std::string> FindLoadedModule(std::string_view moduleName) {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto* s = static_cast<Search*>(data);
-            const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || s->name.empty()) return 0;
+            char resolved[PATH_MAX];
+            const std::string path = ::realpath(info->dlpi_name, resolved) != nullptr ? resolved : info->dlpi_name;
             const std::size_t slash = path.rfind('/');
-            const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-            if (!s->name.empty() && file == s->name) {
-                s->path = std::string(path);
-                return 1;
-            }
-            return 0;
+            const std::string_view file =
+                slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+            if (path != s->name && file != s->name) return 0;
+            s->path = path;
+            return 1;
         },
         &search);
     return search.path;

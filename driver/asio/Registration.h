@@ -26,7 +26,8 @@ enum RegistrationResult : std::int32_t {
     kStoreNotWritten = -105, // a value could not be written or removed; what was there before stays
 };
 
-// moduleName is the library's file name with its extension; it must be a library loaded in this process.
+// moduleName is the library's full path, or its file name with its extension; it must be a library loaded in this
+// process.
 [[nodiscard]] std::int32_t RegisterAsioDriverClass(const COM::Guid& classId, std::string_view moduleName,
                                                    std::string_view keyName, std::string_view description,
                                                    std::string_view threadingModel);

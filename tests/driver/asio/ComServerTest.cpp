@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace MV::ASIO::TEST {
 namespace {
@@ -105,8 +107,36 @@ TEST(ComServer, RegistrationIsKeptInTheSettingsStore) {
     EXPECT_EQ(CallLibraryEntryForTest(kStompelLibrary, COM::kUnregisterServerName), 0);
 }
 
+TEST(ComServer, ACopyInAnotherFolderRegistersItselfAndStartsItsOwnControlPanel) {
+    char pattern[] = "/tmp/tolvar-driver-copy-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string copy = folder + "/tav3asio.so";
+    std::filesystem::copy_file(kStompelLibrary, copy);
+    // A stand-in for the control-panel program that writes down how it was called.
+    const std::string panel = folder + "/tav3cpl";
+    std::ofstream(panel) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/called\"\n";
+    ::chmod(panel.c_str(), 0755);
+
+    ASSERT_EQ(CallLibraryEntryForTest(kStompelLibrary, COM::kRegisterServerName), 0);
+    ASSERT_EQ(CallLibraryEntryForTest(copy.c_str(), COM::kRegisterServerName), 0);
+    EXPECT_EQ(FindRegisteredLibrary(kStompelClass), RealPath(copy.c_str())) << "the class entry follows the new path";
+
+    ASIOHOST::LoadedDriver driver;
+    std::string error;
+    ASSERT_TRUE(driver.Load(copy, kStompelClass, error)) << error;
+    EXPECT_EQ(driver.Driver()->controlPanel(), ASE_OK);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(folder + "/called"); }));
+    std::string arguments;
+    std::getline(std::ifstream(folder + "/called"), arguments);
+    EXPECT_EQ(arguments, "-asio");
+    driver.Unload();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ComServer, ARegistrationThatCannotBeWrittenFails) {
     // Settings folders below a plain file cannot be made.
+    const auto before = FindRegisteredDriver("Stompel 3");
     const std::string blocker = std::string(std::getenv("XDG_CONFIG_HOME")) + "-blocker";
     std::ofstream(blocker) << "x";
     const std::string home = std::getenv("XDG_CONFIG_HOME");
@@ -116,7 +146,7 @@ TEST(ComServer, ARegistrationThatCannotBeWrittenFails) {
     EXPECT_EQ(CallLibraryEntryForTest(kStompelLibrary, COM::kRegisterServerName), -1);
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
-    EXPECT_FALSE(FindRegisteredDriver("Stompel 3"));
+    EXPECT_EQ(FindRegisteredDriver("Stompel 3"), before) << "what was there stays";
 }
 
 } // namespace
