@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@ std::uint64_t MonotonicNanoseconds() {
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
+
+// The streaming thread's real-time priority, where the system grants one.
+constexpr int kStreamingPriority = 70;
 
 void Signal(int event) {
     const std::uint64_t one = 1;
@@ -224,7 +229,12 @@ void AsioUsb::DrainNotifications() {
 
 void AsioUsb::Run() {
     // The host's deadline is one buffer: real-time priority when the system grants it, else the thread runs on.
-    GP::ApplyThreadPriority(GP::GetCurrentThreadId(), GP::ThreadPriority(3));
+    if (GP::ApplyThreadPriority(GP::GetCurrentThreadId(), GP::ThreadPriority(3))) {
+        // Within the real-time class, above the audio servers and their clients that may run beside the host.
+        sched_param parameter{};
+        parameter.sched_priority = kStreamingPriority;
+        ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameter);
+    }
     {
         std::lock_guard guard(positionLock_);
         samplePosition_ = 0;

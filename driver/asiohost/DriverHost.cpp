@@ -9,8 +9,8 @@ namespace {
 
 using namespace MV::ASIO;
 
-// The one session the driver's callbacks reach.
-std::atomic<StreamSession*> gSession{nullptr};
+// The one stream the driver's callbacks reach.
+std::atomic<HostStream*> gStream{nullptr};
 
 } // namespace
 
@@ -74,19 +74,19 @@ std::int32_t CallLibraryEntry(const std::string& library, const char* entry, std
     return result;
 }
 
-StreamSession::StreamSession(IASIO& driver, WaveData play, std::size_t recordFrames)
+HostStream::HostStream(IASIO& driver, WaveData play, std::size_t recordFrames)
     : driver_(driver)
     , play_(std::move(play))
     , recordFrames_(recordFrames) {}
 
-StreamSession::~StreamSession() {
+HostStream::~HostStream() {
     Stop();
 }
 
-bool StreamSession::Start(std::string& error) {
+bool HostStream::Start(std::string& error) {
     Stop();
-    StreamSession* none = nullptr;
-    if (!gSession.compare_exchange_strong(none, this)) {
+    HostStream* none = nullptr;
+    if (!gStream.compare_exchange_strong(none, this)) {
         error = "another stream runs in this process";
         return false;
     }
@@ -115,22 +115,22 @@ bool StreamSession::Start(std::string& error) {
         char text[124] = {};
         driver_.getErrorMessage(text);
         error = "the driver refused to stream (" + std::to_string(result) + ")" + (text[0] ? ": " : "") + text;
-        gSession.store(nullptr);
+        gStream.store(nullptr);
         return false;
     }
     started_ = true;
     return true;
 }
 
-void StreamSession::Stop() {
+void HostStream::Stop() {
     if (!started_) return;
     driver_.stop();
     driver_.disposeBuffers();
     started_ = false;
-    gSession.store(nullptr);
+    gStream.store(nullptr);
 }
 
-void StreamSession::Process(std::int32_t half, std::uint64_t position) {
+void HostStream::Process(std::int32_t half, std::uint64_t position) {
     if (position != expectedPosition_) positionGaps_.fetch_add(1, std::memory_order_relaxed);
     expectedPosition_ = position + static_cast<std::uint64_t>(bufferSize_);
     const auto frames = static_cast<std::size_t>(bufferSize_);
@@ -159,30 +159,30 @@ void StreamSession::Process(std::int32_t half, std::uint64_t position) {
     switches_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void StreamSession::OnBufferSwitch(std::int32_t half, ASIOBool /*direct*/) {
-    StreamSession* session = gSession.load(std::memory_order_acquire);
-    if (session == nullptr) return;
+void HostStream::OnBufferSwitch(std::int32_t half, ASIOBool /*direct*/) {
+    HostStream* host = gStream.load(std::memory_order_acquire);
+    if (host == nullptr) return;
     ASIOSamples position;
     ASIOTimeStamp stamp;
-    session->driver_.getSamplePosition(&position, &stamp);
-    session->Process(half, ToU64(position));
+    host->driver_.getSamplePosition(&position, &stamp);
+    host->Process(half, ToU64(position));
 }
 
-ASIOTime* StreamSession::OnBufferSwitchTimeInfo(ASIOTime* time, std::int32_t half, ASIOBool /*direct*/) {
-    StreamSession* session = gSession.load(std::memory_order_acquire);
-    if (session != nullptr && time != nullptr) session->Process(half, ToU64(time->timeInfo.samplePosition));
+ASIOTime* HostStream::OnBufferSwitchTimeInfo(ASIOTime* time, std::int32_t half, ASIOBool /*direct*/) {
+    HostStream* host = gStream.load(std::memory_order_acquire);
+    if (host != nullptr && time != nullptr) host->Process(half, ToU64(time->timeInfo.samplePosition));
     return nullptr;
 }
 
-void StreamSession::OnRateChange(ASIOSampleRate rate) {
-    StreamSession* session = gSession.load(std::memory_order_acquire);
-    if (session == nullptr) return;
-    session->lastRate_.store(rate);
-    session->rateChanges_.fetch_add(1);
+void HostStream::OnRateChange(ASIOSampleRate rate) {
+    HostStream* host = gStream.load(std::memory_order_acquire);
+    if (host == nullptr) return;
+    host->lastRate_.store(rate);
+    host->rateChanges_.fetch_add(1);
 }
 
-std::int32_t StreamSession::OnMessage(std::int32_t selector, std::int32_t value, void*, double*) {
-    StreamSession* session = gSession.load(std::memory_order_acquire);
+std::int32_t HostStream::OnMessage(std::int32_t selector, std::int32_t value, void*, double*) {
+    HostStream* host = gStream.load(std::memory_order_acquire);
     switch (selector) {
     case kAsioSelectorSupported:
         return value == kAsioEngineVersion || value == kAsioResetRequest || value == kAsioBufferSizeChange ||
@@ -194,16 +194,16 @@ std::int32_t StreamSession::OnMessage(std::int32_t selector, std::int32_t value,
     case kAsioSupportsTimeInfo:
         return 1;
     case kAsioResetRequest:
-        if (session != nullptr) {
-            session->resets_.fetch_add(1);
-            session->restart_.store(true, std::memory_order_release);
+        if (host != nullptr) {
+            host->resets_.fetch_add(1);
+            host->restart_.store(true, std::memory_order_release);
         }
         return 1;
     case kAsioBufferSizeChange:
         // Taken as a reset: the host stops and starts again at the driver's new size.
-        if (session != nullptr) {
-            session->bufferSizeChanges_.fetch_add(1);
-            session->restart_.store(true, std::memory_order_release);
+        if (host != nullptr) {
+            host->bufferSizeChanges_.fetch_add(1);
+            host->restart_.store(true, std::memory_order_release);
         }
         return 1;
     default:
@@ -211,7 +211,7 @@ std::int32_t StreamSession::OnMessage(std::int32_t selector, std::int32_t value,
     }
 }
 
-StreamReport StreamSession::Report() const {
+StreamReport HostStream::Report() const {
     StreamReport report;
     report.switches = switches_.load();
     report.positionGaps = positionGaps_.load();
@@ -225,7 +225,7 @@ StreamReport StreamSession::Report() const {
     return report;
 }
 
-WaveData StreamSession::Recording() const {
+WaveData HostStream::Recording() const {
     WaveData data;
     ASIOSampleRate rate = 0;
     driver_.getSampleRate(&rate);

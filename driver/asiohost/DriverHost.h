@@ -1,7 +1,7 @@
 #pragma once
 // A driver host as audio programs are: loads a driver library through its entry points, makes the driver object
 // through the class factory and streams through the audio-driver interface. The callbacks of that interface carry
-// no context, so one session streams at a time in a process.
+// no context, so one stream runs at a time in a process.
 
 #include "driver/asio/AsioInterface.h"
 #include "driver/asiohost/WaveFile.h"
@@ -52,13 +52,13 @@ struct StreamReport {
 };
 
 // One stream: the file to play to the outputs and the room to record the inputs, both by host sample position.
-class StreamSession {
+class HostStream {
 public:
     // play may be empty; recordFrames is the most that is kept of each input.
-    StreamSession(ASIO::IASIO& driver, WaveData play, std::size_t recordFrames);
-    ~StreamSession();
-    StreamSession(const StreamSession&) = delete;
-    StreamSession& operator=(const StreamSession&) = delete;
+    HostStream(ASIO::IASIO& driver, WaveData play, std::size_t recordFrames);
+    ~HostStream();
+    HostStream(const HostStream&) = delete;
+    HostStream& operator=(const HostStream&) = delete;
 
     // createBuffers for every channel at the driver's preferred size, then start; false with the driver's error.
     [[nodiscard]] bool Start(std::string& error);

@@ -507,7 +507,7 @@ void SimulatedDevice::RunSwitch() {
 void SimulatedDevice::ClockThread() {
     // The clock keeps real time best at a real-time priority; without the right to one it runs on as it is.
     sched_param parameter{};
-    parameter.sched_priority = 10;
+    parameter.sched_priority = 75; // above the driver's streaming thread, as the hardware's clock is
     ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameter);
     pthread_setname_np(::pthread_self(), "device clock");
 

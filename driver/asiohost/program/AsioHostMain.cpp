@@ -144,9 +144,9 @@ int Stream(IASIO& driver, int argc, char** argv) {
         std::fprintf(stderr, "tolvar-asio-host: %s is at %u Hz, the driver at %.0f Hz: played as it is\n", play.c_str(),
                      file.sampleRate, current);
     const auto frames = static_cast<std::size_t>(seconds * current) + 16384;
-    StreamSession session(driver, std::move(file), frames);
+    HostStream host(driver, std::move(file), frames);
     std::string error;
-    if (!session.Start(error)) {
+    if (!host.Start(error)) {
         std::fprintf(stderr, "tolvar-asio-host: %s\n", error.c_str());
         return 4;
     }
@@ -154,25 +154,25 @@ int Stream(IASIO& driver, int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!session.NeedsRestart()) continue;
+        if (!host.NeedsRestart()) continue;
         // The driver asked for a reset: stop, and start again with what the device now says.
         std::puts("reset requested: restarting");
-        session.Stop();
-        session.ClearRestart();
-        if (!session.Start(error)) {
+        host.Stop();
+        host.ClearRestart();
+        if (!host.Start(error)) {
             std::fprintf(stderr, "tolvar-asio-host: the stream was lost: %s\n", error.c_str());
             result = 4;
             break;
         }
     }
-    const StreamReport report = session.Report();
-    session.Stop();
+    const StreamReport report = host.Report();
+    host.Stop();
     std::printf("switches: %llu\nposition gaps: %llu\nresets: %u\nbuffer size changes: %u\nrate changes: %u\n",
                 static_cast<unsigned long long>(report.switches), static_cast<unsigned long long>(report.positionGaps),
                 report.resetRequests, report.bufferSizeChanges, report.rateChanges);
     std::printf("buffer size: %d\nlatency: input %d, output %d, round trip %d samples\n", report.bufferSize,
                 report.inputLatency, report.outputLatency, report.inputLatency + report.outputLatency);
-    if (!record.empty() && !WriteWaveFile(record, session.Recording())) {
+    if (!record.empty() && !WriteWaveFile(record, host.Recording())) {
         std::fprintf(stderr, "tolvar-asio-host: cannot write %s\n", record.c_str());
         return 4;
     }

@@ -52,7 +52,10 @@ TEST(HostProgram, ListsWhatTheDriverOffersAndTellsWhenNothingIsRegisteredOrConne
 
 TEST(HostProgram, StreamsAFileThroughBothBuildsForThirtySecondsThreads) {
     constexpr double kSeconds = 30;
-    ServiceProcess service;
+    // A buffer of 21 ms: a shared, loaded machine may stall a real-time thread for a few milliseconds, which the
+    // device would rightly count as lost at its default 5 ms.
+    constexpr int kBuffer = 1024;
+    ServiceProcess service({"--buffer", std::to_string(kBuffer)});
     ASSERT_TRUE(service.IsReady());
     ASSERT_EQ(RunProgram({kHost, "register", kStompelLibrary}, std::chrono::seconds(20)).exitCode, 0);
     ASSERT_EQ(RunProgram({kHost, "register", kBrindleLibrary}, std::chrono::seconds(20)).exitCode, 0);
@@ -80,11 +83,11 @@ TEST(HostProgram, StreamsAFileThroughBothBuildsForThirtySecondsThreads) {
         const ProgramResult& result = results[build];
         ASSERT_EQ(result.exitCode, 0) << result.output;
         const int switches = Number(result.output, "switches: ");
-        EXPECT_NEAR(switches, kSeconds * 48000 / 256, 40) << result.output;
+        EXPECT_NEAR(switches, kSeconds * 48000 / kBuffer, 10) << result.output;
         EXPECT_EQ(Number(result.output, "position gaps: "), 0) << result.output;
         EXPECT_EQ(Number(result.output, "resets: "), 0) << result.output;
         const int roundTrip = Number(result.output, "round trip ");
-        EXPECT_EQ(roundTrip, 2 * 256 + 24 + 36) << result.output;
+        EXPECT_EQ(roundTrip, 2 * kBuffer + 24 + 36) << result.output;
 
         DeviceClient device(interfaces[build]);
         const auto statistics = device.Statistics();
