@@ -492,9 +492,20 @@ void ComponentUI::FillPresetMenu(void* data) {
     menu.SetChosenIndex(-1);
 }
 
-bool ComponentUI::RunPresetMenuChoice(void*) {
-    // Storing needs the preset library's writable store, which views reach through the browser; the menu's
-    // choice is taken here so that it reaches no other handler.
+bool ComponentUI::RunPresetMenuChoice(void* data) {
+    // The choice is taken here whether or not it could run, so that it reaches no other handler.
+    const auto* chosen = static_cast<const MGL::SwitchEventData*>(data);
+    DB::Database* db = component_ != nullptr ? component_->GetDatabase() : nullptr;
+    ComponentPresetSource* presets = db != nullptr ? db->GetLocalPresets() : nullptr;
+    if (chosen == nullptr || presets == nullptr) return true;
+    switch (static_cast<PresetMenuEntry>(chosen->value)) {
+    case PresetMenuEntry::Save:
+        (void)presets->SavePreset(*component_);
+        break;
+    case PresetMenuEntry::SaveAs:
+        presets->SavePresetAs(*component_);
+        break;
+    }
     return true;
 }
 
