@@ -110,6 +110,8 @@ public:
 
     // The rack's notifications around its edits.
     virtual void OnRackTeardown() {}
+    // GUI or worker thread, after the instance read a whole sound into the rack.
+    virtual void OnSoundLoaded() {}
     // The owner's pending-work thread, after the database's file-work request: files opened, completed or loaded
     // for the audio unit, which never touches them itself.
     virtual void RunFileWork() {}

@@ -323,8 +323,13 @@ bool DatabaseRackModel::ReadContent(const GP::XmlNode& root, std::u16string& err
     LockAudio();
     const bool read = database.ReadContent(root);
     UnlockAudio();
-    if (!read) error = u"The saved sound's rack is damaged or holds components this version does not know.";
-    return read;
+    if (!read) {
+        error = u"The saved sound's rack is damaged or holds components this version does not know.";
+        return false;
+    }
+    for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+        c->OnSoundLoaded();
+    return true;
 }
 
 void DatabaseRackModel::ApplyPendingAutomation() {

@@ -24,13 +24,15 @@ void UIDatabase::TakePeaks(float (&out)[kPeakCount]) {
 namespace {
 
 // The child elements of from, copied below the root of a new document in to.
+// Nothing is kept, and no document made, when from has no child elements.
 void KeepChildren(const GP::XmlNode& from, GP::XmlDocument& to) {
     to.Release();
-    GP::XmlNode root;
-    if (!to.Create("layout") || !to.GetRootElement(root)) return;
     GP::XmlNode child = from;
-    for (bool more = child.FirstChildElement(); more; more = child.NextSiblingElement())
+    GP::XmlNode root;
+    if (!child.FirstChildElement() || !to.Create("layout") || !to.GetRootElement(root)) return;
+    do {
         (void)GP::AppendCopy(root, child);
+    } while (child.NextSiblingElement());
 }
 
 void WriteChildren(const GP::XmlDocument& from, GP::XmlNode& parent) {
