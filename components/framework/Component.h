@@ -110,6 +110,8 @@ public:
 
     // The rack's notifications around its edits.
     virtual void OnRackTeardown() {}
+    // GUI or worker thread, after the instance read a whole sound into the rack.
+    virtual void OnSoundLoaded() {}
     // The owner's pending-work thread, after the database's file-work request: files opened, completed or loaded
     // for the audio unit, which never touches them itself.
     virtual void RunFileWork() {}
@@ -183,6 +185,8 @@ public:
     void SetUuid(const DB::Uuid& u) { uuid = u; }
     [[nodiscard]] const std::u16string& GetName() const { return name; }
     void SetName(std::u16string n) { name = std::move(n); }
+    // The label of the view shown shows the name again.
+    void RefreshCurrentLabel();
     [[nodiscard]] int GetInstanceNumber() const { return instanceNumber; }
     void SetInstanceNumber(int n) { instanceNumber = n; }
     [[nodiscard]] DB::Rack* GetRack() const { return rack; }
@@ -199,7 +203,6 @@ private:
     ComponentUI* GetView(ViewMode mode);
     bool HasViewFor(ViewMode mode) const;
     [[nodiscard]] static bool IsValidMode(std::int64_t mode) { return mode >= 0 && mode <= 4; }
-    void RefreshCurrentLabel();
     [[nodiscard]] bool IsPowerOn() const;
     [[nodiscard]] bool IsNamedPreset() const;
     void MarkSoundModified() const;

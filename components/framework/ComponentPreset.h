@@ -9,6 +9,8 @@
 
 namespace MV::TAV::COMP {
 
+class Component;
+
 enum class PresetFormat : int { Chunk = 0, Xml = 1 };
 
 struct ComponentPreset {
@@ -24,6 +26,11 @@ public:
     [[nodiscard]] virtual const ComponentPreset* GetPreset(int typeId, int index) const = 0;
     // The preset of that type whose name equals the text exactly, or null.
     [[nodiscard]] virtual const ComponentPreset* FindPreset(int typeId, std::u16string_view name) const = 0;
+    // The Preset menu's "Save": the component over the preset of its type that has its name. False when there is
+    // none of that name or the file could not be written.
+    [[nodiscard]] virtual bool SavePreset(Component& component) = 0;
+    // The Preset menu's "SaveAs": a new preset of the component's type, which the component then carries.
+    virtual void SavePresetAs(Component& component) = 0;
 
 protected:
     ~ComponentPresetSource() = default;

@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ContainerComponent.h"
 #include "components/framework/ParameterUndoRecord.h"
+#include "components/framework/RenameUndoRecord.h"
 #include "components/framework/ui/CapsulePoller.h"
 #include "gp/locale/TranslationTable.h"
 #include "mgl/src/Controls/LabelControl.h"
@@ -272,6 +273,28 @@ void ComponentUI::SetLabelText(std::int32_t controlId, std::u16string_view text)
     SetControlText(controlId, FitLabel(text, control->GetBounds().Width() - kLabelMargin, width));
 }
 
+void ComponentUI::CommitLabelText() {
+    MGL::Control* control = component_ != nullptr ? GetControl(GetLabelControlId()) : nullptr;
+    const std::u16string* typed = control != nullptr ? LabelTextOf(*control) : nullptr;
+    if (typed == nullptr) return;
+    const MGL::Font* font = LabelFont(*control);
+    const auto width = [font](const std::u16string& s) { return font != nullptr ? font->MeasureText(s) : 0; };
+    const std::u16string& name = component_->GetName();
+    // The label shows the name shortened to fit: committed unchanged, it keeps the whole name. An emptied label
+    // takes the name back.
+    if (typed->empty() || *typed == name ||
+        *typed == FitLabel(name, control->GetBounds().Width() - kLabelMargin, width)) {
+        RefreshLabel();
+        return;
+    }
+    auto record = std::make_unique<RenameUndoRecord>(*component_, *typed);
+    record->SetName(Translated("Rename Component"));
+    if (DB::Rack* rack = GetRack())
+        (void)rack->PerformCommand(std::move(record), DB::AudioChange::Silent);
+    else
+        (void)record->Apply(true, PM::UndoPhase::Execute);
+}
+
 void ComponentUI::RefreshLabel() {
     const std::int32_t id = GetLabelControlId();
     if (id != -1 && component_ != nullptr) SetLabelText(id, component_->GetName());
@@ -492,17 +515,31 @@ void ComponentUI::FillPresetMenu(void* data) {
     menu.SetChosenIndex(-1);
 }
 
-bool ComponentUI::RunPresetMenuChoice(void*) {
-    // Storing needs the preset library's writable store, which views reach through the browser; the menu's
-    // choice is taken here so that it reaches no other handler.
+bool ComponentUI::RunPresetMenuChoice(void* data) {
+    // The choice is taken here whether or not it could run, so that it reaches no other handler.
+    const auto* chosen = static_cast<const MGL::SwitchEventData*>(data);
+    DB::Database* db = component_ != nullptr ? component_->GetDatabase() : nullptr;
+    ComponentPresetSource* presets = db != nullptr ? db->GetLocalPresets() : nullptr;
+    if (chosen == nullptr || presets == nullptr) return true;
+    switch (static_cast<PresetMenuEntry>(chosen->value)) {
+    case PresetMenuEntry::Save:
+        (void)presets->SavePreset(*component_);
+        break;
+    case PresetMenuEntry::SaveAs:
+        presets->SavePresetAs(*component_);
+        break;
+    }
     return true;
 }
 
 bool ComponentUI::HandleControlEvent(int controlId, int eventCode, void* data) {
     const std::int32_t labelId = GetLabelControlId();
-    if (labelId != -1 && controlId == labelId && eventCode == ViewEvent::kTextEntered) {
+    // The label's text edit reports a finished edit as its action.
+    if (labelId != -1 && controlId == labelId &&
+        (eventCode == ViewEvent::kTextEntered || eventCode == ViewEvent::kValueChanged)) {
         // A rename of the selected component must not deselect it on the release that follows.
         if (IsSelected()) skipNextSelect_ = true;
+        CommitLabelText();
         return false;
     }
     const bool fromPresetMenu = presetMenu_ != nullptr && controlId == presetMenu_->GetId();

@@ -163,6 +163,8 @@ public:
     [[nodiscard]] bool CopyLabelText(std::u16string& out) const;
     void SetLabelText(std::int32_t controlId, std::u16string_view text);
     virtual void RefreshLabel();
+    // The label's edit is finished: a changed text becomes the component's name, one undo step.
+    void CommitLabelText();
 
     // The text that fits `limit` pixels by the measure given: the whole text, else shortened step by step (split
     // at the first space, each part cut to d characters, the space dropped, d falling) down to the empty text.

@@ -4,6 +4,7 @@
 #include "dsp/base/Peak.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/ChainRouter.h"
+#include "gp/files/FileOperations.h"
 #include "gp/threads/MainThread.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
@@ -103,13 +104,24 @@ DatabaseRackModel::DatabaseRackModel(std::unique_ptr<DB::ComponentsDatabase> reg
         slot.store(kNoValue, std::memory_order_relaxed);
     modulation = std::make_unique<ModulationStage>(*this);
     database.Setup(std::move(registry));
+    AttachLocalPresets();
     meter = std::make_unique<OutputMeter>(database.GetUIDatabase());
     GetRack().AddFixedComponents();
 }
 
 DatabaseRackModel::~DatabaseRackModel() {
     AttachEngine(nullptr, nullptr);
+    GetRegistry().SetLocalPresets(nullptr);
     database.Teardown();
+}
+
+void DatabaseRackModel::AttachLocalPresets() {
+    presetTypes = std::make_unique<DB::RegistryTypeNames>(GetRegistry());
+    localPresets = std::make_unique<DB::LocalPresetsDB>(*presetTypes);
+    GP::FilePath folder;
+    if (GP::GetComponentPresetsFolder(folder)) localPresets->SetPresetsFolder(folder);
+    localPresets->SetUndoBuffer(database.GetUndoBuffer());
+    GetRegistry().SetLocalPresets(localPresets.get());
 }
 
 COMP::Component* DatabaseRackModel::InsertComponent(int typeId) {
@@ -311,8 +323,13 @@ bool DatabaseRackModel::ReadContent(const GP::XmlNode& root, std::u16string& err
     LockAudio();
     const bool read = database.ReadContent(root);
     UnlockAudio();
-    if (!read) error = u"The saved sound's rack is damaged or holds components this version does not know.";
-    return read;
+    if (!read) {
+        error = u"The saved sound's rack is damaged or holds components this version does not know.";
+        return false;
+    }
+    for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+        c->OnSoundLoaded();
+    return true;
 }
 
 void DatabaseRackModel::ApplyPendingAutomation() {

@@ -15,6 +15,8 @@
 #include "engine/components/ComponentChainUnit.h"
 #include "engine/instrument/Instrument.h"
 #include "gp/threads/Mutex.h"
+#include "presets/components/ComponentPresetAdapters.h"
+#include "presets/components/LocalPresetsDB.h"
 #include "rack/database/Database.h"
 #include "rack/databases/HostAutomationDB.h"
 #include "rack/model/Rack.h"
@@ -43,6 +45,8 @@ public:
     [[nodiscard]] DB::Database& GetDatabase() { return database; }
     [[nodiscard]] DB::Rack& GetRack() const { return *database.GetRack(); }
     [[nodiscard]] DB::ComponentsDatabase& GetRegistry() const { return *database.GetComponentsDatabase(); }
+    // The user's component presets, in the user's content folder; the registry's preset source.
+    [[nodiscard]] DB::LocalPresetsDB& GetLocalPresets() { return *localPresets; }
     // The component box's drop, without selection: a new component of the type at the end of the user's chain, an
     // amplifier followed by its cabinet. Null for an unknown type.
     COMP::Component* InsertComponent(int typeId);
@@ -96,6 +100,8 @@ private:
     class OutputMeter;
     class EditScope;
 
+    void AttachLocalPresets();
+
     // Audio thread or under the automation lock: the automation values kept while an edit held the slots.
     void ApplyPendingAutomation();
     [[nodiscard]] ComponentChainUnit& UnitFor(COMP::ComponentAudioBase& unit);
@@ -106,6 +112,9 @@ private:
     mutable GP::Mutex editLock;
     mutable GP::Mutex automationLock;
     DB::Database database;
+    // After the database: the registry they name lets go of them before it goes.
+    std::unique_ptr<DB::RegistryTypeNames> presetTypes;
+    std::unique_ptr<DB::LocalPresetsDB> localPresets;
     Rack* rack = nullptr;
     TolvarAudioClassTV* engine = nullptr;
     // The same, for the foot controller's threads, which queue without the edit lock.

@@ -287,6 +287,18 @@ bool GetMetronomeContentFolder(FilePath& out) {
     return true;
 }
 
+bool GetUserContentRoot(FilePath& out) {
+    if (!GetDocumentsFolder(out, {})) return false;
+    AppendMakerSubfolder(out, true, kProductFolderName);
+    return true;
+}
+
+bool GetComponentPresetsFolder(FilePath& out) {
+    if (!GetUserContentRoot(out)) return false;
+    AppendMakerSubfolder(out, false, u"Component Presets");
+    return true;
+}
+
 void SetTemporaryFolder(const FilePath& folder) {
     std::lock_guard lock(gTemporaryFolderLock);
     gTemporaryFolder = folder;

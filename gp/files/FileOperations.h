@@ -53,6 +53,10 @@ void AppendMakerSubfolder(FilePath& path, bool withMakerFolder, std::u16string_v
 // The product's shared content root: the common files folder with the maker's and the product's folders.
 [[nodiscard]] bool GetProductContentFolder(FilePath& out);
 [[nodiscard]] bool GetMetronomeContentFolder(FilePath& out);
+// The user's own content: the documents folder with the maker's and the product's folders.
+[[nodiscard]] bool GetUserContentRoot(FilePath& out);
+// The user's component presets, a folder per component type below it.
+[[nodiscard]] bool GetComponentPresetsFolder(FilePath& out);
 
 // The application's temporary folder, set up by the application module; empty until then.
 void SetTemporaryFolder(const FilePath& folder);

@@ -190,8 +190,10 @@ std::u16string IntToWString(std::int32_t value) {
 }
 
 void AssignFloatToWString(std::u16string& out, float value) {
+    // Nine significant digits, general form, as a stream with precision 9 writes them: enough for every float to
+    // read back exactly, and the text the stored files have always had (0.1f is "0.100000001").
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9).ptr;
     out = Widen(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 

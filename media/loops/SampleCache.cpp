@@ -323,9 +323,34 @@ void Cache::LoadRange(std::int64_t offset, std::int64_t length, bool ownsIndex) 
     for (std::int64_t key = first; key < last; key += kPageBytes) {
         const std::int64_t want = std::min(last, key + kPageBytes) - key;
         if (!LoadPage(key, want, end, ownsIndex)) {
+            GiveUpPagesFor(first, key + kPageBytes, last);
             deferred_.push_back(PrefetchRequest{key, last - key}); // no page free yet: next round
             return;
         }
+    }
+}
+
+void Cache::GiveUpPagesFor(std::int64_t rangeFirst, std::int64_t from, std::int64_t last) {
+    // Every page is in the owner's hands, and the one given up for the page at hand will be free next round. The
+    // rest of the range gets its pages in the same round: as many as it lacks, less those given up already, the
+    // least recently used first and none of the range's own. The range is loaded from its start, where the play
+    // position is, so the nearest pages come first.
+    int needed = 0;
+    for (std::int64_t key = from; key < last && needed < pageCount_; key += kPageBytes) {
+        const auto it = loaderIndex_.find(key);
+        if (it == loaderIndex_.end() || it->second->valid < std::min(kPageBytes, last - key)) ++needed;
+    }
+    for (Entry* e = back_; e != nullptr && needed > 0; e = e->previous)
+        if (e->key < 0 && e->reachable.load(std::memory_order_acquire)) --needed; // on its way back
+    for (Entry* e = back_; e != nullptr && needed > 0;) {
+        Entry* const next = e->previous;
+        if (e->key >= 0 && (e->key < rangeFirst || e->key >= last) && e->reachable.load(std::memory_order_acquire)) {
+            loaderIndex_.erase(e->key);
+            PushJob(Job::Kind::Erase, e->key, e);
+            e->key = -1;
+            --needed;
+        }
+        e = next;
     }
 }
 

@@ -147,6 +147,8 @@ private:
     void LoadRange(std::int64_t offset, std::int64_t length, bool ownsIndex);
     [[nodiscard]] bool LoadPage(std::int64_t key, std::int64_t want, std::int64_t fileEnd, bool ownsIndex);
     [[nodiscard]] Entry* TakeFreePage(bool ownsIndex);
+    // Under the file lock, when no page was free for the range [rangeFirst, last) at `from`.
+    void GiveUpPagesFor(std::int64_t rangeFirst, std::int64_t from, std::int64_t last);
     void MoveToFront(Entry* page) noexcept;
     void PushJob(Job::Kind kind, std::int64_t key, Entry* page);
     [[nodiscard]] bool WriteToFile(const WriteRequest& request);

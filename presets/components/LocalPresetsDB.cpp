@@ -8,10 +8,12 @@
 #include "gp/text/Case.h"
 #include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
+#include "presets/components/ComponentPresetAdapters.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace MV::TAV::DB {
 
@@ -233,6 +235,7 @@ const ComponentPresetRecord* LocalPresetsDB::GetPresetAt(int typeId, int index) 
 }
 
 const ComponentPresetRecord* LocalPresetsDB::FindPreset(int typeId, std::u16string_view name) const {
+    EnsureTypeLoaded(typeId);
     const auto* list = GetTypePresets(typeId);
     if (!list) return nullptr;
     const auto found =
@@ -287,9 +290,31 @@ bool LocalPresetsDB::OverwriteCurrentPreset(PresetComponent& component) {
     return true;
 }
 
+void LocalPresetsDB::AskName(const std::u16string& fallback, std::function<void(const std::u16string&)> save) {
+    if (view_)
+        view_->AskPresetName(std::move(save));
+    else
+        save(fallback);
+}
+
 void LocalPresetsDB::AskNameAndSaveAsNewPreset(PresetComponent& component) {
-    if (!view_) return;
-    view_->AskPresetName([this, &component](const std::u16string& name) { (void)SaveAsNewPreset(name, component); });
+    AskName(component.GetPresetName(),
+            [this, &component](const std::u16string& name) { (void)SaveAsNewPreset(name, component); });
+}
+
+bool LocalPresetsDB::SavePreset(COMP::Component& component) {
+    ComponentPresetTarget target(component);
+    return OverwriteCurrentPreset(target);
+}
+
+void LocalPresetsDB::SavePresetAs(COMP::Component& component) {
+    GP::FilePath root;
+    if (!GetComponentPresetsRoot(root) && !presetsFolder_.IsEmpty()) (void)GP::CreateDirectoryTree(presetsFolder_);
+    // The view may ask for the name after this returns: the callback holds its own target.
+    auto target = std::make_shared<ComponentPresetTarget>(component);
+    std::u16string suggested = component.GetName();
+    if (suggested.empty()) suggested = types_.GetTypeName(component.GetTypeId()).value_or(u"");
+    AskName(suggested, [this, target](const std::u16string& name) { (void)SaveAsNewPreset(name, *target); });
 }
 
 bool LocalPresetsDB::SaveAsNewPreset(const std::u16string& name, PresetComponent& component) {

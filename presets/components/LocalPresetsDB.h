@@ -10,6 +10,7 @@
 #include "rack/undo/UndoBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ public:
     [[nodiscard]] const ComponentPresetRecord* GetPreset(int typeId, int index) const override {
         return GetPresetAt(typeId, index);
     }
-    // Does not load.
+    // Loads the type first when it has not been: an amplifier looks its cabinet's preset up before anything has
+    // listed the cabinet's presets.
     [[nodiscard]] const ComponentPresetRecord* FindPreset(int typeId, std::u16string_view name) const override;
     // By file name without folder and extension; -1 when none.
     [[nodiscard]] int IndexOfPresetFile(int typeId, std::u16string_view fileName) const;
@@ -70,6 +72,7 @@ public:
 
     // Saves the component over the preset of its current name. False when there is none or the save failed.
     [[nodiscard]] bool OverwriteCurrentPreset(PresetComponent& component);
+    // The view asks for the name; without a view the component's name is taken.
     void AskNameAndSaveAsNewPreset(PresetComponent& component);
     // A new file named after the name (made safe and unique); the component then takes the new preset.
     [[nodiscard]] bool SaveAsNewPreset(const std::u16string& name, PresetComponent& component);
@@ -78,6 +81,12 @@ public:
                                     std::u16string_view newName, std::u16string& out);
     [[nodiscard]] bool DeletePreset(std::u16string_view typeName, std::u16string_view presetName);
     void Clear() { presets_.clear(); }
+
+    // COMP::ComponentPresetSource, for a rack component's Preset menu. Saving as new makes the presets folder when
+    // it does not exist yet and no setting names another: it is the user's own content folder. Without a view to
+    // ask, the new preset is named after the component, or after its type while it has no name.
+    [[nodiscard]] bool SavePreset(COMP::Component& component) override;
+    void SavePresetAs(COMP::Component& component) override;
 
     ComponentPresetRecord& AddPreset(int typeId, std::u16string name);
     [[nodiscard]] bool CreatePresetFromComponent(const PresetComponent& component, ComponentPresetRecord& record,
@@ -98,6 +107,7 @@ private:
     [[nodiscard]] const std::vector<ComponentPresetRecord>* GetTypePresets(int typeId) const;
     [[nodiscard]] std::vector<ComponentPresetRecord>* GetTypePresets(int typeId);
     bool ApplyInUndoGroup(PresetComponent& component, const ComponentPresetRecord& record);
+    void AskName(const std::u16string& fallback, std::function<void(const std::u16string&)> save);
     [[nodiscard]] std::optional<int> TypeByName(std::u16string_view typeName) const;
 
     const ComponentTypeNames& types_;

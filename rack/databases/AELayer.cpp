@@ -404,6 +404,13 @@ ControllerEntry* AELayer::GetStompelController(std::int32_t controlIndex) const 
     return GetController(static_cast<std::size_t>(kEntries[controlIndex]));
 }
 
+std::optional<bool> AELayer::GetRememberedState(std::int32_t controlIndex) const {
+    GP::MutexLock hold(lock);
+    const ControllerEntry* entry = GetStompelController(controlIndex);
+    if (entry == nullptr || !entry->stateKnown.load(std::memory_order_acquire)) return std::nullopt;
+    return entry->stateOn.load(std::memory_order_relaxed);
+}
+
 std::u16string AELayer::GetDefaultControllerName(const ControllerEntry* entry) const {
     if (entry == nullptr) return {};
     const int index = IndexOf(entry);

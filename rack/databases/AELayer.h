@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,9 @@ public:
     [[nodiscard]] ControllerEntry* FindController(int number) const;
     // The entry of a foot-controller control index (0..11); null for other indices.
     [[nodiscard]] ControllerEntry* GetStompelController(std::int32_t controlIndex) const;
+    // Any thread, under the lock: the on/off state a toggling assignment left the target of the foot controller's
+    // control in (0..11); nothing before one fired.
+    [[nodiscard]] std::optional<bool> GetRememberedState(std::int32_t controlIndex) const;
     // The two lines an entry shows: its label, else its first assignment's component, else its default name; and
     // its first assignment's parameter unless it has a label.
     [[nodiscard]] std::u16string GetControllerTitle(const ControllerEntry* entry) const;

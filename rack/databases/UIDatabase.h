@@ -17,6 +17,18 @@ class UIDatabaseBase;
 
 namespace MV::TAV::DB {
 
+// The open editor's panel arrangement (panels shown, window size, preferences page), which the instance's state
+// carries inside the "uidatabase" element.
+class EditorLayout {
+public:
+    virtual void WriteLayout(GP::XmlNode& parent) const = 0;
+    // Elements that are absent leave the arrangement as it is.
+    virtual void ReadLayout(const GP::XmlNode& parent) = 0;
+
+protected:
+    ~EditorLayout() = default;
+};
+
 class UIDatabase : public DatabaseOwner {
 public:
     static constexpr int kPeakCount = 4; // input left, right; output left, right
@@ -47,6 +59,10 @@ public:
     [[nodiscard]] GUI::UIDatabaseBase* GetUserInterface() const { return userInterface; }
     void SetUserInterface(GUI::UIDatabaseBase* ui) { userInterface = ui; }
 
+    // The open editor's arrangement; null when the editor goes. An editor that comes takes the arrangement last
+    // read or left; one that goes leaves its own, which the state then carries until the next editor comes.
+    void SetEditorLayout(EditorLayout* layout);
+
     // The "uidatabase" element.
     void Write(GP::XmlNode& parent) const;
     // Values that are absent or not numbers keep their current state.
@@ -61,6 +77,9 @@ private:
     int scrollPosition = 0;
     bool liveMode = false;
     GUI::UIDatabaseBase* userInterface = nullptr;
+    EditorLayout* editorLayout = nullptr;
+    // While no editor is open: the arrangement's elements, children of the root.
+    GP::XmlDocument keptLayout;
 };
 
 } // namespace MV::TAV::DB

@@ -4,6 +4,7 @@
 #include "gp/locale/TranslationTable.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/SoundDatabase.h"
+#include "rack/model/ComponentClipboard.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
@@ -437,16 +438,22 @@ void Rack::CopyComponents() {
     const std::int64_t length = stream.GetMemoryStorage().Tell();
     clipboard.assign(reinterpret_cast<const char*>(stream.GetMemoryStorage().GetBuffer()),
                      static_cast<std::size_t>(length));
+    (void)PutComponentsOnClipboard(clipboard);
+}
+
+bool Rack::HasClipboard() const {
+    return !clipboard.empty() || GetComponentsFromClipboard().has_value();
 }
 
 void Rack::PasteComponents() {
-    if (clipboard.empty()) return;
+    const std::string text = GetComponentsFromClipboard().value_or(clipboard);
+    if (text.empty()) return;
     GP::MemoryStream stream;
-    stream.GetMemoryStorage().OpenReadOnly(clipboard.data(), clipboard.size());
+    stream.GetMemoryStorage().OpenReadOnly(text.data(), text.size());
     GP::XmlDocument document;
     GP::XmlNode root;
     GP::XmlNode list;
-    if (!document.Parse(stream, static_cast<std::int64_t>(clipboard.size())) || !document.GetRootElement(root) ||
+    if (!document.Parse(stream, static_cast<std::int64_t>(text.size())) || !document.GetRootElement(root) ||
         !GP::FindKeyedChild(root, u"non-fix-components", list))
         return;
     Staged staged;

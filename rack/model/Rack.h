@@ -106,7 +106,8 @@ public:
     // After the last selected component, or at the default place (also where the neighbours refuse a copy). The
     // copies get new uuids, and so do their contents. A copied loop station is left out when the rack has one.
     void PasteComponents();
-    [[nodiscard]] bool HasClipboard() const { return !clipboard.empty(); }
+    // Components copied here, or components on the system clipboard.
+    [[nodiscard]] bool HasClipboard() const;
 
     [[nodiscard]] COMP::Component* GetNextComponent(const COMP::Component& component, bool skipInactive) const;
     [[nodiscard]] COMP::Component* GetPreviousComponent(const COMP::Component& component, bool skipInactive) const;
@@ -184,7 +185,9 @@ private:
     std::vector<COMP::Component*> selection;
     COMP::Component* anchor = nullptr;
     COMP::Component* loopStation = nullptr;
-    std::string clipboard; // a "tv-rack" document of the copied components
+    // A "tv-rack" document of the components copied here; the system clipboard carries the same to other
+    // instances, and a paste takes what it holds first.
+    std::string clipboard;
     static constexpr int kMaxChangeDepth = 8;
     std::array<ReadWriteLockHolder, kMaxChangeDepth> changes;
     int changeDepth = 0;

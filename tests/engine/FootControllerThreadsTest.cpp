@@ -10,6 +10,8 @@
 #include "components/modulators/stages/Stages.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Convert.h"
+#include "gp/xml/XmlDocument.h"
 #include "rack/databases/AELayer.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "tests/hardware/StandInHarness.h"
@@ -140,13 +142,16 @@ TEST(FootControllerInTheRackThreads, SwitchTogglesPowerPedalSweepsWahAndALostSer
     // Hardware switch 0 is manager switch 5, whose events carry control number 0; the main pedal's carry 11.
     TAV::COMP::ParameterBase& power = r.Parameter(0, u"On/Off");
     TAV::COMP::ParameterBase& wahPedal = r.Parameter(1, u"Pedal");
+    // The pedal starts off: the press switches it on, and the lamp, which shows the state the press left the
+    // pedal in, lights.
+    power.SetNormalized(0.0f);
     const float powerBefore = power.GetNormalized();
     ASSERT_TRUE(r.Layer().AddAssignment(AELayer::kFootControllerBase + 0, power, 0.0f, 1.0f, true));
     ASSERT_TRUE(r.Layer().AddAssignment(AELayer::kFootControllerBase + 11, wahPedal, 0.0f, 1.0f, false));
 
     service.Send(Words({kSwitchMessage, 0, 0, 1, 0, 1}));
     EXPECT_TRUE(WaitUntil([&] { return power.GetNormalized() != powerBefore; }));
-    // The pressed switch's lamp is hardware lamp 0.
+    // The switch's lamp is hardware lamp 0.
     EXPECT_TRUE(service.WaitFor("request " + TEST::HexWords({MHL2::Request::kIndicators, 9}) + "3f"));
     service.Send(Words({kSwitchMessage, 0, 0, 1, 0, 0}));
     service.Send(Words({kSwitchMessage, 0, 0, 1, 0, 1}));
@@ -211,7 +216,33 @@ TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesT
     manager->SetPedalParameterMode(1);
     manager->SyncPedalParameter();
     EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.4f) < 1e-4f; }));
+    // So does a sound the host restores, which stored the wah elsewhere.
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, 0x70001));
+    {
+        wahPedal.SetNormalized(0.9f);
+        GP::XmlDocument sound;
+        std::u16string message;
+        ASSERT_TRUE(r.instrument.WriteStateChunk(sound));
+        wahPedal.SetNormalized(0.1f);
+        ASSERT_TRUE(r.instrument.ReadStateChunk(sound, message)) << GP::WStringToUtf8(message);
+        TAV::COMP::ParameterBase& restored = r.Parameter(1, u"Pedal");
+        EXPECT_TRUE(WaitUntil([&] { return std::abs(restored.GetNormalized() - 0.4f) < 1e-4f; }));
+    }
+    GP::ExitXmlLibrary();
+    manager = r.Manager(); // the sound brought its own
+    ASSERT_NE(manager, nullptr);
     manager->SetPedalParameterMode(0);
+
+    // A switch's lamp shows the state a toggling assignment left its target in, as the audio thread records it.
+    TAV::COMP::ParameterBase* lamp = manager->FindParameterById(u"l3");
+    ASSERT_NE(lamp, nullptr);
+    TAV::DB::ControllerEntry* entry = r.Layer().GetStompelController(2);
+    ASSERT_NE(entry, nullptr);
+    entry->stateOn.store(true);
+    entry->stateKnown.store(true);
+    EXPECT_TRUE(WaitUntil([&] { return lamp->GetNormalized() > 0.5f; }));
+    entry->stateOn.store(false);
+    EXPECT_TRUE(WaitUntil([&] { return lamp->GetNormalized() < 0.5f; }));
     if (oldConfig.empty())
         ::unsetenv("XDG_CONFIG_HOME");
     else

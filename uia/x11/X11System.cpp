@@ -164,10 +164,20 @@ void X11System::SettleActivation() {
 }
 
 void X11System::Pump() {
-    while (XPending(display_) > 0) {
-        XEvent e;
-        XNextEvent(display_, &e);
-        Dispatch(e);
+    const auto drain = [this] {
+        while (XPending(display_) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            Dispatch(e);
+        }
+    };
+    drain();
+    // A focus moving from one window of ours to another comes as a focus-out and a focus-in, which a busy
+    // connection may deliver apart. A round trip brings in whatever the server made before it, so the focus-in
+    // is read before the application is told that it lost the focus.
+    if (focusLostBy_ != 0) {
+        XSync(display_, False);
+        drain();
     }
     SettleActivation();
     if (wakeRead_ >= 0) {

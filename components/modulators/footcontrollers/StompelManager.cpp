@@ -5,6 +5,7 @@
 
 #include "gp/settings/Registry.h"
 #include "rack/database/Database.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -131,6 +132,12 @@ void StompelManagerAU::HandleEvent(const AUDIO::EventVariant& event) {
     DB::Database* db = GetDatabase();
     DB::EngineControl* engine = db != nullptr ? db->GetEngine() : nullptr;
     if (control != nullptr && engine != nullptr) engine->HandleFootControl(control->control, control->value);
+}
+
+std::optional<bool> StompelManagerAU::UpdateHooks::RememberedState(int index) {
+    DB::Database* db = unit.GetDatabase();
+    DB::RealTimeControlDB* realTime = db != nullptr ? db->GetRealTimeControlDB() : nullptr;
+    return realTime != nullptr ? realTime->GetLayer().GetRememberedState(index) : std::nullopt;
 }
 
 std::optional<float> StompelManagerAU::UpdateHooks::DisplayNumber() {

@@ -132,11 +132,13 @@ private:
         StompelManagerAU& unit;
     };
 
-    // What the update thread asks of the rest of the instance: the number for the display.
+    // What the update thread asks of the rest of the instance: the state a toggling assignment left a switch's
+    // target in, for its lamp, and the number for the display.
     class UpdateHooks final : public StompelManagerHooks {
     public:
         explicit UpdateHooks(StompelManagerAU& unit)
             : unit(unit) {}
+        [[nodiscard]] std::optional<bool> RememberedState(int index) override;
         [[nodiscard]] std::optional<float> DisplayNumber() override;
 
     private:
@@ -173,6 +175,10 @@ public:
     bool IsFixed() const override { return true; }
     bool AcceptsPredecessor(const Component*) const override { return false; }
     bool IsStereoCapable() const override { return false; }
+    // The sound replaced the values of the pedal's targets: in pedal mode 1 they follow the pedal again.
+    void OnSoundLoaded() override {
+        if (auto* unit = dynamic_cast<StompelManagerAU*>(GetAudio())) unit->SyncPedalParameter();
+    }
 
     // The editor's panel style ("VirtualSKStyle" 1): the second generation's views and forms; else the third's.
     void SetSecondGenerationStyle(bool on) { secondGeneration = on; }

@@ -18,6 +18,8 @@ namespace MV::TAV::COMP {
 
 namespace {
 
+constexpr std::int32_t kEnvelopeRulerFont = 21; // the skin's ruler font
+
 GUI::MultiStepEnvelope* EditorOf(ComponentUI& view) {
     return dynamic_cast<GUI::MultiStepEnvelope*>(view.GetControl(EnvelopeControl::kEditor));
 }
@@ -55,6 +57,7 @@ void MultiStepEnvelopeMidUI::BindControls() {
     MultiStepEnvelopeAU* unit = Unit();
     GUI::MultiStepEnvelope* editor = EditorOf(*this);
     if (unit == nullptr || editor == nullptr) return;
+    editor->SetRulerFontId(kEnvelopeRulerFont);
     GUI::EnvelopeData& envelope = unit->Envelope();
     const ParameterBase* sync = unit->FindParameterByName(u"Tempo Sync");
     envelope.synced = sync != nullptr && sync->GetNormalized() >= 0.5f;

@@ -80,9 +80,9 @@ void StepSequencerView<Row, Indicator, OnKnobs>::OnTimer(std::int32_t elapsed) {
     if (unit == nullptr || lamp == nullptr) return;
     int step = 0;
     if constexpr (OnKnobs)
-        step = static_cast<StepSequencer2AU*>(unit)->GetData().GetCurrentStep();
+        step = static_cast<StepSequencer2AU*>(unit)->GetData().GetShownStep();
     else
-        step = static_cast<StepSequencerAU*>(unit)->GetData().GetCurrentStep();
+        step = static_cast<StepSequencerAU*>(unit)->GetData().GetShownStep();
     const auto& ids = OnKnobs ? StepSequencerControl::kKnobs : StepSequencerControl::kSteps;
     const MGL::Control* under = this->GetControl(ids[std::clamp(step, 0, 15)]);
     if (under == nullptr) return;

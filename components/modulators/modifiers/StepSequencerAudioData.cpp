@@ -49,6 +49,7 @@ void StepClockAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
     if (target != currentStep) {
         blocksRemaining = 0;
         currentStep = target - 1;
+        shownStep.store(currentStep, std::memory_order_relaxed);
     }
 }
 
@@ -57,6 +58,7 @@ bool StepClockAudioData::AdvanceStep() {
     blocksRemaining = blocksPerStep;
     currentStep = (currentStep + 1) % numSteps;
     if (currentStep < 0) currentStep += numSteps;
+    shownStep.store(currentStep, std::memory_order_relaxed);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "components/modulators/modifiers/ModulatorAudio.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace MV::TAV::COMP {
@@ -30,8 +31,9 @@ public:
     int GetTimeInfoFlags() override { return kWantsTransport; }
     void OnTimeInfo(const DSP::TransportInfo* transport) override;
 
-    // Audio thread: the step playing now, 0-based; -1 before the first step.
-    [[nodiscard]] int GetCurrentStep() const { return currentStep; }
+    // Any thread (the views): the step playing now, 0-based, as the audio thread published it; -1 before the
+    // first step.
+    [[nodiscard]] int GetShownStep() const { return shownStep.load(std::memory_order_relaxed); }
     [[nodiscard]] int GetBlocksPerStep() const { return blocksPerStep; }
 
     // One-pole coefficient for a time that follows the step rate: knob 0 fastest, 1 slowest.
@@ -46,6 +48,7 @@ protected:
     int blocksRemaining = 0;
     int blocksPerStep = 1;
     int currentStep = -1;
+    std::atomic<int> shownStep{-1}; // currentStep, for the views
     float noteNumber = 69.0f;
     float stepsPerBeat = 1.0f;
     float tempo = 120.0f;

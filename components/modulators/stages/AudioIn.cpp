@@ -29,8 +29,12 @@ void AudioInComponentAU::SetDefaults() {
     FindParameterById(u"G")->SetDefaultBool(true);
     FindParameterById(u"A")->SetDefaultFloat(0.5f);
     FindParameterById(u"T")->SetDefaultFloat(kDefaultThreshold);
+    // The channel that carries the guitar is on, as the preferences page sets it: the right one while the
+    // first-generation foot controller's tone comes in on the left input, else the left one.
     const DB::Database* db = GetDatabase();
-    if (db == nullptr || db->GetInputSource() == DB::InputSource::Off) FindParameterById(u"LC")->SetDefaultBool(true);
+    const bool toneOnLeft = db != nullptr && db->GetInputSource() == DB::InputSource::SecondInput;
+    FindParameterById(u"LC")->SetDefaultBool(!toneOnLeft);
+    FindParameterById(u"RC")->SetDefaultBool(toneOnLeft);
 }
 
 int AudioInComponent::GetMidFormNumber() const {

@@ -80,9 +80,16 @@ void AudioInAudioData::UpdateBypassRouting() const {
     }
 }
 
+bool AudioInAudioData::IsRemoteInputMode() const {
+    const DB::Database* db = GetDatabase();
+    return db != nullptr && db->GetInputSource() != DB::InputSource::Off;
+}
+
 void AudioInAudioData::UpdateRouting() {
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
-    if (leftOn && rightOn) {
+    // With the first-generation foot controller one input carries its tone: both inputs go on to the rack, whose
+    // fixed controller panel takes the tone out and passes the guitar on.
+    if (IsRemoteInputMode() || (leftOn && rightOn)) {
         a = d = gain; // each input to its own channel
     } else if (leftOn) {
         a = b = gain; // the left input feeds both

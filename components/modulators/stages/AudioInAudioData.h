@@ -48,6 +48,8 @@ public:
     [[nodiscard]] float ReadInputPeak(int channel, bool reset);
     // Reads the input-source preference and sets the engine's bypass routing from it.
     void UpdateBypassRouting() const;
+    // The setting "Stompel1" names an input for the first-generation foot controller's tone.
+    [[nodiscard]] bool IsRemoteInputMode() const;
 
     // Audio thread: the rack's two channels; in and out may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);

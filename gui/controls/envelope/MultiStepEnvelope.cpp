@@ -201,13 +201,27 @@ void MultiStepEnvelope::SetBounds(const GP::Rect& rect) {
 void MultiStepEnvelope::SetForm(MGL::Form* form) {
     Control::SetForm(form);
     StartTimer(kTimerId, 0);
-    if (rulerFontId != 0 && rulerFont.resource == nullptr) {
-        MGL::FontManager* fonts = GetFontManager();
-        rulerFont.id = rulerFontId;
-        (void)rulerFont.Acquire(fonts);
-        fontsFrom = rulerFont.resource != nullptr ? fonts : nullptr;
-    }
+    AcquireRulerFont();
     Layout();
+}
+
+void MultiStepEnvelope::AcquireRulerFont() {
+    if (rulerFontId == 0 || rulerFont.resource != nullptr) return;
+    MGL::FontManager* fonts = GetFontManager();
+    rulerFont.id = rulerFontId;
+    (void)rulerFont.Acquire(fonts);
+    fontsFrom = rulerFont.resource != nullptr ? fonts : nullptr;
+}
+
+void MultiStepEnvelope::SetRulerFontId(std::int32_t id) {
+    if (id == rulerFontId) return;
+    rulerFont.Release(fontsFrom);
+    fontsFrom = nullptr;
+    rulerFontId = id;
+    if (GetForm() == nullptr) return;
+    AcquireRulerFont();
+    Layout();
+    Invalidate();
 }
 
 void MultiStepEnvelope::DetachFromForm() {

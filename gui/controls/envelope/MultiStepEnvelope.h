@@ -61,8 +61,9 @@ public:
     // The owner's data, which outlives the editor or is replaced before it goes; null for none.
     void SetEnvelope(EnvelopeData* data);
     [[nodiscard]] EnvelopeData* GetEnvelope() const { return envelope; }
-    // Set before the editor is attached to its form; 0 for no ruler text.
-    void SetRulerFontId(std::int32_t id) { rulerFontId = id; }
+    // The time ruler's font; 0 for no ruler text. On a form, the font is taken at once and the editor laid out
+    // again; otherwise when it is attached.
+    void SetRulerFontId(std::int32_t id);
 
     void SetSelectedIndex(std::int32_t index) { selectedIndex = index; }
     [[nodiscard]] std::int32_t GetSelectedIndex() const { return selectedIndex; }
@@ -118,6 +119,7 @@ private:
         return envelope != nullptr ? static_cast<std::int32_t>(envelope->points.size()) : 0;
     }
     [[nodiscard]] MGL::Font* RulerFont() const { return rulerFont.resource; }
+    void AcquireRulerFont();
     void Layout();
     void ComputeRuler();
     // A stored view that is no view (the fit request of an older state): fitted to the points.

@@ -95,10 +95,16 @@ void TolvarFormManagerTV::ReadState(const GP::XmlNode& parent) {
     if (haveWidth || haveHeight) {
         const auto [w, h] = BoundWindowSize(width, height);
         SetWindowSize(w, h);
+        windowSizeKnown = true; // the stored default no longer replaces it
     }
     std::int32_t page = 0;
     if (ReadInt(node, u"preferences-form-page", page)) SetPreferencesPage(page);
     ReadBool(node, u"left-frame-visible", leftFrameVisible);
+}
+
+void TolvarFormManagerTV::ReadLayout(const GP::XmlNode& parent) {
+    ReadState(parent);
+    if (GetDatabase() != nullptr) Relayout(nullptr);
 }
 
 void TolvarFormManagerTV::WriteChunk(GP::Stream& stream) const {

@@ -13,6 +13,7 @@
 #include "components/modulators/footcontrollers/FootControllerLinks.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "mgl/src/Fonts/Font.h"
+#include "rack/databases/UIDatabase.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +66,9 @@ void SetEditorStartCheck(const AppStartCheck* check);
 
 // The editor's form manager. The on-screen foot controllers find it as their panel host through the instance's
 // user interface while the editor is open.
-class TolvarFormManagerTV : public TolvarFormManagerBase, public COMP::FootControllerPanelHost {
+class TolvarFormManagerTV : public TolvarFormManagerBase,
+                            public COMP::FootControllerPanelHost,
+                            public DB::EditorLayout {
 public:
     static constexpr std::int32_t kSpareFormId = 362;
     static constexpr std::int32_t kStompelPanelStyle0FormId = 509;
@@ -101,6 +104,9 @@ public:
     void WriteChunk(GP::Stream& stream) const override;
     void ReadState(const GP::XmlNode& parent) override;
     void ReadChunk(GP::Stream& stream) override;
+    // DB::EditorLayout: the state's element; a layout read while the panels are attached is laid out at once.
+    void WriteLayout(GP::XmlNode& parent) const override { WriteState(parent); }
+    void ReadLayout(const GP::XmlNode& parent) override;
     void CreateTextStyles() override;
     void ShowStatusOverlay(const std::u16string& message) override;
     void ToggleLiveMode() override;

@@ -26,15 +26,19 @@ TolvarEditor::~TolvarEditor() {
     // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
     (void)formManager->HideOverlay();
     Close();
-    if (DB::UIDatabase* ui = database.GetUIDatabase(); ui != nullptr && ui->GetUserInterface() == &userInterface)
+    if (DB::UIDatabase* ui = database.GetUIDatabase(); ui != nullptr && ui->GetUserInterface() == &userInterface) {
+        ui->SetEditorLayout(nullptr); // the instance keeps the arrangement for the state and the next editor
         ui->SetUserInterface(nullptr);
+    }
     formManager->SetDatabase(nullptr);
 }
 
 bool TolvarEditor::Open(UIA::WindowBase& parent, UIA::ResizeHandler* resize) {
     if (IsOpen() || GetResourceManager() == nullptr) return false;
-    if (DB::UIDatabase* ui = database.GetUIDatabase()) ui->SetUserInterface(&userInterface);
+    DB::UIDatabase* ui = database.GetUIDatabase();
+    if (ui != nullptr) ui->SetUserInterface(&userInterface);
     formManager->ShowPanels();
+    if (ui != nullptr) ui->SetEditorLayout(formManager);
     formManager->SetDatabase(&database);
     SetResizeHandler(resize);
     const UIA::Size size = GetContentSize();

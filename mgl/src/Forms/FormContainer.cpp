@@ -281,6 +281,15 @@ bool FormContainer::HandleEvent(std::uint32_t code, void* data) {
 
 bool FormContainer::TrackMouseTarget(std::uint32_t code, void* data) {
     auto* mouse = static_cast<UIA::MouseEventData*>(data);
+    // The pointer left the container: the form it was over hears it, whatever lies under the point now.
+    if (code == UIA::Event::MouseLeave) {
+        if (captureForm_ != nullptr || pointerForm_ == nullptr) return false;
+        Form* left = pointerForm_;
+        pointerForm_ = nullptr;
+        (void)SendInFormCoordinates(left, code, data);
+        if (cursorForm_ != nullptr) ResetCursor();
+        return false;
+    }
     Form* target = captureForm_ != nullptr ? captureForm_ : FindFormAt({mouse->x, mouse->y});
     if (captureForm_ == nullptr && code == UIA::Event::MouseMove && target != pointerForm_) {
         if (pointerForm_ != nullptr) {

@@ -177,6 +177,12 @@ bool ScrollableForm::HandleInContent(std::uint32_t code, void* data) {
 
 bool ScrollableForm::HandleEvent(std::uint32_t code, void* data) {
     if (code == MglEvent::CaptureLost && captured_) ReleaseCapture();
+    // The pointer has left the form, and lies outside its view by then: the pane and the content both hear it.
+    if (code == UIA::Event::MouseLeave) {
+        (void)ScrollablePane::HandleEvent(code, data);
+        SendPointerLeft(data);
+        return false;
+    }
     if (ScrollablePane::HandleEvent(code, data)) {
         if (code == UIA::Event::MouseButton || code == UIA::Event::MouseMove) {
             SendPointerLeft(data);

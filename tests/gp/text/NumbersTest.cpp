@@ -103,6 +103,14 @@ TEST(Numbers, FloatsRoundTrip) {
         AssignFloatToWString(text, value);
         EXPECT_EQ(ParseFloatFromWString(text), value) << Narrow(text);
     }
+    // Nine significant digits in the general form.
+    for (const auto& [value, expected] :
+         {std::pair{0.1f, u"0.100000001"}, std::pair{1.0f, u"1"}, std::pair{0.5f, u"0.5"}, std::pair{1e-30f, u"1e-30"},
+          std::pair{1.0f / 3.0f, u"0.333333343"}}) {
+        std::u16string text;
+        AssignFloatToWString(text, value);
+        EXPECT_EQ(text, std::u16string(expected)) << value;
+    }
     EXPECT_EQ(ParseFloatFromWString(u" +1.5e2"), 150.0f);
     EXPECT_EQ(ParseFloatFromWString(u"1,5"), 1.0f);
     EXPECT_EQ(ParseFloatFromWString(u"none"), 0.0f);

@@ -4,6 +4,8 @@
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Numbers.h"
+#include "gp/xml/XmlDocument.h"
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
@@ -209,6 +211,57 @@ TEST_F(EditorWindowFixture, TwoInstancesKeepTheirOwnEditorsOpenAtOnce) {
     b.reset();
     EXPECT_FALSE(AreEditorLibrariesRunning());
     EXPECT_EQ(first.Dropped() + second.Dropped(), 0u);
+}
+
+// The panels, the window's size and the preferences go into the instance's state while the editor is open, stay in
+// it while none is, and come back in the editor of an instance that reads the state.
+TEST_F(EditorWindowFixture, TheArrangementTravelsWithTheStateAndComesBackInTheNextEditor) {
+    const auto layoutOf = [](const GP::XmlDocument& document) {
+        GP::XmlNode root, ui, layout;
+        if (!document.GetRootElement(root) || !GP::FindKeyedChild(root, u"uidatabase", ui) ||
+            !GP::FindKeyedChild(ui, u"tolvarformmanagertv", layout))
+            return std::u16string(u"(none)");
+        return layout.GetAttributeValue(u"preferences-visible") + u" " + layout.GetAttributeValue(u"windowsize-y") +
+               u" " + layout.GetAttributeValue(u"left-frame-visible");
+    };
+    const auto write = [](DB::Database& db, GP::XmlDocument& document) {
+        GP::XmlNode root;
+        ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
+        db.WriteContent(root);
+    };
+    Instance first;
+    bool preferences = false;
+    bool leftFrame = false;
+    std::int32_t height = 0;
+    GP::XmlDocument whileOpen;
+    {
+        OpenEditor window(first.GetDatabase());
+        ASSERT_TRUE(window.opened) << window.failure;
+        TolvarFormManagerTV& m = window.editor->GetEditorFormManager();
+        m.TogglePreferences();
+        m.SetWindowSize(m.GetWindowWidth(), m.GetWindowHeight() + 120);
+        preferences = m.IsPreferencesShown();
+        leftFrame = m.IsLeftFrameVisible();
+        height = m.GetWindowHeight();
+        write(first.GetDatabase(), whileOpen);
+    }
+    const std::u16string expected = std::u16string(preferences ? u"true" : u"false") + u" " + GP::IntToWString(height) +
+                                    u" " + (leftFrame ? u"true" : u"false");
+    EXPECT_EQ(layoutOf(whileOpen), expected);
+    GP::XmlDocument closed;
+    write(first.GetDatabase(), closed);
+    EXPECT_EQ(layoutOf(closed), expected) << "the state lost the arrangement when the editor closed";
+
+    Instance second;
+    GP::XmlNode root;
+    ASSERT_TRUE(closed.GetRootElement(root));
+    ASSERT_TRUE(second.GetDatabase().ReadContent(root));
+    OpenEditor window(second.GetDatabase());
+    ASSERT_TRUE(window.opened) << window.failure;
+    TolvarFormManagerTV& m = window.editor->GetEditorFormManager();
+    EXPECT_EQ(m.IsPreferencesShown(), preferences);
+    EXPECT_EQ(m.IsLeftFrameVisible(), leftFrame);
+    EXPECT_EQ(m.GetWindowHeight(), height);
 }
 
 } // namespace

@@ -124,6 +124,29 @@ TEST(SampleCache, AReusedPageIsNeverSeenUnderItsOldKey) {
     EXPECT_TRUE(Holds(got, 5 * kFloatsPerPage, false));
 }
 
+TEST(SampleCache, AFullCacheTurnsOverAWholeWindowInAFewRounds) {
+    // The reader holds every page; a request for as many other pages must not wait a round per page.
+    constexpr int kPages = 64;
+    auto cache = MakeCache(kPages);
+    WriteFrames(*cache, 0, 2 * kPages * kFloatsPerPage);
+    ASSERT_TRUE(cache->RequestPrefetch(0, kPages * kPage));
+    cache->Service();
+    cache->DispatchJobs();
+    ASSERT_EQ(cache->IndexedPageCount(), kPages);
+
+    ASSERT_TRUE(cache->RequestPrefetch(kPages * kPage, kPages * kPage));
+    std::vector<float> got(static_cast<std::size_t>(kPages) * kFloatsPerPage);
+    int rounds = 0;
+    do {
+        cache->Service();
+        cache->DispatchJobs();
+        ++rounds;
+        cache->Read(kPages * kPage, got.data(), kPages * kPage, true);
+    } while (!Holds(got, static_cast<std::int64_t>(kPages) * kFloatsPerPage, false) && rounds < 4 * kPages);
+    EXPECT_LE(rounds, 3);
+    EXPECT_LE(cache->IndexedPageCount(), kPages);
+}
+
 TEST(SampleCache, AFullDiskKeepsWhatWasRecorded) {
     // The process's file-size limit stands in for a full disk: writes beyond it fail with EFBIG.
     rlimit old{};

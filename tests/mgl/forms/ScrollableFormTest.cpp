@@ -115,6 +115,24 @@ public:
     }
 };
 
+// A control under the pointer hears it leave, whether the pointer goes straight on to another form or out of the
+// container: by then the point lies outside the scrolled view.
+TEST_F(ScrollableFormFixture, TheControlUnderThePointerHearsItLeave) {
+    Form beside;
+    ASSERT_NE(manager.AddForm(&beside, 100, 0, 200, 80, true), 0u);
+    const auto left = [&] { return std::count(probe->codes.begin(), probe->codes.end(), UIA::Event::MouseLeave); };
+    (void)Move(45, 55);
+    ASSERT_EQ(std::count(probe->codes.begin(), probe->codes.end(), UIA::Event::MouseEnter), 1);
+    (void)Move(150, 40); // onto the form beside
+    EXPECT_EQ(left(), 1);
+
+    (void)Move(45, 55);
+    UIA::MouseEventData out{300, 300, 0};
+    (void)manager.ProcessEvent(UIA::Event::MouseLeave, &out); // out of the window
+    EXPECT_EQ(left(), 2);
+    manager.RemoveForm(&beside);
+}
+
 TEST(ScrollablePaneControl, ScrollsItsContentWithinItsOwnRectangle) {
     TallControl control;
     control.SetBounds({10, 10, 60, 110});

@@ -5,7 +5,11 @@
 
 #include "gp/settings/Registry.h"
 #include "gp/system/Version.h"
+#include "rack/model/ComponentClipboard.h"
 #include "support/RackRig.h"
+#include "uia/clipboard/Clipboard.h"
+#include "uia/headless/HeadlessWindowSystem.h"
+#include "uia/platform/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,32 @@ TEST_F(RackTest, CutCopyAndPaste) {
     EXPECT_EQ(rack.GetSelectedCount(), 3);
     rack.ClearSelectedComponents();
     EXPECT_EQ(in.Types(), (std::vector<int>{2000, 3000}));
+}
+
+// Components copied in one instance paste in another through the system clipboard, and a foreign program's text
+// there is refused without touching the rack.
+TEST_F(RackTest, ComponentsTravelBetweenInstancesThroughTheSystemClipboard) {
+    UIA::InstallWindowSystem(std::make_unique<UIA::HeadlessWindowSystem>());
+    COMP::Component* drive = Insert(44000);
+    in.Parameter(*drive, u"G").SetValueFloat(0.7f);
+    in.rack().SelectComponent(*drive, false);
+    in.rack().CopyComponents();
+
+    Instance other;
+    EXPECT_TRUE(other.rack().HasClipboard());
+    other.rack().PasteComponents();
+    EXPECT_EQ(other.Types(), (std::vector<int>{2000, 44000, 3000}));
+    COMP::Component* pasted = other.rack().GetNextComponent(*other.rack().GetFirst(), false);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_FLOAT_EQ(other.Parameter(*pasted, u"G").GetValueFloat(), 0.7f);
+
+    const std::string junk = "<not-a-rack/>";
+    ASSERT_TRUE(UIA::PeekWindowSystem()->SetClipboard(
+        {UIA::ClipboardItem{UIA::ClipboardTypeFor(DB::ComponentClipBoardFormat::GetFormatId()),
+                            std::vector<std::uint8_t>(junk.begin(), junk.end())}}));
+    other.rack().PasteComponents();
+    EXPECT_EQ(other.Types(), (std::vector<int>{2000, 44000, 3000}));
+    UIA::ReleaseWindowSystem();
 }
 
 // A pasted container is a copy all through: its contents take new uuids as it does, so that no two components of

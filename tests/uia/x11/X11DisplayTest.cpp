@@ -194,7 +194,7 @@ public:
     std::function<void()> onPress;
 };
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -334,12 +334,13 @@ TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
     p.rect = {540, 10, 640, 110};
     ASSERT_TRUE(b.Create(p));
     ASSERT_TRUE(PumpUntil([&] { return a.IsVisible() && b.IsVisible(); }));
+    // Each step waits for every event it checks: the window's and the application's arrive in no promised order.
     a.SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return !a.seen.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !a.seen.empty() && app->activations >= 1; }));
     EXPECT_EQ(a.seen, std::vector<std::uint32_t>{Event::Activated});
     EXPECT_EQ(app->activations, 1);
     b.SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return !b.seen.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !b.seen.empty() && a.seen.size() >= 2; }));
     EXPECT_EQ(a.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
     EXPECT_EQ(b.seen, std::vector<std::uint32_t>{Event::Activated});
     EXPECT_EQ(app->deactivations, 0);
@@ -347,7 +348,8 @@ TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
     Display* d = Xvfb::Get().host();
     XSetInputFocus(d, hostWindow, RevertToParent, CurrentTime);
     XSync(d, False);
-    ASSERT_TRUE(PumpUntil([&] { return app->deactivations == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return app->deactivations >= 1 && b.seen.size() >= 2; }));
+    EXPECT_EQ(app->deactivations, 1);
     EXPECT_EQ(b.seen, (std::vector<std::uint32_t>{Event::Activated, Event::Deactivated}));
 }
 

@@ -129,7 +129,7 @@ TEST(StepSequencerTest, PlaysTheHostsStepAlsoBeforeTheSongStarts) {
         Component* seq = rig.Insert(kStepSequencerType.typeId);
         rig.Play(t.beat);
         rig.Step();
-        EXPECT_EQ(static_cast<StepSequencerAU*>(seq->GetAudio())->GetData().GetCurrentStep(), t.step);
+        EXPECT_EQ(static_cast<StepSequencerAU*>(seq->GetAudio())->GetData().GetShownStep(), t.step);
     }
 }
 

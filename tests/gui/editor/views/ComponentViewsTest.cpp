@@ -19,11 +19,13 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Fonts/Font.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
@@ -183,6 +185,46 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         }
     }
     EXPECT_GT(typesWithViews, 0);
+}
+
+// A name typed into the label is the component's name, one undo step; the label's shortened text committed
+// unchanged keeps the whole name.
+TEST_F(ViewsFixture, ANameTypedIntoTheLabelIsKeptAndUndoneInOneStep) {
+    constexpr int kCompressorType = 48000;
+    constexpr std::int32_t kLabel = 39;
+    COMP::Component* pedal = ComponentOf(kCompressorType);
+    ASSERT_NE(pedal, nullptr);
+    pedal->SetViewMode(COMP::ViewMode::Mid);
+    COMP::ComponentUI& view = Open(pedal->GetCurrentView(), pedal->GetCurrentFormNumber());
+    auto* label = dynamic_cast<MGL::TextEditControl*>(view.GetControl(kLabel));
+    ASSERT_NE(label, nullptr);
+    const GP::Rect b = label->GetBounds();
+    const auto commit = [&](std::u16string_view typed) {
+        ASSERT_TRUE(label->BeginEditAt({(b.left + b.right) / 2, (b.top + b.bottom) / 2}));
+        if (!typed.empty()) (void)label->GetTextPanelItem().SetText(typed);
+        label->EndEditNow();
+    };
+    const std::u16string before = pedal->GetName();
+    PM::UndoBuffer& undo = *model->GetDatabase().GetUndoBuffer();
+
+    commit(u"Squash");
+    EXPECT_EQ(pedal->GetName(), u"Squash");
+    view.RefreshLabel(); // the next refresh keeps it
+    EXPECT_EQ(label->GetText(), u"Squash");
+    ASSERT_TRUE(undo.CanUndo());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(pedal->GetName(), before);
+    EXPECT_EQ(label->GetText(), view.GetLabelText());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(pedal->GetName(), u"Squash");
+
+    // A name too long for the label is shown shortened; the shortened text committed as it is renames nothing.
+    const std::u16string longName = u"Sustaining Compressor For Slow Swells";
+    commit(longName);
+    ASSERT_EQ(pedal->GetName(), longName);
+    ASSERT_NE(label->GetText(), longName);
+    commit({});
+    EXPECT_EQ(pedal->GetName(), longName);
 }
 
 } // namespace

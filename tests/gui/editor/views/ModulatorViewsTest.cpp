@@ -188,6 +188,8 @@ TEST_F(ModulatorViews, EnvelopeEditorWorksOnItsUnitsPoints) {
     ASSERT_NE(unit, nullptr);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetEnvelope(), &unit->Envelope());
+    // The time ruler has its font: the plot leaves the font's height below it for the labels.
+    EXPECT_LT(editor->GetPlotRect().bottom, editor->GetBounds().bottom - 7 - 5);
     ASSERT_EQ(unit->BreakPoints().size(), 3u);
 
     const auto send = [&view](std::int32_t id, double v) {
