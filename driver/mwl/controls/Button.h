@@ -39,7 +39,8 @@ public:
     Button() = default;
     ~Button() override;
 
-    [[nodiscard]] std::u16string_view StyleName() const override { return u"Button"; }
+    static constexpr std::u16string_view kTypeName = u"Button";
+    [[nodiscard]] std::u16string_view StyleName() const override { return kTypeName; }
     // Takes button 1, shows the over state, tracks the held pointer outside; paints panel and caption.
     Button& Init(std::u16string_view caption, const char* styleClass);
 
@@ -72,7 +73,8 @@ private:
 // A caption and nothing else: no pointer presses, no keys.
 class Label : public TextPanel<Label> {
 public:
-    [[nodiscard]] std::u16string_view StyleName() const override { return u"Label"; }
+    static constexpr std::u16string_view kTypeName = u"Label";
+    [[nodiscard]] std::u16string_view StyleName() const override { return kTypeName; }
     Label& Init(std::u16string_view text, const char* styleClass);
 };
 

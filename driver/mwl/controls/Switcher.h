@@ -14,7 +14,8 @@ public:
     Switcher() = default;
     ~Switcher() override;
 
-    [[nodiscard]] std::u16string_view StyleName() const override { return u"Switcher"; }
+    static constexpr std::u16string_view kTypeName = u"Switcher";
+    [[nodiscard]] std::u16string_view StyleName() const override { return kTypeName; }
     Switcher& Init(std::u16string_view caption, std::int32_t first, std::int32_t count, const char* styleClass);
 
     // No range check: a value set outside the range stays until a click wraps or a SetRange pulls it in.
