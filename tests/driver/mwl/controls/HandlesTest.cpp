@@ -1,6 +1,7 @@
 #include "ControlTest.h"
 
 #include "driver/mwl/controls/Grip.h"
+#include "driver/mwl/controls/Mover.h"
 #include "driver/mwl/controls/Sizer.h"
 
 namespace MV::MWL {
@@ -73,6 +74,49 @@ TEST_F(HandlesTest, GripStaysInsideTheMoveBorders) {
     Release(5, -60);
     EXPECT_EQ(moves, (std::vector<std::int32_t>{35, 84, 4}));
     pane.SetStyleSheet(nullptr);
+}
+
+TEST_F(HandlesTest, MoverKeepsTheTargetsCornerInsideTheParent) {
+    auto* panel = Place(new Bar(), 100, 50, 60, 40);
+    auto* other = Place(new Bar(), 120, 60, 20, 20); // a floating sibling in front of the panel
+    auto* mover = new Mover();
+    mover->Init(u"Move", nullptr);
+    mover->SetFlags(WidgetFlag::SkippedByBar);
+    panel->AddChild(mover, u"mover");
+    mover->SetPosition(0, 0);
+    int moved = 0;
+    int released = 0;
+    mover->onMoved = [&] { ++moved; };
+    mover->onReleased = [&](const UIA::MouseEventData*) { ++released; };
+    Support::Settle(pane);
+
+    Press(105, 55); // no target: nothing happens
+    DragTo(10, 10);
+    Release(10, 10);
+    EXPECT_EQ(panel->GetPosition(), (GP::Point{100, 50}));
+    EXPECT_EQ(released, 0);
+
+    mover->SetTarget(panel);
+    Press(105, 55);
+    EXPECT_EQ(root->GetChildren().back(), panel); // brought in front of its sibling
+    EXPECT_NE(root->GetChildren().back(), other);
+    DragTo(35, 45); // 70 left, 10 up
+    EXPECT_EQ(panel->GetPosition(), (GP::Point{30, 40}));
+    DragTo(0, 0); // the corner stays inside
+    EXPECT_EQ(panel->GetPosition(), (GP::Point{0, 0}));
+    DragTo(-5, -5); // held in place: no report
+    DragTo(400, 400);
+    EXPECT_EQ(panel->GetPosition(), (GP::Point{200 - 10, 120 - 10}));
+    Release(400, 400);
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(released, 1);
+
+    mover->keepInside = {};
+    const GP::Point grab{panel->GetAbsolutePosition().x + 2, panel->GetAbsolutePosition().y + 2};
+    Press(grab.x, grab.y);
+    DragTo(grab.x + 50, grab.y + 50);
+    EXPECT_EQ(panel->GetPosition(), (GP::Point{240, 160})); // anywhere
+    Release(grab.x + 50, grab.y + 50);
 }
 
 } // namespace
