@@ -16,10 +16,6 @@ struct GripDrag {
 };
 GripDrag gDrag;
 
-GP::Point PanePointer(const Widget& w) {
-    return w.GetPane() != nullptr ? w.GetPane()->GetLastPointerPosition() : GP::Point{};
-}
-
 // A position left of (above) the area snaps to its start, any other to its end less the length: a widget longer
 // than the area then lies before the start.
 std::int32_t Bound(std::int32_t v, std::int32_t low, std::int32_t high, std::int32_t length) {
@@ -32,11 +28,7 @@ Grip::Grip() {
 }
 
 Grip::~Grip() {
-    onRightClicked = nullptr;
-    onDoubleClicked = nullptr;
-    onReleased = nullptr;
     onMoved = nullptr;
-    onPressed = nullptr;
 }
 
 Grip& Grip::Init(std::int32_t moveMode, const char* styleClass) {
@@ -63,13 +55,13 @@ GP::Rect Grip::GetMoveArea() const {
 void Grip::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
     switch (code) {
     case WidgetEvent::Press + kLeft:
-        gDrag = {Moved().GetPosition(), PanePointer(*this)};
+        gDrag = {Moved().GetPosition(), PanePointer()};
         if (onPressed) onPressed(data);
         break;
     case WidgetEvent::DragMove + kLeft: {
         Widget& moved = Moved();
         const GP::Rect area = GetMoveArea();
-        const GP::Point pointer = PanePointer(*this);
+        const GP::Point pointer = PanePointer();
         GP::Point at = gDrag.start;
         if ((moveMode_ & GripMode::Horizontal) != 0)
             at.x = Bound(gDrag.start.x + pointer.x - gDrag.pointer.x, area.left, area.right, moved.GetWidth());
@@ -80,17 +72,8 @@ void Grip::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
         if (onMoved) onMoved();
         break;
     }
-    case WidgetEvent::ReleaseOutside + kLeft:
-    case WidgetEvent::Click + kLeft:
-        if (onReleased) onReleased(data);
-        break;
-    case WidgetEvent::Click + UIA::MouseButtonBit::Right:
-        if (onRightClicked) onRightClicked(data);
-        break;
-    case WidgetEvent::DoubleClick + kLeft:
-        if (onDoubleClicked) onDoubleClicked(data);
-        break;
     default:
+        ReportButtons(code, data, true);
         break;
     }
 }

@@ -3,10 +3,8 @@
 // both axes, keeping the "move-border" distances from the edges. It works from the Pane's pointer position, not
 // the event's widget-relative one, so it keeps working while it moves itself. A Slider's thumb is a Grip.
 
+#include "driver/mwl/controls/DragHandle.h"
 #include "driver/mwl/paint/PanelDrawer.h"
-#include "driver/mwl/widgets/Widget.h"
-
-#include "uia/events/Events.h"
 
 #include <functional>
 
@@ -17,10 +15,8 @@ constexpr std::int32_t Horizontal = 1;
 constexpr std::int32_t Vertical = 2;
 } // namespace GripMode
 
-class Grip : public WidgetTemplate<Grip> {
+class Grip : public DragHandle<Grip> {
 public:
-    using EventFunction = std::function<void(const UIA::MouseEventData*)>;
-
     Grip();
     ~Grip() override;
 
@@ -41,12 +37,8 @@ public:
     void OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) override;
     void ApplyStyle() override;
 
-    EventFunction onPressed;
+    // onReleased: the left button released, over the grip or not.
     std::function<void()> onMoved;
-    // The left button released, over the grip or not.
-    EventFunction onReleased;
-    EventFunction onDoubleClicked;
-    EventFunction onRightClicked;
     PanelDrawer drawer;
 
 private:

@@ -15,10 +15,6 @@ struct MoverDrag {
 };
 MoverDrag gDrag;
 
-GP::Point PanePointer(const Widget& w) {
-    return w.GetPane() != nullptr ? w.GetPane()->GetLastPointerPosition() : GP::Point{};
-}
-
 // Pulls v back so that [v + low, v + high) lies inside [0, extent) where it can.
 std::int32_t KeepInside(std::int32_t v, std::int32_t low, std::int32_t high, std::int32_t extent) {
     if (v + low < 0) return -low;
@@ -28,11 +24,7 @@ std::int32_t KeepInside(std::int32_t v, std::int32_t low, std::int32_t high, std
 } // namespace
 
 Mover::~Mover() {
-    onRightClicked = nullptr;
-    onDoubleClicked = nullptr;
-    onReleased = nullptr;
     onMoved = nullptr;
-    onPressed = nullptr;
 }
 
 Mover& Mover::Init(std::u16string_view caption, const char* styleClass) {
@@ -60,11 +52,11 @@ void Mover::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
     switch (code) {
     case WidgetEvent::Press + kLeft:
         if (target_->HasFlag(WidgetFlag::SkippedByBar)) target_->BringToFront();
-        gDrag = {target_->GetPosition(), PanePointer(*this)};
+        gDrag = {target_->GetPosition(), PanePointer()};
         if (onPressed) onPressed(data);
         break;
     case WidgetEvent::DragMove + kLeft: {
-        const GP::Point pointer = PanePointer(*this);
+        const GP::Point pointer = PanePointer();
         GP::Point at{gDrag.start.x + pointer.x - gDrag.pointer.x, gDrag.start.y + pointer.y - gDrag.pointer.y};
         if (keepInside.left < keepInside.right && keepInside.top < keepInside.bottom) {
             const Widget& parent = *target_->GetParent();
@@ -77,16 +69,8 @@ void Mover::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
         if (target_->GetPosition() != before && onMoved) onMoved();
         break;
     }
-    case WidgetEvent::ReleaseOutside + kLeft:
-        if (onReleased) onReleased(data);
-        break;
-    case WidgetEvent::Click + UIA::MouseButtonBit::Right:
-        if (onRightClicked) onRightClicked(data);
-        break;
-    case WidgetEvent::DoubleClick + kLeft:
-        if (onDoubleClicked) onDoubleClicked(data);
-        break;
     default:
+        ReportButtons(code, data, false);
         break;
     }
 }

@@ -3,19 +3,15 @@
 // keep-inside rectangle, in the target's own coordinates) inside the parent's content box. It works from the
 // Pane's pointer position, so it keeps working while it moves along with its target.
 
+#include "driver/mwl/controls/DragHandle.h"
 #include "driver/mwl/paint/PanelDrawer.h"
-#include "driver/mwl/widgets/Widget.h"
-
-#include "uia/events/Events.h"
 
 #include <functional>
 
 namespace MV::MWL {
 
-class Mover : public WidgetTemplate<Mover> {
+class Mover : public DragHandle<Mover> {
 public:
-    using EventFunction = std::function<void(const UIA::MouseEventData*)>;
-
     ~Mover() override;
 
     [[nodiscard]] std::u16string_view StyleName() const override { return u"Mover"; }
@@ -29,12 +25,8 @@ public:
 
     void OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) override;
 
-    EventFunction onPressed;
+    // onReleased: the left button released away from the Mover.
     std::function<void()> onMoved;
-    // The left button released away from the Mover.
-    EventFunction onReleased;
-    EventFunction onDoubleClicked;
-    EventFunction onRightClicked;
     // left, top, right, bottom; an empty rectangle lets the target go anywhere.
     GP::Rect keepInside{};
 

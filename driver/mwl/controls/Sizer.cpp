@@ -14,17 +14,10 @@ struct SizerDrag {
 };
 SizerDrag gDrag;
 
-GP::Point PanePointer(const Widget& w) {
-    return w.GetPane() != nullptr ? w.GetPane()->GetLastPointerPosition() : GP::Point{};
-}
 } // namespace
 
 Sizer::~Sizer() {
-    onRightClicked = nullptr;
-    onDoubleClicked = nullptr;
-    onReleased = nullptr;
     onResized = nullptr;
-    onPressed = nullptr;
 }
 
 Sizer& Sizer::Init(const char* styleClass) {
@@ -41,11 +34,11 @@ void Sizer::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
     switch (code) {
     case WidgetEvent::Press + kLeft:
         if (target_->HasFlag(WidgetFlag::SkippedByBar)) target_->BringToFront();
-        gDrag = {target_->GetSize(), PanePointer(*this)};
+        gDrag = {target_->GetSize(), PanePointer()};
         if (onPressed) onPressed(data);
         break;
     case WidgetEvent::DragMove + kLeft: {
-        const GP::Point pointer = PanePointer(*this);
+        const GP::Point pointer = PanePointer();
         const WidgetSize before = target_->GetSize();
         target_->SetSize(gDrag.size.width + pointer.x - gDrag.pointer.x,
                          gDrag.size.height + pointer.y - gDrag.pointer.y);
@@ -55,16 +48,8 @@ void Sizer::OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) {
         if (onResized) onResized();
         break;
     }
-    case WidgetEvent::ReleaseOutside + kLeft:
-        if (onReleased) onReleased(data);
-        break;
-    case WidgetEvent::Click + UIA::MouseButtonBit::Right:
-        if (onRightClicked) onRightClicked(data);
-        break;
-    case WidgetEvent::DoubleClick + kLeft:
-        if (onDoubleClicked) onDoubleClicked(data);
-        break;
     default:
+        ReportButtons(code, data, false);
         break;
     }
 }

@@ -2,19 +2,15 @@
 // A drag handle that resizes its target by the pointer's travel since the press, within the target's own limits.
 // It works from the Pane's pointer position, so the handle may move with the target's edge.
 
+#include "driver/mwl/controls/DragHandle.h"
 #include "driver/mwl/paint/PanelDrawer.h"
-#include "driver/mwl/widgets/Widget.h"
-
-#include "uia/events/Events.h"
 
 #include <functional>
 
 namespace MV::MWL {
 
-class Sizer : public WidgetTemplate<Sizer> {
+class Sizer : public DragHandle<Sizer> {
 public:
-    using EventFunction = std::function<void(const UIA::MouseEventData*)>;
-
     ~Sizer() override;
 
     [[nodiscard]] std::u16string_view StyleName() const override { return u"Sizer"; }
@@ -25,12 +21,8 @@ public:
 
     void OnInput(std::uint32_t code, const UIA::MouseButtonEventData* data) override;
 
-    EventFunction onPressed;
+    // onReleased: the left button released away from the sizer (a release over it calls nothing).
     std::function<void()> onResized;
-    // The left button released away from the sizer (a release over it calls nothing).
-    EventFunction onReleased;
-    EventFunction onDoubleClicked;
-    EventFunction onRightClicked;
     PanelDrawer drawer;
 
 private:

@@ -1,6 +1,7 @@
 // Every control of the widget library in its states, in one window under Xvfb: painted by the window system's own
 // paint cycle, read back from the server and written as mwl-controls.png in the build folder for a look.
 #include "../MwlTestSupport.h"
+#include "../WindowSupport.h"
 
 #include "driver/mwl/controls/Grip.h"
 #include "driver/mwl/controls/Mover.h"
@@ -14,7 +15,6 @@
 #include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
-#include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
 
@@ -31,6 +31,9 @@
 
 namespace MV::MWL {
 namespace {
+
+using Support::PumpUntil;
+using Support::ReadBack;
 
 constexpr std::int32_t kWidth = 600;
 constexpr std::int32_t kHeight = 380;
@@ -71,25 +74,6 @@ PopupMenu Button:over { background-color: #1f6feb }
 PopupMenu Button:selected { background-color: #264f78 }
 PopupMenu Button[isSeparator=true] { foreground-color: #58616b; min-height: 12 }
 )";
-
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        UIA::PumpUI();
-        if (UIA::WindowSystem* ws = UIA::PeekWindowSystem()) ws->Wait(10);
-    }
-    return true;
-}
-
-UIA::Picture ReadBack(XImage* image) {
-    UIA::Picture picture;
-    (void)picture.SetSize(image->width, image->height);
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-            picture.GetRow(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    return picture;
-}
 
 Bar* Row(Bar* page) {
     auto* row = new Bar();
