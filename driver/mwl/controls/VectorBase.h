@@ -37,7 +37,6 @@ public:
     void SetAllRows(bool on);
     void SetFillPastEnd(bool on);
     [[nodiscard]] bool IsAllRows() const { return allRows_; }
-    [[nodiscard]] bool FillsPastEnd() const { return fillPastEnd_; }
     [[nodiscard]] std::int32_t GetScrollPosition() const { return scrollbar_->GetValue(); }
     [[nodiscard]] std::int32_t GetPageSize() const { return scrollbar_->GetPage(); }
     // Asks the next layout to bring the item into view.
@@ -83,8 +82,6 @@ public:
     std::function<void(std::int32_t index, bool extend)> onCurrentChanged;
 
 protected:
-    void SetCurrentIndex(std::int32_t index) { current_ = index; }
-    [[nodiscard]] std::int32_t GetCurrentRow() const { return current_; }
     // Whether the inner area of the rows container contains q (relative to the rows container).
     [[nodiscard]] bool RowsInnerAreaContains(GP::Point q) const;
     [[nodiscard]] GP::Point ToRows(GP::Point listPoint) const;
