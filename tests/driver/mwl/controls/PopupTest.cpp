@@ -104,6 +104,7 @@ TEST_F(PopupMenuTest, SubmenusOpenOnHoverAndCloseTheChainWhenChosen) {
     EXPECT_TRUE(menu->GetItemList()->GetRows()->GetChild(1)->IsSelected());
     EXPECT_EQ(sub->GetPosition().x, menu->GetItemList()->GetRows()->GetChild(1)->GetAbsolutePosition().x +
                                         menu->GetItemList()->GetRows()->GetChild(1)->GetWidth());
+    EXPECT_EQ(sub->GetPosition().y, menu->GetItemList()->GetRows()->GetChild(1)->GetAbsolutePosition().y);
     MoveTo(recentRow.x + 1, recentRow.y); // the same row again: the same submenu
     EXPECT_EQ(menu->GetOpenSubmenu(), sub);
 
