@@ -31,6 +31,44 @@ TEST(PlacePopupTest, KeepsThePopupInsideThePane) {
             << c.anchor.left << "," << c.anchor.top << " in " << c.pane.width << "x" << c.pane.height;
 }
 
+// A widget that ends itself from its own press handler and then still writes to itself.
+class SelfEnding : public WidgetTemplate<SelfEnding> {
+public:
+    explicit SelfEnding(bool& gone)
+        : gone_(gone) {
+        SetFlags(WidgetFlag::TakesButton1 | WidgetFlag::SkippedByBar);
+    }
+    ~SelfEnding() override { gone_ = true; }
+    [[nodiscard]] std::u16string_view StyleName() const override { return u"SelfEnding"; }
+    void OnInput(std::uint32_t code, const UIA::MouseButtonEventData*) override {
+        if (code != WidgetEvent::Press + UIA::MouseButtonBit::Left) return;
+        GetParent()->RemoveChild(this);
+        GetPane()->DeleteLater(this);
+        ++presses; // a write after the end: an immediate delete would make this a use after free
+    }
+    int presses = 0;
+
+private:
+    bool& gone_;
+};
+
+using DeleteLaterTest = Support::ControlTest;
+
+TEST_F(DeleteLaterTest, AWidgetEndedByItsHandlerGoesOnceTheEventWasHandled) {
+    bool gone = false;
+    Place(new SelfEnding(gone), 10, 10, 20, 20);
+    Press(15, 15);
+    EXPECT_TRUE(gone);
+    // Nothing reached the widget after it went: the Pane forgot it.
+    EXPECT_EQ(pane.GetDownWidget(), nullptr);
+    Release(15, 15);
+
+    bool gone2 = false;
+    auto* outside = new SelfEnding(gone2);
+    pane.DeleteLater(outside); // outside any event: at once
+    EXPECT_TRUE(gone2);
+}
+
 // A menu of "Open", a submenu "Recent" (with "a" and "b"), a separator and "Quit", opened at (10, 10).
 class PopupMenuTest : public Support::ControlTest {
 protected:
