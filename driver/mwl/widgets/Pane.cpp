@@ -57,6 +57,7 @@ Pane::Pane() {
 }
 
 Pane::~Pane() {
+    DeleteDeferred();
     if (root_ != nullptr) {
         root_->DetachTree();
         if (ownsRoot_) delete root_;
@@ -111,10 +112,33 @@ GP::Point Pane::ToScreen(GP::Point panePoint) {
 }
 
 bool Pane::OnEvent(std::uint32_t code, void* data) {
-    if (code >= 1000 && code <= 1099) return OnMouse(code, data);
-    if (code >= 1100 && code <= 1199) return OnKey(code, data);
-    if (code >= 1300 && code <= 1399) return OnDragEvent(code, static_cast<UIA::DragDropRequestEventData*>(data));
-    return false;
+    ++eventDepth_;
+    bool handled = false;
+    if (code >= 1000 && code <= 1099)
+        handled = OnMouse(code, data);
+    else if (code >= 1100 && code <= 1199)
+        handled = OnKey(code, data);
+    else if (code >= 1300 && code <= 1399)
+        handled = OnDragEvent(code, static_cast<UIA::DragDropRequestEventData*>(data));
+    --eventDepth_;
+    DeleteDeferred();
+    return handled;
+}
+
+void Pane::DeleteLater(Widget* widget) {
+    if (widget == nullptr) return;
+    if (std::find(deferred_.begin(), deferred_.end(), widget) == deferred_.end()) deferred_.push_back(widget);
+    if (eventDepth_ == 0 && !tickingTimers_) DeleteDeferred();
+}
+
+void Pane::DeleteDeferred() {
+    if (eventDepth_ != 0 || tickingTimers_) return;
+    // A destructor may defer further widgets; they go in the same call.
+    while (!deferred_.empty()) {
+        Widget* widget = deferred_.back();
+        deferred_.pop_back();
+        delete widget;
+    }
 }
 
 bool Pane::OnKey(std::uint32_t code, void* data) {
@@ -413,6 +437,7 @@ void Pane::TickTimers() {
         }
         ++it;
     }
+    tickingTimers_ = true;
     for (Widget* widget : due) {
         auto it = timers_.find(widget);
         if (it == timers_.end() || it->second != kTimerFiring) continue;
@@ -421,6 +446,8 @@ void Pane::TickTimers() {
         it = timers_.find(widget);
         if (it != timers_.end() && it->second == 0) timers_.erase(it);
     }
+    tickingTimers_ = false;
+    DeleteDeferred();
 }
 
 std::uint32_t Pane::RunPasses(const GP::Rect& clip, GP::Region& region) {

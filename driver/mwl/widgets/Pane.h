@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace MV::UIA {
 class Painter;
@@ -115,6 +116,10 @@ public:
     void ReloadStyleSheets();
     void OnWidgetRestyled(Widget* widget);
 
+    // Deletes a widget once the event or timer tick being handled has been dealt with (at once outside them): a
+    // handler may end the widget whose handler it is, such as a menu closed by the row that was chosen.
+    void DeleteLater(Widget* widget);
+
     // Forgets every link to a widget that goes.
     void OnWidgetDestroyed(Widget* widget);
     // Writes to the debug output the shown widgets below one that wait for a relayout ("name, ") or a restyle
@@ -132,6 +137,7 @@ public:
 
 private:
     std::uint32_t RunPasses(const GP::Rect& clip, GP::Region& region);
+    void DeleteDeferred();
     void ClearOver();
     [[nodiscard]] static Widget* NearestFocusScope(Widget* widget);
     void SendButton(Widget* target, std::uint32_t code, GP::Point panePoint, const UIA::MouseButtonEventData& m);
@@ -162,6 +168,9 @@ private:
     CursorFunction cursor_;
     std::function<void()> second_;
     int lastPassCount_ = 0;
+    int eventDepth_ = 0;
+    bool tickingTimers_ = false;
+    std::vector<Widget*> deferred_;
 };
 
 // Every living Pane, in order of construction (design mode walks it).

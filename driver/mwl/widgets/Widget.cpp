@@ -403,10 +403,9 @@ void Widget::SetPaneLink(Pane* pane) {
 }
 
 void Widget::ForgetInStyleCaches() {
-    if (GetWidgetResources() != nullptr) {
-        GetStyleSheetRegistry().ForEachSheet(
-            [this](const std::string&, StyleSheet& sheet) { sheet.ForgetWidget(this); });
-    }
+    // Every living sheet, not only the registry's: a Pane's or a widget's own sheet keeps candidates as well, and
+    // they would still be those of the old style class.
+    ForgetWidgetInAllStyleSheets(this);
 }
 
 } // namespace MV::MWL

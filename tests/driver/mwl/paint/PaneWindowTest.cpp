@@ -1,6 +1,7 @@
 // A small window of widgets under Xvfb: painted by the window system's own paint cycle, pressed through the Pane,
 // read back from the server and written as a PNG beside the tests for a look.
 #include "../MwlTestSupport.h"
+#include "../WindowSupport.h"
 
 #include "driver/mwl/paint/PanelDrawer.h"
 #include "driver/mwl/widgets/PaneWindow.h"
@@ -8,7 +9,6 @@
 #include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
-#include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
 
@@ -25,6 +25,9 @@
 namespace MV::MWL {
 namespace {
 
+using Support::PumpUntil;
+using Support::ReadBack;
+
 using Support::Caption;
 
 constexpr std::string_view kSheet = R"(
@@ -39,26 +42,6 @@ Caption.title { font-size: 18; horizontal-alignment: left; background-color: no;
 Caption.mono { font-resid: 2; horizontal-alignment: left; foreground-color: #7ee787 }
 Caption:!enabled { foreground-color: #6e7681 }
 )";
-
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        UIA::PumpUI();
-        if (UIA::WindowSystem* ws = UIA::PeekWindowSystem()) ws->Wait(10);
-    }
-    return true;
-}
-
-// The window's pixels as the server holds them.
-UIA::Picture ReadBack(XImage* image) {
-    UIA::Picture picture;
-    (void)picture.SetSize(image->width, image->height);
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-            picture.GetRow(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    return picture;
-}
 
 TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
     TEST::PrivateXvfb& x = TEST::PrivateXvfb::Get();
