@@ -489,6 +489,11 @@ void TolvarFormManagerTV::SetFocus(MGL::Control* control, MGL::Form* form, bool 
     focusedControl = control;
 }
 
+void TolvarFormManagerTV::OnControlLeaving(MGL::Control* control) {
+    TolvarFormManagerBase::OnControlLeaving(control);
+    if (focusedControl != nullptr && MGL::IsSameOrInside(focusedControl, control)) focusedControl = nullptr;
+}
+
 FocusedPanel TolvarFormManagerTV::GetFocusedPanel() const {
     switch (focusedPanelKind) {
     case FocusedPanel::Rack: {
@@ -522,7 +527,9 @@ void TolvarFormManagerTV::OfferPedalCalibration() {
 
 bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
     if (code == UIA::Event::Timer && !stompelCalibrated && GetDatabase() != nullptr) OfferPedalCalibration();
-    if (code == UIA::Event::KeyDown && data != nullptr && GetDatabase() != nullptr) {
+    // While a field holds the keyboard its keys are its own: Delete in a component's name takes a letter out of the
+    // name, not the component out of the rack.
+    if (code == UIA::Event::KeyDown && data != nullptr && GetDatabase() != nullptr && GetFocusObject() == nullptr) {
         const auto& key = *static_cast<const UIA::KeyEventData*>(data);
         const std::uint32_t modifiers = key.key & 0xFF000000u;
         KeyHandlingPanel* panel = nullptr;

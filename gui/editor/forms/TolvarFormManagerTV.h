@@ -90,6 +90,7 @@ public:
 
     // FormManager.
     void SetFocus(MGL::Control* control, MGL::Form* form, bool take) override;
+    void OnControlLeaving(MGL::Control* control) override;
     void ForgetForm(MGL::Form* form) override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     // DatabaseOwner.

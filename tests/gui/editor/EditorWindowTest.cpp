@@ -1,16 +1,22 @@
-// The editor on a private display server: opened, closed and opened again while the audio thread renders, and two
-// instances' editors open at once. Each open starts the editor's libraries and each close ends them, as an LV2
-// host's UI instances do.
+// The editor on a private display server: opened, closed and opened again while the audio thread renders, two
+// instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
+// starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/rack/Rack.h"
+#include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/TextEditControl.h"
 #include "rack/databases/UIDatabase.h"
+#include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/windows/WindowImpl.h"
 
@@ -60,6 +66,7 @@ public:
         instrument.Deactivate();
     }
     [[nodiscard]] DB::Database& GetDatabase() { return model->GetDatabase(); }
+    [[nodiscard]] AUDIO::DatabaseRackModel& GetModel() { return *model; }
     [[nodiscard]] std::uint64_t Blocks() const { return blocks.load(); }
     [[nodiscard]] std::uint64_t Dropped() { return instrument.GetRack().GetBusyBlocks(); }
 
@@ -209,6 +216,157 @@ TEST_F(EditorWindowFixture, TwoInstancesKeepTheirOwnEditorsOpenAtOnce) {
     b.reset();
     EXPECT_FALSE(AreEditorLibrariesRunning());
     EXPECT_EQ(first.Dropped() + second.Dropped(), 0u);
+}
+
+// A walk with the mouse and keys: every event goes in where the window's own events go in, and the work that
+// follows each one (rebuilt frames, refreshed views) runs as it does in the host.
+struct EditorWalk : EditorWindowFixture {
+    static constexpr int kDemon = 44000, kCat = 42000;
+
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        instance = std::make_unique<Instance>();
+        demon = instance->GetModel().InsertComponent(kDemon);
+        cat = instance->GetModel().InsertComponent(kCat);
+        open = std::make_unique<OpenEditor>(instance->GetDatabase());
+        ASSERT_TRUE(open->opened) << open->failure;
+        ASSERT_TRUE(PumpUntil([&] { return open->host.requests >= 1; }, 3000));
+    }
+    void TearDown() override {
+        open.reset();
+        instance.reset();
+    }
+
+    TolvarFormManagerTV& manager() { return open->editor->GetEditorFormManager(); }
+    Rack& rack() { return *dynamic_cast<Rack*>(manager().GetRack()); }
+    DB::Rack& document() { return instance->GetModel().GetRack(); }
+    void Send(std::uint32_t code, void* data) { (void)open->editor->ProcessEvent(code, data); }
+    void Click(GP::Point p, std::int32_t button = UIA::MouseButtonBit::Left) {
+        UIA::MouseEventData move;
+        move.x = p.x;
+        move.y = p.y;
+        Send(UIA::Event::MouseMove, &move);
+        UIA::MouseButtonEventData m;
+        m.x = p.x;
+        m.y = p.y;
+        m.button = button;
+        for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            m.action = action;
+            Send(UIA::Event::MouseButton, &m);
+        }
+    }
+    void Key(std::uint32_t key) {
+        UIA::KeyEventData k;
+        k.key = key;
+        Send(UIA::Event::KeyDown, &k);
+        Send(UIA::Event::KeyUp, &k);
+    }
+    void Type(char16_t c) {
+        UIA::TextInputEventData text(1, c);
+        Send(UIA::Event::Character, &text);
+    }
+    // The component's name field, in window coordinates; null when it has none on show.
+    MGL::TextEditControl* NameEdit(COMP::Component* c, GP::Point& at) {
+        RackFrameControl* frame = rack().FindFrame(c);
+        if (frame == nullptr) return nullptr;
+        auto* view = dynamic_cast<COMP::ComponentUI*>(frame->GetFrame()->GetViewControl()->GetEmbeddedForm());
+        if (view == nullptr || view->GetLabelControlId() == -1) return nullptr;
+        auto* edit = dynamic_cast<MGL::TextEditControl*>(view->GetControl(view->GetLabelControlId()));
+        if (edit == nullptr) return nullptr;
+        const GP::Rect b = edit->GetBounds();
+        at = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        view->PointToWindow(at);
+        return edit;
+    }
+    // Clicks into the component's name and types into it; the field is the keyboard's then.
+    void EditName(COMP::Component* c) {
+        rack().ScrollToComponent(c, false);
+        GP::Point at{};
+        MGL::TextEditControl* edit = NameEdit(c, at);
+        ASSERT_NE(edit, nullptr);
+        Click(at);
+        Type(u'x');
+        ASSERT_EQ(manager().GetFocusedControl(), edit);
+    }
+    // Keys, clicks and ticks after the step: none may reach a control that has gone.
+    void CarryOn() {
+        Key('a');
+        Type(u'b');
+        Key(UIA::Key::Enter);
+        Click({300, 300});
+        PumpFor(60);
+        if (MGL::Control* focused = manager().GetFocusedControl()) {
+            EXPECT_NE(focused->GetForm(), nullptr);
+        }
+    }
+
+    int UserComponents() {
+        int n = 0;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            n += c->IsUserComponent() ? 1 : 0;
+        return n;
+    }
+    COMP::Component* LastUserComponent() {
+        COMP::Component* last = nullptr;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            if (c->IsUserComponent()) last = c;
+        return last;
+    }
+
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<OpenEditor> open;
+    COMP::Component* demon = nullptr;
+    COMP::Component* cat = nullptr;
+};
+
+// What takes an edited name's frame away, each from a fresh editor.
+struct FrameGoes {
+    const char* name;
+    void (*act)(EditorWalk&);
+};
+const FrameGoes kFrameGoes[] = {
+    {"Delete", [](EditorWalk& w) { w.Key(UIA::Key::Delete); }},
+    {"CtrlX", [](EditorWalk& w) { w.Key('X' | UIA::Modifier::Ctrl); }},
+    {"CtrlZ", [](EditorWalk& w) { w.Key('Z' | UIA::Modifier::Ctrl); }},
+    {"UndoneInsert",
+     [](EditorWalk& w) {
+         (void)w.instance->GetDatabase().GetUndoBuffer()->Undo();
+         w.Click({300, 300});
+     }},
+    {"DeletedByTheDocument",
+     [](EditorWalk& w) {
+         w.document().ClearSelectedComponents();
+         w.Click({300, 300});
+     }},
+    {"FramesRebuilt",
+     [](EditorWalk& w) {
+         w.rack().OnEditorWindowDestroyed();
+         w.rack().OnEditorWindowCreated();
+     }},
+};
+
+struct EditedNameWalk : EditorWalk, ::testing::WithParamInterface<FrameGoes> {};
+
+TEST_P(EditedNameWalk, TheNameGivesUpTheKeyboardWhenItsFrameGoes) {
+    document().SelectComponent(*cat, false);
+    EditName(cat);
+    if (HasFatalFailure()) return;
+    GetParam().act(*this);
+    CarryOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EditedNameWalk, ::testing::ValuesIn(kFrameGoes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
+    EditName(demon);
+    open.reset();
+    // A second opening walks the same way.
+    open = std::make_unique<OpenEditor>(instance->GetDatabase());
+    ASSERT_TRUE(open->opened);
+    EditName(cat);
+    CarryOn();
 }
 
 } // namespace
