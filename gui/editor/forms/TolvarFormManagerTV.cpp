@@ -12,6 +12,8 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
+#include "rack/undo/UndoBuffer.h"
+#include "uia/keys/KeyCodes.h"
 
 #include "gp/settings/Registry.h"
 
@@ -489,6 +491,26 @@ void TolvarFormManagerTV::SetFocus(MGL::Control* control, MGL::Form* form, bool 
     focusedControl = control;
 }
 
+bool TolvarFormManagerTV::HandleUndoKey(std::uint32_t key) {
+    const std::uint32_t k = key & UIA::Key::KeyMask;
+    const bool ctrl = (key & UIA::Modifier::Ctrl) != 0;
+    const bool shift = (key & UIA::Modifier::Shift) != 0;
+    if (!ctrl || (key & UIA::Modifier::Alt) != 0) return false;
+    const bool undo = k == 'Z' && !shift;
+    const bool redo = (k == 'Z' && shift) || (k == 'Y' && !shift);
+    PM::UndoBuffer* buffer = GetDatabase()->GetUndoBuffer();
+    if ((!undo && !redo) || buffer == nullptr) return false;
+    buffer->Lock();
+    if (undo && buffer->CanUndo()) (void)buffer->Undo();
+    if (redo && buffer->CanRedo()) (void)buffer->Redo();
+    buffer->Unlock();
+    if (auto* rack = As<RackViewPanel>(GetRack())) {
+        rack->RequestRebuild();
+        rack->RebuildIfNeeded();
+    }
+    return true;
+}
+
 void TolvarFormManagerTV::OnControlLeaving(MGL::Control* control) {
     TolvarFormManagerBase::OnControlLeaving(control);
     if (focusedControl != nullptr && MGL::IsSameOrInside(focusedControl, control)) focusedControl = nullptr;
@@ -547,6 +569,7 @@ bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
             break;
         }
         if (panel != nullptr && panel->HandlePanelKey(focusedControl, key, modifiers)) return true;
+        if (HandleUndoKey(key.key)) return true;
     }
     return TolvarFormManagerBase::HandleEvent(code, data);
 }

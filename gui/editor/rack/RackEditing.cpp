@@ -282,7 +282,8 @@ bool Rack::OnRightRelease(GP::Point p, std::uint32_t state) {
     }
     popup->AddListener(this);
     menuOpen = true;
-    GP::Point at{p.x + GetScrollX(), p.y + GetScrollY()};
+    // The window conversion scrolls content coordinates into view.
+    GP::Point at = ToContent(p);
     PointToWindow(at);
     ui->ShowPopupMenu(at, this);
     return true;

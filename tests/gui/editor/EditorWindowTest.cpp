@@ -359,6 +359,27 @@ TEST_P(EditedNameWalk, TheNameGivesUpTheKeyboardWhenItsFrameGoes) {
 INSTANTIATE_TEST_SUITE_P(Steps, EditedNameWalk, ::testing::ValuesIn(kFrameGoes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditorWalk, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo) {
+    auto cats = [&] {
+        int n = 0;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            n += c->GetTypeId() == kCat;
+        return n;
+    };
+    constexpr std::uint32_t kCtrl = UIA::Modifier::Ctrl, kShift = UIA::Modifier::Shift;
+    const std::pair<std::uint32_t, int> keys[] = {
+        {'Z' | kCtrl, 0}, {'Y' | kCtrl, 1}, {'Z' | kCtrl, 0}, {'Z' | kCtrl | kShift, 1}, {'Y' | kCtrl | kShift, 1}};
+    for (const auto& [key, expected] : keys) {
+        Key(key);
+        EXPECT_EQ(cats(), expected) << std::hex << key;
+        EXPECT_EQ(rack().FindFrame(cat) != nullptr, expected == 1) << "the frames follow at once";
+    }
+    // While a name is edited the keys are the name's.
+    EditName(cat);
+    Key('Z' | kCtrl);
+    EXPECT_EQ(cats(), 1);
+}
+
 TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
     EditName(demon);
     open.reset();

@@ -190,6 +190,15 @@ TEST_F(Editing, ARightClickOnTheEmptyAreaOpensTheMenuAndItsEntriesAct) {
     OpenRack();
 }
 
+TEST_F(Editing, TheMenuOfAScrolledRackOpensAtThePointer) {
+    for (int i = 0; i < 4; ++i)
+        (void)Add(kDemon);
+    rack().ScrollToComponent(FrameOf(cat) != nullptr ? cat : demon, false);
+    ASSERT_LT(rack().GetScrollY(), 0);
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    EXPECT_EQ(ui.menuAt, (GP::Point{100, 300}));
+}
+
 TEST_F(Editing, DragsReorderAndOneUndoPutsTheRackBack) {
     DragDropComponent payload;
     payload.kind = ComponentDragKind::Rack;
