@@ -204,16 +204,8 @@ bool Rack::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data
     MGL::PopupMenuControl* popup = GetPopup();
     if (popup == nullptr || controlId != popup->GetId() || !menuOpen) return false;
     auto* event = static_cast<MGL::PopupMenuEventData*>(data);
-    if (code == MGL::PopupMenuNotify::LevelCreated) {
-        if (auto* level = event != nullptr ? dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(event->level) : nullptr) {
-            level->SetBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
-            level->SetBackgroundPicture(kMenuBackgroundPicture);
-            level->SetDisabledColour(kMenuDisabledColour);
-            level->SetDisabledOverText(true);
-            level->SetMargins(kMenuMargin, kMenuMargin, kMenuMargin, kMenuMargin);
-        }
-        return true;
-    }
+    // A level keeps the look the editor's popup gives every menu: disabled entries stay readable.
+    if (code == MGL::PopupMenuNotify::LevelCreated) return true;
     if (code != MGL::PopupMenuNotify::Activated || event == nullptr || event->path == nullptr ||
         event->path->size() != 1)
         return false;

@@ -13,7 +13,7 @@ namespace {
 
 // The menus' text styles (the form manager's table): light text on the menus' plate, dimmed for what is disabled.
 constexpr std::int32_t kMenuTextStyle = '(';
-constexpr std::int32_t kMenuDisabledTextStyle = '@';
+constexpr std::int32_t kMenuDisabledTextStyle = 'A';
 
 void StyleMenu(MGL::PopupMenuControl& menu) {
     menu.SetFont(kMenuTextStyle);

@@ -13,6 +13,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/gui/editor/EditorTestSupport.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -378,6 +380,53 @@ TEST_F(EditorWalk, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo) {
     EditName(cat);
     Key('Z' | kCtrl);
     EXPECT_EQ(cats(), 1);
+}
+
+// Drawn for a person to look at: the editor's back buffer in each state, one PNG each in the build folder's
+// contact sheet. The menus are opened the way a right click opens them.
+TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    auto shoot = [&](const std::string& name) {
+        ASSERT_TRUE(manager().Paint(false));
+        EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
+                                   (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + name + ".png").c_str()));
+    };
+    auto rightClick = [&](GP::Point p) { Click(p, UIA::MouseButtonBit::Right); };
+    rack().ScrollToComponent(demon, false);
+    document().SelectComponent(*demon, false);
+    PumpFor(60);
+    shoot("editor");
+
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    // The component's menu, from a point on its plate beside its name.
+    GP::Point plate{view->GetSize().width - 12, 8};
+    view->PointToWindow(plate);
+    rightClick(plate);
+    shoot("menu-component");
+    Key(UIA::Key::Escape);
+    EXPECT_FALSE(open->editor->GetUserInterface().GetPopupMenuControl()->IsOpen());
+
+    // The rack's own menu, with nothing to undo and with something, and a knob's menu.
+    GP::Point rackPoint{60, 20};
+    ASSERT_TRUE(rack().OnRightRelease(rackPoint, 0));
+    shoot("menu-rack");
+    Key(UIA::Key::Escape);
+    (void)instance->GetDatabase().GetUndoBuffer()->Undo();
+    ASSERT_TRUE(rack().OnRightRelease(rackPoint, 0));
+    shoot("menu-rack-undone");
+    Key(UIA::Key::Escape);
+    for (MGL::Control* c : view->GetControls())
+        if (c->IsBoundToParameter()) {
+            GP::Point knob{(c->GetBounds().left + c->GetBounds().right) / 2,
+                           (c->GetBounds().top + c->GetBounds().bottom) / 2};
+            view->PointToWindow(knob);
+            rightClick(knob);
+            shoot("menu-knob");
+            Key(UIA::Key::Escape);
+            break;
+        }
 }
 
 TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {

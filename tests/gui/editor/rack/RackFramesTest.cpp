@@ -3,13 +3,12 @@
 // pointing at the other. A rack of five components is drawn to rack.png in the build folder.
 
 #include "RackTestSupport.h"
+#include "tests/gui/editor/EditorTestSupport.h"
 
 #include "components/effects/distortion/Demon.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "uia/events/Events.h"
-
-#include <cairo.h>
 
 #include <set>
 
@@ -186,21 +185,6 @@ TEST_F(Frames, ClicksOnTheButtonsReachTheFrameThroughTheFormManager) {
     ASSERT_TRUE(undo().Undo());
     EXPECT_EQ(power->GetNormalized(), before);
     manager.RemoveForm(&rack());
-}
-
-bool WritePng(const UIA::Picture& picture, const char* path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.GetWidth(), picture.GetHeight());
-    const int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (std::int32_t y = 0; y < picture.GetHeight(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (std::int32_t x = 0; x < picture.GetWidth(); ++x)
-            row[x] = picture.GetRow(y)[x] | 0xFF000000u;
-    }
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
 }
 
 TEST_F(Frames, ARackOfFiveComponentsIsDrawn) {
