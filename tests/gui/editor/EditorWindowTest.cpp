@@ -429,6 +429,22 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
         }
 }
 
+TEST_F(EditorWalk, TheDragShadowTintsTheRackOnceWhileItMoves) {
+    ASSERT_TRUE(manager().Paint(false));
+    const GP::Point probe{600, 300};
+    const std::uint32_t under = manager().GetBackBuffer().GetPixel(probe.x, probe.y);
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+    for (int step = 0; step < 12; ++step) {
+        ui.MoveDragShadow({450, 250 + step}, 500, 100, nullptr);
+        PumpFor(45);
+    }
+    EXPECT_EQ(manager().GetBackBuffer().GetPixel(probe.x, probe.y) & 0xFFFFFF,
+              UIA::BlendColour(under, DNDShadowControl::kShadowColour) & 0xFFFFFF);
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/drag-shadow.png"));
+    ui.HideDragShadow();
+}
+
 TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
     EditName(demon);
     open.reset();
