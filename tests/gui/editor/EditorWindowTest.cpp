@@ -5,6 +5,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
@@ -182,9 +183,12 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
             // Timer ticks: the panels paint, the host has been asked for their size and the audio moves on.
             EXPECT_TRUE(PumpUntil([&] { return window.host.requests >= 1 && instance.Blocks() > before; }, 3000))
                 << "round " << round;
-            // As large as the panels: the default height, and the width of the columns shown.
+            // As large as the panels: the medium height the preferences offer, and the width of the columns shown.
             EXPECT_EQ(window.editor->GetSize(true), window.editor->GetContentSize());
-            EXPECT_EQ(window.editor->GetSize(true).height, TolvarFormManagerTV::kDefaultWindowHeight);
+            TolvarFormManagerTV& manager = window.editor->GetEditorFormManager();
+            const std::int32_t medium = GlobalPreferences::WindowHeights(manager.GetMaxHeight())[1];
+            EXPECT_EQ(window.editor->GetSize(true).height,
+                      manager.BoundWindowSize(manager.GetWindowWidth(), medium).second);
             // Components, frames and modulators' handles are dropped on it.
             EXPECT_TRUE(window.editor->GetPlatformWindow()->AcceptsDrops());
         }
@@ -443,6 +447,35 @@ TEST_F(EditorWalk, TheDragShadowTintsTheRackOnceWhileItMoves) {
     std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
     EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/drag-shadow.png"));
     ui.HideDragShadow();
+}
+
+TEST_F(EditorWalk, AHostWindowMadeTallerOrShorterGivesTheRackTheRoom) {
+    const std::int32_t width = open->editor->GetContentSize().width;
+    const std::int32_t opened = open->editor->GetContentSize().height;
+    const std::int32_t rackHeight = rack().GetSize().height;
+    // Shorter, taller, and taller than the screen allows: the window stops at the work area.
+    for (const std::int32_t asked : {opened - 40, opened + 30, manager().GetMaxHeight() + 200}) {
+        const std::int32_t expected = manager().BoundWindowSize(width, asked).second;
+        open->editor->OnHostResized({width, asked});
+        PumpFor(20);
+        EXPECT_EQ(open->editor->GetContentSize().height, expected) << asked;
+        EXPECT_EQ(rack().GetSize().height, rackHeight + expected - opened) << asked;
+    }
+}
+
+TEST_F(EditorWalk, TheEditorIsDrawnAtEveryWindowHeightItOffers) {
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    const std::int32_t width = open->editor->GetContentSize().width;
+    const char* const names[] = {"editor-small", "editor-medium", "editor-large"};
+    const auto heights = GlobalPreferences::WindowHeights(manager().GetMaxHeight());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        open->editor->OnHostResized({width, heights[i]});
+        PumpFor(60);
+        EXPECT_EQ(open->editor->GetContentSize().height, manager().BoundWindowSize(width, heights[i]).second);
+        ASSERT_TRUE(manager().Paint(false));
+        EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
+                                   (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
+    }
 }
 
 TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
