@@ -16,8 +16,14 @@ namespace {
 
 using COMP::ViewMode;
 
-int ViewSizeCount(const COMP::Component& c) {
-    return (c.HasSmallView() ? 1 : 0) + (c.HasMidView() ? 1 : 0) + (c.HasBigView() ? 1 : 0);
+// A size button is offered only where it changes the form: a component that shows one form at several sizes has
+// nothing to switch between.
+bool OffersSmallAndMid(const COMP::Component& c) {
+    return c.HasSmallView() && c.HasMidView() && c.GetSmallFormNumber() != c.GetMidFormNumber();
+}
+
+bool OffersBig(const COMP::Component& c) {
+    return c.HasBigView() && c.GetBigFormNumber() != c.GetMidFormNumber();
 }
 
 } // namespace
@@ -90,7 +96,7 @@ void RackFrame::ArrangeControls() {
     };
     if (sizeButton != nullptr) {
         moveTo(sizeButton, y);
-        if (ViewSizeCount(*component) == 1)
+        if (!OffersSmallAndMid(*component))
             Hide(sizeButton);
         else
             y += sizeButton->GetBounds().Height() + kButtonGap;
@@ -104,7 +110,7 @@ void RackFrame::ArrangeControls() {
         if (sizeButton != nullptr) sizeButton->SetValue(1);
         break;
     case ViewMode::Mid:
-        Show(bigButton, component->HasBigView());
+        Show(bigButton, OffersBig(*component));
         if (sizeButton != nullptr) sizeButton->SetValue(0);
         if (bigButton != nullptr) bigButton->SetValue(0);
         break;

@@ -6,6 +6,7 @@
 #include "tests/gui/editor/EditorTestSupport.h"
 
 #include "components/effects/distortion/Demon.h"
+#include "gp/text/Convert.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "uia/events/Events.h"
@@ -15,7 +16,7 @@
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLfo = 59000, kSansAmp = 45000;
+constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLfo = 59000, kSansAmp = 45000, kContainer = 90000;
 
 // A view form of the component's own, which asks the rack for a refresh the first time it is shown, as a view may.
 class TestView final : public COMP::ComponentUI {
@@ -32,10 +33,10 @@ public:
     ~TestView() override { --alive; }
 };
 
-// A component whose mid and big views exist, both test views.
+// A component whose mid and big views exist, both test views, on forms of their own.
 class ViewedDemon final : public COMP::TypedComponent<COMP::kDemonType, COMP::DemonAU> {
 public:
-    int GetBigFormNumber() const override { return ComponentUIControl::kFacePlateFormId; }
+    int GetBigFormNumber() const override { return TypedComponent::GetMidFormNumber(); }
     int GetMidFormNumber() const override { return ComponentUIControl::kFacePlateFormId; }
     std::unique_ptr<COMP::ComponentUI> NewMidView() override { return Make(); }
     std::unique_ptr<COMP::ComponentUI> NewBigView() override { return Make(); }
@@ -126,6 +127,25 @@ TEST_F(Frames, TheSizeButtonsFollowTheViewsAComponentHas) {
     const int sizes = (lfo->HasSmallView() ? 1 : 0) + (lfo->HasMidView() ? 1 : 0) + (lfo->HasBigView() ? 1 : 0);
     EXPECT_EQ(Button(one, RackFrame::kSizeButtonId)->IsVisible(), sizes > 1);
     EXPECT_FALSE(one->GetFrame()->OnControlEvent(RackFrame::kSelectionId, MGL::Notify::Action, &action));
+}
+
+TEST_F(Frames, NoSizeButtonSwitchesToTheFormAlreadyShown) {
+    (void)Add(kContainer);
+    int sameFormEverySize = 0;
+    for (RackFrameControl* frame : rack().GetFrames()) {
+        const COMP::Component* c = frame->GetComponent();
+        const std::string type = GP::WStringToUtf8(*db().GetTypeName(c->GetTypeId()));
+        const int small = c->GetSmallFormNumber(), mid = c->GetMidFormNumber(), big = c->GetBigFormNumber();
+        if (MGL::SwitchControl* size = Button(frame, RackFrame::kSizeButtonId)) {
+            EXPECT_EQ(size->IsVisible(), small != 0 && mid != 0 && small != mid) << type;
+        }
+        MGL::SwitchControl* large = Button(frame, RackFrame::kBigButtonId);
+        if (large != nullptr && c->GetViewMode() == COMP::ViewMode::Mid) {
+            EXPECT_EQ(large->IsVisible(), big != 0 && big != mid) << type;
+        }
+        sameFormEverySize += small != 0 && small == mid ? 1 : 0;
+    }
+    EXPECT_GT(sameFormEverySize, 0) << "the rack holds tools that show one form at every size";
 }
 
 TEST_F(Frames, AComponentWithoutAPowerSwitchStartsItsButtonsTwoPixelsDown) {
