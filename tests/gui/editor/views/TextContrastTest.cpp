@@ -73,12 +73,8 @@ TEST_F(TextContrast, EveryCaptionOfEveryViewStandsOutFromItsPlate) {
         COMP::Component* component = ComponentOf(d->typeId);
         if (component == nullptr) continue;
         for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
-            COMP::ComponentUI* view = mode == COMP::ViewMode::Small ? component->GetSmallView()
-                                      : mode == COMP::ViewMode::Mid ? component->GetMidView()
-                                                                    : component->GetBigView();
-            const int form = mode == COMP::ViewMode::Small ? component->GetSmallFormNumber()
-                             : mode == COMP::ViewMode::Mid ? component->GetMidFormNumber()
-                                                           : component->GetBigFormNumber();
+            int form = 0;
+            COMP::ComponentUI* view = TEST::ViewOf(*component, mode, form);
             if (view == nullptr) continue;
             COMP::ComponentUI& shown = Open(view, form);
             const MGL::Size size = shown.GetSize();
