@@ -56,6 +56,19 @@ void ComponentBoxInfo::DetachFromForm() {
 }
 
 void ComponentBoxInfo::ShowDescription(const std::u16string& name, int typeId) {
+    // Before any type is chosen the panel says what it is for, rather than standing empty.
+    static const std::u16string kGuideTitle = u"Components";
+    static const std::u16string kGuide = u"Click a component above to read what it does and what its controls "
+                                         u"change.\n\nDrag it into the rack to play through it: onto a component "
+                                         u"to replace it, above or below one to put it there.";
+    if (typeId < 0) {
+        if (titleEdit != nullptr) titleEdit->SetText(kGuideTitle);
+        if (descriptionEdit != nullptr) {
+            descriptionEdit->SetText(kGuide);
+            descriptionEdit->ScrollTo(0, 0, true);
+        }
+        return;
+    }
     const std::u16string* text = FindDescription(typeId);
     if (titleEdit != nullptr) titleEdit->SetText(text != nullptr ? std::u16string_view(name) : std::u16string_view());
     if (descriptionEdit != nullptr) {

@@ -85,6 +85,14 @@ ComponentUI::ComponentUI() {
 }
 
 ComponentUI::~ComponentUI() {
+    // An open context menu of this view closes: its choice would go to a view that has gone.
+    if (GUI::UIDatabaseBase* ui = GetUserInterface()) {
+        MGL::PopupMenuControl* popup = ui->GetPopupMenuControl();
+        if (popup != nullptr && popup->HasListener(&forwarder_)) {
+            popup->RemoveListener(&forwarder_);
+            popup->Close();
+        }
+    }
     // The controls go while the listener they report to is still here.
     DeleteAllControls();
     if (component_ != nullptr) component_->OnViewDestroyed(this);

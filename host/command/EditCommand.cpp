@@ -38,8 +38,10 @@ public:
     }
     void RequestSize(std::int32_t width, std::int32_t height) override {
         SetSize({width, height}, true);
+        // The width is the panels'; the height is the user's to change, down to the editor's smallest.
         if (GetPlatformWindow() != nullptr && GetPlatformWindow()->GetNative() != nullptr)
-            GetPlatformWindow()->GetNative()->SetSizeLimits(width, height, width, height);
+            GetPlatformWindow()->GetNative()->SetSizeLimits(
+                width, std::min(height, TAV::GUI::TolvarFormManagerTV::kMinimumWindowHeight), width, 0);
         if (editor != nullptr) editor->OnHostResized({width, height});
     }
 

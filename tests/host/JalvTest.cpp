@@ -110,7 +110,7 @@ for uri in "$@"; do
     player=$!
     shown=""
     for i in $(seq 100); do
-        shown=$(xwininfo -root -tree 2>/dev/null | grep '(has no name): ()  1003x600' || true)
+        shown=$(xwininfo -root -tree 2>/dev/null | grep -E '\(has no name\): \(\)  1003x(6[3-9][0-9]|7[0-9][0-9])' || true)
         [ -n "$shown" ] && break
         sleep 0.1
     done

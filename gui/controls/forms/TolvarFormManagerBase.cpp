@@ -99,11 +99,19 @@ bool TolvarFormManagerBase::HideOverlay() {
     return MGL::FormManager::HideOverlay();
 }
 
+void TolvarFormManagerBase::OnControlLeaving(MGL::Control* control) {
+    MGL::FormManager::OnControlLeaving(control);
+    if (hintOwner != nullptr && MGL::IsSameOrInside(hintOwner->GetControl(), control)) CancelHint(hintOwner, false);
+}
+
 bool TolvarFormManagerBase::HandleEvent(std::uint32_t code, void* data) {
     ++eventDepth;
     bool skipDeferred = false;
     const bool handled = HandleEventInner(code, data, skipDeferred);
     --eventDepth;
+    // The manager tells its own forms of a focus change from inside other work (a frame being taken out, say):
+    // that is no event of the window's, and the end-of-event work must not rebuild the rack under it.
+    if (code == MGL::MglEvent::FocusMoved) skipDeferred = true;
     if (!skipDeferred && eventDepth < 1 && GetDatabase() != nullptr) {
         if (panelsShown)
             if (UIDatabaseBase* ui = GetUserInterface()) ui->AfterEvent(code, data);

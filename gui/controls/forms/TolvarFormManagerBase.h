@@ -48,6 +48,8 @@ public:
     void OnFormsChanged(MGL::Form* form) override;
     bool ShowOverlay(MGL::Control* control) override;
     bool HideOverlay() override;
+    // A control that leaves takes its tooltip with it.
+    void OnControlLeaving(MGL::Control* control) override;
     void OnDatabaseSet() override;
 
     [[nodiscard]] virtual bool IsLiveMode() const { return false; }

@@ -17,6 +17,14 @@ MGL::FormManager* HostingManager(const MGL::Form& form) {
 
 } // namespace
 
+void DNDShadowControl::SetForm(MGL::Form* form) {
+    if (GetFormId() == 0 && GetFormClassName().empty() && GetEmbeddedForm() == nullptr) {
+        MGL::Control::SetForm(form);
+        return;
+    }
+    SubFormControl::SetForm(form);
+}
+
 bool DNDShadowControl::Draw(UIA::Picture& picture, const GP::Region& region) {
     if (GetEmbeddedForm() != nullptr) return SubFormControl::Draw(picture, region);
     MGL::Form* form = GetForm();

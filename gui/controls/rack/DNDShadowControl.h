@@ -12,6 +12,8 @@ public:
     static constexpr std::uint32_t kShadowColour = 0x3cffae3b;
 
     bool Draw(UIA::Picture& picture, const GP::Region& region) override;
+    // Without a form of its own to show, the shadow is the tint alone: no blank form is made to cover the rack.
+    void SetForm(MGL::Form* form) override;
 };
 
 } // namespace MV::TAV::GUI

@@ -12,6 +12,8 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
+#include "rack/undo/UndoBuffer.h"
+#include "uia/keys/KeyCodes.h"
 
 #include "gp/settings/Registry.h"
 
@@ -489,6 +491,31 @@ void TolvarFormManagerTV::SetFocus(MGL::Control* control, MGL::Form* form, bool 
     focusedControl = control;
 }
 
+bool TolvarFormManagerTV::HandleUndoKey(std::uint32_t key) {
+    const std::uint32_t k = key & UIA::Key::KeyMask;
+    const bool ctrl = (key & UIA::Modifier::Ctrl) != 0;
+    const bool shift = (key & UIA::Modifier::Shift) != 0;
+    if (!ctrl || (key & UIA::Modifier::Alt) != 0) return false;
+    const bool undo = k == 'Z' && !shift;
+    const bool redo = (k == 'Z' && shift) || (k == 'Y' && !shift);
+    PM::UndoBuffer* buffer = GetDatabase()->GetUndoBuffer();
+    if ((!undo && !redo) || buffer == nullptr) return false;
+    buffer->Lock();
+    if (undo && buffer->CanUndo()) (void)buffer->Undo();
+    if (redo && buffer->CanRedo()) (void)buffer->Redo();
+    buffer->Unlock();
+    if (auto* rack = As<RackViewPanel>(GetRack())) {
+        rack->RequestRebuild();
+        rack->RebuildIfNeeded();
+    }
+    return true;
+}
+
+void TolvarFormManagerTV::OnControlLeaving(MGL::Control* control) {
+    TolvarFormManagerBase::OnControlLeaving(control);
+    if (focusedControl != nullptr && MGL::IsSameOrInside(focusedControl, control)) focusedControl = nullptr;
+}
+
 FocusedPanel TolvarFormManagerTV::GetFocusedPanel() const {
     switch (focusedPanelKind) {
     case FocusedPanel::Rack: {
@@ -522,7 +549,9 @@ void TolvarFormManagerTV::OfferPedalCalibration() {
 
 bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
     if (code == UIA::Event::Timer && !stompelCalibrated && GetDatabase() != nullptr) OfferPedalCalibration();
-    if (code == UIA::Event::KeyDown && data != nullptr && GetDatabase() != nullptr) {
+    // While a field holds the keyboard its keys are its own: Delete in a component's name takes a letter out of the
+    // name, not the component out of the rack.
+    if (code == UIA::Event::KeyDown && data != nullptr && GetDatabase() != nullptr && GetFocusObject() == nullptr) {
         const auto& key = *static_cast<const UIA::KeyEventData*>(data);
         const std::uint32_t modifiers = key.key & 0xFF000000u;
         KeyHandlingPanel* panel = nullptr;
@@ -540,6 +569,7 @@ bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
             break;
         }
         if (panel != nullptr && panel->HandlePanelKey(focusedControl, key, modifiers)) return true;
+        if (HandleUndoKey(key.key)) return true;
     }
     return TolvarFormManagerBase::HandleEvent(code, data);
 }
@@ -610,21 +640,38 @@ constexpr std::int32_t kPlainFace = 1; // the theme's sans
 constexpr std::int32_t kBoldFace = 2;  // the theme's sans bold
 
 constexpr TextStyle kTextStyles[] = {
-    {' ', 10, 0xFFEBEBEB, 0xFF0F0F0F, 0, false},         {'!', 10, 0xFF000000, 0xFFFFFFFF, 0, false},
-    {'"', 10, 0xFFF7DFC5, 0xFF000000, 0, false},         {'#', 10, 0xFFEFED2C, 0xFF0000C8, 0, false},
-    {'$', 10, 0xFFFFA800, 0xFF00B0FF, 0, false},         {'%', 10, 0xFF272727, 0xFFFFFFFF, 0, false},
-    {'(', 11, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, true}, {')', 11, 0xFFFEAD3A, 0xFF46361F, 0xFFFEAD3A, true},
-    {'*', 11, 0xFF00D8FF, 0xFF000000, 0xFF000000, true}, {'+', 13, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
-    {'B', 13, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, true}, {',', 13, 0xFF00D8FF, 0xFF000000, 0xFF000000, true},
-    {'-', 13, 0xFFFFAE3B, 0xFF000000, 0xFFFFAE3B, true}, {'.', 11, 0xFF000000, 0xFFFFFFFF, 0xFF000000, true},
-    {'/', 13, 0xFF000000, 0xFFFFAE3B, 0xFF3F372B, true}, {'1', 13, 0xFFFFFFFF, 0xFF00D8FF, 0xFF000000, true},
-    {'2', 13, 0xFF000000, 0xFFFFFFFF, 0xFF000000, true}, {'7', 15, 0xFFB2B2B2, 0xFFFFFFFF, 0xFF000000, true},
-    {'3', 18, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true}, {'6', 15, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true},
-    {'9', 26, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true}, {'4', 18, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
-    {'8', 15, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true}, {'5', 15, 0xFF000000, 0xFF000000, 0xFF000000, true},
-    {':', 18, 0xFF000000, 0xFF000000, 0xFF000000, true}, {'<', 24, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
-    {'=', 36, 0xFFFFFFFF, 0xFF292929, 0xFFB4B4B4, true}, {'>', 36, 0xFFDC0035, 0xFF000000, 0xFF000000, true},
-    {'?', 11, 0xFF5B482D, 0xFF000000, 0xFF000000, true}, {'@', 11, 0xFF484848, 0xFF000000, 0xFFFFFFFF, true},
+    {' ', 10, 0xFFEBEBEB, 0xFF0F0F0F, 0, false},
+    {'!', 10, 0xFF000000, 0xFFFFFFFF, 0, false},
+    {'"', 10, 0xFFF7DFC5, 0xFF000000, 0, false},
+    {'#', 10, 0xFFEFED2C, 0xFF0000C8, 0, false},
+    {'$', 10, 0xFFFFA800, 0xFF00B0FF, 0, false},
+    {'%', 10, 0xFF272727, 0xFFFFFFFF, 0, false},
+    {'(', 11, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, true},
+    {')', 11, 0xFFFEAD3A, 0xFF46361F, 0xFFFEAD3A, true},
+    {'*', 11, 0xFF00D8FF, 0xFF000000, 0xFF000000, true},
+    {'+', 13, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
+    {'B', 13, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, true},
+    {',', 13, 0xFF00D8FF, 0xFF000000, 0xFF000000, true},
+    {'-', 13, 0xFFFFAE3B, 0xFF000000, 0xFFFFAE3B, true},
+    {'.', 11, 0xFF000000, 0xFFFFFFFF, 0xFF000000, true},
+    {'/', 13, 0xFF000000, 0xFFFFAE3B, 0xFF3F372B, true},
+    {'1', 13, 0xFFFFFFFF, 0xFF00D8FF, 0xFF000000, true},
+    {'2', 13, 0xFF000000, 0xFFFFFFFF, 0xFF000000, true},
+    {'7', 15, 0xFFB2B2B2, 0xFFFFFFFF, 0xFF000000, true},
+    {'3', 18, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true},
+    {'6', 15, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true},
+    {'9', 26, 0xFFFFAE3B, 0xFF000000, 0xFF000000, true},
+    {'4', 18, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
+    {'8', 15, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
+    {'5', 15, 0xFF000000, 0xFF000000, 0xFF000000, true},
+    {':', 18, 0xFF000000, 0xFF000000, 0xFF000000, true},
+    {'<', 24, 0xFFFFFFFF, 0xFF000000, 0xFF000000, true},
+    {'=', 36, 0xFFFFFFFF, 0xFF292929, 0xFFB4B4B4, true},
+    {'>', 36, 0xFFDC0035, 0xFF000000, 0xFF000000, true},
+    {'?', 11, 0xFF5B482D, 0xFF000000, 0xFF000000, true},
+    {'@', 11, 0xFF484848, 0xFF000000, 0xFFFFFFFF, true},
+    // Disabled entries of the menus: the skin's dimmed text, still readable on the dark menu plate.
+    {'A', 11, 0xFFA8AEB6, 0xFF000000, 0xFFFFFFFF, true},
 };
 
 MGL::FontManager* FrameFonts(MGL::Frame* frame) {

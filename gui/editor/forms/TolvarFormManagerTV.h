@@ -93,6 +93,9 @@ public:
 
     // FormManager.
     void SetFocus(MGL::Control* control, MGL::Form* form, bool take) override;
+    void OnControlLeaving(MGL::Control* control) override;
+    // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo, wherever the pointer was last. False for other keys.
+    bool HandleUndoKey(std::uint32_t key);
     void ForgetForm(MGL::Form* form) override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     // DatabaseOwner.

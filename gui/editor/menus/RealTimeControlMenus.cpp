@@ -16,6 +16,13 @@ void MenuLook::Apply(MGL::DETAIL::ListControlBase& level) {
     list->SetMargins(kMargin, kMargin, kMargin, kMargin);
 }
 
+std::unique_ptr<MGL::DETAIL::ListControlBase> ContextPopupMenu::CreateLevel(const MGL::DETAIL::MenuPath& path,
+                                                                            std::int32_t firstEntry) {
+    std::unique_ptr<MGL::DETAIL::ListControlBase> level = PopupMenuControl::CreateLevel(path, firstEntry);
+    if (level != nullptr) MenuLook::Apply(*level);
+    return level;
+}
+
 void RealTimeControlMenu::Build(COMP::ParameterBase& p) {
     Clear();
     parameter = &p;

@@ -13,11 +13,20 @@ namespace MV::TAV::GUI {
 
 class ModulationSubMenu;
 
-// The look the real-time control menus give their levels.
+// The look every popup menu of the editor gives its levels: the dark menu plate, light text, disabled entries in
+// the dimmed text style rather than under a veil.
 struct MenuLook {
     static constexpr std::uint32_t kBackgroundPicture = 919;
     static constexpr std::int32_t kMargin = 8;
     static void Apply(MGL::DETAIL::ListControlBase& level);
+};
+
+// The editor's one context menu of the rack and of the component views, in the same look as the menus below, so
+// that every popup menu of the editor reads alike in every state.
+class ContextPopupMenu final : public MGL::PopupMenuControl {
+public:
+    std::unique_ptr<MGL::DETAIL::ListControlBase> CreateLevel(const MGL::DETAIL::MenuPath& path,
+                                                              std::int32_t firstEntry) override;
 };
 
 class RealTimeControlMenu final : public MGL::PopupMenuControl, public DB::DatabaseOwner {

@@ -208,6 +208,8 @@ void Rack::RebuildIfNeeded() {
 }
 
 void Rack::DeleteFrames() {
+    // A frame that goes may hand the focus back; nothing rebuilds the frames while they are being deleted.
+    ++updateLock;
     if (UIDatabaseBase* ui = GetUserInterface()) ui->HideDragShadow();
     std::vector<std::int32_t> ids;
     for (MGL::Control* control : GetControls())
@@ -216,6 +218,7 @@ void Rack::DeleteFrames() {
         DeleteControl(id);
     topAnchorFrame = nullptr;
     dropTarget = {};
+    --updateLock;
 }
 
 // The foot-controller manager's views are the on-screen controllers of the right frame's panel and the live page:

@@ -91,10 +91,6 @@ public:
     static constexpr std::int32_t kScrollBarThickness = 13;
     // The form manager's focused-panel kind of the rack: keys go to HandleKey while it is set.
     static constexpr std::int32_t kRackPanelKind = 1;
-    // The look of the context menu's levels.
-    static constexpr std::uint32_t kMenuBackgroundPicture = 919;
-    static constexpr std::uint32_t kMenuDisabledColour = 0x96F7F4EF;
-    static constexpr std::int32_t kMenuMargin = 8;
 
     // Context menu entry ids.
     enum MenuId : std::int32_t { kUndo = 0, kRedo = 1, kDeleteSelected = 2, kPaste = 3, kCopy = 4, kCut = 5 };

@@ -204,16 +204,8 @@ bool Rack::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data
     MGL::PopupMenuControl* popup = GetPopup();
     if (popup == nullptr || controlId != popup->GetId() || !menuOpen) return false;
     auto* event = static_cast<MGL::PopupMenuEventData*>(data);
-    if (code == MGL::PopupMenuNotify::LevelCreated) {
-        if (auto* level = event != nullptr ? dynamic_cast<MGL::DETAIL::ListControlDefImpl*>(event->level) : nullptr) {
-            level->SetBackgroundKind(MGL::DETAIL::PanelKind::StretchedPicture);
-            level->SetBackgroundPicture(kMenuBackgroundPicture);
-            level->SetDisabledColour(kMenuDisabledColour);
-            level->SetDisabledOverText(true);
-            level->SetMargins(kMenuMargin, kMenuMargin, kMenuMargin, kMenuMargin);
-        }
-        return true;
-    }
+    // A level keeps the look the editor's popup gives every menu: disabled entries stay readable.
+    if (code == MGL::PopupMenuNotify::LevelCreated) return true;
     if (code != MGL::PopupMenuNotify::Activated || event == nullptr || event->path == nullptr ||
         event->path->size() != 1)
         return false;
@@ -282,7 +274,8 @@ bool Rack::OnRightRelease(GP::Point p, std::uint32_t state) {
     }
     popup->AddListener(this);
     menuOpen = true;
-    GP::Point at{p.x + GetScrollX(), p.y + GetScrollY()};
+    // The window conversion scrolls content coordinates into view.
+    GP::Point at = ToContent(p);
     PointToWindow(at);
     ui->ShowPopupMenu(at, this);
     return true;

@@ -3,6 +3,7 @@
 #include "components/framework/Component.h"
 #include "components/framework/ParameterUndoRecord.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Forms/ScrollableForm.h"
 #include "rack/model/Rack.h"
 
@@ -16,8 +17,14 @@ namespace {
 
 using COMP::ViewMode;
 
-int ViewSizeCount(const COMP::Component& c) {
-    return (c.HasSmallView() ? 1 : 0) + (c.HasMidView() ? 1 : 0) + (c.HasBigView() ? 1 : 0);
+// A size button is offered only where it changes the form: a component that shows one form at several sizes has
+// nothing to switch between.
+bool OffersSmallAndMid(const COMP::Component& c) {
+    return c.HasSmallView() && c.HasMidView() && c.GetSmallFormNumber() != c.GetMidFormNumber();
+}
+
+bool OffersBig(const COMP::Component& c) {
+    return c.HasBigView() && c.GetBigFormNumber() != c.GetMidFormNumber();
 }
 
 } // namespace
@@ -90,7 +97,7 @@ void RackFrame::ArrangeControls() {
     };
     if (sizeButton != nullptr) {
         moveTo(sizeButton, y);
-        if (ViewSizeCount(*component) == 1)
+        if (!OffersSmallAndMid(*component))
             Hide(sizeButton);
         else
             y += sizeButton->GetBounds().Height() + kButtonGap;
@@ -104,7 +111,7 @@ void RackFrame::ArrangeControls() {
         if (sizeButton != nullptr) sizeButton->SetValue(1);
         break;
     case ViewMode::Mid:
-        Show(bigButton, component->HasBigView());
+        Show(bigButton, OffersBig(*component));
         if (sizeButton != nullptr) sizeButton->SetValue(0);
         if (bigButton != nullptr) bigButton->SetValue(0);
         break;
@@ -150,9 +157,24 @@ void RackFrame::WritePowerFromPlainSwitch() {
 bool RackFrame::Draw(UIA::Picture& picture, const GP::Region& region) {
     const bool drawn = Form::Draw(picture, region);
     DB::Rack* rack = component != nullptr ? component->GetRack() : nullptr;
+    const bool selected = rack != nullptr && rack->IsSelected(*component);
     if (rack != nullptr && selectionIndicator != nullptr) {
-        const std::uint32_t selected = rack->IsSelected(*component) ? 1 : 0;
-        if (selected != selectionIndicator->GetValue()) selectionIndicator->SetValue(selected);
+        if ((selected ? 1u : 0u) != selectionIndicator->GetValue()) selectionIndicator->SetValue(selected ? 1 : 0);
+    }
+    // A selected component is seen at a glance: an outline in the accent colour around its view, not only its lamp.
+    // The whole frame is drawn again when the selection changed, so that the outline comes and goes in one piece.
+    if (selected != outlined) {
+        outlined = selected;
+        InvalidateAll();
+    }
+    if (selected && viewControl != nullptr) {
+        const GP::Rect b = viewControl->GetBounds();
+        region.ForEachRect([&](const GP::Rect& clip) {
+            MGL::PictureClipGuard guard(picture);
+            guard.InitWithClip(clip);
+            for (std::int32_t i = 0; i < kSelectionOutline; ++i)
+                picture.DrawRect(b.left + i, b.top + i, b.Width() - 2 * i, b.Height() - 2 * i, kSelectionColour);
+        });
     }
     // A plain power switch shows outside changes (automation, a controller, undo) at the next repaint.
     if (onOffParameter != nullptr && onOffSwitch != nullptr && typeid(*onOffSwitch) == typeid(MGL::SwitchControl)) {

@@ -32,6 +32,9 @@ public:
     static constexpr std::int32_t kButtonGap = 1;
     static constexpr std::int32_t kTopWithoutSwitch = 2;
     static constexpr std::int32_t kGapBelowSwitch = 3;
+    // The outline of a selected component's view: pixels wide, and the skin's accent.
+    static constexpr std::int32_t kSelectionOutline = 2;
+    static constexpr std::uint32_t kSelectionColour = 0xFFF0A23B;
 
     void OnLoaded() override;
     bool Draw(UIA::Picture& picture, const GP::Region& region) override;
@@ -58,6 +61,7 @@ private:
     MGL::SwitchControl* sizeButton = nullptr;
     MGL::SwitchControl* bigButton = nullptr;
     bool bound = false;
+    bool outlined = false;
 };
 
 class RackFrameControl final : public MGL::SubFormControl {

@@ -63,6 +63,14 @@ UIA::Size TolvarEditor::GetContentSize() const {
 
 void TolvarEditor::OnHostResized(UIA::Size size) {
     if (UIA::WindowImpl* impl = GetPlatformWindow()) impl->UIA::WindowImpl::SetSize(size, true);
+    // A host window made taller or shorter by the user gives the rack the room, within the heights the editor
+    // allows; the editor's own requests come back here with the height it already has.
+    if (size.height > 0 && size.height != formManager->GetWindowHeight()) {
+        const std::int32_t width = formManager->GetWindowWidth() > 0 ? formManager->GetWindowWidth()
+                                                                     : TolvarFormManagerTV::kDefaultWindowWidth;
+        const auto [w, h] = formManager->BoundWindowSize(width, size.height);
+        formManager->SetWindowSize(w, h);
+    }
 }
 
 } // namespace MV::TAV::GUI

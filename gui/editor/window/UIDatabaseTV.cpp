@@ -2,6 +2,7 @@
 
 #include "gui/editor/forms/PanelInterfaces.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
+#include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/window/MyAbout.h"
 
 #include "gp/settings/Registry.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The menus' text styles (the form manager's table): light text on the menus' plate, dimmed for what is disabled.
 constexpr std::int32_t kMenuTextStyle = '(';
-constexpr std::int32_t kMenuDisabledTextStyle = '@';
+constexpr std::int32_t kMenuDisabledTextStyle = 'A';
 
 void StyleMenu(MGL::PopupMenuControl& menu) {
     menu.SetFont(kMenuTextStyle);
@@ -58,8 +59,13 @@ void UIDatabaseTV::AfterEvent(std::uint32_t /*code*/, void* /*data*/) {
 }
 
 void UIDatabaseTV::ApplyStoredWindowSize() {
-    std::int32_t height = TolvarFormManagerTV::kDefaultWindowHeight;
-    (void)GP::ReadRegistryInt32(kWindowHeightSetting, TolvarFormManagerTV::kDefaultWindowHeight, height);
+    // Without a stored height the editor opens at the medium height the preferences offer, so that the setting
+    // names the height the window has.
+    const std::int32_t workArea =
+        formManager.GetMaxHeight() > 0 ? formManager.GetMaxHeight() : TolvarFormManagerTV::kDefaultWindowHeight;
+    const std::int32_t medium = GlobalPreferences::WindowHeights(workArea)[1];
+    std::int32_t height = medium;
+    (void)GP::ReadRegistryInt32(kWindowHeightSetting, medium, height);
     const auto [w, h] = formManager.BoundWindowSize(TolvarFormManagerTV::kDefaultWindowWidth, height);
     formManager.SetWindowSize(w, h);
 }

@@ -62,7 +62,7 @@ private:
     ComponentDragRecord componentDrag;
     bool aboutOpen = false;
     // The menus and the drag shadow live as long as the window; each shows in the form manager's overlay.
-    MGL::PopupMenuControl popup;
+    ContextPopupMenu popup;
     MGL::ControlListener* popupOwner = nullptr;
     RealTimeControlMenu parameterMenu;
     ModulatorControlMenu modulatorMenu;

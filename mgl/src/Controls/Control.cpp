@@ -3,6 +3,7 @@
 #include "mgl/src/Detail/PictureClipGuard.h"
 #include "mgl/src/Detail/TextPanelItem.h"
 #include "mgl/src/Forms/Form.h"
+#include "mgl/src/Forms/FormContainer.h"
 #include "mgl/src/Framework/ResourceManager.h"
 
 #include "uia/events/Events.h"
@@ -47,6 +48,17 @@ void InstallHighlightPainter(bool on) {
 
 HighlightPainter GetHighlightPainter() {
     return gHighlightPainter;
+}
+
+bool IsSameOrInside(const Control* control, const Control* outer) {
+    // Up through the forms' hosts: a host that is a control is the one the form is shown in.
+    for (const Control* c = control; c != nullptr;) {
+        if (c == outer) return true;
+        const Form* form = c->GetForm();
+        FormContainer* host = form != nullptr ? form->GetHost() : nullptr;
+        c = dynamic_cast<const Control*>(host);
+    }
+    return false;
 }
 
 bool Control::HandleEvent(std::uint32_t code, void* data) {

@@ -13,6 +13,7 @@
 #include "gp/geometry/Rect.h"
 #include "gp/geometry/Region.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +94,9 @@ struct ListenerHintQuery {
     std::int32_t b = 0;
     class Control* control = nullptr;
 };
+
+// True when control is outer itself or sits, through sub-forms, inside it.
+[[nodiscard]] bool IsSameOrInside(const Control* control, const Control* outer);
 
 class ControlListener {
 public:
@@ -177,6 +181,9 @@ public:
     virtual void OnFocusLost() {}
     virtual void AddListener(ControlListener* listener) { listeners_.push_back(listener); }
     virtual void RemoveListener(ControlListener* listener);
+    [[nodiscard]] bool HasListener(const ControlListener* listener) const {
+        return std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end();
+    }
     // The common record; control classes read and write their own fields after it.
     [[nodiscard]] virtual bool ReadFromStream(GP::Stream& stream);
     [[nodiscard]] virtual bool WriteToStream(GP::Stream& stream);

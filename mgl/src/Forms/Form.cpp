@@ -50,6 +50,7 @@ Form::~Form() {
     // walked afresh after each control.
     while (!controls_.empty()) {
         Control* control = controls_.front();
+        if (host_ != nullptr) host_->OnControlLeaving(control);
         if (host_ != nullptr && host_->GetFocusObject() == control) host_->DropFocus();
         control->DetachFromForm();
         const auto it = std::find(controls_.begin(), controls_.end(), control);
@@ -319,6 +320,7 @@ void Form::TakeOut(Control* control) {
         if (host_ != nullptr) host_->ReleaseMouse();
     }
     if (cursorOwner_ == control) ResetCursor();
+    if (host_ != nullptr) host_->OnControlLeaving(control);
     if (host_ != nullptr && host_->GetFocusObject() == control) host_->DropFocus();
     if (control->IsFocused()) SetFocus(control, false);
     // A control that leaves keeps no subscription: its ticks would otherwise reach it after it is gone.

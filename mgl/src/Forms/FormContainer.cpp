@@ -155,6 +155,10 @@ void FormContainer::DropFocus() {
     if (parent_ != nullptr) parent_->DropFocus();
 }
 
+void FormContainer::OnControlLeaving(Control* control) {
+    if (parent_ != nullptr) parent_->OnControlLeaving(control);
+}
+
 UIA::EventTarget* FormContainer::GetFocusObject() {
     return parent_ != nullptr ? parent_->GetFocusObject() : nullptr;
 }

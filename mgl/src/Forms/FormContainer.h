@@ -65,6 +65,9 @@ public:
     virtual void ResetCursor() { cursorForm_ = nullptr; }
     virtual void DropFocus();
     [[nodiscard]] virtual UIA::EventTarget* GetFocusObject();
+    // A control is about to leave its form, taken out or destroyed: whatever the containers up to the window hold
+    // of it or of any control inside it (focus, keyboard, overlay, tooltip) is let go while it still exists.
+    virtual void OnControlLeaving(Control* control);
     virtual void UpdateFormExtent(Form* form);
     virtual void OnFormsChanged(Form* form);
     virtual void BroadcastTimer(void* data);

@@ -207,6 +207,13 @@ void FormManager::DropFocus() {
     }
 }
 
+void FormManager::OnControlLeaving(Control* control) {
+    // The keyboard holder first: it is told that it lost the focus while it still exists.
+    if (auto* holder = dynamic_cast<Control*>(focusObject_); holder != nullptr && IsSameOrInside(holder, control))
+        DropFocus();
+    if (focusedControl_ != nullptr && IsSameOrInside(focusedControl_, control)) ClearFocus();
+}
+
 void FormManager::FormRectToContainer(const Form* form, GP::Rect& rect) const {
     if (form != &overlay_) FormContainer::FormRectToContainer(form, rect);
 }

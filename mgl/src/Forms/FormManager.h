@@ -34,6 +34,7 @@ public:
     void SetCursor(Form* form, UIA::CursorShape cursor) override;
     void ResetCursor() override;
     void DropFocus() override;
+    void OnControlLeaving(Control* control) override;
     [[nodiscard]] UIA::EventTarget* GetFocusObject() override { return focusObject_; }
     void OnFormsChanged(Form* form) override;
     void BroadcastTimer(void* data) override;

@@ -5,6 +5,7 @@
 #include "mgl/src/Menus/MenuControl.h"
 
 #include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
 
 #include <stdexcept>
 
@@ -205,6 +206,12 @@ bool PopupMenuControlBase::HandleEvent(std::uint32_t code, void* data) {
         }
     }
     if (code == MglEvent::CaptureLost) {
+        Close();
+        return true;
+    }
+    // Escape closes the whole menu, and the key goes no further.
+    if (code == UIA::Event::KeyDown && IsOpen() &&
+        (static_cast<const UIA::KeyEventData*>(data)->key & UIA::Key::KeyMask) == UIA::Key::Escape) {
         Close();
         return true;
     }

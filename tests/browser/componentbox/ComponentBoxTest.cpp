@@ -324,6 +324,10 @@ TEST_F(ComponentBoxFixture, EveryOfferedTypeHasADescription) {
     info->ShowDescription(u"Metronome", 12000);
     EXPECT_TRUE(info->GetTitle().empty());
     EXPECT_TRUE(info->GetDescription().empty());
+    // With no type chosen the panel tells what it is for.
+    info->ShowDescription({}, -1);
+    EXPECT_EQ(info->GetTitle(), u"Components");
+    EXPECT_NE(info->GetDescription().find(u"Drag it into the rack"), std::u16string::npos);
 }
 
 TEST_F(ComponentBoxFixture, DescriptionFitsTheHeightItIsGiven) {

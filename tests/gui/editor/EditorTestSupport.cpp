@@ -5,6 +5,7 @@
 
 #include "gp/storage/Stream.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,21 @@ GP::Rect ShownRect(const MGL::FormManager& manager, const MGL::Form* form) {
     const MGL::FormContainer::Entry* entry = manager.FindEntry(form);
     if (entry == nullptr || !form->IsShown()) return {};
     return entry->rect;
+}
+
+bool WritePng(const UIA::Picture& picture, const char* path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.GetWidth(), picture.GetHeight());
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (std::int32_t y = 0; y < picture.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (std::int32_t x = 0; x < picture.GetWidth(); ++x)
+            row[x] = picture.GetRow(y)[x] | 0xFF000000u;
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
 }
 
 } // namespace MV::TAV::GUI::TEST

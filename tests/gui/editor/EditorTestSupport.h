@@ -89,6 +89,9 @@ public:
     void ResetCursor() override {}
 };
 
+// Writes the picture as a PNG for a person to look at; false when it could not be written.
+bool WritePng(const UIA::Picture& picture, const char* path);
+
 // The rectangle a hosted form has in the manager; empty when it is not hosted or not shown.
 [[nodiscard]] GP::Rect ShownRect(const MGL::FormManager& manager, const MGL::Form* form);
 

@@ -1,18 +1,26 @@
-// The editor on a private display server: opened, closed and opened again while the audio thread renders, and two
-// instances' editors open at once. Each open starts the editor's libraries and each close ends them, as an LV2
-// host's UI instances do.
+// The editor on a private display server: opened, closed and opened again while the audio thread renders, two
+// instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
+// starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/preferences/GlobalPreferences.h"
+#include "gui/editor/rack/Rack.h"
+#include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/TextEditControl.h"
 #include "rack/databases/UIDatabase.h"
+#include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
+#include "tests/gui/editor/EditorTestSupport.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/windows/WindowImpl.h"
 
@@ -23,6 +31,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -62,6 +71,7 @@ public:
         instrument.Deactivate();
     }
     [[nodiscard]] DB::Database& GetDatabase() { return model->GetDatabase(); }
+    [[nodiscard]] AUDIO::DatabaseRackModel& GetModel() { return *model; }
     [[nodiscard]] std::uint64_t Blocks() const { return blocks.load(); }
     [[nodiscard]] std::uint64_t Dropped() { return instrument.GetRack().GetBusyBlocks(); }
 
@@ -175,9 +185,12 @@ TEST_F(EditorWindowFixture, OpensClosesAndOpensAgainWhileTheAudioRuns) {
             // Timer ticks: the panels paint, the host has been asked for their size and the audio moves on.
             EXPECT_TRUE(PumpUntil([&] { return window.host.requests >= 1 && instance.Blocks() > before; }, 3000))
                 << "round " << round;
-            // As large as the panels: the default height, and the width of the columns shown.
+            // As large as the panels: the medium height the preferences offer, and the width of the columns shown.
             EXPECT_EQ(window.editor->GetSize(true), window.editor->GetContentSize());
-            EXPECT_EQ(window.editor->GetSize(true).height, TolvarFormManagerTV::kDefaultWindowHeight);
+            TolvarFormManagerTV& manager = window.editor->GetEditorFormManager();
+            const std::int32_t medium = GlobalPreferences::WindowHeights(manager.GetMaxHeight())[1];
+            EXPECT_EQ(window.editor->GetSize(true).height,
+                      manager.BoundWindowSize(manager.GetWindowWidth(), medium).second);
             // Components, frames and modulators' handles are dropped on it.
             EXPECT_TRUE(window.editor->GetPlatformWindow()->AcceptsDrops());
         }
@@ -262,6 +275,270 @@ TEST_F(EditorWindowFixture, TheArrangementTravelsWithTheStateAndComesBackInTheNe
     EXPECT_EQ(m.IsPreferencesShown(), preferences);
     EXPECT_EQ(m.IsLeftFrameVisible(), leftFrame);
     EXPECT_EQ(m.GetWindowHeight(), height);
+}
+
+// A walk with the mouse and keys: every event goes in where the window's own events go in, and the work that
+// follows each one (rebuilt frames, refreshed views) runs as it does in the host.
+struct EditorWalk : EditorWindowFixture {
+    static constexpr int kDemon = 44000, kCat = 42000;
+
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        instance = std::make_unique<Instance>();
+        demon = instance->GetModel().InsertComponent(kDemon);
+        cat = instance->GetModel().InsertComponent(kCat);
+        open = std::make_unique<OpenEditor>(instance->GetDatabase());
+        ASSERT_TRUE(open->opened) << open->failure;
+        ASSERT_TRUE(PumpUntil([&] { return open->host.requests >= 1; }, 3000));
+    }
+    void TearDown() override {
+        open.reset();
+        instance.reset();
+    }
+
+    TolvarFormManagerTV& manager() { return open->editor->GetEditorFormManager(); }
+    Rack& rack() { return *dynamic_cast<Rack*>(manager().GetRack()); }
+    DB::Rack& document() { return instance->GetModel().GetRack(); }
+    void Send(std::uint32_t code, void* data) { (void)open->editor->ProcessEvent(code, data); }
+    void Click(GP::Point p, std::int32_t button = UIA::MouseButtonBit::Left) {
+        UIA::MouseEventData move;
+        move.x = p.x;
+        move.y = p.y;
+        Send(UIA::Event::MouseMove, &move);
+        UIA::MouseButtonEventData m;
+        m.x = p.x;
+        m.y = p.y;
+        m.button = button;
+        for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            m.action = action;
+            Send(UIA::Event::MouseButton, &m);
+        }
+    }
+    void Key(std::uint32_t key) {
+        UIA::KeyEventData k;
+        k.key = key;
+        Send(UIA::Event::KeyDown, &k);
+        Send(UIA::Event::KeyUp, &k);
+    }
+    void Type(char16_t c) {
+        UIA::TextInputEventData text(1, c);
+        Send(UIA::Event::Character, &text);
+    }
+    // The component's name field, in window coordinates; null when it has none on show.
+    MGL::TextEditControl* NameEdit(COMP::Component* c, GP::Point& at) {
+        RackFrameControl* frame = rack().FindFrame(c);
+        if (frame == nullptr) return nullptr;
+        auto* view = dynamic_cast<COMP::ComponentUI*>(frame->GetFrame()->GetViewControl()->GetEmbeddedForm());
+        if (view == nullptr || view->GetLabelControlId() == -1) return nullptr;
+        auto* edit = dynamic_cast<MGL::TextEditControl*>(view->GetControl(view->GetLabelControlId()));
+        if (edit == nullptr) return nullptr;
+        const GP::Rect b = edit->GetBounds();
+        at = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        view->PointToWindow(at);
+        return edit;
+    }
+    // Clicks into the component's name and types into it; the field is the keyboard's then.
+    void EditName(COMP::Component* c) {
+        rack().ScrollToComponent(c, false);
+        GP::Point at{};
+        MGL::TextEditControl* edit = NameEdit(c, at);
+        ASSERT_NE(edit, nullptr);
+        Click(at);
+        Type(u'x');
+        ASSERT_EQ(manager().GetFocusedControl(), edit);
+    }
+    // Keys, clicks and ticks after the step: none may reach a control that has gone.
+    void CarryOn() {
+        Key('a');
+        Type(u'b');
+        Key(UIA::Key::Enter);
+        Click({300, 300});
+        PumpFor(60);
+        if (MGL::Control* focused = manager().GetFocusedControl()) {
+            EXPECT_NE(focused->GetForm(), nullptr);
+        }
+    }
+
+    int UserComponents() {
+        int n = 0;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            n += c->IsUserComponent() ? 1 : 0;
+        return n;
+    }
+    COMP::Component* LastUserComponent() {
+        COMP::Component* last = nullptr;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            if (c->IsUserComponent()) last = c;
+        return last;
+    }
+
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<OpenEditor> open;
+    COMP::Component* demon = nullptr;
+    COMP::Component* cat = nullptr;
+};
+
+// What takes an edited name's frame away, each from a fresh editor.
+struct FrameGoes {
+    const char* name;
+    void (*act)(EditorWalk&);
+};
+const FrameGoes kFrameGoes[] = {
+    {"Delete", [](EditorWalk& w) { w.Key(UIA::Key::Delete); }},
+    {"CtrlX", [](EditorWalk& w) { w.Key('X' | UIA::Modifier::Ctrl); }},
+    {"CtrlZ", [](EditorWalk& w) { w.Key('Z' | UIA::Modifier::Ctrl); }},
+    {"UndoneInsert",
+     [](EditorWalk& w) {
+         (void)w.instance->GetDatabase().GetUndoBuffer()->Undo();
+         w.Click({300, 300});
+     }},
+    {"DeletedByTheDocument",
+     [](EditorWalk& w) {
+         w.document().ClearSelectedComponents();
+         w.Click({300, 300});
+     }},
+    {"FramesRebuilt",
+     [](EditorWalk& w) {
+         w.rack().OnEditorWindowDestroyed();
+         w.rack().OnEditorWindowCreated();
+     }},
+};
+
+struct EditedNameWalk : EditorWalk, ::testing::WithParamInterface<FrameGoes> {};
+
+TEST_P(EditedNameWalk, TheNameGivesUpTheKeyboardWhenItsFrameGoes) {
+    document().SelectComponent(*cat, false);
+    EditName(cat);
+    if (HasFatalFailure()) return;
+    GetParam().act(*this);
+    CarryOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EditedNameWalk, ::testing::ValuesIn(kFrameGoes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorWalk, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo) {
+    auto cats = [&] {
+        int n = 0;
+        for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+            n += c->GetTypeId() == kCat;
+        return n;
+    };
+    constexpr std::uint32_t kCtrl = UIA::Modifier::Ctrl, kShift = UIA::Modifier::Shift;
+    const std::pair<std::uint32_t, int> keys[] = {
+        {'Z' | kCtrl, 0}, {'Y' | kCtrl, 1}, {'Z' | kCtrl, 0}, {'Z' | kCtrl | kShift, 1}, {'Y' | kCtrl | kShift, 1}};
+    for (const auto& [key, expected] : keys) {
+        Key(key);
+        EXPECT_EQ(cats(), expected) << std::hex << key;
+        EXPECT_EQ(rack().FindFrame(cat) != nullptr, expected == 1) << "the frames follow at once";
+    }
+    // While a name is edited the keys are the name's.
+    EditName(cat);
+    Key('Z' | kCtrl);
+    EXPECT_EQ(cats(), 1);
+}
+
+// Drawn for a person to look at: the editor's back buffer in each state, one PNG each in the build folder's
+// contact sheet. The menus are opened the way a right click opens them.
+TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    auto shoot = [&](const std::string& name) {
+        ASSERT_TRUE(manager().Paint(false));
+        EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
+                                   (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + name + ".png").c_str()));
+    };
+    auto rightClick = [&](GP::Point p) { Click(p, UIA::MouseButtonBit::Right); };
+    rack().ScrollToComponent(demon, false);
+    document().SelectComponent(*demon, false);
+    PumpFor(60);
+    shoot("editor");
+
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    // The component's menu, from a point on its plate beside its name.
+    GP::Point plate{view->GetSize().width - 12, 8};
+    view->PointToWindow(plate);
+    rightClick(plate);
+    shoot("menu-component");
+    Key(UIA::Key::Escape);
+    EXPECT_FALSE(open->editor->GetUserInterface().GetPopupMenuControl()->IsOpen());
+
+    // The rack's own menu, with nothing to undo and with something, and a knob's menu.
+    GP::Point rackPoint{60, 20};
+    ASSERT_TRUE(rack().OnRightRelease(rackPoint, 0));
+    shoot("menu-rack");
+    Key(UIA::Key::Escape);
+    (void)instance->GetDatabase().GetUndoBuffer()->Undo();
+    ASSERT_TRUE(rack().OnRightRelease(rackPoint, 0));
+    shoot("menu-rack-undone");
+    Key(UIA::Key::Escape);
+    for (MGL::Control* c : view->GetControls())
+        if (c->IsBoundToParameter()) {
+            GP::Point knob{(c->GetBounds().left + c->GetBounds().right) / 2,
+                           (c->GetBounds().top + c->GetBounds().bottom) / 2};
+            view->PointToWindow(knob);
+            rightClick(knob);
+            shoot("menu-knob");
+            Key(UIA::Key::Escape);
+            break;
+        }
+}
+
+TEST_F(EditorWalk, TheDragShadowTintsTheRackOnceWhileItMoves) {
+    ASSERT_TRUE(manager().Paint(false));
+    const GP::Point probe{600, 300};
+    const std::uint32_t under = manager().GetBackBuffer().GetPixel(probe.x, probe.y);
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+    for (int step = 0; step < 12; ++step) {
+        ui.MoveDragShadow({450, 250 + step}, 500, 100, nullptr);
+        PumpFor(45);
+    }
+    EXPECT_EQ(manager().GetBackBuffer().GetPixel(probe.x, probe.y) & 0xFFFFFF,
+              UIA::BlendColour(under, DNDShadowControl::kShadowColour) & 0xFFFFFF);
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/drag-shadow.png"));
+    ui.HideDragShadow();
+}
+
+TEST_F(EditorWalk, AHostWindowMadeTallerOrShorterGivesTheRackTheRoom) {
+    const std::int32_t width = open->editor->GetContentSize().width;
+    const std::int32_t opened = open->editor->GetContentSize().height;
+    const std::int32_t rackHeight = rack().GetSize().height;
+    // Shorter, taller, and taller than the screen allows: the window stops at the work area.
+    for (const std::int32_t asked : {opened - 40, opened + 30, manager().GetMaxHeight() + 200}) {
+        const std::int32_t expected = manager().BoundWindowSize(width, asked).second;
+        open->editor->OnHostResized({width, asked});
+        PumpFor(20);
+        EXPECT_EQ(open->editor->GetContentSize().height, expected) << asked;
+        EXPECT_EQ(rack().GetSize().height, rackHeight + expected - opened) << asked;
+    }
+}
+
+TEST_F(EditorWalk, TheEditorIsDrawnAtEveryWindowHeightItOffers) {
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    const std::int32_t width = open->editor->GetContentSize().width;
+    const char* const names[] = {"editor-small", "editor-medium", "editor-large"};
+    const auto heights = GlobalPreferences::WindowHeights(manager().GetMaxHeight());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        open->editor->OnHostResized({width, heights[i]});
+        PumpFor(60);
+        EXPECT_EQ(open->editor->GetContentSize().height, manager().BoundWindowSize(width, heights[i]).second);
+        ASSERT_TRUE(manager().Paint(false));
+        EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
+                                   (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
+    }
+}
+
+TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
+    EditName(demon);
+    open.reset();
+    // A second opening walks the same way.
+    open = std::make_unique<OpenEditor>(instance->GetDatabase());
+    ASSERT_TRUE(open->opened);
+    EditName(cat);
+    CarryOn();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "mgl/src/Menus/MenuControl.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
+#include "uia/keys/KeyCodes.h"
 
 #include <stdexcept>
 
@@ -145,6 +146,21 @@ TEST_F(PopupTest, ClicksOnASeparatorStayAndClicksOutsideCloseWithoutBeingTaken) 
     const GP::Rect b = menu.GetBounds();
     EXPECT_FALSE(Press(b.right + 20, b.bottom + 5)) << "the click outside goes on to what lies under it";
     EXPECT_FALSE(menu.IsOpen());
+}
+
+TEST_F(PopupTest, EscapeClosesEveryLevelAndGoesNoFurther) {
+    menu.Popup({20, 10}, manager);
+    const GP::Point more = RowCentre(0, 2);
+    Hover(more);
+    EXPECT_TRUE(Press(more.x, more.y));
+    EXPECT_TRUE(Release(more.x, more.y));
+    manager.BroadcastTimer(nullptr);
+    ASSERT_EQ(menu.GetLevelCount(), 2u);
+    UIA::KeyEventData escape;
+    escape.key = UIA::Key::Escape;
+    EXPECT_TRUE(manager.ProcessEvent(UIA::Event::KeyDown, &escape));
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(PopupTest, LevelsStayInsideTheOverlayAndCascadeLeftAtTheRightEdge) {

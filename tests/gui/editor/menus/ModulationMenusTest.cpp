@@ -5,6 +5,7 @@
 #include "gui/controls/rack/ModulationMeters.h"
 #include "gui/editor/menus/ModulationSubMenu.h"
 #include "gui/editor/menus/RealTimeControlMenus.h"
+#include "tests/gui/editor/EditorTestSupport.h"
 
 #include "components/framework/Component.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -23,7 +24,6 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
-#include <cairo.h>
 
 #include <cmath>
 
@@ -31,6 +31,8 @@
 
 namespace MV::TAV::GUI {
 namespace {
+
+using TEST::WritePng;
 
 constexpr int kDemon = 44000, kLfo = 59000;
 
@@ -172,21 +174,6 @@ TEST_F(Menus, AModulationMeterShowsTheCentreWhileNoChainRunsItsModulator) {
     UIA::TimerEventData tick{};
     (void)meter.HandleEvent(UIA::Event::Timer, &tick);
     EXPECT_FLOAT_EQ(meter.GetLevel(), 0.5f);
-}
-
-bool WritePng(const UIA::Picture& picture, const char* path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.GetWidth(), picture.GetHeight());
-    const int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (std::int32_t y = 0; y < picture.GetHeight(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (std::int32_t x = 0; x < picture.GetWidth(); ++x)
-            row[x] = picture.GetRow(y)[x] | 0xFF000000u;
-    }
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
 }
 
 // The menus themselves, opened in a form manager's overlay with the module's resources.

@@ -115,6 +115,16 @@ TEST_F(Editing, TheSelectionLampFollowsTheDocumentAtTheNextRepaint) {
     };
     EXPECT_EQ(lamp(zaduzuzi), 1u);
     EXPECT_EQ(lamp(demon), 0u);
+    // The selected view is outlined in the accent once the frame has been drawn again in full.
+    (void)rack().Draw(picture, all);
+    auto outlined = [&](COMP::Component* c) {
+        GP::Rect b = FrameOf(c)->GetFrame()->GetViewControl()->GetBounds();
+        b.Offset(FrameOf(c)->GetBounds().left, FrameOf(c)->GetBounds().top + rack().GetScrollY());
+        if (b.top < 0 || b.top >= kViewHeight) return false;
+        return (picture.GetPixel(b.left + 40, b.top + 1) & 0xFFFFFF) == (RackFrame::kSelectionColour & 0xFFFFFF);
+    };
+    EXPECT_TRUE(outlined(zaduzuzi));
+    EXPECT_FALSE(outlined(cat));
     // A click on the rack's empty area clears the selection.
     EXPECT_TRUE(rack().OnLeftRelease({10, kViewHeight - 5}, 0));
     EXPECT_EQ(document().GetSelectedCount(), 0);
@@ -188,6 +198,15 @@ TEST_F(Editing, ARightClickOnTheEmptyAreaOpensTheMenuAndItsEntriesAct) {
     ui.popup.ActivateEntry({4});
     EXPECT_EQ(UserTypes(), (std::vector<std::u16string>{u"Demon", u"Zaduzuzi", u"Cat"}));
     OpenRack();
+}
+
+TEST_F(Editing, TheMenuOfAScrolledRackOpensAtThePointer) {
+    for (int i = 0; i < 4; ++i)
+        (void)Add(kDemon);
+    rack().ScrollToComponent(FrameOf(cat) != nullptr ? cat : demon, false);
+    ASSERT_LT(rack().GetScrollY(), 0);
+    EXPECT_TRUE(rack().OnRightRelease({100, 300}, 0));
+    EXPECT_EQ(ui.menuAt, (GP::Point{100, 300}));
 }
 
 TEST_F(Editing, DragsReorderAndOneUndoPutsTheRackBack) {

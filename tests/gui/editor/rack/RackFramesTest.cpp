@@ -3,20 +3,20 @@
 // pointing at the other. A rack of five components is drawn to rack.png in the build folder.
 
 #include "RackTestSupport.h"
+#include "tests/gui/editor/EditorTestSupport.h"
 
 #include "components/effects/distortion/Demon.h"
+#include "gp/text/Convert.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "uia/events/Events.h"
-
-#include <cairo.h>
 
 #include <set>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLfo = 59000, kSansAmp = 45000;
+constexpr int kDemon = 44000, kZaduzuzi = 15000, kCat = 42000, kLfo = 59000, kSansAmp = 45000, kContainer = 90000;
 
 // A view form of the component's own, which asks the rack for a refresh the first time it is shown, as a view may.
 class TestView final : public COMP::ComponentUI {
@@ -33,10 +33,10 @@ public:
     ~TestView() override { --alive; }
 };
 
-// A component whose mid and big views exist, both test views.
+// A component whose mid and big views exist, both test views, on forms of their own.
 class ViewedDemon final : public COMP::TypedComponent<COMP::kDemonType, COMP::DemonAU> {
 public:
-    int GetBigFormNumber() const override { return ComponentUIControl::kFacePlateFormId; }
+    int GetBigFormNumber() const override { return TypedComponent::GetMidFormNumber(); }
     int GetMidFormNumber() const override { return ComponentUIControl::kFacePlateFormId; }
     std::unique_ptr<COMP::ComponentUI> NewMidView() override { return Make(); }
     std::unique_ptr<COMP::ComponentUI> NewBigView() override { return Make(); }
@@ -129,6 +129,25 @@ TEST_F(Frames, TheSizeButtonsFollowTheViewsAComponentHas) {
     EXPECT_FALSE(one->GetFrame()->OnControlEvent(RackFrame::kSelectionId, MGL::Notify::Action, &action));
 }
 
+TEST_F(Frames, NoSizeButtonSwitchesToTheFormAlreadyShown) {
+    (void)Add(kContainer);
+    int sameFormEverySize = 0;
+    for (RackFrameControl* frame : rack().GetFrames()) {
+        const COMP::Component* c = frame->GetComponent();
+        const std::string type = GP::WStringToUtf8(*db().GetTypeName(c->GetTypeId()));
+        const int small = c->GetSmallFormNumber(), mid = c->GetMidFormNumber(), big = c->GetBigFormNumber();
+        if (MGL::SwitchControl* size = Button(frame, RackFrame::kSizeButtonId)) {
+            EXPECT_EQ(size->IsVisible(), small != 0 && mid != 0 && small != mid) << type;
+        }
+        MGL::SwitchControl* large = Button(frame, RackFrame::kBigButtonId);
+        if (large != nullptr && c->GetViewMode() == COMP::ViewMode::Mid) {
+            EXPECT_EQ(large->IsVisible(), big != 0 && big != mid) << type;
+        }
+        sameFormEverySize += small != 0 && small == mid ? 1 : 0;
+    }
+    EXPECT_GT(sameFormEverySize, 0) << "the rack holds tools that show one form at every size";
+}
+
 TEST_F(Frames, AComponentWithoutAPowerSwitchStartsItsButtonsTwoPixelsDown) {
     // The split's parts have no power switch.
     COMP::Component* split = Add(7000);
@@ -186,21 +205,6 @@ TEST_F(Frames, ClicksOnTheButtonsReachTheFrameThroughTheFormManager) {
     ASSERT_TRUE(undo().Undo());
     EXPECT_EQ(power->GetNormalized(), before);
     manager.RemoveForm(&rack());
-}
-
-bool WritePng(const UIA::Picture& picture, const char* path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.GetWidth(), picture.GetHeight());
-    const int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    for (std::int32_t y = 0; y < picture.GetHeight(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (std::int32_t x = 0; x < picture.GetWidth(); ++x)
-            row[x] = picture.GetRow(y)[x] | 0xFF000000u;
-    }
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
 }
 
 TEST_F(Frames, ARackOfFiveComponentsIsDrawn) {

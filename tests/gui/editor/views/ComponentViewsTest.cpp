@@ -148,12 +148,8 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         std::set<const COMP::ParameterBase*> reached;
         bool any = false;
         for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
-            COMP::ComponentUI* view = mode == COMP::ViewMode::Small ? component->GetSmallView()
-                                      : mode == COMP::ViewMode::Mid ? component->GetMidView()
-                                                                    : component->GetBigView();
-            const int form = mode == COMP::ViewMode::Small ? component->GetSmallFormNumber()
-                             : mode == COMP::ViewMode::Mid ? component->GetMidFormNumber()
-                                                           : component->GetBigFormNumber();
+            int form = 0;
+            COMP::ComponentUI* view = TEST::ViewOf(*component, mode, form);
             if (view == nullptr) continue;
             const std::string where = type + " form " + std::to_string(form);
             any = true;

@@ -34,6 +34,20 @@ inline COMP::ComponentUI& OpenView(MGL::ResourceManager& resources, COMP::Compon
     view->SetShown(true);
     return *view;
 }
+// The component's view of one size and the form it shows; null when the component has no view of that size.
+inline COMP::ComponentUI* ViewOf(COMP::Component& component, COMP::ViewMode mode, int& form) {
+    switch (mode) {
+    case COMP::ViewMode::Small:
+        form = component.GetSmallFormNumber();
+        return component.GetSmallView();
+    case COMP::ViewMode::Mid:
+        form = component.GetMidFormNumber();
+        return component.GetMidView();
+    default:
+        form = component.GetBigFormNumber();
+        return component.GetBigView();
+    }
+}
 // One tick of the GUI timer.
 inline void TimerTick(COMP::ComponentUI& view) {
     UIA::TimerEventData t{};
