@@ -252,7 +252,7 @@ TEST_F(EditorWindowFixture, TheArrangementTravelsWithTheStateAndComesBackInTheNe
         ASSERT_TRUE(window.opened) << window.failure;
         TolvarFormManagerTV& m = window.editor->GetEditorFormManager();
         m.TogglePreferences();
-        m.SetWindowSize(m.GetWindowWidth(), m.GetWindowHeight() + 120);
+        m.SetWindowSize(m.GetWindowWidth(), m.GetWindowHeight() - 40); // a height the screen holds
         preferences = m.IsPreferencesShown();
         leftFrame = m.IsLeftFrameVisible();
         height = m.GetWindowHeight();
