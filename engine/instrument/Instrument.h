@@ -72,6 +72,9 @@ public:
     virtual void LeaveBypass() = 0;
     // Audio thread, before each Render: the host interface's measured load in percent (0 .. 100).
     virtual void SetLoad(float percent) = 0;
+    // Audio thread, before each Render: whether the host runs faster or slower than real time (an export), so
+    // that the load says nothing of what a listener would hear.
+    virtual void SetFreeWheeling(bool /*on*/) {}
 
     virtual int GetLatency() const = 0;
     virtual int GetAutomationSlotCount() const = 0;

@@ -115,6 +115,7 @@ public:
 
     void Activate() {
         rebaseAutomation = true;
+        loadMeter = {};
         instrument->Activate();
     }
     void Deactivate() { instrument->Deactivate(); }
@@ -201,6 +202,7 @@ private:
     float bypassStep;
     bool inBypass = false;
     AB::LoadMeter loadMeter;
+    bool freeWheeling = false; // the host's flag, read at each run
     EditListener* editListener = nullptr;
 };
 
@@ -234,6 +236,9 @@ T* Plugin::Port(PortRole role, int channel) const {
         break;
     case PortRole::Automation:
         index = kind.inputs + kind.outputs + 3 + channel;
+        break;
+    case PortRole::FreeWheeling:
+        index = kind.inputs + kind.outputs + 3 + kAutomationPorts;
         break;
     }
     return static_cast<T*>(ports[static_cast<std::size_t>(index)]);
@@ -323,6 +328,9 @@ void Plugin::Run(std::uint32_t frames) {
     if (frames == 0 || !instrument) return;
     const DSP::RenderControlWordScope controlWord;
     CollectEvents(frames);
+    const auto* wheeling = Port<const float>(PortRole::FreeWheeling);
+    freeWheeling = wheeling != nullptr && *wheeling >= 0.5f;
+    instrument->SetFreeWheeling(freeWheeling);
     const auto* enabled = Port<const float>(PortRole::Enabled);
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);
     if (processing && inBypass) {
@@ -381,10 +389,12 @@ void Plugin::RenderSpan(int offset, int frames) {
                 blockEvents.back().offset -= offset;
             }
         }
+        // A free-wheeling render is not measured: it keeps no time with anyone.
+        if (freeWheeling) loadMeter = {};
         loadMeter.BlockStarts();
         instrument->SetLoad(loadMeter.Percent());
         instrument->Render(inputs, outputs, frames, blockEvents, transport);
-        loadMeter.BlockEnded(frames, sampleRate);
+        if (!freeWheeling) loadMeter.BlockEnded(frames, sampleRate);
     }
     if (!fading && processing) return;
     for (int n = 0; n < frames; ++n) {

@@ -49,6 +49,12 @@ void WritePort(std::ostringstream& out, const PortInfo& p, int index) {
         out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
                "\t\t\tlv2:default 0.0 ;\n\t\t\tlv2:minimum 0.0 ;\n\t\t\tlv2:maximum 1.0 ;\n";
         break;
+    case PortRole::FreeWheeling:
+        out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+               "\t\t\tlv2:designation lv2:freeWheeling ;\n"
+               "\t\t\tlv2:portProperty lv2:toggled , <http://lv2plug.in/ns/ext/port-props#notOnGUI> ;\n"
+               "\t\t\tlv2:default 0 ;\n\t\t\tlv2:minimum 0 ;\n\t\t\tlv2:maximum 1 ;\n";
+        break;
     }
     out << "\t\t\tlv2:index " << index << " ;\n"
         << "\t\t\tlv2:symbol \"" << p.symbol << "\" ;\n"
