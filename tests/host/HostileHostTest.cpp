@@ -8,11 +8,14 @@
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/storage/MemoryStorage.h"
+#include "gp/storage/Stream.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "presets/sound/PresetFormatVSD.h"
 
 #include "tests/host/support/LilvRig.h"
 
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
 #include <random>
 #include <span>
 #include <string>
@@ -511,4 +515,78 @@ TEST(HostileHost, AFreeWheelingRenderIsNeverSilenced) {
     const auto out = i.Render(guitar, 1, 1);
     for (std::size_t from = guitar.size() / 10; from < out.size(); from += guitar.size() / 10)
         EXPECT_GT(PeakOver(out, from, from + guitar.size() / 10), 1e-3) << "silent from frame " << from;
+}
+
+namespace {
+
+// A sound whose document nests `depth` elements below its rack: written with the document built in memory (as no
+// parser of ours would build it), in the sound format the plug-in's state holds.
+std::vector<std::byte> DeepSound(int depth) {
+    EXPECT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> bytes;
+    {
+        PM::PRS::PresetFormatVSD sound;
+        GP::XmlDocument& tree = sound.presetTree.document;
+        EXPECT_TRUE(tree.Create("tv-instrument-chunk"));
+        GP::XmlNode node;
+        EXPECT_TRUE(tree.GetRootElement(node));
+        node.SetAttributeA("version-major", u"4");
+        node.SetAttributeA("version-minor", u"0");
+        for (int n = 0; n <= depth; ++n) {
+            GP::XmlNode child;
+            EXPECT_TRUE(node.AppendElementA(n == 0 ? "tv-rack" : "component", nullptr, &child));
+            node = child;
+        }
+        GP::MemoryStorage storage;
+        EXPECT_TRUE(storage.OpenGrowable(GP::StorageMode::Write, 16384, 16384));
+        GP::Stream stream(&storage);
+        EXPECT_EQ(sound.WriteToStream(stream, SND::kSoundDocumentVersion), SND::SoundResult::Ok);
+        const auto* data = reinterpret_cast<const std::byte*>(storage.GetBuffer());
+        bytes.assign(data, data + static_cast<std::size_t>(storage.Tell()));
+    }
+    GP::ExitXmlLibrary();
+    return bytes;
+}
+
+} // namespace
+
+// A small state of deeply nested elements, restored on a host thread of 512 KiB: refused at once as a damaged
+// state, the sound as it was.
+TEST(HostileHost, DeeplyNestedStateIsRefusedOnASmallStack) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(std::span<const char16_t* const>(kBusyRack, 3));
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto before = Save(i);
+    for (int depth : {1000, 4000}) {
+        const auto deep = DeepSound(depth);
+        ASSERT_FALSE(deep.empty());
+        struct Job {
+            Instance* instance;
+            const std::vector<std::byte>* bytes;
+            LV2_State_Status status;
+        } job{&i, &deep, LV2_STATE_SUCCESS};
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 512 * 1024);
+        pthread_t thread;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(pthread_create(
+                      &thread, &attributes,
+                      [](void* p) -> void* {
+                          auto& j = *static_cast<Job*>(p);
+                          j.status = Restore(*j.instance, *j.bytes);
+                          return nullptr;
+                      },
+                      &job),
+                  0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(job.status, LV2_STATE_SUCCESS) << depth << " deep, " << deep.size() << " bytes";
+        EXPECT_LT(took, 2.0) << depth << " deep";
+        EXPECT_EQ(Save(i), before) << depth << " deep";
+    }
 }
