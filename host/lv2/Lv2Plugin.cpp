@@ -114,7 +114,7 @@ public:
     }
 
     void Activate() {
-        rebaseAutomation = true;
+        rebaseAutomation.store(true, std::memory_order_release);
         loadMeter = {};
         instrument->Activate();
     }
@@ -148,7 +148,10 @@ public:
             ReportMessage(error.empty() ? u"The saved sound could not be read." : error);
             return LV2_STATE_ERR_UNKNOWN;
         }
-        rebaseAutomation = true; // the ports still hold the values of before: they must not overwrite the sound
+        // The ports still hold the values of before: they must not overwrite the sound. A host may restore while
+        // run() goes on (the state interface allows it for a thread-safe restore), so this is the one word the
+        // restore hands to the audio thread.
+        rebaseAutomation.store(true, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 
@@ -192,7 +195,7 @@ private:
     std::unique_ptr<AB::IInstrument> instrument;
     std::vector<void*> ports;
     std::vector<float> automationSeen;
-    bool rebaseAutomation = true;
+    std::atomic<bool> rebaseAutomation{true};     // set by Activate and Restore, taken by the audio thread
     std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
     std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
     std::vector<float> inputCopies[2];
@@ -302,11 +305,12 @@ void Plugin::CollectEvents(std::uint32_t frames) {
         }
     }
     // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
+    const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
     for (int slot = 0; slot < kAutomationPorts; ++slot) {
         const float* port = Port<const float>(PortRole::Automation, slot);
         if (port == nullptr || !std::isfinite(*port)) continue;
         const float value = *port;
-        if (rebaseAutomation || value == automationSeen[static_cast<std::size_t>(slot)]) {
+        if (rebase || value == automationSeen[static_cast<std::size_t>(slot)]) {
             automationSeen[static_cast<std::size_t>(slot)] = value;
             continue;
         }
@@ -319,7 +323,6 @@ void Plugin::CollectEvents(std::uint32_t frames) {
         e.value = std::clamp(value, 0.0f, 1.0f);
         events.push_back(e);
     }
-    rebaseAutomation = false;
     std::stable_sort(events.begin(), events.end(),
                      [](const AB::InstrumentEvent& a, const AB::InstrumentEvent& b) { return a.offset < b.offset; });
 }

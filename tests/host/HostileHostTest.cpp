@@ -240,18 +240,8 @@ TEST(HostileHost, BadNumbersAtTheInputInAutomationAndInTheTransportPassWithinASe
     }
 }
 
-// Empty, cut and random state is refused and changes nothing; state saved and restored from another thread while
-// the audio runs never stops the audio or makes it non-finite.
-TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
-    World w;
-    Urids urids;
-    const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
-    const auto before = Save(i);
-    ASSERT_FALSE(before.empty());
-
+// Empty, cut and random copies of a sound, and one with bytes flipped all through it (last).
+std::vector<std::vector<std::byte>> DamagedCopies(const std::vector<std::byte>& sound) {
     std::mt19937 random(11);
     std::vector<std::vector<std::byte>> damaged;
     damaged.emplace_back();
@@ -268,16 +258,40 @@ TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
     for (std::size_t n = 16; n < flipped.size(); n += 97)
         flipped[n] ^= std::byte{0x5A};
     damaged.push_back(flipped);
-    // Everything but the flipped copy is refused and leaves the sound as it was; the flipped one may be read (a
-    // changed value is still a sound) but breaks nothing.
+    return damaged;
+}
+
+// Damaged state is refused and changes nothing; the flipped copy may be read (a changed value is still a sound)
+// but breaks nothing.
+TEST(HostileHost, DamagedStateIsRefusedAndChangesNothing) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto before = Save(i);
+    ASSERT_FALSE(before.empty());
+    const auto damaged = DamagedCopies(sound);
     for (std::size_t n = 0; n < damaged.size(); ++n) {
         const LV2_State_Status status = Restore(i, damaged[n]);
         if (n + 1 == damaged.size()) break;
         EXPECT_NE(status, LV2_STATE_SUCCESS) << "damaged state " << n << " of " << damaged[n].size() << " bytes";
         EXPECT_EQ(Save(i), before) << "damaged state " << n << " changed the sound";
     }
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    EXPECT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+}
 
+// State saved and restored, good and damaged, from another thread while the audio runs and its automation ports
+// move: the audio never stops or turns non-finite, and the restore shares no word with the audio thread unguarded.
+TEST(HostileHost, StateMovesWhileTheAudioRunsThreads) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto damaged = DamagedCopies(sound);
     const auto guitar = Guitar(48000.0, 1.0);
     std::atomic<bool> stop{false};
     std::thread mover([&] {
@@ -287,9 +301,11 @@ TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
             (void)Restore(i, round++ % 3 == 0 ? damaged[round % damaged.size()] : saved);
         }
     });
+    const std::size_t firstAutomation = static_cast<std::size_t>(MonoToStereo().inputs + MonoToStereo().outputs + 3);
     int blocks = 0;
     for (int pass = 0; pass < 6; ++pass)
         for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512, ++blocks) {
+            i.controls[firstAutomation + static_cast<std::size_t>(blocks % 8)] = static_cast<float>(blocks % 5) / 4.0f;
             i.Run(guitar, at, 512);
             ASSERT_TRUE(AllFinite(i.out, 512)) << "block " << blocks;
         }
@@ -588,5 +604,38 @@ TEST(HostileHost, DeeplyNestedStateIsRefusedOnASmallStack) {
         EXPECT_NE(job.status, LV2_STATE_SUCCESS) << depth << " deep, " << deep.size() << " bytes";
         EXPECT_LT(took, 2.0) << depth << " deep";
         EXPECT_EQ(Save(i), before) << depth << " deep";
+    }
+}
+
+// Every automation port of every plug-in kind set at random, often to its ends, every few hundred frames, and the
+// host's bypass among them: the output stays finite and within full scale throughout.
+TEST(HostileHost, RandomAutomationOfEveryPortStaysWithinFullScale) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    const auto guitar = Guitar(48000.0, 4.0);
+    std::mt19937 random(3);
+    for (const auto& kind : HOST::kPluginKinds) {
+        SCOPED_TRACE(kind.uri);
+        Instance i(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(i.instance, nullptr);
+        ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+        const auto enabled = static_cast<std::size_t>(kind.inputs + kind.outputs + 1);
+        for (std::size_t at = 0; at < guitar.size();) {
+            for (int slot = 0; slot < HOST::kAutomationPorts; ++slot) {
+                const auto port = static_cast<std::size_t>(HOST::AutomationPortIndex(kind, slot));
+                const auto pick = random() % 4;
+                i.controls[port] =
+                    pick < 2 ? static_cast<float>(pick) : std::uniform_real_distribution<float>()(random);
+            }
+            i.controls[enabled] = random() % 16 == 0 ? 0.0f : 1.0f;
+            const int frames = 200 + static_cast<int>(random() % 700);
+            i.Run(guitar, at, frames);
+            for (const auto& c : i.out)
+                for (int n = 0; n < frames; ++n)
+                    ASSERT_TRUE(std::fabs(c[static_cast<std::size_t>(n)]) <= 1.0f)
+                        << c[static_cast<std::size_t>(n)] << " at " << at + static_cast<std::size_t>(n);
+            at += static_cast<std::size_t>(frames);
+        }
     }
 }
