@@ -132,7 +132,7 @@ void TolvarAudioClassTV::RebuildChain() {
 }
 
 void TolvarAudioClassTV::SetSampleRate(double rate) {
-    if (!(rate > 0.0) || rate > 1.0e6) return;
+    if (!RunsAt(rate)) return;
     Reconfigure(rate, IsHiRes());
 }
 

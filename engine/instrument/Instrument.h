@@ -53,11 +53,19 @@ struct InstrumentLayout {
 class IInstrument {
 public:
     static constexpr int kMaxBlockFrames = 8192;
+    // The host rates the instrument runs at, in Hz: below the lowest its filters have no room, above the highest its
+    // lines would take more memory than any host gives a plug-in.
+    static constexpr double kLowestSampleRate = 8000.0;
+    static constexpr double kHighestSampleRate = 384000.0;
+    [[nodiscard]] static constexpr bool RunsAt(double rate) {
+        return rate >= kLowestSampleRate && rate <= kHighestSampleRate;
+    }
 
     virtual ~IInstrument() = default;
 
     // Main thread. The host interface outlives the instrument.
     [[nodiscard]] virtual bool Initialize(InterfaceBase* host, const InstrumentLayout& layout) = 0;
+    // A rate the instrument does not run at (RunsAt) is ignored.
     virtual void SetSampleRate(double rate) = 0;
     // Between Activate and Deactivate, Render may be called.
     virtual void Activate() = 0;

@@ -424,7 +424,18 @@ struct Entry {
             else if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0)
                 worker = static_cast<const LV2_Worker_Schedule*>(features[i]->data);
         }
-        if (map == nullptr || !(rate > 0.0)) return nullptr;
+        if (map == nullptr) return nullptr;
+        if (!AB::IInstrument::RunsAt(rate)) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Tolvar: a sample rate of %.0f Hz is refused; it runs at %.0f to %.0f Hz.\n", rate,
+                          AB::IInstrument::kLowestSampleRate, AB::IInstrument::kHighestSampleRate);
+            if (log != nullptr)
+                log->printf(log->handle, map->map(map->handle, LV2_LOG__Error), "%s", text);
+            else
+                std::fputs(text, stderr);
+            return nullptr;
+        }
         try {
             auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker);
             if (!plugin->Start()) return nullptr;

@@ -639,3 +639,18 @@ TEST(HostileHost, RandomAutomationOfEveryPortStaysWithinFullScale) {
         }
     }
 }
+
+// A rate the instrument cannot run at is refused at instantiation; the ends of its range are taken.
+TEST(HostileHost, RatesTheInstrumentCannotRunAtAreRefused) {
+    World w;
+    Urids urids;
+    struct Case {
+        double rate;
+        bool taken;
+    };
+    for (const Case c : {Case{1.0, false}, Case{7999.0, false}, Case{384001.0, false}, Case{1.0e9, false},
+                         Case{kInfinity, false}, Case{kNaN, false}, Case{8000.0, true}, Case{384000.0, true}}) {
+        Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids, c.rate);
+        EXPECT_EQ(i.instance != nullptr, c.taken) << c.rate << " Hz";
+    }
+}
