@@ -60,28 +60,33 @@ void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
     const std::string name = WStringToUtf8(applicationName);
     CopyText(gCaption, sizeof(gCaption), name);
 
-    // Documents/Morvane/<application>/Crashlogs/, or the same below the working folder without a documents folder.
+    // Documents/Morvane/<application>/Crashlogs/, made only when a report is written. Without a documents folder
+    // that is a whole path there is no report: a relative one would be the host's working folder.
     FilePath folderPath;
-    if (!GetDocumentsFolder(folderPath, kMakerFolderName)) folderPath.SetDirectory(kMakerFolderName, true);
-    AppendMakerSubfolder(folderPath, false, applicationName);
-    AppendMakerSubfolder(folderPath, false, kCrashFolderName);
-    (void)CreateDirectoryTree(folderPath);
-    const std::string folder = WStringToUtf8(folderPath.GetDirectory(true));
+    std::string folder;
+    if (GetDocumentsFolder(folderPath, kMakerFolderName)) {
+        AppendMakerSubfolder(folderPath, false, applicationName);
+        AppendMakerSubfolder(folderPath, false, kCrashFolderName);
+        folder = WStringToUtf8(folderPath.GetDirectory(true));
+        if (!folder.starts_with('/')) folder.clear();
+    }
     CopyText(gFolder, sizeof(gFolder), folder);
 
     const std::string startTime = LocalDateAndTime();
     CopyText(gStartTime, sizeof(gStartTime), startTime);
     const std::string base = folder + MakeCrashReportBaseName(startTime, name);
-    CopyText(gFullPath, sizeof(gFullPath), base + "-full.mvcrash");
-    CopyText(gMiniPath, sizeof(gMiniPath), base + "-mini.mvcrash");
+    CopyText(gFullPath, sizeof(gFullPath), folder.empty() ? std::string() : base + "-full.mvcrash");
+    CopyText(gMiniPath, sizeof(gMiniPath), folder.empty() ? std::string() : base + "-mini.mvcrash");
 
     const char* shownPath = kinds == kFullCrashReport ? gFullPath : gMiniPath;
     std::string message = name;
-    message += " has encountered a major problem and has been terminated.\n\nA crashlog file has been created at the "
-               "followig location:\n\n";
-    message += shownPath;
-    message +=
-        "\n\nPlease provide this crashlog to the Morvane technical support.\n\nThank you for your cooperation!\n";
+    message += " has encountered a major problem and has been terminated.\n";
+    if (!folder.empty()) {
+        message += "\nA crashlog file has been created at the followig location:\n\n";
+        message += shownPath;
+        message +=
+            "\n\nPlease provide this crashlog to the Morvane technical support.\n\nThank you for your cooperation!\n";
+    }
     CopyText(gMessage, sizeof(gMessage), message);
 
     // The first backtrace loads the unwinder; do it now rather than inside the signal handler.
@@ -161,7 +166,20 @@ bool CopyFileTo(const char* source, int fd) {
     return ok;
 }
 
+// Makes each missing level of the reports' folder; async-signal-safe (mkdir is a system call).
+void MakeReportFolder() {
+    char level[kPathBytes];
+    for (std::size_t i = 1; gFolder[i] != '\0' && i < sizeof(level); ++i) {
+        if (gFolder[i] != '/') continue;
+        std::memcpy(level, gFolder, i);
+        level[i] = '\0';
+        (void)::mkdir(level, 0755);
+    }
+}
+
 bool WriteReport(const char* path, bool full, int signal, const siginfo_t* info) {
+    if (path[0] == '\0') return false;
+    MakeReportFolder();
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     SignalSafeText header;

@@ -66,7 +66,7 @@ TEST_F(CrashReportTest, PreparesNamesOnceUntilDisabled) {
     const CrashReportNames first = GetCrashReportNames();
     // The folder keeps the name; the file name has '_' for characters that a file name must not hold.
     EXPECT_EQ(first.folder.GetFullPath(), Utf8ToWString((documents_ / "Morvane/Tolvar: 4/x/Crashlogs/").string()));
-    EXPECT_TRUE(fs::is_directory(WStringToUtf8(first.folder.GetFullPath())));
+    EXPECT_TRUE(fs::is_empty(documents_)); // made only when a report is written
     const std::u16string file = first.miniReportPath.GetFullPath().substr(first.folder.GetFullPath().size());
     EXPECT_TRUE(file.ends_with(u" - Tolvar_ 4_x-mini.mvcrash")) << WStringToUtf8(file);
     EXPECT_EQ(file.find(u'/'), std::u16string::npos);
@@ -168,6 +168,22 @@ TEST_F(CrashReportTest, DocumentsFolderComesFromTheUserDirectories) {
     EXPECT_EQ(GetCrashReportNames().folder.GetFullPath(),
               Utf8ToWString((documents_ / "Dokumente/Morvane/Tolvar 4/Crashlogs/").string()));
 
+    // Without a home there is no documents folder, and no report: nothing below the working folder.
+    DisableCrashReports();
+    ::unsetenv("HOME");
+    const fs::path before = fs::current_path();
+    const fs::path work = documents_ / "work";
+    fs::create_directories(work);
+    fs::current_path(work);
+    const int status = InChild([] {
+        std::signal(SIGSEGV, HostHandler);
+        (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
+        ::raise(SIGSEGV);
+    });
+    fs::current_path(before);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 40 + SIGSEGV);
+    EXPECT_TRUE(fs::is_empty(work));
+
     ::setenv("HOME", oldHome.c_str(), 1);
     if (oldConfig != nullptr) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
@@ -179,7 +195,7 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
         ::dup2(pipeFds[1], STDERR_FILENO);
         std::signal(SIGSEGV, HostHandler);
         (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
-        fs::create_directory(
+        fs::create_directories(
             WStringToUtf8(GetCrashReportNames().fullReportPath.GetFullPath())); // cannot be opened as a file
         ::raise(SIGSEGV);
     });
