@@ -12,8 +12,10 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace MV::GP {
@@ -37,6 +39,14 @@ char gMiniPath[kPathBytes];
 char gMessage[kMessageBytes];
 struct sigaction gPrevious[kCrashSignals.size()];
 bool gInstalled = false;
+// The executable segments of the module that holds this code, for CrashScope::Module; none for the process.
+struct CodeRange {
+    std::uintptr_t begin, end;
+};
+constexpr std::size_t kMaxCodeRanges = 16;
+CodeRange gModuleCode[kMaxCodeRanges];
+std::size_t gModuleCodeCount = 0;
+bool gModuleOnly = false;
 constexpr std::u16string_view kMakerFolderName = u"Morvane";
 constexpr std::u16string_view kCrashFolderName = u"Crashlogs";
 
@@ -55,8 +65,59 @@ std::string LocalDateAndTime() {
     return WStringToUtf8(std::u16string(date.Data()) + u" " + time.Data());
 }
 
-void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
+bool InModule(std::uintptr_t address) {
+    for (std::size_t i = 0; i < gModuleCodeCount; ++i)
+        if (address >= gModuleCode[i].begin && address < gModuleCode[i].end) return true;
+    return false;
+}
+
+// Finds the loaded object that holds this function and keeps its executable segments.
+void FindModuleCode() {
+    gModuleCodeCount = 0;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int {
+            const auto here = reinterpret_cast<std::uintptr_t>(&FindModuleCode);
+            CodeRange found[kMaxCodeRanges];
+            std::size_t count = 0;
+            bool holds = false;
+            for (int i = 0; i < info->dlpi_phnum && count < kMaxCodeRanges; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+                const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                found[count++] = {begin, begin + segment.p_memsz};
+                holds = holds || (here >= begin && here < begin + segment.p_memsz);
+            }
+            if (!holds) return 0;
+            std::memcpy(gModuleCode, found, count * sizeof(CodeRange));
+            gModuleCodeCount = count;
+            return 1;
+        },
+        nullptr);
+}
+
+// Whether the crash is this module's: the faulting instruction lies in it, or, past the handler's own frames, a
+// frame of the interrupted stack does (an abort this module asked for). Async-signal-safe once the unwinder is
+// loaded (Prepare).
+bool CrashIsOurs(void* context) {
+    if (!gModuleOnly) return true;
+    if (context != nullptr) {
+        const auto* uc = static_cast<const ucontext_t*>(context);
+        if (InModule(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]))) return true;
+    }
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    int i = 0;
+    while (i < count && InModule(reinterpret_cast<std::uintptr_t>(frames[i])))
+        ++i; // the handler's frames
+    for (; i < count; ++i)
+        if (InModule(reinterpret_cast<std::uintptr_t>(frames[i]))) return true;
+    return false;
+}
+
+void Prepare(std::u16string_view applicationName, std::uint8_t kinds, CrashScope scope) {
     gKinds = kinds;
+    gModuleOnly = scope == CrashScope::Module;
+    if (gModuleOnly) FindModuleCode();
     const std::string name = WStringToUtf8(applicationName);
     CopyText(gCaption, sizeof(gCaption), name);
 
@@ -238,7 +299,7 @@ int SignalIndex(int signal) {
 void CrashSignalHandler(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     int expected = static_cast<int>(CrashReportState::Armed);
-    if (gState.compare_exchange_strong(expected, static_cast<int>(CrashReportState::Reported)))
+    if (CrashIsOurs(context) && gState.compare_exchange_strong(expected, static_cast<int>(CrashReportState::Reported)))
         (void)WriteCrashReports(signal, info);
     errno = savedErrno;
 
@@ -297,10 +358,10 @@ std::string MakeCrashReportBaseName(std::string_view dateAndTime, std::string_vi
     return base;
 }
 
-bool EnableCrashReports(std::u16string_view applicationName, std::uint8_t kinds) {
+bool EnableCrashReports(std::u16string_view applicationName, std::uint8_t kinds, CrashScope scope) {
     std::lock_guard guard(gControlLock);
     if (gState.load() == static_cast<int>(CrashReportState::Off)) {
-        Prepare(applicationName, kinds);
+        Prepare(applicationName, kinds, scope);
         InstallHandlers();
     }
     gState.store(static_cast<int>(CrashReportState::Armed));

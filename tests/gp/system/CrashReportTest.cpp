@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,4 +220,27 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
     EXPECT_NE(told.find("Tolvar 4 has encountered a major problem"), std::string::npos);
     EXPECT_NE(told.find(folder), std::string::npos);
     EXPECT_NE(told.find("-mini.mvcrash"), std::string::npos);
+}
+
+// Scoped to the module (as the plug-in arms them), a crash on a stack with none of the module's frames (a thread
+// that is the C library's from its start to its abort) is not reported and goes straight on to the host's handler;
+// one that the module's code raises still is.
+TEST_F(CrashReportTest, ScopedToTheModuleACrashOutsideItIsLeftToTheHost) {
+    for (const bool ours : {false, true}) {
+        const int status = InChild([ours] {
+            std::signal(SIGABRT, HostHandler);
+            (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport, CrashScope::Module);
+            if (ours) {
+                ::raise(SIGABRT);
+            } else {
+                pthread_t thread;
+                (void)pthread_create(&thread, nullptr, reinterpret_cast<void* (*)(void*)>(&std::abort), nullptr);
+                pthread_join(thread, nullptr);
+            }
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << ours;
+        EXPECT_EQ(WEXITSTATUS(status), 40 + SIGABRT) << ours; // the host's handler ran either way
+        EXPECT_EQ(fs::exists(documents_ / "Morvane"), ours) << ours;
+        fs::remove_all(documents_ / "Morvane");
+    }
 }
