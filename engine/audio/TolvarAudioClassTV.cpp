@@ -162,12 +162,7 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
             const auto r = static_cast<float>(rate);
             up.SetRates(r, 2.0f * r, static_cast<unsigned>(layout.inputChannels));
             down.SetRates(2.0f * r, r, static_cast<unsigned>(layout.outputChannels));
-            up.Reset();
-            down.Reset();
-            for (auto& q : queue)
-                std::fill(q.begin(), q.end(), 0.0f);
-            queueRead = 0;
-            queueFill = kQueueHeadroom;
+            ResetDoubledRate();
             frames = static_cast<int>(up.Latency() + down.Latency() / 2) + kQueueHeadroom;
         }
         latency.store(frames);
@@ -177,6 +172,15 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
     // Before the host renders, the chain is in place and starts without a fade.
     (void)rack->WaitUntilSettled(kSettleMilliseconds);
     if (host != nullptr) host->LatencyChanged(GetLatency());
+}
+
+void TolvarAudioClassTV::ResetDoubledRate() {
+    up.Reset();
+    down.Reset();
+    for (auto& q : queue)
+        std::fill(q.begin(), q.end(), 0.0f);
+    queueRead = 0;
+    queueFill = kQueueHeadroom;
 }
 
 void TolvarAudioClassTV::Activate() {
@@ -191,12 +195,7 @@ void TolvarAudioClassTV::Activate() {
     while ((mode == static_cast<int>(PlayMode::Silent) || mode == static_cast<int>(PlayMode::Recovering)) &&
            !playMode.compare_exchange_weak(mode, static_cast<int>(PlayMode::Process))) {
     }
-    up.Reset();
-    down.Reset();
-    for (auto& q : queue)
-        std::fill(q.begin(), q.end(), 0.0f);
-    queueRead = 0;
-    queueFill = kQueueHeadroom;
+    ResetDoubledRate();
     if (rack) {
         rack->ResetHistory();
         rack->SetRendering(true);

@@ -135,6 +135,8 @@ private:
 
     // Main thread.
     void Reconfigure(double rate, bool doubled);
+    // The resamplers' histories and the output queue as at the start; while no Render runs.
+    void ResetDoubledRate();
     void ApplySettings(const Settings& settings);
 
     AB::InterfaceBase* host = nullptr;

@@ -240,6 +240,16 @@ TEST(HostileHost, BadNumbersAtTheInputInAutomationAndInTheTransportPassWithinASe
     }
 }
 
+// An instance of the kind at the rate with the sound restored; null, with a failure, when either fails.
+std::unique_ptr<Instance> Load(World& w, Urids& urids, const std::vector<std::byte>& sound,
+                               const HOST::PluginKind& kind = MonoToStereo(), double rate = MV::TEST::kRate) {
+    auto i = std::make_unique<Instance>(w.Find(kind.uri), kind, urids, rate);
+    EXPECT_NE(i->instance, nullptr) << kind.uri << " at " << rate << " Hz";
+    if (i->instance == nullptr) return nullptr;
+    EXPECT_EQ(Restore(*i, sound), LV2_STATE_SUCCESS) << kind.uri;
+    return i;
+}
+
 // Empty, cut and random copies of a sound, and one with bytes flipped all through it (last).
 std::vector<std::vector<std::byte>> DamagedCopies(const std::vector<std::byte>& sound) {
     std::mt19937 random(11);
@@ -267,9 +277,9 @@ TEST(HostileHost, DamagedStateIsRefusedAndChangesNothing) {
     World w;
     Urids urids;
     const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
     const auto before = Save(i);
     ASSERT_FALSE(before.empty());
     const auto damaged = DamagedCopies(sound);
@@ -288,9 +298,9 @@ TEST(HostileHost, StateMovesWhileTheAudioRunsThreads) {
     World w;
     Urids urids;
     const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
     const auto damaged = DamagedCopies(sound);
     const auto guitar = Guitar(48000.0, 1.0);
     std::atomic<bool> stop{false};
@@ -319,9 +329,9 @@ TEST(HostileHost, RandomMidiIsSurvived) {
     World w;
     Urids urids;
     const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
     std::mt19937 random(5);
     const auto guitar = Guitar(48000.0, 2.0);
     for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512) {
