@@ -41,6 +41,13 @@ public:
     // Setup runs when the rate (NaN counts as changed) or the block size differs from the stored ones; Reset always.
     void Prepare(float sampleRate, int blockSize);
     void Reset() { DoReset(); }
+    // A new object's start, for a host that activates the plug-in again: what Reset clears, and the effect's own
+    // motion (LFO phases, rotors, noise sequences), which Reset keeps, back to where a new object starts. Never
+    // allocates.
+    void Restart() {
+        DoReset();
+        DoRestart();
+    }
     void SwitchOn(bool smooth);
     void SwitchOff(bool smooth);
     void Release();
@@ -57,6 +64,8 @@ protected:
     virtual void DoRelease() = 0;
     virtual void DoSetup() = 0;
     virtual void DoReset() = 0;
+    // What Restart adds to Reset: most effects have no motion of their own.
+    virtual void DoRestart() {}
     virtual void DoSwitchOn(bool smooth) = 0;
     virtual void DoSwitchOff(bool smooth) = 0;
 

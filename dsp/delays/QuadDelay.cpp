@@ -75,6 +75,11 @@ void QuadDelay::DoReset() {
     write = 0;
 }
 
+void QuadDelay::DoRestart() {
+    phases = Float4(0.0f);
+    modulated = residual = residualStep = Float4(0.0f);
+}
+
 void QuadDelay::DoSwitchOn(bool smooth) {
     UpdateMix();
     modulated = residual = residualStep = Float4(0.0f);
@@ -166,18 +171,42 @@ void QuadDelay::setParamLpf(float x) {
     highValue = x;
     coefficients.Set(2, OnePoleCoefficient(omega0, HighHz(x), 0.99f));
     coefficients.Set(3, coefficients[2]);
+    UpdateFeedback();
 }
 
 void QuadDelay::setParamBass(float x) {
     lowValue = x;
     coefficients.Set(0, OnePoleCoefficient(omega0, LowHz(x), 0.99f));
     coefficients.Set(1, coefficients[0]);
+    UpdateFeedback();
+}
+
+// The line's band-pass: the low-pass (k2) of the line input, one frame late, less its own low-pass (k0), that is
+// k2 z^-1 / (1 - (1 - k2) z^-1) times (1 - z^-1) / (1 - (1 - k0) z^-1). Its largest magnitude over the band, on a
+// grid of 128 frequencies: enough for two broad one-pole sections.
+float QuadDelay::FilterPeak() const {
+    constexpr int kSteps = 128;
+    const double k0 = coefficients[0], k2 = coefficients[2];
+    const double a0 = 1.0 - k0, a2 = 1.0 - k2;
+    double peak = 0.0;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double c = std::cos(3.141592653589793 * i / kSteps);
+        const double lowPass = (1.0 - 2.0 * a2 * c + a2 * a2), highPass = (1.0 - 2.0 * a0 * c + a0 * a0);
+        peak = std::max(peak, k2 * k2 * (2.0 - 2.0 * c) / (lowPass * highPass));
+    }
+    return static_cast<float>(std::sqrt(peak));
+}
+
+void QuadDelay::UpdateFeedback() {
+    const float peak = FilterPeak();
+    feedbackCeiling = peak > 0.0f ? std::min(0.5f, kLoopCeiling / (kCrossMixGain * peak)) : 0.5f;
+    ramp.SetTarget(kFeedback, sign * std::min(halfFeedback, feedbackCeiling));
+    Apply();
 }
 
 void QuadDelay::setParamFeedback(float x) {
     halfFeedback = 0.5f * x;
-    ramp.SetTarget(kFeedback, sign * halfFeedback);
-    Apply();
+    UpdateFeedback();
 }
 
 void QuadDelay::setParamInvert(bool on) {
@@ -185,8 +214,7 @@ void QuadDelay::setParamInvert(bool on) {
     invert = on;
     sign = on ? -1.0f : 1.0f;
     UpdateMix();
-    ramp.SetTarget(kFeedback, sign * halfFeedback);
-    Apply();
+    UpdateFeedback();
 }
 
 void QuadDelay::setParamWet(float x) {
@@ -260,11 +288,14 @@ int QuadDelay::Process(const float* const* in, float* const* out, int frames) {
     const float longest = static_cast<float>(mask - 1);
     int w = write;
     WrittenSpan held = recorded;
+    // The ramp may still glide from a gain the filters allowed before they changed: it is held to today's.
+    const float ceiling = feedbackCeiling;
 
     for (int n = 0; n < frames; ++n) {
         gains += gainSteps;
         const float xL = in[0][n], xR = in[1][n];
-        const float inputGain = gains.Get<kInputGain>(), feedback = gains.Get<kFeedback>();
+        const float inputGain = gains.Get<kInputGain>();
+        const float feedback = std::clamp(gains.Get<kFeedback>(), -ceiling, ceiling);
         const float lineL = inputGain * xL + feedback * p.Get<0>();
         const float lineR = inputGain * xR + feedback * p.Get<1>();
 

@@ -1,7 +1,9 @@
 #pragma once
 // A stereo modulated delay with four read taps, two on each line, spread around one base delay by Diffusion and
 // each swept by its own triangle LFO (four detuned rates, or one tempo-locked rate). Each output hears mostly the
-// other side's line; the wet sum feeds back into the lines through a low-pass and a high-pass.
+// other side's line; the wet sum feeds back into the lines through a low-pass and a high-pass. The feedback gain is
+// held below the one at which the loop would gain: with both filter corners high the band-pass gains up to twice
+// near the top of the band, and however the knobs and the switch move, the repeats must die away.
 
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/FrameRing.h"
@@ -51,6 +53,8 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
+    // The LFOs start again from the first one's phase and the taps glide in, as in a new object.
+    void DoRestart() override;
     void DoSwitchOn(bool smooth) override;
     void DoSwitchOff(bool smooth) override;
 
@@ -61,9 +65,16 @@ private:
     };
     static constexpr float kMaxDelayMs = 6000.0f;
     static constexpr float kGlidePerSecond = 25.0f; // the taps' glide towards a new delay, 40 ms time constant
+    // The most the loop may give back of a repeat: the cross mix of taps on one delay (2) times the filters' peak
+    // times the feedback gain.
+    static constexpr float kLoopCeiling = 0.995f;
+    static constexpr float kCrossMixGain = 2.0f;
 
     void UpdateTaps();
     void UpdateMix();
+    // The feedback target from the knob, the sign and the filters' peak; after each of them changes.
+    void UpdateFeedback();
+    [[nodiscard]] float FilterPeak() const;
     void Apply();
 
     SyncHelper delay;
@@ -75,6 +86,7 @@ private:
     float sign = 1.0f;
     float dryWet = 1.0f; // 1 - Wet
     float halfFeedback = 0.0f;
+    float feedbackCeiling = 0.5f; // the largest feedback gain the filters allow
     float rateNote = -60.0f;
     float lowValue = 1.0f, highValue = 0.0f;
     float omega0 = 0.0f;

@@ -66,6 +66,11 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
+    // The dropouts and the hiss start again from a new object's sequence.
+    void DoRestart() override {
+        dropoutCountdown = 0;
+        noise = 1;
+    }
     void DoSwitchOn(bool smooth) override;
     void DoSwitchOff(bool smooth) override;
 

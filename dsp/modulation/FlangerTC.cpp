@@ -77,6 +77,12 @@ void FlangerTC::DoReset() {
     smoother1 = smoother2 = (sign + kLfoOffset) * depth;
 }
 
+void FlangerTC::DoRestart() {
+    sign = 1.0f;
+    phase = 0.0f;
+    smoother1 = smoother2 = (sign + kLfoOffset) * depth;
+}
+
 void FlangerTC::DoSwitchOn(bool smooth) {
     ramp.SetTarget(kFade, 1.0f);
     ramp.SetTarget(kInputGain, inputGain);

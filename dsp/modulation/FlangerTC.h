@@ -34,6 +34,7 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
+    void DoRestart() override;
     void DoSwitchOn(bool smooth) override;
     void DoSwitchOff(bool smooth) override;
 

@@ -48,6 +48,10 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
+    void DoRestart() override {
+        lfo.SetPhase(0.0);
+        lastPhase = 0.0f;
+    }
     void DoSwitchOn(bool smooth) override;
     void DoSwitchOff(bool smooth) override;
 

@@ -108,6 +108,14 @@ void Rotator::DoReset() {
     cabinetA = cabinetB = hornS = hornV = Float4(0.0f);
 }
 
+void Rotator::DoRestart() {
+    for (Rotor* r : {&horn, &drum})
+        r->angle = r->speed = r->acceleration = 0.0f;
+    modulation = modulationStep = Float4(0.0f);
+    interpolation = 0.0f;
+    mixCounter = 0;
+}
+
 void Rotator::DoSwitchOn(bool smooth) {
     wetRamp.SetTarget(0, wetValue);
     wetRamp.MarkPending();

@@ -47,6 +47,8 @@ protected:
     void DoRelease() override;
     void DoSetup() override;
     void DoReset() override;
+    // The rotors stand still at their start, as in a new object, and speed up again.
+    void DoRestart() override;
     void DoSwitchOn(bool smooth) override;
     void DoSwitchOff(bool smooth) override;
 

@@ -1,6 +1,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 
 #include "components/framework/ComponentAudioBase.h"
+#include "engine/rack/SignalBounds.h"
 #include "gp/storage/MemoryStorage.h"
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
@@ -131,7 +132,7 @@ void TolvarAudioClassTV::RebuildChain() {
 }
 
 void TolvarAudioClassTV::SetSampleRate(double rate) {
-    if (!(rate > 0.0) || rate > 1.0e6) return;
+    if (!RunsAt(rate)) return;
     Reconfigure(rate, IsHiRes());
 }
 
@@ -161,12 +162,7 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
             const auto r = static_cast<float>(rate);
             up.SetRates(r, 2.0f * r, static_cast<unsigned>(layout.inputChannels));
             down.SetRates(2.0f * r, r, static_cast<unsigned>(layout.outputChannels));
-            up.Reset();
-            down.Reset();
-            for (auto& q : queue)
-                std::fill(q.begin(), q.end(), 0.0f);
-            queueRead = 0;
-            queueFill = kQueueHeadroom;
+            ResetDoubledRate();
             frames = static_cast<int>(up.Latency() + down.Latency() / 2) + kQueueHeadroom;
         }
         latency.store(frames);
@@ -178,9 +174,32 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
     if (host != nullptr) host->LatencyChanged(GetLatency());
 }
 
+void TolvarAudioClassTV::ResetDoubledRate() {
+    up.Reset();
+    down.Reset();
+    for (auto& q : queue)
+        std::fill(q.begin(), q.end(), 0.0f);
+    queueRead = 0;
+    queueFill = kQueueHeadroom;
+}
+
 void TolvarAudioClassTV::Activate() {
+    // Whatever played before the host deactivated is forgotten, as in a new instance: the host calls this while
+    // no Render runs, so the audio thread's own members may be set here.
     position = 0;
-    if (rack) rack->SetRendering(true);
+    overloadRun = 0;
+    countdown = 0;
+    retryAfterSilence = false;
+    overloadRetries.store(kOverloadRetries);
+    int mode = playMode.load();
+    while ((mode == static_cast<int>(PlayMode::Silent) || mode == static_cast<int>(PlayMode::Recovering)) &&
+           !playMode.compare_exchange_weak(mode, static_cast<int>(PlayMode::Process))) {
+    }
+    ResetDoubledRate();
+    if (rack) {
+        rack->ResetHistory();
+        rack->SetRendering(true);
+    }
 }
 
 void TolvarAudioClassTV::Deactivate() {
@@ -237,11 +256,17 @@ PlayMode TolvarAudioClassTV::UpdatePlayMode(int frames) {
     int mode = before;
     if (mode == static_cast<int>(PlayMode::Route)) return PlayMode::Route;
     const int second = static_cast<int>(hostRate);
-    if (overloadProtection.load(std::memory_order_relaxed) && load.load(std::memory_order_relaxed) > kOverloadLoad) {
-        ++overloadRun;
+    if (freeWheeling.load(std::memory_order_relaxed)) {
+        // A render that need not keep up is never silenced, and one silenced before plays again.
+        overloadRun = 0;
+        if (mode == static_cast<int>(PlayMode::Silent) || mode == static_cast<int>(PlayMode::Recovering))
+            mode = static_cast<int>(PlayMode::Process);
+    } else if (overloadProtection.load(std::memory_order_relaxed) &&
+               load.load(std::memory_order_relaxed) > kOverloadLoad) {
+        overloadRun += frames;
         if (mode != static_cast<int>(PlayMode::Silent)) {
             countdown = second;
-            if (overloadRun > kOverloadBlocks) {
+            if (overloadRun > static_cast<int>(kOverloadSeconds * hostRate)) {
                 mode = static_cast<int>(PlayMode::Silent);
                 const int retries = overloadRetries.load(std::memory_order_relaxed);
                 retryAfterSilence = retries > 0;
@@ -322,9 +347,9 @@ void TolvarAudioClassTV::RunSubBlocks(const float* const* inputs, float* const* 
 
 void TolvarAudioClassTV::RenderHiRes(const float* const* inputs, float* const* outputs, int frames,
                                      std::span<const AB::InstrumentEvent> hostEvents) {
-    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    // Bounded before the up-sampler, whose history a huge sample would otherwise fill for good.
     for (int c = 0; c < layout.inputChannels; ++c)
-        std::memcpy(hostIn.Channel(c), inputs[c], bytes);
+        TakeInput(hostIn.Channel(c), inputs[c], frames);
     hostIn.SetLength(frames);
     hostIn.SetEmpty(false);
     if (!up.Process(hostIn, rackIn)) {
@@ -393,6 +418,8 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
             RunSubBlocks(inputs, outputs, frames, 1, hostEvents);
         break;
     }
+    for (int c = 0; c < layout.outputChannels; ++c)
+        BoundOutput(outputs[c], frames);
     position += frames;
     DispatchQueued();
 }
@@ -475,6 +502,10 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         }
     }
     ApplySettings(settings);
+    // A new sound is a new start: an overload's silence ends with it.
+    ResetOverloadRetries();
+    int mode = static_cast<int>(PlayMode::Silent);
+    playMode.compare_exchange_strong(mode, static_cast<int>(PlayMode::Recovering));
     for (MetadataListener* l : metadataListeners)
         l->ReadMetadata(root);
     // The sound is in place when the host hears of it.

@@ -34,8 +34,8 @@ enum class BypassRouting : int { Silence = 0, FirstInput = 1, SecondInput = 2, C
 class TolvarAudioClassTV final : public AB::IInstrument {
 public:
     static constexpr int kEventStackNodes = 256;
-    static constexpr float kOverloadLoad = 95.0f; // percent
-    static constexpr int kOverloadBlocks = 10;    // more than this many in a row silence the rack
+    static constexpr float kOverloadLoad = 95.0f;   // percent
+    static constexpr double kOverloadSeconds = 0.1; // an overload that lasts longer silences the rack
     static constexpr int kOverloadRetries = 2;
     static constexpr int kStateVersionMajor = 4;
     static constexpr int kStateVersionMinor = 0;
@@ -67,6 +67,8 @@ public:
     void EnterBypass() override;
     void LeaveBypass() override;
     void SetLoad(float percent) override { load.store(percent, std::memory_order_relaxed); }
+    // While the host free-wheels, the load is not looked at and an overload's silence ends.
+    void SetFreeWheeling(bool on) override { freeWheeling.store(on, std::memory_order_relaxed); }
     [[nodiscard]] float GetLoad() const { return load.load(std::memory_order_relaxed); }
     int GetLatency() const override { return latency.load(std::memory_order_relaxed); }
     int GetAutomationSlotCount() const override;
@@ -106,7 +108,8 @@ public:
     [[nodiscard]] float GetRackRate() const { return static_cast<float>(hostRate) * (IsHiRes() ? 2.0f : 1.0f); }
     // Off for rendering files: the load says nothing about a render that need not keep up.
     void SetOverloadProtection(bool on) { overloadProtection.store(on); }
-    // Retries left before an overload keeps the rack silent; the editor sets it back to 2.
+    // Retries left before an overload keeps the rack silent; the editor sets it back to 2, and so do activating
+    // the instrument again and reading a state, which also end the silence.
     [[nodiscard]] int GetOverloadRetries() const { return overloadRetries.load(); }
     void ResetOverloadRetries() { overloadRetries.store(kOverloadRetries); }
 
@@ -132,6 +135,8 @@ private:
 
     // Main thread.
     void Reconfigure(double rate, bool doubled);
+    // The resamplers' histories and the output queue as at the start; while no Render runs.
+    void ResetDoubledRate();
     void ApplySettings(const Settings& settings);
 
     AB::InterfaceBase* host = nullptr;
@@ -154,11 +159,12 @@ private:
     std::atomic<bool> metronomeSync{true};
     std::atomic<float> load{0.0f};
     std::atomic<bool> overloadProtection{true};
+    std::atomic<bool> freeWheeling{false};
     std::atomic<int> overloadRetries{kOverloadRetries};
 
     // Audio thread only.
-    int overloadRun = 0;
-    int countdown = 0; // frames left in Recovering or Silent
+    int overloadRun = 0; // frames of host time in overload, in a row
+    int countdown = 0;   // frames left in Recovering or Silent
     bool retryAfterSilence = false;
     std::int64_t position = 0;
 

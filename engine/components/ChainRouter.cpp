@@ -54,6 +54,9 @@ public:
     [[nodiscard]] DSP::TimeInfoListener* GetTimeInfoListener() const override {
         return close ? nullptr : unit.GetTimeInfoListener();
     }
+    void Reset() override {
+        if (!close) unit.Reset();
+    }
     void EnterBypass() override {
         if (!close) unit.EnterBypass();
     }

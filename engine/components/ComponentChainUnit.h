@@ -30,6 +30,7 @@ public:
     [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) override {
         return clock != nullptr && clock->FillClockTransport(host, out);
     }
+    void Reset() override { unit.GetEmbeddedData().Restart(); }
     void EnterBypass() override;
     void LeaveBypass() override;
     // A convolution cabinet renders and loads the impulse its parameters asked for.

@@ -53,11 +53,19 @@ struct InstrumentLayout {
 class IInstrument {
 public:
     static constexpr int kMaxBlockFrames = 8192;
+    // The host rates the instrument runs at, in Hz: below the lowest its filters have no room, above the highest its
+    // lines would take more memory than any host gives a plug-in.
+    static constexpr double kLowestSampleRate = 8000.0;
+    static constexpr double kHighestSampleRate = 384000.0;
+    [[nodiscard]] static constexpr bool RunsAt(double rate) {
+        return rate >= kLowestSampleRate && rate <= kHighestSampleRate;
+    }
 
     virtual ~IInstrument() = default;
 
     // Main thread. The host interface outlives the instrument.
     [[nodiscard]] virtual bool Initialize(InterfaceBase* host, const InstrumentLayout& layout) = 0;
+    // A rate the instrument does not run at (RunsAt) is ignored.
     virtual void SetSampleRate(double rate) = 0;
     // Between Activate and Deactivate, Render may be called.
     virtual void Activate() = 0;
@@ -72,6 +80,9 @@ public:
     virtual void LeaveBypass() = 0;
     // Audio thread, before each Render: the host interface's measured load in percent (0 .. 100).
     virtual void SetLoad(float percent) = 0;
+    // Audio thread, before each Render: whether the host runs faster or slower than real time (an export), so
+    // that the load says nothing of what a listener would hear.
+    virtual void SetFreeWheeling(bool /*on*/) {}
 
     virtual int GetLatency() const = 0;
     virtual int GetAutomationSlotCount() const = 0;

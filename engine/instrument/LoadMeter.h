@@ -1,7 +1,10 @@
 #pragma once
-// The host's measure of an instrument's load: the time a block took over the time it stands for, times 110 (so that
-// a render taking 91 % of its block already reads full), smoothed as 0.7 of the old value plus 0.3 of the new and
-// capped at 100. The instrument reads it before each block to decide whether it is overloaded.
+// The host's measure of an instrument's load: the render time of a stretch of blocks over the host time the stretch
+// stands for, times 110 (so that a render taking 91 % of its time already reads full), smoothed as 0.7 of the old
+// value plus 0.3 of the new and capped at 100. A reading stands for kWindowSeconds of host time at least: a host
+// that calls with a frame or two at a time has a cost per call that a single call's time would blow up into an
+// overload, though the stretch renders faster than real time. The instrument reads it before each block to decide
+// whether it is overloaded.
 //
 // Threads: the audio thread only.
 
@@ -16,20 +19,25 @@ class LoadMeter {
 public:
     static constexpr double kScale = 110.0;
     static constexpr double kKeep = 0.7;
+    static constexpr double kWindowSeconds = 0.02;
 
     [[nodiscard]] float Percent() const { return load; }
     void BlockStarts() { start = GP::ReadPerformanceCounter(); }
     // The block of `frames` at `sampleRate` that began at the last BlockStarts has ended.
     void BlockEnded(int frames, double sampleRate) {
         if (frames <= 0 || !(sampleRate > 0.0)) return;
-        const double elapsed = static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency;
-        const double blockTime = frames / sampleRate;
-        load = static_cast<float>(std::min(100.0, kKeep * load + (1.0 - kKeep) * (elapsed / blockTime * kScale)));
+        busy += static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency;
+        span += frames / sampleRate;
+        if (span < kWindowSeconds) return;
+        load = static_cast<float>(std::min(100.0, kKeep * load + (1.0 - kKeep) * (busy / span * kScale)));
+        busy = span = 0.0;
     }
 
 private:
     float load = 0.0f;
     std::int64_t start = 0;
+    double busy = 0.0; // seconds rendered in the current window
+    double span = 0.0; // seconds of host time it stands for
 };
 
 } // namespace MV::AB

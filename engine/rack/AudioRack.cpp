@@ -1,5 +1,7 @@
 #include "engine/rack/AudioRack.h"
 
+#include "engine/rack/SignalBounds.h"
+
 #include "gp/threads/SyncEvent.h"
 #include "gp/threads/Timing.h"
 
@@ -12,12 +14,6 @@ namespace MV::TAV::AUDIO {
 
 namespace {
 
-// The host's input as the rack takes it: a sample that is not a finite number (a host's or a driver's fault) is
-// silence, so that it cannot reach a filter's state or a curve's table index.
-void CopyFinite(float* to, const float* from, int frames) {
-    for (int n = 0; n < frames; ++n)
-        to[n] = std::isfinite(from[n]) ? from[n] : 0.0f;
-}
 // The background thread's poll: how long a swapped-out chain waits at most before it is released.
 constexpr int kPollMilliseconds = 5;
 // Without a Process for this long the audio thread is taken to be idle, and a chain is installed without it.
@@ -288,12 +284,21 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     for (int c = 0; c < kChannels; ++c) {
         const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
         if (in != nullptr)
-            CopyFinite(work[c].data(), in + offset, frames);
+            TakeInput(work[c].data(), in + offset, frames);
         else
             std::memset(work[c].data(), 0, static_cast<std::size_t>(frames) * sizeof(float));
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
+    if (resetWanted.exchange(false, std::memory_order_acq_rel)) {
+        if (chain != nullptr) chain->ForEachUnit([](ChainUnit& u) { u.Reset(); });
+        controlCountdown = 0;
+        clearedLastBlock = false;
+        if (fade != Fade::Out) {
+            fade = Fade::None;
+            fadeGain = 1.0f;
+        }
+    }
     ApplyBypass(chain);
     PublishTransport(chain);
     int done = 0;

@@ -88,6 +88,9 @@ public:
     void HandleControllerEvent(const EventVariant& event, bool mayWait);
     // Audio thread: the host's bypass; the units hear of it when the lock is free, at the latest with the next block.
     void SetBypassed(bool on);
+    // Any thread: the next Process starts as a new rack would, every unit of its chain reset (ChainUnit::Reset),
+    // the control step and the fade from the start.
+    void ResetHistory() { resetWanted.store(true, std::memory_order_release); }
 
     [[nodiscard]] DSP::TimeInfoDispatcher& GetTimeInfo() { return timeInfo; }
     // Two channels the metronome writes its click into and the output stage adds; cleared every sub-block.
@@ -154,6 +157,7 @@ private:
     int controlCountdown = 0;
     bool bypassApplied = false;
     std::atomic<bool> bypassWanted{false};
+    std::atomic<bool> resetWanted{false};
     std::atomic<std::int64_t> samplePosition{0};
     std::atomic<std::uint64_t> busyBlocks{0};
     std::atomic<std::uint64_t> fadesBegun{0};

@@ -37,6 +37,10 @@ public:
         return false;
     }
 
+    // Audio thread, at the first block after the host activated the plug-in again: the unit's history goes back to
+    // that of a new instance (delay lines, phases, followers), its settings stay. Never allocates.
+    virtual void Reset() {}
+
     // Audio thread, while the host bypasses the plug-in.
     virtual void EnterBypass() {}
     virtual void LeaveBypass() {}

@@ -294,11 +294,14 @@ std::optional<bool> WriteMatchingMachineValue(std::string_view name, const T& va
 
 SettingsLocations SettingsLocations::FromEnvironment(std::string_view applicationKeyName) {
     SettingsLocations locations;
+    // The system's file is only read: a program run as root must not make folders of its own under /etc.
+    locations.systemWritable = false;
     FilePath config;
     if (GetSpecialFolder(config, SpecialFolder::Configuration)) {
         std::string folder = WStringToUtf8(config.GetDirectory(true));
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        locations.userFolder = MakerFolder(std::move(folder), applicationKeyName);
+        // A relative folder (HOME unset, a variable set wrongly) would be the host's working folder: none then.
+        if (folder.starts_with('/')) locations.userFolder = MakerFolder(std::move(folder), applicationKeyName);
     }
 
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace MV::GP {
@@ -37,6 +39,14 @@ char gMiniPath[kPathBytes];
 char gMessage[kMessageBytes];
 struct sigaction gPrevious[kCrashSignals.size()];
 bool gInstalled = false;
+// The executable segments of the module that holds this code, for CrashScope::Module; none for the process.
+struct CodeRange {
+    std::uintptr_t begin, end;
+};
+constexpr std::size_t kMaxCodeRanges = 16;
+CodeRange gModuleCode[kMaxCodeRanges];
+std::size_t gModuleCodeCount = 0;
+bool gModuleOnly = false;
 constexpr std::u16string_view kMakerFolderName = u"Morvane";
 constexpr std::u16string_view kCrashFolderName = u"Crashlogs";
 
@@ -55,33 +65,89 @@ std::string LocalDateAndTime() {
     return WStringToUtf8(std::u16string(date.Data()) + u" " + time.Data());
 }
 
-void Prepare(std::u16string_view applicationName, std::uint8_t kinds) {
+bool InModule(std::uintptr_t address) {
+    for (std::size_t i = 0; i < gModuleCodeCount; ++i)
+        if (address >= gModuleCode[i].begin && address < gModuleCode[i].end) return true;
+    return false;
+}
+
+// Finds the loaded object that holds this function and keeps its executable segments.
+void FindModuleCode() {
+    gModuleCodeCount = 0;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int {
+            const auto here = reinterpret_cast<std::uintptr_t>(&FindModuleCode);
+            CodeRange found[kMaxCodeRanges];
+            std::size_t count = 0;
+            bool holds = false;
+            for (int i = 0; i < info->dlpi_phnum && count < kMaxCodeRanges; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+                const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                found[count++] = {begin, begin + segment.p_memsz};
+                holds = holds || (here >= begin && here < begin + segment.p_memsz);
+            }
+            if (!holds) return 0;
+            std::memcpy(gModuleCode, found, count * sizeof(CodeRange));
+            gModuleCodeCount = count;
+            return 1;
+        },
+        nullptr);
+}
+
+// Whether the crash is this module's: the faulting instruction lies in it, or, past the handler's own frames, a
+// frame of the interrupted stack does (an abort this module asked for). Async-signal-safe once the unwinder is
+// loaded (Prepare).
+bool CrashIsOurs(void* context) {
+    if (!gModuleOnly) return true;
+    if (context != nullptr) {
+        const auto* uc = static_cast<const ucontext_t*>(context);
+        if (InModule(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]))) return true;
+    }
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    int i = 0;
+    while (i < count && InModule(reinterpret_cast<std::uintptr_t>(frames[i])))
+        ++i; // the handler's frames
+    for (; i < count; ++i)
+        if (InModule(reinterpret_cast<std::uintptr_t>(frames[i]))) return true;
+    return false;
+}
+
+void Prepare(std::u16string_view applicationName, std::uint8_t kinds, CrashScope scope) {
     gKinds = kinds;
+    gModuleOnly = scope == CrashScope::Module;
+    if (gModuleOnly) FindModuleCode();
     const std::string name = WStringToUtf8(applicationName);
     CopyText(gCaption, sizeof(gCaption), name);
 
-    // Documents/Morvane/<application>/Crashlogs/, or the same below the working folder without a documents folder.
+    // Documents/Morvane/<application>/Crashlogs/, made only when a report is written. Without a documents folder
+    // that is a whole path there is no report: a relative one would be the host's working folder.
     FilePath folderPath;
-    if (!GetDocumentsFolder(folderPath, kMakerFolderName)) folderPath.SetDirectory(kMakerFolderName, true);
-    AppendMakerSubfolder(folderPath, false, applicationName);
-    AppendMakerSubfolder(folderPath, false, kCrashFolderName);
-    (void)CreateDirectoryTree(folderPath);
-    const std::string folder = WStringToUtf8(folderPath.GetDirectory(true));
+    std::string folder;
+    if (GetDocumentsFolder(folderPath, kMakerFolderName)) {
+        AppendMakerSubfolder(folderPath, false, applicationName);
+        AppendMakerSubfolder(folderPath, false, kCrashFolderName);
+        folder = WStringToUtf8(folderPath.GetDirectory(true));
+        if (!folder.starts_with('/')) folder.clear();
+    }
     CopyText(gFolder, sizeof(gFolder), folder);
 
     const std::string startTime = LocalDateAndTime();
     CopyText(gStartTime, sizeof(gStartTime), startTime);
     const std::string base = folder + MakeCrashReportBaseName(startTime, name);
-    CopyText(gFullPath, sizeof(gFullPath), base + "-full.mvcrash");
-    CopyText(gMiniPath, sizeof(gMiniPath), base + "-mini.mvcrash");
+    CopyText(gFullPath, sizeof(gFullPath), folder.empty() ? std::string() : base + "-full.mvcrash");
+    CopyText(gMiniPath, sizeof(gMiniPath), folder.empty() ? std::string() : base + "-mini.mvcrash");
 
     const char* shownPath = kinds == kFullCrashReport ? gFullPath : gMiniPath;
     std::string message = name;
-    message += " has encountered a major problem and has been terminated.\n\nA crashlog file has been created at the "
-               "followig location:\n\n";
-    message += shownPath;
-    message +=
-        "\n\nPlease provide this crashlog to the Morvane technical support.\n\nThank you for your cooperation!\n";
+    message += " has encountered a major problem and has been terminated.\n";
+    if (!folder.empty()) {
+        message += "\nA crashlog file has been created at the followig location:\n\n";
+        message += shownPath;
+        message +=
+            "\n\nPlease provide this crashlog to the Morvane technical support.\n\nThank you for your cooperation!\n";
+    }
     CopyText(gMessage, sizeof(gMessage), message);
 
     // The first backtrace loads the unwinder; do it now rather than inside the signal handler.
@@ -161,7 +227,20 @@ bool CopyFileTo(const char* source, int fd) {
     return ok;
 }
 
+// Makes each missing level of the reports' folder; async-signal-safe (mkdir is a system call).
+void MakeReportFolder() {
+    char level[kPathBytes];
+    for (std::size_t i = 1; gFolder[i] != '\0' && i < sizeof(level); ++i) {
+        if (gFolder[i] != '/') continue;
+        std::memcpy(level, gFolder, i);
+        level[i] = '\0';
+        (void)::mkdir(level, 0755);
+    }
+}
+
 bool WriteReport(const char* path, bool full, int signal, const siginfo_t* info) {
+    if (path[0] == '\0') return false;
+    MakeReportFolder();
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     SignalSafeText header;
@@ -220,7 +299,7 @@ int SignalIndex(int signal) {
 void CrashSignalHandler(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     int expected = static_cast<int>(CrashReportState::Armed);
-    if (gState.compare_exchange_strong(expected, static_cast<int>(CrashReportState::Reported)))
+    if (CrashIsOurs(context) && gState.compare_exchange_strong(expected, static_cast<int>(CrashReportState::Reported)))
         (void)WriteCrashReports(signal, info);
     errno = savedErrno;
 
@@ -279,10 +358,10 @@ std::string MakeCrashReportBaseName(std::string_view dateAndTime, std::string_vi
     return base;
 }
 
-bool EnableCrashReports(std::u16string_view applicationName, std::uint8_t kinds) {
+bool EnableCrashReports(std::u16string_view applicationName, std::uint8_t kinds, CrashScope scope) {
     std::lock_guard guard(gControlLock);
     if (gState.load() == static_cast<int>(CrashReportState::Off)) {
-        Prepare(applicationName, kinds);
+        Prepare(applicationName, kinds, scope);
         InstallHandlers();
     }
     gState.store(static_cast<int>(CrashReportState::Armed));

@@ -32,6 +32,56 @@ constexpr std::size_t kReadPiece = 64 * 1024;
 // Internal entities may refer to each other; this bounds what one document can expand to.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 constexpr XMLSize_t kSerializerInitialCapacity = 1023;
+
+// The position after the first `end` at or after `from`, or the size when there is none.
+std::size_t After(std::string_view text, std::size_t from, std::string_view end) {
+    const std::size_t at = text.find(end, from);
+    return at == std::string_view::npos ? text.size() : at + end.size();
+}
+
+// Whether the elements of the text nest no deeper than `limit`, by one pass over its markup without building
+// anything: comments, CDATA sections, processing instructions and declarations are stepped over, and a '>' inside
+// a quoted attribute value ends nothing. Text that is not well-formed may be miscounted; the parser refuses it.
+bool NestsWithin(std::string_view text, int limit) {
+    int depth = 0;
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = After(text, i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = After(text, i + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            i = After(text, i + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            // A declaration; its internal subset, in brackets, may hold '>'.
+            const std::size_t close = text.find_first_of(">[", i + 2);
+            i = close == std::string_view::npos ? text.size()
+                : text[close] == '['            ? After(text, After(text, close, "]"), ">")
+                                                : close + 1;
+        } else if (rest.starts_with("</")) {
+            --depth;
+            i = After(text, i + 2, ">");
+        } else {
+            char quote = 0;
+            std::size_t n = i + 1;
+            for (; n < text.size(); ++n) {
+                const char c = text[n];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (n >= text.size()) return true; // cut short: not well-formed
+            if (text[n - 1] != '/' && ++depth > limit) return false;
+            i = n + 1;
+        }
+    }
+    return true;
+}
 constexpr char16_t kFeatureCore[] = u"Core";
 constexpr char16_t kFeatureLS[] = u"LS";
 constexpr char16_t kEncodingUtf8[] = u"UTF-8";
@@ -172,9 +222,10 @@ bool XmlDocument::Parse(Stream& stream, std::int64_t length) {
             return false;
         length = framed;
     }
-    if (static_cast<std::uint64_t>(length) > std::numeric_limits<std::size_t>::max() / 2) return false;
+    if (length > kMaxXmlDocumentBytes) return false;
     std::vector<unsigned char> text;
     if (!ReadBytes(stream, length, text)) return false;
+    if (!NestsWithin({reinterpret_cast<const char*>(text.data()), text.size()}, kMaxXmlDepth)) return false;
 
     return Guarded([&] {
         XercesDOMParser parser;

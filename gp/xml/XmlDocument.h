@@ -28,6 +28,11 @@ namespace MV::GP {
 constexpr std::uint32_t kXmlLibraryVersion = 0x2000000;
 constexpr std::uint32_t kXmlFrameMagic = 0x584D4C20;
 constexpr std::int32_t kXmlFrameVersion = 1;
+// The most a document from outside may hold, and the deepest its elements may nest: far beyond any file of ours
+// (a rack of containers within containers nests a few levels a container), and short of what would exhaust a
+// host thread's stack, or its time and memory, in the parser's tree and everything that walks it.
+constexpr std::int64_t kMaxXmlDocumentBytes = 256 * 1024 * 1024;
+constexpr int kMaxXmlDepth = 512;
 
 // Reference-counted: every successful InitXmlLibrary is paired with one ExitXmlLibrary, and the parser runtime ends
 // with the last. Checks the foundation's version and the wrapper's own first (a mismatch is a fatal error). False
@@ -98,7 +103,8 @@ public:
     bool Create(std::string_view rootName);
 
     // With length 0 the stream holds a framed document; otherwise length bytes of bare text. False, and empty,
-    // for a bad frame, bytes that are not all there, or text that is not well-formed XML.
+    // for a bad frame, bytes that are not all there, text that is not well-formed XML, or a document beyond
+    // kMaxXmlDocumentBytes or kMaxXmlDepth (refused before any tree is built).
     [[nodiscard]] bool Parse(Stream& stream, std::int64_t length);
     // Writes the text (UTF-8, indented), framed when withHeader. False for an empty document or when the stream
     // does not take every byte.

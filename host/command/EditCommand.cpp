@@ -13,11 +13,43 @@
 #include "uia/events/Events.h"
 #include "uia/windows/DeviceContext.h"
 
+#include <atomic>
+#include <csignal>
+
 namespace MV::HOST {
 namespace {
 
 constexpr double kPhraseRate = 48000.0;
 constexpr int kIdleMilliseconds = 10;
+
+// An interrupt, a termination or a hang-up while the editor is open closes it as its window's close button does,
+// so that what follows a close (saving the sound) still happens. The handler only sets the flag the window's loop
+// reads; the previous handlers come back with the scope.
+std::atomic<int> gStopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler's flag must be lock-free");
+
+class StopSignals {
+public:
+    StopSignals() {
+        gStopRequested.store(0);
+        struct sigaction action {};
+        action.sa_handler = [](int) { gStopRequested.store(1); };
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &action, &previous[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    [[nodiscard]] static bool Requested() { return gStopRequested.load() != 0; }
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[std::size(kSignals)];
+};
 
 // The editor's host: a framed window that takes the size the editor asks for.
 class EditorHostWindow final : public UIA::Window, public UIA::ResizeHandler {
@@ -110,7 +142,7 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
         }
         LoopPlayer player(instrument, in.channels, in.sampleRate);
         player.Start();
-        while (!host.closed) {
+        while (!host.closed && !StopSignals::Requested()) {
             UIA::PumpUI();
             if (instrument.HasPendingWork()) instrument.RunPendingWork();
             windows->Wait(kIdleMilliseconds);
@@ -124,6 +156,7 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
 } // namespace
 
 bool RunEditor(const EditArguments& a, std::string& error) {
+    const StopSignals stop;
     AudioData in;
     if (!ReadInput(a.input, in, error)) return false;
     TAV::AUDIO::TolvarAudioClassTV instrument;

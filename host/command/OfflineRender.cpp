@@ -22,7 +22,7 @@ bool RenderOffline(TAV::AUDIO::TolvarAudioClassTV& instrument, const std::vector
         error = u"the block size must lie between 1 and 8192 frames";
         return false;
     }
-    if (!(sampleRate >= kLowestSampleRate && sampleRate <= kHighestSampleRate)) {
+    if (!AB::IInstrument::RunsAt(sampleRate)) {
         error = u"the sample rate must lie between 8000 and 384000 Hz";
         return false;
     }

@@ -12,10 +12,6 @@
 
 namespace MV::HOST {
 
-// The sample rates an off-line render takes, in Hz.
-constexpr double kLowestSampleRate = 8000.0;
-constexpr double kHighestSampleRate = 384000.0;
-
 struct OfflineRenderOptions {
     int blockSize = 512;            // host frames per block, 1 .. IInstrument::kMaxBlockFrames
     int settleMilliseconds = 60000; // how long the cabinets may take to load

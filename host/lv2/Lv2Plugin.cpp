@@ -114,7 +114,8 @@ public:
     }
 
     void Activate() {
-        rebaseAutomation = true;
+        rebaseAutomation.store(true, std::memory_order_release);
+        loadMeter = {};
         instrument->Activate();
     }
     void Deactivate() { instrument->Deactivate(); }
@@ -147,7 +148,10 @@ public:
             ReportMessage(error.empty() ? u"The saved sound could not be read." : error);
             return LV2_STATE_ERR_UNKNOWN;
         }
-        rebaseAutomation = true; // the ports still hold the values of before: they must not overwrite the sound
+        // The ports still hold the values of before: they must not overwrite the sound. A host may restore while
+        // run() goes on (the state interface allows it for a thread-safe restore), so this is the one word the
+        // restore hands to the audio thread.
+        rebaseAutomation.store(true, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 
@@ -191,7 +195,7 @@ private:
     std::unique_ptr<AB::IInstrument> instrument;
     std::vector<void*> ports;
     std::vector<float> automationSeen;
-    bool rebaseAutomation = true;
+    std::atomic<bool> rebaseAutomation{true};     // set by Activate and Restore, taken by the audio thread
     std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
     std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
     std::vector<float> inputCopies[2];
@@ -201,6 +205,7 @@ private:
     float bypassStep;
     bool inBypass = false;
     AB::LoadMeter loadMeter;
+    bool freeWheeling = false; // the host's flag, read at each run
     EditListener* editListener = nullptr;
 };
 
@@ -234,6 +239,9 @@ T* Plugin::Port(PortRole role, int channel) const {
         break;
     case PortRole::Automation:
         index = kind.inputs + kind.outputs + 3 + channel;
+        break;
+    case PortRole::FreeWheeling:
+        index = kind.inputs + kind.outputs + 3 + kAutomationPorts;
         break;
     }
     return static_cast<T*>(ports[static_cast<std::size_t>(index)]);
@@ -297,11 +305,12 @@ void Plugin::CollectEvents(std::uint32_t frames) {
         }
     }
     // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
+    const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
     for (int slot = 0; slot < kAutomationPorts; ++slot) {
         const float* port = Port<const float>(PortRole::Automation, slot);
         if (port == nullptr || !std::isfinite(*port)) continue;
         const float value = *port;
-        if (rebaseAutomation || value == automationSeen[static_cast<std::size_t>(slot)]) {
+        if (rebase || value == automationSeen[static_cast<std::size_t>(slot)]) {
             automationSeen[static_cast<std::size_t>(slot)] = value;
             continue;
         }
@@ -314,7 +323,6 @@ void Plugin::CollectEvents(std::uint32_t frames) {
         e.value = std::clamp(value, 0.0f, 1.0f);
         events.push_back(e);
     }
-    rebaseAutomation = false;
     std::stable_sort(events.begin(), events.end(),
                      [](const AB::InstrumentEvent& a, const AB::InstrumentEvent& b) { return a.offset < b.offset; });
 }
@@ -323,6 +331,9 @@ void Plugin::Run(std::uint32_t frames) {
     if (frames == 0 || !instrument) return;
     const DSP::RenderControlWordScope controlWord;
     CollectEvents(frames);
+    const auto* wheeling = Port<const float>(PortRole::FreeWheeling);
+    freeWheeling = wheeling != nullptr && *wheeling >= 0.5f;
+    instrument->SetFreeWheeling(freeWheeling);
     const auto* enabled = Port<const float>(PortRole::Enabled);
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);
     if (processing && inBypass) {
@@ -381,10 +392,12 @@ void Plugin::RenderSpan(int offset, int frames) {
                 blockEvents.back().offset -= offset;
             }
         }
+        // A free-wheeling render is not measured: it keeps no time with anyone.
+        if (freeWheeling) loadMeter = {};
         loadMeter.BlockStarts();
         instrument->SetLoad(loadMeter.Percent());
         instrument->Render(inputs, outputs, frames, blockEvents, transport);
-        loadMeter.BlockEnded(frames, sampleRate);
+        if (!freeWheeling) loadMeter.BlockEnded(frames, sampleRate);
     }
     if (!fading && processing) return;
     for (int n = 0; n < frames; ++n) {
@@ -411,7 +424,18 @@ struct Entry {
             else if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0)
                 worker = static_cast<const LV2_Worker_Schedule*>(features[i]->data);
         }
-        if (map == nullptr || !(rate > 0.0)) return nullptr;
+        if (map == nullptr) return nullptr;
+        if (!AB::IInstrument::RunsAt(rate)) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Tolvar: a sample rate of %.0f Hz is refused; it runs at %.0f to %.0f Hz.\n", rate,
+                          AB::IInstrument::kLowestSampleRate, AB::IInstrument::kHighestSampleRate);
+            if (log != nullptr)
+                log->printf(log->handle, map->map(map->handle, LV2_LOG__Error), "%s", text);
+            else
+                std::fputs(text, stderr);
+            return nullptr;
+        }
         try {
             auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker);
             if (!plugin->Start()) return nullptr;

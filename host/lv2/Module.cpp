@@ -35,7 +35,8 @@ std::unique_ptr<AB::IInstrument> CreateInstrument() {
 bool Open() {
     if (!StartLibraries()) return false;
     (void)OpenApplicationSettings(); // without them every setting reads as its default
-    (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport);
+    // Only the module's own crashes: one in the host's code is the host's to report.
+    (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport, GP::CrashScope::Module);
     DB::InitSoundDatabaseForApp(); // the sound library, shared by every instance of the process
     SetInstrumentFactory(&CreateInstrument);
     return true;

@@ -3,7 +3,7 @@
 namespace MV::HOST {
 
 int PortCount(const PluginKind& kind) {
-    return kind.inputs + kind.outputs + 3 + kAutomationPorts;
+    return kind.inputs + kind.outputs + 3 + kAutomationPorts + 1;
 }
 
 int AutomationPortIndex(const PluginKind& kind, int slot) {
@@ -28,6 +28,7 @@ PortInfo DescribePort(const PluginKind& kind, int index) {
     if (index == 1) return {PortRole::Enabled, 0, "enabled", "Enabled"};
     if (index == 2) return {PortRole::Latency, 0, "latency", "Latency"};
     index -= 3;
+    if (index == kAutomationPorts) return {PortRole::FreeWheeling, 0, "free_wheeling", "Free-wheeling"};
     return {PortRole::Automation, index, "automation_" + std::to_string(index + 1),
             "Automation " + std::to_string(index + 1)};
 }

@@ -24,7 +24,7 @@ inline constexpr std::array<PluginKind, 3> kPluginKinds{{
 // Automation reaches the rack through a fixed pool of control ports, mapped to the sound's automation list.
 inline constexpr int kAutomationPorts = 64;
 
-enum class PortRole { AudioIn, AudioOut, Events, Enabled, Latency, Automation };
+enum class PortRole { AudioIn, AudioOut, Events, Enabled, Latency, Automation, FreeWheeling };
 
 struct PortInfo {
     PortRole role;
@@ -33,8 +33,9 @@ struct PortInfo {
     std::string name;
 };
 
-// Ports in index order: audio inputs, audio outputs, the event input, the enable switch, the latency report, then
-// the automation pool.
+// Ports in index order: audio inputs, audio outputs, the event input, the enable switch, the latency report, the
+// automation pool, then the host's free-wheeling flag (last, so that the ports before it keep the indices that
+// saved projects hold).
 int PortCount(const PluginKind& kind);
 PortInfo DescribePort(const PluginKind& kind, int index);
 

@@ -7,8 +7,15 @@
 namespace MV::HOST {
 namespace {
 
+// The plug-ins' version as hosts compare it: the minor number (even: a release) goes up when the ports change, as
+// they did when the free-wheeling port came; the micro number with each release of the same ports.
+constexpr int kMinorVersion = 2;
+constexpr int kMicroVersion = 0;
+
 constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
                                   "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
                                   "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -49,6 +56,12 @@ void WritePort(std::ostringstream& out, const PortInfo& p, int index) {
         out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
                "\t\t\tlv2:default 0.0 ;\n\t\t\tlv2:minimum 0.0 ;\n\t\t\tlv2:maximum 1.0 ;\n";
         break;
+    case PortRole::FreeWheeling:
+        out << "\t\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+               "\t\t\tlv2:designation lv2:freeWheeling ;\n"
+               "\t\t\tlv2:portProperty lv2:toggled , <http://lv2plug.in/ns/ext/port-props#notOnGUI> ;\n"
+               "\t\t\tlv2:default 0 ;\n\t\t\tlv2:minimum 0 ;\n\t\t\tlv2:maximum 1 ;\n";
+        break;
     }
     out << "\t\t\tlv2:index " << index << " ;\n"
         << "\t\t\tlv2:symbol \"" << p.symbol << "\" ;\n"
@@ -76,8 +89,10 @@ std::string PluginTurtle(const std::string& uiUri) {
             << "\tdoap:name \"" << k.name << "\" ;\n"
             << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
             << "\tlv2:project <urn:morvane:tolvar4> ;\n"
+            << "\tlv2:minorVersion " << kMinorVersion << " ;\n"
+            << "\tlv2:microVersion " << kMicroVersion << " ;\n"
             << "\tlv2:requiredFeature urid:map ;\n"
-            << "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule ;\n"
+            << "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule , log:log ;\n"
             << "\tlv2:extensionData state:interface , work:interface ;\n";
         if (!uiUri.empty()) out << "\tui:ui <" << uiUri << "> ;\n";
         out << "\tlv2:port\n";
@@ -94,7 +109,9 @@ std::string PluginTurtle(const std::string& uiUri) {
             << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
             << "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
             << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
-    out << "<urn:morvane:tolvar4>\n\ta doap:Project ;\n\tdoap:name \"Tolvar 4\" .\n";
+    out << "<urn:morvane:tolvar4>\n\ta doap:Project ;\n\tdoap:name \"Tolvar 4\" ;\n"
+        << "\tdoap:maintainer [\n\t\ta foaf:Person ;\n\t\tfoaf:name \"Morvane\" ;\n"
+        << "\t\tfoaf:homepage <urn:morvane>\n\t] .\n";
     return out.str();
 }
 

@@ -48,6 +48,9 @@ bool WaveDecoderStream::ReadHeader() {
     const DETAIL::SampleCoding coding = DETAIL::WaveStreamTools::CodingFor(fmt.bitsPerSample, isFloat);
     if (coding == DETAIL::SampleCoding::None) return false;
     bytesPerFrame_ = static_cast<std::int64_t>(fmt.channels) * DETAIL::WaveStreamTools::BytesPerSample(coding);
+    // A frame is its channels' samples side by side: a header whose channel count its own frame size belies (65,535
+    // channels in frames of two bytes) describes no file that was ever written, and is refused as damaged.
+    if (fmt.blockAlign != bytesPerFrame_) return false;
 
     AudioStreamFormat record;
     record.valid = true;

@@ -105,7 +105,11 @@ bool Rack::StageComponents(const GP::XmlNode& list, bool freshUuids, Staged& out
         c->SetTakesStoredUuid(!freshUuids);
         c->ReadState(element);
         c->SetTakesStoredUuid(true);
-        out.push_back(std::move(c));
+        // A stored identity names one component: modulation, assignments and the editor find components by it.
+        const bool repeated = !freshUuids && std::any_of(out.begin(), out.end(),
+                                                         [&](const auto& s) { return s->GetUuid() == c->GetUuid(); });
+        out.push_back(std::move(c)); // disposed of by the caller, as every staged component is
+        if (repeated) return false;
     } while (element.NextSiblingElement());
     return true;
 }

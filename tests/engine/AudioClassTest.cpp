@@ -212,6 +212,45 @@ TEST_F(AudioClass, OverloadRecoversSilencesAndRetriesTwice) {
     blocks(second / 480 + 1, 10.0f);
     EXPECT_EQ(h.instrument.GetPlayMode(), PlayMode::Recovering);
 
+    // Nor does it stay silent once the host activates it again, a sound is read or the host free-wheels.
+    auto silenced = [&](Harness& x) {
+        x.instrument.SetPlayMode(PlayMode::Process);
+        for (int n = 0; n < 3; ++n) {
+            for (int b = 0; b < 11; ++b) {
+                x.instrument.SetLoad(99.0f);
+                x.Run(480);
+            }
+            for (int b = 0; b <= second / 480; ++b) {
+                x.instrument.SetLoad(10.0f);
+                x.Run(480);
+            }
+        }
+        ASSERT_EQ(x.instrument.GetOverloadRetries(), 0);
+        ASSERT_EQ(x.instrument.GetPlayMode(), PlayMode::Silent);
+    };
+    silenced(h);
+    h.instrument.Deactivate();
+    h.instrument.Activate();
+    EXPECT_EQ(h.instrument.GetPlayMode(), PlayMode::Process);
+    EXPECT_EQ(h.instrument.GetOverloadRetries(), TolvarAudioClassTV::kOverloadRetries);
+    silenced(h);
+    h.instrument.SetFreeWheeling(true);
+    blocks(50, 100.0f);
+    EXPECT_EQ(h.instrument.GetPlayMode(), PlayMode::Process);
+    EXPECT_NE(h.out[0][100], 0.0f);
+    h.instrument.SetFreeWheeling(false);
+    {
+        // A rack without units: the test model replaces its units on a read.
+        Harness r({1, 1});
+        silenced(r);
+        std::vector<std::byte> sound;
+        std::u16string error;
+        ASSERT_TRUE(r.instrument.WriteState(sound));
+        ASSERT_TRUE(r.instrument.ReadState(sound, error));
+        EXPECT_EQ(r.instrument.GetPlayMode(), PlayMode::Recovering);
+        EXPECT_EQ(r.instrument.GetOverloadRetries(), TolvarAudioClassTV::kOverloadRetries);
+    }
+
     // Without the protection (rendering a file) the load changes nothing.
     h.instrument.SetPlayMode(PlayMode::Process);
     h.instrument.SetOverloadProtection(false);

@@ -203,12 +203,22 @@ TEST_F(DatabaseRackModelTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRef
     const auto at = text.find("id=\"44000\"");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 10, "id=\"44001\"");
-    const std::vector<std::byte> damaged(reinterpret_cast<const std::byte*>(text.data()),
-                                         reinterpret_cast<const std::byte*>(text.data()) + text.size());
-    EXPECT_FALSE(a.instrument.ReadState(damaged, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(a.rack->GetRack().CountUserComponents(), 2);
-    EXPECT_NEAR(a.Parameter(0, u"Gain").GetNormalized(), 0.9f, 1e-6f);
+    // Two components of one identity: the second Demon takes the first one's uuid.
+    std::string twins(reinterpret_cast<const char*>(state.data()), state.size());
+    const auto first = twins.find("uuid=\"", twins.find("non-fix-components"));
+    const auto second = twins.find("uuid=\"", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const auto end = twins.find('"', first + 6);
+    twins.replace(second + 6, twins.find('"', second + 6) - (second + 6), twins.substr(first + 6, end - (first + 6)));
+    for (const std::string& bad : {text, twins}) {
+        const std::vector<std::byte> damaged(reinterpret_cast<const std::byte*>(bad.data()),
+                                             reinterpret_cast<const std::byte*>(bad.data()) + bad.size());
+        error.clear();
+        EXPECT_FALSE(a.instrument.ReadState(damaged, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(a.rack->GetRack().CountUserComponents(), 2);
+        EXPECT_NEAR(a.Parameter(0, u"Gain").GetNormalized(), 0.9f, 1e-6f);
+    }
 }
 
 TEST_F(DatabaseRackModelTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {

@@ -216,7 +216,8 @@ TEST_F(SplitRouting, ACrossoverDividesAtItsFrequencyAndItsBandsAddUpToTheInput) 
         Component* head = p.Insert(kCrossOverAType.typeId);
         Component* mix = head->next->next;
         Player::SetValue(mix, u"f", knob);
-        const auto in = Tone(corner, kFrames);
+        // Low enough that low - high, which peaks at twice the input, stays within the rack's full scale.
+        const auto in = Tone(corner, kFrames, 0.2);
         auto out = p.Play(in, in);
         EXPECT_LT(Deviation(out.left, in, 1.0), 1e-5);
         mix->GetAudio()->FindParameterById(u"iP")->SetValueBool(true);
@@ -294,7 +295,7 @@ TEST_F(SplitRouting, TheTrackMixerSumsItsTracksByTheirVolumes) {
     Player p;
     auto* mixer = static_cast<TrackMixer*>(p.Insert(kTrackMixerType.typeId));
     ASSERT_EQ(mixer->GetTrackCount(), 4);
-    const auto in = Tone(250.0, kFrames);
+    const auto in = Tone(250.0, kFrames, 0.2); // four tracks summed stay within the rack's full scale
     auto out = p.Play(in, in);
     EXPECT_LT(Deviation(out.left, in, 4.0), 1e-5); // track 0 and three copies, unnormalised
 

@@ -116,6 +116,8 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
             takes.push_back({"bounce, channel " + std::to_string(c), a.channels[0], b.channels[0]});
         }
         const auto exportedBefore = Printed(make, "EXPORT export-a");
+        const auto exportedAgain = Printed(make, "EXPORT export-a-again");
+        ASSERT_EQ(exportedAgain.size(), 1u) << TEST::ReadLogs(folder.path);
         const auto exportedAfter = Printed(reopen, "EXPORT export-b");
         ASSERT_EQ(exportedBefore.size(), 1u) << TEST::ReadLogs(folder.path);
         ASSERT_EQ(exportedAfter.size(), 1u) << TEST::ReadLogs(folder.path);
@@ -126,6 +128,10 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
         ASSERT_EQ(b.channels.size(), 2u);
         for (std::size_t c = 0; c < 2; ++c)
             takes.push_back({"export, channel " + std::to_string(c), a.channels[c], b.channels[c]});
+        // The same range exported twice in a row gives the same file, to the sample and from its first.
+        HOST::AudioData again;
+        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedAgain[0]), again, error)) << error;
+        EXPECT_EQ(again.channels, a.channels) << "a second export sounds otherwise";
 
         for (const Take& take : takes) {
             SCOPED_TRACE(take.what);

@@ -4,14 +4,18 @@
 // many instances on many threads. Nothing may crash or hang, and the output is finite again within a second of a
 // bad sample.
 
+#include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/storage/MemoryStorage.h"
+#include "gp/storage/Stream.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "presets/sound/PresetFormatVSD.h"
 
 #include "tests/host/support/LilvRig.h"
 
@@ -21,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
 #include <random>
 #include <span>
 #include <string>
@@ -47,7 +53,7 @@ const char16_t* const kBusyRack[] = {u"Noise Gate", u"Cry Wah",       u"Demon", 
                                      u"Octaverb",   u"Studio Reverb", u"LFO"};
 
 // The sound document of a rack of the named types, as a host's project would hold it.
-std::vector<std::byte> MakeSound(std::span<const char16_t* const> types) {
+std::vector<std::byte> MakeSound(std::span<const char16_t* const> types, bool hiRes = false) {
     EXPECT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
     std::vector<std::byte> sound;
     {
@@ -57,12 +63,30 @@ std::vector<std::byte> MakeSound(std::span<const char16_t* const> types) {
         maker.SetRackModel(std::move(rack));
         maker.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
         EXPECT_TRUE(maker.Initialize(nullptr, {1, 2}));
+        maker.SetHiRes(hiRes);
         for (const char16_t* type : types)
             EXPECT_NE(r->InsertComponent(r->GetRegistry().FindTypeByName(type)), nullptr);
         EXPECT_TRUE(maker.WriteState(sound));
     }
     GP::ExitXmlLibrary();
     return sound;
+}
+
+// The display names of the types a user can put in the rack: neither fixed nor hidden.
+std::vector<std::u16string> InsertableTypes() {
+    const auto registry = HOST::MakeCatalogue();
+    registry->Setup();
+    std::vector<std::u16string> names;
+    for (const auto* d : registry->GetDescriptorList()) {
+        const auto c = registry->CreateComponent(d->typeId);
+        if (c != nullptr && !c->IsFixed() && d->category != u"Hidden") names.push_back(d->displayName);
+    }
+    registry->Shutdown();
+    return names;
+}
+
+std::string Narrow(const std::u16string& s) {
+    return {s.begin(), s.end()};
 }
 
 struct StateBytes {
@@ -216,18 +240,18 @@ TEST(HostileHost, BadNumbersAtTheInputInAutomationAndInTheTransportPassWithinASe
     }
 }
 
-// Empty, cut and random state is refused and changes nothing; state saved and restored from another thread while
-// the audio runs never stops the audio or makes it non-finite.
-TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
-    World w;
-    Urids urids;
-    const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
-    const auto before = Save(i);
-    ASSERT_FALSE(before.empty());
+// An instance of the kind at the rate with the sound restored; null, with a failure, when either fails.
+std::unique_ptr<Instance> Load(World& w, Urids& urids, const std::vector<std::byte>& sound,
+                               const HOST::PluginKind& kind = MonoToStereo(), double rate = MV::TEST::kRate) {
+    auto i = std::make_unique<Instance>(w.Find(kind.uri), kind, urids, rate);
+    EXPECT_NE(i->instance, nullptr) << kind.uri << " at " << rate << " Hz";
+    if (i->instance == nullptr) return nullptr;
+    EXPECT_EQ(Restore(*i, sound), LV2_STATE_SUCCESS) << kind.uri;
+    return i;
+}
 
+// Empty, cut and random copies of a sound, and one with bytes flipped all through it (last).
+std::vector<std::vector<std::byte>> DamagedCopies(const std::vector<std::byte>& sound) {
     std::mt19937 random(11);
     std::vector<std::vector<std::byte>> damaged;
     damaged.emplace_back();
@@ -244,16 +268,40 @@ TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
     for (std::size_t n = 16; n < flipped.size(); n += 97)
         flipped[n] ^= std::byte{0x5A};
     damaged.push_back(flipped);
-    // Everything but the flipped copy is refused and leaves the sound as it was; the flipped one may be read (a
-    // changed value is still a sound) but breaks nothing.
+    return damaged;
+}
+
+// Damaged state is refused and changes nothing; the flipped copy may be read (a changed value is still a sound)
+// but breaks nothing.
+TEST(HostileHost, DamagedStateIsRefusedAndChangesNothing) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
+    const auto before = Save(i);
+    ASSERT_FALSE(before.empty());
+    const auto damaged = DamagedCopies(sound);
     for (std::size_t n = 0; n < damaged.size(); ++n) {
         const LV2_State_Status status = Restore(i, damaged[n]);
         if (n + 1 == damaged.size()) break;
         EXPECT_NE(status, LV2_STATE_SUCCESS) << "damaged state " << n << " of " << damaged[n].size() << " bytes";
         EXPECT_EQ(Save(i), before) << "damaged state " << n << " changed the sound";
     }
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    EXPECT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+}
 
+// State saved and restored, good and damaged, from another thread while the audio runs and its automation ports
+// move: the audio never stops or turns non-finite, and the restore shares no word with the audio thread unguarded.
+TEST(HostileHost, StateMovesWhileTheAudioRunsThreads) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
+    const auto damaged = DamagedCopies(sound);
     const auto guitar = Guitar(48000.0, 1.0);
     std::atomic<bool> stop{false};
     std::thread mover([&] {
@@ -263,9 +311,11 @@ TEST(HostileHost, DamagedStateIsRefusedAndStateMovesWhileTheAudioRuns) {
             (void)Restore(i, round++ % 3 == 0 ? damaged[round % damaged.size()] : saved);
         }
     });
+    const std::size_t firstAutomation = static_cast<std::size_t>(MonoToStereo().inputs + MonoToStereo().outputs + 3);
     int blocks = 0;
     for (int pass = 0; pass < 6; ++pass)
         for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512, ++blocks) {
+            i.controls[firstAutomation + static_cast<std::size_t>(blocks % 8)] = static_cast<float>(blocks % 5) / 4.0f;
             i.Run(guitar, at, 512);
             ASSERT_TRUE(AllFinite(i.out, 512)) << "block " << blocks;
         }
@@ -279,9 +329,9 @@ TEST(HostileHost, RandomMidiIsSurvived) {
     World w;
     Urids urids;
     const auto sound = MakeSound(kBusyRack);
-    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
-    ASSERT_NE(i.instance, nullptr);
-    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto loaded = Load(w, urids, sound);
+    ASSERT_NE(loaded, nullptr);
+    Instance& i = *loaded;
     std::mt19937 random(5);
     const auto guitar = Guitar(48000.0, 2.0);
     for (std::size_t at = 0; at + 512 <= guitar.size(); at += 512) {
@@ -326,4 +376,291 @@ TEST(HostileHost, ThirtyTwoInstancesOnEightThreads) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+namespace {
+
+// The largest magnitude of channel c over [from, to) of a whole render.
+double PeakOver(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double peak = 0.0;
+    for (std::size_t n = from; n < std::min(to, samples.size()); ++n)
+        peak = std::max(peak, std::fabs(static_cast<double>(samples[n])));
+    return peak;
+}
+
+// Two seconds of guitar with single huge samples, finite all of them, a quarter of a second in.
+std::vector<float> SpikedGuitar(double rate, std::size_t spikeAt) {
+    auto source = Guitar(rate, 2.0);
+    const float spikes[] = {3.4e38f, -3.4e38f, 1.0e30f, -1.0e12f, 1.0e6f, 1.0e3f};
+    for (std::size_t k = 0; k < std::size(spikes); ++k)
+        source[spikeAt + 7 * k] = spikes[k];
+    return source;
+}
+
+} // namespace
+
+// Every component a user can insert, alone in the rack, and the empty rack: single huge samples at the input never
+// make the output leave full scale or stop being a number, and a second later the rack plays the guitar again.
+TEST(HostileHost, HugeSamplesKeepEveryComponentWithinFullScaleAndPassWithinASecond) {
+    World w;
+    Urids urids;
+    constexpr double kRate = 48000.0;
+    constexpr std::size_t kSpikeAt = 12000;
+    const auto clean = Guitar(kRate, 2.0);
+    const auto spiked = SpikedGuitar(kRate, kSpikeAt);
+    const std::size_t recovered = kSpikeAt + static_cast<std::size_t>(kRate);
+    auto types = InsertableTypes();
+    ASSERT_GT(types.size(), 50u);
+    types.emplace_back(); // the empty rack
+    for (const std::u16string& type : types) {
+        SCOPED_TRACE(type.empty() ? std::string("the empty rack") : Narrow(type));
+        const char16_t* names[] = {type.c_str()};
+        const auto sound = MakeSound(std::span<const char16_t* const>(names, type.empty() ? 0 : 1));
+        std::vector<float> heard[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids, kRate);
+            ASSERT_NE(i.instance, nullptr);
+            ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+            heard[pass] = i.Render(pass == 0 ? clean : spiked, 256, 1);
+        }
+        const auto outside =
+            std::find_if(heard[1].begin(), heard[1].end(), [](float x) { return !(std::fabs(x) <= 1.0f); });
+        ASSERT_EQ(outside, heard[1].end()) << *outside << " at frame " << (outside - heard[1].begin());
+        // Where the rack without the spikes is heard a second after them, the rack with them is heard too, no more
+        // than 20 dB down (the output limiter still releasing).
+        const double cleanPeak = PeakOver(heard[0], recovered, heard[0].size());
+        if (cleanPeak > 1e-3) {
+            EXPECT_GT(PeakOver(heard[1], recovered, heard[1].size()), 0.1 * cleanPeak);
+        }
+    }
+}
+
+// Each plug-in kind, at the doubled rate and without: the same for a rack with a bit of everything.
+TEST(HostileHost, HugeSamplesKeepEveryPluginKindWithinFullScale) {
+    World w;
+    Urids urids;
+    constexpr double kRate = 44100.0;
+    const auto spiked = SpikedGuitar(kRate, 11025);
+    for (bool hiRes : {false, true}) {
+        const auto sound = MakeSound(kBusyRack, hiRes);
+        for (const auto& kind : HOST::kPluginKinds) {
+            SCOPED_TRACE(std::string(kind.uri) + (hiRes ? " hi-res" : ""));
+            Instance i(w.Find(kind.uri), kind, urids, kRate);
+            ASSERT_NE(i.instance, nullptr);
+            ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+            for (int c = 0; c < kind.outputs; ++c) {
+                if (c == 1) {
+                    lilv_instance_deactivate(i.instance);
+                    lilv_instance_activate(i.instance);
+                }
+                const auto out = i.Render(spiked, 333, c);
+                for (std::size_t n = 0; n < out.size(); ++n)
+                    ASSERT_TRUE(std::fabs(out[n]) <= 1.0f) << out[n] << " at frame " << n << " of channel " << c;
+                EXPECT_GT(PeakOver(out, out.size() / 2, out.size()), 1e-3) << "channel " << c << " went silent";
+            }
+        }
+    }
+}
+
+// Deactivated and activated again, an instance forgets what it played: two instances of one sound that played
+// different things before give, sample for sample, the same after; and that is what a new instance gives, once the
+// fade-in with which a restored sound starts is over. Every component alone, so that the one that remembers is
+// named.
+TEST(HostileHost, ActivatingAgainForgetsWhatWasPlayed) {
+    World w;
+    Urids urids;
+    constexpr double kRate = 48000.0;
+    // A quarter of a second of silence, then the guitar.
+    auto guitar = Guitar(kRate, 1.0);
+    std::vector<float> other(guitar.rbegin(), guitar.rend());
+    other.resize(other.size() - 4321);
+    guitar.insert(guitar.begin(), static_cast<std::size_t>(kRate / 4), 0.0f);
+    auto types = InsertableTypes();
+    types.insert(types.begin(), std::u16string());
+    for (const std::u16string& type : types) {
+        // The loop machine's recording is the player's, kept until cleared.
+        if (type == u"Loop Machine") continue;
+        SCOPED_TRACE(type.empty() ? std::string("the empty rack") : Narrow(type));
+        const char16_t* names[] = {type.c_str()};
+        const auto sound = MakeSound(std::span<const char16_t* const>(names, type.empty() ? 0 : 1));
+        std::vector<float> after[2];
+        for (int k = 0; k < 2; ++k) {
+            Instance used(w.Find(MonoToStereo().uri), MonoToStereo(), urids, kRate);
+            ASSERT_NE(used.instance, nullptr);
+            ASSERT_EQ(Restore(used, sound), LV2_STATE_SUCCESS);
+            (void)used.Render(k == 0 ? guitar : other, k == 0 ? 512 : 300, 1);
+            lilv_instance_deactivate(used.instance);
+            lilv_instance_activate(used.instance);
+            after[k] = used.Render(guitar, 512, 1);
+        }
+        std::size_t differs = 0;
+        while (differs < guitar.size() && after[0][differs] == after[1][differs])
+            ++differs;
+        EXPECT_EQ(differs, guitar.size())
+            << "from frame " << differs << ": " << after[0][differs] << " against " << after[1][differs];
+        Instance fresh(w.Find(MonoToStereo().uri), MonoToStereo(), urids, kRate);
+        ASSERT_EQ(Restore(fresh, sound), LV2_STATE_SUCCESS);
+        const auto first = fresh.Render(guitar, 512, 1);
+        // The flanger's smoother starts a new instance elsewhere in its sweep: the same level is asked of it, within
+        // 0.1 dB; of the rest, the same samples within -60 dBFS. The ring modulator's carrier is the one model left
+        // out: a new instance of it starts far quieter than it goes on.
+        double largest = 0.0, energy[2] = {0.0, 0.0};
+        for (std::size_t n = 0; n < first.size(); ++n) {
+            largest = std::max(largest, std::fabs(static_cast<double>(after[0][n] - first[n])));
+            energy[0] += static_cast<double>(after[0][n]) * after[0][n];
+            energy[1] += static_cast<double>(first[n]) * first[n];
+        }
+        const double levelDb = 10.0 * std::log10((energy[0] + 1e-30) / (energy[1] + 1e-30));
+        if (type == u"Flanger") {
+            EXPECT_NEAR(levelDb, 0.0, 0.1) << "level against a new instance";
+        } else if (type != u"Ring Modulator") {
+            EXPECT_LT(largest, 1e-3) << "against a new instance";
+        }
+    }
+}
+
+// An offline render at 192 kHz in blocks of one frame, slower than real time on any machine with a rack this full:
+// the host says so through the port designated for it, and the rack renders every frame of it.
+TEST(HostileHost, AFreeWheelingRenderIsNeverSilenced) {
+    World w;
+    Urids urids;
+    constexpr double kRate = 192000.0;
+    const auto sound = MakeSound(kBusyRack);
+    const auto guitar = Guitar(kRate, 0.5);
+    const LilvPlugin* plugin = w.Find(MonoToStereo().uri);
+    LilvNode* input = lilv_new_uri(w.world, LV2_CORE__InputPort);
+    LilvNode* freeWheeling = lilv_new_uri(w.world, LV2_CORE__freeWheeling);
+    const LilvPort* port = lilv_plugin_get_port_by_designation(plugin, input, freeWheeling);
+    lilv_node_free(input);
+    lilv_node_free(freeWheeling);
+    ASSERT_NE(port, nullptr);
+    Instance i(plugin, MonoToStereo(), urids, kRate);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    i.controls[lilv_port_get_index(plugin, port)] = 1.0f;
+    const auto out = i.Render(guitar, 1, 1);
+    for (std::size_t from = guitar.size() / 10; from < out.size(); from += guitar.size() / 10)
+        EXPECT_GT(PeakOver(out, from, from + guitar.size() / 10), 1e-3) << "silent from frame " << from;
+}
+
+namespace {
+
+// A sound whose document nests `depth` elements below its rack: written with the document built in memory (as no
+// parser of ours would build it), in the sound format the plug-in's state holds.
+std::vector<std::byte> DeepSound(int depth) {
+    EXPECT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> bytes;
+    {
+        PM::PRS::PresetFormatVSD sound;
+        GP::XmlDocument& tree = sound.presetTree.document;
+        EXPECT_TRUE(tree.Create("tv-instrument-chunk"));
+        GP::XmlNode node;
+        EXPECT_TRUE(tree.GetRootElement(node));
+        node.SetAttributeA("version-major", u"4");
+        node.SetAttributeA("version-minor", u"0");
+        for (int n = 0; n <= depth; ++n) {
+            GP::XmlNode child;
+            EXPECT_TRUE(node.AppendElementA(n == 0 ? "tv-rack" : "component", nullptr, &child));
+            node = child;
+        }
+        GP::MemoryStorage storage;
+        EXPECT_TRUE(storage.OpenGrowable(GP::StorageMode::Write, 16384, 16384));
+        GP::Stream stream(&storage);
+        EXPECT_EQ(sound.WriteToStream(stream, SND::kSoundDocumentVersion), SND::SoundResult::Ok);
+        const auto* data = reinterpret_cast<const std::byte*>(storage.GetBuffer());
+        bytes.assign(data, data + static_cast<std::size_t>(storage.Tell()));
+    }
+    GP::ExitXmlLibrary();
+    return bytes;
+}
+
+} // namespace
+
+// A small state of deeply nested elements, restored on a host thread of 512 KiB: refused at once as a damaged
+// state, the sound as it was.
+TEST(HostileHost, DeeplyNestedStateIsRefusedOnASmallStack) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(std::span<const char16_t* const>(kBusyRack, 3));
+    Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids);
+    ASSERT_NE(i.instance, nullptr);
+    ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+    const auto before = Save(i);
+    for (int depth : {1000, 4000}) {
+        const auto deep = DeepSound(depth);
+        ASSERT_FALSE(deep.empty());
+        struct Job {
+            Instance* instance;
+            const std::vector<std::byte>* bytes;
+            LV2_State_Status status;
+        } job{&i, &deep, LV2_STATE_SUCCESS};
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 512 * 1024);
+        pthread_t thread;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(pthread_create(
+                      &thread, &attributes,
+                      [](void* p) -> void* {
+                          auto& j = *static_cast<Job*>(p);
+                          j.status = Restore(*j.instance, *j.bytes);
+                          return nullptr;
+                      },
+                      &job),
+                  0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(job.status, LV2_STATE_SUCCESS) << depth << " deep, " << deep.size() << " bytes";
+        EXPECT_LT(took, 2.0) << depth << " deep";
+        EXPECT_EQ(Save(i), before) << depth << " deep";
+    }
+}
+
+// Every automation port of every plug-in kind set at random, often to its ends, every few hundred frames, and the
+// host's bypass among them: the output stays finite and within full scale throughout.
+TEST(HostileHost, RandomAutomationOfEveryPortStaysWithinFullScale) {
+    World w;
+    Urids urids;
+    const auto sound = MakeSound(kBusyRack);
+    const auto guitar = Guitar(48000.0, 4.0);
+    std::mt19937 random(3);
+    for (const auto& kind : HOST::kPluginKinds) {
+        SCOPED_TRACE(kind.uri);
+        Instance i(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(i.instance, nullptr);
+        ASSERT_EQ(Restore(i, sound), LV2_STATE_SUCCESS);
+        const auto enabled = static_cast<std::size_t>(kind.inputs + kind.outputs + 1);
+        for (std::size_t at = 0; at < guitar.size();) {
+            for (int slot = 0; slot < HOST::kAutomationPorts; ++slot) {
+                const auto port = static_cast<std::size_t>(HOST::AutomationPortIndex(kind, slot));
+                const auto pick = random() % 4;
+                i.controls[port] =
+                    pick < 2 ? static_cast<float>(pick) : std::uniform_real_distribution<float>()(random);
+            }
+            i.controls[enabled] = random() % 16 == 0 ? 0.0f : 1.0f;
+            const int frames = 200 + static_cast<int>(random() % 700);
+            i.Run(guitar, at, frames);
+            for (const auto& c : i.out)
+                for (int n = 0; n < frames; ++n)
+                    ASSERT_TRUE(std::fabs(c[static_cast<std::size_t>(n)]) <= 1.0f)
+                        << c[static_cast<std::size_t>(n)] << " at " << at + static_cast<std::size_t>(n);
+            at += static_cast<std::size_t>(frames);
+        }
+    }
+}
+
+// A rate the instrument cannot run at is refused at instantiation; the ends of its range are taken.
+TEST(HostileHost, RatesTheInstrumentCannotRunAtAreRefused) {
+    World w;
+    Urids urids;
+    struct Case {
+        double rate;
+        bool taken;
+    };
+    for (const Case c : {Case{1.0, false}, Case{7999.0, false}, Case{384001.0, false}, Case{1.0e9, false},
+                         Case{kInfinity, false}, Case{kNaN, false}, Case{8000.0, true}, Case{384000.0, true}}) {
+        Instance i(w.Find(MonoToStereo().uri), MonoToStereo(), urids, c.rate);
+        EXPECT_EQ(i.instance != nullptr, c.taken) << c.rate << " Hz";
+    }
 }

@@ -234,7 +234,7 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
         EXPECT_EQ(open(code), 0) << code;
 
     // While the module is open a crash is reported: its handler stands in front of the host's, whose handler
-    // comes back with the last close. The report's folder is made at the first open.
+    // comes back with the last close. The report's folder is made only with a report, never by opening.
     const std::filesystem::path documents =
         std::filesystem::temp_directory_path() / ("tolvar-module-documents-" + std::to_string(::getpid()));
     std::filesystem::remove_all(documents);
@@ -251,7 +251,7 @@ TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {
 
     EXPECT_EQ(open(73), 1);
     EXPECT_NE(segvHandler(), hostHandler);
-    EXPECT_TRUE(std::filesystem::is_directory(documents / "Morvane" / "Tolvar 4" / "Crashlogs"));
+    EXPECT_TRUE(std::filesystem::is_empty(documents));
     EXPECT_EQ(open(73), 1);
     EXPECT_EQ(close(), 1);
     EXPECT_NE(segvHandler(), hostHandler);

@@ -76,7 +76,8 @@ std::size_t HeapInUse() {
 } // namespace
 
 // A reader's memory follows the bytes of the file, not the counts its header claims: 65535 channels of 32-bit
-// float in an 8-byte data chunk ask for 256 KiB a frame.
+// float in an 8-byte data chunk ask for 256 KiB a frame. Their frame cannot be the header's (16-bit) block align, so
+// the header is refused as damaged, and a read after it gives nothing.
 TEST(HostileFiles, MemoryFollowsTheBytesThatAreThere) {
     const auto bytes = Fixture("wav-65535-channels-in-eight-bytes.wav");
     ASSERT_FALSE(bytes.empty());
@@ -84,24 +85,21 @@ TEST(HostileFiles, MemoryFollowsTheBytesThatAreThere) {
     storage.OpenReadOnly(bytes.data(), bytes.size());
     auto decoder = MEDIA::CreateWaveDecoderStream();
     ASSERT_TRUE(decoder->AttachStorage(&storage, true, false));
-    ASSERT_TRUE(decoder->ReadHeader());
-    EXPECT_EQ(decoder->format.channels, 65535);
-    EXPECT_EQ(decoder->format.length, 0);
+    EXPECT_FALSE(decoder->ReadHeader());
     DSP::AudioBlock block(2, 1024);
     block.Channel(0)[5] = 1.0f;
     const std::size_t before = HeapInUse();
     EXPECT_EQ(decoder->Read(block), 0);
     EXPECT_LT(HeapInUse(), before + (std::size_t{1} << 20)); // the decoder keeps its buffer: it would show here
-    EXPECT_EQ(block.Channel(0)[5], 0.0f);                    // past the end is silence
     (void)decoder->DetachStorage();
 }
 
 TEST(HostileFiles, AreRefusedOrReadForWhatIsThere) {
     const Case cases[] = {
-        // 62466 channels with a block align of 42752: their product passed the 32-bit range.
-        {"wav-channels-times-block-align.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Empty},
-        // Six channels and a data chunk without one whole frame: nothing to decode, and no buffer yet.
-        {"wav-no-whole-frame.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Empty},
+        // 62466 channels with a block align of 42752: their product passed the 32-bit range; no frame is that.
+        {"wav-channels-times-block-align.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Refused},
+        // Six channels of 16 bits in frames of four bytes, and a data chunk without one whole frame.
+        {"wav-no-whole-frame.wav", &MEDIA::CreateWaveDecoderStream, Outcome::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

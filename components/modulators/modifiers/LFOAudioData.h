@@ -42,6 +42,13 @@ public:
 protected:
     bool DoInit() override;
     void DoSetup() override;
+    // A new object's phase: free again of any restart's lock.
+    void DoRestart() override {
+        helper.SetPhase(0.0);
+        helper.positionLock = false;
+        lastPhase = 0.0;
+        current = 0.0f;
+    }
 
 private:
     void Restart();

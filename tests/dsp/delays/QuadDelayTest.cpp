@@ -96,3 +96,41 @@ TEST(QuadDelay, ResetLeavesNoOldAudio) {
     EXPECT_EQ(PeakValue(y.left), 0.0f);
     EXPECT_EQ(PeakValue(y.right), 0.0f);
 }
+
+namespace {
+
+// Half a second of full-scale noise, then silence.
+std::vector<float> NoiseBurst(int frames) {
+    std::vector<float> x(static_cast<std::size_t>(frames), 0.0f);
+    std::uint32_t state = 1;
+    for (int n = 0; n < 24000 && n < frames; ++n) {
+        state = state * 1664525u + 1013904223u;
+        x[static_cast<std::size_t>(n)] = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+    }
+    return x;
+}
+
+float Peak(const Stereo& y, int from, int to) {
+    return std::max(PeakValue(y.left, from, to), PeakValue(y.right, from, to));
+}
+
+} // namespace
+
+// Feedback at full with the filters at any corner, the top ones among them (where the band-pass gains near the top
+// of the band): the loop never gains, and once the input stops the repeats die away. Full-scale noise into a loop
+// that gives back 99.5 % of each repeat rings up to about ten times the input.
+TEST(QuadDelay, FullFeedbackDiesAwayAtEveryFilterCorner) {
+    constexpr int kFrames = 6 * 48000;
+    for (float bass : {0.0f, 0.5f, 1.0f})
+        for (float treble : {0.0f, 0.75f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << "Bass " << bass << ", Treble " << treble);
+            Fixture f;
+            f.d.setParamDelayTime(TimeFor(0.005));
+            f.d.setParamBass(bass);
+            f.d.setParamLpf(treble);
+            f.d.setParamFeedback(1.0f);
+            const Stereo y = Render(f.d, NoiseBurst(kFrames));
+            EXPECT_LE(Peak(y, 0, kFrames), 16.0f);
+            EXPECT_LT(Peak(y, kFrames - 48000, kFrames), Peak(y, 24000, 72000));
+        }
+}

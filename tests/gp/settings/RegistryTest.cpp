@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -199,4 +200,44 @@ TEST_F(RegistryTest, DeleteKeyRemovesNestedValues) {
     EXPECT_TRUE(ReadRegistryInt32("PagesCount", 0, value, SettingsScope::User));
     EXPECT_FALSE(WriteRegistryInt32("Bad=Name", 1));
     EXPECT_FALSE(InitRegistry("../escape", locations_));
+}
+
+// Opened from the environment, the settings make no folder until a value is written, never one in the system's
+// configuration folders, and none at all where there is no home: not the host's working folder.
+TEST_F(RegistryTest, FromTheEnvironmentFoldersComeOnlyWithAWriteAndNeverInTheSystem) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v != nullptr ? std::optional<std::string>(v) : std::nullopt});
+    }
+    const fs::path home = root_ / "home", system = root_ / "etc-xdg";
+    fs::create_directories(home);
+    fs::create_directories(system);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+    ASSERT_TRUE(InitRegistry("Tolvar 4"));
+    std::int32_t value = 0;
+    (void)ReadRegistryInt32("Offset", 3, value, SettingsScope::UserThenMachine);
+    EXPECT_EQ(value, 3);
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_TRUE(WriteRegistryInt32("Offset", 5, SettingsScope::UserThenMachine));
+    EXPECT_TRUE(fs::exists(home / ".config" / "Morvane" / "Tolvar 4" / kSettingsFileName));
+    EXPECT_TRUE(fs::is_empty(system)); // a write for all users went to the user's file
+    ExitRegistry();
+
+    ::unsetenv("HOME");
+    const fs::path before = fs::current_path();
+    fs::current_path(root_);
+    ASSERT_TRUE(InitRegistry("Tolvar 4"));
+    EXPECT_FALSE(WriteRegistryInt32("Offset", 5));
+    EXPECT_FALSE(fs::exists(root_ / "Morvane"));
+    ExitRegistry();
+    fs::current_path(before);
+    for (const Saved& s : saved)
+        s.value ? (void)::setenv(s.name, s.value->c_str(), 1) : (void)::unsetenv(s.name);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ TEST_F(CrashReportTest, PreparesNamesOnceUntilDisabled) {
     const CrashReportNames first = GetCrashReportNames();
     // The folder keeps the name; the file name has '_' for characters that a file name must not hold.
     EXPECT_EQ(first.folder.GetFullPath(), Utf8ToWString((documents_ / "Morvane/Tolvar: 4/x/Crashlogs/").string()));
-    EXPECT_TRUE(fs::is_directory(WStringToUtf8(first.folder.GetFullPath())));
+    EXPECT_TRUE(fs::is_empty(documents_)); // made only when a report is written
     const std::u16string file = first.miniReportPath.GetFullPath().substr(first.folder.GetFullPath().size());
     EXPECT_TRUE(file.ends_with(u" - Tolvar_ 4_x-mini.mvcrash")) << WStringToUtf8(file);
     EXPECT_EQ(file.find(u'/'), std::u16string::npos);
@@ -168,6 +169,22 @@ TEST_F(CrashReportTest, DocumentsFolderComesFromTheUserDirectories) {
     EXPECT_EQ(GetCrashReportNames().folder.GetFullPath(),
               Utf8ToWString((documents_ / "Dokumente/Morvane/Tolvar 4/Crashlogs/").string()));
 
+    // Without a home there is no documents folder, and no report: nothing below the working folder.
+    DisableCrashReports();
+    ::unsetenv("HOME");
+    const fs::path before = fs::current_path();
+    const fs::path work = documents_ / "work";
+    fs::create_directories(work);
+    fs::current_path(work);
+    const int status = InChild([] {
+        std::signal(SIGSEGV, HostHandler);
+        (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
+        ::raise(SIGSEGV);
+    });
+    fs::current_path(before);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 40 + SIGSEGV);
+    EXPECT_TRUE(fs::is_empty(work));
+
     ::setenv("HOME", oldHome.c_str(), 1);
     if (oldConfig != nullptr) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
@@ -179,7 +196,7 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
         ::dup2(pipeFds[1], STDERR_FILENO);
         std::signal(SIGSEGV, HostHandler);
         (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
-        fs::create_directory(
+        fs::create_directories(
             WStringToUtf8(GetCrashReportNames().fullReportPath.GetFullPath())); // cannot be opened as a file
         ::raise(SIGSEGV);
     });
@@ -203,4 +220,27 @@ TEST_F(CrashReportTest, FailedFullReportSkipsTheShortOneButStillTellsTheUser) {
     EXPECT_NE(told.find("Tolvar 4 has encountered a major problem"), std::string::npos);
     EXPECT_NE(told.find(folder), std::string::npos);
     EXPECT_NE(told.find("-mini.mvcrash"), std::string::npos);
+}
+
+// Scoped to the module (as the plug-in arms them), a crash on a stack with none of the module's frames (a thread
+// that is the C library's from its start to its abort) is not reported and goes straight on to the host's handler;
+// one that the module's code raises still is.
+TEST_F(CrashReportTest, ScopedToTheModuleACrashOutsideItIsLeftToTheHost) {
+    for (const bool ours : {false, true}) {
+        const int status = InChild([ours] {
+            std::signal(SIGABRT, HostHandler);
+            (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport, CrashScope::Module);
+            if (ours) {
+                ::raise(SIGABRT);
+            } else {
+                pthread_t thread;
+                (void)pthread_create(&thread, nullptr, reinterpret_cast<void* (*)(void*)>(&std::abort), nullptr);
+                pthread_join(thread, nullptr);
+            }
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << ours;
+        EXPECT_EQ(WEXITSTATUS(status), 40 + SIGABRT) << ours; // the host's handler ran either way
+        EXPECT_EQ(fs::exists(documents_ / "Morvane"), ours) << ours;
+        fs::remove_all(documents_ / "Morvane");
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +174,57 @@ TEST_F(XmlTest, NoExternalEntityOrDtdIsLoadedAndExpansionIsBounded) {
     laughs += "]><R>&a11;</R>";
     EXPECT_FALSE(ParseText(document, laughs));
     std::filesystem::remove_all(folder);
+}
+
+// Nesting is counted before any tree is built, so that a small document of deep elements cannot exhaust a host
+// thread's stack (parsed here on one of 512 KiB) or its time; markup that looks like an element inside comments,
+// CDATA, declarations and quoted values counts for nothing.
+TEST_F(XmlTest, DeepNestingIsRefusedBeforeAnyTreeIsBuilt) {
+    auto nested = [](int depth, std::string_view inner = "") {
+        std::string text;
+        for (int n = 0; n < depth; ++n)
+            text += "<a v='>' w=\"/>\">";
+        text += inner;
+        for (int n = 0; n < depth; ++n)
+            text += "</a>";
+        return text;
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const std::string decoys = "<!-- <a><a><a> --><![CDATA[<a><a>]]><?pi <a><a>?><b/><c x='a>b/>'/>";
+    const Case cases[] = {
+        {nested(kMaxXmlDepth), true},
+        {nested(kMaxXmlDepth - 1, decoys), true},
+        {"<!DOCTYPE a [<!ENTITY e '<a><a>'>]>" + nested(kMaxXmlDepth), true},
+        {nested(kMaxXmlDepth + 1), false},
+        {nested(100000), false},
+    };
+    for (const Case& c : cases) {
+        struct Job {
+            const std::string* text;
+            bool parsed;
+        } job{&c.text, !c.accepted};
+        // A thread of 512 KiB, as some hosts give their workers.
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 512 * 1024);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(
+                      &thread, &attributes,
+                      [](void* p) -> void* {
+                          auto& j = *static_cast<Job*>(p);
+                          XmlDocument document;
+                          j.parsed = ParseText(document, *j.text);
+                          return nullptr;
+                      },
+                      &job),
+                  0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        EXPECT_EQ(job.parsed, c.accepted) << c.text.size() << " bytes";
+    }
 }
 
 TEST_F(XmlTest, FailedWritesAreReported) {

@@ -6,7 +6,7 @@
 -- "make" creates the project DIR/tolvar.ardour at 48 kHz: a track of CHANNELS inputs whose region is a test signal
 -- bounced from Ardour's own noise generator, the plug-in URI after it with the LV2 preset labelled PRESET loaded,
 -- and the plug-in's parameter number SLOT automated: flat at the knob's stored value STORED, a swell and back. It
--- exports the project's master bus as "export-a", bounces the plug-in's output as "render-a", saves the project and
+-- exports the project's master bus as "export-a" and at once again as "export-a-again", bounces the plug-in's output as "render-a", saves the project and
 -- closes it. "reopen" loads the saved project and renders the same range as "export-b" and "render-b". A bounce
 -- prints one line per channel, "RENDER name path", an export "EXPORT name folder"; the caller compares them. Any
 -- failure prints "FAIL what" and exits with 1.
@@ -119,6 +119,10 @@ if mode == "make" then
 	control:set_automation_state (ARDOUR.AutoState.Play)
 
 	export ("export-a")
+	settle ()
+	-- Exported again at once: the engine deactivates and activates the plug-in around an export, after which it
+	-- starts as a new instance would, so the file must be the same to the sample.
+	export ("export-a-again")
 	settle ()
 	bounce (track, plugin, "render-a")
 	if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("the project was not saved") end

@@ -1,12 +1,20 @@
 // The built command run as a user runs it: the same bytes for any block size, and errors that exit non-zero.
 
+#include "tests/support/PrivateXvfb.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,5 +53,45 @@ TEST(Command, RendersTheSameBytesForAnyBlockAndFailsLoudly) {
     EXPECT_NE(RunCommand("render --tempo 0 " + d + "/in.wav " + d + "/x.wav"), 0);
     EXPECT_NE(RunCommand("list Nothing"), 0);
     EXPECT_FALSE(std::filesystem::exists(d + "/x.wav"));
+    std::filesystem::remove_all(d);
+}
+
+// An interrupt, a termination or a hang-up closes the editor as its window's close does: the sound is saved and the
+// command ends well. Each is sent once the command has its handler in place (its caught-signal mask says so).
+TEST(Command, EditClosesAndSavesOnAnInterruptATerminationOrAHangUp) {
+    const MV::TEST::PrivateXvfb& xvfb = MV::TEST::PrivateXvfb::Get();
+    if (!xvfb.ok()) GTEST_SKIP() << xvfb.reason;
+    char pattern[] = "/tmp/tolvar-edit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string d = pattern;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string save = d + "/s" + std::to_string(signal) + ".vsd";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("DISPLAY", xvfb.name.c_str(), 1);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDERR_FILENO);
+            ::execl(TOLVAR_COMMAND, TOLVAR_COMMAND, "edit", "--add", "Demon", "--save", save.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // SigCgt: the signals with a handler, in hexadecimal, bit n - 1 for signal n.
+        auto caught = [&] {
+            std::ifstream status("/proc/" + std::to_string(child) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigCgt:", 0) == 0)
+                    return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u) != 0;
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!caught() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(caught()) << "no handler for signal " << signal;
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal << ", status " << status;
+        EXPECT_FALSE(Bytes(save).empty()) << "signal " << signal;
+    }
     std::filesystem::remove_all(d);
 }

@@ -194,6 +194,7 @@ TEST(WaveFile, UnreadableFormatsAreRefused) {
         {"compressed", Riff({{"fmt ", FormatContent(2, 2, 44100, 16)}, data})},
         {"unknown sub-format", Riff({{"fmt ", badGuid}, data})},
         {"no channels", Riff({{"fmt ", FormatContent(1, 0, 44100, 16, 4)}, data})},
+        {"more channels than its frames hold", Riff({{"fmt ", FormatContent(1, 65535, 44100, 16, 2)}, data})},
         {"no sample rate", Riff({{"fmt ", FormatContent(1, 2, 0, 16)}, data})},
         {"12 bits", Riff({{"fmt ", FormatContent(1, 2, 44100, 12)}, data})},
         {"64-bit float", Riff({{"fmt ", FormatContent(3, 2, 44100, 64)}, data})},
