@@ -43,9 +43,7 @@ bool PresetTreeDocument::IsLegacyPresetData(GP::Stream& stream) {
     return got == sizeof bytes && std::memcmp(bytes, kLegacyPresetMarker.data(), sizeof bytes) == 0;
 }
 
-void PresetTreeDocument::WriteOrdering() {
-    GP::XmlNode root;
-    if (!document.GetRootElement(root)) return;
+void WriteOrderingElement(GP::XmlNode& root, const std::map<std::u16string, std::uint32_t>& ordering) {
     GP::XmlNode old;
     if (GP::FindKeyedChild(root, u"preset-ordering-collection", old)) root.RemoveChild(old);
     GP::XmlNode collection;
@@ -60,10 +58,9 @@ void PresetTreeDocument::WriteOrdering() {
     }
 }
 
-void PresetTreeDocument::ReadOrdering() {
-    GP::XmlNode root;
+void ReadOrderingElement(const GP::XmlNode& root, std::map<std::u16string, std::uint32_t>& ordering) {
     GP::XmlNode collection;
-    if (!document.GetRootElement(root) || !GP::FindKeyedChild(root, u"preset-ordering-collection", collection)) return;
+    if (!GP::FindKeyedChild(root, u"preset-ordering-collection", collection)) return;
     GP::XmlNode entry = collection;
     if (!entry.FirstChildElement()) return;
     do {
@@ -73,6 +70,16 @@ void PresetTreeDocument::ReadOrdering() {
         (void)entry.GetAttributeA("order-number", number);
         if (!path.empty()) ordering.try_emplace(path, GP::ParseUInt32FromWString(number));
     } while (entry.NextSiblingElement());
+}
+
+void PresetTreeDocument::WriteOrdering() {
+    GP::XmlNode root;
+    if (document.GetRootElement(root)) WriteOrderingElement(root, ordering);
+}
+
+void PresetTreeDocument::ReadOrdering() {
+    GP::XmlNode root;
+    if (document.GetRootElement(root)) ReadOrderingElement(root, ordering);
 }
 
 } // namespace MV::PM::PRS
