@@ -1,6 +1,7 @@
 #include "presets/sound/PresetTreeDocument.h"
 
 #include "gp/text/Numbers.h"
+#include "presets/library/Preset.h"
 
 #include <cstring>
 
@@ -13,10 +14,10 @@ bool PresetTreeDocument::WriteTree(GP::Stream& stream) {
 
 bool PresetTreeDocument::ReadTree(GP::Stream& stream, std::int64_t rawSize) {
     if (IsLegacyPresetData(stream)) {
-        // Imported through the previous version's preset path, not as a tree.
-        GP::IStorage* storage = stream.GetStorage();
-        storage->Seek(rawSize, GP::SeekOrigin::Current);
-        return stream.IsGood();
+        // A preset payload in binary form: read through a preset of its own, which is then dropped (the sound is
+        // imported through the previous version's preset path, not as a tree). The read takes the chunk's bytes.
+        PM::MGR::Preset payload;
+        return payload.LoadPayload(stream, rawSize) && stream.IsGood();
     }
     if (!document.Parse(stream, 0)) return false;
     ReadOrdering();
