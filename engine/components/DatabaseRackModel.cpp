@@ -380,6 +380,7 @@ std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
 }
 
 std::vector<PM::MGR::PresetRackComponent> DatabaseRackModel::ListUserComponents() const {
+    GP::MutexLock hold(editLock);
     std::vector<PM::MGR::PresetRackComponent> list;
     for (const COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
         if (c->IsUserComponent()) list.push_back({c->GetTypeId(), c->GetName()});

@@ -448,6 +448,60 @@ TEST_F(DatabaseRackModelTest, ReadingASoundWhileItPlaysNeverLetsTheDryInputThrou
     EXPECT_EQ(loudest.load(), 0.0f);
 }
 
+// Presets loaded by the host's worker while the audio plays and the main thread saves the project: the audio
+// thread allocates nothing and the loads and saves keep out of each other's way.
+TEST_F(DatabaseRackModelTest, PresetsLoadedByTheWorkerWhileTheHostSavesNeverAllocateOnTheAudioThreadThreads) {
+    Player source;
+    ASSERT_NE(source.rack->InsertComponent(kDemon), nullptr);
+    ASSERT_NE(source.rack->InsertComponent(kDemon), nullptr);
+    source.Start();
+    PM::MGR::Preset preset;
+    preset.SetName(u"Two Demons");
+    GP::MemoryStream bytes;
+    ASSERT_TRUE(bytes.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    ASSERT_TRUE(source.instrument.WriteState(bytes, preset));
+
+    Player p;
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+    p.Start();
+    const auto phrase = Phrase();
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            const TEST::AllocationGuard guard;
+            p.instrument.Render(in, outs, 256, {}, transport);
+            allocations += guard.Count();
+            at = (at + 256) % (phrase.size() - 256);
+        }
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < 4; ++i) {
+            auto load = std::make_unique<PM::MGR::Preset>();
+            preset.CopyTo(*load);
+            p.instrument.RequestPresetLoad(std::move(load));
+            p.instrument.RunPendingWork();
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        std::vector<std::byte> state;
+        EXPECT_TRUE(p.instrument.WriteState(state));
+    }
+    worker.join();
+    EXPECT_TRUE(p.instrument.WaitUntilSettled(5000));
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_TRUE(p.instrument.GetLastLoadError().empty());
+    EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 2);
+    EXPECT_EQ(p.instrument.GetCurrentPreset().name, u"Two Demons");
+}
+
 namespace {
 // The host side of the instrument, recording what it is told.
 struct EditRecorder final : AB::InterfaceBase {
