@@ -1,16 +1,19 @@
 // Writes the fuzzers' generated seeds with the program's own writers: states, sounds and presets of racks that hold
-// every type of the catalogue, a component preset of every type, loop files in both byte orders, and Ogg Vorbis files
-// through the Vorbis encoder library.
+// every type of the catalogue, a component preset of every type, loop files in both byte orders, Ogg Vorbis files
+// through the Vorbis encoder library, and a sound library's store with every kind of value, tag and set.
 //     tolvar_fuzz_seeds FOLDER    (makes FOLDER/<target>/)
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "gp/filetypes/FileTypes.h"
 #include "gp/storage/MemoryStorage.h"
+#include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/SoundState.h"
 #include "media/loops/LoopMachine.h"
+#include "presets/store/AttributeStore.h"
+#include "presets/store/TagHierarchy.h"
 #include "rack/database/Database.h"
 
 #include <vorbis/vorbisenc.h>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -220,6 +224,38 @@ void WriteOggVorbis(int channels, long rate, const std::string& name) {
     vorbis_info_clear(&info);
 }
 
+// A small store as the program writes it: values of every type, tags of the tag tree, a set and a deleted sound.
+void WriteStore() {
+    using namespace MV::DB;
+    const fs::path folder = gRoot / "store-scratch";
+    fs::create_directories(folder);
+    const std::string path = (folder / "tv4db").string();
+    AttributeStore& store = AttributeStore::Instance();
+    store.Open(u"Tolvar 4", GP::Utf8ToWString(path), false);
+    EnsureTagLevelSets();
+    const char16_t* const names[] = {u"Rock Lead", u"Clean Jazz", u"Blues Drive", u"Ambient"};
+    for (int i = 0; i < 4; ++i) {
+        const Item item(ValueRef(AttributeRef(u"URL"), std::u16string(u"TV4://RackPreset/") + names[i], false));
+        item.SetValue(AttributeRef(u"Name"), AttributeValue(names[i]));
+        item.SetValue(AttributeRef(u"Rating"), AttributeValue(std::int32_t{i}));
+        item.SetValue(AttributeRef(u"Date Modified"), AttributeValue(DateTime::FromJulianDay(2460000 + i, 0)));
+        item.SetValue(AttributeRef(u"Sound:Styles"), AttributeValue(TextList({u"Rock", names[i]})));
+        item.AddTag(u"RP://Amps");
+        item.AddTag(JoinWithTab(u"RP://Amps", names[i]));
+    }
+    (void)AddRootLevelTag(u"Amps", 0, false);
+    (void)AddFirstLevelTag(u"Amps", u"Clean", 0, false);
+    SetRef(u"Genres").SetMembers({u"Rock", u"Jazz"});
+    store.DeleteItem(Item(2));
+    (void)store.Commit();
+    store.Close();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> file{'\0'}; // the first byte picks the database reader
+    file.insert(file.end(), std::istreambuf_iterator<char>(in), {});
+    Put("fuzz_attribute_store", "store.db", std::as_bytes(std::span(file)));
+    fs::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +271,7 @@ int main(int argc, char** argv) {
     WriteLoops();
     WriteOggVorbis(1, 22050, "mono.ogg");
     WriteOggVorbis(2, 44100, "stereo.ogg");
+    WriteStore();
     HOST::StopLibraries();
     return 0;
 }

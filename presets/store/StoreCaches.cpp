@@ -54,8 +54,8 @@ bool ItemValueOrder::HasValue(std::int32_t valueRow) const {
     const PropertyType type = tables_->valueRows[static_cast<std::size_t>(valueRow)].type;
     const bool knownType = type >= PropertyType::Integer && type <= PropertyType::TextList;
     // The usual reference is the empty value, which only a row of an unknown type reads as.
-    if (reference_.IsEmpty()) return knownType;
-    return !(tables_->ReadValue(valueRow) == reference_);
+    if (reference_->IsEmpty()) return knownType;
+    return !(tables_->ReadValue(valueRow) == *reference_);
 }
 
 bool ItemValueOrder::operator()(std::int32_t a, std::int32_t b) const {

@@ -9,6 +9,7 @@
 #include "presets/store/LruCache.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,7 +42,7 @@ public:
         : tables_(tables)
         , caches_(caches)
         , attribute_(attribute)
-        , reference_(std::move(reference)) {}
+        , reference_(std::make_shared<const AttributeValue>(std::move(reference))) {}
     bool operator()(std::int32_t a, std::int32_t b) const;
     [[nodiscard]] std::int32_t Attribute() const { return attribute_; }
 
@@ -52,7 +53,7 @@ private:
     const StoreTables* tables_;
     StoreCaches* caches_;
     std::int32_t attribute_;
-    AttributeValue reference_;
+    std::shared_ptr<const AttributeValue> reference_; // shared by the copies the ordered set keeps
 };
 
 // The items of one attribute's sort order seen so far, with the bits of the items it holds.

@@ -30,10 +30,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -189,6 +191,32 @@ TEST(LilvHost, InstancesComeAndGoInTurnAndSideBySide) {
     }
     together.erase(together.begin() + 1);
     together.front()->Run(phrase, 0, 64);
+}
+
+// The sound library lives in the user's data folder while any instance does: its lock is held, and the last instance's
+// end closes it and writes the user's tags.
+TEST(LilvHost, TheSoundLibraryOpensWithTheFirstInstanceAndClosesWithTheLast) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string folder = std::string(data) + "/Morvane/Tolvar/Db/";
+    auto lockHeld = [&] {
+        const int fd = ::open((folder + "tv4dbLock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    };
+    World w;
+    Urids urids;
+    {
+        const auto& kind = HOST::kPluginKinds[0];
+        Instance first(w.Find(kind.uri), kind, urids);
+        ASSERT_NE(first.instance, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(folder + "tv4db"));
+        EXPECT_TRUE(lockHeld());
+    }
+    EXPECT_FALSE(lockHeld());
+    EXPECT_TRUE(std::filesystem::exists(folder + "User.vad"));
 }
 
 TEST(LilvHost, TheModuleExportsOnlyItsEntryPointsAndOpensOnlyForItsCode) {

@@ -1,6 +1,7 @@
 // Reading the attribute definition files into the tables and the store's sets.
 
 #include "presets/store/AttributeDefinitions.h"
+#include "gp/system/UserMessages.h"
 #include "presets/store/SoundDatabase.h"
 #include "tests/presets/store/StoreTestSupport.h"
 
@@ -144,6 +145,26 @@ TEST_F(AttributeDefinitionsTest, UserSetsAreMadeOnlyForNewKeysAndSavedOnRequest)
     EXPECT_TRUE(DeleteUserSet(u"RP://Amps"));
     EXPECT_FALSE(DeleteUserSet(u"RP://Amps"));
     EXPECT_TRUE(AttributeStore::Instance().FindSet(u"RP://Amps").IsValid()); // the store's row stays
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AttributeDefinitionsTest, AFailedSaveTellsTheUserAndKeepsWhatWasThere) {
+    LoadAttributeDefinitions(true);
+    std::u16string message;
+    while (MV::GP::TakeUserMessage(message)) {
+    }
+    // User.vad cannot be replaced when a folder stands in its place.
+    std::filesystem::remove(folder_.Path() + "/User.vad");
+    std::filesystem::create_directory(folder_.Path() + "/User.vad");
+    std::ofstream(folder_.Path() + "/User.vad/kept") << "kept";
+    EXPECT_TRUE(CreateUserSet(u"RP://Amps"));
+    EXPECT_FALSE(SaveUserAttributeDefinitionsIfChanged());
+    ASSERT_TRUE(MV::GP::TakeUserMessage(message));
+    EXPECT_EQ(message, u"Your tags could not be saved.\nThe last saved tags are kept.");
+    EXPECT_EQ(StoreTest::ReadBytes(folder_.Path() + "/User.vad/kept"), "kept");
 }
 
 } // namespace

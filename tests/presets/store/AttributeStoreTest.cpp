@@ -22,6 +22,9 @@ class AttributeStoreTest : public StoreFixture {};
 TEST_F(AttributeStoreTest, ANewFileHoldsOnlyItsVersionRow) {
     EXPECT_FALSE(Store().IsReadOnly());
     EXPECT_TRUE(Store().GetMessage().empty());
+    Store().Open(u"Other", u"/nonexistent/tv4db", false); // a second open changes nothing
+    EXPECT_FALSE(Store().IsReadOnly());
+    EXPECT_TRUE(Store().GetMessage().empty());
     Store().Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

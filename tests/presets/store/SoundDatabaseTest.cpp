@@ -42,6 +42,9 @@ TEST_F(SoundDatabaseTest, AFirstStartMakesTheFolderTheFileAndTheTagLevels) {
     std::u16string message;
     EXPECT_FALSE(MV::GP::TakeUserMessage(message));
     EXPECT_NE(GetAttributeDefinitionFileType(), nullptr);
+    for (const char16_t* extension : {u"vad", u"vdb", u"cache", u"vsp"})
+        EXPECT_NE(MV::GP::FindFileTypeByExtension(extension),
+                  MV::GP::GetStandardFileType(MV::GP::StandardFileType::AllFiles));
     std::vector<std::u16string> tags;
     EXPECT_TRUE(GetRootLevelTags(tags, 1));
     EXPECT_TRUE(AddRootLevelTag(u"Amps", 0, false));
@@ -49,6 +52,9 @@ TEST_F(SoundDatabaseTest, AFirstStartMakesTheFolderTheFileAndTheTagLevels) {
     EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/data/Morvane/Tolvar/Db/User.vad"));
     ExitSoundDatabaseForApp();
     EXPECT_EQ(GetAttributeDefinitionFileType(), nullptr);
+    for (const char16_t* extension : {u"vad", u"vdb", u"cache", u"vsp"})
+        EXPECT_EQ(MV::GP::FindFileTypeByExtension(extension),
+                  MV::GP::GetStandardFileType(MV::GP::StandardFileType::AllFiles));
     EXPECT_FALSE(AttributeStore::Instance().IsOpen());
 }
 
@@ -66,6 +72,19 @@ TEST_F(SoundDatabaseTest, AStartBesideAnotherInstanceTellsTheUser) {
                        u"instance will not be saved.");
     ExitSoundDatabaseForApp();
     close(fd);
+}
+
+TEST_F(SoundDatabaseTest, StartUpSaysWhetherTheFileWasMissing) {
+    MV::GP::FilePath folder;
+    folder.SetDirectory(StoreTest::U16(folder_.Path() + "/"), true);
+    const MV::GP::FilePath file(StoreTest::U16(folder_.Path() + "/tv4db"));
+    SoundDatabaseStart start = InitSoundDatabase(kSoundDatabaseOwner, file, folder, folder, false);
+    EXPECT_TRUE(start.databaseWasMissing);
+    EXPECT_FALSE(start.hasMessage);
+    ExitSoundDatabase();
+    start = InitSoundDatabase(kSoundDatabaseOwner, file, folder, folder, false);
+    EXPECT_FALSE(start.databaseWasMissing);
+    ExitSoundDatabase();
 }
 
 TEST(StoreFoldersTest, OnlySingleFileNamesAreSafe) {

@@ -1,5 +1,6 @@
 // The store's file against other processes, crashes and damage: whoever cannot write leaves the file as it was.
 
+#include "gp/system/UserMessages.h"
 #include "presets/store/AttributeStore.h"
 #include "presets/store/StoreTables.h"
 #include "tests/presets/store/StoreTestSupport.h"
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +188,23 @@ TEST_F(StoreFileTest, AFolderThatCannotHoldTheFileKeepsChangesInMemory) {
     EXPECT_NE(Store().GetMessage().find(u"could not be opened"), std::u16string::npos);
     AddItems(0, 2);
     EXPECT_EQ(Store().ItemCount(), 2);
+}
+
+TEST_F(StoreFileTest, AFailedCommitTellsTheUserAndKeepsTheChanges) {
+    const std::string sub = folder_.Path() + "/sub";
+    std::filesystem::create_directory(sub);
+    Store().Open(StoreTest::kOwner, U16(sub + "/tv4db"), false);
+    ASSERT_FALSE(Store().IsReadOnly());
+    std::u16string message;
+    while (MV::GP::TakeUserMessage(message)) {
+    }
+    std::filesystem::remove_all(sub); // the journal has nowhere to go
+    AddItems(0, 3);
+    EXPECT_FALSE(Store().Commit());
+    ASSERT_TRUE(MV::GP::TakeUserMessage(message));
+    EXPECT_NE(message.find(u"could not be saved"), std::u16string::npos);
+    EXPECT_TRUE(Store().Tables()->HasChanges());
+    EXPECT_EQ(Store().ItemCount(), 3);
 }
 
 TEST_F(StoreFileTest, TheOwnerCheckRefusesAnotherOwnersFile) {
