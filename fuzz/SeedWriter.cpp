@@ -1,5 +1,5 @@
-// Writes the fuzzers' generated seeds with the program's own writers: states and sounds of racks that hold every
-// type of the catalogue, a component preset of every type, loop files in both byte orders, and Ogg Vorbis files
+// Writes the fuzzers' generated seeds with the program's own writers: states, sounds and presets of racks that hold
+// every type of the catalogue, a component preset of every type, loop files in both byte orders, Ogg Vorbis files
 // through the Vorbis encoder library, and a sound library's store with every kind of value, tag and set.
 //     tolvar_fuzz_seeds FOLDER    (makes FOLDER/<target>/)
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -71,6 +71,15 @@ void WriteRacks() {
             std::vector<std::byte> bytes;
             if (!instrument.WriteState(bytes)) continue;
             Put(asSound ? "fuzz_sound_file" : "fuzz_state_document", "rack" + std::to_string(first / kPerRack), bytes);
+            if (!asSound) {
+                // The same rack saved as a preset, after the byte that picks the content stream.
+                PM::MGR::Preset preset;
+                preset.SetName(u"Seed");
+                GP::MemoryStream stream;
+                if (stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 65536, 65536) &&
+                    stream.WriteUInt8(0) == 1 && instrument.WriteState(stream, preset))
+                    Put("fuzz_preset", "rack" + std::to_string(first / kPerRack), Written(stream));
+            }
             while (instrument.HasPendingWork())
                 instrument.RunPendingWork();
         }

@@ -12,6 +12,7 @@
 #include "gp/system/Version.h"
 #include "gp/text/Convert.h"
 #include "gp/threads/MainThread.h"
+#include "presets/library/PresetRackState.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -221,6 +222,45 @@ TEST_F(DatabaseRackModelTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRef
     }
 }
 
+// A rack saved as a preset lists its components for the library and plays the same once loaded elsewhere.
+TEST_F(DatabaseRackModelTest, ARackSavedAsAPresetListsItsComponentsAndPlaysTheSameWhenLoaded) {
+    const auto phrase = Phrase();
+    Player a;
+    ASSERT_NE(a.rack->InsertComponent(kDemon), nullptr);
+    a.Parameter(0, u"Gain").SetNormalized(0.8f);
+    a.Start();
+    PM::MGR::Preset preset;
+    preset.SetName(u"Hot");
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    ASSERT_TRUE(a.instrument.WriteState(stream, preset));
+    const auto components = PM::MGR::ReadPresetRackComponents(preset.GetStateChunk());
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(components[0].typeId, kDemon);
+    EXPECT_EQ(components[0].name, a.rack->GetUserComponent(0)->GetName());
+
+    (void)stream.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    Player b;
+    b.Start();
+    ASSERT_TRUE(b.instrument.ReadState(stream))
+        << std::string(b.instrument.GetLastLoadError().begin(), b.instrument.GetLastLoadError().end());
+    ASSERT_EQ(b.rack->GetRack().CountUserComponents(), 1);
+    EXPECT_NEAR(b.Parameter(0, u"Gain").GetNormalized(), 0.8f, 1e-6f);
+    Player c;
+    PM::MGR::Preset copy;
+    preset.CopyTo(copy);
+    ASSERT_EQ(c.instrument.LoadPreset(copy), &copy);
+    c.Start();
+    // The same as the rack carried in the host's state.
+    std::vector<std::byte> state;
+    ASSERT_TRUE(a.instrument.WriteState(state));
+    Player d;
+    std::u16string error;
+    ASSERT_TRUE(d.instrument.ReadState(state, error));
+    d.Start();
+    EXPECT_LT(DifferenceDecibels(c.Play(phrase, 256), d.Play(phrase, 500)), -100.0);
+}
+
 TEST_F(DatabaseRackModelTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {
     Player p;
     ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
@@ -416,6 +456,60 @@ TEST_F(DatabaseRackModelTest, ReadingASoundWhileItPlaysNeverLetsTheDryInputThrou
     done.store(true);
     audio.join();
     EXPECT_EQ(loudest.load(), 0.0f);
+}
+
+// Presets loaded by the host's worker while the audio plays and the main thread saves the project: the audio
+// thread allocates nothing and the loads and saves keep out of each other's way.
+TEST_F(DatabaseRackModelTest, PresetsLoadedByTheWorkerWhileTheHostSavesNeverAllocateOnTheAudioThreadThreads) {
+    Player source;
+    ASSERT_NE(source.rack->InsertComponent(kDemon), nullptr);
+    ASSERT_NE(source.rack->InsertComponent(kDemon), nullptr);
+    source.Start();
+    PM::MGR::Preset preset;
+    preset.SetName(u"Two Demons");
+    GP::MemoryStream bytes;
+    ASSERT_TRUE(bytes.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    ASSERT_TRUE(source.instrument.WriteState(bytes, preset));
+
+    Player p;
+    ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+    p.Start();
+    const auto phrase = Phrase();
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            const TEST::AllocationGuard guard;
+            p.instrument.Render(in, outs, 256, {}, transport);
+            allocations += guard.Count();
+            at = (at + 256) % (phrase.size() - 256);
+        }
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < 4; ++i) {
+            auto load = std::make_unique<PM::MGR::Preset>();
+            preset.CopyTo(*load);
+            p.instrument.RequestPresetLoad(std::move(load));
+            p.instrument.RunPendingWork();
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        std::vector<std::byte> state;
+        EXPECT_TRUE(p.instrument.WriteState(state));
+    }
+    worker.join();
+    EXPECT_TRUE(p.instrument.WaitUntilSettled(5000));
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_TRUE(p.instrument.GetLastLoadError().empty());
+    EXPECT_EQ(p.rack->GetRack().CountUserComponents(), 2);
+    EXPECT_EQ(p.instrument.GetCurrentPreset().name, u"Two Demons");
 }
 
 namespace {
