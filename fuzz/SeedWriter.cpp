@@ -11,6 +11,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/SoundState.h"
 #include "media/loops/LoopMachine.h"
+#include "presets/banks/BankRecord.h"
 #include "rack/database/Database.h"
 
 #include <vorbis/vorbisenc.h>
@@ -213,6 +214,25 @@ void WriteOggVorbis(int channels, long rate, const std::string& name) {
 
 } // namespace
 
+// Bank files as this program writes them: an empty bank, and one of presets and empty slots with properties.
+void WriteBanks() {
+    for (int presets : {0, 3}) {
+        PM::PRS::PresetCollection record;
+        for (int i = 0; i < presets; ++i) {
+            record.slots.push_back(std::make_unique<PM::MGR::Preset>());
+            record.slots.back()->SetName(u"Sound");
+            record.slots.back()->SetState("state bytes");
+            record.slots.emplace_back();
+        }
+        record.properties[1] = u"Caf\u00e9";
+        GP::MemoryStream stream;
+        if (!stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096) ||
+            !record.WriteBank(stream))
+            continue;
+        Put("fuzz_bank_file", "bank" + std::to_string(presets) + ".bnk", Written(stream));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: tolvar_fuzz_seeds FOLDER\n");
@@ -223,6 +243,7 @@ int main(int argc, char** argv) {
     (void)GP::InitStandardFileTypes();
     WriteRacks();
     WriteComponentPresets();
+    WriteBanks();
     WriteLoops();
     WriteOggVorbis(1, 22050, "mono.ogg");
     WriteOggVorbis(2, 44100, "stereo.ogg");
