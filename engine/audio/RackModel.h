@@ -6,6 +6,7 @@
 #include "engine/events/EventVariant.h"
 #include "engine/rack/ProcessingChain.h"
 #include "gp/xml/XmlDocument.h"
+#include "presets/library/PresetRackState.h"
 
 #include <cstddef>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     // Main thread, while no chain holds the units. All or nothing: false, with a message for the user and the rack
     // as it was, for content it cannot take. The audio class compiles the rack again afterwards.
     [[nodiscard]] virtual bool ReadContent(const GP::XmlNode& root, std::u16string& error) = 0;
+    // The user's components in rack order, by type and name, for the preset library's index of a saved rack.
+    [[nodiscard]] virtual std::vector<PM::MGR::PresetRackComponent> ListUserComponents() const { return {}; }
     // The host automation list: slots in use and the name of the parameter behind each.
     [[nodiscard]] virtual int GetAutomationSlotCount() const { return 0; }
     [[nodiscard]] virtual std::u16string GetAutomationSlotName(int /*slot*/) const { return {}; }
@@ -57,16 +60,6 @@ public:
     [[nodiscard]] virtual bool Encode(const GP::XmlDocument& state, std::vector<std::byte>& bytes) = 0;
     // False for bytes that are not a whole state.
     [[nodiscard]] virtual bool Decode(std::span<const std::byte> bytes, GP::XmlDocument& state) = 0;
-};
-
-// The preset browser's share of the state document: the sound's "metadata".
-class MetadataListener {
-public:
-    virtual void WriteMetadata(GP::XmlNode& root) const = 0;
-    virtual void ReadMetadata(const GP::XmlNode& root) = 0;
-
-protected:
-    ~MetadataListener() = default;
 };
 
 } // namespace MV::TAV::AUDIO

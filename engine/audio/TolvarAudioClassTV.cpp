@@ -22,6 +22,24 @@ constexpr int kSettleMilliseconds = 10000;
 constexpr int kRackFrames = 2 * AB::IInstrument::kMaxBlockFrames + 8;
 constexpr int kQueueHeadroom = 4;
 constexpr int kQueueFrames = 2 * AB::IInstrument::kMaxBlockFrames + 64;
+constexpr std::size_t kDocumentIncrement = 16384;
+
+// The document framed for a binary stream, as the host's project keeps it without a state format.
+bool FrameDocument(const GP::XmlDocument& document, std::string& framed) {
+    GP::MemoryStorage storage;
+    if (!storage.OpenGrowable(GP::StorageMode::Write, kDocumentIncrement, kDocumentIncrement)) return false;
+    GP::Stream stream(&storage);
+    if (!document.Write(stream, true)) return false;
+    framed.assign(reinterpret_cast<const char*>(storage.GetBuffer()), static_cast<std::size_t>(storage.Tell()));
+    return true;
+}
+
+bool ParseFramedDocument(std::span<const std::byte> bytes, GP::XmlDocument& document) {
+    GP::MemoryStorage storage;
+    storage.OpenReadOnly(bytes.data(), bytes.size());
+    GP::Stream stream(&storage);
+    return !bytes.empty() && document.Parse(stream, 0);
+}
 
 // Holds the rack's output silent for the scope's life.
 class QuietScope {
@@ -67,7 +85,7 @@ void ClearOutputs(float* const* outputs, int channels, int frames) {
 } // namespace
 
 TolvarAudioClassTV::TolvarAudioClassTV() {
-    if (!renderLock.Create()) throw std::runtime_error("no lock for the audio class");
+    if (!renderLock.Create() || !libraryLock.Create()) throw std::runtime_error("no lock for the audio class");
 }
 
 TolvarAudioClassTV::~TolvarAudioClassTV() {
@@ -82,16 +100,6 @@ TolvarAudioClassTV::~TolvarAudioClassTV() {
 
 void TolvarAudioClassTV::SetRackModel(std::unique_ptr<RackModel> m) {
     model = std::move(m);
-}
-
-void TolvarAudioClassTV::AddMetadataListener(MetadataListener* listener) {
-    if (listener != nullptr &&
-        std::find(metadataListeners.begin(), metadataListeners.end(), listener) == metadataListeners.end())
-        metadataListeners.push_back(listener);
-}
-
-void TolvarAudioClassTV::RemoveMetadataListener(MetadataListener* listener) {
-    std::erase(metadataListeners, listener);
 }
 
 bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLayout& l) {
@@ -419,8 +427,7 @@ bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
     settings.SetAttributeA("hi-res", GP::IntToWString(IsHiRes() ? 1 : 0));
     settings.SetAttributeA("bypass-routing", GP::IntToWString(static_cast<int>(GetBypassRouting())));
     if (model) model->WriteContent(root);
-    for (const MetadataListener* l : metadataListeners)
-        l->WriteMetadata(root);
+    GetCurrentPreset().Write(root);
     return true;
 }
 
@@ -475,8 +482,10 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         }
     }
     ApplySettings(settings);
-    for (MetadataListener* l : metadataListeners)
-        l->ReadMetadata(root);
+    {
+        GP::MutexLock hold(libraryLock);
+        currentPreset.Read(root);
+    }
     // The sound is in place when the host hears of it.
     (void)rack->WaitUntilSettled(kSettleMilliseconds);
     return true;
@@ -495,13 +504,10 @@ bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
     GP::XmlDocument document;
     if (!WriteStateChunk(document)) return false;
     if (stateFormat) return stateFormat->Encode(document, bytes);
-    GP::MemoryStorage storage;
-    if (!storage.OpenGrowable(GP::StorageMode::Write, 16384, 16384)) return false;
-    GP::Stream stream(&storage);
-    if (!document.Write(stream, true)) return false;
-    const auto size = static_cast<std::size_t>(storage.Tell());
-    const auto* data = reinterpret_cast<const std::byte*>(storage.GetBuffer());
-    bytes.assign(data, data + size);
+    std::string framed;
+    if (!FrameDocument(document, framed)) return false;
+    const auto* data = reinterpret_cast<const std::byte*>(framed.data());
+    bytes.assign(data, data + framed.size());
     return true;
 }
 
@@ -514,15 +520,106 @@ bool TolvarAudioClassTV::ReadState(std::span<const std::byte> bytes, std::u16str
         }
         return ReadStateChunk(document, error);
     }
-    GP::MemoryStorage storage;
-    storage.OpenReadOnly(bytes.data(), bytes.size());
-    GP::Stream stream(&storage);
     GP::XmlDocument document;
-    if (bytes.empty() || !document.Parse(stream, 0)) {
+    if (!ParseFramedDocument(bytes, document)) {
         error = u"The saved sound is damaged and was not loaded.";
         return false;
     }
     return ReadStateChunk(document, error);
+}
+
+bool TolvarAudioClassTV::HasPendingWork() const {
+    return loadPending.load(std::memory_order_acquire) || (model && model->HasPendingWork());
+}
+
+void TolvarAudioClassTV::RunPendingWork() {
+    std::unique_ptr<PM::MGR::Preset> load;
+    {
+        GP::MutexLock hold(libraryLock);
+        load = std::move(pendingLoad);
+        loadPending.store(false, std::memory_order_release);
+    }
+    if (load) (void)LoadPreset(*load);
+    if (model) model->RunPendingWork();
+}
+
+void TolvarAudioClassTV::RequestPresetLoad(std::unique_ptr<PM::MGR::Preset> preset) {
+    GP::MutexLock hold(libraryLock);
+    pendingLoad = std::move(preset);
+    loadPending.store(pendingLoad != nullptr, std::memory_order_release);
+}
+
+PM::MGR::CurrentPreset TolvarAudioClassTV::GetCurrentPreset() const {
+    GP::MutexLock hold(libraryLock);
+    return currentPreset;
+}
+
+void TolvarAudioClassTV::SetCurrentPreset(PM::MGR::CurrentPreset current) {
+    GP::MutexLock hold(libraryLock);
+    currentPreset = std::move(current);
+}
+
+std::u16string TolvarAudioClassTV::GetLastLoadError() const {
+    GP::MutexLock hold(libraryLock);
+    return lastLoadError;
+}
+
+bool TolvarAudioClassTV::WriteState(GP::Stream& stream, PM::MGR::Preset& preset) {
+    // The rack saved as a preset is the current preset from now on; the document names it.
+    {
+        GP::MutexLock hold(libraryLock);
+        currentPreset.TakeFrom(preset);
+    }
+    GP::XmlDocument document;
+    PM::MGR::PresetRackContent content;
+    content.rackName = preset.GetName();
+    if (model) content.components = model->ListUserComponents();
+    if (!WriteStateChunk(document) || !FrameDocument(document, content.document)) return false;
+    std::string state = PM::MGR::WritePresetRackState(content);
+    if (state.empty()) return false;
+    preset.SetState(std::move(state));
+    return preset.WriteContent(stream);
+}
+
+bool TolvarAudioClassTV::ReadState(GP::Stream& stream) {
+    PM::MGR::Preset preset;
+    if (!preset.ReadContent(stream)) {
+        GP::MutexLock hold(libraryLock);
+        lastLoadError = u"The preset is damaged and was not loaded.";
+        return false;
+    }
+    return LoadPreset(preset) != nullptr;
+}
+
+bool TolvarAudioClassTV::ReadPresetState(const PM::MGR::Preset& preset, std::u16string& error) {
+    std::string framed;
+    if (!PM::MGR::ReadPresetRackDocument(preset.GetStateChunk(), framed)) {
+        error = u"The preset holds no rack this version can load.";
+        return false;
+    }
+    GP::XmlDocument document;
+    if (!ParseFramedDocument(std::as_bytes(std::span(framed.data(), framed.size())), document)) {
+        error = u"The preset's rack is damaged and was not loaded.";
+        return false;
+    }
+    return ReadStateChunk(document, error);
+}
+
+PM::MGR::Preset* TolvarAudioClassTV::LoadPreset(PM::MGR::Preset& preset) {
+    const std::optional<MV::DB::TagPath> selected = GetCurrentPreset().activeTagPath;
+    std::u16string error;
+    const bool loaded = ReadPresetState(preset, error);
+    GP::MutexLock hold(libraryLock);
+    lastLoadError = loaded ? std::u16string() : error;
+    if (!loaded) return nullptr;
+    // The preset's own texts name it, whatever its document said when it was saved; the browser keeps its path.
+    currentPreset.TakeFrom(preset);
+    currentPreset.activeTagPath = selected;
+    return &preset;
+}
+
+bool TolvarAudioClassTV::AcceptsBankProduct(const std::u16string& product, int version) const {
+    return product == GetProductText() && version >= 1 && version <= kProductVersion;
 }
 
 } // namespace MV::TAV::AUDIO

@@ -2,7 +2,8 @@
 // The audio class of one plug-in instance: it renders each host block through the audio rack, dispatching the
 // host's MIDI and automation at their frames and the events other threads queued after the block; it keeps the
 // play mode and its overload protection, the bypass routing, the MIDI channel and the doubled rate, and writes and
-// reads the instrument's state document.
+// reads the instrument's state document. It is the preset library's Synth: it saves the rack as a preset, loads one
+// (at once, or through the pending work so that any thread may ask) and keeps the current preset.
 //
 // Threads: Render, SetLoad and the bypass calls come on the host's audio thread and never allocate or wait; the
 // rest on the main thread. QueueEvent may come from any thread.
@@ -13,6 +14,8 @@
 #include "engine/rack/AudioRack.h"
 #include "gp/containers/PreAllocatedAtomicStack.h"
 #include "gp/threads/Mutex.h"
+#include "presets/library/CurrentPreset.h"
+#include "presets/library/Synth.h"
 
 #include <atomic>
 #include <memory>
@@ -31,7 +34,7 @@ enum class PlayMode : int {
 // Bypass routing while the play mode routes: silence, the first input, the second input, each its own.
 enum class BypassRouting : int { Silence = 0, FirstInput = 1, SecondInput = 2, ChannelByChannel = 3 };
 
-class TolvarAudioClassTV final : public AB::IInstrument {
+class TolvarAudioClassTV final : public AB::IInstrument, public PM::MGR::Synth {
 public:
     static constexpr int kEventStackNodes = 256;
     static constexpr float kOverloadLoad = 95.0f; // percent
@@ -39,6 +42,7 @@ public:
     static constexpr int kOverloadRetries = 2;
     static constexpr int kStateVersionMajor = 4;
     static constexpr int kStateVersionMinor = 0;
+    static constexpr int kProductVersion = 2;
 
     TolvarAudioClassTV();
     ~TolvarAudioClassTV() override;
@@ -52,8 +56,6 @@ public:
     [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
     // Before Initialize: the form of the state in the host's project.
     void SetStateFormat(std::unique_ptr<StateFormat> format) { stateFormat = std::move(format); }
-    void AddMetadataListener(MetadataListener* listener);
-    void RemoveMetadataListener(MetadataListener* listener);
 
     // IInstrument.
     bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
@@ -73,10 +75,27 @@ public:
     std::u16string GetAutomationSlotName(int slot) const override;
     bool WriteState(std::vector<std::byte>& bytes) override;
     bool ReadState(std::span<const std::byte> bytes, std::u16string& error) override;
-    bool HasPendingWork() const override { return model && model->HasPendingWork(); }
-    void RunPendingWork() override {
-        if (model) model->RunPendingWork();
-    }
+    // Includes a preset load asked for with RequestPresetLoad.
+    bool HasPendingWork() const override;
+    void RunPendingWork() override;
+
+    // Synth: the preset library's view of the instrument. Not on the audio thread; a load is applied between
+    // blocks, the audio fading out and in around it.
+    bool ReadState(GP::Stream& stream) override;
+    bool WriteState(GP::Stream& stream, PM::MGR::Preset& preset) override;
+    PM::MGR::Preset* LoadPreset(PM::MGR::Preset& preset) override;
+    bool AcceptsBankProduct(const std::u16string& product, int version) const override;
+    std::u16string GetProductText() const override { return u"Morvane Tolvar"; }
+    int GetProductVersion() const override { return kProductVersion; }
+    // The message of the last load that failed; empty after one that succeeded.
+    [[nodiscard]] std::u16string GetLastLoadError() const;
+
+    // Any thread but the audio thread: the preset is loaded by the next RunPendingWork (the host's worker or idle
+    // call), replacing a load still waiting. The caller never waits for the rack.
+    void RequestPresetLoad(std::unique_ptr<PM::MGR::Preset> preset);
+    // The current preset's metadata, order numbers and the browser's tag path, as the state document keeps them.
+    [[nodiscard]] PM::MGR::CurrentPreset GetCurrentPreset() const;
+    void SetCurrentPreset(PM::MGR::CurrentPreset current);
 
     // The state as a document: root "tv-instrument-chunk" with the version, then the instrument's settings, the
     // model's content and the metadata.
@@ -134,12 +153,19 @@ private:
     void Reconfigure(double rate, bool doubled);
     void ApplySettings(const Settings& settings);
 
+    bool ReadPresetState(const PM::MGR::Preset& preset, std::u16string& error);
+
     AB::InterfaceBase* host = nullptr;
+    // The library's parts of the state document, and a load waiting for the worker; under libraryLock.
+    mutable GP::Mutex libraryLock;
+    PM::MGR::CurrentPreset currentPreset;
+    std::unique_ptr<PM::MGR::Preset> pendingLoad;
+    std::u16string lastLoadError;
+    std::atomic<bool> loadPending{false};
     AB::InstrumentLayout layout;
     std::unique_ptr<RackModel> model;
     std::unique_ptr<StateFormat> stateFormat;
     std::unique_ptr<Rack> rack;
-    std::vector<MetadataListener*> metadataListeners;
     GP::PreAllocatedAtomicStack<EventVariant> events;
     std::atomic<bool> acceptingEvents{false};
     // Taken by try-lock around a render; the main thread holds it while it changes what a render reads.

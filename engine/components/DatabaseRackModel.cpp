@@ -379,6 +379,13 @@ std::u16string DatabaseRackModel::GetAutomationSlotName(int slot) const {
     return p ? p->GetLongName() : std::u16string{};
 }
 
+std::vector<PM::MGR::PresetRackComponent> DatabaseRackModel::ListUserComponents() const {
+    std::vector<PM::MGR::PresetRackComponent> list;
+    for (const COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
+        if (c->IsUserComponent()) list.push_back({c->GetTypeId(), c->GetName()});
+    return list;
+}
+
 bool DatabaseRackModel::HasPendingWork() const {
     DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
     const DB::Rack* document = database.GetRack();

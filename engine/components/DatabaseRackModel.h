@@ -55,6 +55,7 @@ public:
     [[nodiscard]] std::unique_ptr<ProcessingChain> BuildChain() override;
     void InstallInto(Rack& audioRack) override;
     void WriteContent(GP::XmlNode& root) const override;
+    [[nodiscard]] std::vector<PM::MGR::PresetRackComponent> ListUserComponents() const override;
     [[nodiscard]] bool CheckContent(const GP::XmlNode& root, std::u16string& error) const override;
     [[nodiscard]] bool ReadContent(const GP::XmlNode& root, std::u16string& error) override;
     void HandleEvent(const EventVariant& event) override;

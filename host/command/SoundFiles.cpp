@@ -9,21 +9,6 @@ namespace MV::HOST {
 
 namespace {
 
-// The sound's name in its metadata, as the preset browser writes it, while the command has no browser.
-class NameMetadata final : public TAV::AUDIO::MetadataListener {
-public:
-    explicit NameMetadata(std::u16string n)
-        : name(std::move(n)) {}
-    void WriteMetadata(GP::XmlNode& root) const override {
-        GP::XmlNode metadata;
-        if (root.AppendElement(u"metadata", nullptr, &metadata)) metadata.SetAttribute(u"preset-name", name);
-    }
-    void ReadMetadata(const GP::XmlNode&) override {}
-
-private:
-    std::u16string name;
-};
-
 std::u16string StemOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -56,11 +41,12 @@ bool LoadSound(TAV::AUDIO::TolvarAudioClassTV& instrument, const std::string& pa
 }
 
 bool SaveSound(TAV::AUDIO::TolvarAudioClassTV& instrument, const std::string& path, std::string& error) {
-    NameMetadata name(StemOf(path));
-    instrument.AddMetadataListener(&name);
+    // The sound is named for its file while the command has no browser to name it.
+    PM::MGR::CurrentPreset current = instrument.GetCurrentPreset();
+    current.name = StemOf(path);
+    instrument.SetCurrentPreset(std::move(current));
     GP::XmlDocument state;
     const bool written = instrument.WriteStateChunk(state);
-    instrument.RemoveMetadataListener(&name);
     PM::PRS::PresetFormatVSD sound;
     GP::FilePath file(GP::Utf8ToWString(path));
     file.SetFileType(SND::GetSoundFileType());

@@ -183,13 +183,10 @@ void Preset::CopyPropertiesTo(Preset& target) const {
 
 void Preset::CopyTo(Preset& target) const {
     if (&target == this) return;
-    target.rating_ = rating_;
+    CopyPropertiesTo(target);
     target.modified_ = modified_;
     target.contentVersion_ = contentVersion_;
     target.appType_ = appType_;
-    target.name_ = name_;
-    target.attributes_ = attributes_;
-    target.comment_ = comment_;
     target.properties_ = properties_;
     target.creationTime_ = creationTime_;
     target.instrumentRenames_ = instrumentRenames_;

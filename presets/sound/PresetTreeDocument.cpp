@@ -1,6 +1,7 @@
 #include "presets/sound/PresetTreeDocument.h"
 
 #include "gp/text/Numbers.h"
+#include "presets/library/Preset.h"
 
 #include <cstring>
 
@@ -13,10 +14,10 @@ bool PresetTreeDocument::WriteTree(GP::Stream& stream) {
 
 bool PresetTreeDocument::ReadTree(GP::Stream& stream, std::int64_t rawSize) {
     if (IsLegacyPresetData(stream)) {
-        // Imported through the previous version's preset path, not as a tree.
-        GP::IStorage* storage = stream.GetStorage();
-        storage->Seek(rawSize, GP::SeekOrigin::Current);
-        return stream.IsGood();
+        // A preset payload in binary form: read through a preset of its own, which is then dropped (the sound is
+        // imported through the previous version's preset path, not as a tree). The read takes the chunk's bytes.
+        PM::MGR::Preset payload;
+        return payload.LoadPayload(stream, rawSize) && stream.IsGood();
     }
     if (!document.Parse(stream, 0)) return false;
     ReadOrdering();
@@ -43,9 +44,7 @@ bool PresetTreeDocument::IsLegacyPresetData(GP::Stream& stream) {
     return got == sizeof bytes && std::memcmp(bytes, kLegacyPresetMarker.data(), sizeof bytes) == 0;
 }
 
-void PresetTreeDocument::WriteOrdering() {
-    GP::XmlNode root;
-    if (!document.GetRootElement(root)) return;
+void WriteOrderingElement(GP::XmlNode& root, const std::map<std::u16string, std::uint32_t>& ordering) {
     GP::XmlNode old;
     if (GP::FindKeyedChild(root, u"preset-ordering-collection", old)) root.RemoveChild(old);
     GP::XmlNode collection;
@@ -60,10 +59,9 @@ void PresetTreeDocument::WriteOrdering() {
     }
 }
 
-void PresetTreeDocument::ReadOrdering() {
-    GP::XmlNode root;
+void ReadOrderingElement(const GP::XmlNode& root, std::map<std::u16string, std::uint32_t>& ordering) {
     GP::XmlNode collection;
-    if (!document.GetRootElement(root) || !GP::FindKeyedChild(root, u"preset-ordering-collection", collection)) return;
+    if (!GP::FindKeyedChild(root, u"preset-ordering-collection", collection)) return;
     GP::XmlNode entry = collection;
     if (!entry.FirstChildElement()) return;
     do {
@@ -73,6 +71,16 @@ void PresetTreeDocument::ReadOrdering() {
         (void)entry.GetAttributeA("order-number", number);
         if (!path.empty()) ordering.try_emplace(path, GP::ParseUInt32FromWString(number));
     } while (entry.NextSiblingElement());
+}
+
+void PresetTreeDocument::WriteOrdering() {
+    GP::XmlNode root;
+    if (document.GetRootElement(root)) WriteOrderingElement(root, ordering);
+}
+
+void PresetTreeDocument::ReadOrdering() {
+    GP::XmlNode root;
+    if (document.GetRootElement(root)) ReadOrderingElement(root, ordering);
 }
 
 } // namespace MV::PM::PRS

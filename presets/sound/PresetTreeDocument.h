@@ -14,6 +14,11 @@ namespace MV::PM::PRS {
 // Raw preset payloads of the previous version start with these 8 bytes instead of XML.
 constexpr std::string_view kLegacyPresetMarker = "TVwithVN";
 
+// The "preset-ordering-collection" child of an instrument state's root: written in place of an earlier one, and read
+// into the table, where the first number given for a path is kept.
+void WriteOrderingElement(GP::XmlNode& root, const std::map<std::u16string, std::uint32_t>& ordering);
+void ReadOrderingElement(const GP::XmlNode& root, std::map<std::u16string, std::uint32_t>& ordering);
+
 class PresetTreeDocument {
 public:
     // Writes the ordering into the tree, then the tree framed. False when the tree is empty or the stream fails.

@@ -3,6 +3,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
+#include "presets/library/Preset.h"
 #include "tests/engine/TestRack.h"
 #include "tests/support/AllocationGuard.h"
 
@@ -419,4 +420,121 @@ TEST_F(AudioClass, EditsAndKnobsFromAnotherThreadNeitherAllocateOnTheAudioThread
     audio.join();
     EXPECT_EQ(allocations.load(), 0u);
     EXPECT_EQ(h.instrument.GetRack().GetBusyBlocks(), 0u);
+}
+
+namespace {
+
+// The preset content stream the instrument writes for its current rack, under the preset's properties.
+std::string SaveAsPreset(TolvarAudioClassTV& instrument, PM::MGR::Preset& preset) {
+    GP::MemoryStream stream;
+    EXPECT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    EXPECT_TRUE(instrument.WriteState(stream, preset));
+    return std::string(reinterpret_cast<const char*>(stream.GetMemoryStorage().GetBuffer()),
+                       static_cast<std::size_t>(stream.GetMemoryStorage().Tell()));
+}
+
+std::unique_ptr<PM::MGR::Preset> ReadPreset(const std::string& bytes) {
+    GP::MemoryStream stream;
+    stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
+    auto preset = std::make_unique<PM::MGR::Preset>();
+    EXPECT_TRUE(preset->ReadContent(stream));
+    return preset;
+}
+
+} // namespace
+
+TEST_F(AudioClass, ARackSavedAsAPresetLoadsIntoANewInstanceAndRendersTheSame) {
+    Harness h({1, 2}, {0.5f, 0.25f});
+    PM::MGR::Preset preset;
+    preset.SetName(u"Glass");
+    preset.SetAttribute(PM::MGR::Preset::kAuthorAttribute, u"Mara");
+    const std::string bytes = SaveAsPreset(h.instrument, preset);
+    EXPECT_EQ(h.instrument.GetCurrentPreset().name, u"Glass");
+
+    const auto read = ReadPreset(bytes);
+    EXPECT_EQ(read->GetName(), u"Glass");
+    EXPECT_EQ(read->GetStateChunk().rackIndex.rackName, u"Glass");
+    Harness other({1, 2});
+    ASSERT_EQ(other.instrument.LoadPreset(*read), read.get());
+    EXPECT_TRUE(other.instrument.GetLastLoadError().empty());
+    ASSERT_EQ(other.model->units.size(), 2u);
+    EXPECT_EQ(other.instrument.GetCurrentPreset().name, u"Glass");
+    EXPECT_EQ(other.instrument.GetCurrentPreset().author, u"Mara");
+    ASSERT_TRUE(other.instrument.WaitUntilSettled(5000));
+    const auto expected = h.Collect(2048, 256, 1);
+    const auto got = other.Collect(2048, 256, 1);
+    EXPECT_LT(PeakDecibels(expected, got), -120.0);
+
+    // The content stream through the Synth's own reader; a preset without a rack of ours changes nothing.
+    GP::MemoryStream stream;
+    stream.GetMemoryStorage().OpenReadOnly(bytes.data(), bytes.size());
+    Harness third({1, 2}, {1.0f});
+    ASSERT_TRUE(third.instrument.ReadState(stream));
+    EXPECT_EQ(third.model->units.size(), 2u);
+    PM::MGR::Preset empty;
+    empty.SetName(u"Empty");
+    EXPECT_EQ(third.instrument.LoadPreset(empty), nullptr);
+    EXPECT_FALSE(third.instrument.GetLastLoadError().empty());
+    EXPECT_EQ(third.model->units.size(), 2u);
+    EXPECT_EQ(third.instrument.GetCurrentPreset().name, u"Glass");
+}
+
+TEST_F(AudioClass, TheHostStateCarriesTheCurrentPresetAndTheActiveTagPath) {
+    Harness h({1, 2}, {0.5f});
+    PM::MGR::CurrentPreset current;
+    current.name = u"Night Drive";
+    current.author = u"Mara";
+    current.comment = u"for the bridge";
+    current.ordering = {{u"RP://Rock\tLead", 7}};
+    current.activeTagPath = DB::TagPath::Parse(u"RP://Rock\tLead");
+    h.instrument.SetCurrentPreset(current);
+    std::vector<std::byte> state;
+    ASSERT_TRUE(h.instrument.WriteState(state));
+    const std::string text(reinterpret_cast<const char*>(state.data()), state.size());
+    EXPECT_NE(text.find("preset-name=\"Night Drive\""), std::string::npos);
+    EXPECT_NE(text.find("<active-tag-path"), std::string::npos);
+
+    Harness other({1, 2});
+    std::u16string error;
+    ASSERT_TRUE(other.instrument.ReadState(state, error));
+    EXPECT_EQ(other.instrument.GetCurrentPreset(), current);
+}
+
+// A load asked while the audio runs reaches the rack through the pending work, between blocks: the audio thread
+// neither allocates nor waits for it.
+TEST_F(AudioClass, APresetLoadWhileTheAudioRunsIsAppliedBetweenBlocksThreads) {
+    Harness h({1, 2}, {1.0f});
+    PM::MGR::Preset preset;
+    preset.SetName(u"Half");
+    Harness source({1, 2}, {0.5f, 0.5f});
+    const std::string bytes = SaveAsPreset(source.instrument, preset);
+
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::thread audio([&] {
+        std::vector<float> in(256, 0.5f), l(256), r(256);
+        const float* ins[1] = {in.data()};
+        float* outs[2] = {l.data(), r.data()};
+        DSP::TransportInfo transport;
+        while (!done.load()) {
+            const TEST::AllocationGuard guard;
+            h.instrument.Render(ins, outs, 256, {}, transport);
+            allocations += guard.Count();
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        h.instrument.RequestPresetLoad(ReadPreset(bytes));
+        EXPECT_TRUE(h.instrument.HasPendingWork());
+        const auto start = std::chrono::steady_clock::now();
+        h.instrument.RunPendingWork();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+        EXPECT_TRUE(h.instrument.GetLastLoadError().empty());
+    }
+    EXPECT_TRUE(h.instrument.WaitUntilSettled(5000));
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    ASSERT_EQ(h.model->units.size(), 2u);
+    EXPECT_EQ(h.instrument.GetCurrentPreset().name, u"Half");
 }

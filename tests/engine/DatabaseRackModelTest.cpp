@@ -12,6 +12,7 @@
 #include "gp/system/Version.h"
 #include "gp/text/Convert.h"
 #include "gp/threads/MainThread.h"
+#include "presets/library/PresetRackState.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
@@ -209,6 +210,45 @@ TEST_F(DatabaseRackModelTest, TheSoundCarriesIntoANewInstanceAndADamagedOneIsRef
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(a.rack->GetRack().CountUserComponents(), 2);
     EXPECT_NEAR(a.Parameter(0, u"Gain").GetNormalized(), 0.9f, 1e-6f);
+}
+
+// A rack saved as a preset lists its components for the library and plays the same once loaded elsewhere.
+TEST_F(DatabaseRackModelTest, ARackSavedAsAPresetListsItsComponentsAndPlaysTheSameWhenLoaded) {
+    const auto phrase = Phrase();
+    Player a;
+    ASSERT_NE(a.rack->InsertComponent(kDemon), nullptr);
+    a.Parameter(0, u"Gain").SetNormalized(0.8f);
+    a.Start();
+    PM::MGR::Preset preset;
+    preset.SetName(u"Hot");
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096));
+    ASSERT_TRUE(a.instrument.WriteState(stream, preset));
+    const auto components = PM::MGR::ReadPresetRackComponents(preset.GetStateChunk());
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(components[0].typeId, kDemon);
+    EXPECT_EQ(components[0].name, a.rack->GetUserComponent(0)->GetName());
+
+    (void)stream.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    Player b;
+    b.Start();
+    ASSERT_TRUE(b.instrument.ReadState(stream))
+        << std::string(b.instrument.GetLastLoadError().begin(), b.instrument.GetLastLoadError().end());
+    ASSERT_EQ(b.rack->GetRack().CountUserComponents(), 1);
+    EXPECT_NEAR(b.Parameter(0, u"Gain").GetNormalized(), 0.8f, 1e-6f);
+    Player c;
+    PM::MGR::Preset copy;
+    preset.CopyTo(copy);
+    ASSERT_EQ(c.instrument.LoadPreset(copy), &copy);
+    c.Start();
+    // The same as the rack carried in the host's state.
+    std::vector<std::byte> state;
+    ASSERT_TRUE(a.instrument.WriteState(state));
+    Player d;
+    std::u16string error;
+    ASSERT_TRUE(d.instrument.ReadState(state, error));
+    d.Start();
+    EXPECT_LT(DifferenceDecibels(c.Play(phrase, 256), d.Play(phrase, 500)), -100.0);
 }
 
 TEST_F(DatabaseRackModelTest, TurningAKnobWhileItPlaysNeverCostsABlockNorAllocatesThreads) {

@@ -81,7 +81,11 @@ public:
             if (!unit.HasName("unit") || !unit.GetAttributeA("gain", text)) return error = u"bad unit", false;
             gains.push_back(GP::ParseFloatFromWString(text));
         }
-        units.clear(); // the audio class rebuilds the chain after a read; the old chain is released first
+        // The audio class rebuilds the chain after a read; until then the running chain and its background round
+        // still hold the old units, which therefore stay alive with the model.
+        for (auto& u : units)
+            retired.push_back(std::move(u));
+        units.clear();
         for (float g : gains)
             units.push_back(std::make_unique<GainUnit>(g));
         return true;
@@ -96,6 +100,7 @@ public:
     }
 
     std::vector<std::unique_ptr<GainUnit>> units;
+    std::vector<std::unique_ptr<GainUnit>> retired;
     std::unique_ptr<GainUnit> modulation;
     std::vector<TAV::AUDIO::AutomationEvent> automation;
     std::vector<TAV::AUDIO::EventVariant> others;
