@@ -40,7 +40,8 @@ PM::MGR::Bank* FindBankByName(const PM::MGR::PresetManager& manager, const std::
 
 bool StoreSound(TAV::AUDIO::TolvarAudioClassTV& instrument, PM::MGR::PresetManager& manager, const BankArguments& a,
                 std::string& error) {
-    const std::u16string bankName = GP::Utf8ToWString(a.bank.empty() ? std::string("New Bank") : a.bank);
+    const std::u16string bankName =
+        PM::MGR::PresetManager::MakeValidFileName(GP::Utf8ToWString(a.bank.empty() ? std::string("New Bank") : a.bank));
     if (!PM::MGR::Bank::IsSafeName(bankName)) {
         error = "\"" + a.bank + "\" cannot be the name of a bank file";
         return false;
@@ -91,6 +92,14 @@ bool RunBanks(const BankArguments& a, std::ostream& out, std::string& error) {
     PM::MGR::PresetManager manager(&instrument);
     manager.SetPresetFolder(folder);
     manager.RefreshBanks();
+    if (!a.remove.empty()) {
+        PM::MGR::Bank* bank =
+            FindBankByName(manager, PM::MGR::PresetManager::MakeValidFileName(GP::Utf8ToWString(a.remove)));
+        if (bank == nullptr || !manager.DeleteBank(bank)) {
+            error = "the folder has no bank " + a.remove;
+            return false;
+        }
+    }
     if (!a.sound.empty() && !StoreSound(instrument, manager, a, error)) return false;
 
     for (int i = 0; i < manager.GetBankCount(); ++i) {

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     banksCommand->add_option("--store", banks.sound, "A sound file (.vsd) to store as the next preset of the bank");
     banksCommand->add_option("--bank", banks.bank,
                              "The bank to store into, made when the folder has none ('New Bank')");
+    banksCommand->add_option("--delete", banks.remove, "Delete this bank and its file first");
     banksCommand->add_option("FOLDER", banks.folder, "The folder of bank files (.bnk)")->required();
     CLI11_PARSE(app, argc, argv);
 

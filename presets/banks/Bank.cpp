@@ -132,19 +132,18 @@ bool Bank::SaveToFile(const GP::FilePath& path, bool direct) {
     if (GetOwner() == nullptr || path.GetKind() != GP::PathKind::File) return false;
     GP::FilePath target(path);
     target.SetDottedExtension(kExtension);
-    UndoScope scope(*this, Translated("Save Bank"));
     BusyScope busy(*busyCount_);
     const bool wasModified = modified;
     GP::MemoryStream memory;
-    if (!memory.GetMemoryStorage().OpenGrowingByFactor(GP::StorageMode::Write, 4096, 1.0f)) return false;
-    const bool written = WriteBank(memory);
-    modified = wasModified;
-    if (!written) return false;
-    const auto size = static_cast<std::size_t>(memory.GetMemoryStorage().Tell());
-    if (!GP::SaveFileSafely(target.GetSystemPath(), std::span(memory.GetMemoryStorage().GetBuffer(), size)))
+    if (!memory.GetMemoryStorage().OpenGrowingByFactor(GP::StorageMode::Write, 4096, 1.0f) || !SaveBank(memory, direct))
         return false;
+    const auto size = static_cast<std::size_t>(memory.GetMemoryStorage().Tell());
+    if (!GP::SaveFileSafely(target.GetSystemPath(), std::span(memory.GetMemoryStorage().GetBuffer(), size))) {
+        // The file still holds the old bank.
+        if (wasModified) SetModified(true, true);
+        return false;
+    }
     filePath_ = std::move(target);
-    SetModified(false, direct);
     return true;
 }
 
@@ -187,13 +186,6 @@ bool Bank::AskCreateNewBanks() {
     return owner != nullptr &&
            owner->Ask("AskForCreateNewBanks", Translated("Create new banks automatically?"),
                       Translated("Not all presets will fit into the bank. Should a new bank be created?"));
-}
-
-bool Bank::AskInsert() {
-    PresetCollectionOwner* owner = GetOwner();
-    return owner != nullptr &&
-           owner->Ask("ASK_IF_INSERT", Translated("Insert presets?"),
-                      Translated("This will cause changes of MIDI program change numbers. Continue?"));
 }
 
 } // namespace MV::PM::MGR

@@ -49,7 +49,6 @@ public:
     // Made by the owner, named after this bank and placed beside its file. Null when the owner keeps no bank list.
     Bank* CreateOverflowBank();
     [[nodiscard]] bool AskCreateNewBanks();
-    [[nodiscard]] bool AskInsert();
 
     [[nodiscard]] const GP::FilePath& GetFilePath() const { return filePath_; }
     [[nodiscard]] Bank* GetOverflowBank() const { return overflowBank_; }
