@@ -30,9 +30,11 @@ bool IsDigit(char16_t c) {
 
 PresetManager::PresetManager(Synth* synth, std::string nameText)
     : synth_(synth)
-    , nameText_(std::move(nameText)) {}
+    , nameText_(std::move(nameText))
+    , search_(std::make_unique<PresetSearch>(*this)) {}
 
 PresetManager::~PresetManager() {
+    search_.reset(); // stops the worker before the banks it found hits in go
     undoBuffer_.Reset();
     banks_.clear();
 }
@@ -101,10 +103,21 @@ int PresetManager::CountBanksInCategory(std::int32_t category) const {
         std::count_if(banks_.begin(), banks_.end(), [&](const auto& bank) { return bank->category == category; }));
 }
 
+void PresetManager::StartSearch(const PresetSearchCriteria& criteria, PresetSearchListener* listener) {
+    search_->Start(criteria, listener);
+}
+
+void PresetManager::StopSearch() {
+    search_->Stop();
+    Refresh();
+}
+
 void PresetManager::CaptureEditBuffer() {
+    const SearchResults& results = search_->GetResults();
     Bank* bank = GetCurrentBank();
     if (bank == nullptr) return;
     const Preset* selected = bank->GetSelectedPreset();
+    if (selected == nullptr) selected = results.GetSelectedPreset();
     if (selected == nullptr) {
         soundShown_ = false;
         return;

@@ -7,6 +7,7 @@
 // GUI thread only. The Synth and the view, when given, outlive the manager.
 
 #include "presets/banks/Bank.h"
+#include "presets/banks/PresetSearch.h"
 #include "presets/library/Synth.h"
 
 #include <memory>
@@ -85,6 +86,11 @@ public:
     // cannot be read are skipped. The current bank and its selection are kept where they still exist, and the
     // history, which pointed into the banks as they were, is reset.
     void RefreshBanks();
+    // Searches every listed bank; the listener hears of the hits on this thread. A running search is stopped first.
+    void StartSearch(const PresetSearchCriteria& criteria, PresetSearchListener* listener);
+    void StopSearch();
+    [[nodiscard]] SearchResults& GetSearchResults() { return search_->GetResults(); }
+    [[nodiscard]] bool IsSearching() const { return search_->IsRunning(); }
     // The edit buffer becomes a copy of the current bank's selected preset.
     void CaptureEditBuffer();
 
@@ -113,6 +119,7 @@ private:
     std::shared_ptr<Preset> editBuffer_;
     // Destroyed before the history, whose commands may still point at them: the destructor resets it first.
     std::vector<std::unique_ptr<Bank>> banks_;
+    std::unique_ptr<PresetSearch> search_;
 };
 
 // Makes the bank at the held index current, keeping the previous index: the same exchange undoes and redoes.

@@ -52,6 +52,11 @@ inline std::unique_ptr<Preset> MakePreset(const std::u16string& name) {
     return preset;
 }
 
+inline std::u16string Decimal(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 // The bytes a writer put into a memory stream.
 template <class Write>
 std::string Bytes(Write&& write) {
