@@ -7,15 +7,46 @@
 #include "host/catalogue/Catalogue.h"
 #include "host/command/SoundFiles.h"
 #include "presets/banks/PresetManager.h"
+#include "uia/app/AsyncEventTarget.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iomanip>
+#include <thread>
 
 namespace MV::HOST {
 
 namespace {
 
 constexpr double kSampleRate = 48000.0;
+constexpr auto kLongestSearch = std::chrono::seconds(30);
+
+// The command is the GUI thread here: it pumps the search's posts itself.
+bool FindPresets(PM::MGR::PresetManager& manager, const std::string& text, std::ostream& out, std::string& error) {
+    if (!UIA::AsyncEvents::CreateFacility()) {
+        error = "the search could not start";
+        return false;
+    }
+    PM::MGR::PresetSearchCriteria criteria;
+    criteria.SetFreeText(GP::Utf8ToWString(text));
+    manager.StartSearch(criteria, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestSearch;
+    PM::MGR::SearchResults& results = manager.GetSearchResults();
+    while (!results.IsComplete() && std::chrono::steady_clock::now() < deadline) {
+        UIA::AsyncEvents::DeliverPosted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool complete = results.IsComplete();
+    for (int i = 0; complete && i < results.GetHitCount(); ++i) {
+        const PM::MGR::Bank* bank = results.GetHitBank(i);
+        out << GP::WStringToUtf8(bank->GetName()) << " / " << bank->IndexOf(results.GetHitPreset(i)) << ": "
+            << GP::WStringToUtf8(results.GetHitPreset(i)->GetName()) << "\n";
+    }
+    manager.StopSearch();
+    UIA::AsyncEvents::DestroyFacility();
+    if (!complete) error = "the search did not end in time";
+    return complete;
+}
 
 // The instrument's current sound as a preset named after the sound file.
 std::unique_ptr<PM::MGR::Preset> CurrentSoundAsPreset(TAV::AUDIO::TolvarAudioClassTV& instrument,
@@ -101,6 +132,7 @@ bool RunBanks(const BankArguments& a, std::ostream& out, std::string& error) {
         }
     }
     if (!a.sound.empty() && !StoreSound(instrument, manager, a, error)) return false;
+    if (!a.find.empty()) return FindPresets(manager, a.find, out, error);
 
     for (int i = 0; i < manager.GetBankCount(); ++i) {
         const PM::MGR::Bank& bank = *manager.GetBankAt(i);

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     banksCommand->add_option("--bank", banks.bank,
                              "The bank to store into, made when the folder has none ('New Bank')");
     banksCommand->add_option("--delete", banks.remove, "Delete this bank and its file first");
+    banksCommand->add_option("--find", banks.find, "List the presets holding this text instead of the banks");
     banksCommand->add_option("FOLDER", banks.folder, "The folder of bank files (.bnk)")->required();
     CLI11_PARSE(app, argc, argv);
 

@@ -54,6 +54,11 @@ TEST_F(BanksCommand, StoredSoundsFillTheBankFileInOrderAndGoWithIt) {
     ASSERT_TRUE(Run({}, listing, error)) << error;
     EXPECT_EQ(listing, "Live  Set\n    0  Warm Lead\n    1  Warm Lead\n");
 
+    ASSERT_TRUE(Run({.find = "WARM"}, listing, error)) << error;
+    EXPECT_EQ(listing, "Live  Set / 0: Warm Lead\nLive  Set / 1: Warm Lead\n");
+    ASSERT_TRUE(Run({.find = "nothing like it"}, listing, error)) << error;
+    EXPECT_EQ(listing, "");
+
     ASSERT_TRUE(Run({.remove = "Live: Set"}, listing, error)) << error;
     EXPECT_EQ(listing, "");
     EXPECT_FALSE(std::filesystem::exists(folder / "banks" / "Live  Set.bnk"));
