@@ -14,6 +14,7 @@
 #include "media/loops/LoopMachine.h"
 #include "presets/store/AttributeStore.h"
 #include "presets/store/TagHierarchy.h"
+#include "presets/banks/BankRecord.h"
 #include "rack/database/Database.h"
 
 #include <vorbis/vorbisenc.h>
@@ -256,6 +257,25 @@ void WriteStore() {
     fs::remove_all(folder);
 }
 
+// Bank files as this program writes them: an empty bank, and one of presets and empty slots with properties.
+void WriteBanks() {
+    for (int presets : {0, 3}) {
+        PM::PRS::PresetCollection record;
+        for (int i = 0; i < presets; ++i) {
+            record.slots.push_back(std::make_unique<PM::MGR::Preset>());
+            record.slots.back()->SetName(u"Sound");
+            record.slots.back()->SetState("state bytes");
+            record.slots.emplace_back();
+        }
+        record.properties[1] = u"Caf\u00e9";
+        GP::MemoryStream stream;
+        if (!stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 4096, 4096) ||
+            !record.WriteBank(stream))
+            continue;
+        Put("fuzz_bank_file", "bank" + std::to_string(presets) + ".bnk", Written(stream));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +288,7 @@ int main(int argc, char** argv) {
     (void)GP::InitStandardFileTypes();
     WriteRacks();
     WriteComponentPresets();
+    WriteBanks();
     WriteLoops();
     WriteOggVorbis(1, 22050, "mono.ogg");
     WriteOggVorbis(2, 44100, "stereo.ogg");

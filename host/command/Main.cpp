@@ -6,6 +6,7 @@
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
+#include "host/command/Banks.h"
 #include "host/command/EditCommand.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
@@ -147,6 +148,15 @@ int main(int argc, char** argv) {
     editCommand->add_option("IN", edit.input, "The audio file to play round (the generated guitar phrase without one)");
     CLI::App* phrase = app.add_subcommand("phrase", "Write the generated dry guitar phrase (48 kHz) as a WAV file");
     phrase->add_option("OUT", phrasePath, "The WAV file to write")->required();
+    MV::HOST::BankArguments banks;
+    CLI::App* banksCommand =
+        app.add_subcommand("banks", "List the preset banks of a folder; with --store, first store a sound in one");
+    banksCommand->add_option("--store", banks.sound, "A sound file (.vsd) to store as the next preset of the bank");
+    banksCommand->add_option("--bank", banks.bank,
+                             "The bank to store into, made when the folder has none ('New Bank')");
+    banksCommand->add_option("--delete", banks.remove, "Delete this bank and its file first");
+    banksCommand->add_option("--find", banks.find, "List the presets holding this text instead of the banks");
+    banksCommand->add_option("FOLDER", banks.folder, "The folder of bank files (.bnk)")->required();
     CLI11_PARSE(app, argc, argv);
 
     const Libraries libraries;
@@ -163,6 +173,10 @@ int main(int argc, char** argv) {
         }
         if (renderCommand->parsed()) return Render(render);
         if (phrase->parsed()) return WritePhrase(phrasePath);
+        if (banksCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
+        }
         if (editCommand->parsed()) {
             std::string error;
             return MV::HOST::RunEditor(edit, error) ? 0 : Fail(error);

@@ -1,0 +1,347 @@
+#include "presets/banks/PresetManager.h"
+
+#include "gp/files/DirectoryScanner.h"
+#include "gp/files/FileOperations.h"
+#include "gp/locale/TranslationTable.h"
+#include "gp/settings/Registry.h"
+#include "gp/storage/Stream.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace MV::PM::MGR {
+
+namespace {
+
+std::u16string Translated(const char* key) {
+    return GP::GetApplicationTranslationTable().TranslateW(key);
+}
+
+std::u16string Decimal(long long n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+PresetManager::PresetManager(Synth* synth, std::string nameText)
+    : synth_(synth)
+    , nameText_(std::move(nameText))
+    , search_(std::make_unique<PresetSearch>(*this)) {}
+
+PresetManager::~PresetManager() {
+    search_.reset(); // stops the worker before the banks it found hits in go
+    undoBuffer_.Reset();
+    banks_.clear();
+}
+
+bool PresetManager::Submit(std::unique_ptr<UndoCommand> command) {
+    try {
+        SubmitCommand(std::move(command));
+        return true;
+    } catch (const UndoSyncError&) {
+        undoBuffer_.Reset();
+        return false;
+    }
+}
+
+std::unique_ptr<Preset> PresetManager::CreatePreset() {
+    return synth_ ? synth_->CreatePreset() : std::make_unique<Preset>();
+}
+
+void PresetManager::RedrawPresetForm() {
+    if (view_) view_->Refresh();
+}
+
+void PresetManager::LoadPresetIntoSynth(Preset& preset) {
+    if (synth_) (void)synth_->LoadPreset(preset);
+}
+
+bool PresetManager::Ask(const char* name, const std::u16string& title, const std::u16string& text) {
+    return view_ != nullptr && view_->Ask(name, title, text);
+}
+
+void PresetManager::Refresh() {
+    if (view_ == nullptr) return;
+    view_->Refresh();
+    if (synth_) synth_->OnPresetListChanged();
+}
+
+GP::FilePath PresetManager::GetPresetFolder() const {
+    if (!folderOverride_.IsEmpty()) return folderOverride_;
+    std::u16string text;
+    (void)GP::ReadRegistryString(nameText_ + " PresetManagerDirectory", u"", text);
+    if (text.empty()) (void)GP::ReadRegistryString("PresetManagerDirectory", u"", text);
+    GP::FilePath folder;
+    if (!text.empty()) folder.SetDirectory(text.back() == u'/' ? text : text + u"/", true);
+    return folder;
+}
+
+Bank* PresetManager::GetBankAt(int index) const {
+    return index >= 0 && index < GetBankCount() ? banks_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int PresetManager::IndexOfBank(const Bank* bank) const {
+    for (int i = 0; i < GetBankCount(); ++i)
+        if (banks_[static_cast<std::size_t>(i)].get() == bank && bank != nullptr) return i;
+    return -1;
+}
+
+Bank* PresetManager::FindBankByPath(std::u16string_view path) const {
+    for (const auto& bank : banks_)
+        if (!bank->GetFilePath().IsEmpty() && bank->GetFilePath().GetFullPath() == path) return bank.get();
+    return nullptr;
+}
+
+int PresetManager::CountBanksInCategory(std::int32_t category) const {
+    if (category == 0) return GetBankCount();
+    return static_cast<int>(
+        std::count_if(banks_.begin(), banks_.end(), [&](const auto& bank) { return bank->category == category; }));
+}
+
+void PresetManager::StartSearch(const PresetSearchCriteria& criteria, PresetSearchListener* listener) {
+    search_->Start(criteria, listener);
+}
+
+void PresetManager::StopSearch() {
+    search_->Stop();
+    Refresh();
+}
+
+void PresetManager::CaptureEditBuffer() {
+    const SearchResults& results = search_->GetResults();
+    Bank* bank = GetCurrentBank();
+    if (bank == nullptr) return;
+    const Preset* selected = bank->GetSelectedPreset();
+    if (selected == nullptr) selected = results.GetSelectedPreset();
+    if (selected == nullptr) {
+        soundShown_ = false;
+        return;
+    }
+    std::shared_ptr<Preset> copy = CreatePreset();
+    if (!copy) return;
+    selected->CopyTo(*copy);
+    editBuffer_ = std::move(copy);
+    displayName_ = selected->GetName();
+    soundShown_ = true;
+}
+
+bool PresetManager::SelectBankAt(int index, bool reselectPreset, bool force) {
+    if (index == currentBankIndex_ && !force) return true;
+    CaptureEditBuffer();
+    UndoScope scope(*this, Translated("Bank Select"));
+    if (Bank* bank = GetBankAt(index); reselectPreset && bank != nullptr) {
+        if (!bank->SelectSound(bank->GetSelectedIndex(), true)) {
+            scope.Cancel();
+            return false;
+        }
+    }
+    return Submit(std::make_unique<SelectBankCommand>(*this, index));
+}
+
+bool PresetManager::SelectBankByPointer(Bank* bank, bool reselectPreset) {
+    const int index = IndexOfBank(bank);
+    return index >= 0 && SelectBankAt(index, reselectPreset);
+}
+
+bool PresetManager::SelectBankByPath(std::u16string_view path, bool reselectPreset) {
+    if (path.empty()) return false;
+    CaptureEditBuffer();
+    Bank* bank = FindBankByPath(path);
+    return bank != nullptr && SelectBankByPointer(bank, reselectPreset);
+}
+
+Bank* PresetManager::AddBank(std::unique_ptr<Bank> bank) {
+    if (!bank) return nullptr;
+    if (!bank->GetFilePath().IsEmpty()) {
+        if (Bank* listed = FindBankByPath(bank->GetFilePath().GetFullPath())) return listed;
+    }
+    Bank* added = bank.get();
+    UndoScope scope(*this, Translated("Insert Bank"));
+    if (!Submit(std::make_unique<InsertBank>(*this, std::move(bank), GetBankCount()))) return nullptr;
+    Refresh();
+    return added;
+}
+
+Bank* PresetManager::NewBank() {
+    auto bank = std::make_unique<Bank>();
+    bank->SetOwner(this);
+    bank->MakeFullSize();
+    return AddBank(std::move(bank));
+}
+
+bool PresetManager::RemoveBank(Bank* bank) {
+    const int index = IndexOfBank(bank);
+    if (index < 0) return false;
+    const bool wasCurrent = index == currentBankIndex_;
+    UndoScope scope(*this, Translated("Remove Bank"));
+    if (!Submit(std::make_unique<MGR::RemoveBank>(*this, index))) return false;
+    if (wasCurrent && GetBankCount() > 0) (void)SelectBankAt(std::min(index, GetBankCount() - 1), false, true);
+    return true;
+}
+
+bool PresetManager::DeleteBank(Bank* bank) {
+    if (IndexOfBank(bank) < 0) return false;
+    CaptureEditBuffer();
+    const GP::FilePath file = bank->GetFilePath();
+    if (!RemoveBank(bank)) return false;
+    if (file.GetKind() == GP::PathKind::File && GP::FileExists(file)) (void)GP::DeleteFilePath(file);
+    return true;
+}
+
+bool PresetManager::ChangeBankOrder(Bank* bank, int position) {
+    const int index = IndexOfBank(bank);
+    if (index < 0) return false;
+    position = std::clamp(position, 0, GetBankCount() - 1);
+    if (position == index) return true;
+    UndoScope scope(*this, Translated("Change Bank Order"));
+    Bank* current = GetCurrentBank();
+    if (!Submit(std::make_unique<ReorderBank>(*this, index, position))) return false;
+    if (current) currentBankIndex_ = IndexOfBank(current);
+    Refresh();
+    return true;
+}
+
+void PresetManager::RefreshBanks() {
+    const bool recording = undoBuffer_.IsRecording();
+    undoBuffer_.SetRecording(false);
+    GP::MemoryStream sound;
+    bool soundSaved = false;
+    if (synth_ && sound.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 8192, 8192)) {
+        auto preset = CreatePreset();
+        soundSaved = preset && synth_->WriteState(sound, *preset);
+    }
+    Bank* current = GetCurrentBank();
+    const std::u16string currentPath = current ? current->GetFilePath().GetFullPath() : std::u16string();
+    const int selectedSlot = current ? current->GetSelectedIndex() : -1;
+
+    for (const auto& bank : banks_)
+        (void)bank->ReloadFromFile();
+
+    const GP::FilePath folder = GetPresetFolder();
+    if (!folder.IsEmpty() && GP::DirectoryExists(folder)) {
+        GP::DirectoryScanner scanner;
+        scanner.Begin(nullptr, folder, GP::kScanSubdirectories);
+        GP::FilePath file;
+        while (scanner.Next(file)) {
+            if (file.GetKind() != GP::PathKind::File || file.GetExtension(false) != Bank::kExtension) continue;
+            if (FindBankByPath(file.GetFullPath())) continue;
+            auto bank = std::make_unique<Bank>();
+            bank->SetOwner(this);
+            if (!bank->Load(file)) continue;
+            bank->MakeFullSize();
+            (void)AddBank(std::move(bank));
+        }
+    }
+    if (currentBankIndex_ >= GetBankCount()) (void)SelectBankAt(GetBankCount() - 1, true, false);
+    (void)SelectBankByPath(currentPath, false);
+    if (Bank* bank = GetCurrentBank(); bank && selectedSlot >= 0) (void)bank->SelectSound(selectedSlot, true);
+    if (soundSaved) {
+        (void)sound.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+        (void)synth_->ReadState(sound);
+    }
+    // The history's commands pointed into the banks and the list as they were before the files were read again.
+    undoBuffer_.Reset();
+    undoBuffer_.SetRecording(recording);
+    Refresh();
+}
+
+void PresetManager::NameOverflowBank(Bank& overflow, const Bank& bank) {
+    const std::u16string name = bank.GetName();
+    std::size_t stem = name.size();
+    while (stem > 0 && IsDigit(name[stem - 1]))
+        --stem;
+    const std::u16string prefix = stem == 0 ? name : name.substr(0, stem);
+    int highest = 0;
+    for (const auto& listed : banks_) {
+        const std::u16string other = listed->GetName();
+        if (other.compare(0, prefix.size(), prefix) != 0) continue;
+        highest = std::max(highest, ParseNumber(std::u16string_view(other).substr(prefix.size())));
+    }
+    if (!overflow.SetName(prefix + Decimal(highest + 1))) (void)overflow.SetName(u"Bank" + Decimal(highest + 1));
+}
+
+std::u16string PresetManager::NumberName(std::u16string name, int n) {
+    if (n <= 0) return name;
+    if (n > 1 && !name.empty() && name.back() == u')') {
+        if (const auto open = name.rfind(u'('); open != std::u16string::npos) name.erase(open);
+    }
+    return name + u"(" + Decimal(n) + u")";
+}
+
+std::u16string PresetManager::MakeValidFileName(std::u16string name) {
+    constexpr int kMaxReplacements = 24;
+    for (const char16_t c : std::u16string_view(u"/\\*\"|><:?")) {
+        int replaced = 0;
+        for (char16_t& at : name) {
+            if (at != c) continue;
+            if (replaced++ == kMaxReplacements) break;
+            at = u' ';
+        }
+    }
+    return name;
+}
+
+int PresetManager::ParseNumber(std::u16string_view text) {
+    std::string digits;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) digits += static_cast<char>(text[i++]);
+    while (i < text.size() && IsDigit(text[i]))
+        digits += static_cast<char>(text[i++]);
+    int value = 0;
+    (void)std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+bool SelectBankCommand::Apply(bool /*forward*/, UndoPhase /*phase*/) {
+    if (index_ < 0 || index_ >= manager_.GetBankCount()) return true;
+    std::swap(manager_.currentBankIndex_, index_);
+    manager_.Refresh();
+    return true;
+}
+
+bool InsertBank::Apply(bool forward, UndoPhase /*phase*/) {
+    auto& banks = manager_.banks_;
+    if (forward) {
+        held_->SetOwner(&manager_);
+        banks.insert(banks.begin() + std::min<int>(position_, static_cast<int>(banks.size())), std::move(held_));
+    } else {
+        held_ = std::move(banks[static_cast<std::size_t>(position_)]);
+        banks.erase(banks.begin() + position_);
+        held_->SetOwner(nullptr);
+    }
+    manager_.Refresh();
+    return true;
+}
+
+bool ReorderBank::Apply(bool forward, UndoPhase /*phase*/) {
+    auto& banks = manager_.banks_;
+    const int from = forward ? from_ : to_;
+    const int to = forward ? to_ : from_;
+    auto bank = std::move(banks[static_cast<std::size_t>(from)]);
+    banks.erase(banks.begin() + from);
+    banks.insert(banks.begin() + to, std::move(bank));
+    manager_.Refresh();
+    return true;
+}
+
+bool RemoveBank::Apply(bool forward, UndoPhase /*phase*/) {
+    auto& banks = manager_.banks_;
+    if (forward) {
+        held_ = std::move(banks[static_cast<std::size_t>(position_)]);
+        banks.erase(banks.begin() + position_);
+        held_->SetOwner(nullptr);
+    } else {
+        held_->SetOwner(&manager_);
+        held_->modified = true;
+        banks.insert(banks.begin() + position_, std::move(held_));
+    }
+    manager_.Refresh();
+    return true;
+}
+
+} // namespace MV::PM::MGR
