@@ -12,9 +12,9 @@
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/SoundState.h"
 #include "media/loops/LoopMachine.h"
+#include "presets/banks/BankRecord.h"
 #include "presets/store/AttributeStore.h"
 #include "presets/store/TagHierarchy.h"
-#include "presets/banks/BankRecord.h"
 #include "rack/database/Database.h"
 
 #include <vorbis/vorbisenc.h>
