@@ -415,6 +415,7 @@ TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
     }
     const double seconds = static_cast<double>(settled - static_cast<std::size_t>(burstEnd)) / kRate;
     RecordProperty("recovery_s", std::to_string(seconds));
+    std::printf("%-18s recovery %5.2f s\n", GetParam().name.c_str(), seconds);
     if (RecoversLate(GetParam().name)) {
         EXPECT_GE(seconds, 1.5) << "comes back in time now: take it off the list";
     } else {
