@@ -193,7 +193,7 @@ const std::vector<ModelRow>& Models() {
                        &TavFender::setParamTreble, false),
         // One tone knob: it stands for both bass and treble, turned the other way for the bass.
         Row<TavTweedLux>(
-            "TavTweedLux", Character::Crunch,
+            "TavTweedLux", Character::Clean,
             [](TavTweedLux& m, float x) {
                 m.setParamVolNormal(x);
                 m.setParamVolBright(x);
