@@ -39,7 +39,7 @@ constexpr float kSpreadDb = 6.0f;
 // Models whose output level at their defaults misses the check today, with the level measured when they were listed
 // (the models' output constants decide it, not the components). Each stays listed only while it still misses: the
 // test fails once a listed model comes within the band, so that it is taken off and checked like the others.
-// The band of the others is -20.1 .. -14.4 dBFS.
+// The band of the others is -20.0 .. -16.2 dBFS.
 const std::u16string kKnownMisses[] = {
     // -24.9 dBFS, its peaks at -2.7 dBFS: clean, its peaks 22 dB above its average; the 4.5 dB it lacks would take
     // them to +1.8 dBFS.
@@ -48,7 +48,7 @@ const std::u16string kKnownMisses[] = {
 
 // On the held 220 Hz tone at -24 dBFS the clean heads at their default volume play far below the driven ones, which
 // the cabinets' gains cannot mend without moving the phrase as well; the amplifiers' own gain staging decides it.
-// Levels when listed; the band of the others is -20.6 .. -15.0 dBFS.
+// Levels when listed; the band of the others is -20.9 .. -15.0 dBFS.
 const std::u16string kToneMisses[] = {
     u"Citrus",     // -13.8 dBFS
     u"Zodivezar",  // -22.3 dBFS

@@ -333,20 +333,23 @@ TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
     a->ProcessControl();
 }
 
+// Whether a model is on one of the lists of known misses below.
+template <std::size_t N>
+bool Listed(const char* const (&list)[N], const std::string& name) {
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
 // Models whose ripple products at the defaults stand less than 60 dB under the 1,245 Hz tone, each with what was
 // measured when it was listed. Their reservoirs, charge and load factors and ladder rates are the circuits' own; the
 // products follow from them. A listed model stays listed only while it still misses.
-bool RippleAudible(const std::string& name) {
-    static const char* const kAudible[] = {
-        "TavAC30",      // -42.3 dB
-        "TavRectifier", // -48.3 dB
-        "TavFender",    // -49.5 dB
-        "TavBassman",   // -53.8 dB
-        "TavTweedLux",  // -57.6 dB
-        "TavJCM",       // -58.4 dB
-    };
-    return std::find(std::begin(kAudible), std::end(kAudible), name) != std::end(kAudible);
-}
+const char* const kAudible[] = {
+    "TavAC30",      // -42.3 dB
+    "TavRectifier", // -48.3 dB
+    "TavFender",    // -49.5 dB
+    "TavBassman",   // -53.8 dB
+    "TavTweedLux",  // -58.3 dB
+    "TavJCM",       // -58.4 dB
+};
 
 // The supply's ripple modulates what the amplifier plays at twice the mains frequency. At the defaults, with a
 // 1,245 Hz tone at -12 dBFS, nothing stands 60 dB out of the tone at the mains frequency's odd multiples (a harmonic
@@ -371,7 +374,7 @@ TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
     RecordProperty("ripple_products_db", std::to_string(twice));
     EXPECT_LT(once, -60.0);
     std::printf("%-18s ripple products %6.1f dB\n", GetParam().name.c_str(), twice);
-    if (RippleAudible(GetParam().name)) {
+    if (Listed(kAudible, GetParam().name)) {
         EXPECT_GE(twice, -60.0) << "the ripple lies below -60 dB now: take it off the list";
     } else {
         EXPECT_LT(twice, -60.0);
@@ -380,12 +383,9 @@ TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
 
 // Models that miss the recovery check today, each with what was measured when it was listed. A listed model stays
 // listed only while it still misses: the test fails once it comes back in time, so that it is taken off.
-bool RecoversLate(const std::string& name) {
-    static const char* const kLate[] = {
-        "TavPlexi", // 2.5 s: its supply ladder returns slowly
-    };
-    return std::find(std::begin(kLate), std::end(kLate), name) != std::end(kLate);
-}
+const char* const kLate[] = {
+    "TavPlexi", // 2.5 s: its supply ladder returns slowly
+};
 
 // After a 200 ms burst at full scale, the amplifier comes back to what it plays undisturbed (a 220 Hz tone at
 // -24 dBFS) within 1.5 s: the difference from an undisturbed render, in 10 ms windows, stays 60 dB under that render's
@@ -416,7 +416,7 @@ TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
     const double seconds = static_cast<double>(settled - static_cast<std::size_t>(burstEnd)) / kRate;
     RecordProperty("recovery_s", std::to_string(seconds));
     std::printf("%-18s recovery %5.2f s\n", GetParam().name.c_str(), seconds);
-    if (RecoversLate(GetParam().name)) {
+    if (Listed(kLate, GetParam().name)) {
         EXPECT_GE(seconds, 1.5) << "comes back in time now: take it off the list";
     } else {
         EXPECT_LT(seconds, 1.5);
@@ -425,12 +425,9 @@ TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
 
 // Models whose gain control moves the level by more than 4 dB in one step of 0.05 somewhere on its travel, with the
 // largest step measured when listed. Their volume laws are the circuits' own; the step follows from them.
-bool StepsSteeply(const std::string& name) {
-    static const char* const kSteep[] = {
-        "TavHiWatt", // 8.5 dB from 0.30 to 0.35: its normal volume's own law rises 4 to 5 dB a step from 0.2 to 0.5
-    };
-    return std::find(std::begin(kSteep), std::end(kSteep), name) != std::end(kSteep);
-}
+const char* const kSteep[] = {
+    "TavHiWatt", // 8.5 dB from 0.30 to 0.35: its normal volume's own law rises 4 to 5 dB a step from 0.2 to 0.5
+};
 
 // A gain control moves the level smoothly: no step of 0.05 from 0.2 up changes the level of the 220 Hz tone at
 // -24 dBFS by more than 4 dB (below 0.2 a volume falls towards silence, as a real one does). The largest step and the
@@ -453,7 +450,7 @@ TEST_P(AmpModels, GainTaperHasNoStepOfMoreThanFourDecibels) {
     std::printf("%-18s taper: steepest step %5.1f dB (to %.2f), travel %5.1f dB\n", GetParam().name.c_str(), steepest,
                 at, highest - lowest);
     RecordProperty("taper_step_db", std::to_string(steepest));
-    if (StepsSteeply(GetParam().name)) {
+    if (Listed(kSteep, GetParam().name)) {
         EXPECT_GT(steepest, 4.0) << "its taper is smooth now: take it off the list";
     } else {
         EXPECT_LE(steepest, 4.0) << "at " << at;
