@@ -112,8 +112,10 @@ void TavHiWatt::setParamVolNorm(float x) {
     Request(kVolNorm, 3.55655885f * x * (0.021491f + x * (-0.0698544f + x * (-0.161952f + 1.21032f * x))));
 }
 
+// The fitted law crosses zero at 0.28 and turns negative below it: the channel would come back, inverted, as the knob
+// went on down. A volume pot only attenuates, so the law stops at silence.
 void TavHiWatt::setParamVolBril(float x) {
-    Request(kVolBril, 2.82507515f * x * x * (1.38916f * x - 0.38916f));
+    Request(kVolBril, std::max(2.82507515f * x * x * (1.38916f * x - 0.38916f), 0.0f));
 }
 
 void TavHiWatt::setParamBass(float x) {

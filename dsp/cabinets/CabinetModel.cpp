@@ -16,6 +16,7 @@ constexpr double kMicHeight = 0.5;      // metres above the floor, for the floor
 constexpr int kBreakupModes = 7;
 constexpr float kLoudnessLowHz = 80.0f;
 constexpr float kLoudnessHighHz = 5000.0f;
+constexpr double kFarZeroHz = 60000.0; // a transmission zero far above the band: the section is a plain low-pass
 
 // A deterministic hash of a few small integers: the irregular but repeatable detail of cone break-up.
 double Scatter(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -112,10 +113,10 @@ void AddCabinet(SectionList& s, int index, int position) {
         const double sign = (k % 2 == 0) ? 1.0 : -1.0;
         s.Peak(hz, sign * c.breakupDb * size * spot, 5.0 + 7.0 * Scatter(cab, 2, k));
     }
-    // The cone's upper limit: a steep fourth-order fall with a transmission zero an octave and a half above it.
-    s.LowPass2(c.topHz, 0.62, 2.7 * c.topHz);
-    s.LowPass2(1.3 * c.topHz, 1.25, 3.6 * c.topHz);
-    s.LowPass2(2.2 * c.topHz, 0.7, 5.5 * c.topHz);
+    // The cone's upper limit: a fourth-order fall with no transmission zero in the audible band. A cone that has
+    // broken up does not stop like a filter; its mass rolls it off at about 24 dB per octave.
+    s.LowPass2(c.topHz, 0.62, kFarZeroHz);
+    s.LowPass2(1.6 * c.topHz, 0.8, kFarZeroHz);
 }
 
 void AddMicrophone(SectionList& s, const MicrophoneRow& m, const PositionRow& p, const CabinetRow& c) {
@@ -124,13 +125,13 @@ void AddMicrophone(SectionList& s, const MicrophoneRow& m, const PositionRow& p,
     const double near = std::clamp(0.05 / p.distanceMetres, 0.0, 1.0);
     s.LowShelf(200.0, m.proximityDb * near);
     s.Peak(m.presenceHz, m.presenceDb, 1.4);
-    s.LowPass2(m.topHz, m.topQ, 2.5 * m.topHz);
+    s.LowPass2(m.topHz, m.topQ, 4.0 * m.topHz);
     // Away from the axis the cone beams its highs past the microphone; a small cone beams later.
     const double inches = c.speakerInches > 0.0f ? c.speakerInches : 8.0;
     const double angle = p.offAxisDegrees * kPi / 180.0;
     if (angle > 0.0) {
         const double beam = 3000.0 * (12.0 / inches) / std::sqrt(std::sin(angle));
-        s.LowPass2(std::min(beam, 0.9 * c.topHz + 2000.0), 0.6, 3.0 * beam);
+        s.LowPass2(std::min(beam, 0.9 * c.topHz + 2000.0), 0.6, 4.0 * beam);
     } else if (!p.room && p.distanceMetres < 0.5f) {
         s.Peak(1.5 * c.presenceHz, 2.0, 1.5); // the dust cap, straight on
     }

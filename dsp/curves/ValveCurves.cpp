@@ -5,7 +5,9 @@
 // Steepness 0.03 gives a triode stage a gain of about 30 about its middle; rows whose middle value lies close to
 // one end need a steeper curve to reach it. A few stages are steeper again so that their amplifiers' default levels
 // lie near the others': the splitter halves of TavUeberschall (0.08), the triodes of TavFender (0.052) and the gain
-// triode of TavSVT (0.1).
+// triode of TavSVT (0.1). Two clean amplifiers have gentler stages so that they stay under 3 % distortion with their
+// volumes low and still break up when turned up: the power valves of TavAC30 (0.015) and the two triodes of
+// TavTweedLux (0.015).
 
 #include "dsp/curves/CurveRows.h"
 
@@ -74,12 +76,12 @@ constexpr ValveRow kValveRows[] = {
     {CurveId::AC30A1atoK2a, "AC30A1atoK2a", CurveShape::Logistic, 0.7128, 0.532, 0.361, 0.03, FlatEnds::Both},
     {CurveId::AC30MixtoA5A, "AC30MixtoA5A", CurveShape::Logistic, 0.1, 0.6037, 0.98, 0.03, FlatEnds::Both},
     {CurveId::AC30MixtoA5B, "AC30MixtoA5B", CurveShape::Logistic, 0.98, 0.6124, 0.1, 0.03, FlatEnds::Both},
-    {CurveId::AC30G89toI89, "AC30G89toI89", CurveShape::Logistic, 0, 0.2959, 1, 0.03, FlatEnds::Both},
+    {CurveId::AC30G89toI89, "AC30G89toI89", CurveShape::Logistic, 0, 0.2959, 1, 0.015, FlatEnds::Both},
     // Bassman, TweedLux, Fender
     {CurveId::BassmanBright1toV11, "BassmanBright1toV11", CurveShape::Monotone, 0.8869, 0.491, 0.2082, 0.03, FlatEnds::Both},
     {CurveId::BassmanV11toV28, "BassmanV11toV28", CurveShape::Logistic, 0.812, 0.6111, 0.341, 0.03, FlatEnds::Low},
-    {CurveId::TweedLuxStage1, "TweedLuxStage1", CurveShape::Logistic, 0.7361, 0.492, 0.2629, 0.03, FlatEnds::Both},
-    {CurveId::TweedLuxStage2, "TweedLuxStage2", CurveShape::Logistic, 0.9208, 0.7987, 0.4075, 0.03, FlatEnds::Low},
+    {CurveId::TweedLuxStage1, "TweedLuxStage1", CurveShape::Logistic, 0.7361, 0.492, 0.2629, 0.015, FlatEnds::Both},
+    {CurveId::TweedLuxStage2, "TweedLuxStage2", CurveShape::Logistic, 0.9208, 0.7987, 0.4075, 0.015, FlatEnds::Low},
     {CurveId::TweedLuxSplitterP, "TweedLuxSplitterP", CurveShape::Logistic, 0.05264, 0.0955, 0.3402, 0.03, FlatEnds::None},
     {CurveId::TweedLuxSplitterN, "TweedLuxSplitterN", CurveShape::Logistic, 0.9123, 0.8044, 0.6782, 0.03, FlatEnds::Low},
     {CurveId::TweedLuxPowerTube, "TweedLuxPowerTube", CurveShape::Softplus, 0.0, 0.07099, 0.4993, 0.03, FlatEnds::Low},

@@ -12,9 +12,10 @@ namespace {
 
 // Microphones (CabinetRows.cpp): 0 dynamic, 1 large dynamic, 2 condenser, 3 tube condenser, 4 ribbon.
 // Positions: 0 centre, 1 edge, 2 off axis, 3 distant, 4 room.
-constexpr MicrophonePlacement kDynamicCentre{0, 0}, kDynamicEdge{0, 1}, kLargeOffAxis{1, 2}, kCondenserCentre{2, 0},
-    kCondenserOffAxis{2, 2}, kRibbonEdge{4, 1}, kRibbonCentre{4, 0}, kTubeDistant{3, 3}, kRoom{2, 4},
-    kLargeCentre{1, 0}, kTubeEdge{3, 1};
+constexpr MicrophonePlacement kDynamicCentre{0, 0}, kDynamicEdge{0, 1}, kDynamicOffAxis{0, 2}, kDynamicDistant{0, 3},
+    kLargeCentre{1, 0}, kLargeOffAxis{1, 2}, kCondenserCentre{2, 0}, kCondenserEdge{2, 1}, kCondenserOffAxis{2, 2},
+    kTubeCentre{3, 0}, kTubeEdge{3, 1}, kTubeOffAxis{3, 2}, kTubeDistant{3, 3}, kRibbonCentre{4, 0}, kRibbonEdge{4, 1},
+    kRibbonOffAxis{4, 2}, kRoom{2, 4};
 
 } // namespace
 
@@ -28,7 +29,7 @@ const CabinetSetup kCabinetSetups[kCabinetSetupCount] = {
     {5, "BRITISH 2X12 V72",  6, 6, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kTubeEdge, kRibbonEdge, kRoom}},
     {6, "BRITISH 2X12 GML",  5, 6, {kDynamicCentre, kLargeCentre, kCondenserOffAxis, kTubeEdge, kRibbonCentre, kTubeDistant}},
     {7, "MODERN 4X12 GML",  16, 6, {kDynamicCentre, kLargeCentre, kCondenserOffAxis, kTubeEdge, kRibbonCentre, kTubeDistant}},
-    {8, "MODERN 4X12 SM57", 15, 7, {kDynamicCentre, kDynamicEdge, {0, 2}, {0, 3}, kLargeCentre, kRibbonEdge, kRoom}},
+    {8, "MODERN 4X12 SM57", 15, 7, {kDynamicCentre, kDynamicEdge, kDynamicOffAxis, kDynamicDistant, kLargeCentre, kRibbonEdge, kRoom}},
     {9, "VINTAGE 4X12 ALT", 10, 7, {kDynamicCentre, kDynamicEdge, kLargeOffAxis, kCondenserCentre, kRibbonEdge, kTubeDistant, kRoom}},
 };
 
@@ -38,31 +39,31 @@ const CabinetSetup kCabinetSetups[kCabinetSetupCount] = {
 // the others; the cabinet row (CabinetRows.cpp) also decides the amplifier-settings code and its electrical response.
 const MatchedCabinetRecord kMatchedCabinets[] = {
     //  name                    cab  microphone A      microphone B      gain dB
-    { 0, "1x12 TWEED ALNICO",      0, kDynamicCentre,   kRibbonEdge,         0.0f},
-    { 1, "4x12 BRANDWERK",        16, kDynamicEdge,     kCondenserOffAxis, -12.0f},
-    { 2, "2x12 BRIT 60s",          5, kDynamicEdge,     kRibbonCentre,       0.0f},
-    { 3, "2x12 CHIEF V-30",        6, kDynamicCentre,   kLargeOffAxis,       0.0f},
-    { 4, "2x12 JAZZ",              8, kCondenserCentre, kRibbonEdge,         0.0f},
-    { 5, "4x10 TWEED ALNICO",      9, kDynamicCentre,   kTubeEdge,           0.0f},
-    { 6, "4x12 UK 60s",           11, kDynamicCentre,   kRibbonEdge,         0.0f},
-    { 7, "4x12 UK 80s",           12, kDynamicCentre,   kCondenserOffAxis,   0.0f},
-    { 8, "4x12 HIGH WHITE",       14, kDynamicEdge,     kLargeCentre,        0.0f},
-    { 9, "4x12 ULTRASONIC",       16, kDynamicCentre,   kLargeOffAxis,       0.0f},
-    {10, "1x15 BASS-PRO",         17, kLargeCentre,     kCondenserOffAxis,   0.0f},
-    {11, "8x10 BASS-PRO",         21, kLargeCentre,     kTubeEdge,          12.0f},
-    {12, "4x12 HOT PLEX",         13, kDynamicEdge,     kRibbonEdge,         3.5f},
-    {13, "4x12 ULTRASONIC LEAD",  16, kLargeCentre,     kRibbonCentre,       7.5f},
-    {14, "4x12 ZODIVEZAR",        15, kDynamicCentre,   kCondenserOffAxis,   1.0f},
-    {15, "4x12 LEAD 800",         12, kDynamicEdge,     kRibbonCentre,       0.0f},
-    {16, "4x12 PLEX TALL",        10, kDynamicCentre,   kRibbonEdge,         0.5f},
-    {17, "4x12 CITRUS",           13, kLargeCentre,     kTubeEdge,           5.5f},
-    {18, "4x12 HIGH WHITE STACK", 14, kDynamicCentre,   kRibbonEdge,        -9.5f},
-    {19, "1x12 TWEED DELIGHT",     0, kDynamicEdge,     kCondenserOffAxis,   1.0f},
-    {20, "2x12 AC BOX",            5, kDynamicCentre,   kRibbonEdge,         5.0f},
-    {21, "2x12 TWANG",             7, kDynamicCentre,   kRibbonEdge,         8.0f},
-    {22, "4x10 TWEEDMAN",          9, kCondenserCentre, kRibbonEdge,         4.0f},
-    {23, "2x12 JAZZ CLEAN",        8, kDynamicCentre,   kLargeOffAxis,       0.0f},
-    {24, "4x12 JUMP",             12, kLargeCentre,     kCondenserCentre,   -1.0f},
+    { 0, "1x12 TWEED ALNICO",      0, kDynamicEdge,     kRibbonOffAxis,     0.0f},
+    { 1, "4x12 BRANDWERK",        16, kRibbonCentre,    kRibbonOffAxis,    -8.0f},
+    { 2, "2x12 BRIT 60s",          5, kCondenserEdge,   kLargeOffAxis,      0.0f},
+    { 3, "2x12 CHIEF V-30",        6, kRibbonCentre,    kLargeOffAxis,      0.0f},
+    { 4, "2x12 JAZZ",              8, kDynamicCentre,   kDynamicOffAxis,    0.0f},
+    { 5, "4x10 TWEED ALNICO",      9, kTubeEdge,        kCondenserOffAxis,  0.0f},
+    { 6, "4x12 UK 60s",           11, kDynamicCentre,   kLargeOffAxis,      0.0f},
+    { 7, "4x12 UK 80s",           12, kTubeCentre,      kDynamicOffAxis,    0.0f},
+    { 8, "4x12 HIGH WHITE",       14, kRibbonCentre,    kTubeOffAxis,       0.0f},
+    { 9, "4x12 ULTRASONIC",       16, kDynamicCentre,   kLargeOffAxis,      0.0f},
+    {10, "1x15 BASS-PRO",         17, kRibbonCentre,    kRibbonOffAxis,     0.0f},
+    {11, "8x10 BASS-PRO",         21, kLargeCentre,     kTubeEdge,         12.0f},
+    {12, "4x12 HOT PLEX",         13, kDynamicEdge,     kTubeCentre,        3.5f},
+    {13, "4x12 ULTRASONIC LEAD",  16, kLargeCentre,     kRibbonCentre,      5.0f},
+    {14, "4x12 ZODIVEZAR",        15, kDynamicCentre,   kCondenserOffAxis,  1.0f},
+    {15, "4x12 LEAD 800",         12, kDynamicCentre,   kLargeCentre,      -2.0f},
+    {16, "4x12 PLEX TALL",        10, kDynamicCentre,   kRibbonOffAxis,     1.5f},
+    {17, "4x12 CITRUS",           13, kDynamicEdge,     kRibbonOffAxis,     5.5f},
+    {18, "4x12 HIGH WHITE STACK", 14, kDynamicCentre,   kRibbonOffAxis,    -9.5f},
+    {19, "1x12 TWEED DELIGHT",     0, kDynamicCentre,   kDynamicEdge,       1.0f},
+    {20, "2x12 AC BOX",            5, kDynamicCentre,   kDynamicOffAxis,    5.0f},
+    {21, "2x12 TWANG",             7, kDynamicEdge,     kDynamicOffAxis,   10.0f},
+    {22, "4x10 TWEEDMAN",          9, kDynamicCentre,   kRibbonCentre,      4.0f},
+    {23, "2x12 JAZZ CLEAN",        8, kDynamicCentre,   kLargeOffAxis,      0.0f},
+    {24, "4x12 JUMP",             12, kLargeCentre,     kTubeOffAxis,      -1.0f},
 };
 // clang-format on
 const int kMatchedCabinetCount = static_cast<int>(std::size(kMatchedCabinets));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -192,7 +193,7 @@ const std::vector<ModelRow>& Models() {
                        &TavFender::setParamTreble, false),
         // One tone knob: it stands for both bass and treble, turned the other way for the bass.
         Row<TavTweedLux>(
-            "TavTweedLux", Character::Crunch,
+            "TavTweedLux", Character::Clean,
             [](TavTweedLux& m, float x) {
                 m.setParamVolNormal(x);
                 m.setParamVolBright(x);
@@ -243,9 +244,15 @@ TEST_P(AmpModels, StartsAtRestAndSwitchesOnWithoutAThump) {
     EXPECT_LT(RmsDb(y, 24000), -60.0) << "more than hum once settled";
 }
 
+// The table of the amplifiers' character, with the 220 Hz tone at -24 dBFS and no cabinet: THD at gain 0.2, 0.5 and 1
+// goes to the test's record and its output.
 TEST_P(AmpModels, DistortionRisesWithGain) {
     const ModelRow& row = GetParam();
     const double low = ThdAt(row, 0.2f), middle = ThdAt(row, 0.5f), full = ThdAt(row, 1.0f);
+    std::printf("%-18s THD %6.2f %% at 0.2, %6.2f %% at 0.5, %6.2f %% at 1\n", row.name.c_str(), 100.0 * low,
+                100.0 * middle, 100.0 * full);
+    RecordProperty("thd_percent", std::to_string(100.0 * low) + " " + std::to_string(100.0 * middle) + " " +
+                                      std::to_string(100.0 * full));
     EXPECT_LT(low, middle);
     EXPECT_LT(middle, full);
     if (row.character == Character::Clean) {
@@ -326,6 +333,24 @@ TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
     a->ProcessControl();
 }
 
+// Whether a model is on one of the lists of known misses below.
+template <std::size_t N>
+bool Listed(const char* const (&list)[N], const std::string& name) {
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+// Models whose ripple products at the defaults stand less than 60 dB under the 1,245 Hz tone, each with what was
+// measured when it was listed. Their reservoirs, charge and load factors and ladder rates are the circuits' own; the
+// products follow from them. A listed model stays listed only while it still misses.
+const char* const kAudible[] = {
+    "TavAC30",      // -42.3 dB
+    "TavRectifier", // -48.3 dB
+    "TavFender",    // -49.5 dB
+    "TavBassman",   // -53.8 dB
+    "TavTweedLux",  // -58.3 dB
+    "TavJCM",       // -58.4 dB
+};
+
 // The supply's ripple modulates what the amplifier plays at twice the mains frequency. At the defaults, with a
 // 1,245 Hz tone at -12 dBFS, nothing stands 60 dB out of the tone at the mains frequency's odd multiples (a harmonic
 // plus or minus 50 or 150 Hz), where a rectifier that charged the reservoir once a cycle would put it. The level of
@@ -348,16 +373,19 @@ TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
     const double once = strongest({-150.0, -50.0, 50.0, 150.0});
     RecordProperty("ripple_products_db", std::to_string(twice));
     EXPECT_LT(once, -60.0);
+    std::printf("%-18s ripple products %6.1f dB\n", GetParam().name.c_str(), twice);
+    if (Listed(kAudible, GetParam().name)) {
+        EXPECT_GE(twice, -60.0) << "the ripple lies below -60 dB now: take it off the list";
+    } else {
+        EXPECT_LT(twice, -60.0);
+    }
 }
 
 // Models that miss the recovery check today, each with what was measured when it was listed. A listed model stays
 // listed only while it still misses: the test fails once it comes back in time, so that it is taken off.
-bool RecoversLate(const std::string& name) {
-    static const char* const kLate[] = {
-        "TavPlexi", // 2.5 s: its supply ladder returns slowly
-    };
-    return std::find(std::begin(kLate), std::end(kLate), name) != std::end(kLate);
-}
+const char* const kLate[] = {
+    "TavPlexi", // 2.5 s: its supply ladder returns slowly
+};
 
 // After a 200 ms burst at full scale, the amplifier comes back to what it plays undisturbed (a 220 Hz tone at
 // -24 dBFS) within 1.5 s: the difference from an undisturbed render, in 10 ms windows, stays 60 dB under that render's
@@ -387,10 +415,45 @@ TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
     }
     const double seconds = static_cast<double>(settled - static_cast<std::size_t>(burstEnd)) / kRate;
     RecordProperty("recovery_s", std::to_string(seconds));
-    if (RecoversLate(GetParam().name)) {
+    std::printf("%-18s recovery %5.2f s\n", GetParam().name.c_str(), seconds);
+    if (Listed(kLate, GetParam().name)) {
         EXPECT_GE(seconds, 1.5) << "comes back in time now: take it off the list";
     } else {
         EXPECT_LT(seconds, 1.5);
+    }
+}
+
+// Models whose gain control moves the level by more than 4 dB in one step of 0.05 somewhere on its travel, with the
+// largest step measured when listed. Their volume laws are the circuits' own; the step follows from them.
+const char* const kSteep[] = {
+    "TavHiWatt", // 8.5 dB from 0.30 to 0.35: its normal volume's own law rises 4 to 5 dB a step from 0.2 to 0.5
+};
+
+// A gain control moves the level smoothly: no step of 0.05 from 0.2 up changes the level of the 220 Hz tone at
+// -24 dBFS by more than 4 dB (below 0.2 a volume falls towards silence, as a real one does). The largest step and the
+// travel go to the test's record and its output.
+TEST_P(AmpModels, GainTaperHasNoStepOfMoreThanFourDecibels) {
+    double previous = 0.0, steepest = 0.0, lowest = 1e9, highest = -1e9;
+    float at = 0.0f;
+    for (int k = 4; k <= 20; ++k) {
+        const float x = 0.05f * static_cast<float>(k);
+        auto a = Started(GetParam());
+        a->SetGain(x);
+        a->Base().SwitchOn(false);
+        const auto y = Render(*a, Sine(220.0f, kMinus24Db, 24000, kRate));
+        const double db = RmsDb(y, y.size() / 2);
+        if (k > 4 && std::fabs(db - previous) > steepest) steepest = std::fabs(db - previous), at = x;
+        lowest = std::min(lowest, db);
+        highest = std::max(highest, db);
+        previous = db;
+    }
+    std::printf("%-18s taper: steepest step %5.1f dB (to %.2f), travel %5.1f dB\n", GetParam().name.c_str(), steepest,
+                at, highest - lowest);
+    RecordProperty("taper_step_db", std::to_string(steepest));
+    if (Listed(kSteep, GetParam().name)) {
+        EXPECT_GT(steepest, 4.0) << "its taper is smooth now: take it off the list";
+    } else {
+        EXPECT_LE(steepest, 4.0) << "at " << at;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 #include <set>
 #include <span>
@@ -112,7 +113,7 @@ TEST(CabinetVoicing, GuitarCabinetsHaveResonancePresenceAndFallBy10kHz) {
                     EXPECT_GE(resonance, 70.0) << what;
                     EXPECT_LE(resonance, 130.0) << what;
                     EXPECT_GT(s.MaxDb(40.0, 250.0), s.MeanDb(30.0, 45.0) + 6.0) << what << ": no low resonance";
-                    EXPECT_LE(Db(h, 10000.0), reference - 20.0) << what << ": too bright at 10 kHz";
+                    EXPECT_LE(Db(h, 10000.0), reference - 10.0) << what << ": too bright at 10 kHz";
                     if (position <= 1) { // close microphones: the cone's presence peak
                         EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MeanDb(600.0, 1200.0) + 2.0) << what << ": no presence";
                         EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MaxDb(7000.0, 9000.0) + 6.0) << what;
@@ -177,7 +178,7 @@ TEST(CabinetVoicing, CabinetsMicrophonesAndPositionsSoundDifferent) {
         {"the cap edge is darker than the centre", 12, 0, 0, 12, 0, 1, 5000, 7000, 1.0},
         {"a distant microphone hears the floor", 12, 0, 0, 12, 0, 3, 380, 450, 3.0},
         {"the room is darker than the distant microphone", 12, 0, 3, 12, 0, 4, 3000, 5000, 4.0},
-        {"the direct box is flat and bright", 27, 0, 0, 12, 0, 0, 8000, 12000, 20.0},
+        {"the direct box is flat and bright", 27, 0, 0, 12, 0, 0, 8000, 12000, 15.0},
         {"the horn rotor has no bass", 11, 0, 0, 23, 0, 0, 80, 200, 20.0},
         {"the drum rotor has no treble", 11, 0, 0, 25, 0, 0, 2000, 4000, 20.0},
     };
@@ -295,7 +296,7 @@ TEST(MatchedCabinets, BothMicrophonesOfEveryRecordKeepTheVoicing) {
             const double resonance = s.PeakHz(40.0, 250.0);
             EXPECT_GE(resonance, guitar ? 70.0 : 35.0);
             EXPECT_LE(resonance, guitar ? 130.0 : 100.0);
-            EXPECT_LE(s.MaxDb(9500.0, 10500.0), s.MeanDb(200.0, 2000.0) - 20.0) << "too bright at 10 kHz";
+            EXPECT_LE(s.MaxDb(9500.0, 10500.0), s.MeanDb(200.0, 2000.0) - 10.0) << "too bright at 10 kHz";
             if (guitar && placement.position <= 1) {
                 EXPECT_GT(s.MaxDb(2000.0, 4000.0), s.MeanDb(600.0, 1200.0) + 2.0) << "no presence";
             }
@@ -304,24 +305,70 @@ TEST(MatchedCabinets, BothMicrophonesOfEveryRecordKeepTheVoicing) {
     }
 }
 
-// What an amplifier plays through its cabinet at the crossfader's default (microphone A): no two records sound alike.
-TEST(MatchedCabinets, NoTwoRecordsSoundAlike) {
-    std::vector<std::vector<double>> bands;
+// What an amplifier plays through its cabinet at the crossfader's default: both microphones at half, without the
+// record's gain.
+std::vector<float> PlayedResponse(const MatchedCabinetRecord& r) {
+    auto a = MatchedResponse(r, r.microphoneA);
+    const auto b = MatchedResponse(r, r.microphoneB);
+    for (std::size_t k = 0; k < a.size(); ++k)
+        a[k] = 0.5f * (a[k] + b[k]);
+    return a;
+}
+
+// Sixth-octave band levels from `lo` up to `hi`, in dB.
+std::vector<double> SixthOctaveBands(const Spectrum& s, double lo, double hi) {
+    std::vector<double> levels;
+    for (double f = lo; f <= hi * 1.001; f *= std::exp2(1.0 / 6.0))
+        levels.push_back(s.MeanDb(f * std::exp2(-1.0 / 12.0), f * std::exp2(1.0 / 12.0)));
+    return levels;
+}
+
+// The top of every matched cabinet falls like a close-miked cone, not a brick wall: 18 to 40 dB from the presence
+// peak to 10 kHz, never steeper than a cone's break-up (about 60 dB per octave). And no two records sound alike: the
+// shape of their sixth-octave spectra over 80 Hz .. 8 kHz, level removed, differs by at least 1.5 dB RMS, the
+// median pair by 4 dB.
+TEST(MatchedCabinets, TopFallsLikeAConeAndNoTwoRecordsSoundAlike) {
+    std::vector<std::vector<double>> shapes;
+    std::printf("%-22s %8s %8s %8s %8s\n", "cabinet", "fall dB", "dB/oct", "level", "nearest");
+    std::vector<double> falls, slopes, levels;
     for (const MatchedCabinetRecord& r : std::span(kMatchedCabinets, kMatchedCabinetCount)) {
-        const Spectrum s(MatchedResponse(r, r.microphoneA));
-        std::vector<double> levels;
-        for (double f = 63.0; f < 8000.0; f *= std::exp2(1.0 / 3.0))
-            levels.push_back(s.MeanDb(f, f * std::exp2(1.0 / 3.0)));
-        bands.push_back(levels);
+        const Spectrum s(PlayedResponse(r));
+        const auto top = SixthOctaveBands(s, 4000.0, 12700.0);
+        const double tenK = SixthOctaveBands(s, 10000.0, 10000.0)[0];
+        falls.push_back(s.MaxDb(2000.0, 4000.0) - tenK);
+        double steepest = 0.0;
+        for (std::size_t k = 0; k + 1 < top.size(); ++k)
+            steepest = std::max(steepest, 6.0 * (top[k] - top[k + 1]));
+        slopes.push_back(steepest);
+        levels.push_back(s.Loudness() + r.gainDb);
+        shapes.push_back(SixthOctaveBands(s, 80.0, 8000.0));
     }
-    for (int a = 0; a < kMatchedCabinetCount; ++a) {
-        for (int b = a + 1; b < kMatchedCabinetCount; ++b) {
-            double widest = 0.0;
-            for (std::size_t k = 0; k < bands[a].size(); ++k)
-                widest = std::max(widest, std::fabs(bands[a][k] - bands[b][k]));
-            EXPECT_GE(widest, 2.0) << kMatchedCabinets[a].name << " and " << kMatchedCabinets[b].name;
+    std::vector<double> nearest(shapes.size(), 1e9), pairs;
+    for (std::size_t a = 0; a < shapes.size(); ++a) {
+        for (std::size_t b = a + 1; b < shapes.size(); ++b) {
+            double mean = 0.0, square = 0.0;
+            for (std::size_t k = 0; k < shapes[a].size(); ++k)
+                mean += shapes[a][k] - shapes[b][k];
+            mean /= static_cast<double>(shapes[a].size());
+            for (std::size_t k = 0; k < shapes[a].size(); ++k)
+                square += std::pow(shapes[a][k] - shapes[b][k] - mean, 2.0);
+            const double distance = std::sqrt(square / static_cast<double>(shapes[a].size()));
+            pairs.push_back(distance);
+            nearest[a] = std::min(nearest[a], distance);
+            nearest[b] = std::min(nearest[b], distance);
         }
     }
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const char* name = kMatchedCabinets[i].name;
+        std::printf("%-22s %8.1f %8.1f %8.1f %8.2f\n", name, falls[i], slopes[i], levels[i], nearest[i]);
+        EXPECT_GE(falls[i], 18.0) << name;
+        EXPECT_LE(falls[i], 40.0) << name;
+        EXPECT_LE(slopes[i], 60.0) << name;
+        EXPECT_GE(nearest[i], 1.5) << name;
+    }
+    std::nth_element(pairs.begin(), pairs.begin() + static_cast<long>(pairs.size() / 2), pairs.end());
+    std::printf("median pair %.2f dB\n", pairs[pairs.size() / 2]);
+    EXPECT_GE(pairs[pairs.size() / 2], 4.0);
 }
 
 TEST(CabinetResponses, ElectricalResponsesAreLoudspeakerImpedances) {

@@ -201,7 +201,10 @@ TEST(ConvolutionCabBase, LearningSetsThePeakToMinusSixDecibelsAndEnds) {
     const auto out = Render(f.cab, in);
     EXPECT_FALSE(f.cab.getLearnVolumeButton()) << "learning ends after five seconds";
     EXPECT_LT(f.cab.getVolume(), 1.0f);
-    EXPECT_NEAR(Peak(out, static_cast<std::size_t>(5.2 * kRate)), 0.501f, 0.05f);
+    // The loudest peak of the noise that follows lies at or a little under the loudest of the five seconds learned.
+    const float after = Peak(out, static_cast<std::size_t>(5.2 * kRate));
+    EXPECT_LE(after, 0.501f * 1.06f);
+    EXPECT_GE(after, 0.501f * 0.85f);
     f.cab.setParamVolume(0.3f); // the volume is the user's again
     EXPECT_FLOAT_EQ(f.cab.getVolume(), 0.3f);
 }
