@@ -6,7 +6,8 @@
 //   tolvar-asio-host window DRIVER [--close-after MS]   (the driver's test window; needs a display, not a device)
 //   tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]
 //
-// Exit codes: 0 done, 1 usage, 2 driver not found or not loaded, 3 no device, 4 the stream failed or was lost.
+// Exit codes: 0 done, 1 usage, 2 driver not found or not loaded (or its test window found no display), 3 no device,
+// 4 the stream failed or was lost.
 
 #include "driver/asio/Registration.h"
 #include "driver/asiohost/DriverHost.h"
@@ -181,8 +182,6 @@ int Stream(IASIO& driver, int argc, char** argv) {
     return result;
 }
 
-} // namespace
-
 // The driver's test window, through its own future selector; returns once the window is closed.
 int ShowWindow(IASIO& driver, int argc, char** argv) {
     TestWindowRequest request;
@@ -199,6 +198,8 @@ int ShowWindow(IASIO& driver, int argc, char** argv) {
     }
     return 0;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
