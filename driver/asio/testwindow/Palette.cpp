@@ -1,5 +1,7 @@
 #include "driver/asio/testwindow/Palette.h"
 
+#include <array>
+
 namespace MV::ASIO {
 
 namespace {

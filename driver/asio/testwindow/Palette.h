@@ -3,7 +3,6 @@
 // layout paints with. One per process, filled by Init; a second Init changes nothing until Reset empties it again.
 // GUI thread.
 
-#include <array>
 #include <cstdint>
 
 namespace MV::ASIO {

@@ -2,7 +2,7 @@
 // The test layout (Root) in a window of the UI layer. ShowTestWindow, reached through the driver's own future
 // selector on the host's thread, opens one and runs the UI loop until it is closed or the time runs out; the driver's
 // module must be started (the widget library is up). A display (the named one, else $DISPLAY) is connected for the
-// call when the layer has none.
+// call when the layer has none. It traces the window's opening and closing to standard error.
 
 #include "driver/mwl/style/StyleSheet.h"
 #include "driver/mwl/widgets/PaneWindow.h"

@@ -18,6 +18,7 @@
 #include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
+#include "uia/headless/HeadlessWindowSystem.h"
 #include "uia/picture/Painter.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
@@ -252,6 +253,37 @@ TEST(TraceLineTest, PrefixesFollowTheFormatAndTheFileIsWrittenAtOnce) {
     EXPECT_EQ(longLine.size(), kTraceLineLength - 1);
     EXPECT_EQ(longLine.substr(0, 6), "ASIO: ");
     std::fclose(file);
+}
+
+// On the headless window system: the window opens with its title and the call returns when the window goes away,
+// or when its time is up; without the widget library started nothing opens.
+TEST(TestWindowTest, ShowingReturnsWhenTheWindowIsClosedOrItsTimeIsUp) {
+    EXPECT_EQ(ShowTestWindow(nullptr, 100), TestWindowResult::NotStarted);
+    MWL::Support::MwlLibrary library;
+    auto owned = std::make_unique<UIA::HeadlessWindowSystem>();
+    UIA::HeadlessWindowSystem* system = owned.get();
+    UIA::InstallWindowSystem(std::move(owned));
+    ASSERT_TRUE(library.Module().StartApplication(new UIA::Application()));
+    int pumps = 0;
+    std::u16string title;
+    system->onPump.push_back([&] {
+        if (++pumps != 3 || system->windows.empty()) return;
+        title = system->windows.begin()->second.title;
+        system->DestroyFromOutside(system->windows.begin()->first);
+    });
+    EXPECT_EQ(ShowTestWindow(nullptr, 0), TestWindowResult::Closed);
+    EXPECT_EQ(title, u"Driver test window");
+    EXPECT_TRUE(system->windows.empty());
+
+    system->onPump.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ShowTestWindow(nullptr, 150), TestWindowResult::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_TRUE(system->windows.empty());
+    EXPECT_EQ(UIA::PeekWindowSystem(), system) << "a window system that was there stays";
+    library.Module().DestroyApplication();
+    UIA::ReleaseWindowSystem();
+    Palette::Reset();
 }
 
 TEST(TestWindowTest, TheLayoutShowsInAWindowAndTakesAPressUnderXvfb) {
