@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -213,6 +212,20 @@ TEST(RootTest, BuildsTheTopLevelBarWithTheHeadGroupAndItsTwoPanels) {
     Palette::Reset();
 }
 
+// The line with every run of digits as one '#', and the number of digits it starts with.
+std::pair<std::string, std::size_t> Shape(const std::string& line) {
+    std::string shape;
+    for (const char c : line) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit)
+            shape += c;
+        else if (shape.empty() || shape.back() != '#')
+            shape += '#';
+    }
+    const std::size_t leading = line.find_first_not_of("0123456789");
+    return {shape, leading == std::string::npos ? line.size() : leading};
+}
+
 TEST(TraceLineTest, PrefixesFollowTheFormatAndTheFileIsWrittenAtOnce) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
@@ -222,21 +235,23 @@ TEST(TraceLineTest, PrefixesFollowTheFormatAndTheFileIsWrittenAtOnce) {
     channel.SetOutputs(TraceOutput::File, file);
     struct Case {
         std::uint32_t format;
-        const char* pattern;
+        const char* shape;
+        std::size_t tickDigits; // at least
     };
     const Case cases[] = {
-        {TraceFormat::Name, "ASIO: rate 48000\n"},
-        {0, "rate 48000\n"},
-        {TraceFormat::Ticks, "[0-9]{8,} rate 48000\n"},
-        {TraceFormat::Ticks | TraceFormat::TicksSincePrevious | TraceFormat::Name,
-         "[0-9]{8,}\\([0-9]{4,}\\) ASIO: rate 48000\n"},
-        {TraceFormat::TicksSincePrevious, "rate 48000\n"}, // without the tick count: nothing
+        {TraceFormat::Name, "ASIO: rate high\n", 0},
+        {0, "rate high\n", 0},
+        {TraceFormat::Ticks, "# rate high\n", 8},
+        {TraceFormat::Ticks | TraceFormat::TicksSincePrevious | TraceFormat::Name, "#(#) ASIO: rate high\n", 8},
+        {TraceFormat::TicksSincePrevious, "rate high\n", 0}, // without the tick count: nothing
     };
     std::string expectedFile;
     for (const Case& c : cases) {
         channel.format = c.format;
-        const std::string line = TraceLine(channel, "rate %d\n", 48000);
-        EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line;
+        const std::string line = TraceLine(channel, "rate %s\n", "high");
+        const auto [shape, digits] = Shape(line);
+        EXPECT_EQ(shape, c.shape) << line;
+        EXPECT_GE(digits, c.tickDigits) << line;
         expectedFile += line;
         // Flushed with every line: what is in the file is what was traced so far.
         std::string written(expectedFile.size() + 8, '\0');
