@@ -113,6 +113,15 @@ constexpr std::int32_t kAsioDisableTimeCodeRead = 2;
 constexpr std::int32_t kAsioSetInputMonitor = 3;
 constexpr std::int32_t kAsioCanInputMonitor = 9;
 constexpr std::int32_t kAsioCanTimeInfo = 10;
+// This driver's own selector: shows the widget library's test window and returns when it is closed, or after
+// closeAfterMilliseconds when that is above 0. The parameter is a TestWindowRequest or null (the default display,
+// open until closed). ASE_NotPresent when no display can be opened.
+constexpr std::int32_t kTolvarShowTestWindow = 0x74765457;
+
+struct TestWindowRequest {
+    const char* display = nullptr; // null: $DISPLAY
+    std::int32_t closeAfterMilliseconds = 0;
+};
 
 struct ASIOInputMonitor {
     std::int32_t input = 0; // -1: all

@@ -1,5 +1,9 @@
 #include "driver/asio/AsioModule.h"
 
+#include "driver/asio/testwindow/Palette.h"
+#include "driver/mwl/MwlStartup.h"
+#include "driver/mwl/fonts/DriverFonts.h"
+
 #include "gp/files/FilePath.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -32,6 +36,11 @@ int ASIOModule::Init() {
         GP::ExitGPLibrary();
         return 0;
     }
+    if (!MWL::InitMWL(MWL::kMWLInterfaceVersion, kBuild)) {
+        UIA::ExitUIA();
+        GP::ExitGPLibrary();
+        return 0;
+    }
     (void)StartApplication(new ASIOApp());
     return 1;
 }
@@ -39,6 +48,9 @@ int ASIOModule::Init() {
 void ASIOModule::Exit(int initResult) {
     if (initResult == 0) return;
     DestroyApplication();
+    // The test palette is filled on demand while the libraries run; the next start fills it afresh.
+    Palette::Reset();
+    MWL::ExitMWL();
     UIA::ExitUIA();
     GP::ExitGPLibrary();
 }
@@ -61,7 +73,7 @@ bool StartModuleUser() {
         // finds it again. The host's own handle and DllCanUnloadNow are unchanged.
         static void* const pinned = ::dlopen(path->c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         (void)pinned;
-        UIA::SetModuleInstance(nullptr, GP::FilePath(GP::Utf8ToWString(*path)));
+        UIA::SetModuleInstance(&MWL::GetDriverFontTable(), GP::FilePath(GP::Utf8ToWString(*path)));
         if (!UIA::InitModule()) {
             UIA::ExitModule();
             return false;

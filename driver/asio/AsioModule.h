@@ -1,7 +1,7 @@
 #pragma once
-// The driver library's module: its Init and Exit bring the foundation library and the UI layer up and down in a
-// fixed order and attach the driver's UI application. They run when the first user of the library comes (a driver
-// object or a registration call) and when the last one goes.
+// The driver library's module: its Init and Exit bring the foundation library, the UI layer and the widget library
+// up and down in a fixed order and attach the driver's UI application. They run when the first user of the library
+// comes (a driver object or a registration call) and when the last one goes.
 
 #include "uia/app/AppModule.h"
 #include "uia/app/Application.h"

@@ -2,6 +2,7 @@
 
 #include "driver/asio/AsioModule.h"
 #include "driver/asio/BuildConfig.h"
+#include "driver/asio/testwindow/TestWindow.h"
 
 #include "gp/text/Convert.h"
 #include "uia/app/AppModule.h"
@@ -361,6 +362,12 @@ ASIOError AsioUsb::future(std::int32_t selector, void* parameter) {
     case kAsioSetInputMonitor:
         if (parameter == nullptr) return ASE_InvalidParameter;
         return SwitchInputMonitor(*static_cast<const ASIOInputMonitor*>(parameter));
+    case kTolvarShowTestWindow: {
+        const TestWindowRequest request =
+            parameter != nullptr ? *static_cast<const TestWindowRequest*>(parameter) : TestWindowRequest{};
+        const TestWindowResult shown = ShowTestWindow(request.display, request.closeAfterMilliseconds);
+        return shown == TestWindowResult::Closed || shown == TestWindowResult::TimedOut ? ASE_OK : ASE_NotPresent;
+    }
     default:
         return ASE_NotPresent;
     }

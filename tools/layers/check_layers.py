@@ -68,6 +68,7 @@ LIBRARIES = {
     "host_command": "host",
     "tolvar_resources": "resources",
     "driver_mwl": "driver/mwl",
+    "driver_asio_testwindow": "driver/asio/testwindow",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

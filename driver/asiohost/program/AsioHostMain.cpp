@@ -3,9 +3,11 @@
 //
 //   tolvar-asio-host register LIBRARY | unregister LIBRARY
 //   tolvar-asio-host list DRIVER | panel DRIVER
+//   tolvar-asio-host window DRIVER [--close-after MS]   (the driver's test window; needs a display, not a device)
 //   tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]
 //
-// Exit codes: 0 done, 1 usage, 2 driver not found or not loaded, 3 no device, 4 the stream failed or was lost.
+// Exit codes: 0 done, 1 usage, 2 driver not found or not loaded (or its test window found no display), 3 no device,
+// 4 the stream failed or was lost.
 
 #include "driver/asio/Registration.h"
 #include "driver/asiohost/DriverHost.h"
@@ -27,6 +29,7 @@ constexpr double kCommonRates[] = {32000, 44100, 48000, 88200, 96000, 176400, 19
 int Usage() {
     std::fputs("usage: tolvar-asio-host register LIBRARY | unregister LIBRARY\n"
                "       tolvar-asio-host list DRIVER | panel DRIVER\n"
+               "       tolvar-asio-host window DRIVER [--close-after MS]\n"
                "       tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]\n",
                stderr);
     return 1;
@@ -179,16 +182,34 @@ int Stream(IASIO& driver, int argc, char** argv) {
     return result;
 }
 
+// The driver's test window, through its own future selector; returns once the window is closed.
+int ShowWindow(IASIO& driver, int argc, char** argv) {
+    TestWindowRequest request;
+    for (int i = 0; i < argc; i += 2) {
+        if (i + 1 >= argc || std::strcmp(argv[i], "--close-after") != 0) return Usage();
+        char* end = nullptr;
+        const long ms = std::strtol(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0' || ms < 0 || ms > 24L * 3600 * 1000) return Usage();
+        request.closeAfterMilliseconds = static_cast<std::int32_t>(ms);
+    }
+    if (driver.future(kTolvarShowTestWindow, &request) != ASE_OK) {
+        std::fputs("tolvar-asio-host: the driver could not open its test window (no display)\n", stderr);
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "register" || command == "unregister") return Register(argv[2], command == "register");
-    if (command != "list" && command != "stream" && command != "panel") return Usage();
+    if (command != "list" && command != "stream" && command != "panel" && command != "window") return Usage();
     LoadedDriver driver;
     if (!LoadByName(argv[2], driver)) return 2;
     if (command == "panel") return driver.Driver()->controlPanel() == ASE_OK ? 0 : 2; // needs no device
+    if (command == "window") return ShowWindow(*driver.Driver(), argc - 3, argv + 3);
     if (!InitDriver(*driver.Driver())) return 3;
     Describe(*driver.Driver());
     return command == "stream" ? Stream(*driver.Driver(), argc - 3, argv + 3) : 0;

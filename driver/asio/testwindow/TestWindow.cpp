@@ -1,0 +1,101 @@
+#include "driver/asio/testwindow/TestWindow.h"
+
+#include "driver/asio/testwindow/Palette.h"
+#include "driver/asio/testwindow/Root.h"
+#include "driver/asio/testwindow/TraceLine.h"
+#include "driver/mwl/MwlStartup.h"
+
+#include "uia/app/UiLoop.h"
+#include "uia/platform/WindowSystem.h"
+#include "uia/x11/X11WindowSystem.h"
+
+#include <chrono>
+
+namespace MV::ASIO {
+
+namespace {
+
+constexpr std::int32_t kWindowPosition = 60;
+
+// The bars in the palette's own teal; the switch panels paint themselves from the palette.
+constexpr std::string_view kSheet = R"(
+Bar { margin: 0; spacing: 0; background-color: #204040; background-border-color: no }
+Bar.Root { margin: 12; spacing: 8; background-color: #204040 }
+Bar.Group { margin: 10; spacing: 8; background-color: #408080; background-border-color: #458a8a }
+)";
+
+} // namespace
+
+TestWindow::~TestWindow() {
+    Close();
+    window_.SetStyleSheet(nullptr);
+}
+
+bool TestWindow::Open() {
+    Palette::Init();
+    if (!sheet_) {
+        sheet_ = std::make_unique<MWL::StyleSheet>(MWL::GetWidgetResources());
+        (void)sheet_->ParseText(kSheet, false);
+        window_.SetStyleSheet(sheet_.get());
+    }
+    root_ = new Root();
+    // The root is a plain bar; as the window's root it is a column whose top-level bar takes the whole window.
+    root_->Init(MWL::BarDirection::TopToBottom, nullptr);
+    root_->SetStretchChild(0);
+    window_.SetRoot(root_, u"root", true);
+    UIA::WindowParams params;
+    params.flags = UIA::WindowParams::SizeGiven | UIA::WindowParams::PositionGiven | UIA::WindowParams::ClientSize;
+    params.rect = {kWindowPosition, kWindowPosition, kWindowPosition + kWidth, kWindowPosition + kHeight};
+    params.SetTitle(u"Driver test window");
+    if (!window_.Open(params)) {
+        Close();
+        return false;
+    }
+    window_.Show(true);
+    return true;
+}
+
+void TestWindow::Close() {
+    if (IsOpen()) window_.Close();
+    if (root_ != nullptr) window_.SetRoot(nullptr, u"", false);
+    root_ = nullptr;
+}
+
+TestWindowResult ShowTestWindow(const char* display, std::int32_t closeAfterMilliseconds) {
+    if (!MWL::IsMWLInitialised()) return TestWindowResult::NotStarted;
+    TraceChannel trace("ASIO");
+    trace.SetOutputs(TraceOutput::StandardError, nullptr);
+    trace.format = TraceFormat::Ticks | TraceFormat::Name;
+
+    const bool connect = UIA::PeekWindowSystem() == nullptr;
+    if (connect) {
+        auto system = UIA::CreateX11WindowSystem(display);
+        if (!system) {
+            TraceLine(trace, "test window: no display\n");
+            return TestWindowResult::NoDisplay;
+        }
+        UIA::InstallWindowSystem(std::move(system));
+    }
+    TestWindowResult result = TestWindowResult::NoDisplay;
+    {
+        TestWindow window;
+        if (window.Open()) {
+            TraceLine(trace, "test window open\n");
+            result = TestWindowResult::Closed;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(closeAfterMilliseconds);
+            (void)UIA::RunNestedLoop([&] {
+                if (!window.IsOpen()) return true;
+                if (closeAfterMilliseconds <= 0 || std::chrono::steady_clock::now() < deadline) return false;
+                result = TestWindowResult::TimedOut;
+                return true;
+            });
+            TraceLine(trace, "test window closed\n");
+        } else {
+            TraceLine(trace, "test window: the window did not open\n");
+        }
+    }
+    if (connect) UIA::ReleaseWindowSystem();
+    return result;
+}
+
+} // namespace MV::ASIO
