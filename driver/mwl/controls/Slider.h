@@ -36,6 +36,7 @@ public:
     [[nodiscard]] std::int32_t GetValue() const { return value_; }
     [[nodiscard]] std::int32_t GetMaxValue() const;
     [[nodiscard]] bool IsHorizontal() const { return horizontal_; }
+    [[nodiscard]] std::optional<bool> GetOrientationAttribute() const override { return horizontal_; }
     [[nodiscard]] Grip* GetThumb() const { return thumb_; }
 
     // Along the axis, in the slider's content coordinates.

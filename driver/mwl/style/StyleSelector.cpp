@@ -1,6 +1,5 @@
 #include "driver/mwl/style/StyleSelector.h"
 
-#include "driver/mwl/widgets/Bar.h"
 #include "driver/mwl/widgets/Widget.h"
 
 #include "gp/text/Convert.h"
@@ -109,7 +108,7 @@ WidgetAttributeValue GetWidgetAttribute(const Widget& widget, const std::string&
     if (name == "getStyle") return GP::WidenToWString(widget.GetStyleClass().data(), widget.GetStyleClass().size());
     if (name == "getId") return widget.GetName();
     if (name == "isHorizontal") {
-        if (const Bar* bar = dynamic_cast<const Bar*>(&widget)) return bar->IsHorizontal();
+        if (const std::optional<bool> horizontal = widget.GetOrientationAttribute()) return *horizontal;
     }
     return AttibuteSelector::tDoesntExist{};
 }

@@ -38,6 +38,7 @@ public:
     [[nodiscard]] bool IsHorizontal() const {
         return direction_ == BarDirection::LeftToRight || direction_ == BarDirection::RightToLeft;
     }
+    [[nodiscard]] std::optional<bool> GetOrientationAttribute() const override { return IsHorizontal(); }
     [[nodiscard]] bool IsVertical() const {
         return direction_ == BarDirection::TopToBottom || direction_ == BarDirection::BottomToTop;
     }

@@ -112,6 +112,8 @@ public:
     virtual void SetWidth(std::int32_t width) { SetSize(width, size_.height); }
     virtual void SetHeight(std::int32_t height) { SetSize(size_.width, height); }
     virtual bool GetShape(GP::Region& region);
+    // The "isHorizontal" attribute of a stylesheet's selectors: only widgets that have an orientation answer.
+    [[nodiscard]] virtual std::optional<bool> GetOrientationAttribute() const { return std::nullopt; }
     // 0: repaint the outline when any dirty bit is set; 1: the outline; 2: only the region given back.
     virtual int GetDirtyMode(GP::Region& region, std::uint32_t dirtyBits) {
         (void)region;

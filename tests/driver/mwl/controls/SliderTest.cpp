@@ -1,6 +1,7 @@
 #include "ControlTest.h"
 
 #include "driver/mwl/controls/Slider.h"
+#include "driver/mwl/style/StyleSelector.h"
 
 namespace MV::MWL {
 namespace {
@@ -34,6 +35,14 @@ TEST_F(SliderTest, ThumbLengthAndPositionFollowTheModel) {
     s->SetValue(500, false);
     EXPECT_EQ(s->GetValue(), 90); // clamped to range - page
     EXPECT_TRUE(reports.empty());
+}
+
+// A stylesheet's "isHorizontal" reads the slider's orientation, as it reads a bar's direction.
+TEST_F(SliderTest, ItsOrientationIsAStyleAttribute) {
+    for (bool horizontal : {true, false}) {
+        Slider* s = Make(horizontal, 100, 10, 200);
+        EXPECT_EQ(GetWidgetAttribute(*s, "isHorizontal"), WidgetAttributeValue(horizontal)) << horizontal;
+    }
 }
 
 TEST_F(SliderTest, RangesWithNothingToScroll) {
