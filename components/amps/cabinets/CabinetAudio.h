@@ -107,8 +107,6 @@ public:
         const int i = index.load(std::memory_order_relaxed);
         if (setter != nullptr && i >= 0) (static_cast<D&>(data).*setter)(i, this->copy.load(std::memory_order_relaxed));
     }
-    void SetIndex(int i) { index.store(i, std::memory_order_relaxed); }
-    [[nodiscard]] int GetIndex() const { return index.load(std::memory_order_relaxed); }
 
 private:
     Setter setter = nullptr;
