@@ -5,7 +5,6 @@
 #include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
-#include "gui/controls/meters/LevelMeter.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
@@ -139,19 +138,9 @@ void CabinetHeadAudio::CreateParameters() {
     learn->SeedDefault(false);
 }
 
-float CabinetHeadAudio::TakePeak(int channel) {
-    if (channel < 0 || channel > 1) return 0.0f;
-    return peaks[static_cast<std::size_t>(channel)].exchange(0.0f, std::memory_order_relaxed);
-}
-
 void CabinetHeadAudio::GatherPeaks() {
     const DSP::TavCabinet::PeakLevels block = data.GetPeakLevels();
-    const float levels[2] = {block.left, block.right};
-    for (std::size_t c = 0; c < 2; ++c) {
-        float held = peaks[c].load(std::memory_order_relaxed);
-        while (levels[c] > held && !peaks[c].compare_exchange_weak(held, levels[c], std::memory_order_relaxed)) {
-        }
-    }
+    peaks.Hold(block.left, block.right);
     // The model clears them in this block's control step: each block's peaks are gathered once.
     data.ResetPeakLevels();
 }
@@ -494,12 +483,7 @@ void CabinetHeadMidBigUI::OnTimer(std::int32_t elapsed) {
     panels.Follow(*this, Cabinets());
     // The learn button pops out by itself, without a change report: each tick looks again.
     ShowLearning(*this, kVolume);
-    auto* unit = dynamic_cast<CabinetHeadAudio*>(GetComponent() != nullptr ? GetComponent()->GetAudio() : nullptr);
-    if (unit == nullptr) return;
-    const std::int32_t meters[2] = {kLeftMeter, kRightMeter};
-    for (int c = 0; c < 2; ++c)
-        if (auto* meter = dynamic_cast<GUI::LevelMeter*>(GetControl(meters[c])))
-            meter->SetLevel(std::min(1.0f, std::sqrt(unit->TakePeak(c))));
+    ShowCabinetMeters(*this);
 }
 
 void CabinetHeadMidBigUI::OnParameterChanged(ParameterBase& parameter) {

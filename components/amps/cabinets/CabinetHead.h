@@ -41,8 +41,8 @@ using CabinetHeadSmallUI = BareView;
 class CabinetHeadMidBigUI final : public TableView<kCabinetHeadMidView> {
 public:
     static constexpr std::int32_t kVolume = 20;
-    static constexpr std::int32_t kLeftMeter = 51;
-    static constexpr std::int32_t kRightMeter = 52;
+    static constexpr std::int32_t kLeftMeter = kCabinetLeftMeter;
+    static constexpr std::int32_t kRightMeter = kCabinetRightMeter;
 
     void BindControls() override;
     void OnTimer(std::int32_t elapsed) override;
@@ -155,7 +155,7 @@ inline constexpr ParameterRow<CabinetsModel> kCabinetHeadParameters[] = {
 
 // The head's unit: the eight-slot model, the master volume with its learn button, the output meters, and the slots'
 // writes from the cabinets.
-class CabinetHeadAudio final : public ComponentAudio<CabinetsModel> {
+class CabinetHeadAudio final : public ComponentAudio<CabinetsModel>, public CabinetMeterSource {
 public:
     static constexpr int kSlots = DSP::TavCabinet::kSlots;
 
@@ -169,9 +169,7 @@ public:
     // The slot's cabinet changed a value: the model takes the slot's values now or before the next block.
     void MarkSlot(int slot);
 
-    // The meters' thread: the highest output level of a channel (0 left, 1 right) since the last take, which
-    // resets it. The audio thread gathers the model's block peaks into it.
-    [[nodiscard]] float TakePeak(int channel);
+    [[nodiscard]] float TakePeak(int channel) override { return peaks.Take(channel); }
 
 private:
     using LearnAdaptor =
@@ -183,7 +181,7 @@ private:
 
     std::array<std::atomic<CabinetAudio*>, kSlots> slots{};
     std::atomic<unsigned> dirty{0};
-    std::array<std::atomic<float>, 2> peaks{};
+    HeldPeaks peaks;
     ParameterTableAdaptors<MonoTarget<CabinetsModel>, CabinetsModel, std::size(kCabinetHeadParameters)> rows{
         kCabinetHeadParameters};
     LearnAdaptor learnAdaptor;

@@ -1,9 +1,10 @@
-// The face of Cabinets & Mics as a player meets it in a running instance: its meters follow what the head plays,
-// and its LEARN button settles the master volume while the player plays, takes the knob out of use meanwhile and
-// pops out by itself.
+// The cabinets' faces as a player meets them in a running instance: their meters follow what they play, and the
+// LEARN button of Cabinets & Mics settles the master volume while the player plays, takes the knob out of use
+// meanwhile and pops out by itself.
 
 #include "components/amps/cabinets/CabinetHead.h"
 #include "components/framework/Parameter.h"
+#include "rack/model/Rack.h"
 
 #include "tests/gui/editor/views/support/PlayingRig.h"
 
@@ -14,9 +15,9 @@ namespace {
 
 constexpr std::int32_t kLearn = 21;
 
-struct CabinetHeadFace : TEST::PlayingRig {};
+struct CabinetFaces : TEST::PlayingRig {};
 
-TEST_F(CabinetHeadFace, TheMetersFollowThePlayingAndLearningSettlesTheMasterVolume) {
+TEST_F(CabinetFaces, TheMetersFollowThePlayingAndLearningSettlesTheMasterVolume) {
     COMP::Component* head = rack->InsertComponent(COMP::Component::kCabinetHeadType);
     ASSERT_NE(head, nullptr);
     auto& view = dynamic_cast<COMP::CabinetHeadMidBigUI&>(OpenMidView(*head));
@@ -56,6 +57,27 @@ TEST_F(CabinetHeadFace, TheMetersFollowThePlayingAndLearningSettlesTheMasterVolu
     const float after = Play(0.9f, 0.5);
     EXPECT_GT(after, 0.3f);
     EXPECT_LT(after, 0.6f);
+}
+
+// The convolution cabinets' faces show their output the same way, on the normal and the big face.
+TEST_F(CabinetFaces, TheConvolutionCabinetsMetersFollowThePlaying) {
+    for (int type : {COMP::Component::kMatchedCabinetType, COMP::Component::kControlRoomType}) {
+        SCOPED_TRACE(type);
+        COMP::Component* cabinet = rack->InsertComponent(type);
+        ASSERT_NE(cabinet, nullptr);
+        COMP::ComponentUI& mid = OpenMidView(*cabinet);
+        COMP::ComponentUI& big = TEST::OpenView(resources, cabinet->GetBigView(), cabinet->GetBigFormNumber());
+        Start();
+        (void)Play(0.5f, 0.5);
+        TEST::TimerTick(mid);
+        EXPECT_GT(TEST::MeterLevel(mid, COMP::kCabinetLeftMeter), 0.05f);
+        EXPECT_GT(TEST::MeterLevel(mid, COMP::kCabinetRightMeter), 0.05f);
+        // The first face took the levels; the next block's reach the other.
+        (void)Play(0.5f, 0.1);
+        TEST::TimerTick(big);
+        EXPECT_GT(TEST::MeterLevel(big, COMP::kCabinetLeftMeter), 0.05f);
+        (void)rack->GetRack().RemoveComponent(*cabinet);
+    }
 }
 
 } // namespace
