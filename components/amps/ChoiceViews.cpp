@@ -3,7 +3,11 @@
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/Parameter.h"
+#include "gui/controls/meters/LevelMeter.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace MV::TAV::COMP {
 
@@ -35,6 +39,16 @@ void ShowLearning(ComponentUI& view, std::int32_t volumeControl) {
     const bool learning = learn->GetValueFloat() >= 0.5f;
     const MGL::Control* volume = view.GetControl(volumeControl);
     if (volume != nullptr && volume->IsEnabled() == learning) view.SetControlDisabled(volumeControl, learning);
+}
+
+void ShowCabinetMeters(ComponentUI& view) {
+    Component* component = view.GetComponent();
+    auto* source = dynamic_cast<CabinetMeterSource*>(component != nullptr ? component->GetAudio() : nullptr);
+    if (source == nullptr) return;
+    const std::int32_t meters[2] = {kCabinetLeftMeter, kCabinetRightMeter};
+    for (int c = 0; c < 2; ++c)
+        if (auto* meter = dynamic_cast<GUI::LevelMeter*>(view.GetControl(meters[c])))
+            meter->SetLevel(std::min(1.0f, std::sqrt(std::max(0.0f, source->TakePeak(c)))));
 }
 
 } // namespace MV::TAV::COMP

@@ -27,10 +27,22 @@ struct ChoiceMenu {
 // While a cabinet learns its level it sets its own volume and takes no other: the volume control is shown out of
 // use until the learn button pops out again.
 void ShowLearning(ComponentUI& view, std::int32_t volumeControl);
+
+// A cabinet unit whose output the face's two meters show: the highest level of a channel (0 left, 1 right) since
+// the last take, which resets it. The meters' thread.
+class CabinetMeterSource {
+public:
+    virtual ~CabinetMeterSource() = default;
+    [[nodiscard]] virtual float TakePeak(int channel) = 0;
+};
+inline constexpr std::int32_t kCabinetLeftMeter = 51;
+inline constexpr std::int32_t kCabinetRightMeter = 52;
+// Each tick: the meters of a cabinet's face take the unit's levels. Nothing happens without them.
+void ShowCabinetMeters(ComponentUI& view);
 [[nodiscard]] bool IsLearnVolume(const ParameterBase& parameter);
 
 // A cabinet's table view: its drop-downs list named choices (each entry of Choices is {control id, long name, last
-// value}), and with a volume control id it follows the learn button.
+// value}), and with a volume control id it follows the learn button and shows the output on its meters.
 template <const ViewRow& Row, const auto& Choices, std::int32_t VolumeControl = -1>
 class ChoiceTableView : public TableView<Row> {
 public:
@@ -49,7 +61,10 @@ protected:
     // The learn button pops out by itself, without a change report: each tick looks again.
     void OnTimer(std::int32_t elapsed) override {
         TableView<Row>::OnTimer(elapsed);
-        if constexpr (VolumeControl >= 0) ShowLearning(*this, VolumeControl);
+        if constexpr (VolumeControl >= 0) {
+            ShowLearning(*this, VolumeControl);
+            ShowCabinetMeters(*this);
+        }
     }
 };
 

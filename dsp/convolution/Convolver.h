@@ -24,7 +24,6 @@ public:
 
     // `length` taps, 1 .. kConvolverMaxTaps; false (and nothing changed) for any other length.
     [[nodiscard]] bool LoadImpulse(const float* samples, int length);
-    int SchemeRow() const { return schemeRow; }
 
     // outputs: two channel pointers; the input may be one of them.
     void Process(const float* input, float* const* outputs, int frames);

@@ -36,8 +36,6 @@ public:
     static void GetDetuneText(float x, std::u16string& out);
     static void GetStereoDelayText(float x, std::u16string& out);
 
-    // The delay time in ms of the left channel (the right one is this times the stereo factor).
-    float DelayMs() const { return delayMs; }
     // Pitch ratio of a channel (0 left, 1 right).
     float Ratio(int channel) const { return channel == 0 ? ratioLeft : ratioRight; }
 

@@ -50,9 +50,8 @@ public:
     void setParamBass(float x);
     void GetSpeedText(float x, std::u16string& out) const;
 
-    // The motor's target speed (1 at full speed) and its present speed.
+    // The motor's target speed (1 at full speed).
     float MotorTarget() const { return motorTarget; }
-    float MotorSpeed() const { return speedState.Get<2>(); }
 
     int GetTimeInfoFlags() override { return kWantsTempo; }
     void OnTempo(double beatsPerMinute) override;

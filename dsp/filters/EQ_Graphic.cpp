@@ -1,7 +1,6 @@
 #include "dsp/filters/EQ_Graphic.h"
 
 #include "dsp/base/GainTable.h"
-#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,16 +12,6 @@ constexpr float kSeventh = 0.14285715f;
 constexpr float kAxisLowestNote = 15.4868f;
 constexpr float kAxisScale = 0.00836194f; // 1 / 119.5894 notes across the axis
 } // namespace
-
-std::u16string EQ_Graphic::GainRangeText(float x) {
-    return GP::FormatWideValue(u"%5.1fdB", 1.0f + 29.0f * x);
-}
-std::u16string EQ_Graphic::PitchMinText(float x) {
-    return GP::FormatWideValue(u"%4.0f Hz", NoteHz(20.0f + 55.0f * x));
-}
-std::u16string EQ_Graphic::PitchMaxText(float x) {
-    return GP::FormatWideValue(u"%4.0f Hz", NoteHz(85.0f + 45.0f * x));
-}
 
 bool EQ_Graphic::DoInit() {
     coefficientsValid = layoutChanged = true;

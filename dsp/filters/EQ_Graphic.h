@@ -21,9 +21,6 @@ public:
     void setPitchMin(float x);
     void setPitchMax(float x);
 
-    static std::u16string GainRangeText(float x);
-    static std::u16string PitchMinText(float x);
-    static std::u16string PitchMaxText(float x);
     float BandFrequency(int band) const { return frequencies[band]; }
 
     void ComputeResponse(int* values, int n, int height, bool clear);

@@ -25,9 +25,6 @@ class TavBaby : public PipelinedWah<TavBaby, TavBabyLanes::kFade, TavBabyLanes::
 public:
     void setParamPedal(float x);
 
-    // The pedal's band-pass quality.
-    float SweepQ() const { return ramp.Target(TavBabyLanes::kInverseQ); }
-
     void Process(const float* const* in, float* const* out, int frames);
 
 protected:

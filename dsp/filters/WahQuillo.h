@@ -16,8 +16,6 @@ class WahQuillo : public PipelinedWah<WahQuillo, WahQuilloLanes::kFade, WahQuill
 public:
     void setParamPedal(float x);
 
-    float SweepQ() const { return ramp.Target(WahQuilloLanes::kQ); }
-
     void Process(const float* const* in, float* const* out, int frames);
 
 protected:

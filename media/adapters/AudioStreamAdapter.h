@@ -28,7 +28,6 @@ public:
         stream_ = borrowed;
     }
     [[nodiscard]] S* GetStream() const { return stream_; }
-    [[nodiscard]] bool OwnsStream() const { return owned_ != nullptr; }
 
     // Marks the adapter open and reads the decoder's header, or writes the encoder's (whose format the owner set
     // before): false when the header cannot be read or written or its handling throws. The open flag stays set

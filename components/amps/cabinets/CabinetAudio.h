@@ -3,12 +3,15 @@
 // out when the level is learnt), adaptors that address one channel or slot of a multi-channel cabinet, and the unit
 // of a convolution cabinet, which the amplifiers before it listen to.
 
+#include "components/amps/ChoiceViews.h"
 #include "components/amps/cabinets/CabinetLinks.h"
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
 #include "gp/text/Numbers.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -107,8 +110,6 @@ public:
         const int i = index.load(std::memory_order_relaxed);
         if (setter != nullptr && i >= 0) (static_cast<D&>(data).*setter)(i, this->copy.load(std::memory_order_relaxed));
     }
-    void SetIndex(int i) { index.store(i, std::memory_order_relaxed); }
-    [[nodiscard]] int GetIndex() const { return index.load(std::memory_order_relaxed); }
 
 private:
     Setter setter = nullptr;
@@ -117,15 +118,39 @@ private:
     int maximum = 1;
 };
 
+// The output levels a cabinet's meters show: the audio thread holds each block's peaks, the meters' thread takes the
+// highest level of a channel (0 left, 1 right) since its last look, which resets it.
+class HeldPeaks {
+public:
+    void Hold(float left, float right) {
+        Raise(levels[0], left);
+        Raise(levels[1], right);
+    }
+    [[nodiscard]] float Take(int channel) {
+        if (channel < 0 || channel > 1) return 0.0f;
+        return levels[static_cast<std::size_t>(channel)].exchange(0.0f, std::memory_order_relaxed);
+    }
+
+private:
+    static void Raise(std::atomic<float>& held, float level) {
+        float now = held.load(std::memory_order_relaxed);
+        while (level > now && !held.compare_exchange_weak(now, level, std::memory_order_relaxed)) {
+        }
+    }
+    std::array<std::atomic<float>, 2> levels{};
+};
+
 // A convolution cabinet's unit: "Learn Volume", then the type's rows, the first of which is "Master Volume" (read
 // back, since learning moves it). The amplifiers before the cabinet are its listeners (CabinetLinks.h).
 template <class D, const auto& Rows>
-class ConvolutionCabinetAudio : public ComponentAudio<D> {
+class ConvolutionCabinetAudio : public ComponentAudio<D>, public CabinetMeterSource {
 public:
     using LearnAdaptor = FollowingAdaptor<bool, DSP::ConvolutionCabBase, &DSP::ConvolutionCabBase::learnVolume,
                                           &DSP::ConvolutionCabBase::getLearnVolumeButton>;
 
     [[nodiscard]] int GetChainRole() const override { return kCabinetRole; }
+    ComponentAudioBase::ControlFunction GetControlFunction() const override { return &ConvolutionControl; }
+    [[nodiscard]] float TakePeak(int channel) override { return peaks.Take(channel); }
 
 protected:
     // A button: neither stored nor automated.
@@ -139,6 +164,15 @@ protected:
     void SetRowDefaults() { rows.SetDefaults(*this); }
 
 private:
+    // The block's control step, then the peaks of the block before it for the meters.
+    static void ConvolutionControl(ComponentAudioBase& unit) {
+        auto& self = static_cast<ConvolutionCabinetAudio&>(unit);
+        self.data.ProcessControl();
+        const DSP::ConvolutionCabBase::PeakLevels p = self.data.TakePeakLevels();
+        self.peaks.Hold(p.left, p.right);
+    }
+
+    HeldPeaks peaks;
     LearnAdaptor learnAdaptor;
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> rows{Rows};
 };

@@ -8,6 +8,9 @@
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace MV::TAV::COMP {
 
 namespace {
@@ -75,6 +78,73 @@ void PhaseText(float normalised, std::u16string& out, const Component*) {
     out = RoundToInt(normalised) != 0 ? u"inverted" : u"normal";
 }
 
+void CabinetsModel::SetVolume(float x) {
+    if (learning) return;
+    volume = x;
+    SetMasterVolume(x);
+}
+
+void CabinetsModel::learnVolume(bool on) {
+    if (on && IsOn()) {
+        SetVolume(1.0f);
+        learning = true;
+        learnRemaining = static_cast<int>(GetSampleRate() * kLearnSeconds + 0.5f);
+    } else {
+        learning = false;
+        learnRemaining = 0;
+    }
+    SetLearn(learning);
+}
+
+void CabinetsModel::DoSwitchOff(bool smooth) {
+    TavCabinet::DoSwitchOff(smooth);
+    learning = false;
+    learnRemaining = 0;
+    SetLearn(false);
+}
+
+void CabinetsModel::Learn() {
+    if (!learning) return;
+    // The learn peak is the block's loudest sample at the master volume being ramped to.
+    if (const float atTarget = LearnPeak(); atTarget > kLearnPeak) {
+        const float db = static_cast<float>(kMinimumDb) + static_cast<float>(kMaximumDb - kMinimumDb) * volume;
+        const float lowered = db + 20.0f * std::log10(kLearnPeak / atTarget);
+        volume = std::clamp((lowered - static_cast<float>(kMinimumDb)) / static_cast<float>(kMaximumDb - kMinimumDb),
+                            0.0f, 1.0f);
+        SetMasterVolume(volume);
+        // A block that clipped before the volume came down must not hold the meters at full scale.
+        if (LearnRawPeak() > 1.0f) ResetPeakLevels();
+    }
+    learnRemaining -= GetBlockSize();
+    if (learnRemaining < 0) {
+        learning = false;
+        SetLearn(false);
+    }
+}
+
+void CabinetsModel::ControlBlock() {
+    Learn();
+    ProcessControl();
+}
+
+void CabinetHeadAudio::CreateParameters() {
+    ComponentAudioBase::CreateParameters();
+    rows.CreateAll(*this);
+    // A button: neither stored nor automated. It stands after the stored rows, which keep their places.
+    BoolParameter* learn =
+        AddBoolParameter(&learnAdaptor, std::u16string(kLearnVolumeName), u"LL", OnOffText, false, false);
+    learn->SetFlags(ParameterFlag::kTwoState);
+    learn->ClearFlags(ParameterFlag::kStored | ParameterFlag::kAutomatable);
+    learn->SeedDefault(false);
+}
+
+void CabinetHeadAudio::GatherPeaks() {
+    const DSP::TavCabinet::PeakLevels block = data.GetPeakLevels();
+    peaks.Hold(block.left, block.right);
+    // The model clears them in this block's control step: each block's peaks are gathered once.
+    data.ResetPeakLevels();
+}
+
 void CabinetHeadAudio::BindSlot(int slot, CabinetAudio* cabinet) {
     if (!ValidSlot(slot)) return;
     slots[static_cast<std::size_t>(slot)].store(cabinet, std::memory_order_release);
@@ -101,7 +171,8 @@ void CabinetHeadAudio::ApplySlots() {
 void CabinetHeadAudio::ControlHead(ComponentAudioBase& unit) {
     auto& self = static_cast<CabinetHeadAudio&>(unit);
     self.ApplySlots();
-    self.data.ProcessControl();
+    self.GatherPeaks();
+    self.data.ControlBlock();
 }
 
 template <class T>
@@ -402,6 +473,7 @@ std::vector<Component*> CabinetHeadMidBigUI::Cabinets() const {
 
 void CabinetHeadMidBigUI::BindControls() {
     TableView::BindControls();
+    ShowLearning(*this, kVolume);
     panels.Forget();
     (void)panels.Show(*this, Cabinets());
 }
@@ -409,6 +481,13 @@ void CabinetHeadMidBigUI::BindControls() {
 void CabinetHeadMidBigUI::OnTimer(std::int32_t elapsed) {
     TableView::OnTimer(elapsed);
     panels.Follow(*this, Cabinets());
+    // The learn button pops out by itself, without a change report: each tick looks again.
+    ShowLearning(*this, kVolume);
+    ShowCabinetMeters(*this);
+}
+
+void CabinetHeadMidBigUI::OnParameterChanged(ParameterBase& parameter) {
+    if (IsLearnVolume(parameter)) ShowLearning(*this, kVolume);
 }
 
 std::u16string CabinetMidBigUI::SlotText(int slot) {

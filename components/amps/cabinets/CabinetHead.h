@@ -32,15 +32,21 @@ void DistanceText(float normalised, std::u16string& out, const Component* owner)
 void SizeText(float normalised, std::u16string& out, const Component* owner);
 void PhaseText(float normalised, std::u16string& out, const Component* owner);
 
-// The head's normal view: its name and the master volume, and below them the panel of each of its cabinets, in
-// their order. The panels follow the head's cabinets as they come and go.
-inline constexpr ViewBinding kCabinetHeadMidBindings[] = {{20, u"Master Volume"}};
+// The head's normal view: its name, the master volume with its learn button and the output meters, and below them
+// the panel of each of its cabinets, in their order. The panels follow the head's cabinets as they come and go.
+inline constexpr ViewBinding kCabinetHeadMidBindings[] = {{20, u"Master Volume"},
+                                                          {21, u"Learn Volume", Binding::Switch}};
 inline constexpr ViewRow kCabinetHeadMidView{kCabinetHeadMidBindings, 10, 11};
 using CabinetHeadSmallUI = BareView;
 class CabinetHeadMidBigUI final : public TableView<kCabinetHeadMidView> {
 public:
+    static constexpr std::int32_t kVolume = 20;
+    static constexpr std::int32_t kLeftMeter = kCabinetLeftMeter;
+    static constexpr std::int32_t kRightMeter = kCabinetRightMeter;
+
     void BindControls() override;
     void OnTimer(std::int32_t elapsed) override;
+    void OnParameterChanged(ParameterBase& parameter) override;
     [[nodiscard]] const NestedViews& GetPanels() const { return panels; }
 
 private:
@@ -112,15 +118,49 @@ inline constexpr ComponentTypeRow kCabPanelType{.typeId = 10000,
                                                 .powerSwitch = false,
                                                 .views = &kCabinetPanelViews};
 
-inline constexpr ParameterRow<DSP::TavCabinet> kCabinetHeadParameters[] = {
-    knob(u"Master Volume", u"MV", &DSP::TavCabinet::SetMasterVolume, CabinetMasterVolumeText),
+// The eight-slot model with the head's volume learning. Learning starts the master volume at the top of its range
+// and, for five seconds of playing, lowers it whenever a block's loudest sample at the volume being ramped to would
+// exceed 0.501 (-6 dB), so that the loudest peak played settles there; the learn button then pops out by itself.
+// Only a cabinet that plays learns. Threads: the head's thread, like every setter of the model.
+class CabinetsModel final : public DSP::TavCabinet {
+public:
+    static constexpr int kMinimumDb = -21;
+    static constexpr int kMaximumDb = 9;
+
+    void SetVolume(float x);
+    [[nodiscard]] float GetVolume() const { return volume; }
+    void learnVolume(bool on);
+    [[nodiscard]] bool getLearnVolumeButton() const { return learning; }
+    // The per-block step: first the learning on the block just played, then the model's own.
+    void ControlBlock();
+
+protected:
+    void DoSwitchOff(bool smooth) override;
+
+private:
+    static constexpr float kLearnSeconds = 5.0f;
+    static constexpr float kLearnPeak = 0.501f;
+
+    void Learn();
+
+    float volume = 0.5f;
+    bool learning = false;
+    int learnRemaining = 0;
 };
 
-// The head's unit: the eight-slot model, the master volume, and the slots' writes from the cabinets.
-class CabinetHeadAudio final : public EffectAudio<DSP::TavCabinet, kCabinetHeadParameters> {
+inline constexpr ParameterRow<CabinetsModel> kCabinetHeadParameters[] = {
+    knob(u"Master Volume", u"MV", &CabinetsModel::SetVolume, CabinetMasterVolumeText)
+        .ReadBack(&CabinetsModel::GetVolume),
+};
+
+// The head's unit: the eight-slot model, the master volume with its learn button, the output meters, and the slots'
+// writes from the cabinets.
+class CabinetHeadAudio final : public ComponentAudio<CabinetsModel>, public CabinetMeterSource {
 public:
     static constexpr int kSlots = DSP::TavCabinet::kSlots;
 
+    void CreateParameters() override;
+    void SetDefaults() override { rows.SetDefaults(*this); }
     [[nodiscard]] int GetChainRole() const override { return kCabinetRole; }
     ControlFunction GetControlFunction() const override { return &ControlHead; }
 
@@ -129,12 +169,22 @@ public:
     // The slot's cabinet changed a value: the model takes the slot's values now or before the next block.
     void MarkSlot(int slot);
 
+    [[nodiscard]] float TakePeak(int channel) override { return peaks.Take(channel); }
+
 private:
+    using LearnAdaptor =
+        FollowingAdaptor<bool, CabinetsModel, &CabinetsModel::learnVolume, &CabinetsModel::getLearnVolumeButton>;
+
     void ApplySlots();
+    void GatherPeaks();
     static void ControlHead(ComponentAudioBase& unit);
 
     std::array<std::atomic<CabinetAudio*>, kSlots> slots{};
     std::atomic<unsigned> dirty{0};
+    HeldPeaks peaks;
+    ParameterTableAdaptors<MonoTarget<CabinetsModel>, CabinetsModel, std::size(kCabinetHeadParameters)> rows{
+        kCabinetHeadParameters};
+    LearnAdaptor learnAdaptor;
 };
 
 // The slot adaptor of one of a cabinet's values: it keeps the value and tells the head that the slot changed.

@@ -1,6 +1,7 @@
 #include "components/amps/cabinets/CabinetAudio.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
 #include "dsp/cabinets/CabinetSetups.h"
+#include "dsp/cabinets/TavCabinet.h"
 #include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 
@@ -10,7 +11,7 @@
 namespace MV::TAV::COMP {
 
 void CabinetToneText(float normalised, std::u16string& out, const Component*) {
-    out = GP::FormatWideValue(u"%+5.1fdB", 30.0f * normalised - 15.0f);
+    out = DSP::TavCabinet::FormatToneGain(normalised);
 }
 
 void CabinetPanText(float normalised, std::u16string& out, const Component*) {

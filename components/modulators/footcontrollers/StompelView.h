@@ -41,7 +41,6 @@ public:
     void InvalidateAll() override;
     void OnTimer(std::int32_t elapsed) override;
 
-    [[nodiscard]] bool AreTextsDirty() const { return textsDirty; }
     // The controller's name (the one the user gave it, else its element's) and what its assignments drive: "-" for
     // none, the first and how many more.
     [[nodiscard]] std::u16string TitleOf(int code) const;

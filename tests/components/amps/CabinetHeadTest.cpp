@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -69,6 +70,56 @@ TEST(CabinetHeadTest, ANewHeadComesWithACabinetThatPlays) {
     ASSERT_TRUE(instance.database.GetUndoBuffer()->Undo());
     EXPECT_EQ(Slots(instance.Rack()), std::vector<int>{0});
     EXPECT_EQ(head->GetDependentCount(), 1);
+}
+
+TEST(CabinetHeadTest, LearningSettlesTheMasterVolumeAndTheMetersShowTheOutput) {
+    AmpInstance instance;
+    instance.database.SetSampleRate(48000.0f);
+    auto* head = dynamic_cast<CabinetHead*>(instance.Rack().InsertNewComponent(Component::kCabinetHeadType, {}, false));
+    ASSERT_NE(head, nullptr);
+    auto& unit = dynamic_cast<CabinetHeadAudio&>(*head->GetAudio());
+    ParameterBase& volume = *unit.FindParameterById(u"MV");
+    ParameterBase& learn = *unit.FindParameterById(u"LL");
+    EXPECT_FALSE(learn.HasFlag(ParameterFlag::kStored));
+    EXPECT_FLOAT_EQ(volume.GetValueFloat(), 0.5f);
+
+    // Learning starts from the top of the range, and only while the head plays.
+    head->SwitchOffAudio(false);
+    learn.SetValueBool(true);
+    EXPECT_FALSE(learn.GetValueBool());
+    EXPECT_FLOAT_EQ(volume.GetValueFloat(), 0.5f);
+    head->SwitchOnAudio(false);
+    learn.SetValueBool(true);
+    EXPECT_FLOAT_EQ(volume.GetValueFloat(), 1.0f);
+
+    // Six seconds of a loud signal: the volume comes down, learning ends after five by itself, and the loudest
+    // peak of the last second sits near -6 dB.
+    std::vector<float> in(48000 * 6);
+    for (std::size_t n = 0; n < in.size(); ++n)
+        in[n] = 0.9f * std::sin(0.05f * static_cast<float>(n));
+    const std::vector<float> out = ListRenderer(RackList(instance.Rack())).Run(in, in);
+    volume.Poll();
+    learn.Poll();
+    EXPECT_LT(volume.GetValueFloat(), 0.9f);
+    EXPECT_FALSE(learn.GetValueBool());
+    float last = 0.0f;
+    for (std::size_t i = out.size() - 48000; i < out.size(); ++i)
+        last = std::max(last, std::fabs(out[i]));
+    EXPECT_GT(last, 0.3f);
+    EXPECT_LT(last, 0.6f);
+
+    // The meters were fed by every block: a take reads the highest output level and resets it.
+    const float left = unit.TakePeak(0);
+    EXPECT_GT(left, 0.3f);
+    EXPECT_LE(left, 1.0f);
+    EXPECT_GT(unit.TakePeak(1), 0.3f);
+    EXPECT_EQ(unit.TakePeak(0), 0.0f);
+
+    // A knob turned while learning is not taken; after it, it is.
+    volume.SetValueFloat(0.25f);
+    (void)ListRenderer(RackList(instance.Rack())).Run(std::vector<float>(1280), std::vector<float>(1280));
+    volume.Poll();
+    EXPECT_FLOAT_EQ(volume.GetValueFloat(), 0.25f);
 }
 
 TEST(CabinetHeadTest, CopiesFillTheEightSlotsAndANinthCabinetStaysWithoutOne) {

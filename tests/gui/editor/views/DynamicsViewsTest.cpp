@@ -17,7 +17,7 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
-#include "tests/gui/editor/views/support/ViewsRig.h"
+#include "tests/gui/editor/views/support/PlayingRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,69 +28,17 @@
 namespace MV::TAV {
 namespace {
 
-constexpr double kRate = 48000.0;
 constexpr int kNoiseGate = 19000;
 constexpr int kNoiseReduction = 67000;
 constexpr int kCompPedal = 48000;
 
-struct DynamicsViews : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(HOST::StartLibraries());
-        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
-        GUI::RegisterCustomControls(); // the compressors' meters are the editor's own class
-        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        auto model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-        rack = model.get();
-        instrument->SetRackModel(std::move(model));
-        ASSERT_TRUE(instrument->Initialize(nullptr, {1, 2}));
-        instrument->SetSampleRate(kRate);
-    }
-    void TearDown() override {
-        instrument.reset(); // the rack and the views it owns go before the resources they drew with
-        resources.Release();
-        MGL::ExitMGL();
-        HOST::StopLibraries();
-    }
-    COMP::ComponentUI& OpenMidView(COMP::Component& c) {
-        return TEST::OpenView(resources, c.GetMidView(), c.GetMidFormNumber());
-    }
+using TEST::MeterLevel;
+using TEST::SwitchOn;
+
+struct DynamicsViews : TEST::PlayingRig {
     static void Tick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
     static void Click(COMP::ComponentUI& view, std::int32_t id) { TEST::ClickControl(view, id); }
-    void Start() {
-        instrument->RebuildChain();
-        ASSERT_TRUE(instrument->WaitUntilSettled(5000));
-        instrument->Activate();
-    }
-    // A sine of the amplitude on the input, in blocks of 128 frames.
-    void Play(float amplitude, double seconds) {
-        constexpr int kBlock = 128;
-        std::vector<float> in(kBlock), left(kBlock), right(kBlock);
-        DSP::TransportInfo transport;
-        for (int done = 0; done < static_cast<int>(seconds * kRate); done += kBlock) {
-            for (int n = 0; n < kBlock; ++n)
-                in[static_cast<std::size_t>(n)] =
-                    amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * (done + n) / kRate));
-            const float* ins[1] = {in.data()};
-            float* outs[2] = {left.data(), right.data()};
-            instrument->Render(ins, outs, kBlock, {}, transport);
-        }
-    }
-
-    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    std::unique_ptr<AUDIO::TolvarAudioClassTV> instrument = std::make_unique<AUDIO::TolvarAudioClassTV>();
-    AUDIO::DatabaseRackModel* rack = nullptr;
 };
-
-float MeterLevel(COMP::ComponentUI& view, std::int32_t id) {
-    auto* meter = dynamic_cast<GUI::LevelMeter*>(view.GetControl(id));
-    EXPECT_NE(meter, nullptr);
-    return meter != nullptr ? meter->GetLevel() : -1.0f;
-}
-
-bool SwitchOn(COMP::ComponentUI& view, std::int32_t id) {
-    auto* sw = dynamic_cast<MGL::SwitchControl*>(view.GetControl(id));
-    return sw != nullptr && sw->GetValue() != 0;
-}
 
 TEST_F(DynamicsViews, TheLearnButtonsCarryTheirHintAndFallBackOnceTheGateHasListened) {
     for (int type : {kNoiseGate, kNoiseReduction}) {
@@ -109,10 +57,10 @@ TEST_F(DynamicsViews, TheLearnButtonsCarryTheirHintAndFallBackOnceTheGateHasList
         COMP::ParameterBase& threshold = *c->GetAudio()->FindParameterByName(u"Threshold");
         threshold.SetNormalized(0.8f);
         Click(view, COMP::kLearnButtonControl);
-        Play(0.0f, 0.1);
+        (void)Play(0.0f, 0.1);
         Tick(view);
         EXPECT_TRUE(SwitchOn(view, COMP::kLearnButtonControl)) << n << ": the button is lit while the gate listens";
-        Play(0.0f, 0.6);
+        (void)Play(0.0f, 0.6);
         Tick(view);
         EXPECT_FALSE(SwitchOn(view, COMP::kLearnButtonControl)) << n << ": the button falls back by itself";
         EXPECT_FALSE(learn.GetNormalized() >= 0.5f);
@@ -137,7 +85,7 @@ TEST_F(DynamicsViews, TheGainMetersFollowTheEffectWhileItsAudioRunsAndStandFullO
 
     Start();
     // A loud note: the compressor pulls its gain far below half, the noise reduction stays open.
-    Play(0.9f, 0.5);
+    (void)Play(0.9f, 0.5);
     // The compressor's meter falls as its bar's decay lets it: a second of ticks brings it down.
     for (int i = 0; i < 40; ++i)
         Tick(compView);
@@ -149,14 +97,14 @@ TEST_F(DynamicsViews, TheGainMetersFollowTheEffectWhileItsAudioRunsAndStandFullO
     EXPECT_NEAR(squeezed, std::sqrt(2.0f * gain), 1e-4f);
     EXPECT_GT(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 0.9f);
     // Silence well below the threshold closes the noise reduction; its meter falls at once.
-    Play(0.0f, 3.0);
+    (void)Play(0.0f, 3.0);
     Tick(reducerView);
     EXPECT_LT(MeterLevel(reducerView, COMP::kNoiseReductionMeter), 0.1f);
 
     // Switched off, both stand full again.
     comp->SwitchOffAudio(false);
     reducer->SwitchOffAudio(false);
-    Play(0.9f, 0.05);
+    (void)Play(0.9f, 0.05);
     Tick(compView);
     Tick(reducerView);
     EXPECT_EQ(MeterLevel(compView, COMP::kCompPedalMeter), 1.0f);
