@@ -1,8 +1,9 @@
 #pragma once
 // Crash reports: once enabled, the first crash of the process (a fault, an illegal instruction, an arithmetic trap
 // or an abort, on any thread; in CrashScope::Module only one of this module's) writes a text report with a backtrace
-// into the "Crashlogs" folder under the user's documents, made then, and tells the user where it is. The host's own handlers for those signals are called afterwards, and
-// are put back when reports are disabled, unless the host has replaced ours in the meantime.
+// into the "Crashlogs" folder under the user's documents, made then, and tells the user where it is. The host's own
+// handlers for those signals are called afterwards, and are put back when reports are disabled, unless the host has
+// replaced ours in the meantime.
 
 #include "gp/files/FilePath.h"
 
