@@ -315,7 +315,17 @@ void ContainerAudioData::Process(const float* const*, float* const* io, int fram
 }
 
 void ContainerAudioData::Close(float* const* io, int frames) {
-    if (IsOff()) return;
+    if (IsOff() || frames <= 0) return;
+    if (!wet.running) {
+        // A settled mix: the step is zero, so every frame takes the same gain as the first.
+        wet.Advance();
+        const float g = wet.current[0][0];
+        for (int n = 0; n < frames; ++n) {
+            io[0][n] += g * (io[2][n] - io[0][n]);
+            io[1][n] += g * (io[3][n] - io[1][n]);
+        }
+        return;
+    }
     for (int n = 0; n < frames; ++n) {
         wet.Advance();
         const float g = wet.current[0][0];

@@ -158,6 +158,58 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
     EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
 }
 
+// A gate used as a level detector follows the same states as one that gates: bursts, silences, single-frame spikes
+// and a threshold learned on the way, in blocks that split the bursts anywhere.
+TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
+    NoiseGate gating, detecting;
+    for (NoiseGate* g : {&gating, &detecting}) {
+        Start(*g);
+        g->SetThreshold(0.5f);
+        g->setParamHold(0.0f);
+        g->setParamAttack(0.3f);
+        g->SwitchOn(false);
+    }
+    std::vector<float> left, right;
+    std::uint32_t noise = 1;
+    const auto add = [&](int frames, float level) {
+        for (int n = 0; n < frames; ++n) {
+            noise = noise * 1664525u + 1013904223u;
+            const float x = level * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+            left.push_back(x);
+            right.push_back(n % 3 == 0 ? -x : 0.5f * x);
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        add(3000 + 700 * round, 0.2f);
+        add(9000, 0.0f);
+        add(1, 0.5f); // a spike alone
+        add(200 + 37 * round, 0.002f);
+    }
+    const int sizes[] = {1, 128, 37, 64, 5, 128};
+    std::vector<float> outLeft(128), outRight(128);
+    std::size_t at = 0;
+    for (int block = 0; at < left.size(); ++block) {
+        if (block == 4200) {
+            gating.StartThresholdLearn();
+            detecting.StartThresholdLearn();
+        }
+        // Single frames first, where a transition a frame early or late shows, then blocks of every length.
+        const int size = block < 4000 ? 1 : sizes[block % 6];
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), left.size() - at));
+        const float* in[2] = {left.data() + at, right.data() + at};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        gating.Process(in, out, n);
+        detecting.Detect(in, n);
+        gating.ProcessControl();
+        detecting.ProcessControl();
+        ASSERT_EQ(gating.State(), detecting.State()) << "at frame " << at;
+        ASSERT_EQ(gating.Threshold(), detecting.Threshold()) << "at frame " << at;
+        ASSERT_EQ(gating.IsLearning(), detecting.IsLearning()) << "at frame " << at;
+        at += static_cast<std::size_t>(n);
+    }
+    EXPECT_TRUE(detecting.HasLearnedThreshold());
+}
+
 TEST(SmoothVolume, HeelGivesVolumePlusMinimumAndTheCurveIsLinearInDb) {
     struct Case {
         float pedal;
