@@ -12,6 +12,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
+#include "tests/support/RunningLibraries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,21 +35,8 @@ enum class Input { Guitar, Tail };
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
 
-// The libraries stay up for the run, as a host keeps the module open.
-class Libraries {
-public:
-    Libraries()
-        : started(MV::HOST::StartLibraries()) {}
-    ~Libraries() {
-        if (started) MV::HOST::StopLibraries();
-    }
-    Libraries(const Libraries&) = delete;
-    Libraries& operator=(const Libraries&) = delete;
-    bool started;
-};
-
 void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) {
-    const Libraries libraries;
+    const MV::TEST::RunningLibraries libraries;
     using namespace MV::TAV;
     AUDIO::TolvarAudioClassTV instrument;
     auto owned = std::make_unique<AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());

@@ -3,6 +3,7 @@
 // opens and closes, and every component falls idle and wakes), must give the same samples, bit for bit, as the
 // rack gave before those paths existed. The expected digests are of those earlier renders.
 
+#include "../support/RunningLibraries.h"
 #include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -37,21 +38,9 @@ public:
     std::uint64_t value = 0xcbf29ce484222325ull;
 };
 
-class Libraries {
-public:
-    Libraries()
-        : started(MV::HOST::StartLibraries()) {}
-    ~Libraries() {
-        if (started) MV::HOST::StopLibraries();
-    }
-    Libraries(const Libraries&) = delete;
-    Libraries& operator=(const Libraries&) = delete;
-    bool started;
-};
-
 // Half a second of silence, the phrase's first two seconds, then three seconds of silence, in blocks of `block`.
 std::uint64_t RenderRack(const char16_t* type, int block) {
-    const Libraries libraries;
+    const MV::TEST::RunningLibraries libraries;
     EXPECT_TRUE(libraries.started);
     AUDIO::TolvarAudioClassTV instrument;
     auto owned = std::make_unique<AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
