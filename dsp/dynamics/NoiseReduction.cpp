@@ -125,6 +125,8 @@ void NoiseReduction::ProcessControl() {
 namespace {
 // Every sample +0.0: a -0.0 takes other signs through the filters, so it does not count.
 bool AllPositiveZero(const float* const* in, int frames) {
+    // A playing block mostly shows it at its first frame, before the scan.
+    if ((std::bit_cast<std::uint32_t>(in[0][0]) | std::bit_cast<std::uint32_t>(in[1][0])) != 0) return false;
     std::uint32_t bits = 0;
     for (int n = 0; n < frames; ++n)
         bits |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
