@@ -2,9 +2,9 @@
 // stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with its matched cabinet, chorus, delay
 // and reverb. Rows: the whole rack; the same rack with every component switched off (what a switched-off component
 // costs); each component alone switched on, so that its own cost is its row less the all-off row; and the empty
-// rack, the input and output stages alone. The all_on_tail row runs the whole rack on the silence after the phrase,
-// once its tails have decayed for a while into the range where, unflushed, they would be denormal: the silence should
-// cost no more than the playing.
+// rack, the input and output stages alone. The tail rows run on the silence after the phrase, once its tails have
+// decayed for a while into the range where, unflushed, they would be denormal: all_on_tail, the whole rack, should
+// cost no more than the playing; empty_tail, the stages alone, is what the fixed components cost while idle.
 
 #include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -12,6 +12,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
+#include "tests/support/RunningLibraries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,21 +35,8 @@ enum class Input { Guitar, Tail };
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
 
-// The libraries stay up for the run, as a host keeps the module open.
-class Libraries {
-public:
-    Libraries()
-        : started(MV::HOST::StartLibraries()) {}
-    ~Libraries() {
-        if (started) MV::HOST::StopLibraries();
-    }
-    Libraries(const Libraries&) = delete;
-    Libraries& operator=(const Libraries&) = delete;
-    bool started;
-};
-
 void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) {
-    const Libraries libraries;
+    const MV::TEST::RunningLibraries libraries;
     using namespace MV::TAV;
     AUDIO::TolvarAudioClassTV instrument;
     auto owned = std::make_unique<AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
@@ -112,6 +100,7 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) 
 }
 
 BENCHMARK_CAPTURE(FullRack, empty, kEmpty);
+BENCHMARK_CAPTURE(FullRack, empty_tail, kEmpty, Input::Tail);
 BENCHMARK_CAPTURE(FullRack, all_on, kAllOn);
 BENCHMARK_CAPTURE(FullRack, all_on_tail, kAllOn, Input::Tail);
 BENCHMARK_CAPTURE(FullRack, all_off, kAllOff);

@@ -6,6 +6,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
+#include "tests/support/RunningLibraries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,19 +23,6 @@ constexpr int kBlock = 128;
 constexpr double kRate = 48000.0;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// The libraries stay up for the run, as a host keeps the module open.
-class Libraries {
-public:
-    Libraries()
-        : started(MV::HOST::StartLibraries()) {}
-    ~Libraries() {
-        if (started) MV::HOST::StopLibraries();
-    }
-    Libraries(const Libraries&) = delete;
-    Libraries& operator=(const Libraries&) = delete;
-    bool started;
-};
-
 std::unique_ptr<MV::TAV::AUDIO::TolvarAudioClassTV> MakeInstance() {
     auto instrument = std::make_unique<MV::TAV::AUDIO::TolvarAudioClassTV>();
     instrument->SetRackModel(std::make_unique<MV::TAV::AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue()));
@@ -46,7 +34,7 @@ std::unique_ptr<MV::TAV::AUDIO::TolvarAudioClassTV> MakeInstance() {
 }
 
 void InstanceReady(benchmark::State& state) {
-    const Libraries libraries;
+    const MV::TEST::RunningLibraries libraries;
     if (!libraries.started) {
         state.SkipWithError("the libraries did not start");
         return;
@@ -73,7 +61,7 @@ void InstanceReady(benchmark::State& state) {
 }
 
 void EmptyProgramRack(benchmark::State& state) {
-    const Libraries libraries;
+    const MV::TEST::RunningLibraries libraries;
     auto instrument = libraries.started ? MakeInstance() : nullptr;
     if (!instrument) {
         state.SkipWithError("the instance did not get ready");

@@ -187,7 +187,10 @@ void ComponentAudioBase::Publish() {
 void ComponentAudioBase::RunControl() {
     ApplyPendingWrites();
     if (ControlFunction control = GetControlFunction()) control(*this);
-    if (GetProcessFunction() == nullptr) Publish();
+    if (GetProcessFunction() == nullptr)
+        Publish();
+    else
+        publishDue = true;
 }
 
 void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
@@ -195,10 +198,11 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
     touched.store(true, std::memory_order_seq_cst);
     ApplyPendingWrites();
     if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
-    // A unit that stays switched off, with nothing written to it, has nothing new to show.
-    if (publishWanted || !GetEmbeddedData().IsOff() ||
-        publishedOnOff.load(std::memory_order_relaxed) != static_cast<int>(DSP::OnOff::Off)) {
-        publishWanted = false;
+    // Display values follow at the control rate, and at once after a write; a unit that stays switched off, with
+    // nothing written to it, has nothing new to show.
+    if (publishWanted || (publishDue && (!GetEmbeddedData().IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
+                                                                           static_cast<int>(DSP::OnOff::Off)))) {
+        publishWanted = publishDue = false;
         Publish();
     }
     busy.store(false, std::memory_order_seq_cst);

@@ -258,6 +258,7 @@ private:
     bool setupPending = false;
     bool releasePending = false;
     bool publishWanted = false; // audio thread: writes reached the object since the last publish
+    bool publishDue = true;     // audio thread: a control step came since the last publish
     float pendingRate = 0.0f;
     int pendingBlockSize = 0;
 };

@@ -1,6 +1,7 @@
 #include "components/framework/ContainerComponent.h"
 
 #include "components/framework/StateIO.h"
+#include "dsp/base/Float4.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/text/Numbers.h"
 #include "rack/model/Rack.h"
@@ -314,8 +315,30 @@ void ContainerAudioData::Process(const float* const*, float* const* io, int fram
     std::memcpy(io[3], io[1], bytes);
 }
 
+namespace {
+// outer += g (inner - outer), four frames at a time: the two are separate buffers, which the compiler cannot know.
+void MixTowards(float* outer, const float* inner, float g, int frames) {
+    const DSP::Float4 g4(g);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 o = DSP::Float4::LoadUnaligned(outer + n);
+        (o + g4 * (DSP::Float4::LoadUnaligned(inner + n) - o)).StoreUnaligned(outer + n);
+    }
+    for (; n < frames; ++n)
+        outer[n] += g * (inner[n] - outer[n]);
+}
+} // namespace
+
 void ContainerAudioData::Close(float* const* io, int frames) {
-    if (IsOff()) return;
+    if (IsOff() || frames <= 0) return;
+    if (!wet.running) {
+        // A settled mix: the step is zero, so every frame takes the same gain as the first.
+        wet.Advance();
+        const float g = wet.current[0][0];
+        MixTowards(io[0], io[2], g, frames);
+        MixTowards(io[1], io[3], g, frames);
+        return;
+    }
     for (int n = 0; n < frames; ++n) {
         wet.Advance();
         const float g = wet.current[0][0];

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/NoiseGate.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -168,6 +169,73 @@ void NoiseGate::Process(const float* const* in, float* const* out, int frames) {
         out[1][n] = r * g;
     }
     gain = g;
+    previousDifference = previous;
+}
+
+int NoiseGate::FindCrossing(const float* left, const float* right, int from, int frames, float& last) const {
+    // Four frames at a time: a group whose four signs all match the one before holds no crossing.
+    const float t = threshold;
+    const Float4 t4(t);
+    const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
+    int n = from;
+    while (n < frames) {
+        const int sameSigns = last > 0.0f ? 0xF : 0;
+        if (n + 4 <= frames) {
+            const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
+            if (LaneBits(l * l + r * r - t4 > Float4(0.0f)) == sameSigns) {
+                last = difference(n + 3);
+                n += 4;
+                continue;
+            }
+        }
+        const int end = std::min(frames, n + 4);
+        for (; n < end; ++n) {
+            const float d = difference(n);
+            if ((d > 0.0f) != (last > 0.0f)) return n;
+            last = d;
+        }
+    }
+    return frames;
+}
+
+void NoiseGate::AdvanceAttack(int frames) {
+    if (frames <= 0) return;
+    // Process checks the count for 0 before it counts down, once per frame, and stops counting at -1.
+    if (gateState == GateState::Opening && attackCounter >= 0 && attackCounter < frames) {
+        gateState = GateState::Open;
+        multiplier = 1.0f;
+        increment = 0.0f;
+    }
+    attackCounter = std::max(-1, attackCounter - frames);
+}
+
+void NoiseGate::Detect(const float* const* in, int frames) {
+    const float* left = in[0];
+    const float* right = in[1];
+    float previous = previousDifference;
+    int n = 0;
+    while (n < frames) {
+        const int crossing = FindCrossing(left, right, n, frames, previous);
+        AdvanceAttack(crossing - n);
+        if (crossing == frames) break;
+        const float p = left[crossing] * left[crossing] + right[crossing] * right[crossing];
+        const float d = p - threshold;
+        if (d <= 0.0f) {
+            holdCounter = holdLength;
+        } else {
+            if (learning) {
+                threshold = 2.0f * p;
+            } else if (gateState == GateState::Closed) {
+                gain = 1.0f;
+                StartAttack();
+            }
+            holdCounter = -1;
+        }
+        previous = d;
+        AdvanceAttack(1);
+        n = crossing + 1;
+    }
+    gain = 1.0f;
     previousDifference = previous;
 }
 

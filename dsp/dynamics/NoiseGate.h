@@ -35,6 +35,9 @@ public:
     float ReleaseFactor() const { return releaseFactor; }
 
     void Process(const float* const* in, float* const* out, int frames);
+    // Follows the gate's states (crossings, attack, hold, learning) over `frames` exactly as Process would, without
+    // producing the gated signal: for a gate used as a level detector. The gain is not followed and reads 1.
+    void Detect(const float* const* in, int frames);
     void ProcessControl();
 
 protected:
@@ -50,6 +53,11 @@ private:
     static constexpr float kClosingIncrement = 1e-12f;
 
     void StartAttack();
+    // The first frame from `from` at which the power crosses the threshold against the difference before it, or
+    // `frames` when none does; `last` takes the difference at the frame before the one returned.
+    int FindCrossing(const float* left, const float* right, int from, int frames, float& last) const;
+    // The attack's count over `frames` frames without a crossing.
+    void AdvanceAttack(int frames);
 
     float blocksPerSecond = 1.0f;
     float attack = 0.0f, release = 0.0f, hold = 0.0f;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace MV::DSP {
 
@@ -121,12 +122,42 @@ void NoiseReduction::ProcessControl() {
     }
 }
 
+namespace {
+// Every sample +0.0: a -0.0 takes other signs through the filters, so it does not count.
+bool AllPositiveZero(const float* const* in, int frames) {
+    // A playing block mostly shows it at its first frame, before the scan.
+    if ((std::bit_cast<std::uint32_t>(in[0][0]) | std::bit_cast<std::uint32_t>(in[1][0])) != 0) return false;
+    std::uint32_t bits = 0;
+    for (int n = 0; n < frames; ++n)
+        bits |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
+    return bits == 0;
+}
+} // namespace
+
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
     const bool hissOn = hiss > 0.0f;
-    if (learning)
+    if (learning) {
         hissOn ? Run<true, true>(in, out, frames) : Run<true, false>(in, out, frames);
-    else
-        hissOn ? Run<false, true>(in, out, frames) : Run<false, false>(in, out, frames);
+        return;
+    }
+    if (frames > 1 && AllPositiveZero(in, frames)) {
+        // In silence the filters and the gain settle on a resting point, which a silent frame leaves exactly as it
+        // found it; from there every further silent frame gives the first one's output. One frame tells.
+        const State before = state;
+        const float gainBefore = lastGain;
+        hissOn ? Run<false, true>(in, out, 1) : Run<false, false>(in, out, 1);
+        if (std::memcmp(&before, &state, sizeof(State)) == 0 &&
+            std::bit_cast<std::uint32_t>(gainBefore) == std::bit_cast<std::uint32_t>(lastGain)) {
+            std::fill(out[0] + 1, out[0] + frames, out[0][0]);
+            std::fill(out[1] + 1, out[1] + frames, out[1][0]);
+            return;
+        }
+        const float* restIn[2] = {in[0] + 1, in[1] + 1};
+        float* restOut[2] = {out[0] + 1, out[1] + 1};
+        hissOn ? Run<false, true>(restIn, restOut, frames - 1) : Run<false, false>(restIn, restOut, frames - 1);
+        return;
+    }
+    hissOn ? Run<false, true>(in, out, frames) : Run<false, false>(in, out, frames);
 }
 
 // The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to

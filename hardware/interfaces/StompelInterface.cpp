@@ -267,8 +267,7 @@ float Stompel3Interface::GetCodeValue(int code) const {
 
 float Stompel3Interface::GetIndicatorCache(int index) const {
     if (index < 0 || index >= kManagerControlCount) return 0.0f;
-    GP::MutexLock hold(cacheLock_);
-    return cache_[static_cast<std::size_t>(index)];
+    return cache_[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
 bool Stompel3Interface::OnContinuous(std::uint32_t index, float value) {
@@ -279,7 +278,8 @@ void Stompel3Interface::Reset() {
     if (StompelManagerLink* manager = manager_.load(std::memory_order_acquire)) manager->ClearValues();
     {
         GP::MutexLock hold(cacheLock_);
-        cache_.fill(0.0f);
+        for (auto& lamp : cache_)
+            lamp.store(0.0f, std::memory_order_relaxed);
     }
     for (int i = 0; i < kManagerControlCount; ++i)
         SendIndicator(i, 0.0f);
@@ -293,7 +293,8 @@ void Stompel3Interface::SendCache() {
     std::array<float, kManagerControlCount> cache;
     {
         GP::MutexLock hold(cacheLock_);
-        cache = cache_;
+        for (std::size_t i = 0; i < cache.size(); ++i)
+            cache[i] = cache_[i].load(std::memory_order_relaxed);
     }
     for (int i = 0; i < kManagerControlCount; ++i)
         SendIndicator(i, cache[static_cast<std::size_t>(i)]);
@@ -353,8 +354,7 @@ float Stompel2Interface::MapPedal(float input) noexcept {
 float Stompel2Interface::GetCodeValue(int code) const {
     static constexpr int kLamp[10] = {0, 1, 2, 4, 5, 6, -1, -1, -1, 8};
     if (code < 0 || code > 9 || kLamp[code] < 0) return 0.0f;
-    GP::MutexLock hold(cacheLock_);
-    return cache_[static_cast<std::size_t>(kLamp[code])];
+    return cache_[static_cast<std::size_t>(kLamp[code])].load(std::memory_order_relaxed);
 }
 
 bool Stompel2Interface::OnContinuous(std::uint32_t index, float value) {
@@ -405,7 +405,8 @@ void Stompel2Interface::Reset() {
     {
         GP::MutexLock hold(cacheLock_);
         displayCache_ = 0.0f;
-        cache_.fill(0.0f);
+        for (auto& lamp : cache_)
+            lamp.store(0.0f, std::memory_order_relaxed);
     }
     for (std::size_t i = 0; i < 9; ++i) {
         if (!ShouldSend()) break;
@@ -419,7 +420,8 @@ void Stompel2Interface::SendCache() {
     float display;
     {
         GP::MutexLock hold(cacheLock_);
-        cache = cache_;
+        for (std::size_t i = 0; i < cache.size(); ++i)
+            cache[i] = cache_[i].load(std::memory_order_relaxed);
         display = displayCache_;
     }
     for (std::size_t i = 0; i < 7; ++i) {

@@ -139,7 +139,8 @@ private:
     void SetExtPedalMode(int pedal, std::uint32_t mode);
 
     std::array<std::atomic<std::uint32_t>, 2> extPedalModes_{};
-    std::array<float, kManagerControlCount> cache_{};
+    // Written under cacheLock_, read without it by the audio thread's lamp displays.
+    std::array<std::atomic<float>, kManagerControlCount> cache_{};
 };
 
 class Stompel2Interface final : public StompelInterface {
@@ -164,7 +165,8 @@ protected:
 private:
     void SendIndicator(int index, float value);
 
-    std::array<float, 9> cache_{};
+    // Written under cacheLock_, read without it by the audio thread's lamp displays.
+    std::array<std::atomic<float>, 9> cache_{};
     float displayCache_ = 0.0f;
     std::atomic<float> mappedPedal_{0.0f};
     std::atomic<bool> pedalReceived_{false};

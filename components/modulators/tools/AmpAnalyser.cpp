@@ -21,11 +21,10 @@ void AmpAnalyserAU::CreateParameters() {
 }
 
 void AmpAnalyserAU::ProcessAnalyser(ComponentAudioBase& unit, float* const* io, int channels, int frames,
-                                    const AudioBufferSet& scratch) {
+                                    const AudioBufferSet& /*scratch*/) {
     auto& self = static_cast<AmpAnalyserAU&>(unit);
-    if (channels < 2 || scratch.buffers.size() < 2 || self.data.IsOff()) return;
-    float* work[2] = {scratch.buffers[0], scratch.buffers[1]};
-    self.data.Detect(io, work, frames);
+    if (channels < 2 || self.data.IsOff()) return;
+    self.data.Detect(io, frames);
 }
 
 } // namespace MV::TAV::COMP

@@ -28,8 +28,8 @@ public:
     static constexpr float kRelease = 0.5f;
 
     void SetOutput(Modulator* m) { output = m; }
-    // Audio thread. in: the rack's pair, left as it is; work: two buffers of at least `frames` for the gate.
-    void Detect(const float* const* in, float* const* work, int frames) { gate.Process(in, work, frames); }
+    // Audio thread. in: the rack's pair, left as it is.
+    void Detect(const float* const* in, int frames) { gate.Detect(in, frames); }
     void Process(const float* const*, float* const*, int) {}
     void ProcessControl();
     [[nodiscard]] bool IsGateOpen() const { return gate.State() != DSP::NoiseGate::GateState::Closed; }
@@ -51,7 +51,6 @@ class AmpAnalyserAU final : public ComponentAudio<AmpAnalyserAudioData> {
 public:
     AmpAnalyserAU() { data.SetOutput(&trigger); }
     void CreateParameters() override;
-    int GetScratchBufferCount() const override { return 2; }
     ProcessFunction GetProcessFunction() const override { return &ProcessAnalyser; }
 
 private:

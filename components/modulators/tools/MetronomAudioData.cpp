@@ -238,6 +238,14 @@ void MetronomAudioData::Render(float* const* click, int frames) {
             beat = signature.numerator - 1;
         }
         const bool audible = !muted && !waitFirstInterval;
+        const int clickLeft = std::max(0, hi.Length() - clickPlay), clackLeft = std::max(0, lo.Length() - clackPlay);
+        if (!audible || (clickLeft == 0 && clackLeft == 0)) {
+            // Nothing reaches the pair, which the rack cleared: the sounds only move on.
+            clickPlay += std::min(piece, clickLeft);
+            clackPlay += std::min(piece, clackLeft);
+            offset += piece;
+            continue;
+        }
         for (int n = offset; n < offset + piece; ++n) {
             float l = 0.0f, r = 0.0f;
             if (clickPlay < hi.Length()) {

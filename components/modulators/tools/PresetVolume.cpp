@@ -1,6 +1,7 @@
 #include "components/modulators/tools/PresetVolume.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 #include "rack/model/Rack.h"
 
 #include <algorithm>
@@ -103,15 +104,26 @@ void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
         }
     }
     float peakL = 0.0f, peakR = 0.0f;
-    for (int n = 0; n < frames; ++n) {
-        left[n] *= current;
-        right[n] *= current;
-        if (rampFrames > 0) {
-            current += step;
-            if (--rampFrames == 0) current = target;
+    if (rampFrames <= 0) {
+        // A steady gain: one product a sample, which the compiler vectorises, and the peaks four at a time.
+        const float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] *= g;
+            right[n] *= g;
         }
-        peakL = std::max(peakL, std::fabs(left[n]));
-        peakR = std::max(peakR, std::fabs(right[n]));
+        peakL = DSP::PeakOf(left, frames);
+        peakR = DSP::PeakOf(right, frames);
+    } else {
+        for (int n = 0; n < frames; ++n) {
+            left[n] *= current;
+            right[n] *= current;
+            if (rampFrames > 0) {
+                current += step;
+                if (--rampFrames == 0) current = target;
+            }
+            peakL = std::max(peakL, std::fabs(left[n]));
+            peakR = std::max(peakR, std::fabs(right[n]));
+        }
     }
     if (peakL > peakLeft.load(std::memory_order_relaxed)) peakLeft.store(peakL, std::memory_order_relaxed);
     if (peakR > peakRight.load(std::memory_order_relaxed)) peakRight.store(peakR, std::memory_order_relaxed);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 using namespace MV::DSP;
 using namespace MV::DSP::Test;
 
@@ -156,6 +159,90 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
     (void)Render(gate, std::vector<float>(4800, 0.0f));
     EXPECT_TRUE(gate.IsOff());
     EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
+}
+
+// A gate used as a level detector follows the same states as one that gates: bursts, silences, single-frame spikes
+// and a threshold learned on the way, in blocks that split the bursts anywhere.
+TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
+    NoiseGate gating, detecting;
+    for (NoiseGate* g : {&gating, &detecting}) {
+        Start(*g);
+        g->SetThreshold(0.5f);
+        g->setParamHold(0.0f);
+        g->setParamAttack(0.3f);
+        g->SwitchOn(false);
+    }
+    std::vector<float> left, right;
+    std::uint32_t noise = 1;
+    const auto add = [&](int frames, float level) {
+        for (int n = 0; n < frames; ++n) {
+            noise = noise * 1664525u + 1013904223u;
+            const float x = level * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+            left.push_back(x);
+            right.push_back(n % 3 == 0 ? -x : 0.5f * x);
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        add(3000 + 700 * round, 0.2f);
+        add(9000, 0.0f);
+        add(1, 0.5f); // a spike alone
+        add(200 + 37 * round, 0.002f);
+    }
+    const int sizes[] = {1, 128, 37, 64, 5, 128};
+    std::vector<float> outLeft(128), outRight(128);
+    std::size_t at = 0;
+    for (int block = 0; at < left.size(); ++block) {
+        if (block == 4200) {
+            gating.StartThresholdLearn();
+            detecting.StartThresholdLearn();
+        }
+        // Single frames first, where a transition a frame early or late shows, then blocks of every length.
+        const int size = block < 4000 ? 1 : sizes[block % 6];
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), left.size() - at));
+        const float* in[2] = {left.data() + at, right.data() + at};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        gating.Process(in, out, n);
+        detecting.Detect(in, n);
+        gating.ProcessControl();
+        detecting.ProcessControl();
+        ASSERT_EQ(gating.State(), detecting.State()) << "at frame " << at;
+        ASSERT_EQ(gating.Threshold(), detecting.Threshold()) << "at frame " << at;
+        ASSERT_EQ(gating.IsLearning(), detecting.IsLearning()) << "at frame " << at;
+        at += static_cast<std::size_t>(n);
+    }
+    EXPECT_TRUE(detecting.HasLearnedThreshold());
+}
+
+// In long silence the expander comes to rest and skips its frame loop; blocks of 128 must give the same bits as
+// single frames, which never take that path, through a note, the silence and the note that wakes it.
+TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
+    NoiseReduction blocks, frames;
+    for (NoiseReduction* e : {&blocks, &frames}) {
+        Start(*e);
+        e->setParamThreshold(0.1f);
+        e->setParamRelease(0.5f);
+        e->setParamHissFilter(0.5f);
+        e->SwitchOn(false);
+    }
+    const std::size_t note = 4800, silence = static_cast<std::size_t>(40 * kRate);
+    std::vector<float> left(note + silence + note, 0.0f), right(left.size(), 0.0f);
+    for (std::size_t n = 0; n < note; ++n) {
+        left[n] = left[note + silence + n] = 0.3f * std::sin(0.05f * static_cast<float>(n));
+        right[n] = right[note + silence + n] = -0.5f * left[n];
+    }
+    std::vector<float> outBlocks(2 * left.size()), outFrames(2 * left.size());
+    for (std::size_t at = 0; at < left.size(); at += kBlock) {
+        const float* in[2] = {left.data() + at, right.data() + at};
+        float* out[2] = {outBlocks.data() + at, outBlocks.data() + left.size() + at};
+        blocks.Process(in, out, kBlock);
+        for (int n = 0; n < kBlock; ++n) {
+            const float* one[2] = {in[0] + n, in[1] + n};
+            float* oneOut[2] = {outFrames.data() + at + n, outFrames.data() + left.size() + at + n};
+            frames.Process(one, oneOut, 1);
+        }
+    }
+    for (std::size_t n = 0; n < outBlocks.size(); ++n)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outBlocks[n]), std::bit_cast<std::uint32_t>(outFrames[n])) << n;
 }
 
 TEST(SmoothVolume, HeelGivesVolumePlusMinimumAndTheCurveIsLinearInDb) {
