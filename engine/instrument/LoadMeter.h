@@ -25,8 +25,12 @@ public:
     void BlockStarts() { start = GP::ReadPerformanceCounter(); }
     // The block of `frames` at `sampleRate` that began at the last BlockStarts has ended.
     void BlockEnded(int frames, double sampleRate) {
+        Add(static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency, frames, sampleRate);
+    }
+    // A block of `frames` at `sampleRate` that took `renderSeconds` to render.
+    void Add(double renderSeconds, int frames, double sampleRate) {
         if (frames <= 0 || !(sampleRate > 0.0)) return;
-        busy += static_cast<double>(GP::ReadPerformanceCounter() - start) / GP::kPerformanceFrequency;
+        busy += renderSeconds;
         span += frames / sampleRate;
         if (span < kWindowSeconds) return;
         load = static_cast<float>(std::min(100.0, kKeep * load + (1.0 - kKeep) * (busy / span * kScale)));

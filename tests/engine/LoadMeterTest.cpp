@@ -8,31 +8,17 @@
 
 using namespace MV;
 
-namespace {
-
-// Keeps the thread busy for `ticks` of the performance counter.
-void Spin(std::int64_t ticks) {
-    const std::int64_t until = GP::ReadPerformanceCounter() + ticks;
-    while (GP::ReadPerformanceCounter() < until) {
-    }
-}
-
-} // namespace
-
 // Calls of one frame at 192 kHz (5.2 us each) that take 6.5 us sixteen times in a row, then 0.2 us sixteen times:
 // two thirds of real time over any stretch, though each slow run of calls, read one call at a time, reads full
 // for longer than the overload protection allows. The meter reads the stretch.
 TEST(LoadMeter, ReadsAStretchOfHostTimeNotSingleFrames) {
     constexpr double kRate = 192000.0;
-    constexpr std::int64_t kSlow = GP::kPerformanceFrequency * 65 / 10'000'000; // 6.5 us
-    constexpr std::int64_t kFast = GP::kPerformanceFrequency * 2 / 10'000'000;  // 0.2 us
+    constexpr double kSlow = 6.5e-6, kFast = 0.2e-6; // seconds, given rather than timed: no load can move them
     AB::LoadMeter meter;
     float highest = 0.0f;
     const int calls = static_cast<int>(10 * AB::LoadMeter::kWindowSeconds * kRate);
     for (int n = 0; n < calls; ++n) {
-        meter.BlockStarts();
-        Spin((n / 16) % 2 == 0 ? kSlow : kFast);
-        meter.BlockEnded(1, kRate);
+        meter.Add((n / 16) % 2 == 0 ? kSlow : kFast, 1, kRate);
         highest = std::max(highest, meter.Percent());
     }
     EXPECT_GT(meter.Percent(), 30.0f);
