@@ -17,6 +17,8 @@ constexpr std::int32_t kCommonId = FourCC('C', 'O', 'M', 'M');
 constexpr std::int32_t kSoundId = FourCC('S', 'S', 'N', 'D');
 constexpr std::int32_t kNoCompression = FourCC('N', 'O', 'N', 'E');
 constexpr std::int32_t kSwappedCompression = FourCC('s', 'o', 'w', 't');
+constexpr std::int32_t kFloat32Compression = FourCC('f', 'l', '3', '2');
+constexpr std::int32_t kFloat64Compression = FourCC('f', 'l', '6', '4');
 
 constexpr std::int64_t kCommonSize = 18;         // channels, frames, bits, rate
 constexpr std::int64_t kCommonWithNameSize = 23; // an AIFC name follows the compression type
@@ -66,20 +68,27 @@ bool AIFFStream::Parse() {
         return false;
     const std::int16_t channels = ReadInt16();
     const std::uint32_t frames = ReadUInt32();
-    const std::int16_t bits = ReadInt16();
+    std::int16_t bits = ReadInt16();
     unsigned char rate[10] = {};
     if (Read(rate, sizeof rate) != sizeof rate || HasFailed()) return false;
 
+    bool floatSamples = false;
     if (form == kAifcForm) {
         std::int32_t compression = 0;
         if (!DETAIL::ReadFourCC(*this, compression)) return false;
-        // The compression's display name (a counted text) is not needed.
-        if (compression == kSwappedCompression)
+        // The compression's display name (a counted text) is not needed. The float types store big-endian IEEE
+        // values whose size is the type's own, whatever the sample size field says.
+        if (compression == kSwappedCompression) {
             sampleOrder_ = GP::ByteOrder::LittleEndian;
-        else if (compression != kNoCompression)
+        } else if (compression == kFloat32Compression || compression == kFloat64Compression) {
+            floatSamples = true;
+            bits = compression == kFloat32Compression ? 32 : 64;
+        } else if (compression != kNoCompression) {
             return false;
+        }
     }
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16 && bits != 24)) return false;
+    const bool integerDepth = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if ((channels != 1 && channels != 2) || (!floatSamples && !integerDepth)) return false;
     const std::int32_t sampleRate = ExtendedToSampleRate(rate);
     if (sampleRate <= 0) return false;
 
@@ -92,6 +101,7 @@ bool AIFFStream::Parse() {
     format.sampleRate = sampleRate;
     format.channels = channels;
     format.bits = bits;
+    format.floatSamples = floatSamples;
     format.framesPerBlock = kFramesPerPiece;
     SetFormat(format);
     if (!HasConverter()) return false;

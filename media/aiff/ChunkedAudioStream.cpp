@@ -23,6 +23,27 @@ std::int32_t SampleAt(const unsigned char* p, int bytes, bool bigEndian) {
     return static_cast<std::int32_t>(v << (32 - 8 * bytes));
 }
 
+std::uint64_t BitsAt(const unsigned char* p, int bytes, bool bigEndian) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | (bigEndian ? p[i] : p[bytes - 1 - i]);
+    return v;
+}
+
+float Float32At(const unsigned char* p, bool bigEndian) {
+    const auto bits = static_cast<std::uint32_t>(BitsAt(p, 4, bigEndian));
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+float Float64At(const unsigned char* p, bool bigEndian) {
+    const std::uint64_t bits = BitsAt(p, 8, bigEndian);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return static_cast<float>(value);
+}
+
 } // namespace
 
 ChunkedAudioStream::ChunkedAudioStream() {
@@ -51,17 +72,24 @@ void ChunkedAudioStream::ChooseConverter() {
     if (channels != 1 && channels != 2) return;
     switch (format_.bits) {
     case 8:
-        converter_ = Converter::Int8;
+        if (!format_.floatSamples) converter_ = Converter::Int8;
         break;
     case 16:
-        converter_ = Converter::Int16;
+        if (!format_.floatSamples) converter_ = Converter::Int16;
         break;
     case 24:
-        converter_ = Converter::Int24;
+        if (!format_.floatSamples) converter_ = Converter::Int24;
+        break;
+    case 32:
+        converter_ = format_.floatSamples ? Converter::Float32 : Converter::Int32;
+        break;
+    case 64:
+        if (format_.floatSamples) converter_ = Converter::Float64;
         break;
     default:
-        return;
+        break;
     }
+    if (converter_ == Converter::None) return;
     bytesPerFrame_ = static_cast<std::int64_t>(format_.bits / 8) * channels;
     buffer_.resize(static_cast<std::size_t>(std::max(format_.framesPerBlock, 1)) *
                    static_cast<std::size_t>(bytesPerFrame_));
@@ -170,6 +198,15 @@ int ChunkedAudioStream::ReadFrames(DSP::AudioBlock& block, int offset, int count
                 break;
             case Converter::Int24:
                 out[i] = static_cast<float>(SampleAt(p, 3, bigEndian)) * kInt32Scale;
+                break;
+            case Converter::Int32:
+                out[i] = static_cast<float>(static_cast<double>(SampleAt(p, 4, bigEndian)) * kInt32Scale);
+                break;
+            case Converter::Float32:
+                out[i] = Float32At(p, bigEndian);
+                break;
+            case Converter::Float64:
+                out[i] = Float64At(p, bigEndian);
                 break;
             case Converter::None:
                 break;

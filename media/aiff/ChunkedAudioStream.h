@@ -1,6 +1,6 @@
 #pragma once
 // The sample reader under chunked audio files (IFF-shaped: a container of id-and-size chunks): it finds the
-// container and its chunks, and turns frames of integer samples at a known place in the storage into float
+// container and its chunks, and turns frames of integer or float samples at a known place in the storage into float
 // channels. A format reader on top parses its own header chunks and tells it where the sound data lies.
 //
 // Every size taken from the file is checked against the bytes the storage really holds: a chunk or container that
@@ -20,6 +20,7 @@ struct ChunkedAudioFormat {
     std::int64_t frames = 0;
     std::int32_t channels = 2;
     std::int32_t bits = 16;
+    bool floatSamples = false; // IEEE floats of 32 or 64 bits instead of integers
     std::int32_t bitRate = 705600;
     std::int32_t framesPerBlock = 1024;
     std::int64_t blockCount = 0;
@@ -65,7 +66,7 @@ public:
     [[nodiscard]] bool SeekFrame(std::int64_t frame);
 
 protected:
-    enum class Converter { None, Int8, Int16, Int24 };
+    enum class Converter { None, Int8, Int16, Int24, Int32, Float32, Float64 };
     void ChooseConverter();
 
     ChunkedAudioFormat format_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace MV::MEDIA {
 
@@ -15,6 +16,12 @@ constexpr int kFramesWithFullFormat = 5; // later frames only feed the bit-rate 
 constexpr int kEmptyFrameLimit = 4;      // frames without samples before a read gives up
 // Two frames of 1152 stereo samples: the decoder hands out the first frame after a reset with the second.
 constexpr std::size_t kReservedSamples = 2 * 2 * 1152;
+// The decoder's own delay, which encoders leave out of the delay they state.
+constexpr std::int64_t kDecoderDelay = 529;
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
 
 } // namespace
 
@@ -42,6 +49,8 @@ bool MP3DecoderStream::AttachStorage(GP::IStorage* storage, bool seekable, bool 
     skip_ = 0;
     initialised_ = false;
     synced_ = false;
+    trim_ = {};
+    position_ = 0;
     return true;
 }
 
@@ -136,6 +145,7 @@ bool MP3DecoderStream::SkipPayload(const FoundFrame& found) {
 
 bool MP3DecoderStream::ReadHeader() {
     index_.clear();
+    trim_ = {};
     GP::IStorage* storage = GetStorage();
     if (!storage || !decoder_ || !IsStorageSeekable()) return false;
     storageLength_ = DETAIL::StorageLength(*storage);
@@ -190,13 +200,68 @@ bool MP3DecoderStream::ReadHeader() {
     const std::size_t got = storage->Read(first.data(), first.size());
     initialised_ = decoder_->Initialise(first.data(), got);
     if (!initialised_) return false;
+    trim_ = ReadEncoderTrim(first.data(), got, static_cast<std::int64_t>(index_.size()));
+    if (trim_.length >= 0) {
+        record.length = trim_.length;
+        SetFormat(record);
+    }
     (void)storage->Seek(index_.front(), GP::SeekOrigin::Begin);
     currentFrame_ = 0;
     frameState_ = FrameState::SeekHeader;
     available_ = 0;
-    skip_ = 0;
+    skip_ = trim_.lead;
+    position_ = 0;
     decoder_->Reset();
     return storage->IsUsable();
+}
+
+MP3DecoderStream::Trim MP3DecoderStream::ReadEncoderTrim(const unsigned char* frame, std::size_t size,
+                                                         std::int64_t frames) {
+    if (!frame || size < 4 || frames < 1) return {};
+    const std::uint32_t header = BigEndian32(frame);
+    const std::optional<MpegFrameHeader> info = ParseMpegFrameHeader(header);
+    if (!info) return {};
+    const bool mpeg1 = info->samplesPerFrame == 1152;
+    const bool mono = IsMpegSingleChannel(header);
+    // The tag follows the side information, whose size is the version's and the channel mode's.
+    std::size_t at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const std::size_t end = std::min(size, static_cast<std::size_t>(info->frameSize));
+    if (at + 8 > end) return {};
+    if (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0) return {};
+    const std::uint32_t flags = BigEndian32(frame + at + 4);
+    at += 8;
+    std::int64_t statedFrames = -1;
+    if (flags & 1) {
+        if (at + 4 > end) return {};
+        statedFrames = BigEndian32(frame + at);
+        at += 4;
+    }
+    if (flags & 2) at += 4;   // byte count
+    if (flags & 4) at += 100; // table of contents
+    if (flags & 8) at += 4;   // quality
+    // The encoder's extension: a 9-byte version, 12 bytes of levels and settings, then delay and padding in 12 bits
+    // each.
+    constexpr std::size_t kVersionSize = 9, kDelayAt = 21;
+    if (at + kDelayAt + 3 > end) return {};
+    const unsigned char* version = frame + at;
+    if (std::memcmp(version, "LAME", 4) != 0 && std::memcmp(version, "Lavc", 4) != 0 &&
+        std::memcmp(version, "Lavf", 4) != 0)
+        return {};
+    static_assert(kDelayAt > kVersionSize);
+    const unsigned char* d = frame + at + kDelayAt;
+    const std::int64_t delay = (std::int64_t{d[0]} << 4) | (d[1] >> 4);
+    const std::int64_t padding = (std::int64_t{d[1] & 0x0F} << 8) | d[2];
+
+    // The info frame decodes as a frame of silence before the audio.
+    const std::int64_t spf = info->samplesPerFrame;
+    Trim trim;
+    trim.lead = spf + delay + kDecoderDelay;
+    const std::int64_t held = frames - 1;
+    const std::int64_t whole = statedFrames >= 0 ? statedFrames : held;
+    // A file cut short keeps what its frames decode to.
+    trim.length =
+        std::clamp<std::int64_t>(whole * spf - delay - padding, 0, std::max<std::int64_t>(frames * spf - trim.lead, 0));
+    return trim;
 }
 
 bool MP3DecoderStream::ReadNextFrame() {
@@ -226,8 +291,11 @@ bool MP3DecoderStream::ReadNextFrame() {
 }
 
 int MP3DecoderStream::Read(DSP::AudioBlock& block) {
-    const int wanted = block.Length();
-    if (wanted <= 0 || !decoder_ || !IsAttached()) return 0;
+    const int length = block.Length();
+    if (length <= 0 || !decoder_ || !IsAttached()) return 0;
+    // The padding after the source's last sample is not handed out.
+    const int wanted =
+        trim_.length < 0 ? length : static_cast<int>(std::clamp<std::int64_t>(trim_.length - position_, 0, length));
     int delivered = 0;
     int emptyFrames = 0;
     bool gotSamples = false;
@@ -269,14 +337,16 @@ int MP3DecoderStream::Read(DSP::AudioBlock& block) {
         available_ -= count;
         sampleOffset_ += count;
     }
-    if (delivered < wanted) block.ClearRange(delivered, wanted - delivered);
-    block.SetLength(wanted); // drops the cached peaks
+    if (delivered < length) block.ClearRange(delivered, length - delivered);
+    block.SetLength(length); // drops the cached peaks
+    position_ += delivered;
     return delivered;
 }
 
-bool MP3DecoderStream::Seek(std::int64_t frame) {
+bool MP3DecoderStream::Seek(std::int64_t streamFrame) {
     GP::IStorage* storage = GetStorage();
-    if (!storage || !decoder_ || frame < 0 || !format.seekable || format.framesPerBlock <= 0) return false;
+    if (!storage || !decoder_ || streamFrame < 0 || !format.seekable || format.framesPerBlock <= 0) return false;
+    const std::int64_t frame = streamFrame + trim_.lead; // in decoded frames
     const std::int64_t samplesPerFrame = format.framesPerBlock;
     const std::int64_t target = frame / samplesPerFrame;
     const std::int64_t preRoll = std::min<std::int64_t>(kPreRollFrames, target);
@@ -311,6 +381,7 @@ bool MP3DecoderStream::Seek(std::int64_t frame) {
     available_ = 0;
     frameState_ = FrameState::SeekHeader;
     skip_ = skip;
+    position_ = streamFrame;
     return true;
 }
 

@@ -2,6 +2,11 @@
 // Reads MPEG audio Layer III files. The header read walks the whole file once and keeps the offset of every frame,
 // so that a seek goes straight to the frame it needs; decoding starts up to four frames early to fill the
 // decoder's bit reservoir, and the samples before the target are dropped. An ID3v2 tag at the start is skipped.
+//
+// An encoder's info frame at the start that states the encoder's delay and padding (the tag behind the "Xing" or
+// "Info" header) makes the stream gapless: frame 0 is the first sample of the source and the length is the
+// source's, so the silent info frame, the delays of encoder and decoder and the padding of the last frame are never
+// handed out. Without such a tag every decoded sample counts.
 
 #include "media/mp3/Mp3FrameDecoder.h"
 #include "media/mp3/MpegFrameHeader.h"
@@ -26,6 +31,14 @@ public:
     int Read(DSP::AudioBlock& block) override;
     // False past the last frame.
     [[nodiscard]] bool Seek(std::int64_t frame) override;
+
+    // Decoded frames before frame 0 and the stream's length in frames when the file states them; 0 and -1 when not.
+    struct Trim {
+        std::int64_t lead = 0;
+        std::int64_t length = -1;
+    };
+    // From the bytes of the first frame (header included) and the count of frames indexed.
+    [[nodiscard]] static Trim ReadEncoderTrim(const unsigned char* frame, std::size_t size, std::int64_t frames);
 
     [[nodiscard]] const std::vector<std::int64_t>& GetFrameIndex() const { return index_; }
 
@@ -64,6 +77,8 @@ private:
     int available_ = 0;    // decoded frames not handed out yet
     int sampleOffset_ = 0; // in frames
     std::int64_t skip_ = 0;
+    Trim trim_;
+    std::int64_t position_ = 0; // the next frame handed out, in the stream's frames
 
     bool initialised_ = false;
     bool synced_ = false;

@@ -82,7 +82,7 @@ void RegisterAudioFormats() {
         RegisterAudioDecoder(ogg, u"ogg", true, &CreateOggVorbisDecoderStream);
         RegisterAudioEncoder(wave, u"wav", true, &CreateWaveEncoderStream);
         const std::u16string aiff = GP::TranslateLibText(u"AIFF Audio File");
-        for (const char16_t* extension : {u"aif", u"aiff"})
+        for (const char16_t* extension : {u"aif", u"aiff", u"aifc"})
             RegisterAudioDecoder(aiff, extension, true, &CreateAIFFDecoderStream);
     } catch (...) {
         // Start-up goes on with the formats registered so far.

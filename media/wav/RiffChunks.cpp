@@ -82,6 +82,8 @@ int WaveBytesPerSample(int bits) {
         return 3;
     case 32:
         return 4;
+    case 64:
+        return 8;
     default:
         return 0;
     }
@@ -225,13 +227,16 @@ bool WaveFormatChunk::Read(GP::Stream& stream) {
 bool WaveFormatChunk::Write(GP::Stream& stream) {
     bytesPerSecond = static_cast<std::uint32_t>(channels) *
                      static_cast<std::uint32_t>(WaveBytesPerSample(bitsPerSample)) * sampleRate;
-    stream.WriteUInt32(static_cast<std::uint32_t>(kWrittenSize));
+    const bool extended = WrittenSize(formatTag) > kWrittenSize;
+    stream.WriteUInt32(static_cast<std::uint32_t>(WrittenSize(formatTag)));
     stream.WriteUInt16(formatTag);
     stream.WriteUInt16(channels);
     stream.WriteUInt32(sampleRate);
     stream.WriteUInt32(bytesPerSecond);
     stream.WriteUInt16(blockAlign);
-    return stream.WriteUInt16(bitsPerSample) == 2 && stream.IsGood();
+    stream.WriteUInt16(bitsPerSample);
+    if (extended) stream.WriteUInt16(0); // no extension bytes follow
+    return stream.IsGood();
 }
 
 bool ChunkList::Read(GP::Stream& stream, bool bigEndian) {

@@ -106,13 +106,17 @@ public:
         : ChunkBase(kFormatChunkId) {}
     [[nodiscard]] std::unique_ptr<ChunkBase> Clone() const override;
     [[nodiscard]] bool Read(GP::Stream& stream) override;
-    // Writes 16 and the six fields, the byte rate recomputed from the others.
+    // Writes the size and the six fields, the byte rate recomputed from the others. A format other than integer
+    // PCM carries the extension size field as well (0: no extension bytes), as such formats must.
     [[nodiscard]] bool Write(GP::Stream& stream) override;
     std::size_t ReadData(void*, std::int64_t, std::size_t) override { return 0; }
     std::size_t WriteData(const void*, std::int64_t, std::size_t) override { return 0; }
-    void PrepareForWriting() override { size_ = kWrittenSize; }
+    void PrepareForWriting() override { size_ = WrittenSize(formatTag); }
 
     static constexpr std::int64_t kWrittenSize = 16;
+    [[nodiscard]] static constexpr std::int64_t WrittenSize(std::uint16_t tag) {
+        return tag == static_cast<std::uint16_t>(WaveFormatTag::Pcm) ? kWrittenSize : kWrittenSize + 2;
+    }
 
     std::uint16_t formatTag = 0;
     std::uint16_t channels = 0;

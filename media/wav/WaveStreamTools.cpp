@@ -9,21 +9,27 @@ namespace MV::MEDIA::DETAIL {
 
 namespace {
 
-// Full scale of each coding; the 32-bit one keeps 7 units of headroom below the largest value.
-constexpr float kUInt8Scale = 1.0f / 127.0f;
+// Full scale of each coding; the 32-bit one keeps 7 units of headroom below the largest value. 8-bit samples are
+// offset binary around 128, so that silence is 128 and a full negative swing 0.
+constexpr float kUInt8Scale = 1.0f / 128.0f;
+constexpr int kUInt8Centre = 128;
 constexpr float kInt16Scale = 1.0f / 32767.0f;
 constexpr double kInt32Scale = 1.0 / 2147483640.0;
 constexpr float kUInt8FullScale = 127.0f;
 constexpr float kInt16FullScale = 32767.0f;
 constexpr double kInt32FullScale = 2147483640.0;
 
-std::uint32_t Load(const unsigned char* p, int bytes, bool big) {
-    std::uint32_t value = 0;
+std::uint64_t Load64(const unsigned char* p, int bytes, bool big) {
+    std::uint64_t value = 0;
     for (int i = 0; i < bytes; ++i) {
         const int shift = big ? 8 * (bytes - 1 - i) : 8 * i;
-        value |= static_cast<std::uint32_t>(p[i]) << shift;
+        value |= static_cast<std::uint64_t>(p[i]) << shift;
     }
     return value;
+}
+
+std::uint32_t Load(const unsigned char* p, int bytes, bool big) {
+    return static_cast<std::uint32_t>(Load64(p, bytes, big));
 }
 
 void Store(unsigned char* p, std::uint32_t value, int bytes, bool big) {
@@ -36,7 +42,7 @@ void Store(unsigned char* p, std::uint32_t value, int bytes, bool big) {
 float Decode1(SampleCoding coding, const unsigned char* p, bool big) {
     switch (coding) {
     case SampleCoding::UInt8:
-        return static_cast<float>(p[0]) * kUInt8Scale - 1.0f;
+        return static_cast<float>(static_cast<int>(p[0]) - kUInt8Centre) * kUInt8Scale;
     case SampleCoding::Int16:
         return static_cast<float>(static_cast<std::int16_t>(Load(p, 2, big))) * kInt16Scale;
     case SampleCoding::Int24:
@@ -50,6 +56,12 @@ float Decode1(SampleCoding coding, const unsigned char* p, bool big) {
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
+    case SampleCoding::Float64: {
+        const std::uint64_t bits = Load64(p, 8, big);
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        return static_cast<float>(value);
+    }
     case SampleCoding::None:
         break;
     }
@@ -60,7 +72,8 @@ void Encode1(SampleCoding coding, float value, unsigned char* p, bool big) {
     value = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
     switch (coding) {
     case SampleCoding::UInt8:
-        p[0] = static_cast<unsigned char>(std::lrint((value + 1.0f) * kUInt8FullScale));
+        // 1 to 255 around the centre: the scale stays symmetric and 0.0 is written as silence.
+        p[0] = static_cast<unsigned char>(std::lrint(value * kUInt8FullScale) + kUInt8Centre);
         break;
     case SampleCoding::Int16:
         Store(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lrint(value * kInt16FullScale))), 2, big);
@@ -79,6 +92,7 @@ void Encode1(SampleCoding coding, float value, unsigned char* p, bool big) {
         Store(p, bits, 4, big);
         break;
     }
+    case SampleCoding::Float64:
     case SampleCoding::None:
         break;
     }
@@ -97,6 +111,8 @@ SampleCoding WaveStreamTools::CodingFor(int bits, bool floatTag) {
         return SampleCoding::Int24;
     case 32:
         return floatTag ? SampleCoding::Float32 : SampleCoding::Int32;
+    case 64:
+        return floatTag ? SampleCoding::Float64 : SampleCoding::None;
     default:
         return SampleCoding::None;
     }
@@ -113,6 +129,8 @@ int WaveStreamTools::BytesPerSample(SampleCoding coding) {
     case SampleCoding::Int32:
     case SampleCoding::Float32:
         return 4;
+    case SampleCoding::Float64:
+        return 8;
     case SampleCoding::None:
         break;
     }
@@ -139,7 +157,7 @@ void WaveStreamTools::Decode(SampleCoding coding, GP::ByteOrder order, const uns
 
 void WaveStreamTools::Encode(SampleCoding coding, GP::ByteOrder order, const DSP::ConstAudioBlock& block,
                              unsigned char* bytes, int fileChannels) {
-    const int size = BytesPerSample(coding);
+    const int size = coding == SampleCoding::Float64 ? 0 : BytesPerSample(coding);
     if (size == 0 || fileChannels <= 0) return;
     const bool big = order == GP::ByteOrder::BigEndian;
     const std::size_t stride = static_cast<std::size_t>(size) * static_cast<std::size_t>(fileChannels);

@@ -155,7 +155,8 @@ TEST(AIFFDecoderStream, RefusesWhatItCannotRead) {
         {"rate zero", with([](AiffLayout& s) { s.rate = Extended(0.0); })},
         {"rate below one", with([](AiffLayout& s) { s.rate = Extended(0.25); })},
         {"twelve bits", with([](AiffLayout& s) { s.bits = 12; })},
-        {"float compression", with([](AiffLayout& s) { s.form = "AIFC", s.compression = "fl32"; })},
+        {"compressed", with([](AiffLayout& s) { s.form = "AIFC", s.compression = "ulaw"; })},
+        {"64-bit integers", with([](AiffLayout& s) { s.bits = 64; })},
         {"no sound chunk", with([](AiffLayout& s) { s.withSound = false; })},
         {"short COMM", with([](AiffLayout& s) { s.commonSize = 17; })},
         {"offset past the sound data", with([](AiffLayout& s) { s.offset = 0, s.samples.clear(), s.frames = 0; })},
@@ -211,15 +212,20 @@ TEST_F(AIFFFromSox, SinesDecodeAndSeek) {
     struct Case {
         const char* name;
         int channels, bits;
+        // sox's options for the samples: the AIFC compression follows from them. ("sowt" is built by hand below: sox
+        // asked for little-endian AIFC swaps the chunk sizes too.)
+        const char* encoding;
         double tolerance; // sox rounds to the file's depth
     };
-    for (const Case& c : {Case{"s16.aiff", 2, 16, 1.0 / 32768}, Case{"m24.aif", 1, 24, 1e-6},
-                          Case{"s8.aiff", 2, 8, 1.0 / 128}, Case{"c16.aifc", 2, 16, 1.0 / 32768}}) {
+    for (const Case& c : {Case{"s16.aiff", 2, 16, "", 1.0 / 32768}, Case{"m24.aif", 1, 24, "", 1e-6},
+                          Case{"s8.aiff", 2, 8, "", 1.0 / 128}, Case{"s32.aiff", 2, 32, "", 1e-6},
+                          Case{"c16.aifc", 2, 16, "", 1.0 / 32768}, Case{"fl32.aifc", 2, 32, "-e floating-point", 1e-6},
+                          Case{"fl64.aifc", 1, 64, "-e floating-point", 1e-6}}) {
         SCOPED_TRACE(c.name);
         const std::string file = folder_ / c.name;
         ASSERT_TRUE(MediaTest::Run("sox -D -t raw -r 44100 -e signed -b 24 -c 2 -L " + raw + " -c " +
-                                   std::to_string(c.channels) + " -b " + std::to_string(c.bits) + " " + file +
-                                   (c.channels == 1 ? " remix 1" : "")));
+                                   std::to_string(c.channels) + " -b " + std::to_string(c.bits) + " " + c.encoding +
+                                   " " + file + (c.channels == 1 ? " remix 1" : "")));
         MediaTest::MemoryDecoder d(MEDIA::CreateAIFFDecoderStream(), MediaTest::ReadFileBytes(file));
         ASSERT_TRUE(d->ReadHeader());
         EXPECT_EQ(d->format.channels, c.channels);
@@ -240,7 +246,6 @@ TEST_F(AIFFFromSox, SinesDecodeAndSeek) {
         ASSERT_EQ(d->Read(block), 64);
         for (int i = 0; i < 64; ++i)
             EXPECT_EQ(block.Channel(0)[i], all[0][static_cast<std::size_t>(12345 + i)]);
-        if (std::string_view(c.name).ends_with(".aifc")) continue; // registered as "aif" and "aiff" only
         auto fromFile = MediaTest::OpenFile(file);
         ASSERT_TRUE(fromFile);
         EXPECT_EQ(MediaTest::ReadAll(*fromFile, 1, kFrames * 2)[0], all[0]);

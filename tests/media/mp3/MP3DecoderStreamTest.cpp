@@ -41,9 +41,11 @@ TEST(MpegFrameHeader, LayerIIIHeaders) {
 namespace {
 
 constexpr int kRate = 44100;
-// The encoder's info frame decodes as one frame of silence, and lame's encoder and decoder delays add 576 + 529
-// frames before the first input sample.
-constexpr int kLameDelay = 1152 + 576 + 529;
+// lame's encoder delay: what a decoder drops, with its own delay, when the file says it.
+constexpr int kLameDelay = 576;
+// Where the source starts when nothing is dropped: after the info frame, which decodes as a frame of silence, and
+// both delays.
+constexpr int kUntrimmedLead = 1152 + kLameDelay + 529;
 
 const std::vector<std::int64_t>& Index(const MediaTest::MemoryDecoder& d) {
     return static_cast<const MEDIA::MP3DecoderStream&>(*d.decoder).GetFrameIndex();
@@ -82,18 +84,18 @@ TEST_F(MP3FromLame, SineDecodesAndSeeksToTheFrame) {
     EXPECT_TRUE(d->format.seekable);
     const std::int64_t frames = d->format.blockCount;
     EXPECT_EQ(static_cast<std::int64_t>(Index(d).size()), frames);
-    EXPECT_EQ(d->format.length, frames * 1152);
-    EXPECT_GE(d->format.length, kFrames + kLameDelay);
+    // The info frame states the delays and the padding: the file decodes to the source's length, sample for sample.
+    EXPECT_EQ(d->format.length, kFrames);
+    EXPECT_GE(frames * 1152, kFrames + 1152 + kLameDelay + 529);
 
     const auto all = MediaTest::ReadAll(*d.decoder, 2, d->format.length * 2);
-    ASSERT_EQ(static_cast<std::int64_t>(all[0].size()), d->format.length);
-    const MediaTest::Tone tone = MediaTest::Measure(all[1], kLameDelay + 2000, kFrames - 4000, kRate);
+    ASSERT_EQ(static_cast<std::int64_t>(all[0].size()), kFrames);
+    const MediaTest::Tone tone = MediaTest::Measure(all[1], 2000, kFrames - 4000, kRate);
     EXPECT_NEAR(tone.frequency, 1000.0, 0.5);
     // lame's own decoder hears the same: the encoded tone sits about half a decibel below its input.
     EXPECT_NEAR(20.0 * std::log10(tone.rms / (0.5 / std::numbers::sqrt2)), 0.0, 0.7);
     for (std::int64_t i = 1000; i < kFrames - 1000; i += 11)
-        ASSERT_NEAR(all[0][static_cast<std::size_t>(i + kLameDelay)], MediaTest::Sine(0.5, 1000.0, kRate, i), 0.03)
-            << i;
+        ASSERT_NEAR(all[0][static_cast<std::size_t>(i)], MediaTest::Sine(0.5, 1000.0, kRate, i), 0.03) << i;
 
     // From any frame on, the samples are those of the whole decode: the decoder starts four frames early.
     for (std::int64_t at :
@@ -106,7 +108,7 @@ TEST_F(MP3FromLame, SineDecodesAndSeeksToTheFrame) {
         for (int i = 0; i < got; ++i)
             ASSERT_NEAR(block.Channel(0)[i], all[0][static_cast<std::size_t>(at + i)], 1e-3) << i;
     }
-    EXPECT_FALSE(d->Seek(d->format.length + 1152));
+    EXPECT_FALSE(d->Seek(frames * 1152));
     EXPECT_FALSE(d->Seek(-1));
 
     auto fromFile = MediaTest::OpenFile(folder_ / "sine.mp3");
@@ -141,15 +143,26 @@ TEST_F(MP3FromLame, TagsCutFramesAndBitRates) {
         EXPECT_EQ(Index(d).front(), 4106);
         EXPECT_EQ(Index(d).size(), plainFrames);
         const auto all = MediaTest::ReadAll(*d.decoder, 2, 1000000);
-        EXPECT_EQ(all[0].size(), plainFrames * 1152);
-        EXPECT_NEAR(MediaTest::Measure(all[0], kLameDelay + 1000, 25000, kRate).frequency, 440.0, 0.5);
+        EXPECT_EQ(all[0].size(), 30000u);
+        EXPECT_NEAR(MediaTest::Measure(all[0], 1000, 25000, kRate).frequency, 440.0, 0.5);
     }
     {
+        // The last frame cut short: what the whole frames hold after the delays, and never more than the source.
         const Bytes cut(plain.begin(), plain.end() - 100);
         MediaTest::MemoryDecoder d(MEDIA::CreateMP3DecoderStream(), cut);
         ASSERT_TRUE(d->ReadHeader());
         EXPECT_EQ(Index(d).size(), plainFrames - 1);
-        EXPECT_EQ(d->format.length, static_cast<std::int64_t>(plainFrames - 1) * 1152);
+        EXPECT_EQ(d->format.length,
+                  std::min<std::int64_t>(30000, static_cast<std::int64_t>(plainFrames - 2) * 1152 - kLameDelay - 529));
+        EXPECT_EQ(static_cast<std::int64_t>(MediaTest::ReadAll(*d.decoder, 2, 1000000)[0].size()), d->format.length);
+    }
+    {
+        // Without the info frame nothing says where the source starts and ends: every decoded sample counts.
+        MediaTest::MemoryDecoder d(MEDIA::CreateMP3DecoderStream(), Encode("untagged", 2, 30000, 440.0, "-b 160 -t"));
+        ASSERT_TRUE(d->ReadHeader());
+        EXPECT_EQ(d->format.length, static_cast<std::int64_t>(Index(d).size()) * 1152);
+        EXPECT_GE(d->format.length, 30000 + kLameDelay + 529);
+        EXPECT_EQ(static_cast<std::int64_t>(MediaTest::ReadAll(*d.decoder, 2, 1000000)[0].size()), d->format.length);
     }
     {
         MediaTest::MemoryDecoder d(MEDIA::CreateMP3DecoderStream(), Encode("vbr", 2, 60000, 440.0, "-V 2"));
@@ -176,10 +189,10 @@ TEST_F(MP3FromLame, UnseekableStoragesPlayWithoutAHeader) {
     MediaTest::MemoryDecoder d(MEDIA::CreateMP3DecoderStream(), Encode("stream", 2, 30000, 440.0, "-b 128"), false);
     EXPECT_FALSE(d->ReadHeader());
     const auto all = MediaTest::ReadAll(*d.decoder, 2, 1000000);
-    EXPECT_GE(all[0].size(), 30000u + kLameDelay);
+    EXPECT_GE(all[0].size(), 30000u + kUntrimmedLead);
     EXPECT_EQ(d->format.sampleRate, kRate);
     EXPECT_FALSE(d->Seek(0));
-    EXPECT_NEAR(MediaTest::Measure(all[0], kLameDelay + 1000, 25000, kRate).frequency, 440.0, 0.5);
+    EXPECT_NEAR(MediaTest::Measure(all[0], kUntrimmedLead + 1000, 25000, kRate).frequency, 440.0, 0.5);
 }
 
 TEST_F(MP3FromLame, CutAndFlippedFilesAreRefusedOrReadWithinBounds) {

@@ -116,9 +116,13 @@ TEST_F(SoxTest, SoxSineAndFloatFilesRead) {
               0);
     ASSERT_EQ(
         std::system(("sox -D " + Native("sine.wav") + " -c 1 -b 16 " + Native("mono16.wav") + " remix 1").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("sox -D -n -r 48000 -c 2 -e floating-point -b 64 " + Native("double.wav") + " synth 0.1 sine 440")
+                        .c_str()),
+        0);
     // sox stores full scale as 2^(bits - 1) where this reader divides by 2^(bits - 1) - 1: a gain of one step.
-    for (auto [name, bits, tolerance] :
-         {std::tuple{"sine.wav", 24, 2e-6}, std::tuple{"float.wav", 32, 2e-6}, std::tuple{"mono16.wav", 16, 1e-4}}) {
+    for (auto [name, bits, tolerance] : {std::tuple{"sine.wav", 24, 2e-6}, std::tuple{"float.wav", 32, 2e-6},
+                                         std::tuple{"mono16.wav", 16, 1e-4}, std::tuple{"double.wav", 64, 1e-6}}) {
         SCOPED_TRACE(name);
         auto decoder = Open(name);
         ASSERT_TRUE(decoder);
@@ -134,6 +138,33 @@ TEST_F(SoxTest, SoxSineAndFloatFilesRead) {
         }
         EXPECT_TRUE(decoder->DetachStorage());
     }
+}
+
+TEST_F(SoxTest, EightBitSamplesReadAsSoxReadsThem) {
+    // Offset binary around 128: sox's own reading of the file is exact in float, and silence is 128.
+    ASSERT_EQ(
+        std::system(("sox -D -n -r 8000 -c 2 -b 8 " + Native("u8.wav") + " synth 0.05 sine 440 vol 0.9 pad " + "0 0.01")
+                        .c_str()),
+        0);
+    ASSERT_EQ(
+        std::system(("sox -D " + Native("u8.wav") + " -t raw -e floating-point -b 32 -L " + Native("u8.raw")).c_str()),
+        0);
+    std::ifstream in(Native("u8.raw"), std::ios::binary);
+    std::vector<float> sox(2 * 480);
+    in.read(reinterpret_cast<char*>(sox.data()), static_cast<std::streamsize>(sox.size() * sizeof(float)));
+    ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(sox.size() * sizeof(float)));
+
+    auto decoder = Open("u8.wav");
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->format.bits, 8);
+    ASSERT_EQ(decoder->format.length, 480);
+    DSP::AudioBlock block(2, 480);
+    ASSERT_EQ(decoder->Read(block), 480);
+    for (int i = 0; i < 480; ++i)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(block.Channel(c)[i], sox[static_cast<std::size_t>(2 * i + c)]) << i;
+    EXPECT_EQ(block.Channel(0)[470], 0.0f); // the padded silence
+    EXPECT_TRUE(decoder->DetachStorage());
 }
 
 TEST_F(SoxTest, SoxReadsWhatWeWrite) {
@@ -176,7 +207,7 @@ TEST_F(SoxTest, SoxReadsWhatWeWrite) {
             for (int c = 0; c < 2; ++c) {
                 const float v = block.Channel(c)[i];
                 double expected = v;
-                if (bits == 8) expected = (std::lrint((v + 1.0f) * 127.0f) - 128) / 128.0;
+                if (bits == 8) expected = std::lrint(v * 127.0f) / 128.0;
                 if (bits == 16) expected = std::lrint(v * 32767.0f) / 32768.0;
                 if (bits == 24) expected = (std::llrint(static_cast<double>(v) * 2147483640.0) >> 8) / 8388608.0;
                 ASSERT_NEAR(back[static_cast<std::size_t>(2 * i + c)], expected, 1e-7) << i;

@@ -67,7 +67,7 @@ float Quantised(float v, int bits) {
     v = std::clamp(v, -1.0f, 1.0f);
     switch (bits) {
     case 8:
-        return static_cast<float>(std::lrint((v + 1.0f) * 127.0f)) * (1.0f / 127.0f) - 1.0f;
+        return static_cast<float>(std::lrint(v * 127.0f)) * (1.0f / 128.0f);
     case 16:
         return static_cast<float>(std::lrint(v * 32767.0f)) * (1.0f / 32767.0f);
     case 24: {
@@ -122,27 +122,35 @@ TEST(WaveFile, WrittenHeaderFollowsTheLayout) {
     EXPECT_EQ(std::string(stereo.begin() + 36, stereo.begin() + 40), "data");
     EXPECT_EQ(U32At(stereo, 40), 30u);
 
-    // 8-bit mono, 3 frames: odd data is padded and the container counts the pad. 0.0 is stored as 127.
+    // 8-bit mono, 3 frames: odd data is padded and the container counts the pad. 0.0 is stored as the centre, 128.
     const Bytes mono = Encode({{0.0f, 1.0f, -1.0f}}, 8);
     ASSERT_EQ(mono.size(), 44u + 3u + 1u);
     EXPECT_EQ(U32At(mono, 4), 36u + 4u);
     EXPECT_EQ(U32At(mono, 40), 3u);
-    EXPECT_EQ(mono[44], 127);
-    EXPECT_EQ(mono[45], 254);
-    EXPECT_EQ(mono[46], 0);
+    EXPECT_EQ(mono[44], 128);
+    EXPECT_EQ(mono[45], 255);
+    EXPECT_EQ(mono[46], 1);
     EXPECT_EQ(mono[47], 0);
 
-    // Float for 32 bits.
-    EXPECT_EQ(U16At(Encode({{0.5f}}, 32), 20), 3u);
+    // Float for 32 bits, whose format chunk ends in an extension size of 0: 18 bytes, and the rest moves by 2.
+    const Bytes floats = Encode({{0.5f}, {-0.5f}}, 32);
+    ASSERT_EQ(floats.size(), 46u + 8u);
+    EXPECT_EQ(U32At(floats, 4), 38u + 8u);
+    EXPECT_EQ(U32At(floats, 16), 18u);
+    EXPECT_EQ(U16At(floats, 20), 3u);
+    EXPECT_EQ(U16At(floats, 32), 8u);
+    EXPECT_EQ(U16At(floats, 36), 0u);
+    EXPECT_EQ(std::string(floats.begin() + 38, floats.begin() + 42), "data");
+    EXPECT_EQ(U32At(floats, 42), 8u);
 }
 
-TEST(WaveFile, EightBitSamplesAreOffsetBinary) {
-    const Bytes file = Riff({{"fmt ", FormatContent(1, 1, 8000, 8)}, {"data", {127, 255, 0, 1}}});
-    const Decoded d = Decode(file, 1, 4);
+TEST(WaveFile, EightBitSamplesAreOffsetBinaryAroundTheirCentre) {
+    const Bytes file = Riff({{"fmt ", FormatContent(1, 1, 8000, 8)}, {"data", {128, 255, 0, 1, 127, 129}}});
+    const Decoded d = Decode(file, 1, 6);
     ASSERT_TRUE(d.header);
-    EXPECT_FLOAT_EQ(d.samples[0][0], 0.0f);
-    EXPECT_GT(d.samples[0][1], 1.0f);
-    EXPECT_FLOAT_EQ(d.samples[0][2], -1.0f);
+    const float expected[] = {0.0f, 127.0f / 128.0f, -1.0f, -127.0f / 128.0f, -1.0f / 128.0f, 1.0f / 128.0f};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_FLOAT_EQ(d.samples[0][i], expected[i]) << i;
 }
 
 TEST(WaveFile, ChunksAreFoundInAnyOrderWithAndWithoutPadBytes) {
@@ -197,7 +205,7 @@ TEST(WaveFile, UnreadableFormatsAreRefused) {
         {"more channels than its frames hold", Riff({{"fmt ", FormatContent(1, 65535, 44100, 16, 2)}, data})},
         {"no sample rate", Riff({{"fmt ", FormatContent(1, 2, 0, 16)}, data})},
         {"12 bits", Riff({{"fmt ", FormatContent(1, 2, 44100, 12)}, data})},
-        {"64-bit float", Riff({{"fmt ", FormatContent(3, 2, 44100, 64)}, data})},
+        {"64-bit integer", Riff({{"fmt ", FormatContent(1, 2, 44100, 64, 16)}, data})},
         {"short format", Riff({{"fmt ", Bytes(10, 1)}, data})},
         {"empty", {}},
         {"not riff at all", Bytes(64, 0xFF)},
