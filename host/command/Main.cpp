@@ -83,6 +83,11 @@ int Render(const RenderArguments& a) {
             return Fail("the rack could not be set up: " + MV::GP::WStringToUtf8(message));
     }
     if (!a.save.empty() && !MV::HOST::SaveSound(instrument, a.save, error)) return Fail(error);
+    if (in.channels.size() == 2 && in.channels[0] != in.channels[1] && !MV::HOST::InputTakesRightChannel(rack))
+        std::fprintf(stderr,
+                     "note: the rack plays the left channel of %s; --set 'Audio In/Right Channel=1' takes "
+                     "the right one too\n",
+                     a.input.c_str());
 
     MV::HOST::OfflineRenderOptions options;
     options.blockSize = a.block;

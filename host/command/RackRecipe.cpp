@@ -27,6 +27,9 @@ bool ParseNormalised(const std::string& text, float& value) {
     return !text.empty() && ec == std::errc{} && ptr == last && std::isfinite(value) && value >= 0.0f && value <= 1.0f;
 }
 
+constexpr const char16_t* kInputStage = u"Audio In";
+constexpr const char16_t* kInputRightChannel = u"Right Channel";
+
 TAV::COMP::Component* FindComponent(TAV::AUDIO::DatabaseRackModel& rack, int typeId, int ordinal) {
     return rack.GetRack().GetComponentOfType(typeId, ordinal - 1);
 }
@@ -79,6 +82,14 @@ bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, 
         p->SetNormalized(value);
     }
     return true;
+}
+
+bool InputTakesRightChannel(TAV::AUDIO::DatabaseRackModel& rack) {
+    const int typeId = rack.GetRegistry().FindTypeByName(kInputStage);
+    TAV::COMP::Component* input = typeId != 0 ? FindComponent(rack, typeId, 1) : nullptr;
+    if (input == nullptr || input->GetAudio() == nullptr) return false;
+    const TAV::COMP::ParameterBase* right = input->GetAudio()->FindParameterByName(kInputRightChannel);
+    return right != nullptr && right->GetNormalized() >= 0.5f;
 }
 
 } // namespace MV::HOST

@@ -19,4 +19,7 @@ struct RackRecipe {
 // before it stays.
 [[nodiscard]] bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error);
 
+// Whether the rack's input stage takes the right channel of a stereo input; with it off, the left feeds the rack.
+[[nodiscard]] bool InputTakesRightChannel(TAV::AUDIO::DatabaseRackModel& rack);
+
 } // namespace MV::HOST

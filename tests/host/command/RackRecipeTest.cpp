@@ -43,3 +43,12 @@ TEST(RackRecipe, RefusalsNameTheCulprit) {
         EXPECT_NE(error.find(c.culprit), std::string::npos) << error;
     }
 }
+
+// A stereo file's right channel reaches the rack only when the input stage takes it; the command says so otherwise.
+TEST(RackRecipe, TheInputStageSaysWhetherItTakesTheRightChannel) {
+    TAV::AUDIO::DatabaseRackModel rack(HOST::MakeCatalogue());
+    EXPECT_FALSE(HOST::InputTakesRightChannel(rack));
+    std::string error;
+    ASSERT_TRUE(HOST::ApplyRecipe(rack, {{}, {"Audio In/Right Channel=1"}}, error)) << error;
+    EXPECT_TRUE(HOST::InputTakesRightChannel(rack));
+}
