@@ -107,6 +107,8 @@ bool CrashIsOurs(void* context) {
     void* frames[kMaxFrames];
     const int count = ::backtrace(frames, kMaxFrames);
     int i = 0;
+    while (i < count && !InModule(reinterpret_cast<std::uintptr_t>(frames[i])))
+        ++i; // frames of the unwinder's own callers (a sanitizer wraps backtrace)
     while (i < count && InModule(reinterpret_cast<std::uintptr_t>(frames[i])))
         ++i; // the handler's frames
     for (; i < count; ++i)
