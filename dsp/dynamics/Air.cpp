@@ -34,8 +34,9 @@ void Air::DoRelease() {
 
 void Air::DoSetup() {
     ramp.Configure(sampleRate, blockSize);
-    // The power of two above the longest tap.
-    const int size = 1 << (static_cast<int>(std::floor(std::log2(sampleRate * kLongestSeconds))) + 1);
+    // The power of two above the longest tap; at least two samples, for a rate not known yet.
+    const float longest = std::max(1.0f, sampleRate * kLongestSeconds);
+    const int size = 1 << (static_cast<int>(std::floor(std::log2(longest))) + 1);
     mask = size - 1;
     ringA.assign(static_cast<std::size_t>(size), 0.0f);
     ringB.assign(static_cast<std::size_t>(size), 0.0f);
