@@ -46,6 +46,17 @@ void TimeInfoDispatcher::AddListener(TimeInfoListener* listener) {
     EndPhase();
 }
 
+void TimeInfoDispatcher::AddListenerForNextDispatch(TimeInfoListener* listener) {
+    if (listener == nullptr) return;
+    const int flags = listener->GetTimeInfoFlags();
+    BeginChange();
+    if (flags & TimeInfoListener::kWantsTempo) tempoListeners.push_back(listener);
+    if (flags & TimeInfoListener::kWantsPosition) positionListeners.push_back(listener);
+    if (flags & TimeInfoListener::kWantsTransport) recordListeners.push_back(listener);
+    EndPhase();
+    joinersOwed.store(true, std::memory_order_release);
+}
+
 void TimeInfoDispatcher::RemoveListener(TimeInfoListener* listener) {
     if (listener == nullptr) return;
     BeginChange();
@@ -66,6 +77,7 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     if (record == nullptr) return;
     playing.store(record->Playing(), std::memory_order_relaxed);
     currentRecord.store(record, std::memory_order_release);
+    if (joinersOwed.exchange(false, std::memory_order_acq_rel)) tempoOwed = positionOwed = true;
     if (std::fabs(record->tempo - Tempo()) > kChangeEpsilon) {
         tempo.store(record->tempo, std::memory_order_relaxed);
         tempoOwed = true;

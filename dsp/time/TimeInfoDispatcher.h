@@ -19,6 +19,10 @@ public:
 
     // Registers the listener in the lists its flags ask for and informs it at once of the stored values.
     void AddListener(TimeInfoListener* listener);
+    // Registers the listener, which hears the stored values from the audio thread's next dispatch: for a listener
+    // that another thread may still be setting up (a unit handed to the audio thread), so that only the audio thread
+    // touches it from now on.
+    void AddListenerForNextDispatch(TimeInfoListener* listener);
     // Once this returns, no dispatch reaches the listener any more.
     void RemoveListener(TimeInfoListener* listener);
     void RemoveAllListeners();
@@ -57,6 +61,7 @@ private:
     std::atomic<ListState> state{ListState::Idle};
     std::atomic<const TransportInfo*> currentRecord{nullptr};
     // Audio thread only: changes that met changing lists and still have to go out.
+    std::atomic<bool> joinersOwed{false}; // listeners added for the next dispatch wait for the stored values
     bool tempoOwed = false;
     bool positionOwed = false;
 };

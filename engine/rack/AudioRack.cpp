@@ -170,11 +170,12 @@ bool Rack::BackgroundRound() {
     if (chain) {
         // Only units the running chain does not hold yet are handed over; the others are the audio thread's already.
         const ProcessingChain* running = current.load(std::memory_order_acquire);
-        // A unit hears the host's time from the moment the audio thread owns it; it is told the latest at once.
+        // A unit hears the host's time from the moment the audio thread owns it: the latest comes with the audio
+        // thread's next dispatch, before the unit's first block, so that no other thread touches it meanwhile.
         chain->ForEachUnit([this, running](ChainUnit& u) {
             if (running != nullptr && running->Contains(&u)) return;
             u.OnChainAttached();
-            timeInfo.AddListener(u.GetTimeInfoListener());
+            timeInfo.AddListenerForNextDispatch(u.GetTimeInfoListener());
         });
         pendingGeneration = generation;
         awaitingSwap = true;

@@ -25,11 +25,12 @@ Database::~Database() {
     listener = &silentListener;
     if (undo) undo->Reset();
     sound.reset();
-    realTime.reset();
     ui.reset();
     undo.reset();
     if (components) components->Shutdown();
     components.reset();
+    // Last: the components' own threads (the foot controllers' updater) read the assignments until they are gone.
+    realTime.reset();
 }
 
 void Database::Setup(std::unique_ptr<ComponentsDatabase> registry) {
