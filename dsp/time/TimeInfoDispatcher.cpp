@@ -53,14 +53,29 @@ void TimeInfoDispatcher::AddListenerForNextDispatch(TimeInfoListener* listener) 
     if (flags & TimeInfoListener::kWantsTempo) tempoListeners.push_back(listener);
     if (flags & TimeInfoListener::kWantsPosition) positionListeners.push_back(listener);
     if (flags & TimeInfoListener::kWantsTransport) recordListeners.push_back(listener);
+    joiners.push_back(listener);
     EndPhase();
     joinersOwed.store(true, std::memory_order_release);
+}
+
+void TimeInfoDispatcher::DispatchToJoiners() {
+    if (!joinersOwed.load(std::memory_order_acquire) || !BeginDispatch()) return;
+    const double t = Tempo(), p = Position();
+    const bool isPlaying = Playing();
+    for (TimeInfoListener* l : joiners) {
+        const int flags = l->GetTimeInfoFlags();
+        if (flags & TimeInfoListener::kWantsTempo) l->OnTempo(t);
+        if (flags & TimeInfoListener::kWantsPosition) l->OnPosition(p, isPlaying);
+    }
+    joiners.clear(); // keeps its capacity: nothing is freed on the audio thread
+    joinersOwed.store(false, std::memory_order_release);
+    EndPhase();
 }
 
 void TimeInfoDispatcher::RemoveListener(TimeInfoListener* listener) {
     if (listener == nullptr) return;
     BeginChange();
-    for (auto* list : {&positionListeners, &tempoListeners, &recordListeners})
+    for (auto* list : {&positionListeners, &tempoListeners, &recordListeners, &joiners})
         std::erase(*list, listener);
     EndPhase();
 }
@@ -70,6 +85,7 @@ void TimeInfoDispatcher::RemoveAllListeners() {
     positionListeners.clear();
     tempoListeners.clear();
     recordListeners.clear();
+    joiners.clear();
     EndPhase();
 }
 
@@ -77,7 +93,7 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     if (record == nullptr) return;
     playing.store(record->Playing(), std::memory_order_relaxed);
     currentRecord.store(record, std::memory_order_release);
-    if (joinersOwed.exchange(false, std::memory_order_acq_rel)) tempoOwed = positionOwed = true;
+    DispatchToJoiners(); // the stored values first, then what changed in this record
     if (std::fabs(record->tempo - Tempo()) > kChangeEpsilon) {
         tempo.store(record->tempo, std::memory_order_relaxed);
         tempoOwed = true;

@@ -30,6 +30,9 @@ public:
     void Dispatch(const TransportInfo* record);
     // Audio thread.
     void SetTempo(double beatsPerMinute);
+    // Audio thread: the listeners added for the next dispatch hear the stored tempo and position now (a chain swapped
+    // in during a block); the others are not told again.
+    void DispatchToJoiners();
 
     void DispatchTempo();
     void DispatchPosition();
@@ -61,7 +64,8 @@ private:
     std::atomic<ListState> state{ListState::Idle};
     std::atomic<const TransportInfo*> currentRecord{nullptr};
     // Audio thread only: changes that met changing lists and still have to go out.
-    std::atomic<bool> joinersOwed{false}; // listeners added for the next dispatch wait for the stored values
+    std::vector<TimeInfoListener*> joiners; // added for the next dispatch, waiting for the stored values
+    std::atomic<bool> joinersOwed{false};
     bool tempoOwed = false;
     bool positionOwed = false;
 };

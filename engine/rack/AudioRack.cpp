@@ -170,8 +170,8 @@ bool Rack::BackgroundRound() {
     if (chain) {
         // Only units the running chain does not hold yet are handed over; the others are the audio thread's already.
         const ProcessingChain* running = current.load(std::memory_order_acquire);
-        // A unit hears the host's time from the moment the audio thread owns it: the latest comes with the audio
-        // thread's next dispatch, before the unit's first block, so that no other thread touches it meanwhile.
+        // A unit hears the host's time from the moment the audio thread owns it: the latest comes from the audio
+        // thread before the unit's first frame, so that no other thread touches it meanwhile.
         chain->ForEachUnit([this, running](ChainUnit& u) {
             if (running != nullptr && running->Contains(&u)) return;
             u.OnChainAttached();
@@ -313,6 +313,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         if (fade == Fade::Out && fadeGain <= 0.0f) {
             SwapInPending();
             chain = current.load(std::memory_order_relaxed);
+            timeInfo.DispatchToJoiners(); // its new units hear the host's time before their first frame
             // Cleared before the requests are read, set again while one is open (see BeginQuiet).
             quiet.store(false);
             if (quietWanted()) {
