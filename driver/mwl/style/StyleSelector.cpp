@@ -73,6 +73,8 @@ std::string DescribeCompound(const C& c) {
     std::string text = c.typeName.empty() ? std::string("*") : GP::WStringToUtf8(c.typeName);
     if (!c.styleClass.empty()) text += "." + c.styleClass;
     if (!c.id.empty()) text += "#" + GP::WStringToUtf8(c.id);
+    // A description names each attribute a compound tests and marks its condition with a fixed word instead of
+    // writing it out: the design tree shows which attributes a rule reads, not how.
     for (const auto& entry : c.attributes)
         text += "[" + entry.first + ":TODO]";
     return text;

@@ -1,7 +1,10 @@
 #include "WindowSupport.h"
 
+#include "tests/support/PrivateXvfb.h"
+#include "uia/app/Application.h"
 #include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
+#include "uia/x11/X11WindowSystem.h"
 
 #include <chrono>
 
@@ -10,6 +13,21 @@
 #include <X11/Xutil.h>
 
 namespace MV::MWL::Support {
+
+void OnDisplay::SetUp() {
+    const TEST::PrivateXvfb& x = TEST::PrivateXvfb::Get();
+    if (!x.ok()) GTEST_SKIP() << x.reason;
+    auto system = UIA::CreateX11WindowSystem(x.name.c_str());
+    ASSERT_TRUE(system);
+    UIA::InstallWindowSystem(std::move(system));
+    ASSERT_TRUE(library.Module().StartApplication(new UIA::Application()));
+    started_ = true;
+}
+
+void OnDisplay::TearDown() {
+    if (started_) library.Module().DestroyApplication();
+    if (UIA::PeekWindowSystem() != nullptr) UIA::ReleaseWindowSystem();
+}
 
 bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

@@ -98,14 +98,9 @@ Button* AddButton(Bar* row, std::u16string_view text) {
     return b;
 }
 
-TEST(ContactSheetTest, EveryControlInItsStates) {
-    TEST::PrivateXvfb& x = TEST::PrivateXvfb::Get();
-    if (!x.ok()) GTEST_SKIP() << x.reason;
-    Support::MwlLibrary library;
-    auto system = UIA::CreateX11WindowSystem(x.name.c_str());
-    ASSERT_TRUE(system);
-    UIA::InstallWindowSystem(std::move(system));
-    ASSERT_TRUE(library.Module().StartApplication(new UIA::Application()));
+using ContactSheetTest = Support::OnDisplay;
+
+TEST_F(ContactSheetTest, EveryControlInItsStates) {
     {
         StyleSheet sheet(&library.Resources());
         ASSERT_TRUE(sheet.ParseText(kSheet, false));
@@ -262,7 +257,7 @@ TEST(ContactSheetTest, EveryControlInItsStates) {
         ASSERT_TRUE(PumpUntil([&] { return window.GetPaintCount() > before; }));
         PumpUntil([] { return false; }, 300);
 
-        Display* display = XOpenDisplay(x.name.c_str());
+        Display* display = XOpenDisplay(TEST::PrivateXvfb::Get().name.c_str());
         ASSERT_NE(display, nullptr);
         XImage* image =
             XGetImage(display, static_cast<::Window>(window.GetHandle()), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -279,8 +274,6 @@ TEST(ContactSheetTest, EveryControlInItsStates) {
         window.SetStyleSheet(nullptr);
         window.SetRoot(nullptr, u"", false);
     }
-    library.Module().DestroyApplication();
-    UIA::ReleaseWindowSystem();
 }
 
 } // namespace

@@ -43,14 +43,9 @@ Caption.mono { font-resid: 2; horizontal-alignment: left; foreground-color: #7ee
 Caption:!enabled { foreground-color: #6e7681 }
 )";
 
-TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
-    TEST::PrivateXvfb& x = TEST::PrivateXvfb::Get();
-    if (!x.ok()) GTEST_SKIP() << x.reason;
-    Support::MwlLibrary library;
-    auto system = UIA::CreateX11WindowSystem(x.name.c_str());
-    ASSERT_TRUE(system);
-    UIA::InstallWindowSystem(std::move(system));
-    ASSERT_TRUE(library.Module().StartApplication(new UIA::Application()));
+using PaneWindowTest = Support::OnDisplay;
+
+TEST_F(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
     {
         StyleSheet sheet(&library.Resources());
         ASSERT_TRUE(sheet.ParseText(kSheet, false));
@@ -109,7 +104,7 @@ TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
         EXPECT_GT(mid->GetWidth(), low->GetWidth()); // the stretch child takes the rest of the row
         EXPECT_EQ(low->GetHeight(), mid->GetHeight());
 
-        Display* display = XOpenDisplay(x.name.c_str());
+        Display* display = XOpenDisplay(TEST::PrivateXvfb::Get().name.c_str());
         ASSERT_NE(display, nullptr);
         const auto handle = static_cast<::Window>(window.GetHandle());
         XImage* image = XGetImage(display, handle, 0, 0, 360, 170, AllPlanes, ZPixmap);
@@ -126,8 +121,6 @@ TEST(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
         window.SetStyleSheet(nullptr);
         window.SetRoot(nullptr, u"", false);
     }
-    library.Module().DestroyApplication();
-    UIA::ReleaseWindowSystem();
 }
 
 } // namespace
