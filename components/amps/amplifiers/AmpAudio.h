@@ -93,17 +93,15 @@ private:
     }
 };
 
-// The front class of an amplifier type: the catalogue row, the unit, the number of the matched cabinet it brings,
-// and that cabinet's level for this amplifier against the others' (decibels; most need none), which brings a phrase
-// through each amplifier out at about the same loudness.
-template <const ComponentTypeRow& Row, class Audio, int CabinetNumber, float CabinetTrimDb = 0.0f>
+// The front class of an amplifier type: the catalogue row, the unit and the number of the matched cabinet it brings.
+// The matched cabinet's own gain sits each amplifier at the level of the others; the mix it starts with is the same
+// for every amplifier.
+template <const ComponentTypeRow& Row, class Audio, int CabinetNumber>
 class AmpComponent : public TypedComponent<Row, Audio, CabinetLinked<ComponentAmp>> {
 public:
     static constexpr int kCabinetNumber = CabinetNumber;
-    // The mix a new matched cabinet starts with: the same for every amplifier but for its level.
     static constexpr float kCrossfade = 0.0f;
-    static constexpr float kCabinetVolumeSpanDb = 30.0f; // the matched cabinet's "Master Volume", -21 .. +9 dB
-    static constexpr float kMasterVolume = 0.5f + CabinetTrimDb / kCabinetVolumeSpanDb;
+    static constexpr float kMasterVolume = 0.5f;
     static constexpr float kAir = 0.0f;
 
     void SetupCompanion(int index, Component* companion) override {

@@ -75,6 +75,6 @@ class FenderAU final : public ComponentAudioAmpStereo<DSP::TavFender, kFenderPar
 
 // Clean, with the spring reverb's tail: its peaks stand higher above its average than a driven amplifier's do, and
 // its cabinet plays 3.2 dB down to keep them below full scale.
-class Fender final : public AmpComponent<kFenderType, FenderAU, 21, -3.2f> {};
+class Fender final : public AmpComponent<kFenderType, FenderAU, 21> {};
 
 } // namespace MV::TAV::COMP

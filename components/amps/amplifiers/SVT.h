@@ -90,6 +90,6 @@ inline constexpr ParameterRow<DSP::TavSVT> kSVTParameters[] = {
 class SVTAU final : public ComponentAudioAmpStereo<DSP::TavSVT, kSVTParameters> {};
 
 // A bass amplifier, quieter with a guitar's range: its cabinet plays 2 dB up.
-class SVT final : public AmpComponent<kSVTType, SVTAU, 11, 2.0f> {};
+class SVT final : public AmpComponent<kSVTType, SVTAU, 11> {};
 
 } // namespace MV::TAV::COMP

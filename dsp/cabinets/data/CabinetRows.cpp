@@ -59,7 +59,9 @@ const PositionRow kPositionRows[kPositionCount] = {
     {"ROOM",          30.0f,   3.00f,  true},
 };
 
-// The impedance of each cabinet's speakers as the amplifier sees it.
+// The impedance of each cabinet's speakers as the amplifier sees it. The voice coil's rise of the two closed 4x12s
+// behind the brightest heads (rows 12 and 14) is kept to about 4 dB: those heads' feedback lets the treble through to
+// the speaker, and a rise of 10 dB put a played phrase 15 dB above a held note of the same level.
 const ElectricalRow kElectricalRows[kNoCabinet] = {
     //  res Hz     damp     height      2nd Hz     damp     height      coil zero   coil pole   gain      mult
     {52.2875f,  6.0475f, 9.632369f,  238.8537f, 12.4819f, 0.4810305f, 1042.6166f, 3066.0891f, 2.84714f, 1.0f},
@@ -74,9 +76,9 @@ const ElectricalRow kElectricalRows[kNoCabinet] = {
     {68.0f,     7.0f,    9.2f,       330.0f,    14.5f,    0.55f,      1600.0f,    4800.0f,    2.85f,    1.0f},
     {92.0f,     6.8f,    12.5f,      300.0f,    13.0f,    0.65f,      850.0f,     2700.0f,    3.25f,    1.0f},
     {90.0f,     6.6f,    12.8f,      295.0f,    12.8f,    0.66f,      820.0f,     2650.0f,    3.30f,    1.0f},
-    {95.0f,     7.0f,    12.0f,      305.0f,    13.5f,    0.62f,      900.0f,     2900.0f,    3.20f,    1.0f},
+    {95.0f,     7.0f,    12.0f,      305.0f,    13.5f,    0.62f,      1800.0f,    2900.0f,    1.80f,    1.0f},
     {93.0f,     6.8f,    12.3f,      300.0f,    13.2f,    0.64f,      870.0f,     2800.0f,    3.22f,    1.0f},
-    {98.0f,     7.2f,    11.8f,      315.0f,    13.8f,    0.60f,      1000.0f,    3200.0f,    3.10f,    3.0f},
+    {98.0f,     7.2f,    11.8f,      315.0f,    13.8f,    0.60f,      2000.0f,    3200.0f,    1.75f,    3.0f},
     {85.0f,     6.4f,    13.2f,      290.0f,    12.5f,    0.70f,      780.0f,     2500.0f,    3.35f,    1.0f},
     {82.0f,     6.2f,    13.6f,      285.0f,    12.3f,    0.72f,      760.0f,     2450.0f,    3.40f,    2.0f},
     {38.0f,     5.0f,    10.5f,      180.0f,    15.0f,    0.50f,      711.0f,     1567.0f,    2.20f,    1.0f},

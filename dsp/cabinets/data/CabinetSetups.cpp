@@ -35,12 +35,14 @@ const CabinetSetup kCabinetSetups[kCabinetSetupCount] = {
 
 // One matched cabinet per number the "Cabinet" selector offers. Each amplifier brings the number of the cabinet voiced
 // for it: a closed 4x12 for the lead and high-gain heads, open-backed boxes for the clean and vintage ones, a 4x10
-// for the tweed bass head, an 8x10 for the bass amplifier. The gain sits each amplifier's own cabinet at the level of
-// the others; the cabinet row (CabinetRows.cpp) also decides the amplifier-settings code and its electrical response.
+// for the tweed bass head, an 8x10 for the bass amplifier. An amplifier starts its cabinet's crossfader at microphone
+// A, so A is the voicing it plays through: the darker capsules and positions go to the brightest heads. The gain sits
+// each amplifier's own cabinet at the level of the others, on a played phrase and on a held note alike; the cabinet
+// row (CabinetRows.cpp) also decides the amplifier-settings code and its electrical response.
 const MatchedCabinetRecord kMatchedCabinets[] = {
     //  name                    cab  microphone A      microphone B      gain dB
     { 0, "1x12 TWEED ALNICO",      0, kDynamicEdge,     kRibbonOffAxis,     0.0f},
-    { 1, "4x12 BRANDWERK",        16, kRibbonCentre,    kRibbonOffAxis,    -8.0f},
+    { 1, "4x12 BRANDWERK",        16, kRibbonCentre,    kRibbonOffAxis,   -11.0f},
     { 2, "2x12 BRIT 60s",          5, kCondenserEdge,   kLargeOffAxis,      0.0f},
     { 3, "2x12 CHIEF V-30",        6, kRibbonCentre,    kLargeOffAxis,      0.0f},
     { 4, "2x12 JAZZ",              8, kDynamicCentre,   kDynamicOffAxis,    0.0f},
@@ -50,20 +52,20 @@ const MatchedCabinetRecord kMatchedCabinets[] = {
     { 8, "4x12 HIGH WHITE",       14, kRibbonCentre,    kTubeOffAxis,       0.0f},
     { 9, "4x12 ULTRASONIC",       16, kDynamicCentre,   kLargeOffAxis,      0.0f},
     {10, "1x15 BASS-PRO",         17, kRibbonCentre,    kRibbonOffAxis,     0.0f},
-    {11, "8x10 BASS-PRO",         21, kLargeCentre,     kTubeEdge,         12.0f},
-    {12, "4x12 HOT PLEX",         13, kDynamicEdge,     kTubeCentre,        3.5f},
-    {13, "4x12 ULTRASONIC LEAD",  16, kLargeCentre,     kRibbonCentre,      5.0f},
-    {14, "4x12 ZODIVEZAR",        15, kDynamicCentre,   kCondenserOffAxis,  1.0f},
-    {15, "4x12 LEAD 800",         12, kDynamicCentre,   kLargeCentre,      -2.0f},
-    {16, "4x12 PLEX TALL",        10, kDynamicCentre,   kRibbonOffAxis,     1.5f},
-    {17, "4x12 CITRUS",           13, kDynamicEdge,     kRibbonOffAxis,     5.5f},
-    {18, "4x12 HIGH WHITE STACK", 14, kDynamicCentre,   kRibbonOffAxis,    -9.5f},
-    {19, "1x12 TWEED DELIGHT",     0, kDynamicCentre,   kDynamicEdge,       1.0f},
-    {20, "2x12 AC BOX",            5, kDynamicCentre,   kDynamicOffAxis,    5.0f},
-    {21, "2x12 TWANG",             7, kDynamicEdge,     kDynamicOffAxis,   10.0f},
-    {22, "4x10 TWEEDMAN",          9, kDynamicCentre,   kRibbonCentre,      4.0f},
-    {23, "2x12 JAZZ CLEAN",        8, kDynamicCentre,   kLargeOffAxis,      0.0f},
-    {24, "4x12 JUMP",             12, kLargeCentre,     kTubeOffAxis,      -1.0f},
+    {11, "8x10 BASS-PRO",         21, kLargeCentre,     kTubeEdge,         11.5f},
+    {12, "4x12 HOT PLEX",         13, kDynamicEdge,     kTubeCentre,       -0.5f},
+    {13, "4x12 ULTRASONIC LEAD",  16, kLargeCentre,     kRibbonCentre,      0.0f},
+    {14, "4x12 ZODIVEZAR",        15, kDynamicCentre,   kCondenserOffAxis,  0.0f},
+    {15, "4x12 LEAD 800",         12, kLargeCentre,     kDynamicCentre,     1.5f},
+    {16, "4x12 PLEX TALL",        10, kDynamicCentre,   kRibbonOffAxis,    -2.0f},
+    {17, "4x12 CITRUS",           13, kCondenserCentre, kTubeDistant,       0.5f},
+    {18, "4x12 HIGH WHITE STACK", 14, kRibbonOffAxis,   kDynamicCentre,     3.0f},
+    {19, "1x12 TWEED DELIGHT",     0, kDynamicCentre,   kDynamicEdge,       0.5f},
+    {20, "2x12 AC BOX",            5, kDynamicCentre,   kDynamicOffAxis,    3.0f},
+    {21, "2x12 TWANG",             7, kDynamicEdge,     kDynamicOffAxis,    6.3f},
+    {22, "4x10 TWEEDMAN",          9, kDynamicCentre,   kRibbonCentre,      0.5f},
+    {23, "2x12 JAZZ CLEAN",        8, kRibbonOffAxis,   kDynamicDistant,   11.5f},
+    {24, "4x12 JUMP",             12, kRibbonCentre,    kTubeDistant,       4.5f},
 };
 // clang-format on
 const int kMatchedCabinetCount = static_cast<int>(std::size(kMatchedCabinets));

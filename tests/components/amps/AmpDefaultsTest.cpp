@@ -14,13 +14,13 @@ TEST(AmpDefaultsTest, EachAmplifierSetsItsMatchedCabinetToItsOwnNumber) {
     struct Case {
         int typeId;
         int number;
-        float levelDb = -6.0f; // the cabinet's "Master Volume", -21 .. +9 dB over its travel
     };
     const Case cases[] = {
-        {81000, 13}, {16000, 14}, {56000, 15},        {101000, 24}, {34000, 16}, {80000, 17},        {38000, 20},
-        {62000, 22}, {79000, 19}, {30000, 21, -9.2f}, {49000, 23},  {87000, 18}, {54000, 11, -4.0f}, {96000, 1},
+        {81000, 13}, {16000, 14}, {56000, 15}, {101000, 24}, {34000, 16}, {80000, 17}, {38000, 20},
+        {62000, 22}, {79000, 19}, {30000, 21}, {49000, 23},  {87000, 18}, {54000, 11}, {96000, 1},
     };
-    for (const auto& [typeId, number, levelDb] : cases) {
+    // Every amplifier starts its cabinet in the middle of its "Master Volume"; the cabinet's own gain sets the level.
+    for (const auto& [typeId, number] : cases) {
         SCOPED_TRACE(typeId);
         AmpInstance instance;
         Component* amp = instance.Rack().InsertNewComponent(typeId, {}, false);
@@ -29,7 +29,7 @@ TEST(AmpDefaultsTest, EachAmplifierSetsItsMatchedCabinetToItsOwnNumber) {
         ComponentAudioBase& cabinet = *amp->next->GetAudio();
         EXPECT_EQ(cabinet.FindParameterById(u"Cab")->GetValueInt(), number);
         EXPECT_FLOAT_EQ(cabinet.FindParameterById(u"c")->GetValueFloat(), 0.0f);
-        EXPECT_NEAR(cabinet.FindParameterById(u"MV")->GetValueFloat(), (levelDb + 21.0f) / 30.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(cabinet.FindParameterById(u"MV")->GetValueFloat(), 0.5f);
         EXPECT_FLOAT_EQ(cabinet.FindParameterById(u"a")->GetValueFloat(), 0.0f);
     }
 }

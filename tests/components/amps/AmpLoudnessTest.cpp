@@ -36,37 +36,6 @@ constexpr float kQuietestDb = -40.0f;
 constexpr float kLoudestDb = -6.0f;
 constexpr float kSpreadDb = 6.0f;
 
-// Models whose output level at their defaults misses the check today, with the level measured when they were listed
-// (the models' output constants decide it, not the components). Each stays listed only while it still misses: the
-// test fails once a listed model comes within the band, so that it is taken off and checked like the others.
-// The band of the others is -20.0 .. -16.2 dBFS.
-const std::u16string kKnownMisses[] = {
-    // -24.9 dBFS, its peaks at -2.7 dBFS: clean, its peaks 22 dB above its average; the 4.5 dB it lacks would take
-    // them to +1.8 dBFS.
-    u"Jazz Amp",
-};
-
-// On the held 220 Hz tone at -24 dBFS the clean heads at their default volume play far below the driven ones, which
-// the cabinets' gains cannot mend without moving the phrase as well; the amplifiers' own gain staging decides it.
-// Levels when listed; the band of the others is -20.9 .. -15.0 dBFS.
-const std::u16string kToneMisses[] = {
-    u"Citrus",     // -13.8 dBFS
-    u"Zodivezar",  // -22.3 dBFS
-    u"Lead 800",   // -26.9 dBFS
-    u"Jump",       // -28.0 dBFS
-    u"Jazz Amp",   // -32.7 dBFS
-    u"High White", // -35.4 dBFS
-};
-
-template <std::size_t N>
-bool Listed(const std::u16string (&list)[N], const std::u16string& name) {
-    return std::find(std::begin(list), std::end(list), name) != std::end(list);
-}
-
-bool IsKnownMiss(const std::u16string& name) {
-    return Listed(kKnownMisses, name);
-}
-
 TEST(AmpLoudnessTest, EveryAmplifierWithItsCabinetPlaysAPhraseAtAUsableLevel) {
     const std::vector<float> phrase = DSP::MakeGuitarPhrase({.sampleRate = 48000.0f, .peakDecibels = -12.0f});
     std::vector<float> tone(96000);
@@ -98,37 +67,22 @@ TEST(AmpLoudnessTest, EveryAmplifierWithItsCabinetPlaysAPhraseAtAUsableLevel) {
         table.push_back({d->displayName, ToDb(std::sqrt(sum / static_cast<double>(out.size()))), ToDb(peak),
                          ToDb(std::sqrt(toneSum / static_cast<double>(held.size() - held.size() / 2)))});
     }
-    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.size(), 15u) << "every amplifier type with its own cabinet";
     float quietest = 0.0f, loudest = -1000.0f, quietestTone = 0.0f, loudestTone = -1000.0f;
     for (const Loudness& l : table) {
-        std::printf("%-16s RMS %6.1f dBFS  peak %6.1f dBFS  tone %6.1f dBFS%s\n",
-                    std::string(l.name.begin(), l.name.end()).c_str(), l.rmsDb, l.peakDb, l.toneDb,
-                    IsKnownMiss(l.name) ? "  (known miss)" : "");
-        if (IsKnownMiss(l.name)) continue;
+        std::printf("%-16s RMS %6.1f dBFS  peak %6.1f dBFS  tone %6.1f dBFS\n",
+                    std::string(l.name.begin(), l.name.end()).c_str(), l.rmsDb, l.peakDb, l.toneDb);
         SCOPED_TRACE(std::string(l.name.begin(), l.name.end()));
         EXPECT_LT(l.peakDb, 0.0f);
         EXPECT_GT(l.rmsDb, kQuietestDb);
         EXPECT_LT(l.rmsDb, kLoudestDb);
         quietest = std::min(quietest, l.rmsDb);
         loudest = std::max(loudest, l.rmsDb);
-    }
-    for (const Loudness& l : table) {
-        if (Listed(kToneMisses, l.name)) continue;
         quietestTone = std::min(quietestTone, l.toneDb);
         loudestTone = std::max(loudestTone, l.toneDb);
     }
     EXPECT_LE(loudest - quietest, kSpreadDb);
     EXPECT_LE(loudestTone - quietestTone, kSpreadDb) << "on the 220 Hz tone";
-    for (const Loudness& l : table) {
-        if (!IsKnownMiss(l.name)) continue;
-        const bool inBand = l.peakDb < 0.0f && l.rmsDb >= loudest - kSpreadDb && l.rmsDb <= quietest + kSpreadDb;
-        EXPECT_FALSE(inBand) << std::string(l.name.begin(), l.name.end()) << " plays within the band now";
-    }
-    for (const Loudness& l : table) {
-        if (!Listed(kToneMisses, l.name)) continue;
-        const bool inBand = l.toneDb >= loudestTone - kSpreadDb && l.toneDb <= quietestTone + kSpreadDb;
-        EXPECT_FALSE(inBand) << std::string(l.name.begin(), l.name.end()) << " plays the tone within the band now";
-    }
 }
 
 } // namespace

@@ -341,7 +341,9 @@ bool Listed(const char* const (&list)[N], const std::string& name) {
 
 // Models whose ripple products at the defaults stand less than 60 dB under the 1,245 Hz tone, each with what was
 // measured when it was listed. Their reservoirs, charge and load factors and ladder rates are the circuits' own; the
-// products follow from them. A listed model stays listed only while it still misses.
+// products follow from them: they scale with the load factor (a tenth of TavAC30's puts its products at -59 dB) and
+// hardly move with the steepness of the power valves' curves, whose ends the driven valves reach at the defaults.
+// A listed model stays listed only while it still misses.
 const char* const kAudible[] = {
     "TavAC30",      // -42.3 dB
     "TavRectifier", // -48.3 dB
@@ -384,7 +386,7 @@ TEST_P(AmpModels, RippleProductsLieAtTwiceTheMainsFrequency) {
 // Models that miss the recovery check today, each with what was measured when it was listed. A listed model stays
 // listed only while it still misses: the test fails once it comes back in time, so that it is taken off.
 const char* const kLate[] = {
-    "TavPlexi", // 2.5 s: its supply ladder returns slowly
+    "TavPlexi", // 2.5 s: the first node of its supply ladder follows at 0.16 Hz (at 0.29 Hz it would take 1.5 s)
 };
 
 // After a 200 ms burst at full scale, the amplifier comes back to what it plays undisturbed (a 220 Hz tone at
@@ -426,7 +428,9 @@ TEST_P(AmpModels, RecoversFromAFullScaleBurstWithinASecondAndAHalf) {
 // Models whose gain control moves the level by more than 4 dB in one step of 0.05 somewhere on its travel, with the
 // largest step measured when listed. Their volume laws are the circuits' own; the step follows from them.
 const char* const kSteep[] = {
-    "TavHiWatt", // 8.5 dB from 0.30 to 0.35: its normal volume's own law rises 4 to 5 dB a step from 0.2 to 0.5
+    // 8.5 dB from 0.30 to 0.35: its normal volume's own law rises 5 to 5.6 dB a step from 0.25 to 0.5, and the
+    // brilliant volume's, which starts from nothing at 0.28, 14 dB from 0.30 to 0.35.
+    "TavHiWatt",
 };
 
 // A gain control moves the level smoothly: no step of 0.05 from 0.2 up changes the level of the 220 Hz tone at
