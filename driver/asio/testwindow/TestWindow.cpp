@@ -12,6 +12,7 @@
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace MV::ASIO {
@@ -47,6 +48,19 @@ MWL::DesignWidget* TestPaneWindow::GetDesignWidget() const {
                            : nullptr;
 }
 
+void TestPaneWindow::FitInside(MWL::DesignWidget& design) {
+    // Styled and laid out first: the window's width follows its row of buttons.
+    design.SetVisible(true);
+    Service();
+    const MWL::WidgetSize room = Pane::GetSize();
+    const GP::Point at = design.GetPosition();
+    // Moved left as far as its width needs; cut at the bottom rather than moved up.
+    const std::int32_t x = std::max(0, std::min(at.x, room.width - design.GetWidth()));
+    const std::int32_t y = std::max(0, std::min(at.y, room.height - design.GetMinimumSize().height));
+    design.SetPosition(x, y);
+    design.SetSize(std::min(design.GetWidth(), room.width - x), std::min(design.GetHeight(), room.height - y));
+}
+
 MWL::DesignWidget* TestPaneWindow::ToggleDesignMode() {
     MWL::DesignWidget* design = GetDesignWidget();
     bool shown = true;
@@ -54,6 +68,7 @@ MWL::DesignWidget* TestPaneWindow::ToggleDesignMode() {
         design = OpenDesignWidget();
         if (design == nullptr) return nullptr;
         if (MWL::WidgetResources* resources = MWL::GetWidgetResources()) design->UseBuiltInStyleSheet(*resources);
+        FitInside(*design);
     } else {
         shown = !design->IsVisible();
     }

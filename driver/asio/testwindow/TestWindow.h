@@ -33,6 +33,10 @@ public:
     [[nodiscard]] MWL::DesignWidget* GetDesignWidget() const;
 
     std::function<void(bool shown)> onDesignModeToggled;
+
+private:
+    // The tool window's start place, moved and cut so that all of it lies in this window, its sizer too.
+    void FitInside(MWL::DesignWidget& design);
 };
 
 class TestWindow {

@@ -130,6 +130,8 @@ DesignWidget::DesignWidget(Widget& target, bool withoutMover)
 }
 
 DesignWidget::~DesignWidget() {
+    // A property view still open is styled by this window's sheet.
+    if (builtInStyleSheet_ && GetPane() != nullptr) GetPane()->ClosePopups(nullptr);
     // The children go with the Bar; the sheet styles them until then.
     SetStyleRules(nullptr);
     if (Widget* frame = tree_->GetFrame()) frame->SetStyleRules(nullptr);

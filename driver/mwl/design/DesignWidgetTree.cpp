@@ -147,6 +147,12 @@ void DesignWidgetTree::ShowProperties(NodeType* node) {
     if (widget == nullptr || pane == nullptr) return;
     auto* menu = new PopupMenu();
     menu->Init(kStyleClass);
+    // The menu opens on the inspected root, outside the tool window: it is given the window's own sheet, if any.
+    for (const Widget* w = this; w != nullptr; w = w->GetParent())
+        if (StyleSheet* sheet = w->GetStyleRules()) {
+            menu->SetStyleRules(sheet);
+            break;
+        }
     for (const std::string& line : DescribeStyle(*widget))
         menu->GetMenu()->AddItem(GP::WidenToWString(line.data(), line.size()), [] {});
     menu->OpenAt(*pane, pane->GetLastPointerPosition());

@@ -8,10 +8,13 @@
 #include "driver/asio/testwindow/Root.h"
 #include "driver/asio/testwindow/TestWindow.h"
 #include "driver/mwl/controls/Mover.h"
+#include "driver/mwl/controls/PopupMenu.h"
 #include "driver/mwl/controls/Sizer.h"
 #include "driver/mwl/controls/Switcher.h"
+#include "driver/mwl/controls/TextEdit.h"
 #include "driver/mwl/design/DesignWidget.h"
 
+#include "gp/text/Convert.h"
 #include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
@@ -20,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -139,22 +145,108 @@ TEST_F(DesignModeWindowTest, F12OpensTheToolWindowOverTheLayoutAndPicksAWidget) 
     EXPECT_EQ(tree.GetPickedNode()->value.Get(), test2);
     EXPECT_EQ(tree.GetFrame()->GetAbsolutePosition().x, test2->GetAbsolutePosition().x);
     EXPECT_EQ(tree.GetFrame()->GetSize(), test2->GetSize());
-    Snap("picked");
 
-    // The tool window follows its mover and its sizer.
+    // The style rules of the picked widget, as the property view lists them on a right click of its row.
+    auto* edit = dynamic_cast<MWL::TextEdit*>(
+        design->FindChildByName(u"dotted_background")->FindChildByName(u"top")->FindChildByName(u"property-name"));
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(u"all", true);
+    Snap("picked");
+    // The rules of the group around the picked panel.
+    const auto& listed = tree.GetVisibleNodes();
+    const auto index = std::find_if(listed.begin(), listed.end(),
+                                    [&](const auto* node) { return node->value.Get() == test2->GetParent(); }) -
+                       listed.begin();
+    ASSERT_LT(index, static_cast<std::ptrdiff_t>(listed.size()));
+    auto* row = static_cast<MWL::DesignWidgetTreeNode*>(
+        tree.GetRows()->GetChild(static_cast<std::int32_t>(index) - tree.GetScrollPosition()));
+    ASSERT_NE(row, nullptr);
+    Click(Centre(*row->GetText()), UIA::MouseButtonBit::Right);
+    MWL::PopupMenu* menu = nullptr;
+    for (MWL::Widget* w : window->GetRoot()->GetChildren())
+        if (auto* m = dynamic_cast<MWL::PopupMenu*>(w)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->GetMenu()->items.empty());
+    EXPECT_EQ(menu->GetMenu()->items[0].text.substr(0, 24), u"background-border-color:");
+    Snap("rules");
+    pane().ClosePopups(nullptr);
+
+    // The tool window follows its sizer and its mover.
+    auto* sizer = dynamic_cast<MWL::Sizer*>(design->GetScrollable().GetScrollbar()->FindChildByName(u"sizer"));
+    ASSERT_NE(sizer, nullptr);
+    ASSERT_TRUE(sizer->IsShownWithAncestors());
+    const MWL::WidgetSize size = design->GetSize();
+    EXPECT_LE(design->GetPosition().y + size.height, TestWindow::kHeight) << "the sizer is in the window";
+    Drag(Centre(*sizer), {Centre(*sizer).x + 20, Centre(*sizer).y - 60});
+    EXPECT_EQ(design->GetHeight(), size.height - 60);
     auto* mover = dynamic_cast<MWL::Mover*>(design->FindChildByName(u"mover"));
     ASSERT_NE(mover, nullptr);
     const GP::Point before = design->GetPosition();
-    Drag(Centre(*mover), {Centre(*mover).x - 150, Centre(*mover).y + 20});
-    EXPECT_EQ(design->GetPosition().x, before.x - 150);
-    EXPECT_EQ(design->GetPosition().y, before.y + 20);
-    Snap("moved");
+    Drag(Centre(*mover), {Centre(*mover).x - 60, Centre(*mover).y + 40});
+    EXPECT_EQ(design->GetPosition().x, before.x - 60);
+    EXPECT_EQ(design->GetPosition().y, before.y + 40);
+    Snap("moved-and-sized");
 
     Key(TestPaneWindow::kDesignKey);
     EXPECT_FALSE(design->IsVisible());
     Key(TestPaneWindow::kDesignKey);
     EXPECT_TRUE(design->IsVisible());
     EXPECT_EQ(pane().GetDesignWidget(), design);
+}
+
+// The group's size inside its margins: a picture gives a widget its size.
+constexpr MWL::WidgetSize kGroupInside{130, 196};
+
+// Reload reads the library's stylesheets and pictures again; in design mode they come from the skin folder beside
+// the module, so an edited file shows at once.
+TEST_F(DesignModeWindowTest, ReloadShowsTheEditedSheetAndPictureOfTheSkinFolder) {
+    Key(TestPaneWindow::kDesignKey);
+    MWL::DesignWidget* design = pane().GetDesignWidget();
+    ASSERT_NE(design, nullptr);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvar-design-skin-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "skin" / "stylesheets");
+    std::filesystem::create_directories(folder / "skin" / "pictures");
+    const auto write = [&](const char* sub, const char* name, const std::vector<unsigned char>& bytes) {
+        std::ofstream out(folder / "skin" / sub / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto sheet = [&](const char* rootColour) {
+        const std::string text =
+            std::string("Bar { margin: 0; spacing: 0; background-color: #204040 }\n"
+                        "Bar.Root { margin: 12; spacing: 8; background-color: ") +
+            rootColour +
+            " }\n"
+            "Bar.Group { margin: 10; spacing: 8; background-color: no; image: url(\"group.tga\") }\n";
+        write("stylesheets", "look.css", std::vector<unsigned char>(text.begin(), text.end()));
+    };
+    sheet("#204040");
+    write("pictures", "group.tga", MWL::Support::MakeTga(kGroupInside.width, kGroupInside.height, 0xFF30A030u));
+    library.Module().SetInstance(library.Module().GetResources(),
+                                 GP::FilePath(GP::Utf8ToWString((folder / "tav3asio.so").string())));
+    pane().SetStyleSheet(&MWL::GetStyleSheetRegistry().GetOrLoad("look.css"));
+    auto* rescan = design->FindChildByName(u"dotted_background")->FindChildByName(u"top")->FindChildByName(u"rescan");
+    ASSERT_NE(rescan, nullptr);
+    Click(Centre(*rescan));
+    EXPECT_EQ(design->GetTarget(), window->GetRoot());
+
+    MWL::Widget* head = window->GetRoot()->GetTopLevel()->FindChildByName(u"head");
+    ASSERT_NE(head, nullptr);
+    const GP::Point inGroup{head->GetAbsolutePosition().x + 14, head->GetAbsolutePosition().y + 120};
+    const GP::Point inRoot{head->GetAbsolutePosition().x - 4, head->GetAbsolutePosition().y + 4};
+    const UIA::Picture before = Snap("skin-before");
+    EXPECT_EQ(before.GetPixel(inGroup.x, inGroup.y) & 0xFFFFFF, 0x30A030u);
+
+    sheet("#603020");
+    write("pictures", "group.tga", MWL::Support::MakeTga(kGroupInside.width, kGroupInside.height, 0xFFC04020u));
+    auto* reload = design->FindChildByName(u"dotted_background")->FindChildByName(u"top")->FindChildByName(u"refresh");
+    ASSERT_NE(reload, nullptr);
+    Click(Centre(*reload));
+    const UIA::Picture after = Snap("skin-reloaded");
+    EXPECT_EQ(after.GetPixel(inGroup.x, inGroup.y) & 0xFFFFFF, 0xC04020u);
+    EXPECT_EQ(after.GetPixel(inRoot.x, inRoot.y) & 0xFFFFFF, 0x603020u);
+    pane().SetStyleSheet(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
