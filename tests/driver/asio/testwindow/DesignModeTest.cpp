@@ -2,6 +2,7 @@
 // the show-frame selects the widget under the click, the tree lists it, and the tool window moves and sizes with its
 // handles. Each step leaves a picture in the build folder for a look.
 
+#include "tests/driver/asio/DriverTestSupport.h"
 #include "tests/driver/mwl/WindowSupport.h"
 
 #include "driver/asio/testwindow/Palette.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -247,6 +250,20 @@ TEST_F(DesignModeWindowTest, ReloadShowsTheEditedSheetAndPictureOfTheSkinFolder)
     EXPECT_EQ(after.GetPixel(inRoot.x, inRoot.y) & 0xFFFFFF, 0x603020u);
     pane().SetStyleSheet(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The running program's way in: the host program asks the driver for its test window under design mode.
+TEST(DesignModeProgramTest, TheHostProgramOpensTheTestWindowUnderDesignMode) {
+    MV::TEST::PrivateXvfb& x = MV::TEST::PrivateXvfb::Get();
+    if (!x.ok()) GTEST_SKIP() << x.reason;
+    using TEST::RunProgram;
+    ASSERT_EQ(RunProgram({TOLVAR_ASIO_HOST, "register", TEST::kStompelLibrary}, std::chrono::seconds(20)).exitCode, 0);
+    TEST::ScopedEnvironment display("DISPLAY", x.name);
+    const auto shown = RunProgram({TOLVAR_ASIO_HOST, "window", "Stompel 3", "--design", "--close-after", "800"},
+                                  std::chrono::seconds(30));
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_NE(shown.output.find("ASIO: test window: design mode shown"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("ASIO: test window closed"), std::string::npos) << shown.output;
 }
 
 } // namespace
