@@ -61,10 +61,6 @@ Button* AddButton(Bar& top, std::u16string_view name, std::u16string_view captio
 
 } // namespace
 
-std::string_view GetDesignStyleSheetText() {
-    return kDesignStyleSheet;
-}
-
 DesignWidget::DesignWidget(Widget& target, bool withoutMover)
     : target_(&target) {
     tree_ = new DesignWidgetTree(&target);

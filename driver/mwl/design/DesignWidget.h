@@ -52,7 +52,4 @@ private:
     WidgetRef target_;
 };
 
-// The text of the tool window's own stylesheet.
-[[nodiscard]] std::string_view GetDesignStyleSheetText();
-
 } // namespace MV::MWL
