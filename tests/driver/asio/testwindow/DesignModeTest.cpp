@@ -1,6 +1,7 @@
-// Design mode over the driver's test window under Xvfb: F12 opens the tool window over the layout, a pick through
-// the show-frame selects the widget under the click, the tree lists it, and the tool window moves and sizes with its
-// handles. Each step leaves a picture in the build folder for a look.
+// Design mode over the driver's test window. Under Xvfb: F12 opens the tool window over the layout, a pick through
+// the show-frame selects the widget under the click, the tree lists it with its rules, the tool window moves and
+// sizes with its handles, and Reload shows edited skin files; each step leaves a picture in the build folder for a
+// look. Headless: "Create ZVL" saves through the layer's own dialog. And the host program's way in.
 
 #include "tests/driver/asio/DriverTestSupport.h"
 #include "tests/driver/mwl/WindowSupport.h"
@@ -19,6 +20,8 @@
 #include "tests/support/PicturePng.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/Application.h"
+#include "uia/headless/HeadlessWindowSystem.h"
+#include "uia/keys/KeyCodes.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
 
@@ -40,6 +43,11 @@ namespace MV::ASIO {
 namespace {
 
 using MWL::Support::PumpUntil;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class DesignModeWindowTest : public ::testing::Test {
 protected:
@@ -250,6 +258,65 @@ TEST_F(DesignModeWindowTest, ReloadShowsTheEditedSheetAndPictureOfTheSkinFolder)
     EXPECT_EQ(after.GetPixel(inRoot.x, inRoot.y) & 0xFFFFFF, 0x603020u);
     pane().SetStyleSheet(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// "Create ZVL" in the running window goes through the UI layer's own save dialog, which opens on the proposed file.
+TEST(DesignModeHeadlessTest, CreateZvlSavesThroughTheLayersDialog) {
+    MWL::Support::MwlLibrary library;
+    auto owned = std::make_unique<UIA::HeadlessWindowSystem>();
+    UIA::HeadlessWindowSystem* system = owned.get();
+    UIA::InstallWindowSystem(std::move(owned));
+    ASSERT_TRUE(library.Module().StartApplication(new UIA::Application()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvar-design-export-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "a" / "resources");
+    std::filesystem::create_directories(folder / "a" / "b" / "c");
+    library.Module().SetInstance(library.Module().GetResources(),
+                                 GP::FilePath(GP::Utf8ToWString((folder / "a" / "b" / "c" / "tav3asio.so").string())));
+    {
+        TestWindow window;
+        ASSERT_TRUE(window.Open());
+        TestPaneWindow& pane = window.GetWindow();
+        UIA::KeyEventData f12;
+        f12.key = TestPaneWindow::kDesignKey;
+        pane.ProcessEvent(UIA::Event::KeyDown, &f12);
+        MWL::DesignWidget* design = pane.GetDesignWidget();
+        ASSERT_NE(design, nullptr);
+        pane.Service();
+        MWL::Widget* create =
+            design->FindChildByName(u"dotted_background")->FindChildByName(u"top")->FindChildByName(u"create");
+        ASSERT_NE(create, nullptr);
+        int dialogs = 0;
+        system->onPump = {[&] {
+            for (const auto& [handle, record] : system->windows)
+                if (record.spec.kind == UIA::NativeWindowKind::Modal) {
+                    ++dialogs;
+                    UIA::KeyEventData enter;
+                    enter.key = UIA::Key::Enter;
+                    system->Send(handle, UIA::Event::KeyDown, &enter);
+                    return;
+                }
+        }};
+        UIA::MouseButtonEventData click;
+        click.x = create->GetAbsolutePosition().x + 4;
+        click.y = create->GetAbsolutePosition().y + 4;
+        pane.ProcessEvent(UIA::Event::MouseMove, &click);
+        click.button = UIA::MouseButtonBit::Left;
+        for (const std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+            click.action = action;
+            pane.ProcessEvent(UIA::Event::MouseButton, &click);
+        }
+        system->onPump.clear();
+        EXPECT_GE(dialogs, 1);
+    }
+    const std::string script = ReadAll(folder / "a" / "resources" / "ZVL.rc");
+    EXPECT_EQ(script.substr(0, 15), "//--- do not ed");
+    EXPECT_TRUE(std::filesystem::exists(folder / "a" / "resources" / "copy_skin.bat"));
+    std::filesystem::remove_all(folder);
+    library.Module().DestroyApplication();
+    UIA::ReleaseWindowSystem();
+    MWL::SetDesignModeFlag(false);
+    Palette::Reset();
 }
 
 // The running program's way in: the host program asks the driver for its test window under design mode.
