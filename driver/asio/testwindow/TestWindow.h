@@ -10,6 +10,8 @@
 #include "driver/mwl/style/StyleSheet.h"
 #include "driver/mwl/widgets/PaneWindow.h"
 
+#include "uia/keys/KeyCodes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +27,8 @@ class Root;
 // The test layout's window: a PaneWindow that keeps F12 for design mode.
 class TestPaneWindow final : public MWL::PaneWindow {
 public:
-    static constexpr std::uint32_t kDesignKey = 0x1000C; // F12, without modifiers
+    // Without modifiers.
+    static constexpr std::uint32_t kDesignKey = UIA::Key::F12;
 
     bool HandleEvent(std::uint32_t code, void* data) override;
     // Opens design mode the first time, then shows or hides its tool window; the window when it is shown.
