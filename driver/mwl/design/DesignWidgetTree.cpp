@@ -182,6 +182,11 @@ void DesignWidgetTree::BindRow(NodeType* node, DesignWidgetTreeNode& row) {
     row.SetMinimumSize(row.GetWidth(), row.GetMinimumSize().height);
 }
 
+void DesignWidgetTree::Reset() {
+    pickedNode_ = nullptr;
+    Tree::Reset();
+}
+
 bool DesignWidgetTree::DropGoneNodes() {
     bool dropped = false;
     for (;;) {

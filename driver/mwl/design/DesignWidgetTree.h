@@ -61,6 +61,8 @@ public:
     void ShowProperties(NodeType* node);
     void BindRow(NodeType* node, DesignWidgetTreeNode& row);
 
+    // The picked node goes with the others.
+    void Reset() override;
     void Layout() override;
 
 private:

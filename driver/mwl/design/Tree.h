@@ -67,8 +67,9 @@ public:
     }
     [[nodiscard]] std::u16string_view StyleName() const override { return TypeName(); }
 
-    // Deletes every node below the root, fills the root again and lists what it holds.
-    void Reset() {
+    // Deletes every node below the root, fills the root again and lists what it holds. A tree that keeps node
+    // pointers of its own forgets them here.
+    virtual void Reset() {
         root_.DeleteChildren();
         Refresh();
     }

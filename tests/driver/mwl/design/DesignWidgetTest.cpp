@@ -196,6 +196,16 @@ TEST_F(DesignWidgetTest, ShowThenAClickPicksTheWidgetUnderItAndOpensThePathToIt)
     Settle(pane);
     EXPECT_EQ(tree().GetPickedNode(), nullptr);
     EXPECT_FALSE(frame->IsEnabled());
+
+    // A Rescan deletes the nodes, the picked one too: nothing stays selected.
+    ClickOn(*TopButton(u"show"));
+    ClickOn(*b);
+    ASSERT_NE(tree().GetPickedNode(), nullptr);
+    design->Rescan();
+    EXPECT_EQ(tree().GetPickedNode(), nullptr);
+    tree().OnCollapserClicked(NodeOf(root));
+    Settle(pane);
+    EXPECT_EQ(ListedNames().size(), 4u);
 }
 
 TEST_F(DesignWidgetTest, ThePropertyViewListsTheRulesOfAWidget) {
