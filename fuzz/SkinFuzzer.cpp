@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         resources.GetRegistry().ReloadAll();
         resources.ReloadPictures();
         std::ostringstream script, copy;
-        resources.ExportSkin(script, copy);
+        (void)resources.ExportSkin(script, copy);
         tree.root.SetStyleRules(nullptr);
     }
     module.Stop();

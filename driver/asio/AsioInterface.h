@@ -117,6 +117,8 @@ constexpr std::int32_t kAsioCanTimeInfo = 10;
 // closeAfterMilliseconds when that is above 0. The parameter is a TestWindowRequest or null (the default display,
 // open until closed). ASE_NotPresent when no display can be opened.
 constexpr std::int32_t kTolvarShowTestWindow = 0x74765457;
+// The same with the widget library's design mode open over the window (the parameter as above).
+constexpr std::int32_t kTolvarShowDesignWindow = 0x74764457;
 
 struct TestWindowRequest {
     const char* display = nullptr; // null: $DISPLAY

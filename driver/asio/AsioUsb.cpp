@@ -362,10 +362,12 @@ ASIOError AsioUsb::future(std::int32_t selector, void* parameter) {
     case kAsioSetInputMonitor:
         if (parameter == nullptr) return ASE_InvalidParameter;
         return SwitchInputMonitor(*static_cast<const ASIOInputMonitor*>(parameter));
-    case kTolvarShowTestWindow: {
+    case kTolvarShowTestWindow:
+    case kTolvarShowDesignWindow: {
         const TestWindowRequest request =
             parameter != nullptr ? *static_cast<const TestWindowRequest*>(parameter) : TestWindowRequest{};
-        const TestWindowResult shown = ShowTestWindow(request.display, request.closeAfterMilliseconds);
+        const TestWindowResult shown =
+            ShowTestWindow(request.display, request.closeAfterMilliseconds, selector == kTolvarShowDesignWindow);
         return shown == TestWindowResult::Closed || shown == TestWindowResult::TimedOut ? ASE_OK : ASE_NotPresent;
     }
     default:

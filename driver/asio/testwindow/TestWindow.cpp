@@ -4,11 +4,15 @@
 #include "driver/asio/testwindow/Root.h"
 #include "driver/asio/testwindow/TraceLine.h"
 #include "driver/mwl/MwlStartup.h"
+#include "driver/mwl/design/DesignWidget.h"
+#include "driver/mwl/style/WidgetResources.h"
 
 #include "uia/app/UiLoop.h"
+#include "uia/events/Events.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace MV::ASIO {
@@ -25,6 +29,54 @@ Bar.Group { margin: 10; spacing: 8; background-color: #408080; background-border
 )";
 
 } // namespace
+
+bool TestPaneWindow::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::KeyDown && data != nullptr) {
+        const auto& key = *static_cast<const UIA::KeyEventData*>(data);
+        if (key.key == kDesignKey && key.firstPress != 0 && GetRoot() != nullptr) {
+            (void)ToggleDesignMode();
+            Service();
+            return true;
+        }
+    }
+    return MWL::PaneWindow::HandleEvent(code, data);
+}
+
+MWL::DesignWidget* TestPaneWindow::GetDesignWidget() const {
+    MWL::Widget* root = GetRoot();
+    return root != nullptr ? dynamic_cast<MWL::DesignWidget*>(root->FindChildByName(MWL::DesignWidget::kChildName))
+                           : nullptr;
+}
+
+void TestPaneWindow::FitInside(MWL::DesignWidget& design) {
+    // Styled and laid out first: the window's width follows its row of buttons.
+    design.SetVisible(true);
+    Service();
+    const MWL::WidgetSize room = Pane::GetSize();
+    const GP::Point at = design.GetPosition();
+    // Moved left as far as its width needs; cut at the bottom rather than moved up.
+    const std::int32_t x = std::max(0, std::min(at.x, room.width - design.GetWidth()));
+    const std::int32_t y = std::max(0, std::min(at.y, room.height - design.GetMinimumSize().height));
+    design.SetPosition(x, y);
+    design.SetSize(std::min(design.GetWidth(), room.width - x), std::min(design.GetHeight(), room.height - y));
+}
+
+MWL::DesignWidget* TestPaneWindow::ToggleDesignMode() {
+    MWL::DesignWidget* design = GetDesignWidget();
+    bool shown = true;
+    if (design == nullptr) {
+        design = OpenDesignWidget();
+        if (design == nullptr) return nullptr;
+        if (MWL::WidgetResources* resources = MWL::GetWidgetResources()) design->UseBuiltInStyleSheet(*resources);
+        FitInside(*design);
+    } else {
+        shown = !design->IsVisible();
+    }
+    design->SetVisible(shown);
+    if (shown) design->BringToFront();
+    if (onDesignModeToggled) onDesignModeToggled(shown);
+    return shown ? design : nullptr;
+}
 
 TestWindow::~TestWindow() {
     Close();
@@ -61,7 +113,7 @@ void TestWindow::Close() {
     root_ = nullptr;
 }
 
-TestWindowResult ShowTestWindow(const char* display, std::int32_t closeAfterMilliseconds) {
+TestWindowResult ShowTestWindow(const char* display, std::int32_t closeAfterMilliseconds, bool designMode) {
     if (!MWL::IsMWLInitialised()) return TestWindowResult::NotStarted;
     TraceChannel trace("ASIO");
     trace.SetOutputs(TraceOutput::StandardError, nullptr);
@@ -79,8 +131,12 @@ TestWindowResult ShowTestWindow(const char* display, std::int32_t closeAfterMill
     TestWindowResult result = TestWindowResult::NoDisplay;
     {
         TestWindow window;
+        window.GetWindow().onDesignModeToggled = [&trace](bool shown) {
+            TraceLine(trace, shown ? "test window: design mode shown\n" : "test window: design mode hidden\n");
+        };
         if (window.Open()) {
             TraceLine(trace, "test window open\n");
+            if (designMode) (void)window.GetWindow().ToggleDesignMode();
             result = TestWindowResult::Closed;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(closeAfterMilliseconds);
             (void)UIA::RunNestedLoop([&] {

@@ -3,7 +3,9 @@
 //
 //   tolvar-asio-host register LIBRARY | unregister LIBRARY
 //   tolvar-asio-host list DRIVER | panel DRIVER
-//   tolvar-asio-host window DRIVER [--close-after MS]   (the driver's test window; needs a display, not a device)
+//   tolvar-asio-host window DRIVER [--close-after MS] [--design]
+//       (the driver's test window, with --design under the widget library's design mode; needs a display, not a
+//       device)
 //   tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]
 //
 // Exit codes: 0 done, 1 usage, 2 driver not found or not loaded (or its test window found no display), 3 no device,
@@ -29,7 +31,7 @@ constexpr double kCommonRates[] = {32000, 44100, 48000, 88200, 96000, 176400, 19
 int Usage() {
     std::fputs("usage: tolvar-asio-host register LIBRARY | unregister LIBRARY\n"
                "       tolvar-asio-host list DRIVER | panel DRIVER\n"
-               "       tolvar-asio-host window DRIVER [--close-after MS]\n"
+               "       tolvar-asio-host window DRIVER [--close-after MS] [--design]\n"
                "       tolvar-asio-host stream DRIVER [--play FILE] [--record FILE] [--seconds S] [--rate HZ]\n",
                stderr);
     return 1;
@@ -185,14 +187,20 @@ int Stream(IASIO& driver, int argc, char** argv) {
 // The driver's test window, through its own future selector; returns once the window is closed.
 int ShowWindow(IASIO& driver, int argc, char** argv) {
     TestWindowRequest request;
-    for (int i = 0; i < argc; i += 2) {
+    std::int32_t selector = kTolvarShowTestWindow;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--design") == 0) {
+            selector = kTolvarShowDesignWindow;
+            continue;
+        }
         if (i + 1 >= argc || std::strcmp(argv[i], "--close-after") != 0) return Usage();
         char* end = nullptr;
         const long ms = std::strtol(argv[i + 1], &end, 10);
         if (end == argv[i + 1] || *end != '\0' || ms < 0 || ms > 24L * 3600 * 1000) return Usage();
         request.closeAfterMilliseconds = static_cast<std::int32_t>(ms);
+        ++i;
     }
-    if (driver.future(kTolvarShowTestWindow, &request) != ASE_OK) {
+    if (driver.future(selector, &request) != ASE_OK) {
         std::fputs("tolvar-asio-host: the driver could not open its test window (no display)\n", stderr);
         return 2;
     }

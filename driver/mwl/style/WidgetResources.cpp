@@ -74,6 +74,13 @@ bool IsSafeSkinName(std::string_view name) {
     return true;
 }
 
+bool IsExportableSkinName(std::string_view name) {
+    if (!IsSafeSkinName(name)) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '"') return false;
+    return true;
+}
+
 std::unique_ptr<GP::Stream> OpenSkinResource(std::string_view name, SkinKind kind) {
     if (!IsSafeSkinName(name)) return nullptr;
     UIA::AppModule* module = UIA::AppModule::GetInstance();
@@ -184,15 +191,27 @@ void WidgetResources::ReloadPictures() {
         LoadPicture(key, picture);
 }
 
-void WidgetResources::ExportSkin(std::ostream& script, std::ostream& copyScript) {
+std::vector<std::string> WidgetResources::ExportSkin(std::ostream& script, std::ostream& copyScript) {
+    std::vector<std::string> refused;
     const auto lines = [&](const std::string& name, SkinKind kind) {
+        if (!IsExportableSkinName(name)) {
+            refused.push_back(std::string(GetSkinFolder(kind)) + "/" + name);
+            return;
+        }
         const std::string folder(GetSkinFolder(kind));
         script << name << ' ' << GetSkinResourceType(kind) << " \"" << folder << '/' << name << "\"\n";
-        copyScript << "copy \"" << folder << '\\' << name << "\" \"skin_copy\\" << folder << '\\' << name << "\"\n";
+        // The batch file takes backslashes, and a "%" of a name would start one of its variables.
+        std::string file;
+        for (char c : name) {
+            if (c == '%') file += '%';
+            file += c == '/' ? '\\' : c;
+        }
+        copyScript << "copy \"" << folder << '\\' << file << "\" \"skin_copy\\" << folder << '\\' << file << "\"\n";
     };
     std::set<std::string> pictures;
     registry_->ForEachSheet([&](const std::string& name, StyleSheet& sheet) {
-        lines(name, SkinKind::StyleSheet);
+        // The built-in sheet has no name and no file: there is nothing to list or copy for it.
+        if (!name.empty()) lines(name, SkinKind::StyleSheet);
         if (const std::list<StyleRule>* images = sheet.FindPropertyRules("image"))
             for (const StyleRule& rule : *images)
                 if (rule.declaration.unit == ValueUnit::Url)
@@ -208,6 +227,7 @@ void WidgetResources::ExportSkin(std::ostream& script, std::ostream& copyScript)
             fonts.insert(ToText(entry.first.faceName));
     for (const std::string& name : fonts)
         lines(name, SkinKind::Font);
+    return refused;
 }
 
 } // namespace MV::MWL

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace MV::MWL {
 
@@ -28,6 +29,8 @@ enum class SkinKind : std::int32_t { Picture = 0, StyleSheet = 1, Font = 2 };
 // A resource name may not leave the skin folder: no "..", no leading separator, no NUL. Names failing this open
 // nothing.
 [[nodiscard]] bool IsSafeSkinName(std::string_view name);
+// A safe name that the export's scripts can also carry in their double quotes: no control character, no quote.
+[[nodiscard]] bool IsExportableSkinName(std::string_view name);
 // The stream of a named skin resource, or null.
 [[nodiscard]] std::unique_ptr<GP::Stream> OpenSkinResource(std::string_view name, SkinKind kind);
 
@@ -62,8 +65,9 @@ public:
     UIA::Picture* GetPicture(std::string_view name, const UIA::PictureProperties& properties);
     // Loads every picture again into the same objects; a picture that no longer loads keeps its old content.
     void ReloadPictures();
-    // Resource-script lines and copy lines for every stylesheet, picture and skin font in use.
-    void ExportSkin(std::ostream& script, std::ostream& copyScript);
+    // Resource-script lines and copy lines for every named stylesheet, picture and skin font in use. Names that are
+    // not exportable are left out and given back, each with its skin sub-folder ("pictures/../x.png").
+    [[nodiscard]] std::vector<std::string> ExportSkin(std::ostream& script, std::ostream& copyScript);
     [[nodiscard]] std::size_t GetPictureCount() const { return pictures_.size(); }
 
 private:

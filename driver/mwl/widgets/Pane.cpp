@@ -1,6 +1,7 @@
 #include "driver/mwl/widgets/Pane.h"
 
 #include "driver/mwl/MwlStartup.h"
+#include "driver/mwl/design/DesignWidget.h"
 #include "driver/mwl/style/StyleSheet.h"
 #include "driver/mwl/style/WidgetResources.h"
 #include "driver/mwl/style/WidgetStyleCache.h"
@@ -515,6 +516,15 @@ void Pane::AddStyleSheet(const std::string& name) {
     if (GetWidgetResources() == nullptr) return;
     (void)GetStyleSheetRegistry().GetOrLoad(name);
     if (root_ != nullptr) root_->InvalidateStyle();
+}
+
+DesignWidget* Pane::OpenDesignWidget() {
+    SetDesignModeFlag(true);
+    if (root_ == nullptr) return nullptr;
+    auto* window = new DesignWidget(*root_, false);
+    root_->AddChild(window, DesignWidget::kChildName);
+    window->SetVisible(false);
+    return window;
 }
 
 void Pane::ReloadStyleSheets() {

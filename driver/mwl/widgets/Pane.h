@@ -25,6 +25,7 @@ class WindowBase;
 
 namespace MV::MWL {
 
+class DesignWidget;
 class StyleSheet;
 
 namespace UpdateBit {
@@ -115,6 +116,10 @@ public:
     void AddStyleSheet(const std::string& name);
     void ReloadStyleSheets();
     void OnWidgetRestyled(Widget* widget);
+
+    // Switches design mode on for the process and adds its tool window, hidden, to the root as the child
+    // "DesignWidget"; the window is returned for the caller to show and style. Null without a root.
+    DesignWidget* OpenDesignWidget();
 
     // Deletes a widget once the event or timer tick being handled has been dealt with (at once outside them): a
     // handler may end the widget whose handler it is, such as a menu closed by the row that was chosen.

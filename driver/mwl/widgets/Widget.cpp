@@ -14,11 +14,17 @@ namespace MV::MWL {
 Widget::Widget() = default;
 
 Widget::~Widget() {
+    life_.reset();
+    // Every child is let go before any is deleted: an owned child may delete an unowned sibling that it owns in
+    // turn (a tool's marker shown in this tree), which must not be touched here again.
+    std::vector<Widget*> owned;
     for (Widget* child : children_) {
         child->parent_ = nullptr;
-        if (!child->HasFlag(WidgetFlag::Unowned)) delete child;
+        if (!child->HasFlag(WidgetFlag::Unowned)) owned.push_back(child);
     }
     children_.clear();
+    for (Widget* child : owned)
+        delete child;
     if (pane_ != nullptr) pane_->OnWidgetDestroyed(this);
     // Sheets outside the registry (a widget's own, a Pane's) keep candidates too: none may outlive the widget.
     ForgetWidgetInAllStyleSheets(this);
@@ -377,6 +383,11 @@ std::u16string Widget::Describe() const {
             number(size_.width) + u"," + number(size_.height);
     if (!styleClass_.empty()) text += u"; style " + GP::WidenToWString(styleClass_.data(), styleClass_.size());
     return text;
+}
+
+std::weak_ptr<Widget* const> Widget::GetLifeToken() {
+    if (!life_) life_ = std::make_shared<Widget* const>(this);
+    return life_;
 }
 
 std::u16string Widget::GetPath() const {

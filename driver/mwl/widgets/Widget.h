@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -242,6 +243,8 @@ public:
     // "Bar#top; pos:0,4; size:120,20; style Design".
     [[nodiscard]] std::u16string Describe() const;
     [[nodiscard]] std::u16string GetPath() const;
+    // Expires when the widget's destruction begins; made on first request. WidgetRef reads it.
+    [[nodiscard]] std::weak_ptr<Widget* const> GetLifeToken();
     [[nodiscard]] std::u16string GetIndent() const;
 
     // The update pass (run by the Pane).
@@ -286,6 +289,24 @@ private:
     std::atomic<std::uint32_t> relayout_{0};
     GP::Region dirtyRegion_;
     GP::Region shape_;
+    std::shared_ptr<Widget* const> life_;
+};
+
+// A reference that a tool keeps to a widget it does not own: it reads null once that widget is being destroyed.
+class WidgetRef {
+public:
+    WidgetRef() = default;
+    explicit WidgetRef(Widget* widget) {
+        if (widget != nullptr) life_ = widget->GetLifeToken();
+    }
+    [[nodiscard]] Widget* Get() const {
+        const std::shared_ptr<Widget* const> alive = life_.lock();
+        return alive ? *alive : nullptr;
+    }
+    [[nodiscard]] bool Refers(const Widget* widget) const { return widget != nullptr && Get() == widget; }
+
+private:
+    std::weak_ptr<Widget* const> life_;
 };
 
 // The per-class base: the paint function and the layout hook of a concrete widget class W.

@@ -8,6 +8,7 @@
 #include "driver/device/DeviceServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,5 +68,28 @@ struct ProgramResult {
     std::string output;
 };
 ProgramResult RunProgram(const std::vector<std::string>& arguments, std::chrono::seconds bound);
+
+// Sets an environment variable for the programs a test runs; the old value (or none) comes back at the end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value)
+        : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        Set(value);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    void Set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 } // namespace MV::ASIO::TEST

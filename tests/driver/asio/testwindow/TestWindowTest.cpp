@@ -362,9 +362,7 @@ TEST(TestWindowTest, TheHostProgramOpensItThroughTheDriverAndWithoutADisplayIsTo
     if (!x.ok()) GTEST_SKIP() << x.reason;
     using TEST::RunProgram;
     ASSERT_EQ(RunProgram({TOLVAR_ASIO_HOST, "register", TEST::kStompelLibrary}, std::chrono::seconds(20)).exitCode, 0);
-    const char* previous = std::getenv("DISPLAY");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("DISPLAY", x.name.c_str(), 1);
+    TEST::ScopedEnvironment display("DISPLAY", x.name);
     // No device is needed: the window belongs to the driver's library, not to a stream.
     const auto shown =
         RunProgram({TOLVAR_ASIO_HOST, "window", "Stompel 3", "--close-after", "800"}, std::chrono::seconds(30));
@@ -372,7 +370,7 @@ TEST(TestWindowTest, TheHostProgramOpensItThroughTheDriverAndWithoutADisplayIsTo
     EXPECT_NE(shown.output.find("ASIO: test window open"), std::string::npos) << shown.output;
     EXPECT_NE(shown.output.find("ASIO: test window closed"), std::string::npos) << shown.output;
 
-    ::setenv("DISPLAY", ":9999", 1);
+    display.Set(":9999");
     const auto none =
         RunProgram({TOLVAR_ASIO_HOST, "window", "Stompel 3", "--close-after", "800"}, std::chrono::seconds(30));
     EXPECT_EQ(none.exitCode, 2);
@@ -380,10 +378,6 @@ TEST(TestWindowTest, TheHostProgramOpensItThroughTheDriverAndWithoutADisplayIsTo
     EXPECT_EQ(RunProgram({TOLVAR_ASIO_HOST, "window", "Stompel 3", "--close-after", "soon"}, std::chrono::seconds(30))
                   .exitCode,
               1);
-    if (previous != nullptr)
-        ::setenv("DISPLAY", saved.c_str(), 1);
-    else
-        ::unsetenv("DISPLAY");
 }
 
 // The widget library starts and stops with the driver's module: every first driver object of either build finds it

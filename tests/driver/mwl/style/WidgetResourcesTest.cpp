@@ -99,9 +99,9 @@ TEST(WidgetResourcesTest, TheExportListsStylesheetsPicturesAndSkinFonts) {
                     "C { image: no } D { font-name: url(\"f.ttf\") }");
     (void)GetStyleSheetRegistry().GetOrLoad("main.css");
     std::ostringstream script, copy;
-    library.Resources().ExportSkin(script, copy);
-    EXPECT_EQ(script.str(), " STYLESHEET \"stylesheets/\"\n"
-                            "main.css STYLESHEET \"stylesheets/main.css\"\n"
+    EXPECT_TRUE(library.Resources().ExportSkin(script, copy).empty());
+    // The built-in sheet has no name and no file: it gives no line.
+    EXPECT_EQ(script.str(), "main.css STYLESHEET \"stylesheets/main.css\"\n"
                             "\n"
                             "b.png PICTURE \"pictures/b.png\"\n"
                             "x.png PICTURE \"pictures/x.png\"\n"
