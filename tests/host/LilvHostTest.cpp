@@ -7,6 +7,7 @@
 #include "components/framework/Parameter.h"
 #include "components/modulators/tools/ClaveSounds.h"
 #include "components/modulators/tools/Metronom.h"
+#include "components/recorders/tapedeck/TapeDeck1.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -16,6 +17,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "media/tapedeck/TapeDeckBase.h"
 #include "rack/databases/RealTimeControlDB.h"
 
 #include "tests/host/support/LilvRig.h"
@@ -409,19 +411,25 @@ TAV::COMP::MetronomAU& MetronomeOf(ProgramInstance& program) {
     return dynamic_cast<TAV::COMP::MetronomAU&>(*program.rack->GetRack().GetMetronome()->GetAudio());
 }
 
-// The metronome's click file as a sound read back in the program holds it.
-std::string ClickFileOf(const std::vector<std::byte>& sound) {
+MEDIA::TapeDeckBase& FirstDeckOf(ProgramInstance& program) {
+    return dynamic_cast<MEDIA::TapeDeckBase&>(
+        program.rack->GetRack().GetComponentOfType(TAV::COMP::kTapeDeck1Type.typeId)->GetAudio()->GetEmbeddedData());
+}
+
+// The files a sound names, as the program reads them back: the metronome's click and the first tape deck's.
+std::pair<std::string, std::string> FilesOf(const std::vector<std::byte>& sound) {
     ProgramInstance reader;
     std::u16string error;
-    if (!reader.ready || !reader.audio.ReadState(sound, error)) return "(not read)";
-    return GP::WStringToUtf8(MetronomeOf(reader).GetClickFile());
+    if (!reader.ready || !reader.audio.ReadState(sound, error)) return {"(not read)", "(not read)"};
+    return {GP::WStringToUtf8(MetronomeOf(reader).GetClickFile()),
+            GP::WStringToUtf8(FirstDeckOf(reader).GetFilePath().GetFullPath())};
 }
 
 } // namespace
 
-// A sound naming a file of the user's: a host that maps paths keeps the file with its project, so the project can
-// move; a host that maps none gets the path itself, as before.
-TEST(LilvHost, TheMetronomesClickFileTravelsWithAProjectTheHostMovesAndStaysPutWithoutAMapping) {
+// A sound naming files of the user's: a host that maps paths keeps them with its project, so the project can move; a
+// host that maps none gets the paths themselves, as before.
+TEST(LilvHost, TheFilesASoundNamesTravelWithAProjectTheHostMovesAndStayPutWithoutAMapping) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("tolvar-paths-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -437,6 +445,7 @@ TEST(LilvHost, TheMetronomesClickFileTravelsWithAProjectTheHostMovesAndStaysPutW
         ProgramInstance maker;
         ASSERT_TRUE(maker.ready);
         ASSERT_TRUE(MetronomeOf(maker).SetClickFile(GP::Utf8ToWString(click.string())));
+        ASSERT_TRUE(FirstDeckOf(maker).LoadFile(GP::FilePath(GP::Utf8ToWString(click.string())), false));
         ASSERT_TRUE(maker.audio.WriteState(sound));
     }
     GP::ExitXmlLibrary();
@@ -469,7 +478,7 @@ TEST(LilvHost, TheMetronomesClickFileTravelsWithAProjectTheHostMovesAndStaysPutW
             LV2_STATE_SUCCESS);
         const std::vector<std::byte> unmapped = saveWithoutMapping(first);
         ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-        EXPECT_EQ(ClickFileOf(unmapped), click.string());
+        EXPECT_EQ(FilesOf(unmapped), std::make_pair(click.string(), click.string()));
         GP::ExitXmlLibrary();
 
         // The host saves its project with links to the files outside it, as lilv's own sessions do.
@@ -492,7 +501,8 @@ TEST(LilvHost, TheMetronomesClickFileTravelsWithAProjectTheHostMovesAndStaysPutW
     const std::vector<std::byte> reopened = saveWithoutMapping(second);
     ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
     // The file is found in the project where it went, and it decodes.
-    EXPECT_EQ(ClickFileOf(reopened), (moved / "wood block.wav").string());
+    const std::string there = (moved / "wood block.wav").string();
+    EXPECT_EQ(FilesOf(reopened), std::make_pair(there, there));
     GP::ExitXmlLibrary();
     std::filesystem::remove_all(root);
 }
