@@ -46,8 +46,6 @@ public:
 
     float SupplyVoltage() const { return state.supply.voltage; }
     bool ReverbActive() const { return reverbActive; }
-    // Vibrato rate in Hz.
-    float VibratoRate() const { return vibratoIncrement * fs4; }
 
     // in and out: two channel pointers each, may be the same buffers.
     void Process(const float* const* in, float* const* out, int frames);

@@ -32,7 +32,6 @@ public:
     // Four-point Catmull-Rom (cubic Hermite) interpolation; needs one newer tap than the delay.
     float ReadCubic(float delay) const;
 
-    int MaxDelay() const { return maxDelay; }
     int Length() const { return mask + 1; }
 
 private:

@@ -157,10 +157,6 @@ inline Float4 ShiftIn(Float4 history, float x) {
     return Float4(_mm_move_ss(shifted, _mm_set_ss(x)));
 }
 
-// Lane i takes lane i + 1; lane 3 becomes 0.
-inline Float4 ShiftDown(Float4 x) {
-    return Float4(_mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(x.v), 4)));
-}
 // [a0, a1, b0, b1] and [a2, a3, b2, b3]: moving channel pairs between the halves of a vector.
 inline Float4 LowHalves(Float4 a, Float4 b) {
     return Float4(_mm_movelh_ps(a.v, b.v));

@@ -1,7 +1,6 @@
 #include "dsp/filters/EQ_Param.h"
 
 #include "dsp/base/GainTable.h"
-#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -10,9 +9,6 @@ namespace MV::DSP {
 
 float EQ_Param::Frequency(float f) {
     return NoteHz(119.5894f * f + 15.4868f);
-}
-std::u16string EQ_Param::FrequencyText(float hz) {
-    return GP::FormatWideValue(u"%4.0f Hz", hz);
 }
 
 bool EQ_Param::DoInit() {

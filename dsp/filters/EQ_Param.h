@@ -22,7 +22,6 @@ public:
     void setBandwidth_2(float b) { SetBandwidth(1, b); }
 
     static float Frequency(float f);
-    static std::u16string FrequencyText(float hz);
 
     void ComputeResponse(int* values, int n, int height, bool clear);
     // |H| of the analog response of both bands and the volume at `hz`.

@@ -1,7 +1,6 @@
 #include "dsp/filters/EQ_Shelf.h"
 
 #include "dsp/base/GainTable.h"
-#include "gp/text/Numbers.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,10 +20,6 @@ float EQ_Shelf::Frequency1(float f) {
 float EQ_Shelf::Frequency2(float f) {
     return NoteHz(67.7263f * f + 55.35f);
 }
-std::u16string EQ_Shelf::FrequencyText(float hz) {
-    return GP::FormatWideValue(u"%4.0f Hz", hz);
-}
-
 bool EQ_Shelf::DoInit() {
     coefficientsValid = true;
     volume = 1.0f;

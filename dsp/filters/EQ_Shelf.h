@@ -21,7 +21,6 @@ public:
 
     static float Frequency1(float f);
     static float Frequency2(float f);
-    static std::u16string FrequencyText(float hz);
 
     // The analog response with gains and volume, at n points of the 20 Hz .. 20 kHz axis, as widget rows.
     void ComputeResponse(int* values, int n, int height, bool clear);

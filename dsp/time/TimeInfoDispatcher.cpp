@@ -108,11 +108,6 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     currentRecord.store(nullptr, std::memory_order_release);
 }
 
-void TimeInfoDispatcher::SetTempo(double beatsPerMinute) {
-    tempo.store(beatsPerMinute, std::memory_order_relaxed);
-    DispatchTempo();
-}
-
 template <class Call>
 bool TimeInfoDispatcher::DispatchList(const std::vector<TimeInfoListener*>& list, Call call) {
     if (!BeginDispatch()) return false;

@@ -26,10 +26,9 @@ public:
     // Once this returns, no dispatch reaches the listener any more.
     void RemoveListener(TimeInfoListener* listener);
     void RemoveAllListeners();
-    // Audio thread: once per block.
+    // Audio thread: once per block, with the host's record or the chain clock's (a metronome that keeps its own time),
+    // so that every listener follows whichever leads.
     void Dispatch(const TransportInfo* record);
-    // Audio thread.
-    void SetTempo(double beatsPerMinute);
     // Audio thread: the listeners added for the next dispatch hear the stored tempo and position now (a chain swapped
     // in during a block); the others are not told again.
     void DispatchToJoiners();

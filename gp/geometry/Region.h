@@ -46,8 +46,6 @@ public:
 
     [[nodiscard]] const Rect& bounds() const noexcept { return bounds_; }
     [[nodiscard]] bool IsEmpty() const noexcept { return first_ == nullptr && bounds_.IsEmpty(); }
-    // Number of list nodes; 0 for a region held as its bounds.
-    [[nodiscard]] std::uint32_t NodeCount() const noexcept { return count_; }
     [[nodiscard]] std::uint32_t RectCount() const noexcept { return first_ ? count_ : (bounds_.IsEmpty() ? 0 : 1); }
 
     // Calls f(const Rect&) for every rectangle in band order (the bounds of a one-rectangle region).

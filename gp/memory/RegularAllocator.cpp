@@ -19,7 +19,6 @@ bool RegularAllocatorBase::Init(std::size_t blockSize, std::uint32_t firstChunkB
         static_cast<std::uint32_t>(perChunk < 1 ? 1 : (perChunk > 0xFFFFFFFFu ? 0xFFFFFFFFu : perChunk));
     flags_ = flags;
     nextChunkBlocks_ = largestChunkBlocks_ = firstChunkBlocks == 0 ? 1 : firstChunkBlocks;
-    totalBytes_ = 0;
     blocksInUse_ = 0;
     AddChunk();
     initialised_ = true;
@@ -42,7 +41,6 @@ RegularAllocatorBase::Chunk* RegularAllocatorBase::AddChunk() noexcept {
     if (memory == nullptr) return nullptr;
     auto* c = static_cast<Chunk*>(memory);
     *c = Chunk{last_, nullptr, nullptr, nullptr, nullptr, 0, count, bytes};
-    totalBytes_ += bytes;
     (last_ != nullptr ? last_->next : first_) = c;
     last_ = c;
     LinkFree(c);
@@ -102,7 +100,6 @@ void RegularAllocatorBase::Free(void* p) noexcept {
     --c->inUse;
     --blocksInUse_;
     if (c->inUse == 0 && c != first_) {
-        totalBytes_ -= c->bytes;
         if (c->blockCount >= largestChunkBlocks_) nextChunkBlocks_ = largestChunkBlocks_;
         UnlinkFree(c);
         (c->prev != nullptr ? c->prev->next : first_) = c->next;
@@ -119,7 +116,6 @@ void RegularAllocatorBase::FreeAll() noexcept {
         c = next;
     }
     first_ = last_ = freeFirst_ = freeLast_ = nullptr;
-    totalBytes_ = 0;
     blocksInUse_ = 0;
     initialised_ = false;
 }

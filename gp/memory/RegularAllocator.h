@@ -51,7 +51,6 @@ public:
     [[nodiscard]] std::size_t SlotSize() const noexcept { return slotSize_; }
     [[nodiscard]] std::uint32_t NextChunkBlocks() const noexcept { return nextChunkBlocks_; }
     [[nodiscard]] std::uint32_t MaxBlocksPerChunk() const noexcept { return maxBlocksPerChunk_; }
-    [[nodiscard]] std::size_t TotalChunkBytes() const noexcept { return totalBytes_; }
     [[nodiscard]] std::size_t BlocksInUse() const noexcept { return blocksInUse_; }
     // Chunks in the order they were added.
     [[nodiscard]] std::size_t ChunkCount() const noexcept;
@@ -92,7 +91,6 @@ private:
     std::uint32_t largestChunkBlocks_ = 0;
     std::uint32_t maxBlocksPerChunk_ = 0;
     std::uint32_t flags_ = 0;
-    std::size_t totalBytes_ = 0;
     std::size_t blocksInUse_ = 0;
     bool initialised_ = false;
     Chunk* first_ = nullptr;

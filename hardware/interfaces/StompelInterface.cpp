@@ -72,8 +72,9 @@ void StompelInterface::AttachManager(StompelManagerLink* manager) {
 }
 
 bool StompelInterface::Connect() {
-    return controller_->Connect(controller_->deviceCode(), kCreatorCode, kProductName, MHL2::Controller::kClientPrimary,
-                                this);
+    if (controller_->deviceCode() == MHL2::kStompel3DeviceCode)
+        return controller_->ConnectStompel3(kCreatorCode, kProductName, MHL2::Controller::kClientPrimary, this);
+    return controller_->ConnectStompel2(kCreatorCode, kProductName, MHL2::Controller::kClientPrimary, this);
 }
 
 void StompelInterface::Start() {

@@ -4,6 +4,7 @@
 #include "engine/instrument/LoadMeter.h"
 
 #include "gp/text/Convert.h"
+#include "host/lv2/HostPaths.h"
 #include "host/lv2/PluginKinds.h"
 
 #include <lv2/atom/atom.h>
@@ -81,12 +82,13 @@ struct Uris {
 class Plugin final : public AB::InterfaceBase {
 public:
     Plugin(const PluginKind& k, double rate, const LV2_URID_Map* map, const LV2_Log_Log* logger,
-           const LV2_Worker_Schedule* scheduler)
+           const LV2_Worker_Schedule* scheduler, const PathFeatures& paths)
         : kind(k)
         , sampleRate(rate)
         , uris(map)
         , log(logger)
-        , worker(scheduler) {
+        , worker(scheduler)
+        , instancePaths(paths) {
         ports.assign(static_cast<std::size_t>(PortCount(kind)), nullptr);
         automationSeen.assign(kAutomationPorts, 0.0f);
         for (auto& b : inputCopies)
@@ -128,15 +130,19 @@ public:
         if (instrument->HasPendingWork()) instrument->RunPendingWork();
     }
 
-    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    // The files the sound names are stored as the host names them, where it maps paths.
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features) {
         RunPendingWork();
         std::vector<std::byte> bytes;
+        const HostPaths paths(PathFeatures::Find(features), instancePaths);
+        const GP::StatePathScope mapped(paths.Map());
         if (!instrument->WriteState(bytes)) return LV2_STATE_ERR_UNKNOWN;
         return store(handle, uris.stateKey, bytes.data(), bytes.size(), uris.atomChunk,
                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     }
 
-    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                             const LV2_Feature* const* features) {
         std::size_t size = 0;
         std::uint32_t type = 0, flags = 0;
         const void* data = retrieve(handle, uris.stateKey, &size, &type, &flags);
@@ -144,6 +150,8 @@ public:
         if (type != uris.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
         RunPendingWork();
         std::u16string error;
+        const HostPaths paths(PathFeatures::Find(features), instancePaths);
+        const GP::StatePathScope mapped(paths.Map());
         if (!instrument->ReadState({static_cast<const std::byte*>(data), size}, error)) {
             ReportMessage(error.empty() ? u"The saved sound could not be read." : error);
             return LV2_STATE_ERR_UNKNOWN;
@@ -191,6 +199,7 @@ private:
     Uris uris;
     const LV2_Log_Log* log;
     const LV2_Worker_Schedule* worker; // null without the host's worker
+    PathFeatures instancePaths;        // path features given at instantiation, for hosts that give them there
     std::atomic<bool> workScheduled{false};
     std::unique_ptr<AB::IInstrument> instrument;
     std::vector<void*> ports;
@@ -437,7 +446,8 @@ struct Entry {
             return nullptr;
         }
         try {
-            auto plugin = std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker);
+            auto plugin =
+                std::make_unique<Plugin>(kPluginKinds[Kind], rate, map, log, worker, PathFeatures::Find(features));
             if (!plugin->Start()) return nullptr;
             const std::lock_guard hold(gInstancesLock);
             gInstances.insert(plugin.get());
@@ -460,17 +470,17 @@ struct Entry {
     }
 
     static LV2_State_Status Save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, std::uint32_t,
-                                 const LV2_Feature* const*) {
+                                 const LV2_Feature* const* features) {
         try {
-            return Self(h)->Save(store, handle);
+            return Self(h)->Save(store, handle, features);
         } catch (...) {
             return LV2_STATE_ERR_UNKNOWN;
         }
     }
     static LV2_State_Status Restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
-                                    std::uint32_t, const LV2_Feature* const*) {
+                                    std::uint32_t, const LV2_Feature* const* features) {
         try {
-            return Self(h)->Restore(retrieve, handle);
+            return Self(h)->Restore(retrieve, handle, features);
         } catch (...) {
             return LV2_STATE_ERR_UNKNOWN;
         }

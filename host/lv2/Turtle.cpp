@@ -49,7 +49,7 @@ void WritePort(std::ostringstream& out, const PortInfo& p, int index) {
     case PortRole::Latency:
         out << "\t\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
                "\t\t\tlv2:designation lv2:latency ;\n"
-               "\t\t\tlv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
+               "\t\t\tlv2:portProperty lv2:integer ;\n"
                "\t\t\tlv2:minimum 0 ;\n\t\t\tlv2:maximum 192000 ;\n";
         break;
     case PortRole::Automation:
@@ -92,7 +92,7 @@ std::string PluginTurtle(const std::string& uiUri) {
             << "\tlv2:minorVersion " << kMinorVersion << " ;\n"
             << "\tlv2:microVersion " << kMicroVersion << " ;\n"
             << "\tlv2:requiredFeature urid:map ;\n"
-            << "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule , log:log ;\n"
+            << "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule , log:log , state:mapPath , state:freePath ;\n"
             << "\tlv2:extensionData state:interface , work:interface ;\n";
         if (!uiUri.empty()) out << "\tui:ui <" << uiUri << "> ;\n";
         out << "\tlv2:port\n";
@@ -105,7 +105,7 @@ std::string PluginTurtle(const std::string& uiUri) {
     if (!uiUri.empty())
         out << "<" << uiUri << ">\n"
             << "\ta ui:X11UI ;\n"
-            << "\tui:binary <" << kBundleBinary << "> ;\n"
+            << "\tlv2:binary <" << kBundleBinary << "> ;\n"
             << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
             << "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
             << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";

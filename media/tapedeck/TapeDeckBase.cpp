@@ -2,6 +2,7 @@
 
 #include "dsp/base/GainTable.h"
 #include "gp/files/FileOperations.h"
+#include "gp/files/StatePaths.h"
 #include "gp/filetypes/FileTypes.h"
 #include "gp/threads/Timing.h"
 #include "media/stream/AudioFormatRegistry.h"
@@ -619,14 +620,17 @@ void TapeDeckBase::WriteState(GP::XmlNode& node) const {
     GP::XmlNode element;
     if (!node.AppendElementA("tapedeckbase", nullptr, &element)) return;
     const GP::FilePath file = GetFilePath();
-    if (file.GetKind() == GP::PathKind::File) (void)element.SetAttributeA("filename", file.GetFullPath());
+    // The host names the file for its project where it can, so that the project may move.
+    if (file.GetKind() == GP::PathKind::File)
+        (void)element.SetAttributeA("filename", GP::PathForState(file.GetFullPath()));
 }
 
 void TapeDeckBase::ReadState(const GP::XmlNode& node) {
     GP::XmlNode element;
     if (!GP::FindKeyedChild(node, u"tapedeckbase", element)) return;
     std::u16string name;
-    if (element.GetAttributeA("filename", name) && !name.empty()) (void)LoadFile(GP::FilePath(name), false);
+    if (element.GetAttributeA("filename", name) && !name.empty())
+        (void)LoadFile(GP::FilePath(GP::PathFromState(name)), false);
 }
 
 bool TapeDeckBase::WriteChunk(GP::Stream& stream) const {

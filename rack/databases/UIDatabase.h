@@ -1,5 +1,5 @@
 #pragma once
-// The editor's share of an instance: what outlives the editor window (scroll position, live mode), the refresh
+// The editor's share of an instance: what outlives the editor window (scroll position, the arrangement), the refresh
 // request the model raises, the busy and menu flags, and the held output peaks the engine raises and the meters
 // read and reset. The windows themselves come with the editor.
 //
@@ -52,8 +52,6 @@ public:
 
     [[nodiscard]] int GetScrollPosition() const { return scrollPosition; }
     void SetScrollPosition(int y) { scrollPosition = y < 0 ? 0 : y; }
-    [[nodiscard]] bool IsLiveMode() const { return liveMode; }
-    void SetLiveMode(bool on) { liveMode = on; }
 
     // The open editor's window side; null while the instance has no editor.
     [[nodiscard]] GUI::UIDatabaseBase* GetUserInterface() const { return userInterface; }
@@ -75,6 +73,8 @@ private:
     bool loading = false;
     bool menuOpen = false;
     int scrollPosition = 0;
+    // The attribute of states of before, carried as read: the editor's live page is the arrangement's (its form
+    // manager's flag, in the layout's element).
     bool liveMode = false;
     GUI::UIDatabaseBase* userInterface = nullptr;
     EditorLayout* editorLayout = nullptr;

@@ -1,17 +1,23 @@
 // The built bundle loaded by path into a real LV2 host library, as a workstation loads it: the three plug-ins, audio,
-// MIDI and automation, state carried into a new instance, and instances made and destroyed in turn.
+// MIDI and automation, state carried into a new instance and into a project that moves, and instances made and
+// destroyed in turn.
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/tools/ClaveSounds.h"
+#include "components/modulators/tools/Metronom.h"
+#include "components/recorders/tapedeck/TapeDeck1.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
+#include "gp/text/Convert.h"
 #include "gp/xml/XmlDocument.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/PluginKinds.h"
+#include "media/tapedeck/TapeDeckBase.h"
 #include "rack/databases/RealTimeControlDB.h"
 
 #include "tests/host/support/LilvRig.h"
@@ -32,6 +38,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +122,9 @@ TEST(LilvHost, FindsTheThreePluginsWithTheirPorts) {
                   static_cast<std::uint32_t>(kind.inputs));
         lilv_node_free(audio);
         lilv_node_free(input);
+        // The host finds the latency by the port's designation.
+        ASSERT_TRUE(lilv_plugin_has_latency(p));
+        EXPECT_EQ(lilv_plugin_get_latency_port_index(p), static_cast<std::uint32_t>(kind.inputs + kind.outputs + 2));
     }
 }
 
@@ -393,4 +403,106 @@ TEST(LilvHost, AControllerLearnedAndLimitedInTheProgramMovesItsKnobInANewInstanc
         EXPECT_EQ(r->GetDatabase().GetRealTimeControlDB()->GetLayer().GetAssignmentCount(), 1u);
     }
     GP::ExitXmlLibrary();
+}
+
+namespace {
+
+TAV::COMP::MetronomAU& MetronomeOf(ProgramInstance& program) {
+    return dynamic_cast<TAV::COMP::MetronomAU&>(*program.rack->GetRack().GetMetronome()->GetAudio());
+}
+
+MEDIA::TapeDeckBase& FirstDeckOf(ProgramInstance& program) {
+    return dynamic_cast<MEDIA::TapeDeckBase&>(
+        program.rack->GetRack().GetComponentOfType(TAV::COMP::kTapeDeck1Type.typeId)->GetAudio()->GetEmbeddedData());
+}
+
+// The files a sound names, as the program reads them back: the metronome's click and the first tape deck's.
+std::pair<std::string, std::string> FilesOf(const std::vector<std::byte>& sound) {
+    ProgramInstance reader;
+    std::u16string error;
+    if (!reader.ready || !reader.audio.ReadState(sound, error)) return {"(not read)", "(not read)"};
+    return {GP::WStringToUtf8(MetronomeOf(reader).GetClickFile()),
+            GP::WStringToUtf8(FirstDeckOf(reader).GetFilePath().GetFullPath())};
+}
+
+} // namespace
+
+// A sound naming files of the user's: a host that maps paths keeps them with its project, so the project can move; a
+// host that maps none gets the paths themselves, as before.
+TEST(LilvHost, TheFilesASoundNamesTravelWithAProjectTheHostMovesAndStayPutWithoutAMapping) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tolvar-paths-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "sounds");
+    const std::filesystem::path click = root / "sounds" / "wood block.wav";
+    const std::vector<std::uint8_t> wave = TAV::COMP::ClaveWaveImage(TAV::COMP::ClaveSound::Low, 48000);
+    std::ofstream(click, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    std::vector<std::byte> sound;
+    {
+        ProgramInstance maker;
+        ASSERT_TRUE(maker.ready);
+        ASSERT_TRUE(MetronomeOf(maker).SetClickFile(GP::Utf8ToWString(click.string())));
+        ASSERT_TRUE(FirstDeckOf(maker).LoadFile(GP::FilePath(GP::Utf8ToWString(click.string())), false));
+        ASSERT_TRUE(maker.audio.WriteState(sound));
+    }
+    GP::ExitXmlLibrary();
+
+    World w;
+    Urids urids;
+    const auto& kind = HOST::kPluginKinds[0];
+    const LilvPlugin* plugin = w.Find(kind.uri);
+    const LV2_URID chunk = urids.map.map(urids.map.handle, LV2_ATOM__Chunk);
+    // Saved and restored through the state interface alone, with no path features: the path as it stands.
+    auto saveWithoutMapping = [&](Instance& i) {
+        std::vector<std::byte> bytes;
+        ProjectState into{&bytes, chunk};
+        const auto* state =
+            static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(i.instance, LV2_STATE__interface));
+        EXPECT_EQ(state->save(lilv_instance_get_handle(i.instance), &ProjectState::Store, &into,
+                              LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, urids.features),
+                  LV2_STATE_SUCCESS);
+        return bytes;
+    };
+    const std::filesystem::path project = root / "project", moved = root / "moved";
+    {
+        Instance first(plugin, kind, urids);
+        ASSERT_NE(first.instance, nullptr);
+        ProjectState from{&sound, chunk};
+        const auto* state = static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(first.instance, LV2_STATE__interface));
+        ASSERT_EQ(
+            state->restore(lilv_instance_get_handle(first.instance), &ProjectState::Retrieve, &from, 0, urids.features),
+            LV2_STATE_SUCCESS);
+        const std::vector<std::byte> unmapped = saveWithoutMapping(first);
+        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+        EXPECT_EQ(FilesOf(unmapped), std::make_pair(click.string(), click.string()));
+        GP::ExitXmlLibrary();
+
+        // The host saves its project with links to the files outside it, as lilv's own sessions do.
+        LilvState* saved = lilv_state_new_from_instance(
+            plugin, first.instance, &urids.map, nullptr, nullptr, project.c_str(), project.c_str(),
+            [](const char*, void*, std::uint32_t*, std::uint32_t*) -> const void* { return nullptr; }, nullptr,
+            LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, urids.features);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(lilv_state_save(w.world, &urids.map, &urids.unmap, saved, nullptr, project.c_str(), "state.ttl"), 0);
+        lilv_state_free(saved);
+    }
+    std::filesystem::rename(project, moved);
+
+    LilvState* loaded = lilv_state_new_from_file(w.world, &urids.map, nullptr, (moved / "state.ttl").c_str());
+    ASSERT_NE(loaded, nullptr);
+    Instance second(plugin, kind, urids);
+    ASSERT_NE(second.instance, nullptr);
+    lilv_state_restore(loaded, second.instance, nullptr, nullptr, 0, urids.features);
+    lilv_state_free(loaded);
+    const std::vector<std::byte> reopened = saveWithoutMapping(second);
+    ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+    // The file is found in the project where it went, and it decodes.
+    const std::string there = (moved / "wood block.wav").string();
+    EXPECT_EQ(FilesOf(reopened), std::make_pair(there, there));
+    GP::ExitXmlLibrary();
+    std::filesystem::remove_all(root);
 }

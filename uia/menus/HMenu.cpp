@@ -109,14 +109,6 @@ void HMenu::EnableItem(std::int32_t id, bool enabled) {
     item.flags = enabled ? (item.flags & ~MenuFlag::Greyed) : (item.flags | MenuFlag::Greyed);
 }
 
-void HMenu::CheckItem(std::int32_t id, bool checked) {
-    HMenu holder;
-    std::int32_t pos = -1;
-    if (!FindItem(id, holder, pos)) return;
-    MenuItem& item = holder.GetHandle()->items[static_cast<std::size_t>(pos)];
-    item.flags = checked ? (item.flags | MenuFlag::Checked) : (item.flags & ~MenuFlag::Checked);
-}
-
 bool HMenu::Destroy() {
     if (handle_ == nullptr) return false;
     FreeMenu(handle_);

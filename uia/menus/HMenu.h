@@ -73,7 +73,6 @@ public:
     // Depth first in position order; a submenu is searched before the items after it.
     bool FindItem(std::int32_t id, HMenu& menu, std::int32_t& position) const;
     void EnableItem(std::int32_t id, bool enabled);
-    void CheckItem(std::int32_t id, bool checked);
     // Frees the menu and its submenus; the handle becomes null. False when there was none.
     bool Destroy();
 

@@ -25,10 +25,6 @@ bool gConnectFailed = false;
 std::chrono::steady_clock::time_point gLastConnectAttempt;
 } // namespace
 
-bool WindowSystem::OpenLink(std::string_view target) {
-    return SpawnDetached({"xdg-open", std::string(target)});
-}
-
 WindowSystem* PeekWindowSystem() {
     return gSystem.load(std::memory_order_acquire);
 }

@@ -142,9 +142,6 @@ public:
     // Our window under a screen point, or null (also when another program's window covers the point). The window
     // named by ignore (a drag image under the pointer) is looked through.
     [[nodiscard]] virtual NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) = 0;
-
-    // Opens a document or address with the desktop's opener, passed as one argument (never through a shell).
-    virtual bool OpenLink(std::string_view target);
 };
 
 // The window system of the process, connected on first use: the X11 back end when a display can be opened, else

@@ -4,6 +4,7 @@
 #include "components/modulators/tools/ClaveSounds.h"
 #include "dsp/base/AudioBlock.h"
 #include "gp/files/FileOperations.h"
+#include "gp/files/StatePaths.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/storage/ChunkBlock.h"
 #include "gp/system/UserMessages.h"
@@ -208,8 +209,9 @@ void MetronomAU::Save(GP::XmlNode& component) const {
     node.SetAttribute(u"upper", GP::IntToWString(s.numerator));
     node.SetAttribute(u"click-bitmask", GP::IntToWString(static_cast<std::int32_t>(s.accentMask)));
     node.SetAttribute(u"name", std::u16string(s.name));
-    node.SetAttribute(u"click-file", GetClickFile());
-    node.SetAttribute(u"clack-file", GetClackFile());
+    // The host names the files for its project where it can, so that the project may move.
+    node.SetAttribute(u"click-file", GP::PathForState(GetClickFile()));
+    node.SetAttribute(u"clack-file", GP::PathForState(GetClackFile()));
     std::u16string multiple;
     GP::AssignFloatToWString(multiple, s.multiple);
     node.SetAttribute(u"multiple", multiple);
@@ -230,8 +232,8 @@ void MetronomAU::Load(const GP::XmlNode& component) {
     if (node.GetAttribute(u"silence-bitmask", text))
         stored.soundingMask = static_cast<std::uint32_t>(GP::ParseInt32FromWString(text));
     if (node.GetAttribute(u"name", name)) stored.name = name;
-    if (node.GetAttribute(u"click-file", text)) (void)SetClickFile(text);
-    if (node.GetAttribute(u"clack-file", text)) (void)SetClackFile(text);
+    if (node.GetAttribute(u"click-file", text)) (void)SetClickFile(GP::PathFromState(text));
+    if (node.GetAttribute(u"clack-file", text)) (void)SetClackFile(GP::PathFromState(text));
     // "Sync" is a stored parameter of its own: what was saved comes back, whichever it was.
     ComponentAudioBase::Load(node);
     ApplyStoredSignature(stored);
@@ -240,7 +242,7 @@ void MetronomAU::Load(const GP::XmlNode& component) {
 void MetronomAU::WriteChunk(GP::Stream& stream) const {
     ComponentAudioBase::WriteChunk(stream);
     const TimeSignature& s = kTimeSignatures[CurrentSignatureIndex()];
-    const std::u16string click = GetClickFile(), clack = GetClackFile();
+    const std::u16string click = GP::PathForState(GetClickFile()), clack = GP::PathForState(GetClackFile());
     GP::ChunkBlockWrite block(stream, kBlockVersion);
     block.WriteInt32(s.denominator);
     block.WriteInt32(s.numerator);
@@ -267,6 +269,9 @@ bool MetronomAU::ParseChunk(GP::Stream& stream, StagedValues& out) {
     next.syncStored = next.present && block.ReadBool(last);
     block.Close();
     if (!next.present) return false;
+    // Applied later, perhaps where the host's mapping is no longer in force: the files are named now.
+    next.click = GP::PathFromState(next.click);
+    next.clack = GP::PathFromState(next.clack);
     staged = std::move(next);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "gp/storage/ChunkBlock.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "rack/database/Database.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
@@ -74,7 +75,11 @@ void TunerComponent::OnParameterChanged(ParameterBase& parameter) {
     DB::Database* db = GetDatabase();
     DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
     GUI::UIDatabaseBase* window = ui != nullptr ? ui->GetUserInterface() : nullptr;
-    if (window == nullptr || ui->IsLiveMode()) return;
+    if (window == nullptr) return;
+    // The editor's own flag: the live page is the form manager's.
+    if (const GUI::TolvarFormManagerBase* manager = window->GetFormManager();
+        manager != nullptr && manager->IsLiveMode())
+        return;
     SetVisible(true);
     SwitchOnAudio(true);
     window->RequestRackRebuild();

@@ -15,7 +15,6 @@
 #include <string>
 
 namespace MV::GP {
-class Stream;
 class XmlNode;
 } // namespace MV::GP
 
@@ -56,9 +55,7 @@ public:
     // Once, when the editor window opens.
     virtual void ShowPanels();
     virtual void WriteState(GP::XmlNode& /*parent*/) const {}
-    virtual void WriteChunk(GP::Stream& /*stream*/) const {}
     virtual void ReadState(const GP::XmlNode& /*parent*/) {}
-    virtual void ReadChunk(GP::Stream& /*stream*/) { Relayout(nullptr); }
     virtual void CreateTextStyles() {}
     virtual void ShowStatusOverlay(const std::u16string& /*message*/) {}
     virtual void ToggleLiveMode() = 0;

@@ -1,11 +1,10 @@
-// The panel arrangement in the instance's saved state: an element of the UI database's XML state and a counted
-// block of its binary chunk. Sizes and the page come from outside and are bounded before the layout sees them.
+// The panel arrangement in the instance's saved state: an element of the UI database's XML state. Sizes and the page
+// come from outside and are bounded before the layout sees them.
 
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
 #include "gui/editor/forms/PanelInterfaces.h"
 
-#include "gp/storage/ChunkBlock.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 
@@ -105,52 +104,6 @@ void TolvarFormManagerTV::ReadState(const GP::XmlNode& parent) {
 void TolvarFormManagerTV::ReadLayout(const GP::XmlNode& parent) {
     ReadState(parent);
     if (GetDatabase() != nullptr) Relayout(nullptr);
-}
-
-void TolvarFormManagerTV::WriteChunk(GP::Stream& stream) const {
-    GP::ChunkBlockWrite block(stream, kChunkVersion);
-    const auto* paged = dynamic_cast<const PagedPanel*>(GetPreferencesForm());
-    block.WriteBool(rackVisible);
-    block.WriteBool(componentBoxVisible);
-    block.WriteBool(presetManagerVisible);
-    block.WriteBool(preferencesVisible);
-    block.WriteBool(rightFrame.IsPanelShown());
-    block.WriteBool(rightFrame.IsAssignmentVisible());
-    block.WriteBool(liveMode);
-    block.WriteInt32(GetWindowWidth());
-    block.WriteInt32(GetWindowHeight());
-    block.WriteInt32(paged != nullptr ? paged->GetPage() : preferencesPage);
-    block.WriteBool(leftFrameVisible);
-}
-
-void TolvarFormManagerTV::ReadChunk(GP::Stream& stream) {
-    {
-        GP::ChunkBlockRead block(stream);
-        (void)block.ReadBool(rackVisible);
-        (void)block.ReadBool(componentBoxVisible);
-        (void)block.ReadBool(presetManagerVisible);
-        (void)block.ReadBool(preferencesVisible);
-        bool stompelVisible = false;
-        bool assignmentVisible = false;
-        (void)block.ReadBool(stompelVisible);
-        if (block.GetVersion() > 1) (void)block.ReadBool(assignmentVisible);
-        (void)block.ReadBool(liveMode);
-        ApplyPanelFlags(stompelVisible, assignmentVisible);
-        std::int32_t width = GetWindowWidth();
-        std::int32_t height = GetWindowHeight();
-        const bool haveWidth = block.ReadInt32(width);
-        const bool haveHeight = block.ReadInt32(height);
-        if (haveWidth || haveHeight) {
-            const auto [w, h] = BoundWindowSize(width, height);
-            SetWindowSize(w, h);
-        }
-        windowSizeKnown = true;
-        std::int32_t page = 0;
-        (void)block.ReadInt32(page);
-        SetPreferencesPage(page);
-        (void)block.ReadBool(leftFrameVisible);
-    }
-    Relayout(nullptr);
 }
 
 } // namespace MV::TAV::GUI

@@ -85,8 +85,6 @@ public:
     static constexpr std::int32_t kPreferencesPageCount = 3;
     // The page of the foot controllers' settings.
     static constexpr std::int32_t kControllerPreferencesPage = 2;
-    // The state's binary block.
-    static constexpr std::int32_t kChunkVersion = 2;
 
     TolvarFormManagerTV();
     ~TolvarFormManagerTV() override;
@@ -104,9 +102,7 @@ public:
     [[nodiscard]] bool IsLiveMode() const override { return liveMode; }
     void ShowPanels() override;
     void WriteState(GP::XmlNode& parent) const override;
-    void WriteChunk(GP::Stream& stream) const override;
     void ReadState(const GP::XmlNode& parent) override;
-    void ReadChunk(GP::Stream& stream) override;
     // DB::EditorLayout: the state's element; a layout read while the panels are attached is laid out at once.
     void WriteLayout(GP::XmlNode& parent) const override { WriteState(parent); }
     void ReadLayout(const GP::XmlNode& parent) override;

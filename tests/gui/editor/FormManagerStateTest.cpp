@@ -1,5 +1,5 @@
-// The panel arrangement in the saved state: the XML element and the binary block written and read back, older and
-// short blocks, and values from outside that the layout must not take as they stand.
+// The panel arrangement in the saved state: the XML element written and read back, and values from outside that the
+// layout must not take as they stand.
 
 #include "tests/gui/editor/EditorTestSupport.h"
 
@@ -9,13 +9,10 @@
 #include "rack/database/Database.h"
 #include "resources/Resources.h"
 
-#include "gp/storage/ChunkBlock.h"
-#include "gp/storage/Stream.h"
+#include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
@@ -50,17 +47,6 @@ struct StateFixture : ::testing::Test {
                 m.IsPreferencesShown(), m.IsLiveMode(),          m.IsLeftFrameVisible(),
                 m.GetWindowWidth(),     m.GetWindowHeight(),     m.GetPreferencesPage()};
     }
-    // A block written item by item, as an older or a cut-short writer left it.
-    static void WriteBlock(GP::MemoryStream& out, std::int32_t version,
-                           const std::function<void(GP::ChunkBlockWrite&)>& items) {
-        ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
-        {
-            GP::ChunkBlockWrite block(out, version);
-            items(block);
-        }
-        (void)out.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
-    }
-
     PanelResources resources;
     DB::Database database;
     std::vector<std::unique_ptr<BareFrame>> frames;
@@ -145,69 +131,6 @@ TEST_F(StateFixture, OnlyTheExactTextTrueIsTrue) {
     EXPECT_TRUE(m.IsLiveMode());
 }
 
-TEST_F(StateFixture, TheBlockRoundTripsAndAnOlderOneHidesTheAssignmentPanel) {
-    TolvarFormManagerTV& a = Make();
-    a.ToggleLiveMode();
-    a.SetWindowSize(1000, 640);
-    GP::MemoryStream out;
-    ASSERT_TRUE(out.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, 256, 256));
-    a.WriteChunk(out);
-    (void)out.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
-    TolvarFormManagerTV& b = Make();
-    b.ReadChunk(out);
-    EXPECT_TRUE(b.IsLiveMode());
-    EXPECT_EQ(b.GetWindowWidth(), 1000);
-    EXPECT_EQ(b.GetWindowHeight(), 640);
-    EXPECT_TRUE(b.IsWindowSizeKnown());
-
-    // Version 1 has no assignment item: everything after it still lands in place.
-    GP::MemoryStream old;
-    WriteBlock(old, 1, [](GP::ChunkBlockWrite& w) {
-        w.WriteBool(true);  // rack
-        w.WriteBool(false); // component box
-        w.WriteBool(true);  // preset manager
-        w.WriteBool(false); // preferences
-        w.WriteBool(true);  // foot-controller panel
-        w.WriteBool(true);  // live mode
-        w.WriteInt32(960);
-        w.WriteInt32(610);
-        w.WriteInt32(1);    // preferences page
-        w.WriteBool(false); // left frame
-    });
-    TolvarFormManagerTV& c = Make();
-    c.ReadChunk(old);
-    EXPECT_TRUE(c.IsLiveMode());
-    EXPECT_EQ(c.GetWindowWidth(), 960);
-    EXPECT_EQ(c.GetWindowHeight(), 610);
-    EXPECT_EQ(c.GetPreferencesPage(), 1);
-    EXPECT_FALSE(c.IsLeftFrameVisible());
-    EXPECT_TRUE(c.GetRightFrame()->IsPanelVisible());
-    EXPECT_FALSE(c.GetRightFrame()->IsAssignmentVisible());
-}
-
-TEST_F(StateFixture, AShortBlockReadsAsFarAsItGoes) {
-    TolvarFormManagerTV& m = Make();
-    m.SetWindowSize(1100, 650);
-    m.ToggleLiveMode();
-    m.GetRightFrame()->SetPanelVisible(true);
-    m.GetRightFrame()->SetAssignmentVisible(true);
-    GP::MemoryStream in;
-    WriteBlock(in, 2, [](GP::ChunkBlockWrite& w) {
-        w.WriteBool(true);
-        w.WriteBool(false);
-        w.WriteBool(true);
-        w.WriteBool(false);
-    });
-    m.ReadChunk(in);
-    EXPECT_FALSE(m.GetRightFrame()->IsPanelVisible());
-    EXPECT_FALSE(m.GetRightFrame()->IsAssignmentVisible());
-    EXPECT_EQ(m.GetPreferencesPage(), 0);
-    EXPECT_TRUE(m.IsLiveMode());
-    EXPECT_EQ(m.GetWindowWidth(), 1100);
-    EXPECT_EQ(m.GetWindowHeight(), 650);
-    EXPECT_TRUE(m.IsWindowSizeKnown());
-}
-
 TEST_F(StateFixture, SizesAndPagesFromOutsideAreBoundedBeforeTheLayout) {
     struct Case {
         std::int32_t width, height, page;
@@ -223,23 +146,22 @@ TEST_F(StateFixture, SizesAndPagesFromOutsideAreBoundedBeforeTheLayout) {
         {-2147483647 - 1, 2147483647, -1, TolvarFormManagerTV::kMinimumWindowWidth, maxH, 0},
     };
     for (const Case& c : cases) {
-        GP::MemoryStream in;
-        WriteBlock(in, 2, [&](GP::ChunkBlockWrite& w) {
-            for (int i = 0; i < 7; ++i)
-                w.WriteBool(i == 0 || i == 2);
-            w.WriteInt32(c.width);
-            w.WriteInt32(c.height);
-            w.WriteInt32(c.page);
-            w.WriteBool(true);
-        });
-        m.ReadChunk(in);
+        GP::XmlDocument doc;
+        ASSERT_TRUE(doc.Create("uidatabase"));
+        GP::XmlNode root, node;
+        ASSERT_TRUE(doc.GetRootElement(root));
+        ASSERT_TRUE(root.AppendElement(u"tolvarformmanagertv", nullptr, &node));
+        (void)node.SetAttribute(u"windowsize-x", GP::IntToWString(c.width));
+        (void)node.SetAttribute(u"windowsize-y", GP::IntToWString(c.height));
+        (void)node.SetAttribute(u"preferences-form-page", GP::IntToWString(c.page));
+        m.ReadLayout(root); // as the UI database reads a state: laid out at once
         EXPECT_EQ(m.GetWindowWidth(), c.wantWidth) << c.width;
         EXPECT_EQ(m.GetWindowHeight(), c.wantHeight) << c.height;
         EXPECT_EQ(m.GetPreferencesPage(), c.wantPage) << c.page;
         EXPECT_EQ(dynamic_cast<PagedForm*>(m.GetPreferencesForm())->page, c.wantPage);
         EXPECT_LE(m.GetFormsExtent().height, std::max(maxH, 460));
     }
-    // The XML element's values take the same bounds.
+    // A number past 32 bits is bounded too.
     GP::XmlDocument doc;
     ASSERT_TRUE(doc.Create("uidatabase"));
     GP::XmlNode root, node;
@@ -250,12 +172,6 @@ TEST_F(StateFixture, SizesAndPagesFromOutsideAreBoundedBeforeTheLayout) {
     m.ReadState(root);
     EXPECT_EQ(m.GetWindowHeight(), maxH);
     EXPECT_EQ(m.GetPreferencesPage(), 0);
-}
-
-TEST_F(StateFixture, AFailingStreamRaisesTheChunkError) {
-    TolvarFormManagerTV& m = Make();
-    GP::MemoryStream closed; // never opened: every write fails
-    EXPECT_THROW(m.WriteChunk(closed), GP::ChunkBlockError);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "components/modulators/tools/Tuner.h"
 #include "gp/storage/Stream.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "rack/databases/UIDatabase.h"
 #include "tests/support/QuietUserInterface.h"
 
@@ -74,8 +75,18 @@ TEST(TunerVisibilityTest, TheTunerRunsOnlyWhileShown) {
 // Silent Mode switched on in an open editor shows a hidden tuner, which then listens; without an editor, on the
 // live page or from the audio thread it stays as it is.
 TEST(TunerVisibilityTest, SilentModeShowsAHiddenTunerInTheEditor) {
+    struct Panels final : GUI::TolvarFormManagerBase {
+        [[nodiscard]] bool IsLiveMode() const override { return live; }
+        void ToggleLiveMode() override { live = !live; }
+        void SetStompelPanelStyle(std::int32_t) override {}
+        void SetFocusedPanelKind(std::int32_t) override {}
+        [[nodiscard]] const GUI::AppStartCheck* GetAppStartCheck() const override { return nullptr; }
+        bool live = false;
+    };
     struct Editor final : TEST::QuietUserInterface {
         void RequestRackRebuild() override { ++rebuilds; }
+        GUI::TolvarFormManagerBase* GetFormManager() const override { return &panels; }
+        mutable Panels panels;
         int rebuilds = 0;
     };
     ModifierRig rig;
@@ -91,10 +102,10 @@ TEST(TunerVisibilityTest, SilentModeShowsAHiddenTunerInTheEditor) {
     toggle(); // no editor
     EXPECT_FALSE(tuner->IsVisible());
     ui.SetUserInterface(&editor);
-    ui.SetLiveMode(true);
+    editor.panels.ToggleLiveMode(); // the editor's live page
     toggle();
     EXPECT_FALSE(tuner->IsVisible());
-    ui.SetLiveMode(false);
+    editor.panels.ToggleLiveMode();
     {
         const AudioThread::Scope audioThread;
         toggle();
