@@ -56,6 +56,7 @@ constexpr std::string_view kSheet = R"(
 * { foreground-color: #1f2328; background-color: no; background-border-color: no }
 Bar { spacing: 6 }
 Bar.page { margin: 10; spacing: 8; background-color: #eceff3 }
+Bar.frame { margin: 0; spacing: 0; background-color: #eceff3 }
 Bar.group { margin: 8; spacing: 6; background-color: #f6f8fa; background-border-color: #b6bec8 }
 Bar.row { spacing: 8 }
 Label { margin: 4; min-height: 26 }
