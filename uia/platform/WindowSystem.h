@@ -145,6 +145,13 @@ public:
 
     // Opens a document or address with the desktop's opener, passed as one argument (never through a shell).
     virtual bool OpenLink(std::string_view target);
+
+    // Asks the desktop's system tray to embed the window (made hidden, icon-sized) as a tray icon; it shows the
+    // window when it takes it. False when there is no tray.
+    virtual bool DockInSystemTray(NativeWindow& window) {
+        (void)window;
+        return false;
+    }
 };
 
 // The window system of the process, connected on first use: the X11 back end when a display can be opened, else

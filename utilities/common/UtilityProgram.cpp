@@ -77,6 +77,11 @@ TextEdit { margin: 4; min-height: 26; background-color: #ffffff; background-bord
            selection-background-color: #0969da; selection-foreground-color: #ffffff; cursor-width: 1 }
 TextEdit:input { background-border-color: #0969da }
 MultiLineText { margin: 5; background-color: #ffffff; background-border-color: #8c959f; tab-stop: 186 }
+Bar.traymenu { margin: 2; spacing: 0; background-color: #ffffff; background-border-color: #8c959f }
+Bar.traymenu Button { margin: 6; min-width: 0; background-color: no; background-border-color: no;
+                      horizontal-alignment: left }
+Bar.traymenu Button.default { foreground-color: #0b4f8a }
+Bar.traymenu Button:over { background-color: #0969da; foreground-color: #ffffff }
 PopupMenu { margin: 1; background-color: #ffffff; background-border-color: #8c959f; submenu-delay: 0 }
 PopupMenu Button { min-height: 22; margin: 5; background-color: no; background-border-color: no;
                    horizontal-alignment: left }

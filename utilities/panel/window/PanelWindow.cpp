@@ -2,6 +2,7 @@
 
 #include "utilities/common/UtilityProgram.h"
 #include "utilities/panel/window/AboutWindow.h"
+#include "utilities/panel/window/TrayIcon.h"
 
 #include "driver/mwl/controls/Button.h"
 #include "driver/mwl/controls/DropDownList.h"
@@ -86,6 +87,7 @@ PanelWindow::~PanelWindow() {
     watcher_.Stop();
     frame_.OnDestroy();
     inbox_.Unregister();
+    tray_.reset();
     about_.reset();
     if (IsOpen()) Close();
     SetRoot(nullptr, u"", false);
@@ -177,6 +179,14 @@ bool PanelWindow::Open() {
     if (UIA::NativeWindow* native = GetPlatformWindow()->GetNative())
         native->SetSizeLimits(kWidth, kHeight, kWidth, kHeight);
     frame_.OnCreate();
+    tray_ = std::make_unique<TrayIcon>(sheet_.get());
+    if (tray_->Open(CMainFrame::kCaption)) {
+        tray_->onOpen = [this] { frame_.OnOpen(); };
+        tray_->onAbout = [this] { frame_.Form().OnAbout(); };
+        tray_->onExit = [this] { Close(); };
+    } else {
+        tray_.reset();
+    }
     (void)watcher_.Start(interface_, frame_.IsConnected(),
                          [this](bool present) { (void)inbox_.Post(present ? Posted::Arrived : Posted::Removed); });
     Window::Show(true);
@@ -191,7 +201,8 @@ void PanelWindow::OnPresence(bool present) {
 }
 
 bool PanelWindow::HandleEvent(std::uint32_t code, void* data) {
-    if (code == UIA::Event::Sized && data != nullptr &&
+    // Minimised, the panel goes into the tray; without one it stays where the window manager put it, in reach.
+    if (code == UIA::Event::Sized && data != nullptr && tray_ &&
         static_cast<const UIA::SizeEventData*>(data)->state == static_cast<int>(UIA::NativeWindowState::Minimized)) {
         frame_.OnMinimize();
         return true;

@@ -25,6 +25,7 @@ class MultiLineText;
 namespace MV::PANEL {
 
 class AboutWindow;
+class TrayIcon;
 
 class PanelWindow final : public MWL::PaneWindow, public FrameView {
 public:
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] MWL::DropDownList* GetBox(CMvCplForm::Box box) const;
     [[nodiscard]] const std::u16string& GetStatusText() const;
     [[nodiscard]] AboutWindow* GetAboutWindow() const { return about_.get(); }
+    // The tray's icon, null when the desktop has no tray: then the panel stays a normal window.
+    [[nodiscard]] TrayIcon* GetTrayIcon() const { return tray_.get(); }
     // Run on the UI thread when the interface came or went.
     void OnPresence(bool present);
 
@@ -85,6 +88,7 @@ private:
     DeviceWatcher watcher_;
     std::unique_ptr<MWL::StyleSheet> sheet_;
     std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<TrayIcon> tray_;
     MWL::DropDownList* boxes_[4] = {};
     MWL::MultiLineText* description_ = nullptr;
     MWL::Label* status_ = nullptr;
