@@ -2,6 +2,7 @@
 
 #include "driver/mwl/MwlStartup.h"
 #include "driver/mwl/fonts/DriverFonts.h"
+#include "driver/mwl/widgets/Bar.h"
 
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -11,6 +12,9 @@
 #include "uia/app/UiaStartup.h"
 #include "uia/platform/WindowSystem.h"
 #include "uia/x11/X11WindowSystem.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace MV::UTILITIES {
 
@@ -120,6 +124,24 @@ void UtilityLibraries::Stop() {
     UIA::ExitModule();
     UIA::SetModuleInstance(nullptr);
     started_ = false;
+}
+
+bool ReadDisplayOption(int argc, char** argv, const char* usage, const char*& display) {
+    display = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--display") != 0 || i + 1 >= argc) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return false;
+        }
+        display = argv[++i];
+    }
+    return true;
+}
+
+MWL::Bar* MakeBar(std::int32_t direction, const char* styleClass) {
+    auto* bar = new MWL::Bar();
+    bar->Init(direction, styleClass);
+    return bar;
 }
 
 void RunUntil(const std::function<bool()>& done) {

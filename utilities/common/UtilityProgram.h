@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace MV::MWL {
+class Bar;
+}
+
 namespace MV::UTILITIES {
 
 // Brings the libraries up; each start may be followed by one Stop. A display is connected on demand: the named one,
@@ -30,6 +34,13 @@ private:
     bool started_ = false;
     bool connected_ = false;
 };
+
+// The programs' one option, "--display NAME": true with the name (null for $DISPLAY), false after printing the usage
+// line on a wrong command line.
+[[nodiscard]] bool ReadDisplayOption(int argc, char** argv, const char* usage, const char*& display);
+
+// A bar of the given direction and style class, for the windows' layouts.
+[[nodiscard]] MWL::Bar* MakeBar(std::int32_t direction, const char* styleClass);
 
 // Pumps the UI layer until done() is true, or the layer shuts down.
 void RunUntil(const std::function<bool()>& done);

@@ -12,7 +12,6 @@
 #include "gp/system/LibraryStartup.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -23,14 +22,7 @@ constexpr std::string_view kInstanceFolder = "tolvar-panel";
 int main(int argc, char** argv) {
     using namespace MV;
     const char* display = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--display") == 0 && i + 1 < argc) {
-            display = argv[++i];
-        } else {
-            std::fputs("usage: tolvar-panel [--display NAME]\n", stderr);
-            return 2;
-        }
-    }
+    if (!UTILITIES::ReadDisplayOption(argc, argv, "tolvar-panel [--display NAME]", display)) return 2;
     PANEL::SingleInstance instance;
     const auto outcome = instance.Claim(kInstanceFolder);
     if (outcome == PANEL::SingleInstance::Outcome::AskedFirst || outcome == PANEL::SingleInstance::Outcome::OtherSilent)

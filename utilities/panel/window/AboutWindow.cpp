@@ -2,6 +2,8 @@
 
 #include "utilities/panel/PanelFrame.h"
 
+#include "utilities/common/UtilityProgram.h"
+
 #include "driver/mwl/controls/Button.h"
 #include "driver/mwl/widgets/Bar.h"
 
@@ -13,12 +15,7 @@ constexpr std::int32_t kLabelWidth = 150;
 constexpr std::int32_t kRowHeight = 30;
 
 using MWL::Bar;
-
-Bar* MakeBar(std::int32_t direction, const char* styleClass) {
-    auto* bar = new Bar();
-    bar->Init(direction, styleClass);
-    return bar;
-}
+using UTILITIES::MakeBar;
 
 } // namespace
 

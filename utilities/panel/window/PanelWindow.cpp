@@ -35,12 +35,7 @@ constexpr std::uint32_t Reopen = 4;
 } // namespace Posted
 
 using MWL::Bar;
-
-Bar* MakeBar(std::int32_t direction, const char* styleClass) {
-    auto* bar = new Bar();
-    bar->Init(direction, styleClass);
-    return bar;
-}
+using UTILITIES::MakeBar;
 
 // Breaks the text at spaces into lines no wider than the width; a word wider than that stands on its own line.
 std::u16string Wrap(std::u16string_view text, UIA::Font* font, std::int32_t width) {

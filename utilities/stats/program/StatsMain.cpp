@@ -10,19 +10,11 @@
 #include "gp/system/LibraryStartup.h"
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     using namespace MV;
     const char* display = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--display") == 0 && i + 1 < argc) {
-            display = argv[++i];
-        } else {
-            std::fputs("usage: tolvar-stats [--display NAME]\n", stderr);
-            return 2;
-        }
-    }
+    if (!UTILITIES::ReadDisplayOption(argc, argv, "tolvar-stats [--display NAME]", display)) return 2;
     UTILITIES::UtilityLibraries libraries;
     if (!libraries.Start(GP::MakeApplicationCode("MvST"), u"mv_stats", display)) {
         std::fputs("tolvar-stats: cannot start: no display?\n", stderr);

@@ -23,12 +23,7 @@ constexpr std::int32_t kControlRowHeight = 34;
 using MWL::Bar;
 using MWL::BarDirection::LeftToRight;
 using MWL::BarDirection::TopToBottom;
-
-Bar* MakeBar(std::int32_t direction, const char* styleClass) {
-    auto* bar = new Bar();
-    bar->Init(direction, styleClass);
-    return bar;
-}
+using UTILITIES::MakeBar;
 
 std::u16string Wide(const std::string& text) {
     return GP::Utf8ToWString(text);
