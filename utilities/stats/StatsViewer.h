@@ -44,8 +44,6 @@ public:
     std::string statusLine;
     std::string traceMaskText;
 
-    [[nodiscard]] int UpdateCount() const { return updates_; }
-
 private:
     [[nodiscard]] bool OpenDevice();
     void CloseDevice() { device_.Close(); }

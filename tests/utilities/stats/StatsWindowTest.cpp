@@ -56,7 +56,7 @@ TEST_F(StatsWindowTest, ShowsTheStatisticsOfAStreamingDeviceAndResetsThem) {
     EXPECT_EQ(window->GetTraceMaskEdit()->GetText(), u"0x0000000B");
     device.Step(250);
     // The once-a-second poll comes from the window's own tick.
-    ASSERT_TRUE(TEST::PumpUntil([&] { return viewer.UpdateCount() >= 2; }, 3000));
+    ASSERT_TRUE(TEST::PumpUntil([&] { return viewer.statusLine == "Status updated 2"; }, 3000));
     EXPECT_NE(viewer.asioText.find("TotalBufferSwitches\t:500\r\n"), std::string::npos);
     TEST::Settle();
     EXPECT_TRUE(TEST::WriteScreenshot(window->GetHandle(), StatsWindow::kWidth, StatsWindow::kHeight,
