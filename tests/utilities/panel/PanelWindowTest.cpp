@@ -94,5 +94,15 @@ TEST_F(PanelWindowTest, FollowsTheInterfaceGoingAndComingBack) {
         << "a service that goes takes the interface with it";
 }
 
+TEST_F(PanelWindowTest, OkAppliesAndClosesThePanel) {
+    TEST::ServedDevice served(kRoamerInterface);
+    ASSERT_TRUE(served.IsStarted());
+    Open();
+    window->Frame().Form().OnOK();
+    ASSERT_TRUE(TEST::PumpUntil([&] { return !window->IsOpen(); }));
+    EXPECT_FALSE(device.IsOpen()) << "the device goes with the window";
+    EXPECT_FALSE(window->Frame().Notificator().IsRunning());
+}
+
 } // namespace
 } // namespace MV::PANEL

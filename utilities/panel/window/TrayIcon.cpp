@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::int32_t kRowHeight = 26;
 constexpr std::int32_t kMenuFrame = 2;
+constexpr std::int32_t kSeparatorHeight = 9; // a line with room above and below
 
 // The icon: a dark rounded tile with three level bars, in the panel's blue.
 class IconGlyph final : public MWL::WidgetTemplate<IconGlyph> {
@@ -31,6 +32,18 @@ public:
         SetStyleName(nullptr);
     }
     [[nodiscard]] std::u16string_view StyleName() const override { return u"TrayIcon"; }
+};
+
+// A menu's separator: a grey line across the middle of its height.
+class SeparatorLine final : public MWL::WidgetTemplate<SeparatorLine> {
+public:
+    SeparatorLine() {
+        paintFunction = [](const SeparatorLine& w, MWL::PaintContext& context) {
+            context.DrawHorizontalLine({4, w.GetHeight() / 2}, w.GetWidth() - 8, 0xFFD0D7DEu);
+        };
+        SetStyleName(nullptr);
+    }
+    [[nodiscard]] std::u16string_view StyleName() const override { return u"Separator"; }
 };
 
 } // namespace
@@ -90,10 +103,11 @@ void TrayIcon::OpenMenu(GP::Point screen) {
     };
     // Above the pointer when the menu would leave the screen below it, as trays sit at the bottom as often.
     const GP::Rect work = UIA::GetWorkArea();
-    const std::int32_t height = 3 * kRowHeight + 2 * kMenuFrame;
+    const std::int32_t height = 3 * kRowHeight + kSeparatorHeight + 2 * kMenuFrame;
     if (screen.y + height > work.bottom) screen.y = std::max(work.top, screen.y - height);
     if (screen.x + TrayMenu::kWidth > work.right) screen.x = std::max(work.left, work.right - TrayMenu::kWidth);
-    (void)menu_->Open(screen, {{u"Open", call(onOpen), true}, {u"About", call(onAbout)}, {u"Exit", call(onExit)}});
+    (void)menu_->Open(screen,
+                      {{u"Open", call(onOpen), true}, {u"About", call(onAbout)}, {u"Exit", call(onExit), false, true}});
 }
 
 TrayMenu::TrayMenu(MWL::StyleSheet* sheet) {
@@ -107,7 +121,10 @@ TrayMenu::~TrayMenu() {
 }
 
 std::int32_t TrayMenu::GetHeight() const {
-    return static_cast<std::int32_t>(items_.size()) * kRowHeight + 2 * kMenuFrame;
+    std::int32_t height = 2 * kMenuFrame;
+    for (const Item& item : items_)
+        height += kRowHeight + (item.separatorBefore ? kSeparatorHeight : 0);
+    return height;
 }
 
 bool TrayMenu::Open(GP::Point screen, std::vector<Item> items) {
@@ -115,6 +132,11 @@ bool TrayMenu::Open(GP::Point screen, std::vector<Item> items) {
     auto* column = new MWL::Bar();
     column->Init(MWL::BarDirection::TopToBottom, "traymenu");
     for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].separatorBefore) {
+            auto* line = new SeparatorLine();
+            line->SetMinimumSize(kWidth - 2 * kMenuFrame, kSeparatorHeight);
+            column->AddChild(line, u"separator");
+        }
         auto* row = &(new MWL::Button())->Init(items_[i].text, items_[i].isDefault ? "default" : nullptr);
         row->SetMinimumSize(kWidth - 2 * kMenuFrame, kRowHeight);
         row->onClicked = [this, i](const MWL::ButtonEvent&) { Choose(i); };

@@ -48,6 +48,7 @@ public:
         std::u16string text;
         std::function<void()> action;
         bool isDefault = false;
+        bool separatorBefore = false;
     };
 
     explicit TrayMenu(MWL::StyleSheet* sheet);
