@@ -121,6 +121,7 @@ TrayMenu::~TrayMenu() {
 }
 
 std::int32_t TrayMenu::GetHeight() const {
+    if (height_ > 0) return height_;
     std::int32_t height = 2 * kMenuFrame;
     for (const Item& item : items_)
         height += kRowHeight + (item.separatorBefore ? kSeparatorHeight : 0);
@@ -148,6 +149,13 @@ bool TrayMenu::Open(GP::Point screen, std::vector<Item> items) {
     params.options = UIA::WindowParams::OptionPopup;
     params.rect = {screen.x, screen.y, screen.x + kWidth, screen.y + GetHeight()};
     if (!PaneWindow::Open(params)) return false;
+    // The rows come out as tall as their style makes them: the window takes the laid-out column's height.
+    Service();
+    std::int32_t bottom = 0;
+    for (const MWL::Widget* child : column->GetChildren())
+        bottom = std::max(bottom, child->GetPosition().y + child->GetHeight());
+    height_ = bottom + column->GetMargins().bottom;
+    if (height_ != params.rect.Height()) Window::SetSize({kWidth, height_}, true);
     if (UIA::WindowSystem* system = UIA::PeekWindowSystem())
         grabbed_ = system->BeginPointerGrab(*GetPlatformWindow()->GetNative());
     return true;

@@ -60,10 +60,12 @@ public:
     bool HandleEvent(std::uint32_t code, void* data) override;
     // Chooses a row as a click on it would.
     void Choose(std::size_t index);
+    // The window's height: the laid-out rows' once it is open.
     [[nodiscard]] std::int32_t GetHeight() const;
 
 private:
     std::vector<Item> items_;
+    std::int32_t height_ = 0; // once laid out
     bool grabbed_ = false;
 };
 
