@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace MV::DEVICE {
 
@@ -180,6 +181,162 @@ void DeviceDescriptor::Write(std::span<std::uint8_t, kBytes> out) const {
 std::optional<DeviceDescriptor> DeviceDescriptor::Read(std::span<const std::uint8_t> in) {
     if (in.size() < kBytes) return std::nullopt;
     return DeviceDescriptor{GetU16(in, 8), GetU16(in, 10)};
+}
+
+namespace {
+
+// The 32-bit fields of a record in their order on the wire.
+constexpr std::uint32_t ReceiveStatistics::*kReceiveFields[] = {
+    &ReceiveStatistics::reserved,
+    &ReceiveStatistics::endpoint,
+    &ReceiveStatistics::totalPackets,
+    &ReceiveStatistics::dataPackets,
+    &ReceiveStatistics::emptyPackets,
+    &ReceiveStatistics::dataBlocksProcessed,
+    &ReceiveStatistics::minCallbackInterval,
+    &ReceiveStatistics::maxCallbackInterval,
+    &ReceiveStatistics::currentCallbackInterval,
+    &ReceiveStatistics::minPacketSize,
+    &ReceiveStatistics::maxPacketSize,
+    &ReceiveStatistics::minDataBlocksPerPacket,
+    &ReceiveStatistics::maxDataBlocksPerPacket,
+    &ReceiveStatistics::pendingBuffers,
+    &ReceiveStatistics::startFrameDifference,
+    &ReceiveStatistics::transferError,
+    &ReceiveStatistics::lastErrorCode,
+    &ReceiveStatistics::streamGap,
+    &ReceiveStatistics::isoFrameError,
+    &ReceiveStatistics::isoInvalidLength,
+    &ReceiveStatistics::protocolError,
+};
+constexpr std::uint32_t SendStatistics::*kSendFields[] = {
+    &SendStatistics::reserved,
+    &SendStatistics::endpoint,
+    &SendStatistics::totalPackets,
+    &SendStatistics::dataPackets,
+    &SendStatistics::emptyPackets,
+    &SendStatistics::minCallbackInterval,
+    &SendStatistics::maxCallbackInterval,
+    &SendStatistics::currentCallbackInterval,
+    &SendStatistics::minPacketSize,
+    &SendStatistics::maxPacketSize,
+    &SendStatistics::minDataBlocksPerPacket,
+    &SendStatistics::maxDataBlocksPerPacket,
+    &SendStatistics::pendingBuffers,
+    &SendStatistics::transferError,
+    &SendStatistics::lastErrorCode,
+    &SendStatistics::streamGap,
+};
+constexpr std::uint32_t AsioStatistics::*kAsioFields[] = {
+    &AsioStatistics::sampleRate,
+    &AsioStatistics::refClockIntervalSamples,
+    &AsioStatistics::refClockIntervalMicroseconds,
+    &AsioStatistics::currentSwitchIntervalSamples,
+    &AsioStatistics::currentSwitchIntervalMicroseconds,
+    &AsioStatistics::numberOfAsioInstances,
+    &AsioStatistics::channelsAcquired,
+    &AsioStatistics::channelsEnabled,
+    &AsioStatistics::workerThreadPriority,
+    &AsioStatistics::totalBufferSwitches,
+    &AsioStatistics::totalSamplesTransferred,
+    &AsioStatistics::minBufferSwitchIntervalMicroseconds,
+    &AsioStatistics::maxBufferSwitchIntervalMicroseconds,
+    &AsioStatistics::threadMissedEvents,
+    &AsioStatistics::eventsMissed,
+};
+static_assert(std::size(kReceiveFields) * 4 == StreamStatistics::kSendOffset);
+static_assert(StreamStatistics::kSendOffset + std::size(kSendFields) * 4 == StreamStatistics::kBytes);
+static_assert(std::size(kAsioFields) * 4 == AsioStatistics::kBytes);
+
+template <class Record, std::size_t N>
+void PutFields(std::span<std::uint8_t> out, std::size_t offset, const Record& record,
+               std::uint32_t Record::*const (&fields)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        PutU32(out, offset + 4 * i, record.*fields[i]);
+}
+
+template <class Record, std::size_t N>
+void GetFields(std::span<const std::uint8_t> in, std::size_t offset, Record& record,
+               std::uint32_t Record::*const (&fields)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        record.*fields[i] = GetU32(in, offset + 4 * i);
+}
+
+} // namespace
+
+void DriverVersionInfo::Write(std::span<std::uint8_t, kBytes> out) const {
+    std::fill(out.begin(), out.end(), 0);
+    out[0] = interfaceMajor;
+    out[1] = interfaceMinor;
+    out[2] = driverMajor;
+    out[3] = driverMinor;
+    PutU32(out, 4, build);
+}
+
+std::optional<DriverVersionInfo> DriverVersionInfo::Read(std::span<const std::uint8_t> in) {
+    if (in.size() < kBytes) return std::nullopt;
+    return DriverVersionInfo{in[0], in[1], in[2], in[3], GetU32(in, 4)};
+}
+
+void SampleRateList::Write(std::span<std::uint8_t, kBytes> out) const {
+    PutU32(out, 0, current);
+    PutU32(out, 4, count);
+    for (std::size_t i = 0; i < kMaxListed; ++i)
+        PutU32(out, 8 + 4 * i, rates[i]);
+}
+
+std::optional<SampleRateList> SampleRateList::Read(std::span<const std::uint8_t> in) {
+    if (in.size() < kBytes) return std::nullopt;
+    SampleRateList list;
+    list.current = GetU32(in, 0);
+    list.count = GetU32(in, 4);
+    for (std::size_t i = 0; i < kMaxListed; ++i)
+        list.rates[i] = GetU32(in, 8 + 4 * i);
+    return list;
+}
+
+void StreamingParameters::Write(std::span<std::uint8_t, kBytes> out) const {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        PutU32(out, 4 * i, values[i]);
+}
+
+std::optional<StreamingParameters> StreamingParameters::Read(std::span<const std::uint8_t> in) {
+    if (in.size() != kBytes) return std::nullopt;
+    return StreamingParameters{{GetU32(in, 0), GetU32(in, 4), GetU32(in, 8), GetU32(in, 12)}};
+}
+
+void FirmwareInfo::Write(std::span<std::uint8_t, kBytes> out) const {
+    std::fill(out.begin(), out.end(), 0);
+    PutU16(out, 12, version);
+}
+
+std::optional<FirmwareInfo> FirmwareInfo::Read(std::span<const std::uint8_t> in) {
+    if (in.size() < kBytes) return std::nullopt;
+    return FirmwareInfo{GetU16(in, 12)};
+}
+
+void StreamStatistics::Write(std::span<std::uint8_t, kBytes> out) const {
+    PutFields(out, 0, receive, kReceiveFields);
+    PutFields(out, kSendOffset, send, kSendFields);
+}
+
+std::optional<StreamStatistics> StreamStatistics::Read(std::span<const std::uint8_t> in) {
+    if (in.size() < kBytes) return std::nullopt;
+    StreamStatistics statistics;
+    GetFields(in, 0, statistics.receive, kReceiveFields);
+    GetFields(in, kSendOffset, statistics.send, kSendFields);
+    return statistics;
+}
+
+void AsioStatistics::Write(std::span<std::uint8_t, kBytes> out) const {
+    PutFields(out, 0, *this, kAsioFields);
+}
+
+std::optional<AsioStatistics> AsioStatistics::Read(std::span<const std::uint8_t> in) {
+    if (in.size() < kBytes) return std::nullopt;
+    AsioStatistics statistics;
+    GetFields(in, 0, statistics, kAsioFields);
+    return statistics;
 }
 
 void DeviceStatistics::Write(std::span<std::uint8_t, kBytes> out) const {

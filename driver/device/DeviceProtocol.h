@@ -42,10 +42,32 @@ enum class Request : std::uint32_t {
     RegisterNotificationEvent = ControlCode(0xa08),   // the event's token (4 or 8 bytes) in, with the event
     UnregisterNotificationEvent = ControlCode(0xa09), //
     GetNextNotification = ControlCode(0xa0a),         // DriverNotification out; fails when nothing is queued
+    // The interface's settings, as its control panel reads and sets them.
+    GetDriverInfo = ControlCode(0xa01),         // DriverVersionInfo out
+    GetSampleRates = ControlCode(0xa30),        // SampleRateList out
+    SelectSampleRate = ControlCode(0xa31),      // u32 rate in; refused while a stream runs
+    EndBufferChange = ControlCode(0xa80),       // applies what was set since the begin
+    BeginBufferChange = ControlCode(0xa81),     //
+    GetUsbBufferParams = ControlCode(0xaa0),    // StreamingParameters out, the USB buffer in the fourth value
+    SetUsbBufferParams = ControlCode(0xaa1),    // StreamingParameters in, the USB buffer in the fourth value
+    GetAudioBufferParams = ControlCode(0xaa2),  // StreamingParameters out, the audio buffer in the first value
+    SetAudioBufferParams = ControlCode(0xaa3),  // StreamingParameters in, the audio buffer in the first value
+    GetAudioBufferParams2 = ControlCode(0xaa4), // as GetAudioBufferParams
+    SetAudioBufferParams2 = ControlCode(0xaa5), // as SetAudioBufferParams
+    GetFirmwareInfo = ControlCode(0xaf4),       // FirmwareInfo out
+    // The device's own accounting, read by the statistics viewer.
+    QueryStreamStatistics = ControlCode(0xab1), // StreamStatistics out
+    QueryAsioStatistics = ControlCode(0xab2),   // AsioStatistics out
+    ResetStatistics = ControlCode(0xab8),       // both back to zero
+    GetTraceMask = ControlCode(0xaf1),          // u32 trace mask out
+    SetTraceMask = ControlCode(0xaf2),          // u32 trace mask in
     // The simulated device's own requests, for its tests and tools.
     GetStatistics = ControlCode(0xb00), // DeviceStatistics out
     SimulateEvent = ControlCode(0xb01), // DeviceEvent in: what the hardware would do on its own
     StepClock = ControlCode(0xb02),     // u32 switch count in: runs that many switches of a stepped clock
+    // The event's token (4 or 8 bytes) in, with an eventfd: signalled whenever the interface is removed or arrives,
+    // as the system tells a program of device arrival and removal. Works while the interface is away.
+    RegisterPresenceEvent = ControlCode(0xb03),
 };
 
 // Codes a request fails with. 0 is success and never stands for a failure.
@@ -174,6 +196,141 @@ struct DeviceDescriptor {
     void Write(std::span<std::uint8_t, kBytes> out) const;
     [[nodiscard]] static std::optional<DeviceDescriptor> Read(std::span<const std::uint8_t> in);
 };
+
+// What GetDriverInfo reports. A peer built for this interface accepts only interface major version 1.
+struct DriverVersionInfo {
+    static constexpr std::size_t kBytes = 12;
+    std::uint8_t interfaceMajor = 0;
+    std::uint8_t interfaceMinor = 0;
+    std::uint8_t driverMajor = 0;
+    std::uint8_t driverMinor = 0;
+    std::uint32_t build = 0; // bytes 8 to 11 are reserved
+
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<DriverVersionInfo> Read(std::span<const std::uint8_t> in);
+};
+
+// The current rate and up to five supported ones. A count above five is read as five: the record has no room for
+// more.
+struct SampleRateList {
+    static constexpr std::size_t kBytes = 28;
+    static constexpr std::size_t kMaxListed = 5;
+    std::uint32_t current = 0;
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, kMaxListed> rates{};
+
+    [[nodiscard]] std::size_t Listed() const { return count < kMaxListed ? count : kMaxListed; }
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<SampleRateList> Read(std::span<const std::uint8_t> in);
+};
+
+// Four values in microseconds; which one carries the buffer size depends on the request.
+struct StreamingParameters {
+    static constexpr std::size_t kBytes = 16;
+    std::array<std::uint32_t, 4> values{};
+
+    [[nodiscard]] std::uint32_t UsbBuffer() const { return values[3]; }
+    [[nodiscard]] std::uint32_t AudioBuffer() const { return values[0]; }
+    [[nodiscard]] static StreamingParameters ForUsb(std::uint32_t microseconds) { return {{0, 0, 0, microseconds}}; }
+    [[nodiscard]] static StreamingParameters ForAudio(std::uint32_t microseconds) { return {{microseconds, 0, 0, 0}}; }
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<StreamingParameters> Read(std::span<const std::uint8_t> in);
+};
+
+// 18 bytes; the firmware version is the 16-bit value at offset 12, the rest is reserved.
+struct FirmwareInfo {
+    static constexpr std::size_t kBytes = 18;
+    std::uint16_t version = 0;
+
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<FirmwareInfo> Read(std::span<const std::uint8_t> in);
+};
+
+// The USB endpoints' counters. Intervals are in microseconds, packet sizes in bytes, data blocks are sample frames.
+struct ReceiveStatistics {
+    std::uint32_t reserved = 0;
+    std::uint32_t endpoint = 0;
+    std::uint32_t totalPackets = 0;
+    std::uint32_t dataPackets = 0;
+    std::uint32_t emptyPackets = 0;
+    std::uint32_t dataBlocksProcessed = 0;
+    std::uint32_t minCallbackInterval = 0;
+    std::uint32_t maxCallbackInterval = 0;
+    std::uint32_t currentCallbackInterval = 0;
+    std::uint32_t minPacketSize = 0;
+    std::uint32_t maxPacketSize = 0;
+    std::uint32_t minDataBlocksPerPacket = 0;
+    std::uint32_t maxDataBlocksPerPacket = 0;
+    std::uint32_t pendingBuffers = 0;
+    std::uint32_t startFrameDifference = 0;
+    std::uint32_t transferError = 0;
+    std::uint32_t lastErrorCode = 0;
+    std::uint32_t streamGap = 0;
+    std::uint32_t isoFrameError = 0;
+    std::uint32_t isoInvalidLength = 0;
+    std::uint32_t protocolError = 0;
+};
+
+struct SendStatistics {
+    std::uint32_t reserved = 0;
+    std::uint32_t endpoint = 0;
+    std::uint32_t totalPackets = 0;
+    std::uint32_t dataPackets = 0;
+    std::uint32_t emptyPackets = 0;
+    std::uint32_t minCallbackInterval = 0;
+    std::uint32_t maxCallbackInterval = 0;
+    std::uint32_t currentCallbackInterval = 0;
+    std::uint32_t minPacketSize = 0;
+    std::uint32_t maxPacketSize = 0;
+    std::uint32_t minDataBlocksPerPacket = 0;
+    std::uint32_t maxDataBlocksPerPacket = 0;
+    std::uint32_t pendingBuffers = 0;
+    std::uint32_t transferError = 0;
+    std::uint32_t lastErrorCode = 0;
+    std::uint32_t streamGap = 0;
+};
+
+// 148 bytes: the receive block (21 values), then the send block (16 values).
+struct StreamStatistics {
+    static constexpr std::size_t kBytes = 148;
+    static constexpr std::size_t kSendOffset = 84;
+    ReceiveStatistics receive;
+    SendStatistics send;
+
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<StreamStatistics> Read(std::span<const std::uint8_t> in);
+};
+
+// The buffer switches as the driver's side of the device sees them; 60 bytes, fifteen values in this order.
+struct AsioStatistics {
+    static constexpr std::size_t kBytes = 60;
+    std::uint32_t sampleRate = 0;
+    std::uint32_t refClockIntervalSamples = 0;
+    std::uint32_t refClockIntervalMicroseconds = 0;
+    std::uint32_t currentSwitchIntervalSamples = 0;
+    std::uint32_t currentSwitchIntervalMicroseconds = 0;
+    std::uint32_t numberOfAsioInstances = 0;
+    std::uint32_t channelsAcquired = 0;
+    std::uint32_t channelsEnabled = 0;
+    std::uint32_t workerThreadPriority = 0;
+    std::uint32_t totalBufferSwitches = 0;
+    std::uint32_t totalSamplesTransferred = 0;
+    std::uint32_t minBufferSwitchIntervalMicroseconds = 0;
+    std::uint32_t maxBufferSwitchIntervalMicroseconds = 0;
+    std::uint32_t threadMissedEvents = 0;
+    std::uint32_t eventsMissed = 0;
+
+    void Write(std::span<std::uint8_t, kBytes> out) const;
+    [[nodiscard]] static std::optional<AsioStatistics> Read(std::span<const std::uint8_t> in);
+};
+
+// The bits of the device's trace mask: what it writes to its trace (the service's standard error).
+namespace TraceBit {
+constexpr std::uint32_t Streaming = 1;     // stream start and stop, removal and arrival
+constexpr std::uint32_t Notifications = 2; // every notification queued
+constexpr std::uint32_t Requests = 4;      // every request and its result
+constexpr std::uint32_t Settings = 8;      // rate and buffer changes
+} // namespace TraceBit
 
 // Vendor commands: byte 0 is the command.
 enum class VendorCommand : std::uint8_t {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <pthread.h>
 #include <sched.h>
@@ -50,6 +51,20 @@ bool IsEventDescriptor(int fd) {
            !S_ISDIR(info.st_mode);
 }
 
+std::uint32_t SamplesToMicroseconds(std::uint32_t samples, std::uint32_t rate) {
+    return static_cast<std::uint32_t>(std::uint64_t{samples} * 1000000u / rate);
+}
+
+std::uint32_t Saturate(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu));
+}
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", value);
+    return text;
+}
+
 std::size_t NextPowerOfTwo(std::size_t value) {
     std::size_t power = 1;
     while (power < value)
@@ -70,6 +85,9 @@ SimulatedDevice::SimulatedDevice(DeviceConfig config)
     , sampleRate_(config_.sampleRate)
     , bufferSize_(config_.bufferSize)
     , monitorState_(config_.monitorState)
+    , usbBuffer_(config_.usbBufferMicroseconds)
+    , audioBuffer_(SamplesToMicroseconds(config_.bufferSize, config_.sampleRate))
+    , traceMask_(config_.traceMask)
     , loopback_(config_.loopback)
     , testTone_(config_.testTone) {
     config_.inputs = std::min<std::uint32_t>(config_.inputs, kMaxChannelsPerDirection);
@@ -81,8 +99,10 @@ SimulatedDevice::SimulatedDevice(DeviceConfig config)
 SimulatedDevice::~SimulatedDevice() {
     std::unique_lock lock(lock_);
     ReleaseStream(lock);
-    for (auto& [id, connection] : connections_)
+    for (auto& [id, connection] : connections_) {
         if (connection.notificationEvent >= 0) ::close(connection.notificationEvent);
+        if (connection.presenceEvent >= 0) ::close(connection.presenceEvent);
+    }
 }
 
 SimulatedDevice::ConnectionId SimulatedDevice::Connect() {
@@ -98,6 +118,7 @@ void SimulatedDevice::Disconnect(ConnectionId connection) {
     const auto found = connections_.find(connection);
     if (found == connections_.end()) return;
     if (found->second.notificationEvent >= 0) ::close(found->second.notificationEvent);
+    if (found->second.presenceEvent >= 0) ::close(found->second.presenceEvent);
     connections_.erase(found);
 }
 
@@ -144,6 +165,8 @@ std::uint32_t SimulatedDevice::Handle(ConnectionId connection, const RequestView
     const auto found = connections_.find(connection);
     if (found == connections_.end()) return Fail(DeviceError::NoConnection);
     const std::uint32_t result = HandleLocked(lock, connection, found->second, request, fds, output);
+    if ((traceMask_ & TraceBit::Requests) != 0)
+        Trace(TraceBit::Requests, "request " + Hex(request.code) + ": " + std::to_string(result));
     fds.CloseAll();
     if (result != 0) output.clear();
     if (output.size() > request.outputRoom) {
@@ -180,6 +203,9 @@ std::uint32_t SimulatedDevice::HandleLocked(std::unique_lock<std::mutex>& lock, 
         for (std::uint32_t i = 0; i < steps; ++i)
             RunSwitch();
         return 0;
+    }
+    if (code == Request::RegisterPresenceEvent) {
+        return RegisterEvent(connection.presenceEvent, input, fds);
     }
     // While the interface is away its notifications can still be read and what was set up can be taken down.
     const bool worksWhileAway = code == Request::GetNextNotification || code == Request::RegisterNotificationEvent ||
@@ -264,27 +290,79 @@ std::uint32_t SimulatedDevice::HandleLocked(std::unique_lock<std::mutex>& lock, 
         if (stream_.owner != id) return Fail(DeviceError::NotRegistered);
         StopStreaming(lock);
         return 0;
-    case Request::SetSampleRate: {
+    case Request::SetSampleRate:
+    case Request::SelectSampleRate: {
         if (input.size() != 4) return Fail(DeviceError::InvalidInput);
         const std::uint32_t rate = GetU32(input, 0);
         if (!Status().Supports(rate)) return Fail(DeviceError::InvalidInput);
+        // The control panel's request leaves a running stream alone; the driver's own follows its stream.
+        if (code == Request::SelectSampleRate && stream_.running) return Fail(DeviceError::Busy);
         sampleRate_ = rate;
+        Trace(TraceBit::Settings, "sample rate " + std::to_string(rate));
         Queue(Notification::SampleRateChanged);
         return 0;
     }
     case Request::RegisterNotificationEvent: {
-        // The event's handle-sized token: 4 bytes from a 32-bit program, 8 from a 64-bit one.
-        if ((input.size() != 4 && input.size() != 8) || fds.size() != 1) return Fail(DeviceError::BadDescriptor);
-        const int event = fds.Take(0);
-        if (!IsEventDescriptor(event)) {
-            if (event >= 0) ::close(event);
-            return Fail(DeviceError::BadDescriptor);
-        }
-        if (connection.notificationEvent >= 0) ::close(connection.notificationEvent);
-        connection.notificationEvent = event;
-        connection.notifications.clear();
+        const std::uint32_t result = RegisterEvent(connection.notificationEvent, input, fds);
+        if (result == 0) connection.notifications.clear();
+        return result;
+    }
+    case Request::GetDriverInfo:
+        if (!input.empty()) return Fail(DeviceError::InvalidInput);
+        config_.version.Write(reply(DriverVersionInfo::kBytes).first<DriverVersionInfo::kBytes>());
+        return 0;
+    case Request::GetFirmwareInfo:
+        FirmwareInfo{config_.firmwareVersion}.Write(reply(FirmwareInfo::kBytes).first<FirmwareInfo::kBytes>());
+        return 0;
+    case Request::GetSampleRates: {
+        SampleRateList list;
+        list.current = sampleRate_;
+        list.count = static_cast<std::uint32_t>(std::min(config_.rates.size(), SampleRateList::kMaxListed));
+        std::copy_n(config_.rates.begin(), list.count, list.rates.begin());
+        list.Write(reply(SampleRateList::kBytes).first<SampleRateList::kBytes>());
         return 0;
     }
+    case Request::BeginBufferChange:
+        pending_ = {true, usbBuffer_, audioBuffer_};
+        return 0;
+    case Request::EndBufferChange: {
+        if (!pending_.open) return Fail(DeviceError::NotRegistered);
+        const PendingBuffers change = pending_;
+        pending_ = {};
+        return SetBuffers(change.usb, change.audio);
+    }
+    case Request::GetUsbBufferParams:
+        StreamingParameters::ForUsb(usbBuffer_)
+            .Write(reply(StreamingParameters::kBytes).first<StreamingParameters::kBytes>());
+        return 0;
+    case Request::GetAudioBufferParams:
+    case Request::GetAudioBufferParams2:
+        StreamingParameters::ForAudio(audioBuffer_)
+            .Write(reply(StreamingParameters::kBytes).first<StreamingParameters::kBytes>());
+        return 0;
+    case Request::SetUsbBufferParams:
+        return SetUsbBuffer(input);
+    case Request::SetAudioBufferParams:
+    case Request::SetAudioBufferParams2:
+        return SetAudioBuffer(input);
+    case Request::QueryStreamStatistics:
+        StreamStatisticsLocked().Write(reply(StreamStatistics::kBytes).first<StreamStatistics::kBytes>());
+        return 0;
+    case Request::QueryAsioStatistics:
+        AsioStatisticsLocked().Write(reply(AsioStatistics::kBytes).first<AsioStatistics::kBytes>());
+        return 0;
+    case Request::ResetStatistics:
+        if (!input.empty()) return Fail(DeviceError::InvalidInput);
+        counters_ = {};
+        return 0;
+    case Request::GetTraceMask:
+        PutU32(reply(4), 0, traceMask_);
+        return 0;
+    case Request::SetTraceMask:
+        if (input.size() != 4) return Fail(DeviceError::InvalidInput);
+        traceMask_ = GetU32(input, 0);
+        Trace(TraceBit::Settings, "trace mask " + Hex(traceMask_));
+        return 0;
     case Request::UnregisterNotificationEvent:
         if (connection.notificationEvent < 0) return Fail(DeviceError::NotRegistered);
         ::close(connection.notificationEvent);
@@ -365,6 +443,8 @@ std::uint32_t SimulatedDevice::StartStreaming(ConnectionId id) {
     stream_.played.assign(config_.outputs, std::vector<std::int32_t>(ring, 0));
     stream_.ringMask = ring - 1;
     ++statistics_.streamStarts;
+    counters_.lastSwitch.reset();
+    Trace(TraceBit::Streaming, "stream started: " + std::to_string(stream_.bufferSize) + " samples");
     if (config_.clock == ClockMode::FreeRunning) {
         clockStop_ = false;
         clock_ = std::thread([this] { ClockThread(); });
@@ -373,6 +453,7 @@ std::uint32_t SimulatedDevice::StartStreaming(ConnectionId id) {
 }
 
 void SimulatedDevice::StopStreaming(std::unique_lock<std::mutex>& lock) {
+    if (stream_.running) Trace(TraceBit::Streaming, "stream stopped");
     stream_.running = false;
     if (clock_.joinable()) {
         clockStop_ = true;
@@ -398,7 +479,67 @@ void SimulatedDevice::ReleaseStream(std::unique_lock<std::mutex>& lock) {
     enabled_.clear();
 }
 
+std::uint32_t SimulatedDevice::RegisterEvent(int& slot, std::span<const std::uint8_t> input, ReceivedDescriptors& fds) {
+    // The event's handle-sized token: 4 bytes from a 32-bit program, 8 from a 64-bit one.
+    if ((input.size() != 4 && input.size() != 8) || fds.size() != 1) return Fail(DeviceError::BadDescriptor);
+    const int event = fds.Take(0);
+    if (!IsEventDescriptor(event)) {
+        if (event >= 0) ::close(event);
+        return Fail(DeviceError::BadDescriptor);
+    }
+    if (slot >= 0) ::close(slot);
+    slot = event;
+    return 0;
+}
+
+std::uint32_t SimulatedDevice::SetUsbBuffer(std::span<const std::uint8_t> input) {
+    const auto parameters = StreamingParameters::Read(input);
+    if (!parameters) return Fail(DeviceError::InvalidInput);
+    const std::uint32_t usb = parameters->UsbBuffer();
+    if (usb < kMinUsbBufferMicroseconds || usb > kMaxUsbBufferMicroseconds || usb % 1000 != 0)
+        return Fail(DeviceError::InvalidInput);
+    if (!pending_.open) return SetBuffers(usb, audioBuffer_);
+    pending_.usb = usb; // the audio buffer that goes with it usually follows in the same change
+    return 0;
+}
+
+std::uint32_t SimulatedDevice::SetAudioBuffer(std::span<const std::uint8_t> input) {
+    const auto parameters = StreamingParameters::Read(input);
+    if (!parameters) return Fail(DeviceError::InvalidInput);
+    const std::uint32_t audio = parameters->AudioBuffer();
+    const std::uint32_t usb = pending_.open ? pending_.usb : usbBuffer_;
+    const std::uint32_t samples = MicrosecondsToSamples(audio, sampleRate_);
+    if (audio > 1000000 || samples < kMinBufferSize || samples > kMaxBufferSize ||
+        std::uint64_t{audio} < 2 * std::uint64_t{usb})
+        return Fail(DeviceError::InvalidInput);
+    if (!pending_.open) return SetBuffers(usb, audio);
+    pending_.audio = audio;
+    return 0;
+}
+
+// Both buffers at once, when they keep the audio buffer at no less than twice the USB buffer.
+std::uint32_t SimulatedDevice::SetBuffers(std::uint32_t usb, std::uint32_t audio) {
+    if (std::uint64_t{audio} < 2 * std::uint64_t{usb}) return Fail(DeviceError::InvalidInput);
+    if (usb == usbBuffer_ && audio == audioBuffer_) return 0;
+    usbBuffer_ = usb;
+    audioBuffer_ = audio;
+    bufferSize_ = std::clamp(MicrosecondsToSamples(audio, sampleRate_), kMinBufferSize, kMaxBufferSize);
+    Trace(TraceBit::Settings, "buffers: USB " + std::to_string(usb) + " us, audio " + std::to_string(audio) + " us");
+    Queue(Notification::BufferSizeChanged);
+    return 0;
+}
+
+void SimulatedDevice::SignalPresence() {
+    for (auto& [id, connection] : connections_)
+        Signal(connection.presenceEvent);
+}
+
+void SimulatedDevice::Trace(std::uint32_t bit, const std::string& line) const {
+    if ((traceMask_ & bit) != 0 && config_.trace) config_.trace(line);
+}
+
 void SimulatedDevice::Queue(Notification code) {
+    Trace(TraceBit::Notifications, "notification " + std::to_string(static_cast<std::uint32_t>(code)));
     for (auto& [id, connection] : connections_) {
         if (connection.notificationEvent < 0) continue;
         if (connection.notifications.size() < kMaxQueuedNotifications)
@@ -412,6 +553,7 @@ std::uint32_t SimulatedDevice::Simulate(std::unique_lock<std::mutex>& lock, cons
     case DeviceEvent::Kind::SetBufferSize:
         if (event.value < kMinBufferSize || event.value > kMaxBufferSize) return Fail(DeviceError::InvalidInput);
         bufferSize_ = event.value;
+        audioBuffer_ = SamplesToMicroseconds(bufferSize_, sampleRate_);
         Queue(Notification::BufferSizeChanged);
         return 0;
     case DeviceEvent::Kind::SetSampleRate:
@@ -423,12 +565,16 @@ std::uint32_t SimulatedDevice::Simulate(std::unique_lock<std::mutex>& lock, cons
         if (!present_) return 0;
         StopStreaming(lock);
         present_ = false;
+        Trace(TraceBit::Streaming, "removed");
         Queue(Notification::StreamStopped);
+        SignalPresence();
         return 0;
     case DeviceEvent::Kind::Arrive:
         if (present_) return 0;
         present_ = true;
+        Trace(TraceBit::Streaming, "arrived");
         Queue(Notification::DeviceReset);
+        SignalPresence();
         return 0;
     case DeviceEvent::Kind::Loopback:
         loopback_ = event.value != 0;
@@ -455,14 +601,19 @@ void SimulatedDevice::RunSwitch() {
     const auto block = static_cast<std::int64_t>(s.block);
     const std::int64_t behind = block - 2 - counter;
     const std::int64_t ahead = counter - (block - 1);
+    std::uint64_t lostNow = 0;
+    std::uint64_t repeatedNow = 0;
     if (behind > s.lostSeen) {
-        statistics_.lostBuffers += static_cast<std::uint64_t>(behind - s.lostSeen);
+        lostNow = static_cast<std::uint64_t>(behind - s.lostSeen);
         s.lostSeen = behind;
     }
     if (ahead > s.repeatedSeen) {
-        statistics_.repeatedBuffers += static_cast<std::uint64_t>(ahead - s.repeatedSeen);
+        repeatedNow = static_cast<std::uint64_t>(ahead - s.repeatedSeen);
         s.repeatedSeen = ahead;
     }
+    statistics_.lostBuffers += lostNow;
+    statistics_.repeatedBuffers += repeatedNow;
+    CountSwitch(lostNow, repeatedNow);
 
     auto halfOf = [&](std::uint32_t channel) -> std::int32_t* {
         const auto found = s.buffers.find(channel);
@@ -507,11 +658,12 @@ void SimulatedDevice::RunSwitch() {
 void SimulatedDevice::ClockThread() {
     // The clock keeps real time best at a real-time priority; without the right to one it runs on as it is.
     sched_param parameter{};
-    parameter.sched_priority = 75; // above the driver's streaming thread, as the hardware's clock is
-    ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameter);
+    parameter.sched_priority = kClockPriority; // above the driver's streaming thread, as the hardware's clock is
+    const bool realTime = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameter) == 0;
     pthread_setname_np(::pthread_self(), "device clock");
 
     std::unique_lock lock(lock_);
+    clockPriority_ = realTime ? kClockPriority : 0;
     auto next = std::chrono::steady_clock::now();
     while (!clockStop_ && stream_.running) {
         const auto period = std::chrono::nanoseconds(
@@ -520,6 +672,100 @@ void SimulatedDevice::ClockThread() {
         if (clockWake_.wait_until(lock, next, [this] { return clockStop_ || !stream_.running; })) break;
         RunSwitch();
     }
+}
+
+// The statistics' share of one switch, with the lock held: its interval, its packets, what the driver missed.
+void SimulatedDevice::CountSwitch(std::uint64_t lostNow, std::uint64_t repeatedNow) {
+    Counters& c = counters_;
+    const auto now = std::chrono::steady_clock::now();
+    if (c.lastSwitch) {
+        const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(now - *c.lastSwitch).count();
+        const std::uint32_t interval = Saturate(static_cast<std::uint64_t>(std::max<std::int64_t>(micro, 0)));
+        c.minInterval = c.timed ? std::min(c.minInterval, interval) : interval;
+        c.timed = true;
+        c.maxInterval = std::max(c.maxInterval, interval);
+        c.lastInterval = interval;
+    }
+    c.lastSwitch = now;
+    ++c.switches;
+    const std::uint32_t frames = stream_.bufferSize;
+    c.samples += frames;
+    c.lost += lostNow;
+    c.repeated += repeatedNow;
+    // One packet per millisecond of audio: frames x 1000 / rate, the remainder carried to the next switch.
+    const std::uint64_t scaled = std::uint64_t{frames} * 1000 + c.packetRemainder;
+    const std::uint64_t packets = scaled / sampleRate_;
+    c.packetRemainder = static_cast<std::uint32_t>(scaled % sampleRate_);
+    c.packets += packets;
+    const bool inputsOn = std::any_of(enabled_.begin(), enabled_.end(), [this](std::uint32_t channel) {
+        bool isInput = false;
+        return IsChannel(channel, &isInput) && isInput && stream_.buffers.contains(channel);
+    });
+    if (inputsOn) c.dataPackets += packets;
+    // A block the driver never served went out as silence: a block's worth of empty packets.
+    c.lostPackets += lostNow * (std::uint64_t{frames} * 1000 / sampleRate_);
+}
+
+StreamStatistics SimulatedDevice::StreamStatisticsLocked() const {
+    const Counters& c = counters_;
+    // Whole frames per 1 ms packet: 44 or 45 at 44.1 kHz, always 48 at 48 kHz.
+    const std::uint32_t fewest = sampleRate_ / 1000;
+    const std::uint32_t most = (sampleRate_ + 999) / 1000;
+    const std::uint32_t pending = stream_.running ? 2 : 0; // the two halves of the double buffer
+    StreamStatistics s;
+    ReceiveStatistics& in = s.receive;
+    in.endpoint = kReceiveEndpoint;
+    in.totalPackets = Saturate(c.packets);
+    in.dataPackets = Saturate(c.dataPackets);
+    in.emptyPackets = Saturate(c.packets - c.dataPackets);
+    in.dataBlocksProcessed = c.dataPackets > 0 ? Saturate(c.samples) : 0;
+    in.minCallbackInterval = c.minInterval;
+    in.maxCallbackInterval = c.maxInterval;
+    in.currentCallbackInterval = c.lastInterval;
+    in.minPacketSize = fewest * config_.inputs * 4;
+    in.maxPacketSize = most * config_.inputs * 4;
+    in.minDataBlocksPerPacket = fewest;
+    in.maxDataBlocksPerPacket = most;
+    in.pendingBuffers = pending;
+    in.streamGap = Saturate(c.lost);
+    SendStatistics& out = s.send;
+    out.endpoint = kSendEndpoint;
+    out.totalPackets = Saturate(c.packets);
+    out.emptyPackets = Saturate(std::min(c.lostPackets, c.packets));
+    out.dataPackets = Saturate(c.packets - std::min(c.lostPackets, c.packets));
+    out.minCallbackInterval = c.minInterval;
+    out.maxCallbackInterval = c.maxInterval;
+    out.currentCallbackInterval = c.lastInterval;
+    out.minPacketSize = fewest * config_.outputs * 4;
+    out.maxPacketSize = most * config_.outputs * 4;
+    out.minDataBlocksPerPacket = fewest;
+    out.maxDataBlocksPerPacket = most;
+    out.pendingBuffers = pending;
+    out.streamGap = Saturate(c.lost);
+    return s;
+}
+
+AsioStatistics SimulatedDevice::AsioStatisticsLocked() const {
+    const Counters& c = counters_;
+    AsioStatistics a;
+    a.sampleRate = sampleRate_;
+    const std::uint32_t size = stream_.owner != 0 ? stream_.bufferSize : bufferSize_;
+    a.refClockIntervalSamples = size;
+    a.refClockIntervalMicroseconds = SamplesToMicroseconds(size, sampleRate_);
+    a.currentSwitchIntervalSamples = stream_.running ? size : 0;
+    a.currentSwitchIntervalMicroseconds = stream_.running ? c.lastInterval : 0;
+    a.numberOfAsioInstances = static_cast<std::uint32_t>(std::count_if(
+        connections_.begin(), connections_.end(), [](const auto& entry) { return entry.second.attached; }));
+    a.channelsAcquired = static_cast<std::uint32_t>(stream_.buffers.size());
+    a.channelsEnabled = static_cast<std::uint32_t>(enabled_.size());
+    a.workerThreadPriority = stream_.running ? static_cast<std::uint32_t>(clockPriority_) : 0;
+    a.totalBufferSwitches = Saturate(c.switches);
+    a.totalSamplesTransferred = Saturate(c.samples);
+    a.minBufferSwitchIntervalMicroseconds = c.minInterval;
+    a.maxBufferSwitchIntervalMicroseconds = c.maxInterval;
+    a.threadMissedEvents = Saturate(c.repeated);
+    a.eventsMissed = Saturate(c.lost);
+    return a;
 }
 
 } // namespace MV::DEVICE

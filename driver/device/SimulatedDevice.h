@@ -11,13 +11,17 @@
 #include "driver/device/DeviceMessage.h"
 #include "driver/device/DeviceProtocol.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,12 +44,26 @@ struct DeviceConfig {
     bool loopback = true;
     bool testTone = false;
     ClockMode clock = ClockMode::FreeRunning;
+    std::uint32_t usbBufferMicroseconds = 1000;
+    DriverVersionInfo version{1, 0, 2, 0, 10};
+    std::uint16_t firmwareVersion = 107;
+    std::uint32_t traceMask = 0;
+    // Where the lines the trace mask selects go; none when empty. Called with the device's lock held.
+    std::function<void(std::string_view line)> trace;
 };
 
 constexpr std::uint32_t kMinBufferSize = 16;
 constexpr std::uint32_t kMaxBufferSize = 8192;
 constexpr std::uint32_t kMaxStepsPerRequest = 100000;
 constexpr std::size_t kMaxQueuedNotifications = 64;
+// The USB buffer: whole milliseconds from 1 to 16. The audio buffer is held at no less than twice it.
+constexpr std::uint32_t kMinUsbBufferMicroseconds = 1000;
+constexpr std::uint32_t kMaxUsbBufferMicroseconds = 16000;
+// The endpoints the statistics name: audio in on 6, audio out on 2.
+constexpr std::uint32_t kReceiveEndpoint = 0x86;
+constexpr std::uint32_t kSendEndpoint = 0x02;
+// The clock thread's real-time priority, reported as the worker's when the system granted it.
+constexpr int kClockPriority = 75;
 // The test tone: 1 kHz at a quarter of full scale.
 constexpr double kTestToneHz = 1000.0;
 constexpr double kTestToneLevel = 0.25;
@@ -85,6 +103,7 @@ private:
     struct Connection {
         bool attached = false;
         int notificationEvent = -1;
+        int presenceEvent = -1;
         std::deque<std::uint32_t> notifications;
     };
     struct Stream {
@@ -101,6 +120,28 @@ private:
         std::size_t ringMask = 0;
         double tonePhase = 0;
     };
+    // What the statistics requests report, counted from the last reset. Intervals in microseconds.
+    struct Counters {
+        std::uint64_t switches = 0;
+        std::uint64_t samples = 0;
+        std::uint64_t lost = 0;
+        std::uint64_t repeated = 0;
+        std::uint64_t packets = 0;     // one per USB frame (1 ms) of audio
+        std::uint64_t dataPackets = 0; // packets that carried an enabled input
+        std::uint64_t lostPackets = 0; // packets of output blocks the driver never served
+        std::uint32_t minInterval = 0;
+        std::uint32_t maxInterval = 0;
+        std::uint32_t lastInterval = 0;
+        bool timed = false;                // an interval was measured
+        std::uint32_t packetRemainder = 0; // frames x 1000 not yet making a whole packet
+        std::optional<std::chrono::steady_clock::time_point> lastSwitch;
+    };
+    // A buffer change between BeginBufferChange and EndBufferChange.
+    struct PendingBuffers {
+        bool open = false;
+        std::uint32_t usb = 0;
+        std::uint32_t audio = 0;
+    };
 
     std::uint32_t HandleLocked(std::unique_lock<std::mutex>& lock, ConnectionId id, Connection& connection,
                                const RequestView& request, ReceivedDescriptors& fds, std::vector<std::uint8_t>& output);
@@ -109,6 +150,15 @@ private:
     std::uint32_t SetChannelBuffer(ConnectionId id, std::span<const std::uint8_t> input, ReceivedDescriptors& fds);
     std::uint32_t StartStreaming(ConnectionId id);
     std::uint32_t Simulate(std::unique_lock<std::mutex>& lock, const DeviceEvent& event);
+    std::uint32_t SetBuffers(std::uint32_t usb, std::uint32_t audio);
+    std::uint32_t SetUsbBuffer(std::span<const std::uint8_t> input);
+    std::uint32_t SetAudioBuffer(std::span<const std::uint8_t> input);
+    std::uint32_t RegisterEvent(int& slot, std::span<const std::uint8_t> input, ReceivedDescriptors& fds);
+    void SignalPresence();
+    void Trace(std::uint32_t bit, const std::string& line) const;
+    void CountSwitch(std::uint64_t lostNow, std::uint64_t repeatedNow);
+    [[nodiscard]] StreamStatistics StreamStatisticsLocked() const;
+    [[nodiscard]] AsioStatistics AsioStatisticsLocked() const;
     void StopStreaming(std::unique_lock<std::mutex>& lock);
     void ReleaseStream(std::unique_lock<std::mutex>& lock);
     void Queue(Notification code);
@@ -128,6 +178,12 @@ private:
     std::uint32_t sampleRate_;
     std::uint32_t bufferSize_;
     std::uint8_t monitorState_;
+    std::uint32_t usbBuffer_;   // microseconds
+    std::uint32_t audioBuffer_; // microseconds, as last set; follows a buffer size the device picks itself
+    std::uint32_t traceMask_;
+    PendingBuffers pending_;
+    Counters counters_;
+    int clockPriority_ = 0;
     bool loopback_;
     bool testTone_;
     std::set<std::uint32_t> enabled_;

@@ -142,6 +142,13 @@ public:
     // Our window under a screen point, or null (also when another program's window covers the point). The window
     // named by ignore (a drag image under the pointer) is looked through.
     [[nodiscard]] virtual NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) = 0;
+
+    // Asks the desktop's system tray to embed the window (made hidden, icon-sized) as a tray icon; it shows the
+    // window when it takes it. False when there is no tray.
+    virtual bool DockInSystemTray(NativeWindow& window) {
+        (void)window;
+        return false;
+    }
 };
 
 // The window system of the process, connected on first use: the X11 back end when a display can be opened, else

@@ -116,7 +116,8 @@ bool CreateImpl(WindowBase& window, const WindowParams& params, NativeWindowKind
 } // namespace
 
 bool Window::Create(const WindowParams& params) {
-    return CreateImpl(*this, params, NativeWindowKind::TopLevel);
+    const bool popup = (params.options & WindowParams::OptionPopup) != 0;
+    return CreateImpl(*this, params, popup ? NativeWindowKind::Popup : NativeWindowKind::TopLevel);
 }
 
 bool PopupWindow::Create(const WindowParams& params) {

@@ -44,6 +44,10 @@ struct WindowParams {
     static constexpr std::uint32_t OptionDropTarget = 0x400;
     static constexpr std::uint32_t OptionZoomItem = 0x20000;
     static constexpr std::uint32_t OptionToolbarItem = 0x40000;
+    // Made without being shown: for a window another program shows (an icon the system tray embeds).
+    static constexpr std::uint32_t OptionStartHidden = 0x80000;
+    // A Window made as an unframed window over everything, as a PopupWindow is.
+    static constexpr std::uint32_t OptionPopup = 0x100000;
 
     std::uint32_t flags = 0;
     std::uint32_t options = 0;

@@ -96,6 +96,7 @@ bool WindowImpl::Create(const WindowParams& params, NativeWindowKind kind) {
         spec.title = params.title;
     }
     spec.acceptDrops = (params.options & WindowParams::OptionDropTarget) != 0;
+    spec.visible = (params.options & WindowParams::OptionStartHidden) == 0;
     acceptsDrops_ = spec.acceptDrops;
     isTopLevel_ = kind != NativeWindowKind::Child;
     DescribeFrame(params, spec);

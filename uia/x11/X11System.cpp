@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -307,6 +309,34 @@ NativeWindowClient* X11System::FindClientAt(GP::Point screen, NativeHandle ignor
         y = hy;
     }
     return found;
+}
+
+// The freedesktop system tray: the tray owns the selection _NET_SYSTEM_TRAY_S<screen>; a client marks its window
+// with _XEMBED_INFO (protocol version 0, mapped) and sends the owner a dock request naming it. The tray then
+// reparents the window into itself and maps it.
+bool X11System::DockInSystemTray(NativeWindow& window) {
+    constexpr long kXEmbedVersion = 0;
+    constexpr long kXEmbedMapped = 1;
+    constexpr long kRequestDock = 0;
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
+    const Window tray = XGetSelectionOwner(display_, Intern(selection.c_str()));
+    if (tray == None) return false;
+    const auto w = static_cast<Window>(window.GetHandle());
+    const Atom xembedInfo = Intern("_XEMBED_INFO");
+    const long info[2] = {kXEmbedVersion, kXEmbedMapped};
+    XChangeProperty(display_, w, xembedInfo, xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = tray;
+    e.xclient.message_type = Intern("_NET_SYSTEM_TRAY_OPCODE");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = kRequestDock;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(display_, tray, False, NoEventMask, &e);
+    XSync(display_, False);
+    return true;
 }
 
 } // namespace X11

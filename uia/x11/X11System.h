@@ -41,6 +41,7 @@ public:
     bool BeginPointerGrab(NativeWindow& window) override;
     void EndPointerGrab() override;
     NativeWindowClient* FindClientAt(GP::Point screen, NativeHandle ignore = 0) override;
+    bool DockInSystemTray(NativeWindow& window) override;
 
     Display* display() const { return display_; }
     Atom Intern(const char* name) { return XInternAtom(display_, name, False); }

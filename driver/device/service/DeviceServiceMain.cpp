@@ -1,6 +1,7 @@
 // tolvar-device: the simulated audio interfaces, served until SIGINT or SIGTERM. Prints "ready" once every device
 // listens. Usage: tolvar-device [--interface ID]... [--stepped] [--no-loopback] [--tone] [--inputs N] [--outputs N]
-// [--rate HZ] [--buffer SAMPLES] [--product ID]
+// [--rate HZ] [--buffer SAMPLES] [--product ID] [--trace MASK]
+// Trace lines (the mask's bits: DeviceProtocol.h's TraceBit) go to standard error.
 
 #include "driver/device/DeviceInterfaces.h"
 #include "driver/device/DeviceServer.h"
@@ -25,7 +26,7 @@ bool ReadNumber(const char* text, std::uint32_t& out, int base = 10) {
 
 int Usage() {
     std::fputs("usage: tolvar-device [--interface ID]... [--stepped] [--no-loopback] [--tone] [--inputs N] "
-               "[--outputs N] [--rate HZ] [--buffer SAMPLES] [--product ID]\n",
+               "[--outputs N] [--rate HZ] [--buffer SAMPLES] [--product ID] [--trace MASK]\n",
                stderr);
     return 2;
 }
@@ -60,13 +61,16 @@ int main(int argc, char** argv) {
         } else if (option == "--buffer" && ReadNumber(value, number) && number >= kMinBufferSize &&
                    number <= kMaxBufferSize) {
             base.bufferSize = number, ++i;
+        } else if (option == "--trace" && ReadNumber(value, number, 0)) {
+            base.traceMask = number, ++i;
         } else if (option == "--product" && ReadNumber(value, number, 0) && number <= 0xFFFF) {
             base.productId = static_cast<std::uint16_t>(number), ++i;
         } else {
             return Usage();
         }
     }
-    if (interfaces.empty()) interfaces = {std::string(kStompelInterface), std::string(kBrindleInterface)};
+    if (interfaces.empty())
+        interfaces = {std::string(kStompelInterface), std::string(kBrindleInterface), std::string(kRoamerInterface)};
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -78,6 +82,9 @@ int main(int argc, char** argv) {
     for (const auto& id : interfaces) {
         devices.push_back(base);
         devices.back().interfaceText = id;
+        devices.back().trace = [id](std::string_view line) {
+            std::fprintf(stderr, "%s: %.*s\n", id.c_str(), static_cast<int>(line.size()), line.data());
+        };
     }
     DeviceServer server;
     if (!server.Start(std::move(devices))) {

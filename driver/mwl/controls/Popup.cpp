@@ -44,6 +44,7 @@ Popup::Popup(bool owned)
 }
 
 Popup::~Popup() {
+    onClosed = nullptr;
     if (pane_ != nullptr) pane_->UnregisterPopup(this);
     if (GetParent() != nullptr) {
         SetShown(false);
@@ -82,6 +83,7 @@ void Popup::Close() {
     pane_->UnregisterPopup(this);
     pane_ = nullptr;
     if (GetParent() != nullptr) GetParent()->RemoveChild(this);
+    if (onClosed) onClosed();
 }
 
 void Popup::DeleteIfOwned(Pane* pane) {

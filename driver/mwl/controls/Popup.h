@@ -42,6 +42,8 @@ public:
     [[nodiscard]] bool IsOpen() const { return IsShownWithAncestors() && pane_ != nullptr; }
 
     PanelDrawer drawer;
+    // Called whenever an open popup closes, however it was closed; an owned one is deleted after it.
+    std::function<void()> onClosed;
 
 private:
     void FitAndPlace();
