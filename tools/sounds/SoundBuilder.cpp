@@ -125,14 +125,26 @@ private:
     }
 
     // After the component of the line before, as the component box inserts it: with its companions and
-    // dependents. A component that the rack holds already (a fixed one, or the companion or lane a line before
-    // brought, standing next in the chain) takes the settings instead.
+    // dependents. A component that the rack holds already takes the settings instead: a fixed one, the companion
+    // the line before brought (an amplifier's cabinet), or the lane of a split standing next in the chain. A
+    // companion that no line names is passed over: the next component goes behind it.
     COMP::Component* PlaceInRack(const std::string& name) {
         const int typeId = TypeOf(name);
         if (typeId == 0) return nullptr;
         if (COMP::Component* fixed = rack.GetComponentOfType(typeId); fixed != nullptr && fixed->IsFixed()) {
             Remember(name, fixed);
             return fixed;
+        }
+        if (!companions.empty()) {
+            COMP::Component* companion = companions.front();
+            if (companion->GetTypeId() == typeId) {
+                companions.erase(companions.begin());
+                cursor = companion;
+                Remember(name, cursor);
+                return cursor;
+            }
+            cursor = companions.back();
+            companions.clear();
         }
         if (cursor != nullptr && cursor->next != nullptr && cursor->next->GetTypeId() == typeId &&
             !claimed.contains(cursor->next)) {
@@ -164,7 +176,16 @@ private:
                 after = r;
             }
         }
+        std::set<COMP::Component*> dependents;
+        for (int i = 0; i < c->GetDependentCount(); ++i)
+            dependents.insert(c->GetDependent(i));
         cursor = c;
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            if (!run[i]->IsVisible())
+                cursor = run[i]; // a head's hidden parts stay with it
+            else if (!dependents.contains(run[i]))
+                companions.push_back(run[i]);
+        }
         Remember(name, c);
         return c;
     }
@@ -241,7 +262,8 @@ private:
     std::string_view file;
     std::string& error;
     int line = 0;
-    COMP::Component* cursor = nullptr; // the last component placed in the rack's chain
+    COMP::Component* cursor = nullptr;        // the last component placed in the rack's chain
+    std::vector<COMP::Component*> companions; // brought by the last insert, not yet named
     COMP::ComponentContainer* lastContainer = nullptr;
     std::set<COMP::Component*> claimed;
     std::map<std::string, std::vector<COMP::Component*>> named;

@@ -30,9 +30,10 @@ std::vector<std::string_view> Split(std::string_view s, char separator) {
     }
 }
 
-// Numbers are read the same under any locale.
+// Numbers are read the same under any locale; a gain may carry its sign ("+3.5").
 bool ParseFloat(std::string_view text, float& value) {
     text = Trim(text);
+    if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), last, value);
     return !text.empty() && ec == std::errc{} && ptr == last && std::isfinite(value);

@@ -43,9 +43,11 @@ constexpr double kSilentDb = -45.0;
 // every sound plays (about -20 dBFS): under a quiet guitar's own noise, so not heard between the notes.
 constexpr double kHumDb = -70.0;
 constexpr double kMainsProducts[] = {50.0, 100.0, 150.0, 200.0, 60.0, 120.0, 180.0, 240.0};
-// Two sounds are plainly different when their band levels (the spectrum's shape, loudness taken out), their tails
-// and their width differ by this much, as the root mean square over the bands in dB.
-constexpr double kLeastDistanceDb = 1.5;
+// Two sounds are plainly different when their band levels (the spectrum's shape, loudness taken out), their tails,
+// their width and the motion of their level differ by this much, as the root mean square over those figures in dB.
+// For scale: a tenth of a turn of an amplifier's treble or gain moves one sound by 0.1 to 0.4 dB, another cabinet
+// under the same amplifier by under 1 dB, a small room reverb added by nearly 3 dB.
+constexpr double kLeastDistanceDb = 1.0;
 // Silence after the phrase: the first part hears the tails, the last part the hum.
 constexpr double kTailSeconds = 4.0;
 constexpr double kHumWindowSeconds = 1.5;
@@ -153,6 +155,19 @@ Figures Measure(const FactorySound& sound, const std::vector<std::vector<float>>
     f.shape.push_back(std::max(floorDb, Db(rmsOf(mid, phraseLength, phraseLength + half)) - f.rmsDb));
     f.shape.push_back(std::max(floorDb, Db(rmsOf(mid, phraseLength + half, phraseLength + 4 * half)) - f.rmsDb));
     f.shape.push_back(std::max(floorDb, Db(rmsOf(side, 0, phraseLength)) - Db(rmsOf(mid, 0, phraseLength))));
+    // How the level moves while the phrase plays: a clean amplifier keeps the picking's dynamics, a driven one
+    // flattens them, a tremolo or a gate chops them. Levels of 20 ms frames in dB.
+    const std::size_t frame = static_cast<std::size_t>(0.02 * kRate);
+    std::vector<double> frames;
+    for (std::size_t at = 0; at + frame <= phraseLength; at += frame)
+        frames.push_back(std::max(floorDb, Db(rmsOf(mid, at, at + frame)) - f.rmsDb));
+    double steps = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        steps += std::fabs(frames[i] - frames[i - 1]);
+    f.shape.push_back(steps / static_cast<double>(frames.size() - 1));
+    std::sort(frames.begin(), frames.end());
+    f.shape.push_back(frames[frames.size() * 95 / 100] - frames[frames.size() / 2]);
+    f.shape.push_back(f.peakDb - f.rmsDb);
     return f;
 }
 
@@ -270,7 +285,7 @@ TEST(FactorySounds, ARecordBuildsItsChainWithItsSettingsAndItsPlaceInTheLibrary)
     ASSERT_TRUE(ParseSoundTable("sound Two Lanes\nauthor Us\ncomment Both ways\ntags Effects / Parallel / Split\n"
                                 "tags Effects / Parallel / Both\nvolume -4 dB\nrack Split\nrack Demon | Gain=0.7\n"
                                 "rack Split B\nrack Lead 800 | High Gain=on\nrack Matched Cabinet | Cabinet=2x12 JAZZ\n"
-                                "rack Split Mix\nrack Container\nin Tremolo | Intensity=0.25\nrack LFO\n"
+                                "rack Split Mix\nrack Jump\nrack Container\nin Tremolo | Intensity=0.25\nrack LFO\n"
                                 "mod LFO -> Tremolo/Intensity = 0.5\n",
                                 "t", sounds, error))
         << error;
@@ -297,7 +312,7 @@ TEST(FactorySounds, ARecordBuildsItsChainWithItsSettingsAndItsPlaceInTheLibrary)
             if (c->GetInnerChainCount() == 1) box = c;
         }
     EXPECT_EQ(chain, (std::vector<std::u16string>{u"Split", u"Demon", u"Split B", u"Lead 800", u"Matched Cabinet",
-                                                  u"Split Mix", u"Container", u"LFO"}));
+                                                  u"Split Mix", u"Jump", u"Matched Cabinet", u"Container", u"LFO"}));
     const auto value = [&](const char16_t* type, const char16_t* parameter) {
         TAV::COMP::Component* c = model.GetRack().GetComponentOfType(model.GetRegistry().FindTypeByName(type));
         return c ? c->GetAudio()->FindParameterByName(parameter)->GetValueText() : u"(none)";
@@ -321,7 +336,7 @@ TEST(FactorySounds, EverySoundPlaysCleanlyLoudEnoughWithoutHumAndUnlikeTheOthers
     const std::vector<SoundOrder> orders = OrderSounds(sounds);
 
     const std::vector<float> phrase =
-        DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate), .peakDecibels = -12.0f, .tempo = 140.0f});
+        DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate), .peakDecibels = -12.0f});
     std::vector<std::vector<float>> input{phrase};
     input[0].resize(phrase.size() + static_cast<std::size_t>(kTailSeconds * kRate), 0.0f);
 
