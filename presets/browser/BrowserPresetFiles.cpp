@@ -518,6 +518,8 @@ DB::Item TV4BrowserManager::SaveRackToPreset(DB::Item item) {
         DB::Item converted;
         if (!ConvertTV3RackPreset(item, converted, state)) return DB::Item();
         (void)info.AddAttribute(DB::GetEffectItemType());
+        // The file is known by its name inside, which is the new item's (a free variant of the old name).
+        (void)GetItemString(converted, ItemKey::Name, info.name);
         (void)WriteSoundInfoToPreset(converted, info, true);
         (void)SetItemPresetOrders(converted, orders);
         (void)DB::AttributeStore::Instance().Commit();
