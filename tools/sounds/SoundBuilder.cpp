@@ -2,6 +2,8 @@
 
 #include "components/framework/ContainerComponent.h"
 #include "gp/text/Convert.h"
+#include "host/catalogue/Catalogue.h"
+#include "host/command/RackRecipe.h"
 #include "presets/store/TagPath.h"
 #include "rack/databases/RealTimeControlDB.h"
 
@@ -25,17 +27,6 @@ constexpr std::u16string_view kTagListSeparator = u"\t+\t";
 
 std::u16string Wide(std::string_view text) {
     return GP::Utf8ToWString(std::string(text));
-}
-
-bool SplitOrdinal(const std::string& text, std::string& name, int& ordinal) {
-    const auto hash = text.rfind('#');
-    name = text.substr(0, hash);
-    ordinal = 1;
-    if (hash == std::string::npos) return true;
-    const char* first = text.data() + hash + 1;
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(first, last, ordinal);
-    return ec == std::errc{} && ptr == last && ordinal >= 1;
 }
 
 bool IsPosition(std::string_view text, float& value) {
@@ -212,7 +203,7 @@ private:
     COMP::Component* Find(const std::string& reference) {
         std::string name;
         int ordinal = 1;
-        if (!SplitOrdinal(reference, name, ordinal)) {
+        if (!HOST::SplitOrdinal(reference, name, ordinal)) {
             (void)Fail("the number after '#' counts from 1");
             return nullptr;
         }
@@ -270,6 +261,14 @@ private:
 };
 
 } // namespace
+
+SoundInstrument::SoundInstrument(double sampleRate) {
+    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+    rack = owned.get();
+    audio.SetRackModel(std::move(owned));
+    ready = audio.Initialize(nullptr, {1, 2});
+    audio.SetSampleRate(sampleRate);
+}
 
 std::u16string TagPathText(const std::array<std::string, 3>& levels) {
     DB::TagPath path;

@@ -14,6 +14,14 @@
 
 namespace MV::TOOLS {
 
+// An instrument with the catalogue's rack, holding only its fixed components: one mono input, two outputs.
+struct SoundInstrument {
+    explicit SoundInstrument(double sampleRate);
+    TAV::AUDIO::TolvarAudioClassTV audio;
+    TAV::AUDIO::DatabaseRackModel* rack = nullptr;
+    bool ready = false;
+};
+
 // Tag path text -> the sound's place under it, from 1: the table's order among the sounds that carry the path.
 using SoundOrder = std::map<std::u16string, std::uint32_t>;
 

@@ -48,19 +48,16 @@ int Run(const std::string& tablePath, const std::filesystem::path& folder, bool 
 
     const std::vector<MV::TOOLS::SoundOrder> orders = MV::TOOLS::OrderSounds(sounds);
     for (std::size_t i = 0; i < sounds.size(); ++i) {
-        MV::TAV::AUDIO::TolvarAudioClassTV instrument;
-        auto owned = std::make_unique<MV::TAV::AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
-        MV::TAV::AUDIO::DatabaseRackModel& rack = *owned;
-        instrument.SetRackModel(std::move(owned));
-        if (!instrument.Initialize(nullptr, {1, 2})) return Fail("the audio engine did not start");
-        instrument.SetSampleRate(kRate);
-        if (!MV::TOOLS::BuildSound(instrument, rack, sounds[i], orders[i], tablePath, error)) return Fail(error);
+        MV::TOOLS::SoundInstrument instrument(kRate);
+        if (!instrument.ready) return Fail("the audio engine did not start");
+        if (!MV::TOOLS::BuildSound(instrument.audio, *instrument.rack, sounds[i], orders[i], tablePath, error))
+            return Fail(error);
         if (chains) {
             std::printf("%s\n", sounds[i].name.c_str());
-            PrintChain(rack.GetRegistry(), rack.GetRack(), "    ");
+            PrintChain(instrument.rack->GetRegistry(), instrument.rack->GetRack(), "    ");
         }
         MV::PM::PRS::PresetFormatVSD sound;
-        if (!MV::TOOLS::MakeSoundDocument(instrument, sounds[i], sound))
+        if (!MV::TOOLS::MakeSoundDocument(instrument.audio, sounds[i], sound))
             return Fail(sounds[i].name + ": the sound document could not be made");
         MV::GP::FilePath file(MV::GP::Utf8ToWString((folder / (sounds[i].name + ".vsd")).string()));
         file.SetFileType(MV::SND::GetSoundFileType());

@@ -181,15 +181,10 @@ double Distance(const Figures& a, const Figures& b) {
 // The sound as a file holds it: built, written as a sound document into memory, read back.
 bool SaveAndLoad(const FactorySound& sound, const SoundOrder& order, PM::PRS::PresetFormatVSD& loaded,
                  std::string& error) {
-    TAV::AUDIO::TolvarAudioClassTV instrument;
-    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    TAV::AUDIO::DatabaseRackModel& rack = *owned;
-    instrument.SetRackModel(std::move(owned));
-    if (!instrument.Initialize(nullptr, {1, 2})) return false;
-    instrument.SetSampleRate(kRate);
-    if (!BuildSound(instrument, rack, sound, order, kTable, error)) return false;
+    SoundInstrument instrument(kRate);
+    if (!instrument.ready || !BuildSound(instrument.audio, *instrument.rack, sound, order, kTable, error)) return false;
     PM::PRS::PresetFormatVSD document;
-    if (!MakeSoundDocument(instrument, sound, document)) return false;
+    if (!MakeSoundDocument(instrument.audio, sound, document)) return false;
     constexpr std::size_t kInitialBytes = 16384;
     GP::MemoryStorage storage;
     if (!storage.OpenGrowable(GP::StorageMode::Write, kInitialBytes, kInitialBytes)) return false;
@@ -267,12 +262,9 @@ TEST(FactorySounds, ARecordTheRackRefusesNamesItsLine) {
         std::string error;
         ASSERT_TRUE(ParseSoundTable(std::string("sound S\nauthor A\ntags a / b / c\n") + c.text, "t", sounds, error))
             << error;
-        TAV::AUDIO::TolvarAudioClassTV instrument;
-        auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-        TAV::AUDIO::DatabaseRackModel& rack = *owned;
-        instrument.SetRackModel(std::move(owned));
-        ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
-        EXPECT_FALSE(BuildSound(instrument, rack, sounds[0], {}, "t", error)) << c.text;
+        SoundInstrument instrument(kRate);
+        ASSERT_TRUE(instrument.ready);
+        EXPECT_FALSE(BuildSound(instrument.audio, *instrument.rack, sounds[0], {}, "t", error)) << c.text;
         EXPECT_EQ(error.rfind(c.says, 0), 0u) << c.text << " gave: " << error;
     }
 }
@@ -297,13 +289,11 @@ TEST(FactorySounds, ARecordBuildsItsChainWithItsSettingsAndItsPlaceInTheLibrary)
     EXPECT_EQ(loaded.soundInfo.userSet.at(u"Split"), TagPathText({"Effects", "Parallel", "Split"}));
     EXPECT_EQ(loaded.presetTree.ordering.at(TagPathText({"Effects", "Parallel", "Both"})), 1u);
 
-    TAV::AUDIO::TolvarAudioClassTV instrument;
-    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-    TAV::AUDIO::DatabaseRackModel& model = *owned;
-    instrument.SetRackModel(std::move(owned));
-    ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+    SoundInstrument instrument(kRate);
+    ASSERT_TRUE(instrument.ready);
+    TAV::AUDIO::DatabaseRackModel& model = *instrument.rack;
     std::u16string message;
-    ASSERT_TRUE(instrument.ReadStateChunk(loaded.presetTree.document, message)) << GP::WStringToUtf8(message);
+    ASSERT_TRUE(instrument.audio.ReadStateChunk(loaded.presetTree.document, message)) << GP::WStringToUtf8(message);
     std::vector<std::u16string> chain;
     TAV::COMP::Component* box = nullptr;
     for (TAV::COMP::Component* c = model.GetRack().GetFirst(); c != nullptr; c = c->next)
@@ -345,13 +335,13 @@ TEST(FactorySounds, EverySoundPlaysCleanlyLoudEnoughWithoutHumAndUnlikeTheOthers
         SCOPED_TRACE(sounds[i].name);
         PM::PRS::PresetFormatVSD loaded;
         ASSERT_TRUE(SaveAndLoad(sounds[i], orders[i], loaded, error)) << error;
-        TAV::AUDIO::TolvarAudioClassTV instrument;
-        instrument.SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue()));
-        ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+        SoundInstrument instrument(kRate);
+        ASSERT_TRUE(instrument.ready);
         std::u16string message;
-        ASSERT_TRUE(instrument.ReadStateChunk(loaded.presetTree.document, message)) << GP::WStringToUtf8(message);
+        ASSERT_TRUE(instrument.audio.ReadStateChunk(loaded.presetTree.document, message)) << GP::WStringToUtf8(message);
         std::vector<std::vector<float>> out;
-        ASSERT_TRUE(HOST::RenderOffline(instrument, input, kRate, {}, out, message)) << GP::WStringToUtf8(message);
+        ASSERT_TRUE(HOST::RenderOffline(instrument.audio, input, kRate, {}, out, message))
+            << GP::WStringToUtf8(message);
         figures.push_back(Measure(sounds[i], out, phrase.size()));
     }
 
