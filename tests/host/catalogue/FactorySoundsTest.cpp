@@ -9,6 +9,9 @@
 #include "host/command/AudioFiles.h"
 #include "host/command/Library.h"
 #include "host/command/SoundFiles.h"
+#include "host/lv2/PluginKinds.h"
+
+#include "tests/host/support/LilvRig.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,7 @@ protected:
         hadDataHome = old != nullptr;
         if (old) oldDataHome = old;
         ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) oldConfigHome = config;
         ASSERT_TRUE(HOST::StartLibraries());
         ASSERT_TRUE(HOST::OpenApplicationSettings());
         HOST::RegisterCommandFileTypes();
@@ -49,6 +53,7 @@ protected:
             ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
         else
             ::unsetenv("XDG_DATA_HOME");
+        if (!oldConfigHome.empty()) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
         fs::remove_all(folder);
     }
     std::string Library(HOST::LibraryArguments arguments) {
@@ -59,7 +64,7 @@ protected:
     }
 
     fs::path folder, sounds;
-    std::string oldDataHome;
+    std::string oldDataHome, oldConfigHome;
     bool hadDataHome = false;
     int shipped = 0;
 };
@@ -121,6 +126,25 @@ TEST_F(FactorySounds, ABundleWithoutThemMarksNothingSoThatTheNextStartTriesAgain
     EXPECT_FALSE(none.taken);
     EXPECT_EQ(none.copied, 0);
     EXPECT_EQ(HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR).copied, shipped);
+}
+
+// The same road through the module as a host loads it: the first instance a new user makes takes them in.
+TEST_F(FactorySounds, TheFirstInstanceAHostMakesFilesThemInTheLibrary) {
+    // A new user: settings of their own too, which the module reads when it opens.
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    {
+        MV::TEST::World world;
+        MV::TEST::Urids urids;
+        const HOST::PluginKind& kind = HOST::kPluginKinds[0];
+        MV::TEST::Instance instance(world.Find(kind.uri), kind, urids);
+        ASSERT_NE(instance.instance, nullptr);
+    }
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(sounds))
+        copied += entry.path().extension() == ".vsd" ? 1 : 0;
+    EXPECT_EQ(copied, shipped);
+    const std::string lead = Library({.tag = "Lead"});
+    EXPECT_NE(lead.find("Woman Tone\t"), std::string::npos) << lead;
 }
 
 } // namespace
