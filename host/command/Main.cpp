@@ -5,8 +5,10 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/catalogue/FactorySounds.h"
 #include "host/command/AudioFiles.h"
 #include "host/command/Banks.h"
+#include "host/command/CommandBundle.h"
 #include "host/command/EditCommand.h"
 #include "host/command/Library.h"
 #include "host/command/Listing.h"
@@ -201,6 +203,9 @@ int main(int argc, char** argv) {
             return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
         }
         if (libraryCommand->parsed()) {
+            // A new user's library starts with the factory sounds, as the plug-in's first instance gives them.
+            if (const std::string bundle = MV::HOST::FindCommandBundle(); !bundle.empty())
+                (void)MV::HOST::TakeFactorySounds(bundle);
             std::string error;
             return MV::HOST::RunLibrary(library, std::cout, error) ? 0 : Fail(error);
         }

@@ -281,8 +281,13 @@ std::vector<SoundOrder> OrderSounds(const std::vector<FactorySound>& sounds) {
     std::vector<SoundOrder> orders(sounds.size());
     for (std::size_t i = 0; i < sounds.size(); ++i)
         for (const auto& levels : sounds[i].tags) {
-            const std::u16string text = TagPathText(levels);
-            orders[i].emplace(text, ++next[text]);
+            DB::TagPath path;
+            path.SetLevels(DB::kRackPresetRoot, Wide(levels[0]), Wide(levels[1]), Wide(levels[2]));
+            // Every level of the path lists its sounds in the table's order; a sound takes one place under each.
+            for (int depth = 1; depth <= 3; ++depth) {
+                const std::u16string text = path.ToText(depth);
+                if (!orders[i].contains(text)) orders[i].emplace(text, ++next[text]);
+            }
         }
     return orders;
 }

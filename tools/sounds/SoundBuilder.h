@@ -22,7 +22,8 @@ struct SoundInstrument {
     bool ready = false;
 };
 
-// Tag path text -> the sound's place under it, from 1: the table's order among the sounds that carry the path.
+// Tag path text -> the sound's place under it, from 1: the table's order among the sounds that carry the path, for
+// the path and each level above it.
 using SoundOrder = std::map<std::u16string, std::uint32_t>;
 
 // The order numbers of every sound, by its index in the table.

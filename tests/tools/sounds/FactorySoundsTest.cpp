@@ -287,7 +287,10 @@ TEST(FactorySounds, ARecordBuildsItsChainWithItsSettingsAndItsPlaceInTheLibrary)
     EXPECT_EQ(loaded.soundInfo.author, u"Us");
     EXPECT_EQ(loaded.soundInfo.comment, u"Both ways");
     EXPECT_EQ(loaded.soundInfo.userSet.at(u"Split"), TagPathText({"Effects", "Parallel", "Split"}));
+    // Its place under each path and each level above them: the first sound there, counted once under "Effects".
     EXPECT_EQ(loaded.presetTree.ordering.at(TagPathText({"Effects", "Parallel", "Both"})), 1u);
+    EXPECT_EQ(loaded.presetTree.ordering.at(u"RP://Effects"), 1u);
+    EXPECT_EQ(loaded.presetTree.ordering.size(), 4u);
 
     SoundInstrument instrument(kRate);
     ASSERT_TRUE(instrument.ready);
