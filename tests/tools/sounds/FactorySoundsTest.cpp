@@ -1,8 +1,9 @@
 // Every factory sound of the table, built as the generator builds it, saved as a sound document, loaded into a new
 // instrument and played with the generated guitar phrase. Each must stay clear of the output's limit, sit within
 // 6 dB of the others, be heard at all, carry no mains hum, and sound plainly different from every other sound. The
-// test prints every sound's figures and the preset volume that would put it at the middle of the others, so that
-// the table can be tuned again when a component's level moves.
+// test prints every sound's figures and the preset volume that would put it at the middle of the others (or as near
+// as its peaks allow, 1.5 dB clear of the limit the test sets them), so that the table can be tuned again when a
+// component's level moves.
 
 #include "../../support/RunningLibraries.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -35,6 +36,8 @@ const std::string kTable = std::string(TOLVAR_SOURCE_DIR) + "/resources/sounds/f
 // The limiter of the output stage holds the signal just below 0 dBFS; a sound that comes within 1 dB of it is
 // being limited on its loudest notes, which is heard as clipping.
 constexpr double kHighestPeakDb = -1.0;
+// The printed volumes that centre a sound keep its peaks this far down.
+constexpr double kCentringPeakDb = kHighestPeakDb - 1.5;
 // The window of loudness: every sound within 6 dB of every other, and none so quiet it reads as silence.
 constexpr double kLoudnessSpreadDb = 6.0;
 constexpr double kSilentDb = -45.0;
@@ -365,7 +368,8 @@ TEST(FactorySounds, EverySoundPlaysCleanlyLoudEnoughWithoutHumAndUnlikeTheOthers
                 other = j;
             }
         std::printf("%-26s %7.1f %7.1f %6.1f@%-4.0f %+8.1f %+8.1f  %s (%.1f dB)\n", f.name.c_str(), f.rmsDb, f.peakDb,
-                    f.humDb, f.humHz, f.volumeDb, f.volumeDb + median - f.rmsDb, figures[other].name.c_str(), nearest);
+                    f.humDb, f.humHz, f.volumeDb, f.volumeDb + std::min(median - f.rmsDb, kCentringPeakDb - f.peakDb),
+                    figures[other].name.c_str(), nearest);
     }
 
     double quietest = 1e9, loudest = -1e9;
