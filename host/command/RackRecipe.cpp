@@ -9,18 +9,6 @@ namespace MV::HOST {
 
 namespace {
 
-// "Name" or "Name#n": the display name and the ordinal (1 for a bare name); false for a bad ordinal.
-bool SplitOrdinal(const std::string& text, std::string& name, int& ordinal) {
-    const auto hash = text.rfind('#');
-    name = text.substr(0, hash);
-    ordinal = 1;
-    if (hash == std::string::npos) return true;
-    const char* first = text.data() + hash + 1;
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(first, last, ordinal);
-    return ec == std::errc{} && ptr == last && ordinal >= 1;
-}
-
 bool ParseNormalised(const std::string& text, float& value) {
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), last, value);
@@ -35,6 +23,17 @@ TAV::COMP::Component* FindComponent(TAV::AUDIO::DatabaseRackModel& rack, int typ
 }
 
 } // namespace
+
+bool SplitOrdinal(const std::string& text, std::string& name, int& ordinal) {
+    const auto hash = text.rfind('#');
+    name = text.substr(0, hash);
+    ordinal = 1;
+    if (hash == std::string::npos) return true;
+    const char* first = text.data() + hash + 1;
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(first, last, ordinal);
+    return ec == std::errc{} && ptr == last && ordinal >= 1;
+}
 
 bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error) {
     for (const std::string& name : recipe.add) {

@@ -15,6 +15,9 @@ struct RackRecipe {
     std::vector<std::string> set;
 };
 
+// "Name" or "Name#n": the display name and the ordinal (1 for a bare name); false for a bad ordinal.
+[[nodiscard]] bool SplitOrdinal(const std::string& text, std::string& name, int& ordinal);
+
 // Applies the recipe in order. False at the first step that cannot be done, with a message naming it; what was done
 // before it stays.
 [[nodiscard]] bool ApplyRecipe(TAV::AUDIO::DatabaseRackModel& rack, const RackRecipe& recipe, std::string& error);

@@ -4,6 +4,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/CrashReport.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/catalogue/FactorySounds.h"
 #include "host/catalogue/SoundState.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
@@ -56,6 +57,12 @@ struct ModuleEntry {
     static LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundle,
                                   const LV2_Feature* const* features) {
         if (WinPlugInOpen(kModuleOpenCode) == 0) return nullptr;
+        // Before the instance starts: its start-up takes the copied factory sounds into the library.
+        try {
+            if (bundle != nullptr) (void)TakeFactorySounds(bundle);
+        } catch (...) {
+            // Without them the instance starts all the same; the next one tries again.
+        }
         LV2_Handle handle = Inner().instantiate(&Inner(), rate, bundle, features);
         if (handle == nullptr) WinPlugInClose();
         return handle;

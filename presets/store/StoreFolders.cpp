@@ -8,11 +8,13 @@ namespace MV::DB {
 namespace {
 constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::u16string_view kDatabaseFolderName = u"Db";
+constexpr std::u16string_view kSoundsFolderName = u"Sounds";
 } // namespace
 
 bool IsSafeFileName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
-    if (name.find(u'/') != std::u16string_view::npos || name.find(u'\0') != std::u16string_view::npos) return false;
+    for (const char16_t c : name)
+        if (c < 0x20 || c == 0x7f || c == u'/' || c == u'\\') return false;
     return GP::WStringToUtf8(name).size() <= kMaxFileNameBytes;
 }
 
@@ -29,6 +31,14 @@ bool GetSoundDatabaseFolder(GP::FilePath& out) {
     GP::FilePath folder;
     if (!GP::GetProductContentFolder(folder)) return false;
     GP::AppendMakerSubfolder(folder, false, kDatabaseFolderName);
+    out = folder;
+    return true;
+}
+
+bool GetSoundsFolder(GP::FilePath& out) {
+    GP::FilePath folder;
+    if (!GP::GetProductContentFolder(folder)) return false;
+    GP::AppendMakerSubfolder(folder, false, kSoundsFolderName);
     out = folder;
     return true;
 }
