@@ -229,15 +229,20 @@ DB::Item TV4BrowserManager::RenamePreset(DB::Item item, std::u16string_view newN
         SetLastError(u"The preset file of \"" + oldName + u"\" could not be renamed.");
         return DB::Item();
     }
-    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(clean));
+    return RenameItem(item, holder, clean, MakeTV4RackPresetUrl(clean), signal);
+}
+
+DB::Item TV4BrowserManager::RenameItem(DB::Item item, DB::Item holder, std::u16string_view name,
+                                       std::u16string_view address, bool signal) {
+    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(std::u16string(name)));
     DB::Item renamed = item;
+    // A change of letter case finds the same item (addresses match without regard to case): it stays. Otherwise
+    // the address identifies the item, so the renamed preset is a new item with the old one's content.
     if (holder != item) {
-        // The address identifies the item: the renamed preset is a new item with the old one's content.
-        renamed = GetOrCreateItem(MakeTV4RackPresetUrl(clean));
+        renamed = GetOrCreateItem(address);
         CopyItemContent(item, renamed, false);
         DB::AttributeStore::Instance().DeleteItem(item);
     }
-    // A change of letter case finds the same item (addresses match without regard to case): it stays.
     (void)DB::AttributeStore::Instance().Commit();
     ClearLastError();
     if (signal) itemsChanged.Emit();
@@ -256,17 +261,7 @@ DB::Item TV4BrowserManager::RenameComponentPreset(DB::Item item, std::u16string_
         SetLastError(u"A preset named \"" + std::u16string(newName) + u"\" exists already.");
         return DB::Item();
     }
-    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(std::u16string(newName)));
-    DB::Item renamed = item;
-    if (holder != item) {
-        renamed = GetOrCreateItem(MakeTV3ComponentPresetUrl(componentName, newName));
-        CopyItemContent(item, renamed, false);
-        DB::AttributeStore::Instance().DeleteItem(item);
-    }
-    (void)DB::AttributeStore::Instance().Commit();
-    ClearLastError();
-    if (signal) itemsChanged.Emit();
-    return renamed;
+    return RenameItem(item, holder, newName, MakeTV3ComponentPresetUrl(componentName, newName), signal);
 }
 
 bool TV4BrowserManager::WriteNameIntoSoundFile(const GP::FilePath& path, std::u16string_view name) const {
@@ -422,7 +417,7 @@ bool TV4BrowserManager::ApplySoundInfoTags(DB::Item item, const PRS::TVSoundInfo
                                            const PresetOrderTable* orders) {
     bool assigned = false;
     const auto assign = [&](const DB::TagPath& path) {
-        (void)DB::AddTagPath(path, true, true);
+        AddTagToHierarchy(path, true, false, true);
         AssignTag(item, path, false, false, false, GetOrderNumber(item, path, orders));
         assigned = true;
     };
@@ -474,7 +469,7 @@ bool TV4BrowserManager::ImportPresetFile(const GP::FilePath& source, bool commit
     } else {
         path.SetRoot(DB::kRackPresetRoot);
         path.SetFirstLevel(kImportTag);
-        (void)DB::AddTagPath(path, true, true);
+        AddTagToHierarchy(path, true, false, true);
     }
     AssignTag(added.item, path, false, false, false, -1);
     // The file is written once, with its name and its tags: a copy, a rename and a rewrite would read it thrice.
@@ -499,7 +494,7 @@ int TV4BrowserManager::ImportSoundFolder(const GP::FilePath& folder, const DB::T
         path.SetRoot(DB::kRackPresetRoot);
         path.SetFirstLevel(kImportTag);
     }
-    if (path.GetDepth() > 0) (void)DB::AddTagPath(path, true, true);
+    if (path.GetDepth() > 0) AddTagToHierarchy(path, true, true, true);
     int imported = 0;
     int refused = 0;
     for (const GP::FilePath& file : ListSoundFiles(folder)) {
@@ -614,7 +609,7 @@ DB::Item TV4BrowserManager::SaveRackAsNewPreset(std::u16string_view name, const 
         return DB::Item();
     }
     if (tagPath && tagPath->GetDepth() > 0) {
-        (void)DB::AddTagPath(*tagPath, true, true);
+        AddTagToHierarchy(*tagPath, true, true, true);
         AssignTag(added.item, *tagPath, true, false, true, -1);
     }
     instrument_->MarkRackSaved();
