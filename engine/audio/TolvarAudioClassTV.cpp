@@ -550,6 +550,19 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
         if (loaded) keepSelection();
         return loaded;
     }
+    // The output fades out while the sound before the load is taken for the history.
+    struct FadeWhilePreparing {
+        Rack* rack;
+        explicit FadeWhilePreparing(Rack* r)
+            : rack(r) {
+            if (rack) rack->RequestQuiet();
+        }
+        ~FadeWhilePreparing() {
+            if (rack) rack->EndQuiet();
+        }
+        FadeWhilePreparing(const FadeWhilePreparing&) = delete;
+        FadeWhilePreparing& operator=(const FadeWhilePreparing&) = delete;
+    } fading(rack.get());
     // The history's lock is held across the load and its record: no other edit comes between them. It is
     // re-entrant, so the load may come from any thread but the audio thread.
     history->Lock();

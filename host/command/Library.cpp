@@ -90,9 +90,24 @@ bool Import(PM::MGR::TV4BrowserManager& manager, const LibraryArguments& a, cons
     return true;
 }
 
+void Sync(PM::MGR::TV4BrowserManager& manager, std::ostream& out) {
+    PM::MGR::TV4BrowserLog log;
+    (void)manager.RemoveMissingPresets(log);
+    GP::FilePath sounds;
+    sounds.SetDirectory(manager.GetSoundsFolder(), true);
+    (void)manager.RescanPresetFolder(sounds, {});
+    out << "dropped " << log.Count(PM::MGR::BrowserLogKind::PresetRemoved) << "\n";
+}
+
 bool Store(TAV::AUDIO::TolvarAudioClassTV& instrument, PM::MGR::TV4BrowserManager& manager, const LibraryArguments& a,
            const DB::TagPath* tag, std::string& error) {
     if (!a.sound.empty() && !LoadSound(instrument, a.sound, error)) return false;
+    const DB::Item existing = manager.FindItemByUrl(PM::MGR::MakeTV4RackPresetUrl(GP::Utf8ToWString(a.storeAs)));
+    if (a.replace && existing.IsValid()) {
+        if (manager.SaveRackToPreset(existing).IsValid()) return true;
+        error = LastError(manager, "the preset could not be stored");
+        return false;
+    }
     if (manager.SaveRackAsNewPreset(GP::Utf8ToWString(a.storeAs), tag).IsValid()) return true;
     error = LastError(manager, "the preset could not be stored");
     return false;
@@ -125,24 +140,28 @@ bool LoadAndRender(TAV::AUDIO::TolvarAudioClassTV& instrument, PM::MGR::TV4Brows
 }
 
 void List(PM::MGR::TV4BrowserManager& manager, const LibraryArguments& a, const DB::TagPath* tag, std::ostream& out) {
-    DB::QueryTerm term;
-    if (tag)
-        (void)PM::MGR::TV4BrowserManager::BuildTagQuery(term, *tag, true);
-    else
-        term = DB::QueryTerm(DB::AttributeRef(PM::MGR::ItemKey::ItemType),
-                             DB::AttributeValue(std::u16string(PM::MGR::kRackPresetItemType)));
-    if (!a.find.empty()) {
-        DB::QueryTerm text;
-        text.kind = static_cast<std::int32_t>(DB::TermKind::AnyText);
-        text.secondText = GP::Utf8ToWString(a.find);
-        term = DB::QueryTerm::And(term, text);
-    }
-    if (!a.author.empty())
-        term = DB::QueryTerm::And(term, DB::QueryTerm(DB::AttributeRef(Author), GP::Utf8ToWString(a.author)));
-    PM::MGR::TV4BrowserQueryResults results;
-    if (tag) results.SetTagText(tag->ToText(-1, true));
     const auto mode = tag && a.byOrder ? PM::MGR::ResultSort::PresetOrder : PM::MGR::ResultSort::NameAscending;
-    (void)PM::MGR::FillResults(DB::Query(term, {}), results, mode);
+    PM::MGR::TV4BrowserQueryResults results;
+    if (tag && a.find.empty() && a.author.empty()) {
+        (void)PM::MGR::QueryTagPath(*tag, results, mode);
+    } else {
+        DB::QueryTerm term;
+        if (tag)
+            (void)PM::MGR::TV4BrowserManager::BuildTagQuery(term, *tag, true);
+        else
+            term = DB::QueryTerm(DB::AttributeRef(PM::MGR::ItemKey::ItemType),
+                                 DB::AttributeValue(std::u16string(PM::MGR::kRackPresetItemType)));
+        if (!a.find.empty()) {
+            DB::QueryTerm text;
+            text.kind = static_cast<std::int32_t>(DB::TermKind::AnyText);
+            text.secondText = GP::Utf8ToWString(a.find);
+            term = DB::QueryTerm::And(term, text);
+        }
+        if (!a.author.empty())
+            term = DB::QueryTerm::And(term, DB::QueryTerm(DB::AttributeRef(Author), GP::Utf8ToWString(a.author)));
+        if (tag) results.SetTagText(tag->ToText(-1, true));
+        (void)PM::MGR::FillResults(DB::Query(term, {}), results, mode);
+    }
     for (const auto& entry : results.Entries()) {
         std::u16string name;
         std::u16string author;
@@ -185,6 +204,7 @@ bool RunLibrary(const LibraryArguments& a, std::ostream& out, std::string& error
         return false;
     }
     const DB::TagPath* tagPath = tag ? &*tag : nullptr;
+    if (a.sync) Sync(*manager, out);
     if (!a.importFrom.empty() && !Import(*manager, a, tagPath, out, error)) return false;
     if (!a.storeAs.empty() && !Store(instrument, *manager, a, tagPath, error)) return false;
     if (!a.renameFrom.empty() && !Rename(*manager, a, error)) return false;

@@ -16,6 +16,8 @@ struct LibraryArguments {
     std::string importFrom; // a folder of sound files (.vsd) to take into the library, under the tag or "Import"
     std::string sound;      // a sound file (.vsd) to store as the new preset `storeAs`
     std::string storeAs;
+    bool replace = false;   // storeAs may name a preset of the library, whose file then takes the rack
+    bool sync = false;      // drop the presets whose files are gone and take in what the sounds folder holds
     std::string renameFrom; // a preset renamed to renameTo
     std::string renameTo;
     std::string load; // a preset to load into the rack that renders `input` into `output`
@@ -23,7 +25,7 @@ struct LibraryArguments {
     std::string output;
 };
 
-// Carries out what is asked, in the order import, store, rename, load; then lists the presets the query finds as
+// Carries out what is asked, in the order sync, import, store, rename, load; then lists the presets the query finds as
 // "name<TAB>author<TAB>tags", the tags as paths joined by ", ". False, with a message, for a folder that does not
 // exist, a name that cannot be a file name or is taken, a preset that is not in the library or does not load, or
 // a failed render or save; the library is then as it was.

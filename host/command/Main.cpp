@@ -156,6 +156,10 @@ int main(int argc, char** argv) {
                                "Take every sound file (.vsd) of this folder the library lacks into it");
     libraryCommand->add_option("--store", library.storeAs, "Store the rack (of --sound) as a new preset of this name");
     libraryCommand->add_option("--sound", library.sound, "The sound file (.vsd) --store stores");
+    libraryCommand->add_flag("--replace", library.replace,
+                             "--store may name a preset of the library: its file takes the rack");
+    libraryCommand->add_flag("--sync", library.sync,
+                             "Drop the presets whose files are gone, take in what the sounds folder holds");
     libraryCommand->add_option("--rename", library.renameFrom, "Rename this preset to --to");
     libraryCommand->add_option("--to", library.renameTo, "The new name for --rename");
     libraryCommand->add_option("--load", library.load, "Load this preset into a rack and render IN through it");

@@ -229,15 +229,20 @@ DB::Item TV4BrowserManager::RenamePreset(DB::Item item, std::u16string_view newN
         SetLastError(u"The preset file of \"" + oldName + u"\" could not be renamed.");
         return DB::Item();
     }
-    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(clean));
+    return RenameItem(item, holder, clean, MakeTV4RackPresetUrl(clean), signal);
+}
+
+DB::Item TV4BrowserManager::RenameItem(DB::Item item, DB::Item holder, std::u16string_view name,
+                                       std::u16string_view address, bool signal) {
+    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(std::u16string(name)));
     DB::Item renamed = item;
+    // A change of letter case finds the same item (addresses match without regard to case): it stays. Otherwise
+    // the address identifies the item, so the renamed preset is a new item with the old one's content.
     if (holder != item) {
-        // The address identifies the item: the renamed preset is a new item with the old one's content.
-        renamed = GetOrCreateItem(MakeTV4RackPresetUrl(clean));
+        renamed = GetOrCreateItem(address);
         CopyItemContent(item, renamed, false);
         DB::AttributeStore::Instance().DeleteItem(item);
     }
-    // A change of letter case finds the same item (addresses match without regard to case): it stays.
     (void)DB::AttributeStore::Instance().Commit();
     ClearLastError();
     if (signal) itemsChanged.Emit();
@@ -256,17 +261,7 @@ DB::Item TV4BrowserManager::RenameComponentPreset(DB::Item item, std::u16string_
         SetLastError(u"A preset named \"" + std::u16string(newName) + u"\" exists already.");
         return DB::Item();
     }
-    item.SetValue(Key(ItemKey::Name), DB::AttributeValue(std::u16string(newName)));
-    DB::Item renamed = item;
-    if (holder != item) {
-        renamed = GetOrCreateItem(MakeTV3ComponentPresetUrl(componentName, newName));
-        CopyItemContent(item, renamed, false);
-        DB::AttributeStore::Instance().DeleteItem(item);
-    }
-    (void)DB::AttributeStore::Instance().Commit();
-    ClearLastError();
-    if (signal) itemsChanged.Emit();
-    return renamed;
+    return RenameItem(item, holder, newName, MakeTV3ComponentPresetUrl(componentName, newName), signal);
 }
 
 bool TV4BrowserManager::WriteNameIntoSoundFile(const GP::FilePath& path, std::u16string_view name) const {
@@ -334,15 +329,19 @@ bool TV4BrowserManager::UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoun
     return changed;
 }
 
+void TV4BrowserManager::WriteItemIntoSound(DB::Item item, PRS::PresetFormatVSD& sound) const {
+    PresetOrderTable orders;
+    CopyItemAttributes(item, orders);
+    sound.presetTree.ordering = std::move(orders);
+    (void)FillSoundInfoFromItem(sound.soundInfo, item);
+}
+
 bool TV4BrowserManager::SaveItemAttributesToFile(DB::Item item) {
     GP::FilePath path;
     GetItemFilePath(item, path);
     PRS::PresetFormatVSD sound;
     if (!Load(sound, path)) return false;
-    PresetOrderTable orders;
-    CopyItemAttributes(item, orders);
-    sound.presetTree.ordering = std::move(orders);
-    (void)FillSoundInfoFromItem(sound.soundInfo, item);
+    WriteItemIntoSound(item, sound);
     return Save(sound, path);
 }
 
@@ -390,6 +389,14 @@ AddPresetFileResult TV4BrowserManager::AddPresetFile(const GP::FilePath& path, b
                                                      bool updateExisting, bool signal, bool useFileOrder) {
     PRS::PresetFormatVSD sound;
     if (!Load(sound, path) || sound.soundInfo.name != FileNameOf(path)) return {};
+    const AddPresetFileResult added = AddLoadedSound(sound, applyTags, updateExisting, useFileOrder);
+    if (commit && added.changed) (void)DB::AttributeStore::Instance().Commit();
+    if (signal) itemsChanged.Emit();
+    return added;
+}
+
+AddPresetFileResult TV4BrowserManager::AddLoadedSound(const PRS::PresetFormatVSD& sound, bool applyTags,
+                                                      bool updateExisting, bool useFileOrder) {
     const std::u16string address = MakeTV4RackPresetUrl(sound.soundInfo.name);
     DB::Item item = FindItemByUrlValue(GetUrlValue(address));
     bool changed = false;
@@ -403,8 +410,6 @@ AddPresetFileResult TV4BrowserManager::AddPresetFile(const GP::FilePath& path, b
     changed |= UpdateItemFromSoundInfo(item, sound.soundInfo);
     if (applyTags)
         changed |= ApplySoundInfoTags(item, sound.soundInfo, useFileOrder ? &sound.presetTree.ordering : nullptr);
-    if (commit && changed) (void)DB::AttributeStore::Instance().Commit();
-    if (signal) itemsChanged.Emit();
     return {item, changed};
 }
 
@@ -412,7 +417,7 @@ bool TV4BrowserManager::ApplySoundInfoTags(DB::Item item, const PRS::TVSoundInfo
                                            const PresetOrderTable* orders) {
     bool assigned = false;
     const auto assign = [&](const DB::TagPath& path) {
-        (void)DB::AddTagPath(path, true, true);
+        AddTagToHierarchy(path, true, false, true);
         AssignTag(item, path, false, false, false, GetOrderNumber(item, path, orders));
         assigned = true;
     };
@@ -441,43 +446,41 @@ bool TV4BrowserManager::ApplySoundInfoTags(DB::Item item, const PRS::TVSoundInfo
 
 bool TV4BrowserManager::ImportPresetFile(const GP::FilePath& source, bool commit, bool signal,
                                          const DB::TagPath* tagPath) {
-    GP::FilePath target(source);
-    target.SetDirectory(soundsFolder_, true);
-    const bool inSoundsFolder = DirectoryOf(source) == DirectoryOf(target);
-    // A file of the sounds folder is added as it is; any other is copied in, under a free name when its own is taken.
-    if (!inSoundsFolder) {
-        if (GP::FileExists(target)) MakeUniqueFilePath(target, FileNameOf(source), target);
-        if (!GP::CreateDirectoryTree(target) || !GP::CopyFilePath(source, target, true)) {
-            SetLastError(u"\"" + source.GetFileName(true) + u"\" could not be copied into the sounds folder.");
-            return false;
-        }
-    }
-    // The name inside must be the file's own, or the library refuses the file.
     PRS::PresetFormatVSD sound;
-    if (!Load(sound, target)) {
-        if (!inSoundsFolder) (void)GP::DeleteFilePath(target);
+    if (!Load(sound, source)) {
         SetLastError(u"\"" + source.GetFileName(true) + u"\" is not a sound file this version reads.");
         return false;
     }
-    if (sound.soundInfo.name != FileNameOf(target) && !WriteNameIntoSoundFile(target, FileNameOf(target))) {
-        if (!inSoundsFolder) (void)GP::DeleteFilePath(target);
-        SetLastError(u"\"" + target.GetFileName(true) + u"\" could not be written.");
+    // A file of the sounds folder is taken as it is; any other goes there, under a free name when its own is taken.
+    GP::FilePath target(source);
+    target.SetDirectory(soundsFolder_, true);
+    if (DirectoryOf(source) != DirectoryOf(target) && GP::FileExists(target))
+        MakeUniqueFilePath(target, FileNameOf(source), target);
+    // The name inside must be the file's own, or the library refuses the file.
+    sound.soundInfo.name = FileNameOf(target);
+    if (FindItemByUrl(MakeTV4RackPresetUrl(sound.soundInfo.name)).IsValid()) {
+        SetLastError(u"\"" + sound.soundInfo.name + u"\" is in the library already.");
         return false;
     }
-    const AddPresetFileResult added = AddPresetFile(target, false, true, false, false, false);
-    if (!added.changed) {
-        SetLastError(u"\"" + FileNameOf(target) + u"\" is in the library already.");
-        return false;
-    }
+    const AddPresetFileResult added = AddLoadedSound(sound, false, false, false);
+    DB::TagPath path;
     if (tagPath) {
-        AssignTag(added.item, *tagPath, commit, signal, true, -1);
+        path = *tagPath;
     } else {
-        DB::TagPath import;
-        import.SetRoot(DB::kRackPresetRoot);
-        import.SetFirstLevel(kImportTag);
-        (void)DB::AddTagPath(import, true, true);
-        AssignTag(added.item, import, commit, signal, true, -1);
+        path.SetRoot(DB::kRackPresetRoot);
+        path.SetFirstLevel(kImportTag);
+        AddTagToHierarchy(path, true, false, true);
     }
+    AssignTag(added.item, path, false, false, false, -1);
+    // The file is written once, with its name and its tags: a copy, a rename and a rewrite would read it thrice.
+    WriteItemIntoSound(added.item, sound);
+    if (!GP::CreateDirectoryTree(target) || !Save(sound, target)) {
+        DB::AttributeStore::Instance().DeleteItem(added.item);
+        SetLastError(u"\"" + target.GetFileName(true) + u"\" could not be written into the sounds folder.");
+        return false;
+    }
+    if (commit) (void)DB::AttributeStore::Instance().Commit();
+    if (signal) itemsChanged.Emit();
     ClearLastError();
     return true;
 }
@@ -491,7 +494,7 @@ int TV4BrowserManager::ImportSoundFolder(const GP::FilePath& folder, const DB::T
         path.SetRoot(DB::kRackPresetRoot);
         path.SetFirstLevel(kImportTag);
     }
-    if (path.GetDepth() > 0) (void)DB::AddTagPath(path, true, true);
+    if (path.GetDepth() > 0) AddTagToHierarchy(path, true, true, true);
     int imported = 0;
     int refused = 0;
     for (const GP::FilePath& file : ListSoundFiles(folder)) {
@@ -606,7 +609,7 @@ DB::Item TV4BrowserManager::SaveRackAsNewPreset(std::u16string_view name, const 
         return DB::Item();
     }
     if (tagPath && tagPath->GetDepth() > 0) {
-        (void)DB::AddTagPath(*tagPath, true, true);
+        AddTagToHierarchy(*tagPath, true, true, true);
         AssignTag(added.item, *tagPath, true, false, true, -1);
     }
     instrument_->MarkRackSaved();

@@ -38,7 +38,8 @@ class TV4BrowserController;
 
 namespace MV::PM::PRS {
 class PresetCollection;
-}
+class PresetFormatVSD;
+} // namespace MV::PM::PRS
 
 namespace MV::PM::MGR {
 
@@ -334,9 +335,17 @@ public:
     GP::EventSignaling<std::u16string> orderingChanged;
 
 private:
+    // The item of a sound already read: found by its name, made when missing, updated when asked. No commit.
+    AddPresetFileResult AddLoadedSound(const PRS::PresetFormatVSD& sound, bool applyTags, bool updateExisting,
+                                       bool useFileOrder);
+    // The item under its new name and address; holder is the item the address finds now (the item itself after a
+    // change of letter case). Committed.
+    DB::Item RenameItem(DB::Item item, DB::Item holder, std::u16string_view name, std::u16string_view address,
+                        bool signal);
+    // The item's texts, tags and order numbers into the sound, for its file.
+    void WriteItemIntoSound(DB::Item item, PRS::PresetFormatVSD& sound) const;
     void SetLastError(std::u16string text) const;
     void ClearLastError() const { SetLastError({}); }
-    bool SaveFileOf(DB::Item item, const std::function<bool(PRS::PresetTreeDocument&, PRS::TVSoundInfo&)>& edit);
 
     std::u16string databaseFilePath_;
     std::u16string databaseDirectory_;

@@ -204,4 +204,10 @@ TEST_F(LibraryCommand, TheCommandStoresListsRenamesAndPlaysPresets) {
     EXPECT_EQ(listing, "imported 1, left 0\nEcho Pack\t\tImport\nSlap Back\t\tFX, FX/Echo\n");
     ASSERT_TRUE(Run({.importFrom = (folder / "pack").string()}, listing, error)) << error;
     EXPECT_EQ(listing.substr(0, listing.find('\n')), "imported 0, left 1");
+
+    // The rack stored over a preset of the library; a preset whose file went is dropped by a sync.
+    ASSERT_TRUE(Run({.storeAs = "Echo Pack", .replace = true}, listing, error)) << error;
+    std::filesystem::remove(folder / "data/Morvane/Tolvar/Sounds/Slap Back.vsd");
+    ASSERT_TRUE(Run({.sync = true}, listing, error)) << error;
+    EXPECT_EQ(listing, "dropped 1\nEcho Pack\t\tImport\n");
 }

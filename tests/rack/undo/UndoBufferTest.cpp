@@ -181,3 +181,28 @@ TEST_F(UndoTest, RandomEditsAllUndoneGiveBackTheFirstState) {
     for (const auto& [slot, value] : m.values)
         EXPECT_EQ(value, 0) << slot;
 }
+
+// A step that replaces the whole sound takes the steps recorded after it along when it is undone: they point at
+// components that are gone. What came before it stays.
+TEST_F(UndoTest, UndoingAWholeSoundStepDropsTheStepsAfterIt) {
+    class WholeSound final : public SetValue {
+    public:
+        using SetValue::SetValue;
+        bool ReplacesWholeSound() const override { return true; }
+    };
+    Model m;
+    Owner o;
+    o.SubmitCommand(std::make_unique<SetValue>(m, 1, 10));
+    o.SubmitCommand(std::make_unique<WholeSound>(m, 2, 20));
+    o.SubmitCommand(std::make_unique<SetValue>(m, 3, 30));
+    o.SubmitCommand(std::make_unique<SetValue>(m, 4, 40));
+    EXPECT_TRUE(o.buffer.Undo());
+    EXPECT_TRUE(o.buffer.Undo());
+    EXPECT_TRUE(o.buffer.CanRedo());
+    EXPECT_TRUE(o.buffer.Undo()); // the whole sound
+    EXPECT_EQ(m.discards, 2);
+    EXPECT_EQ(o.buffer.UndoStepCount(), 1);
+    EXPECT_TRUE(o.buffer.Redo());
+    EXPECT_FALSE(o.buffer.CanRedo());
+    EXPECT_EQ(m.values, (std::map<int, int>{{1, 10}, {2, 20}, {3, 0}, {4, 0}}));
+}
