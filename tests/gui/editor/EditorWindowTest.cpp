@@ -8,6 +8,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
+#include "gui/editor/preferences/PreferencesForm.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
@@ -528,6 +529,21 @@ TEST_F(EditorWalk, TheEditorIsDrawnAtEveryWindowHeightItOffers) {
         ASSERT_TRUE(manager().Paint(false));
         EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
                                    (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
+        // The settings in the left column at the same height, both pages.
+        manager().TogglePreferences();
+        for (const char* page : {"settings-", "controllers-"}) {
+            if (page[0] == 'c') {
+                manager().ShowControllerPreferences();
+            } else if (auto* form = dynamic_cast<PreferencesForm*>(manager().GetPreferencesForm())) {
+                form->SelectPage(PreferencesForm::kGlobalPage);
+            }
+            PumpFor(60);
+            ASSERT_TRUE(manager().Paint(false));
+            EXPECT_TRUE(
+                TEST::WritePng(manager().GetBackBuffer(),
+                               (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + page + names[i] + ".png").c_str()));
+        }
+        manager().TogglePreferences();
     }
 }
 
