@@ -2,10 +2,14 @@
 // instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
 // starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
+#include "components/framework/ComponentUI.h"
+#include "components/framework/ui/CapsulePoller.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/settings/Registry.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
+#include "gui/controls/bound/BoundControl.h"
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
@@ -13,7 +17,10 @@
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "rack/databases/AELayer.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
@@ -485,6 +492,107 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
             Key(UIA::Key::Escape);
             break;
         }
+}
+
+// "Learn" on a knob's menu marks the knob until a controller moves; the learned controller is told in a notice that
+// leaves the editor going, and not once the player turned it off.
+TEST_F(EditorWalk, ALearningKnobIsMarkedAndTheLearnedControllerIsToldUnlessTurnedOff) {
+    // The player's settings, in a folder of this process.
+    const std::filesystem::path settings =
+        std::filesystem::temp_directory_path() / ("tolvar-learn-" + std::to_string(::getpid()));
+    GP::SettingsLocations locations;
+    locations.userFolder = settings.string();
+    ASSERT_TRUE(GP::InitRegistry("Tolvar Test", locations));
+    struct Closing {
+        std::filesystem::path folder;
+        ~Closing() {
+            GP::ExitRegistry();
+            std::filesystem::remove_all(folder);
+        }
+    } closing{settings};
+    // The demon's first knob as the rack shows it now: an undo may build the frames anew.
+    COMP::ComponentUI* view = nullptr;
+    const auto knobNow = [&]() -> MGL::Control* {
+        rack().ScrollToComponent(demon, false);
+        RackFrameControl* frame = rack().FindFrame(demon);
+        view = frame != nullptr
+                   ? dynamic_cast<COMP::ComponentUI*>(frame->GetFrame()->GetViewControl()->GetEmbeddedForm())
+                   : nullptr;
+        if (view == nullptr) return nullptr;
+        for (MGL::Control* c : view->GetControls())
+            if (c->IsBoundToParameter() && dynamic_cast<MGL::SelectorControl*>(c) != nullptr) return c;
+        return nullptr;
+    };
+    PumpFor(40);
+    MGL::Control* knob = knobNow();
+    ASSERT_NE(knob, nullptr);
+    auto* poller = dynamic_cast<CapsulePoller*>(knob);
+    ASSERT_NE(poller, nullptr);
+    COMP::ParameterBase* parameter = poller->GetCapsule();
+    DB::AELayer& layer = instance->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+
+    const auto learn = [&] {
+        knob = knobNow();
+        ASSERT_NE(knob, nullptr);
+        GP::Point at{(knob->GetBounds().left + knob->GetBounds().right) / 2,
+                     (knob->GetBounds().top + knob->GetBounds().bottom) / 2};
+        view->PointToWindow(at);
+        Click(at, UIA::MouseButtonBit::Right);
+        ASSERT_TRUE(ui.GetParameterMenu().IsOpen());
+        ui.GetParameterMenu().ActivateEntry({0}); // "Learn"
+        ASSERT_TRUE(layer.IsLearningFor(parameter));
+    };
+    const auto move = [&](int controller) {
+        layer.HandleController(controller, 0.75f, true);
+        instance->GetModel().RunPendingWork();
+    };
+
+    learn();
+    ASSERT_TRUE(PumpUntil([&] { return knob->GetHighlight(-1) == kLearnHighlight; }, 2000))
+        << "the knob does not show that it waits for a controller";
+    ASSERT_TRUE(manager().Paint(false));
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/learn-armed.png"));
+
+    move(21);
+    ASSERT_TRUE(PumpUntil([&] { return ui.GetLearnedNotice() != nullptr && ui.GetLearnedNotice()->IsShown(); }, 2000))
+        << "no notice of the learned controller";
+    EXPECT_TRUE(PumpUntil([&] { return knob->GetHighlight(-1) == 0; }, 2000)) << "the mark outlives the learning";
+    const auto* message =
+        dynamic_cast<const MGL::TextEditControl*>(ui.GetLearnedNotice()->GetShownForm()->GetControl(3));
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->GetText().find(parameter->GetLongName()), std::u16string::npos);
+    MGL::FormManager* notice = ui.GetLearnedNotice()->GetFormManager();
+    ASSERT_TRUE(notice->Paint(false));
+    EXPECT_TRUE(TEST::WritePng(notice->GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/learned-notice.png"));
+    // The notice holds nothing: the editor takes its events meanwhile.
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_EQ(layer.GetAssignmentCount(), 0u) << "the learned assignment is one undo step";
+
+    // Turned off in the settings, a second learning is told by the mark only.
+    ASSERT_TRUE(GP::WriteRegistryInt32("ImplicitLearnedInfo", 0x10));
+    ui.GetLearnedNotice()->EndDialog();
+    PumpFor(40);
+    learn();
+    move(22);
+    PumpFor(200);
+    EXPECT_FALSE(ui.GetLearnedNotice()->IsShown());
+    EXPECT_EQ(layer.GetAssignmentCount(), 1u);
+}
+
+// The about box leaves the editor, and the host's window, going: it returns at once, a second request raises the
+// same box, and the editor closes with the box up.
+TEST_F(EditorWalk, TheAboutBoxHoldsNeitherTheEditorNorItsHost) {
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+    ui.ShowAbout();
+    ASSERT_TRUE(ui.GetAboutBox().IsShown());
+    ui.ShowAbout();
+    EXPECT_TRUE(ui.GetAboutBox().IsShown());
+    PumpFor(60);
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_EQ(rack().FindFrame(cat), nullptr) << "the editor took no key while the box was up";
+    open.reset();
 }
 
 TEST_F(EditorWalk, TheDragShadowTintsTheRackOnceWhileItMoves) {
