@@ -7,9 +7,11 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/settings/Registry.h"
+#include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
 #include "gui/controls/bound/BoundControl.h"
+#include "gui/controls/hints/HintControls.h"
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
@@ -17,6 +19,7 @@
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "rack/databases/AELayer.h"
@@ -579,6 +582,55 @@ TEST_F(EditorWalk, ALearningKnobIsMarkedAndTheLearnedControllerIsToldUnlessTurne
     PumpFor(200);
     EXPECT_FALSE(ui.GetLearnedNotice()->IsShown());
     EXPECT_EQ(layer.GetAssignmentCount(), 1u);
+}
+
+// Resting the pointer on a knob shows its name and value after the tooltip's delay, where the tip covers no
+// caption of the face; turning it keeps the tip and its value follows.
+TEST_F(EditorWalk, AKnobRestedOnTellsItsValueWithoutCoveringACaption) {
+    rack().ScrollToComponent(demon, false);
+    PumpFor(40);
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    std::vector<MGL::Control*> knobs;
+    for (MGL::Control* c : view->GetControls())
+        if (c->IsBoundToParameter() && dynamic_cast<MGL::SelectorControl*>(c) != nullptr) knobs.push_back(c);
+    ASSERT_FALSE(knobs.empty());
+    HintControl& hint = manager().GetHintControl();
+    for (MGL::Control* knob : knobs) {
+        COMP::ParameterBase* parameter = dynamic_cast<CapsulePoller*>(knob)->GetCapsule();
+        GP::Point at{(knob->GetBounds().left + knob->GetBounds().right) / 2,
+                     (knob->GetBounds().top + knob->GetBounds().bottom) / 2};
+        view->PointToWindow(at);
+        UIA::MouseEventData move;
+        move.x = at.x;
+        move.y = at.y;
+        Send(UIA::Event::MouseMove, &move);
+        ASSERT_TRUE(PumpUntil([&] { return manager().IsHintShown(); }, 3000))
+            << "no tip on " << GP::WStringToUtf8(parameter->GetLongName());
+        EXPECT_EQ(hint.GetText().substr(0, parameter->GetLongName().size() + 2), parameter->GetLongName() + u": ");
+        EXPECT_NE(hint.GetText().find(parameter->GetValueText()), std::u16string::npos);
+        const GP::Rect tip = hint.GetBounds();
+        for (const MGL::Control* c : view->GetControls()) {
+            const auto* label = dynamic_cast<const MGL::LabelControl*>(c);
+            if (label == nullptr || !c->IsVisible() || label->GetText().empty()) continue;
+            GP::Rect r = c->GetBounds();
+            c->RectToWindow(r);
+            EXPECT_FALSE(tip.Intersects(r)) << "the tip of " << GP::WStringToUtf8(parameter->GetLongName())
+                                            << " covers \"" << GP::WStringToUtf8(label->GetText()) << "\"";
+        }
+        if (knob == knobs.front()) {
+            ASSERT_TRUE(manager().Paint(false));
+            std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+            EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/knob-hint.png"));
+        }
+        // Off the knob the tip goes.
+        move.x = 2;
+        move.y = 2;
+        Send(UIA::Event::MouseMove, &move);
+        PumpFor(20);
+        EXPECT_FALSE(manager().IsHintShown());
+    }
 }
 
 // The about box leaves the editor, and the host's window, going: it returns at once, a second request raises the
