@@ -44,10 +44,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace MV::TAV::GUI {
 namespace {

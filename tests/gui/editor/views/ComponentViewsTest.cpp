@@ -192,25 +192,17 @@ TEST_F(ViewsFixture, EveryCaptionAndLampOfEveryViewKeepsClearOfTheOthersAndOfIts
     std::vector<std::string> faults;
     const std::string sheet = std::string(TOLVAR_CONTACT_SHEET_DIR) + "/views";
     std::filesystem::create_directories(sheet);
-    for (const COMP::ComponentDescriptor* d : model->GetRegistry().GetDescriptorList()) {
-        COMP::Component* component = ComponentOf(d->typeId);
-        if (component == nullptr) continue;
-        for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
-            int form = 0;
-            COMP::ComponentUI* view = TEST::ViewOf(*component, mode, form);
-            if (view == nullptr) continue;
-            COMP::ComponentUI& shown = Open(view, form);
-            const std::string where = Narrow(d->displayName) + " form " + std::to_string(form);
-            for (std::string& f : TEST::CaptionFaults(shown, where))
-                faults.push_back(std::move(f));
-            // Each face drawn for a person to look at.
-            UIA::Picture picture;
-            ASSERT_TRUE(picture.SetSize(shown.GetSize().width, shown.GetSize().height));
-            shown.InvalidateAll();
-            ASSERT_TRUE(shown.Draw(picture, GP::Region(GP::Rect{0, 0, shown.GetSize().width, shown.GetSize().height})));
-            EXPECT_TRUE(GUI::TEST::WritePng(picture, (sheet + "/" + where + ".png").c_str()));
-        }
-    }
+    ForEachOpenView([&](const COMP::ComponentDescriptor& d, int form, COMP::ComponentUI& shown) {
+        const std::string where = Narrow(d.displayName) + " form " + std::to_string(form);
+        for (std::string& f : TEST::CaptionFaults(shown, where))
+            faults.push_back(std::move(f));
+        // Each face drawn for a person to look at.
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(shown.GetSize().width, shown.GetSize().height));
+        shown.InvalidateAll();
+        ASSERT_TRUE(shown.Draw(picture, GP::Region(GP::Rect{0, 0, shown.GetSize().width, shown.GetSize().height})));
+        EXPECT_TRUE(GUI::TEST::WritePng(picture, (sheet + "/" + where + ".png").c_str()));
+    });
     std::string report;
     for (const std::string& line : faults)
         report += line + "\n";
