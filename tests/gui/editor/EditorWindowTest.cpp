@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -430,6 +431,82 @@ TEST_P(EditedNameWalk, TheNameGivesUpTheKeyboardWhenItsFrameGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, EditedNameWalk, ::testing::ValuesIn(kFrameGoes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A press and a walk of the real pointer, sent by xdotool while the editor's loop runs, so that the rack's drag
+// runs its own loop on the display's grab as it does under a host. False when xdotool fails.
+bool DragWithThePointer(GP::Point from, GP::Point to) {
+    const auto text = [](std::int32_t v) { return std::to_string(v); };
+    std::vector<std::string> all{"xdotool", "mousemove", text(from.x), text(from.y), "sleep",
+                                 "0.1",     "mousedown", "1",          "sleep",      "0.2"};
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i)
+        for (const std::string& a :
+             {std::string("mousemove"), text(from.x + (to.x - from.x) * i / kSteps),
+              text(from.y + (to.y - from.y) * i / kSteps), std::string("sleep"), std::string("0.05")})
+            all.push_back(a);
+    for (const char* a : {"sleep", "0.2", "mouseup", "1"})
+        all.emplace_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+        PumpFor(5);
+    PumpFor(150);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The frame of a component whose name holds the keyboard, dragged out of the editor by its plate with the real
+// pointer: the drag takes the component out of the rack, and the keys and clicks after it reach no freed control.
+TEST_F(EditorWalk, AFrameDraggedAwayByThePointerWhileItsNameIsEditedLeavesNothingBehind) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    document().SelectComponent(*cat, false);
+    EditName(cat);
+    if (HasFatalFailure()) return;
+    // The host's window at the editor's size and at the screen's top left, where the whole editor is on the screen
+    // (the window's size is known once the display has answered the resize).
+    const UIA::Size content = open->editor->GetContentSize();
+    open->host.SetSize({content.width, content.height}, true);
+    PumpFor(100);
+    open->host.SetPosition({0, 0}, false);
+    PumpFor(100);
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(cat)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    // A point of its bare plate: no control but the wordless pictures of the face under it.
+    GP::Point from{-1, -1};
+    for (std::int32_t y = 4; y < view->GetSize().height && from.x < 0; y += 4)
+        for (std::int32_t x = 4; x < view->GetSize().width && from.x < 0; x += 4) {
+            bool bare = true;
+            for (const MGL::Control* c : view->GetControls()) {
+                const auto* label = dynamic_cast<const MGL::LabelControl*>(c);
+                if (c->IsVisible() && c->GetBounds().ContainsPoint({x, y}) &&
+                    (label == nullptr || !label->GetText().empty()))
+                    bare = false;
+            }
+            if (bare) from = {x, y};
+        }
+    ASSERT_GE(from.x, 0);
+    view->PointToScreen(from);
+    GP::Point corner{0, 0};
+    open->host.ClientToScreen(corner);
+    // Below the editor, on the display's bare root.
+    const GP::Point away{from.x, corner.y + content.height + 40};
+    ASSERT_LT(away.y, 800) << "no room below the editor";
+    ASSERT_TRUE(DragWithThePointer(from, away));
+    EXPECT_TRUE(PumpUntil([&] { return rack().FindFrame(cat) == nullptr; }, 2000)) << "the frame stayed";
+    bool inRack = false;
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+        inRack |= c == cat;
+    EXPECT_FALSE(inRack) << "the component stayed in the rack";
+    CarryOn();
+    // Undone, the component comes back with its frame.
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_NE(rack().FindFrame(cat), nullptr);
+}
 
 TEST_F(EditorWalk, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo) {
     auto cats = [&] {
