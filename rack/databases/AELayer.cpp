@@ -8,6 +8,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UuidText.h"
 #include "rack/model/Rack.h"
+#include "rack/registry/ComponentsDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +157,7 @@ void ControllerAssignment::SetMaximum(float value) {
 
 AELayer::AELayer() {
     (void)lock.Create();
+    (void)noteLock.Create();
     assignments.reserve(kMaxAssignments);
     controllers.reserve(kMaxControllers);
     ResetControllers();
@@ -249,13 +251,38 @@ bool AELayer::ProcessPending() {
     ControllerEntry* entry = learnedEntry.exchange(nullptr, std::memory_order_acq_rel);
     learnedController.store(-1, std::memory_order_release);
     bool made = false;
-    if (target != nullptr)
+    if (target != nullptr) {
         made = AddAssignment(controller, *target, target->GetRemoteMin(), target->GetRemoteMax(), false);
-    else if (entry != nullptr && IndexOf(entry) >= 0)
+        if (made) {
+            LearnedNote note{GetControllerName(FindController(controller)), ComponentNameOf(*target),
+                             target->GetLongName()};
+            {
+                GP::MutexLock hold(noteLock);
+                learnedNote = std::move(note);
+            }
+            learnedSequence.fetch_add(1, std::memory_order_acq_rel);
+        }
+    } else if (entry != nullptr && IndexOf(entry) >= 0)
         made = SetControllerNumber(*entry, controller);
     if (made) MarkModified(GetDatabase());
     NotifyChanged();
     return made;
+}
+
+std::u16string AELayer::ComponentNameOf(const COMP::ParameterBase& parameter) const {
+    const COMP::Component* owner = parameter.GetOwner();
+    if (owner == nullptr) return {};
+    if (!owner->GetName().empty()) return owner->GetName();
+    // Unnamed, a component is called by its type.
+    const Database* db = GetDatabase();
+    const ComponentsDatabase* types = db != nullptr ? db->GetComponentsDatabase() : nullptr;
+    const std::u16string* type = types != nullptr ? types->GetTypeName(owner->GetTypeId()) : nullptr;
+    return type != nullptr ? *type : std::u16string();
+}
+
+AELayer::LearnedNote AELayer::GetLearnedNote() const {
+    GP::MutexLock hold(noteLock);
+    return learnedNote;
 }
 
 bool AELayer::AddAssignment(int controller, COMP::ParameterBase& parameter, float minimum, float maximum, bool hold) {

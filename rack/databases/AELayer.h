@@ -129,6 +129,22 @@ public:
     // Disarms both kinds of learning.
     void CancelLearn();
     [[nodiscard]] bool IsLearning() const { return learnTarget.load(std::memory_order_acquire) != nullptr; }
+    // Whether the next controller event is learned for this parameter.
+    [[nodiscard]] bool IsLearningFor(const COMP::ParameterBase* parameter) const {
+        return parameter != nullptr && learnTarget.load(std::memory_order_acquire) == parameter;
+    }
+
+    // What the last learning bound, for the editor's notice: the controller's name and the parameter's component
+    // and long name. The sequence counts the learned assignments, so that an editor tells a new one from the last.
+    struct LearnedNote {
+        std::u16string controller;
+        std::u16string component;
+        std::u16string parameter;
+    };
+    [[nodiscard]] std::uint32_t GetLearnedSequence() const { return learnedSequence.load(std::memory_order_acquire); }
+    [[nodiscard]] LearnedNote GetLearnedNote() const;
+    // The name a player knows the parameter's component by: its own, else its type's.
+    [[nodiscard]] std::u16string ComponentNameOf(const COMP::ParameterBase& parameter) const;
     [[nodiscard]] const ControllerEntry* GetLearnController() const {
         return learnEntry.load(std::memory_order_acquire);
     }
@@ -248,6 +264,10 @@ private:
     std::atomic<int> learnedController{-1};
     std::atomic<COMP::ParameterBase*> learnedTarget{nullptr};
     std::atomic<ControllerEntry*> learnedEntry{nullptr};
+    // The last learned assignment, written by ProcessPending and read by the editor.
+    mutable GP::Mutex noteLock;
+    LearnedNote learnedNote;
+    std::atomic<std::uint32_t> learnedSequence{0};
 };
 
 // The remote control of an instance: the assignment layer and its periodic service.

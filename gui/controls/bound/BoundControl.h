@@ -23,6 +23,10 @@ constexpr float kBoundValueTolerance = 1e-20f;
 
 // The instance's editor side for a parameter; null without an editor.
 [[nodiscard]] UIDatabaseBase* UserInterfaceOf(const COMP::ParameterBase& parameter);
+// Whether the next controller that moves is learned for the parameter.
+[[nodiscard]] bool IsArmedForLearning(const COMP::ParameterBase& parameter);
+// The highlight (the library's translucent yellow) a control wears while its parameter waits for a controller.
+constexpr std::int32_t kLearnHighlight = 4;
 
 template <class Base>
 class BoundControl : public Base, public CapsulePoller {
@@ -136,6 +140,13 @@ private:
         const bool show = PollForDisplay(IsHeld(), &changed);
         if (show) ShowParameter();
         AfterPoll(changed);
+        // A parameter armed for learning shows it until a controller is learned or the learning is cancelled.
+        const COMP::ParameterBase* parameter = GetCapsule();
+        const bool armed = parameter != nullptr && IsArmedForLearning(*parameter);
+        if (armed != learnShown_) {
+            learnShown_ = armed;
+            this->SetHighlight(-1, armed ? kLearnHighlight : 0);
+        }
     }
 
     bool OnOwnEvent(std::int32_t controlId, std::uint32_t code, void* data) {
@@ -158,6 +169,7 @@ private:
     SelfListener self_{*this};
     bool listening_ = false;
     bool menuEnabled_ = true;
+    bool learnShown_ = false;
 };
 
 } // namespace MV::TAV::GUI

@@ -5,6 +5,8 @@
 #include "gui/controls/bound/TavSwitchControl.h"
 #include "gui/controls/bound/TavValueEdit.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "rack/database/Database.h"
+#include "rack/databases/RealTimeControlDB.h"
 
 namespace MV::TAV::GUI {
 
@@ -12,6 +14,12 @@ UIDatabaseBase* UserInterfaceOf(const COMP::ParameterBase& parameter) {
     const DB::Database* db = parameter.GetDatabase();
     const DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
     return ui != nullptr ? ui->GetUserInterface() : nullptr;
+}
+
+bool IsArmedForLearning(const COMP::ParameterBase& parameter) {
+    const DB::Database* db = parameter.GetDatabase();
+    DB::RealTimeControlDB* rt = db != nullptr ? db->GetRealTimeControlDB() : nullptr;
+    return rt != nullptr && rt->GetLayer().IsLearningFor(&parameter);
 }
 
 void RegisterBoundControls() {

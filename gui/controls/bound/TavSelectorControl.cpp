@@ -92,15 +92,16 @@ void TavSelectorControl::OnUserChange(void*) {
 
 bool TavSelectorControl::GetHintText(std::u16string& text) const {
     const COMP::ParameterBase* parameter = GetCapsule();
-    if (parameter != nullptr && HasCapture()) {
-        text = parameter->GetLongName() + u": " + parameter->GetValueText();
-        return true;
-    }
-    return HintSelector::GetHintText(text);
+    if (parameter == nullptr) return HintSelector::GetHintText(text);
+    // A knob tells its value while it is turned and when the pointer rests on it; at rest its own hint follows.
+    text = parameter->GetLongName() + u": " + parameter->GetValueText();
+    std::u16string own;
+    if (!HasCapture() && HintSelector::GetHintText(own) && !own.empty()) text += u"\n" + own;
+    return true;
 }
 
 bool TavSelectorControl::HasHint() const {
-    return (HasCapsule() && HasCapture()) || HintSelector::HasHint();
+    return HasCapsule() || HintSelector::HasHint();
 }
 
 void TavSelectorControl::Paint(UIA::Picture& picture) {

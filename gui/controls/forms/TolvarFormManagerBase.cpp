@@ -3,6 +3,7 @@
 #include "gp/system/MessageBox.h"
 #include "gp/system/UserMessages.h"
 #include "gui/controls/hints/HintControls.h"
+#include "mgl/src/Controls/LabelControl.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "uia/events/Events.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace MV::TAV::GUI {
 
@@ -23,6 +25,8 @@ constexpr std::int32_t kHintMaximumSize = 300;
 // A width that shrinks by at most this much keeps the tooltip where it is; a moved one gets the margin.
 constexpr std::int32_t kHintShrinkTolerance = 10;
 constexpr std::int32_t kHintWidthMargin = 5;
+// A tooltip placed beside or above its control keeps this far from it, in pixels.
+constexpr std::int32_t kHintGap = 4;
 // Embedded forms nest a few levels deep; a longer chain is a loop.
 constexpr int kMostNesting = 64;
 
@@ -218,6 +222,62 @@ void TolvarFormManagerBase::HideHintIfShown() {
     if (IsHintShown()) HideOverlay();
 }
 
+GP::Rect TolvarFormManagerBase::KeptInsideForms(GP::Rect r) const {
+    const MGL::Size extent = GetFormsExtent();
+    if (r.right > extent.width) {
+        const std::int32_t excess = r.right - extent.width;
+        r.left -= excess;
+        r.right -= excess;
+    }
+    if (r.bottom > extent.height) {
+        const std::int32_t excess = r.bottom - extent.height;
+        r.top -= excess;
+        r.bottom -= excess;
+    }
+    return r;
+}
+
+GP::Rect TolvarFormManagerBase::PlaceClearOfCaptions(const GP::Rect& first) const {
+    MGL::Control* control = hintOwner != nullptr ? hintOwner->GetControl() : nullptr;
+    MGL::Form* form = control != nullptr ? control->GetForm() : nullptr;
+    if (form == nullptr) return KeptInsideForms(first);
+    std::vector<GP::Rect> captions;
+    for (MGL::Control* c : form->GetControls()) {
+        const auto* label = dynamic_cast<const MGL::LabelControl*>(c);
+        if (label == nullptr || c == control || !c->IsVisible() || label->GetText().empty()) continue;
+        GP::Rect r = c->GetBounds();
+        c->RectToWindow(r);
+        captions.push_back(r);
+    }
+    GP::Rect owner = control->GetBounds();
+    control->RectToWindow(owner);
+    const std::int32_t w = first.Width(), h = first.Height();
+    const GP::Rect candidates[] = {
+        first,
+        {owner.left, owner.top - kHintGap - h, owner.left + w, owner.top - kHintGap},
+        {owner.right + kHintGap, owner.top, owner.right + kHintGap + w, owner.top + h},
+        {owner.left - kHintGap - w, owner.top, owner.left - kHintGap, owner.top + h},
+    };
+    GP::Rect best = KeptInsideForms(first);
+    std::int64_t leastCovered = std::numeric_limits<std::int64_t>::max();
+    for (const GP::Rect& candidate : candidates) {
+        const GP::Rect r = KeptInsideForms(candidate);
+        if (r.left < 0 || r.top < 0) continue;
+        std::int64_t covered = 0;
+        for (const GP::Rect& caption : captions) {
+            const std::int32_t x = std::min(r.right, caption.right) - std::max(r.left, caption.left);
+            const std::int32_t y = std::min(r.bottom, caption.bottom) - std::max(r.top, caption.top);
+            if (x > 0 && y > 0) covered += static_cast<std::int64_t>(x) * y;
+        }
+        if (covered == 0) return r;
+        if (covered < leastCovered) {
+            leastCovered = covered;
+            best = r;
+        }
+    }
+    return best;
+}
+
 void TolvarFormManagerBase::UpdateHint() {
     std::u16string text;
     const UIDatabaseBase* ui = GetUserInterface();
@@ -246,18 +306,7 @@ void TolvarFormManagerBase::UpdateHint() {
     hint.GetPreferredSize(kHintMinimumSize, kHintMinimumSize, kHintMaximumSize, kHintMaximumSize, width, height);
     target.right = target.left + width;
     target.bottom = target.top + height;
-
-    const MGL::Size extent = GetFormsExtent();
-    if (target.right > extent.width) {
-        const std::int32_t excess = target.right - extent.width;
-        target.left -= excess;
-        target.right -= excess;
-    }
-    if (target.bottom > extent.height) {
-        const std::int32_t excess = target.bottom - extent.height;
-        target.top -= excess;
-        target.bottom -= excess;
-    }
+    target = shown ? KeptInsideForms(target) : PlaceClearOfCaptions(target);
 
     const GP::Rect old = hint.GetBounds();
     if (target == old) return;

@@ -104,6 +104,10 @@ private:
     void RunHintTimer();
     void OnMouseMoved(GP::Point position);
     [[nodiscard]] bool OwnerContainsWindowPoint(GP::Point position) const;
+    // Where a new tooltip of that first place and size goes so that it covers no caption of its owner's form:
+    // below the pointer, else above or beside the owner, else where it covers the least; always inside the forms.
+    [[nodiscard]] GP::Rect PlaceClearOfCaptions(const GP::Rect& first) const;
+    [[nodiscard]] GP::Rect KeptInsideForms(GP::Rect rect) const;
 
     std::int32_t windowWidth = kDefaultWindowSize;
     std::int32_t windowHeight = kDefaultWindowSize;

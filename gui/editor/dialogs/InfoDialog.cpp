@@ -69,32 +69,35 @@ UIA::WindowBase* InfoDialog::ParentWindow() const {
     return nullptr;
 }
 
-std::int32_t InfoDialog::Run(const Question& question) {
-    if (gRunning > 0) return kNotShown;
-    const RunningScope running;
-    flags = question.flags;
-
-    const std::string key = SettingKey(question.name);
+bool InfoDialog::Remembered(const std::string& key, std::int32_t& stored) const {
     bool remembered = false;
     GP::ReadRegistryBool(key, false, remembered);
-    if (remembered) {
-        std::int32_t stored = 0;
-        GP::ReadRegistryInt32(key + "_VALUE", 0, stored);
-        return stored;
-    }
+    if (!remembered) return false;
+    stored = 0;
+    GP::ReadRegistryInt32(key + "_VALUE", 0, stored);
+    return true;
+}
 
+bool InfoDialog::Prepare(const Question& question) {
     MGL::FormManager* manager = GetFormManager();
-    if (manager == nullptr) return kNotShown;
+    if (manager == nullptr) return false;
+    if (form != nullptr) manager->RemoveAllForms();
     form = std::make_unique<MGL::Form>();
     if (parentForm != nullptr) SetResourceManager(parentForm->GetResourceManager());
     (void)manager->LoadAndAppendForm(form.get(), kFormId, true);
     if (!form->IsLoaded() || form->GetControl(kMessage) == nullptr) {
         manager->RemoveAllForms();
         form.reset();
-        return kRunFailed;
+        return false;
     }
+    flags = question.flags;
+    shownKey = SettingKey(question.name);
+    answer = 0;
     Configure(question);
+    return true;
+}
 
+UIA::WindowParams InfoDialog::Params(const Question& question) const {
     UIA::WindowParams params;
     params.SetTitle(question.title);
     if (UIA::WindowBase* owner = ParentWindow()) {
@@ -104,18 +107,52 @@ std::int32_t InfoDialog::Run(const Question& question) {
         params.flags &= ~UIA::WindowParams::ParentGiven;
     }
     params.options = kDialogStyle;
-    answer = 0;
-    const bool ran = RunModal(params);
+    return params;
+}
 
-    const auto* check = dynamic_cast<const MGL::SwitchControl*>(form->GetControl(kCheckSwitch));
-    const bool ticked = check != nullptr && check->IsVisible() && check->GetValue() != 0;
-    manager->RemoveAllForms();
+bool InfoDialog::Ticked() const {
+    const auto* check =
+        form != nullptr ? dynamic_cast<const MGL::SwitchControl*>(form->GetControl(kCheckSwitch)) : nullptr;
+    return check != nullptr && check->IsVisible() && check->GetValue() != 0;
+}
+
+void InfoDialog::Remember(bool ticked) {
+    if (ticked) answer |= kNeverAgain;
+    GP::WriteRegistryInt32(shownKey, answer & kNeverAgain);
+    GP::WriteRegistryInt32(shownKey + "_VALUE", answer);
+}
+
+std::int32_t InfoDialog::Run(const Question& question) {
+    if (gRunning > 0) return kNotShown;
+    const RunningScope running;
+    std::int32_t stored = 0;
+    if (Remembered(SettingKey(question.name), stored)) return stored;
+    if (IsShown()) EndDialog();
+    if (GetFormManager() == nullptr) return kNotShown;
+    if (!Prepare(question)) return kRunFailed;
+    modeless = false;
+    const bool ran = RunModal(Params(question));
+    const bool ticked = Ticked();
+    GetFormManager()->RemoveAllForms();
     form.reset();
     if (!ran) return kRunFailed;
-    if (ticked) answer |= kNeverAgain;
-    GP::WriteRegistryInt32(key, answer & kNeverAgain);
-    GP::WriteRegistryInt32(key + "_VALUE", answer);
+    Remember(ticked);
     return answer;
+}
+
+bool InfoDialog::Show(const Question& question) {
+    std::int32_t stored = 0;
+    if (gRunning > 0 || Remembered(SettingKey(question.name), stored)) return false;
+    if (IsShown()) {
+        // Up already: the newest text replaces the last.
+        if (auto* message = dynamic_cast<MGL::TextEditControl*>(form->GetControl(kMessage)))
+            message->SetText(question.text);
+        return true;
+    }
+    if (!Prepare(question)) return false;
+    modeless = true;
+    if (!MGL::Dialog::Show(Params(question))) return false;
+    return IsShown();
 }
 
 void InfoDialog::Configure(const Question& question) {
@@ -168,6 +205,9 @@ bool InfoDialog::OnControlEvent(std::int32_t controlId, std::uint32_t code, void
     default:
         return false;
     }
+    // A notice that did not hold the caller keeps its answer now; its form stays until it is shown again or the
+    // box goes, since the button that closes it is one of the form's controls.
+    if (modeless) Remember(Ticked());
     EndDialog();
     return true;
 }

@@ -39,6 +39,11 @@ public:
     ~InfoDialog() override;
 
     [[nodiscard]] std::int32_t Run(const Question& question);
+    // Shows a notice without waiting for it: the host's window and the editor go on while it is up, and its
+    // answer is remembered when a button closes it. False when it was not shown (remembered, already up, or the
+    // form could not be loaded). A notice shown again while up takes the new text.
+    bool Show(const Question& question);
+    [[nodiscard]] bool IsShown() const { return GetPlatformWindow() != nullptr; }
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
 
     // The settings that remember a question: "never again" under the key, the last answer under key + "_VALUE".
@@ -50,6 +55,13 @@ protected:
     virtual bool RunModal(UIA::WindowParams params) { return MGL::Dialog::Run(std::move(params)); }
 
 private:
+    // Loads the box's form for the question; false when it does not load.
+    [[nodiscard]] bool Prepare(const Question& question);
+    [[nodiscard]] UIA::WindowParams Params(const Question& question) const;
+    [[nodiscard]] bool Remembered(const std::string& key, std::int32_t& stored) const;
+    // Keeps the answer (with the check box's bit) for the next time the question is asked.
+    void Remember(bool ticked);
+    [[nodiscard]] bool Ticked() const;
     void Configure(const Question& question);
     [[nodiscard]] UIA::WindowBase* ParentWindow() const;
 
@@ -58,6 +70,9 @@ private:
     std::int32_t answer = 0;
     std::int32_t flags = 0;
     std::string keyPrefix;
+    // The key of the question now shown.
+    std::string shownKey;
+    bool modeless = false;
 };
 
 } // namespace MV::PM::GUI

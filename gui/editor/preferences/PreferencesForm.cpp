@@ -115,6 +115,11 @@ void PreferencesForm::FitPage(std::int32_t pageControl) {
 void PreferencesForm::SetSize(MGL::Size size) {
     MGL::Form::SetSize(size);
     if (!IsLoaded()) return;
+    // The plate frames the whole column, however tall the window makes it.
+    if (MGL::Control* plate = GetControl(kPlate)) {
+        const GP::Rect r{0, 0, size.width, size.height};
+        if (plate->GetBounds() != r) plate->SetBounds(r);
+    }
     for (std::int32_t id :
          {static_cast<std::int32_t>(kGlobalPageControl), static_cast<std::int32_t>(kPresetsPageControl),
           static_cast<std::int32_t>(kControllerPageControl)})

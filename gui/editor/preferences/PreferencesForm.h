@@ -31,6 +31,7 @@ public:
         kGlobalPageControl = 4,
         kPresetsPageControl = 5,
         kControllerPageControl = 6,
+        kPlate = 9,
     };
     // The pages end this far above the form's bottom edge.
     static constexpr std::int32_t kBottomMargin = 15;

@@ -6,7 +6,10 @@
 #include "gui/editor/window/MyAbout.h"
 
 #include "gp/settings/Registry.h"
+#include "rack/databases/AELayer.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
+#include "uia/events/Events.h"
 
 namespace MV::TAV::GUI {
 
@@ -15,6 +18,9 @@ namespace {
 // The menus' text styles (the form manager's table): light text on the menus' plate, dimmed for what is disabled.
 constexpr std::int32_t kMenuTextStyle = '(';
 constexpr std::int32_t kMenuDisabledTextStyle = 'A';
+// The question the notice of a learned controller is asked under; its remembered answer is the setting the
+// settings' "Midi Learn Popup Window" row turns on and off.
+constexpr const char* kLearnedNotice = "ImplicitLearnedInfo";
 
 void StyleMenu(MGL::PopupMenuControl& menu) {
     menu.SetFont(kMenuTextStyle);
@@ -32,6 +38,8 @@ UIDatabaseTV::UIDatabaseTV(DB::Database& database, TolvarFormManagerTV& formMana
     StyleMenu(parameterMenu);
     StyleMenu(modulatorMenu);
     StyleMenu(assignmentMenu);
+    // Only what is learned while the editor is open is told.
+    if (DB::RealTimeControlDB* rt = database.GetRealTimeControlDB()) learnedTold = rt->GetLayer().GetLearnedSequence();
 }
 
 TolvarFormManagerBase* UIDatabaseTV::GetFormManager() const {
@@ -43,19 +51,37 @@ MGL::Form* UIDatabaseTV::GetRackForm() const {
 }
 
 void UIDatabaseTV::ShowAbout() {
-    // The box runs a loop of its own; a second request meanwhile is the same box.
-    if (aboutOpen) return;
-    aboutOpen = true;
-    RunAboutBox(&window);
-    aboutOpen = false;
+    (void)about.Show(&window);
 }
 
 void UIDatabaseTV::RequestRackRebuild() {
     if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RequestRebuild();
 }
 
-void UIDatabaseTV::AfterEvent(std::uint32_t /*code*/, void* /*data*/) {
+void UIDatabaseTV::AfterEvent(std::uint32_t code, void* /*data*/) {
     if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RebuildIfNeeded();
+    if (code == UIA::Event::Timer) TellLearnedController();
+}
+
+void UIDatabaseTV::TellLearnedController() {
+    DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
+    if (rt == nullptr) return;
+    const DB::AELayer& layer = rt->GetLayer();
+    const std::uint32_t learned = layer.GetLearnedSequence();
+    if (learned == learnedTold) return;
+    learnedTold = learned;
+    MGL::Form* parent = formManager.GetRack();
+    if (parent == nullptr) return;
+    if (learnedNotice == nullptr) learnedNotice = std::make_unique<PM::GUI::InfoDialog>(parent, std::string());
+    const DB::AELayer::LearnedNote note = layer.GetLearnedNote();
+    PM::GUI::InfoDialog::Question question;
+    question.name = kLearnedNotice;
+    question.flags = PM::GUI::InfoDialog::kOk | PM::GUI::InfoDialog::kNeverAgain;
+    question.title = u"Controller Learned";
+    question.text = note.controller + u" now controls \u201C" + note.parameter + u"\u201D of " + note.component +
+                    u".\n\nMove it to play the control; the controller settings list it among the assignments.";
+    // Remembered as "never again", or turned off in the settings: nothing is shown.
+    (void)learnedNotice->Show(question);
 }
 
 void UIDatabaseTV::ApplyStoredWindowSize() {

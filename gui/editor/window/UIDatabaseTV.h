@@ -6,8 +6,10 @@
 // Threads: GUI thread only.
 
 #include "gui/controls/rack/DNDShadowControl.h"
+#include "gui/editor/dialogs/InfoDialog.h"
 #include "gui/editor/menus/AssignmentMenu.h"
 #include "gui/editor/menus/RealTimeControlMenus.h"
+#include "gui/editor/window/MyAbout.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/UIDatabaseBase.h"
 
@@ -51,16 +53,24 @@ public:
     void AfterEvent(std::uint32_t code, void* data) override;
     void ApplyStoredWindowSize() override;
     [[nodiscard]] bool IsBusy() const override;
+    [[nodiscard]] AboutBox& GetAboutBox() { return about; }
+    // The notice that a controller was learned; null before the first.
+    [[nodiscard]] PM::GUI::InfoDialog* GetLearnedNotice() { return learnedNotice.get(); }
 
 private:
     // A point on the screen in the editor window's client coordinates.
     [[nodiscard]] GP::Point ToWindow(GP::Point screen) const;
+    // Once per tick: a controller learned since the last tick is told, unless the player turned the notice off.
+    void TellLearnedController();
 
     DB::Database& database;
     TolvarFormManagerTV& formManager;
     UIA::WindowBase& window;
     ComponentDragRecord componentDrag;
-    bool aboutOpen = false;
+    AboutBox about;
+    std::unique_ptr<PM::GUI::InfoDialog> learnedNotice;
+    // The layer's count of learned assignments the editor has told of.
+    std::uint32_t learnedTold = 0;
     // The menus and the drag shadow live as long as the window; each shows in the form manager's overlay.
     ContextPopupMenu popup;
     MGL::ControlListener* popupOwner = nullptr;

@@ -55,7 +55,7 @@ bool Dialog::HandleEvent(std::uint32_t code, void* data) {
     }
 }
 
-bool Dialog::Run(UIA::WindowParams params) {
+UIA::WindowParams Dialog::Complete(UIA::WindowParams params) {
     if ((params.flags & UIA::WindowParams::ParentGiven) == 0 && GetParentFrame() != nullptr) {
         params.parent = GetParentFrame()->GetWindow();
         params.flags |= UIA::WindowParams::ParentGiven;
@@ -71,7 +71,15 @@ bool Dialog::Run(UIA::WindowParams params) {
         const Form* only = manager->GetFormCount() == 1 ? manager->GetFormAt(0) : nullptr;
         if (only != nullptr && only->IsSizeLimited()) params.options |= UIA::WindowParams::OptionResizable;
     }
-    return Create(params, UIA::DialogMode::Modal);
+    return params;
+}
+
+bool Dialog::Run(UIA::WindowParams params) {
+    return Create(Complete(std::move(params)), UIA::DialogMode::Modal);
+}
+
+bool Dialog::Show(UIA::WindowParams params) {
+    return Create(Complete(std::move(params)), UIA::DialogMode::Modeless);
 }
 
 } // namespace MV::MGL

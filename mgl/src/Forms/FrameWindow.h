@@ -93,7 +93,8 @@ using ChildFrameWindow = Window<UIA::ChildWindow>;
 using PopupFrameWindow = Window<UIA::PopupWindow>;
 using HostFrameWindow = Window<UIA::RTASWindow>;
 
-// A modal dialog whose content is a form manager, shown in a child frame window that fills the dialog.
+// A dialog whose content is a form manager, shown in a child frame window that fills the dialog: modal, or
+// modeless where it must not hold the caller (a plug-in's host keeps its own window going meanwhile).
 class Dialog : public UIA::Dialog, public ManagerContainer {
 public:
     explicit Dialog(Frame* parent = nullptr, FormManager* manager = nullptr, bool owns = true);
@@ -107,10 +108,14 @@ public:
     // Completes the parameters (the parent frame's window, the forms' extent, resizable when its one form is
     // limited in size) and runs the dialog; returns when it ends.
     bool Run(UIA::WindowParams params);
+    // The same, modeless: returns once the dialog is up; it ends when it closes or is deleted.
+    bool Show(UIA::WindowParams params);
 
     [[nodiscard]] ChildFrameWindow& GetChildFrame() { return child_; }
 
 private:
+    [[nodiscard]] UIA::WindowParams Complete(UIA::WindowParams params);
+
     ChildFrameWindow child_;
 };
 

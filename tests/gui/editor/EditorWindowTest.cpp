@@ -2,17 +2,28 @@
 // instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
 // starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
+#include "components/framework/ComponentUI.h"
+#include "components/framework/ui/CapsulePoller.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/settings/Registry.h"
+#include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlDocument.h"
+#include "gui/controls/bound/BoundControl.h"
+#include "gui/controls/hints/HintControls.h"
 #include "gui/editor/app/EditorLibraries.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
+#include "gui/editor/preferences/PreferencesForm.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
 #include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "rack/databases/AELayer.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
@@ -33,10 +44,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace MV::TAV::GUI {
 namespace {
@@ -418,6 +432,82 @@ TEST_P(EditedNameWalk, TheNameGivesUpTheKeyboardWhenItsFrameGoes) {
 INSTANTIATE_TEST_SUITE_P(Steps, EditedNameWalk, ::testing::ValuesIn(kFrameGoes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A press and a walk of the real pointer, sent by xdotool while the editor's loop runs, so that the rack's drag
+// runs its own loop on the display's grab as it does under a host. False when xdotool fails.
+bool DragWithThePointer(GP::Point from, GP::Point to) {
+    const auto text = [](std::int32_t v) { return std::to_string(v); };
+    std::vector<std::string> all{"xdotool", "mousemove", text(from.x), text(from.y), "sleep",
+                                 "0.1",     "mousedown", "1",          "sleep",      "0.2"};
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i)
+        for (const std::string& a :
+             {std::string("mousemove"), text(from.x + (to.x - from.x) * i / kSteps),
+              text(from.y + (to.y - from.y) * i / kSteps), std::string("sleep"), std::string("0.05")})
+            all.push_back(a);
+    for (const char* a : {"sleep", "0.2", "mouseup", "1"})
+        all.emplace_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+        PumpFor(5);
+    PumpFor(150);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The frame of a component whose name holds the keyboard, dragged out of the editor by its plate with the real
+// pointer: the drag takes the component out of the rack, and the keys and clicks after it reach no freed control.
+TEST_F(EditorWalk, AFrameDraggedAwayByThePointerWhileItsNameIsEditedLeavesNothingBehind) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    document().SelectComponent(*cat, false);
+    EditName(cat);
+    if (HasFatalFailure()) return;
+    // The host's window at the editor's size and at the screen's top left, where the whole editor is on the screen
+    // (the window's size is known once the display has answered the resize).
+    const UIA::Size content = open->editor->GetContentSize();
+    open->host.SetSize({content.width, content.height}, true);
+    PumpFor(100);
+    open->host.SetPosition({0, 0}, false);
+    PumpFor(100);
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(cat)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    // A point of its bare plate: no control but the wordless pictures of the face under it.
+    GP::Point from{-1, -1};
+    for (std::int32_t y = 4; y < view->GetSize().height && from.x < 0; y += 4)
+        for (std::int32_t x = 4; x < view->GetSize().width && from.x < 0; x += 4) {
+            bool bare = true;
+            for (const MGL::Control* c : view->GetControls()) {
+                const auto* label = dynamic_cast<const MGL::LabelControl*>(c);
+                if (c->IsVisible() && c->GetBounds().ContainsPoint({x, y}) &&
+                    (label == nullptr || !label->GetText().empty()))
+                    bare = false;
+            }
+            if (bare) from = {x, y};
+        }
+    ASSERT_GE(from.x, 0);
+    view->PointToScreen(from);
+    GP::Point corner{0, 0};
+    open->host.ClientToScreen(corner);
+    // Below the editor, on the display's bare root.
+    const GP::Point away{from.x, corner.y + content.height + 40};
+    ASSERT_LT(away.y, 800) << "no room below the editor";
+    ASSERT_TRUE(DragWithThePointer(from, away));
+    EXPECT_TRUE(PumpUntil([&] { return rack().FindFrame(cat) == nullptr; }, 2000)) << "the frame stayed";
+    bool inRack = false;
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next)
+        inRack |= c == cat;
+    EXPECT_FALSE(inRack) << "the component stayed in the rack";
+    CarryOn();
+    // Undone, the component comes back with its frame.
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_NE(rack().FindFrame(cat), nullptr);
+}
+
 TEST_F(EditorWalk, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo) {
     auto cats = [&] {
         int n = 0;
@@ -486,6 +576,156 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
         }
 }
 
+// "Learn" on a knob's menu marks the knob until a controller moves; the learned controller is told in a notice that
+// leaves the editor going, and not once the player turned it off.
+TEST_F(EditorWalk, ALearningKnobIsMarkedAndTheLearnedControllerIsToldUnlessTurnedOff) {
+    // The player's settings, in a folder of this process.
+    const std::filesystem::path settings =
+        std::filesystem::temp_directory_path() / ("tolvar-learn-" + std::to_string(::getpid()));
+    GP::SettingsLocations locations;
+    locations.userFolder = settings.string();
+    ASSERT_TRUE(GP::InitRegistry("Tolvar Test", locations));
+    struct Closing {
+        std::filesystem::path folder;
+        ~Closing() {
+            GP::ExitRegistry();
+            std::filesystem::remove_all(folder);
+        }
+    } closing{settings};
+    // The demon's first knob as the rack shows it now: an undo may build the frames anew.
+    COMP::ComponentUI* view = nullptr;
+    const auto knobNow = [&]() -> MGL::Control* {
+        rack().ScrollToComponent(demon, false);
+        RackFrameControl* frame = rack().FindFrame(demon);
+        view = frame != nullptr
+                   ? dynamic_cast<COMP::ComponentUI*>(frame->GetFrame()->GetViewControl()->GetEmbeddedForm())
+                   : nullptr;
+        if (view == nullptr) return nullptr;
+        for (MGL::Control* c : view->GetControls())
+            if (c->IsBoundToParameter() && dynamic_cast<MGL::SelectorControl*>(c) != nullptr) return c;
+        return nullptr;
+    };
+    PumpFor(40);
+    MGL::Control* knob = knobNow();
+    ASSERT_NE(knob, nullptr);
+    auto* poller = dynamic_cast<CapsulePoller*>(knob);
+    ASSERT_NE(poller, nullptr);
+    COMP::ParameterBase* parameter = poller->GetCapsule();
+    DB::AELayer& layer = instance->GetDatabase().GetRealTimeControlDB()->GetLayer();
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+
+    const auto learn = [&] {
+        knob = knobNow();
+        ASSERT_NE(knob, nullptr);
+        GP::Point at{(knob->GetBounds().left + knob->GetBounds().right) / 2,
+                     (knob->GetBounds().top + knob->GetBounds().bottom) / 2};
+        view->PointToWindow(at);
+        Click(at, UIA::MouseButtonBit::Right);
+        ASSERT_TRUE(ui.GetParameterMenu().IsOpen());
+        ui.GetParameterMenu().ActivateEntry({0}); // "Learn"
+        ASSERT_TRUE(layer.IsLearningFor(parameter));
+    };
+    const auto move = [&](int controller) {
+        layer.HandleController(controller, 0.75f, true);
+        instance->GetModel().RunPendingWork();
+    };
+
+    learn();
+    ASSERT_TRUE(PumpUntil([&] { return knob->GetHighlight(-1) == kLearnHighlight; }, 2000))
+        << "the knob does not show that it waits for a controller";
+    ASSERT_TRUE(manager().Paint(false));
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/learn-armed.png"));
+
+    move(21);
+    ASSERT_TRUE(PumpUntil([&] { return ui.GetLearnedNotice() != nullptr && ui.GetLearnedNotice()->IsShown(); }, 2000))
+        << "no notice of the learned controller";
+    EXPECT_TRUE(PumpUntil([&] { return knob->GetHighlight(-1) == 0; }, 2000)) << "the mark outlives the learning";
+    const auto* message =
+        dynamic_cast<const MGL::TextEditControl*>(ui.GetLearnedNotice()->GetShownForm()->GetControl(3));
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->GetText().find(parameter->GetLongName()), std::u16string::npos);
+    MGL::FormManager* notice = ui.GetLearnedNotice()->GetFormManager();
+    ASSERT_TRUE(notice->Paint(false));
+    EXPECT_TRUE(TEST::WritePng(notice->GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/learned-notice.png"));
+    // The notice holds nothing: the editor takes its events meanwhile.
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_EQ(layer.GetAssignmentCount(), 0u) << "the learned assignment is one undo step";
+
+    // Turned off in the settings, a second learning is told by the mark only.
+    ASSERT_TRUE(GP::WriteRegistryInt32("ImplicitLearnedInfo", 0x10));
+    ui.GetLearnedNotice()->EndDialog();
+    PumpFor(40);
+    learn();
+    move(22);
+    PumpFor(200);
+    EXPECT_FALSE(ui.GetLearnedNotice()->IsShown());
+    EXPECT_EQ(layer.GetAssignmentCount(), 1u);
+}
+
+// Resting the pointer on a knob shows its name and value after the tooltip's delay, where the tip covers no
+// caption of the face; turning it keeps the tip and its value follows.
+TEST_F(EditorWalk, AKnobRestedOnTellsItsValueWithoutCoveringACaption) {
+    rack().ScrollToComponent(demon, false);
+    PumpFor(40);
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    std::vector<MGL::Control*> knobs;
+    for (MGL::Control* c : view->GetControls())
+        if (c->IsBoundToParameter() && dynamic_cast<MGL::SelectorControl*>(c) != nullptr) knobs.push_back(c);
+    ASSERT_FALSE(knobs.empty());
+    HintControl& hint = manager().GetHintControl();
+    for (MGL::Control* knob : knobs) {
+        COMP::ParameterBase* parameter = dynamic_cast<CapsulePoller*>(knob)->GetCapsule();
+        GP::Point at{(knob->GetBounds().left + knob->GetBounds().right) / 2,
+                     (knob->GetBounds().top + knob->GetBounds().bottom) / 2};
+        view->PointToWindow(at);
+        UIA::MouseEventData move;
+        move.x = at.x;
+        move.y = at.y;
+        Send(UIA::Event::MouseMove, &move);
+        ASSERT_TRUE(PumpUntil([&] { return manager().IsHintShown(); }, 3000))
+            << "no tip on " << GP::WStringToUtf8(parameter->GetLongName());
+        EXPECT_EQ(hint.GetText().substr(0, parameter->GetLongName().size() + 2), parameter->GetLongName() + u": ");
+        EXPECT_NE(hint.GetText().find(parameter->GetValueText()), std::u16string::npos);
+        const GP::Rect tip = hint.GetBounds();
+        for (const MGL::Control* c : view->GetControls()) {
+            const auto* label = dynamic_cast<const MGL::LabelControl*>(c);
+            if (label == nullptr || !c->IsVisible() || label->GetText().empty()) continue;
+            GP::Rect r = c->GetBounds();
+            c->RectToWindow(r);
+            EXPECT_FALSE(tip.Intersects(r)) << "the tip of " << GP::WStringToUtf8(parameter->GetLongName())
+                                            << " covers \"" << GP::WStringToUtf8(label->GetText()) << "\"";
+        }
+        if (knob == knobs.front()) {
+            ASSERT_TRUE(manager().Paint(false));
+            std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+            EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/knob-hint.png"));
+        }
+        // Off the knob the tip goes.
+        move.x = 2;
+        move.y = 2;
+        Send(UIA::Event::MouseMove, &move);
+        PumpFor(20);
+        EXPECT_FALSE(manager().IsHintShown());
+    }
+}
+
+// The about box leaves the editor, and the host's window, going: it returns at once, a second request raises the
+// same box, and the editor closes with the box up.
+TEST_F(EditorWalk, TheAboutBoxHoldsNeitherTheEditorNorItsHost) {
+    UIDatabaseTV& ui = open->editor->GetUserInterface();
+    ui.ShowAbout();
+    ASSERT_TRUE(ui.GetAboutBox().IsShown());
+    ui.ShowAbout();
+    EXPECT_TRUE(ui.GetAboutBox().IsShown());
+    PumpFor(60);
+    Key('Z' | UIA::Modifier::Ctrl);
+    EXPECT_EQ(rack().FindFrame(cat), nullptr) << "the editor took no key while the box was up";
+    open.reset();
+}
+
 TEST_F(EditorWalk, TheDragShadowTintsTheRackOnceWhileItMoves) {
     ASSERT_TRUE(manager().Paint(false));
     const GP::Point probe{600, 300};
@@ -528,6 +768,21 @@ TEST_F(EditorWalk, TheEditorIsDrawnAtEveryWindowHeightItOffers) {
         ASSERT_TRUE(manager().Paint(false));
         EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
                                    (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
+        // The settings in the left column at the same height, both pages.
+        manager().TogglePreferences();
+        for (const char* page : {"settings-", "controllers-"}) {
+            if (page[0] == 'c') {
+                manager().ShowControllerPreferences();
+            } else if (auto* form = dynamic_cast<PreferencesForm*>(manager().GetPreferencesForm())) {
+                form->SelectPage(PreferencesForm::kGlobalPage);
+            }
+            PumpFor(60);
+            ASSERT_TRUE(manager().Paint(false));
+            EXPECT_TRUE(
+                TEST::WritePng(manager().GetBackBuffer(),
+                               (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + page + names[i] + ".png").c_str()));
+        }
+        manager().TogglePreferences();
     }
 }
 

@@ -18,6 +18,8 @@
 #include "rack/model/Rack.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/views/support/CaptionLayout.h"
+
 #include <gtest/gtest.h>
 
 namespace MV::TAV::GUI::TEST {
@@ -249,6 +251,37 @@ TEST_F(PreferencesTest, ThePageIsKeptAndAPageOutOfRangeFallsBackToTheGlobalOne) 
     Form().SelectPage(PreferencesForm::kControllerPage);
     CloseManager();
     EXPECT_EQ(Setting("PreferencesPage"), PreferencesForm::kControllerPage);
+}
+
+// However tall the window makes the column, the plate frames all of it and every page, its list and its buttons lie
+// on the plate.
+TEST_F(PreferencesTest, ThePlateFramesTheColumnAndItsPagesAtEveryHeight) {
+    Open();
+    for (const std::int32_t height : {556, 700, 900}) {
+        Form().SetSize({Form().GetSize().width, height});
+        const GP::Rect plate = Form().GetControl(PreferencesForm::kPlate)->GetBounds();
+        EXPECT_EQ(plate, (GP::Rect{0, 0, Form().GetSize().width, height})) << height;
+        for (const std::int32_t page : {PreferencesForm::kGlobalPage, PreferencesForm::kControllerPage}) {
+            Form().SelectPage(page);
+            const std::int32_t id = page == PreferencesForm::kGlobalPage ? PreferencesForm::kGlobalPageControl
+                                                                         : PreferencesForm::kControllerPageControl;
+            const GP::Rect shown = Form().GetControl(id)->GetBounds();
+            EXPECT_LT(shown.bottom, plate.bottom) << height;
+            MGL::Form* form =
+                page == PreferencesForm::kGlobalPage ? Form().GetGlobalPage() : Form().GetControllerPage();
+            for (const MGL::Control* c : form->GetControls())
+                EXPECT_LE(c->GetBounds().bottom, shown.Height()) << height << ": control " << c->GetId();
+        }
+    }
+}
+
+// Every row's name and every choice reads whole: no name runs into its choice and no entry under its arrow.
+TEST_F(PreferencesTest, EveryRowReadsWholeBesideItsChoice) {
+    Open();
+    std::string report;
+    for (const std::string& line : MV::TAV::TEST::CaptionFaults(Page(), "settings"))
+        report += line + "\n";
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 } // namespace

@@ -29,11 +29,14 @@
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
+#include "tests/gui/editor/EditorTestSupport.h"
+#include "tests/gui/editor/views/support/CaptionLayout.h"
 #include "tests/gui/editor/views/support/ViewsRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -181,6 +184,29 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
         }
     }
     EXPECT_GT(typesWithViews, 0);
+}
+
+// Every caption of every view reads whole: its letters run into no other caption, lamp or control and keep inside
+// the plate they stand on, a lamp keeps inside its plate, and a choice's longest entry clears its arrow.
+TEST_F(ViewsFixture, EveryCaptionAndLampOfEveryViewKeepsClearOfTheOthersAndOfItsPlatesEdge) {
+    std::vector<std::string> faults;
+    const std::string sheet = std::string(TOLVAR_CONTACT_SHEET_DIR) + "/views";
+    std::filesystem::create_directories(sheet);
+    ForEachOpenView([&](const COMP::ComponentDescriptor& d, int form, COMP::ComponentUI& shown) {
+        const std::string where = Narrow(d.displayName) + " form " + std::to_string(form);
+        for (std::string& f : TEST::CaptionFaults(shown, where))
+            faults.push_back(std::move(f));
+        // Each face drawn for a person to look at.
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(shown.GetSize().width, shown.GetSize().height));
+        shown.InvalidateAll();
+        ASSERT_TRUE(shown.Draw(picture, GP::Region(GP::Rect{0, 0, shown.GetSize().width, shown.GetSize().height})));
+        EXPECT_TRUE(GUI::TEST::WritePng(picture, (sheet + "/" + where + ".png").c_str()));
+    });
+    std::string report;
+    for (const std::string& line : faults)
+        report += line + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << report;
 }
 
 // A name typed into the label is the component's name, one undo step; the label's shortened text committed

@@ -69,36 +69,28 @@ TEST_F(TextContrast, EveryCaptionOfEveryViewStandsOutFromItsPlate) {
     constexpr double kLeast = 4.5;
     int captions = 0;
     std::vector<std::string> faint;
-    for (const COMP::ComponentDescriptor* d : model->GetRegistry().GetDescriptorList()) {
-        COMP::Component* component = ComponentOf(d->typeId);
-        if (component == nullptr) continue;
-        for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
-            int form = 0;
-            COMP::ComponentUI* view = TEST::ViewOf(*component, mode, form);
-            if (view == nullptr) continue;
-            COMP::ComponentUI& shown = Open(view, form);
-            const MGL::Size size = shown.GetSize();
-            UIA::Picture picture;
-            ASSERT_TRUE(picture.SetSize(size.width, size.height));
-            const GP::Region all(GP::Rect{0, 0, size.width, size.height});
-            shown.InvalidateAll();
-            ASSERT_TRUE(shown.Draw(picture, all));
-            for (const Caption& caption : Captions(shown)) {
-                if (caption.text->empty() || caption.font == nullptr) continue;
-                ++captions;
-                const std::uint32_t ink = caption.font->textColour & 0xFFFFFFu;
-                const std::uint32_t plate = CommonColour(picture, caption.control->GetBounds());
-                const double ratio = Contrast(ink, plate);
-                if (ratio < kLeast) {
-                    char line[160];
-                    std::snprintf(line, sizeof line, "%s form %d: \"%s\" %06X on %06X is %.1f:1",
-                                  GP::WStringToUtf8(d->displayName).c_str(), form,
-                                  GP::WStringToUtf8(*caption.text).c_str(), ink, plate, ratio);
-                    faint.emplace_back(line);
-                }
+    ForEachOpenView([&](const COMP::ComponentDescriptor& d, int form, COMP::ComponentUI& shown) {
+        const MGL::Size size = shown.GetSize();
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(size.width, size.height));
+        const GP::Region all(GP::Rect{0, 0, size.width, size.height});
+        shown.InvalidateAll();
+        ASSERT_TRUE(shown.Draw(picture, all));
+        for (const Caption& caption : Captions(shown)) {
+            if (caption.text->empty() || caption.font == nullptr) continue;
+            ++captions;
+            const std::uint32_t ink = caption.font->textColour & 0xFFFFFFu;
+            const std::uint32_t plate = CommonColour(picture, caption.control->GetBounds());
+            const double ratio = Contrast(ink, plate);
+            if (ratio < kLeast) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%s form %d: \"%s\" %06X on %06X is %.1f:1",
+                              GP::WStringToUtf8(d.displayName).c_str(), form, GP::WStringToUtf8(*caption.text).c_str(),
+                              ink, plate, ratio);
+                faint.emplace_back(line);
             }
         }
-    }
+    });
     EXPECT_GT(captions, 100);
     std::string report;
     for (const std::string& line : faint)

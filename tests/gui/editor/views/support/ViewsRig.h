@@ -96,6 +96,19 @@ struct ViewsRig : ::testing::Test {
 
     // The view as the rack opens it, its form loaded and its controls bound.
     COMP::ComponentUI& Open(COMP::ComponentUI* view, int form) { return OpenView(resources, view, form); }
+    // Every view of every registered type, opened: visit(descriptor, form number, view).
+    template <class Visit>
+    void ForEachOpenView(Visit visit) {
+        for (const COMP::ComponentDescriptor* d : model->GetRegistry().GetDescriptorList()) {
+            COMP::Component* component = ComponentOf(d->typeId);
+            if (component == nullptr) continue;
+            for (const COMP::ViewMode mode : {COMP::ViewMode::Small, COMP::ViewMode::Mid, COMP::ViewMode::Big}) {
+                int form = 0;
+                COMP::ComponentUI* view = ViewOf(*component, mode, form);
+                if (view != nullptr) visit(*d, form, Open(view, form));
+            }
+        }
+    }
     static void TimerTick(COMP::ComponentUI& view) { TEST::TimerTick(view); }
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
