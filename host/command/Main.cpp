@@ -8,6 +8,7 @@
 #include "host/command/AudioFiles.h"
 #include "host/command/Banks.h"
 #include "host/command/EditCommand.h"
+#include "host/command/Library.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"
@@ -162,6 +163,14 @@ int main(int argc, char** argv) {
     banksCommand->add_option("--delete", banks.remove, "Delete this bank and its file first");
     banksCommand->add_option("--find", banks.find, "List the presets holding this text instead of the banks");
     banksCommand->add_option("FOLDER", banks.folder, "The folder of bank files (.bnk)")->required();
+    MV::HOST::ImportOldArguments importOld;
+    CLI::App* importCommand = app.add_subcommand(
+        "import-old", "Bring the previous version's preset banks and component presets into the sound library");
+    importCommand->add_option("--components", importOld.components,
+                              "The previous version's component presets folder (a folder per component type)");
+    importCommand->add_option("FOLDER", importOld.folder, "The folder of the previous version's bank files (.bnk)");
+    CLI::App* syncCommand = app.add_subcommand(
+        "sync-library", "Bring the sound library in line with the sounds folder and the expansion folder");
     CLI11_PARSE(app, argc, argv);
 
     const Libraries libraries;
@@ -181,6 +190,16 @@ int main(int argc, char** argv) {
         if (banksCommand->parsed()) {
             std::string error;
             return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
+        }
+        if (importCommand->parsed()) {
+            if (importOld.folder.empty() && importOld.components.empty())
+                return Fail("import-old needs a bank folder or --components");
+            std::string error;
+            return MV::HOST::RunImportOld(importOld, std::cout, error) ? 0 : Fail(error);
+        }
+        if (syncCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunSyncLibrary(std::cout, error) ? 0 : Fail(error);
         }
         if (editCommand->parsed()) {
             std::string error;

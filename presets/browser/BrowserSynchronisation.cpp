@@ -13,10 +13,13 @@ constexpr std::u16string_view kExpansionFolderName = u"TVEP";
 
 } // namespace
 
-void TV4BrowserManager::SynchroniseWithDisk(TV4BrowserLog& removed, TV4BrowserLog& added) {
+TV4BrowserManager::SynchronisationCounts TV4BrowserManager::SynchroniseWithDisk(TV4BrowserLog& removed,
+                                                                                TV4BrowserLog& added) {
     (void)RemoveMissingPresets(removed);
     // The import commits, which makes the removals durable too.
     ImportExpansionPresets(added);
+    lastSynchronisation_ = {removed.Count(BrowserLogKind::PresetRemoved), added.Count(BrowserLogKind::PresetAdded)};
+    return lastSynchronisation_;
 }
 
 void TV4BrowserManager::ImportExpansionPresets(TV4BrowserLog& log) {

@@ -21,15 +21,23 @@ bool SameExtension(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
-std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension) {
+std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension, bool recursive) {
     std::vector<std::filesystem::path> files;
-    std::error_code error;
     const std::filesystem::path directory(folder.GetSystemPath());
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const auto take = [&](const std::filesystem::directory_entry& entry) {
         std::error_code typeError;
-        if (!it->is_regular_file(typeError) || typeError) continue;
-        const std::string own = it->path().extension().string();
-        if (own.size() > 1 && SameExtension(GP::Utf8ToWString(own.substr(1)), extension)) files.push_back(it->path());
+        if (!entry.is_regular_file(typeError) || typeError) return;
+        const std::string own = entry.path().extension().string();
+        if (own.size() > 1 && SameExtension(GP::Utf8ToWString(own.substr(1)), extension)) files.push_back(entry.path());
+    };
+    std::error_code error;
+    if (recursive) {
+        for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
+             it.increment(error))
+            take(*it);
+    } else {
+        for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+            take(*it);
     }
     std::sort(files.begin(), files.end());
     std::vector<GP::FilePath> paths;

@@ -1,6 +1,6 @@
 #pragma once
-// The files of one folder, not its sub-folders, that carry an extension (compared without regard to ASCII letter
-// case), in name order. A folder that does not exist or cannot be read has none. Any thread.
+// The files of a folder (with recursive, of its sub-folders too) that carry an extension, compared without regard to
+// ASCII letter case, in path order. A folder that does not exist or cannot be read has none. Any thread.
 
 #include "gp/files/FilePath.h"
 
@@ -9,6 +9,7 @@
 
 namespace MV::PM::MGR {
 
-[[nodiscard]] std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension);
+[[nodiscard]] std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension,
+                                                        bool recursive = false);
 
 } // namespace MV::PM::MGR

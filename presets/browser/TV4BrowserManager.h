@@ -36,6 +36,10 @@ namespace MV::TAV::GUI {
 class TV4BrowserController;
 }
 
+namespace MV::TAV::COMP {
+class ComponentDescriptor;
+}
+
 namespace MV::PM::PRS {
 class PresetCollection;
 }
@@ -325,10 +329,17 @@ public:
     // Adds or updates the item of every sound file in the folder; true when an item was created or changed.
     bool RescanPresetFolder(const GP::FilePath& folder, const BrowserProgress& progress);
 
+    // What the last SynchroniseWithDisk did: the items of missing files removed, the expansion presets added.
+    struct SynchronisationCounts {
+        int removed = 0;
+        int added = 0;
+    };
     // Every item the sound files and expansion presets on disk call for, at the instance's start: the items of
     // missing files go (logged as kind 1 in removed), then the expansion folder's presets come in (kind 2 in added).
-    // Runs on the thread that starts the instance, before its editor opens; the store is committed once.
-    void SynchroniseWithDisk(TV4BrowserLog& removed, TV4BrowserLog& added);
+    // Runs on the thread that starts the instance, before its editor opens; the store is committed once. The counts
+    // are kept, so that the browser can tell the user when its window first opens.
+    SynchronisationCounts SynchroniseWithDisk(TV4BrowserLog& removed, TV4BrowserLog& added);
+    [[nodiscard]] SynchronisationCounts GetLastSynchronisation() const { return lastSynchronisation_; }
     // The sound files of the user content's "TVEP" folder move into the sounds folder and are added with their tags.
     void ImportExpansionPresets(TV4BrowserLog& log);
     // Moves every sound file of the folder (not its sub-folders) into the sounds folder, under a free name when its
@@ -371,6 +382,18 @@ public:
     // True when an item of any type has exactly this "Name".
     [[nodiscard]] bool IsPresetNameUsed(std::u16string_view name) const;
 
+    // The previous version's component presets: the ".lpd" files of the folder and its sub-folders (a folder per
+    // component type) are copied into the component presets folder, never over a file there, and the presets then
+    // get their items. False when no file was copied. Needs the instrument's database (its registry and presets).
+    bool ImportTV3ComponentTemplates(const GP::FilePath& folder, std::u16string_view bankName,
+                                     const BrowserProgress& progress);
+    // An item for every component preset of every registered type that has none, tagged category / type / bank (the
+    // preset's own bank, else the given one, else "Default"). True when an item was made.
+    bool AddComponentPresetItems(bool commit, std::u16string_view bankName, const BrowserProgress& progress);
+    // The item of one component preset, unless its address has one.
+    bool AddTV3ComponentPresetItem(const TAV::COMP::ComponentDescriptor& descriptor, std::u16string_view presetName,
+                                   std::u16string_view bankName, bool commit, bool signal);
+
     // --- Result queries -----------------------------------------------------------------------------------------
     void QueryTagInPresetOrder(TV4BrowserQueryResults& results, const DB::Query& query, std::u16string_view tagText);
     // True when a rack preset item of exactly this name exists.
@@ -406,6 +429,7 @@ private:
     std::map<std::u16string, Preset*> tv3PresetIndex_;
     std::map<std::u16string, std::unique_ptr<PRS::PresetCollection>> bankCache_;
 
+    SynchronisationCounts lastSynchronisation_;
     BrowserControllerPtr controller_;
 };
 

@@ -38,7 +38,9 @@ TEST_F(SynchronisationTest, MissingFilesLoseTheirItemsAndExpansionPresetsComeInU
 
     TV4BrowserLog removed;
     TV4BrowserLog added;
-    manager->SynchroniseWithDisk(removed, added);
+    const auto counts = manager->SynchroniseWithDisk(removed, added);
+    EXPECT_EQ(counts.removed, 1);
+    EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(removed.Count(BrowserLogKind::PresetRemoved), 1);
     EXPECT_EQ(added.Count(BrowserLogKind::PresetAdded), 2);
     EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Gone")).IsValid());
