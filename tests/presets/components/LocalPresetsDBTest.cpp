@@ -334,3 +334,40 @@ TEST_F(LocalPresetsTest, ASettingMayNameTheRootFolder) {
     EXPECT_EQ(user, U(root_ + "/elsewhere"));
     EXPECT_TRUE(GP::ExitRegistry());
 }
+
+TEST_F(LocalPresetsTest, ABankNameIsWrittenIntoTheFileSafelyAndOnlyForXmlPresets) {
+    ASSERT_TRUE(Save(u"Clean", u"0.4", u"TV3"));
+    ComponentPresetRecord record = *store_.GetPresetAt(kAmpType, 0);
+    EXPECT_TRUE(record.SetBankName(u"Gig", false)); // in memory only
+    store_.Clear();
+    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->bankName, u"TV3");
+    ASSERT_TRUE(record.SetBankName(u"Gig", true));
+    store_.Clear();
+    const ComponentPresetRecord* reread = store_.GetPresetAt(kAmpType, 0);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->bankName, u"Gig");
+    EXPECT_EQ(reread->name, u"Clean");
+    FakeComponent amp(kAmpType);
+    ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean"));
+    EXPECT_EQ(amp.gain, u"0.4");
+
+    // A save that cannot be written is reported, and the file keeps its bank.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = record.SetBankName(u"Lost", true);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    store_.Clear();
+    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->bankName, u"Gig");
+
+    // A binary preset keeps its new bank name in memory only.
+    ComponentPresetRecord binary = record;
+    binary.format = MV::TAV::COMP::PresetFormat::Chunk;
+    EXPECT_FALSE(binary.SetBankName(u"Other", true));
+    EXPECT_EQ(binary.bankName, u"Other");
+}
