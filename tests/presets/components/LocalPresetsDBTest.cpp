@@ -129,6 +129,20 @@ protected:
     std::string root_;
 };
 
+// Runs the work while no file may grow past 10 bytes, so that every save fails.
+template <class Work>
+void WithTinyFiles(Work&& work) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    work();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
 // A binary preset file written by hand: tag, then the tag's fields.
 std::vector<unsigned char> BinaryPreset(std::int32_t tag, int typeId, const std::string& name, const std::string& state,
                                         bool big = false, int blockVersion = 1) {
@@ -266,19 +280,15 @@ TEST_F(LocalPresetsTest, RenamesStayInTheFolderAndNeverLoseThePreset) {
     EXPECT_FALSE(store_.RenamePreset(u"No Such Type", u"abc", u"X", out));
 
     // A rename whose new file cannot be written keeps the old one.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool renamed = store_.RenamePreset(u"Clean Amp", u"abc", u"Lost", out);
     FakeComponent amp(kAmpType);
     amp.presetName = u"abc";
     amp.gain = u"0.9";
-    const bool overwritten = store_.OverwriteCurrentPreset(amp);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    bool renamed = true;
+    bool overwritten = true;
+    WithTinyFiles([&] {
+        renamed = store_.RenamePreset(u"Clean Amp", u"abc", u"Lost", out);
+        overwritten = store_.OverwriteCurrentPreset(amp);
+    });
     EXPECT_FALSE(renamed);
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(overwritten);
@@ -352,15 +362,8 @@ TEST_F(LocalPresetsTest, ABankNameIsWrittenIntoTheFileSafelyAndOnlyForXmlPresets
     EXPECT_EQ(amp.gain, u"0.4");
 
     // A save that cannot be written is reported, and the file keeps its bank.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool written = record.SetBankName(u"Lost", true);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    WithTinyFiles([&] { written = record.SetBankName(u"Lost", true); });
     EXPECT_FALSE(written);
     store_.Clear();
     EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->bankName, u"Gig");
