@@ -8,6 +8,9 @@
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/store/SoundDatabase.h"
 #include "presets/store/StoreFolders.h"
+#include "presets/store/TagHierarchy.h"
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -58,7 +61,79 @@ int CountComponentPresets() {
                                DB::AttributeValue(std::u16string(PM::MGR::kComponentPresetItemType))));
 }
 
+// "Amps/Clean" as a tag path of the tree; false for no level or more than three.
+bool ParseTag(const std::string& text, bool components, DB::TagPath& out) {
+    DB::TagPath path;
+    path.SetRoot(components ? DB::kComponentPresetRoot : DB::kRackPresetRoot);
+    std::u16string rest = GP::Utf8ToWString(text);
+    unsigned level = 0;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find(u'/');
+        const std::u16string part = rest.substr(0, slash);
+        rest = slash == std::u16string::npos ? std::u16string() : rest.substr(slash + 1);
+        if (part.empty() || ++level > 3) return false;
+        if (level == 1) path.SetFirstLevel(part);
+        if (level == 2) path.SetSecondLevel(part);
+        if (level == 3) path.SetThirdLevel(part);
+    }
+    if (level == 0) return false;
+    out = path;
+    return true;
+}
+
+// The path with its last level replaced.
+DB::TagPath Renamed(DB::TagPath path, const std::u16string& leaf) {
+    if (path.GetDepth() == 1) path.SetFirstLevel(leaf);
+    if (path.GetDepth() == 2) path.SetSecondLevel(leaf);
+    if (path.GetDepth() == 3) path.SetThirdLevel(leaf);
+    return path;
+}
+
+void ListTags(bool components, std::ostream& out) {
+    const int kind = components ? 1 : 0;
+    std::vector<std::u16string> texts;
+    DB::GetRootLevelTagTexts(texts, kind, false);
+    DB::GetFirstLevelTagTexts(texts, kind, true);
+    DB::GetSecondLevelTagTexts(texts, kind, true);
+    std::sort(texts.begin(), texts.end());
+    for (const std::u16string& text : texts) {
+        std::u16string shown = text.substr(DB::TagRootText(kind).size());
+        PM::MGR::ReplaceCharacters(shown, DB::kTagLevelSeparator, u'/');
+        out << GP::WStringToUtf8(shown) << ": " << Count(DB::QueryTerm(text)) << "\n";
+    }
+}
+
 } // namespace
+
+bool RunTags(const TagArguments& a, std::ostream& out, std::string& error) {
+    DB::TagPath removed, renamed, from, to;
+    const auto parse = [&](const std::string& text, DB::TagPath& path) {
+        if (ParseTag(text, a.components, path)) return true;
+        error = "\"" + text + "\" is no tag: one to three levels joined by /";
+        return false;
+    };
+    if (!a.remove.empty() && !parse(a.remove, removed)) return false;
+    if (a.rename.size() == 2 &&
+        (!parse(a.rename[0], renamed) || a.rename[1].empty() || a.rename[1].find('/') != std::string::npos)) {
+        if (error.empty()) error = "a tag is renamed to one new level, without /";
+        return false;
+    }
+    if (a.move.size() == 2 && (!parse(a.move[0], from) || !parse(a.move[1], to))) return false;
+    const OpenLibrary library;
+    if (!library.Writable(error)) return false;
+    const GP::FilePath database = DB::MakeDatabaseFilePath();
+    PM::MGR::TV4BrowserManager manager(database.GetFullPath(), database.GetDirectory(true), database.GetDirectory(true),
+                                       {}, {});
+    if (removed.GetDepth() > 0) manager.RemoveTag(removed, true, true, true, true);
+    if (renamed.GetDepth() > 0) manager.RenameTag(renamed, Renamed(renamed, GP::Utf8ToWString(a.rename[1])));
+    if (from.GetDepth() > 0 && !manager.MoveTaggedPresets(from, to, true, true)) {
+        error = "a preset could not be taken off \"" + a.move[0] + "\"";
+        return false;
+    }
+    if (a.clean) manager.RemoveUnusedTags(true, true);
+    ListTags(a.components, out);
+    return true;
+}
 
 bool RunImportOld(const ImportOldArguments& a, std::ostream& out, std::string& error) {
     for (const std::string* folder : {&a.folder, &a.components}) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace MV::HOST {
 
@@ -23,5 +24,18 @@ struct ImportOldArguments {
 // expansion folder's presets move into the sounds folder and come in, and every sound file of the sounds folder is
 // read again (a rescan); writes what changed. False, with a message, for a library that cannot be written.
 [[nodiscard]] bool RunSyncLibrary(std::ostream& out, std::string& error);
+
+struct TagArguments {
+    bool components = false;         // the component presets' tree; the rack presets' otherwise
+    std::string remove;              // a tag removed with its subtags from the tree and every preset
+    std::vector<std::string> rename; // a tag and its new last level ("Amps/Clean" "Crisp")
+    std::vector<std::string> move;   // every preset of the first tag moves to the end of the second
+    bool clean = false;              // the rack presets' tags that no preset carries go
+};
+
+// Edits the user's tag tree as the browser does, then lists every tag with the number of presets under it. Tags
+// are written as their levels joined by "/" ("Amps/Clean/Crunchy"). False, with a message, for a tag of no level or
+// more than three, a rename to another depth, or a library that cannot be written.
+[[nodiscard]] bool RunTags(const TagArguments& arguments, std::ostream& out, std::string& error);
 
 } // namespace MV::HOST

@@ -171,6 +171,16 @@ int main(int argc, char** argv) {
     importCommand->add_option("FOLDER", importOld.folder, "The folder of the previous version's bank files (.bnk)");
     CLI::App* syncCommand = app.add_subcommand(
         "sync-library", "Bring the sound library in line with the sounds folder and the expansion folder");
+    MV::HOST::TagArguments tags;
+    CLI::App* tagsCommand =
+        app.add_subcommand("tags", "List the sound library's tags; remove, rename or empty one, or clean unused ones");
+    tagsCommand->add_flag("--components", tags.components, "The component presets' tags, not the rack presets'");
+    tagsCommand->add_option("--remove", tags.remove, "Remove a tag ('Amps/Clean') with its subtags, from every preset");
+    tagsCommand->add_option("--rename", tags.rename, "Rename a tag's last level: TAG NEW ('Amps/Clean' 'Crisp')")
+        ->expected(2);
+    tagsCommand->add_option("--move", tags.move, "Move every preset of a tag to the end of another: FROM TO")
+        ->expected(2);
+    tagsCommand->add_flag("--clean", tags.clean, "Remove the rack presets' tags that no preset carries");
     CLI11_PARSE(app, argc, argv);
 
     const Libraries libraries;
@@ -196,6 +206,10 @@ int main(int argc, char** argv) {
                 return Fail("import-old needs a bank folder or --components");
             std::string error;
             return MV::HOST::RunImportOld(importOld, std::cout, error) ? 0 : Fail(error);
+        }
+        if (tagsCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunTags(tags, std::cout, error) ? 0 : Fail(error);
         }
         if (syncCommand->parsed()) {
             std::string error;

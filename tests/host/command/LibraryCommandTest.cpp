@@ -149,3 +149,28 @@ TEST_F(LibraryCommand, SyncRemovesDeletedSoundsAndTakesExpansionPresetsIn) {
     ASSERT_TRUE(HOST::RunSyncLibrary(out, error)) << error;
     EXPECT_NE(out.str().find("Remove Preset: Warm Lead\n1 presets removed, 0 added"), std::string::npos) << out.str();
 }
+
+TEST_F(LibraryCommand, TagsAreRenamedMovedRemovedAndCleanedWithTheirPresets) {
+    WriteBank(folder / "old" / "Crunch.bnk", {u"Clean", u"Drive"});
+    WriteBank(folder / "old" / "Gig.bnk", {u"Solo"});
+    bool ok = false;
+    std::ostringstream imported;
+    std::string importError;
+    ASSERT_TRUE(HOST::RunImportOld({.folder = (folder / "old").string()}, imported, importError)) << importError;
+    const auto tags = [&](HOST::TagArguments a) {
+        std::ostringstream out;
+        std::string error;
+        ok = HOST::RunTags(a, out, error);
+        return out.str() + error;
+    };
+    EXPECT_EQ(tags({.rename = {"TV3/Guitar Amps", "Crisp"}}),
+              "TV3: 3\nTV3/Crisp: 3\nTV3/Crisp/Crunch: 2\nTV3/Crisp/Gig: 1\n");
+    EXPECT_EQ(tags({.move = {"TV3/Crisp/Gig", "TV3/Crisp/Crunch"}}),
+              "TV3: 3\nTV3/Crisp: 3\nTV3/Crisp/Crunch: 3\nTV3/Crisp/Gig: 0\n");
+    EXPECT_EQ(tags({.clean = true}), "TV3: 3\nTV3/Crisp: 3\nTV3/Crisp/Crunch: 3\n");
+    EXPECT_EQ(tags({.remove = "TV3/Crisp"}), "TV3: 3\n");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tags({.rename = {"TV3", "A/B"}}), "a tag is renamed to one new level, without /");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tags({.remove = "a/b/c/d"}), "\"a/b/c/d\" is no tag: one to three levels joined by /");
+}
