@@ -15,7 +15,11 @@ constexpr std::u16string_view kExpansionFolderName = u"TVEP";
 
 TV4BrowserManager::SynchronisationCounts TV4BrowserManager::SynchroniseWithDisk(TV4BrowserLog& removed,
                                                                                 TV4BrowserLog& added) {
-    (void)RemoveMissingPresets(removed);
+    // A sounds folder that is not there (a drive not mounted yet) is no sign that its sounds were deleted: their
+    // items, with their ratings and tags, stay until the folder is back.
+    GP::FilePath sounds;
+    sounds.SetDirectory(soundsFolder_, true);
+    if (GP::DirectoryExists(sounds)) (void)RemoveMissingPresets(removed);
     // The import commits, which makes the removals durable too.
     ImportExpansionPresets(added);
     lastSynchronisation_ = {removed.Count(BrowserLogKind::PresetRemoved), added.Count(BrowserLogKind::PresetAdded)};

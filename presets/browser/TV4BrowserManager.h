@@ -335,7 +335,8 @@ public:
         int added = 0;
     };
     // Every item the sound files and expansion presets on disk call for, at the instance's start: the items of
-    // missing files go (logged as kind 1 in removed), then the expansion folder's presets come in (kind 2 in added).
+    // missing files go (logged as kind 1 in removed; none while the sounds folder itself is missing), then the
+    // expansion folder's presets come in (kind 2 in added).
     // Runs on the thread that starts the instance, before its editor opens; the store is committed once. The counts
     // are kept, so that the browser can tell the user when its window first opens.
     SynchronisationCounts SynchroniseWithDisk(TV4BrowserLog& removed, TV4BrowserLog& added);

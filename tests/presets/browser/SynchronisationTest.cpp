@@ -66,4 +66,14 @@ TEST_F(SynchronisationTest, MissingFilesLoseTheirItemsAndExpansionPresetsComeInU
     EXPECT_FALSE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())), nullptr));
 }
 
+TEST_F(SynchronisationTest, ASoundsFolderThatIsNotThereRemovesNothing) {
+    const MV::DB::Item clean = Add("Clean");
+    manager->SetPresetRating(clean, 5, true);
+    std::filesystem::remove_all(Sounds());
+    TV4BrowserLog removed;
+    TV4BrowserLog added;
+    EXPECT_EQ(manager->SynchroniseWithDisk(removed, added).removed, 0);
+    EXPECT_EQ(manager->GetPresetRating(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Clean"))), 5);
+}
+
 } // namespace
