@@ -8,7 +8,7 @@
 #include "host/command/AudioFiles.h"
 #include "host/command/Banks.h"
 #include "host/command/EditCommand.h"
-#include "host/command/Library.h"
+#include "host/command/LibraryUpkeep.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"

@@ -1,15 +1,15 @@
 // The library brought in line with the disk: items of deleted sound files go, expansion presets come in with their
 // tags, and a second run changes nothing.
 
-#include "tests/presets/browser/BrowserTestSupport.h"
+#include "tests/presets/browser/UpkeepFixture.h"
 
 namespace {
 
-using BrowserTest::LibraryFixture;
-using BrowserTest::U16;
+using UpkeepTest::UpkeepFixture;
+using UpkeepTest::U16;
 using namespace MV::PM::MGR;
 
-class SynchronisationTest : public LibraryFixture {
+class SynchronisationTest : public UpkeepFixture {
 protected:
     std::string Sounds() const { return Root() + "/sounds/"; }
     std::string Expansion() const { return ContentFolder("TVEP/"); }

@@ -1,15 +1,15 @@
 // The previous version's banks brought into the library: a folder of bank files in, tagged items out, the presets
 // staying in their banks and found again by address.
 
-#include "tests/presets/browser/BrowserTestSupport.h"
+#include "tests/presets/browser/UpkeepFixture.h"
 
 #include <fstream>
 
 namespace {
 
-using BrowserTest::LibraryFixture;
-using BrowserTest::Slot;
-using BrowserTest::U16;
+using UpkeepTest::UpkeepFixture;
+using UpkeepTest::Slot;
+using UpkeepTest::U16;
 using namespace MV::PM::MGR;
 
 TEST(UniquePresetName, CountsTheTrailingNumberUpOrAppendsOne) {
@@ -40,7 +40,7 @@ TEST(UniquePresetName, CountsTheTrailingNumberUpOrAppendsOne) {
     EXPECT_EQ(CleanTV3PresetName(u"   "), u"");
 }
 
-class TV3ImportTest : public LibraryFixture {
+class TV3ImportTest : public UpkeepFixture {
 protected:
     std::string OldFolder() const { return Root() + "/old"; }
     std::string CopyOf(const std::string& bank) const { return ContentFolder("TV3Import/") + bank; }

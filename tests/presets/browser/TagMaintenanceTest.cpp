@@ -1,10 +1,10 @@
 // Tags removed, renamed and emptied into another change the hierarchy and every item's tags together.
 
-#include "tests/presets/browser/BrowserTestSupport.h"
+#include "tests/presets/browser/UpkeepFixture.h"
 
 namespace {
 
-using BrowserTest::LibraryFixture;
+using UpkeepTest::UpkeepFixture;
 using MV::DB::TagPath;
 using namespace MV::PM::MGR;
 
@@ -17,7 +17,7 @@ TagPath Path(std::u16string_view root, std::u16string_view a, std::u16string_vie
     return path;
 }
 
-class TagMaintenanceTest : public LibraryFixture {
+class TagMaintenanceTest : public UpkeepFixture {
 protected:
     // A component preset item, so that no sound file is looked for, of the given type.
     MV::DB::Item Item(const std::u16string& name, std::u16string_view type = kRackPresetItemType) {

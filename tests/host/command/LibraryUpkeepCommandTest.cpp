@@ -6,7 +6,7 @@
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
-#include "host/command/Library.h"
+#include "host/command/LibraryUpkeep.h"
 #include "host/command/SoundFiles.h"
 #include "presets/banks/BankRecord.h"
 #include "presets/components/LocalPresetsDB.h"
@@ -25,7 +25,7 @@ using namespace MV;
 
 namespace {
 
-class LibraryCommand : public ::testing::Test {
+class LibraryUpkeepCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(HOST::StartLibraries());
@@ -96,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(LibraryCommand, ImportsOldBanksAndComponentPresetsOnceUnderTheirTags) {
+TEST_F(LibraryUpkeepCommand, ImportsOldBanksAndComponentPresetsOnceUnderTheirTags) {
     WriteBank(folder / "old" / "Crunch.bnk", {u"Clean", u"Drive"});
     WriteComponentPreset("Warm", "");
     WriteComponentPreset("Loud", "Gig");
@@ -119,14 +119,14 @@ TEST_F(LibraryCommand, ImportsOldBanksAndComponentPresetsOnceUnderTheirTags) {
     EXPECT_EQ(Tagged(u"RP://TV3"), 2);
 }
 
-TEST_F(LibraryCommand, RefusesAFolderThatIsNotThere) {
+TEST_F(LibraryUpkeepCommand, RefusesAFolderThatIsNotThere) {
     std::ostringstream out;
     std::string error;
     EXPECT_FALSE(HOST::RunImportOld({.folder = (folder / "nowhere").string()}, out, error));
     EXPECT_NE(error.find("is not a folder"), std::string::npos);
 }
 
-TEST_F(LibraryCommand, SyncRemovesDeletedSoundsAndTakesExpansionPresetsIn) {
+TEST_F(LibraryUpkeepCommand, SyncRemovesDeletedSoundsAndTakesExpansionPresetsIn) {
     {
         TAV::AUDIO::TolvarAudioClassTV instrument;
         instrument.SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue()));
@@ -150,7 +150,7 @@ TEST_F(LibraryCommand, SyncRemovesDeletedSoundsAndTakesExpansionPresetsIn) {
     EXPECT_NE(out.str().find("Remove Preset: Warm Lead\n1 presets removed, 0 added"), std::string::npos) << out.str();
 }
 
-TEST_F(LibraryCommand, TagsAreRenamedMovedRemovedAndCleanedWithTheirPresets) {
+TEST_F(LibraryUpkeepCommand, TagsAreRenamedMovedRemovedAndCleanedWithTheirPresets) {
     WriteBank(folder / "old" / "Crunch.bnk", {u"Clean", u"Drive"});
     WriteBank(folder / "old" / "Gig.bnk", {u"Solo"});
     bool ok = false;

@@ -1,4 +1,4 @@
-#include "host/command/Library.h"
+#include "host/command/LibraryUpkeep.h"
 
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"

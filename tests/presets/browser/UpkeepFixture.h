@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace BrowserTest {
+namespace UpkeepTest {
 
 using MV::GP::FilePath;
 using MV::PM::MGR::ItemKey::Name;
@@ -36,7 +36,7 @@ struct Slot {
     std::u16string comment;
 };
 
-class LibraryFixture : public ::testing::Test {
+class UpkeepFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_DOCUMENTS_DIR", (Root() + "/docs").c_str(), 1);
@@ -129,4 +129,4 @@ private:
     StoreTest::TempFolder folder_;
 };
 
-} // namespace BrowserTest
+} // namespace UpkeepTest
