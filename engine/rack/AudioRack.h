@@ -70,6 +70,9 @@ public:
     // host's next block or two, no longer than kQuietWaitMilliseconds, and not at all while nothing renders. The
     // chain runs on unheard, and a new one is swapped in, until the last EndQuiet; then the output fades in.
     void BeginQuiet();
+    // Counted as BeginQuiet, but returns at once: the fade starts with the next block while the caller prepares an
+    // edit, and a BeginQuiet after it waits only for the rest of the fade. Ended by EndQuiet.
+    void RequestQuiet() { quietRequests.fetch_add(1); }
     void EndQuiet();
     static constexpr int kQuietWaitMilliseconds = 250;
     static constexpr int kQuietLingerMilliseconds = 50;

@@ -9,6 +9,7 @@
 #include "presets/browser/BrowserResults.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserManager.h"
+#include "presets/library/CurrentPreset.h"
 #include "presets/library/Preset.h"
 #include "presets/library/Synth.h"
 #include "presets/sound/PresetFormatVSD.h"
@@ -37,7 +38,20 @@ bool Load(PRS::PresetFormatVSD& sound, const GP::FilePath& path) {
     return !path.IsEmpty() && sound.ReadFromFile(path) == SND::SoundResult::Ok;
 }
 
+// The preset tree names the preset its sound info names: a load reads the one, the browser the other.
+void NameTree(PRS::PresetFormatVSD& sound) {
+    GP::XmlNode root;
+    if (!sound.presetTree.document.GetRootElement(root)) return;
+    CurrentPreset current;
+    current.name = sound.soundInfo.name;
+    current.author = sound.soundInfo.author;
+    current.comment = sound.soundInfo.comment;
+    current.vendor = sound.soundInfo.vendor;
+    current.ReplaceMetadata(root);
+}
+
 bool Save(PRS::PresetFormatVSD& sound, const GP::FilePath& path) {
+    NameTree(sound);
     return sound.SaveToFile(path) == SND::SoundResult::Ok;
 }
 
@@ -144,6 +158,7 @@ bool TV4BrowserManager::LoadPresetItem(DB::Item item) {
             SetLastError(u"The preset file of \"" + name + u"\" cannot be read.");
             return false;
         }
+        NameTree(sound);
         if (!instrument_->ReadStateChunk(sound.presetTree.document, error, true)) {
             SetLastError(error);
             return false;
@@ -163,6 +178,8 @@ bool TV4BrowserManager::LoadPresetItem(DB::Item item) {
         (void)FillSoundInfoFromItem(info, item);
         instrument_->SetSoundInfo(info);
     }
+    // The rack is the preset as it was stored.
+    instrument_->MarkRackSaved();
     ClearLastError();
     presetLoaded.Emit(name);
     return true;
@@ -317,15 +334,19 @@ bool TV4BrowserManager::UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoun
     return changed;
 }
 
+void TV4BrowserManager::WriteItemIntoSound(DB::Item item, PRS::PresetFormatVSD& sound) const {
+    PresetOrderTable orders;
+    CopyItemAttributes(item, orders);
+    sound.presetTree.ordering = std::move(orders);
+    (void)FillSoundInfoFromItem(sound.soundInfo, item);
+}
+
 bool TV4BrowserManager::SaveItemAttributesToFile(DB::Item item) {
     GP::FilePath path;
     GetItemFilePath(item, path);
     PRS::PresetFormatVSD sound;
     if (!Load(sound, path)) return false;
-    PresetOrderTable orders;
-    CopyItemAttributes(item, orders);
-    sound.presetTree.ordering = std::move(orders);
-    (void)FillSoundInfoFromItem(sound.soundInfo, item);
+    WriteItemIntoSound(item, sound);
     return Save(sound, path);
 }
 
@@ -373,6 +394,14 @@ AddPresetFileResult TV4BrowserManager::AddPresetFile(const GP::FilePath& path, b
                                                      bool updateExisting, bool signal, bool useFileOrder) {
     PRS::PresetFormatVSD sound;
     if (!Load(sound, path) || sound.soundInfo.name != FileNameOf(path)) return {};
+    const AddPresetFileResult added = AddLoadedSound(sound, applyTags, updateExisting, useFileOrder);
+    if (commit && added.changed) (void)DB::AttributeStore::Instance().Commit();
+    if (signal) itemsChanged.Emit();
+    return added;
+}
+
+AddPresetFileResult TV4BrowserManager::AddLoadedSound(const PRS::PresetFormatVSD& sound, bool applyTags,
+                                                      bool updateExisting, bool useFileOrder) {
     const std::u16string address = MakeTV4RackPresetUrl(sound.soundInfo.name);
     DB::Item item = FindItemByUrlValue(GetUrlValue(address));
     bool changed = false;
@@ -386,8 +415,6 @@ AddPresetFileResult TV4BrowserManager::AddPresetFile(const GP::FilePath& path, b
     changed |= UpdateItemFromSoundInfo(item, sound.soundInfo);
     if (applyTags)
         changed |= ApplySoundInfoTags(item, sound.soundInfo, useFileOrder ? &sound.presetTree.ordering : nullptr);
-    if (commit && changed) (void)DB::AttributeStore::Instance().Commit();
-    if (signal) itemsChanged.Emit();
     return {item, changed};
 }
 
@@ -424,43 +451,41 @@ bool TV4BrowserManager::ApplySoundInfoTags(DB::Item item, const PRS::TVSoundInfo
 
 bool TV4BrowserManager::ImportPresetFile(const GP::FilePath& source, bool commit, bool signal,
                                          const DB::TagPath* tagPath) {
-    GP::FilePath target(source);
-    target.SetDirectory(soundsFolder_, true);
-    const bool inSoundsFolder = DirectoryOf(source) == DirectoryOf(target);
-    // A file of the sounds folder is added as it is; any other is copied in, under a free name when its own is taken.
-    if (!inSoundsFolder) {
-        if (GP::FileExists(target)) MakeUniqueFilePath(target, FileNameOf(source), target);
-        if (!GP::CreateDirectoryTree(target) || !GP::CopyFilePath(source, target, true)) {
-            SetLastError(u"\"" + source.GetFileName(true) + u"\" could not be copied into the sounds folder.");
-            return false;
-        }
-    }
-    // The name inside must be the file's own, or the library refuses the file.
     PRS::PresetFormatVSD sound;
-    if (!Load(sound, target)) {
-        if (!inSoundsFolder) (void)GP::DeleteFilePath(target);
+    if (!Load(sound, source)) {
         SetLastError(u"\"" + source.GetFileName(true) + u"\" is not a sound file this version reads.");
         return false;
     }
-    if (sound.soundInfo.name != FileNameOf(target) && !WriteNameIntoSoundFile(target, FileNameOf(target))) {
-        if (!inSoundsFolder) (void)GP::DeleteFilePath(target);
-        SetLastError(u"\"" + target.GetFileName(true) + u"\" could not be written.");
+    // A file of the sounds folder is taken as it is; any other goes there, under a free name when its own is taken.
+    GP::FilePath target(source);
+    target.SetDirectory(soundsFolder_, true);
+    if (DirectoryOf(source) != DirectoryOf(target) && GP::FileExists(target))
+        MakeUniqueFilePath(target, FileNameOf(source), target);
+    // The name inside must be the file's own, or the library refuses the file.
+    sound.soundInfo.name = FileNameOf(target);
+    if (FindItemByUrl(MakeTV4RackPresetUrl(sound.soundInfo.name)).IsValid()) {
+        SetLastError(u"\"" + sound.soundInfo.name + u"\" is in the library already.");
         return false;
     }
-    const AddPresetFileResult added = AddPresetFile(target, false, true, false, false, false);
-    if (!added.changed) {
-        SetLastError(u"\"" + FileNameOf(target) + u"\" is in the library already.");
-        return false;
-    }
+    const AddPresetFileResult added = AddLoadedSound(sound, false, false, false);
+    DB::TagPath path;
     if (tagPath) {
-        AssignTag(added.item, *tagPath, commit, signal, true, -1);
+        path = *tagPath;
     } else {
-        DB::TagPath import;
-        import.SetRoot(DB::kRackPresetRoot);
-        import.SetFirstLevel(kImportTag);
-        (void)DB::AddTagPath(import, true, true);
-        AssignTag(added.item, import, commit, signal, true, -1);
+        path.SetRoot(DB::kRackPresetRoot);
+        path.SetFirstLevel(kImportTag);
+        (void)DB::AddTagPath(path, true, true);
     }
+    AssignTag(added.item, path, false, false, false, -1);
+    // The file is written once, with its name and its tags: a copy, a rename and a rewrite would read it thrice.
+    WriteItemIntoSound(added.item, sound);
+    if (!GP::CreateDirectoryTree(target) || !Save(sound, target)) {
+        DB::AttributeStore::Instance().DeleteItem(added.item);
+        SetLastError(u"\"" + target.GetFileName(true) + u"\" could not be written into the sounds folder.");
+        return false;
+    }
+    if (commit) (void)DB::AttributeStore::Instance().Commit();
+    if (signal) itemsChanged.Emit();
     ClearLastError();
     return true;
 }
@@ -492,6 +517,7 @@ int TV4BrowserManager::ImportSoundFolder(const GP::FilePath& folder, const DB::T
     if (imported > 0) {
         (void)DB::AttributeStore::Instance().Commit();
         itemsChanged.Emit();
+        if (instrument_) instrument_->RefreshSoundDatabase();
     }
     if (rejected) *rejected = refused;
     return imported;
@@ -518,9 +544,12 @@ DB::Item TV4BrowserManager::SaveRackToPreset(DB::Item item) {
         DB::Item converted;
         if (!ConvertTV3RackPreset(item, converted, state)) return DB::Item();
         (void)info.AddAttribute(DB::GetEffectItemType());
+        // The file is known by its name inside, which is the new item's (a free variant of the old name).
+        (void)GetItemString(converted, ItemKey::Name, info.name);
         (void)WriteSoundInfoToPreset(converted, info, true);
         (void)SetItemPresetOrders(converted, orders);
         (void)DB::AttributeStore::Instance().Commit();
+        instrument_->MarkRackSaved();
         itemsChanged.Emit();
         ClearLastError();
         return converted;
@@ -540,6 +569,7 @@ DB::Item TV4BrowserManager::SaveRackToPreset(DB::Item item) {
     }
     // The item lists the components the file now holds, so that the next tag edit writes the right ones.
     if (UpdateItemFromSoundInfo(item, stored)) (void)DB::AttributeStore::Instance().Commit();
+    instrument_->MarkRackSaved();
     itemsChanged.Emit();
     ClearLastError();
     return item;
@@ -587,6 +617,7 @@ DB::Item TV4BrowserManager::SaveRackAsNewPreset(std::u16string_view name, const 
         (void)DB::AddTagPath(*tagPath, true, true);
         AssignTag(added.item, *tagPath, true, false, true, -1);
     }
+    instrument_->MarkRackSaved();
     itemsChanged.Emit();
     ClearLastError();
     return added.item;

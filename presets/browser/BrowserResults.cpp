@@ -23,13 +23,15 @@ std::int32_t FillResults(const DB::Query& query, TV4BrowserQueryResults& results
     for (std::int32_t i = 0; i < count; ++i)
         results.Append(DB::Item(hits.GetAt(i)));
     if (mode == ResultSort::PresetOrder && !results.GetTagText().empty() && TagHasPresetOrder(results.GetTagText())) {
-        // Each hit is appended once, so its own entry takes its number: no search per hit.
-        const DB::AttributeRef key = MakePresetOrderKey(results.GetTagText());
-        for (std::size_t i = first; i < results.Size(); ++i) {
-            auto& entry = results.Entries()[i];
-            const DB::AttributeValue value = entry.item.GetValue(key).Read();
-            if (value.Kind() == DB::ValueKind::Integer) entry.order = value.GetInteger();
-        }
+        // Each hit is appended once, so its own entry takes its number: no search per hit, one lock for all.
+        std::vector<DB::Item> items;
+        items.reserve(results.Size() - first);
+        for (std::size_t i = first; i < results.Size(); ++i)
+            items.push_back(results[i].item);
+        std::vector<std::int32_t> numbers;
+        DB::AttributeStore::Instance().ReadIntegers(items, MakePresetOrderKey(results.GetTagText()), -1, numbers);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            results.Entries()[first + i].order = numbers[i];
         results.SortByOrderNumber();
     }
     return count;

@@ -42,7 +42,8 @@ class ComponentDescriptor;
 
 namespace MV::PM::PRS {
 class PresetCollection;
-}
+class PresetFormatVSD;
+} // namespace MV::PM::PRS
 
 namespace MV::PM::MGR {
 
@@ -410,12 +411,16 @@ public:
     GP::EventSignaling<std::u16string> orderingChanged;
 
 private:
+    // The item of a sound already read: found by its name, made when missing, updated when asked. No commit.
+    AddPresetFileResult AddLoadedSound(const PRS::PresetFormatVSD& sound, bool applyTags, bool updateExisting,
+                                       bool useFileOrder);
+    // The item's texts, tags and order numbers into the sound, for its file.
+    void WriteItemIntoSound(DB::Item item, PRS::PresetFormatVSD& sound) const;
     void SetLastError(std::u16string text) const;
     void ClearLastError() const { SetLastError({}); }
     // ImportTV3BankFile, with the items made only when asked: the folder import without items indexes only.
     bool ImportTV3Bank(const std::u16string& bankPath, bool commit, bool signal, bool reload,
                        const BrowserProgress& progress, bool addItems);
-    bool SaveFileOf(DB::Item item, const std::function<bool(PRS::PresetTreeDocument&, PRS::TVSoundInfo&)>& edit);
 
     std::u16string databaseFilePath_;
     std::u16string databaseDirectory_;

@@ -267,12 +267,25 @@ SetRef AttributeStore::FindSet(std::u16string_view title) const {
 SharedList<ValueRef> AttributeStore::GetUsedValues(AttributeRef attribute) const {
     Guard guard(const_cast<GP::ReadWriteLock&>(lock_), kShared);
     std::vector<ValueRef> used;
-    if (state_)
-        for (std::size_t i = 0; i < state_->tables.valueRows.size(); ++i) {
-            const ValueRow& row = state_->tables.valueRows[i];
-            if (row.key == attribute.Row() && !row.usedBy.empty()) used.emplace_back(static_cast<std::int32_t>(i));
-        }
+    // The attribute's own rows, not every value of the store.
+    if (const RowList* rows = state_ ? state_->tables.ValueRowsOfKey(attribute.Row()) : nullptr)
+        for (const std::int32_t row : *rows)
+            if (!state_->tables.valueRows[static_cast<std::size_t>(row)].usedBy.empty()) used.emplace_back(row);
     return SharedList<ValueRef>(std::move(used));
+}
+
+void AttributeStore::ReadIntegers(const std::vector<Item>& items, AttributeRef attribute, std::int32_t none,
+                                  std::vector<std::int32_t>& out) const {
+    Guard guard(const_cast<GP::ReadWriteLock&>(lock_), kShared);
+    out.assign(items.size(), none);
+    if (!state_) return;
+    const StoreTables& tables = state_->tables;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::int32_t row = items[i].IsValid() ? tables.ItemValue(items[i].Row(), attribute.Row()) : kNoRow;
+        if (row == kNoRow) continue;
+        const AttributeValue value = tables.ReadValue(row);
+        if (value.Kind() == ValueKind::Integer) out[i] = value.GetInteger();
+    }
 }
 
 SharedList<AttributeValue> AttributeStore::GetUsedValueContents(AttributeRef attribute) const {

@@ -152,6 +152,11 @@ public:
     [[nodiscard]] SharedList<ValueRef> GetUsedValues(AttributeRef attribute) const;
     [[nodiscard]] SharedList<AttributeValue> GetUsedValueContents(AttributeRef attribute) const;
 
+    // Each item's integer value of the attribute, or `none` when it has none or another kind, in one pass under
+    // one lock (a result list reading the order numbers of thousands of items).
+    void ReadIntegers(const std::vector<Item>& items, AttributeRef attribute, std::int32_t none,
+                      std::vector<std::int32_t>& out) const;
+
     // For the store's own readers (queries, sorting): the lock, and the model and caches while it is held.
     [[nodiscard]] GP::ReadWriteLock& Lock() { return lock_; }
     [[nodiscard]] StoreTables* Tables();

@@ -88,6 +88,7 @@ void StoreTables::RebuildIndexes() {
     stringListIndex_.clear();
     listValueIndex_.clear();
     valueRowIndex_.clear();
+    valueRowsByKey_.clear();
     setIndex_.clear();
     itemsByIdentifier_.clear();
     // emplace keeps the first row of a repeated key, as a search from the start would find it.
@@ -111,6 +112,7 @@ void StoreTables::RebuildIndexes() {
         const ValueRow& row = valueRows[i];
         valueRowIndex_.emplace(std::array{row.key, static_cast<std::int32_t>(row.type), row.value},
                                static_cast<std::int32_t>(i));
+        valueRowsByKey_[row.key].push_back(static_cast<std::int32_t>(i));
     }
     for (std::size_t i = 0; i < sets.size(); ++i)
         setIndex_.emplace(sets[i].title, static_cast<std::int32_t>(i));
@@ -276,11 +278,17 @@ std::int32_t StoreTables::AddListValue(std::int32_t key, std::int32_t string) {
     return row;
 }
 
+const RowList* StoreTables::ValueRowsOfKey(std::int32_t key) const {
+    const auto it = valueRowsByKey_.find(key);
+    return it == valueRowsByKey_.end() ? nullptr : &it->second;
+}
+
 std::int32_t StoreTables::AddValueRow(std::int32_t key, PropertyType type, std::int32_t value) {
     if (const std::int32_t row = FindValueRow(key, type, value); row != kNoRow) return row;
     const auto row = static_cast<std::int32_t>(valueRows.size());
     valueRows.push_back({key, type, value, {}});
     valueRowIndex_.emplace(std::array{key, static_cast<std::int32_t>(type), value}, row);
+    valueRowsByKey_[key].push_back(row);
     Touch(Table::PropertyMap, row);
     return row;
 }

@@ -165,6 +165,8 @@ public:
     [[nodiscard]] std::int32_t FindListValue(std::int32_t key, std::int32_t string) const;
     [[nodiscard]] std::int32_t FindStringList(const RowList& values) const;
     [[nodiscard]] std::int32_t FindSet(std::u16string_view title) const;
+    // The value rows of an attribute in row order; null when it has none.
+    [[nodiscard]] const RowList* ValueRowsOfKey(std::int32_t key) const;
     // The lowest item whose Identifier is the value row.
     [[nodiscard]] std::int32_t FindItemByIdentifier(std::int32_t valueRow) const;
 
@@ -214,6 +216,7 @@ private:
     std::unordered_map<RowList, std::int32_t, ListHash> stringListIndex_;
     std::unordered_map<std::uint64_t, std::int32_t, PairHash> listValueIndex_;
     std::unordered_map<std::array<std::int32_t, 3>, std::int32_t, TripleHash> valueRowIndex_;
+    std::unordered_map<std::int32_t, RowList> valueRowsByKey_; // ascending rows
     std::unordered_map<std::u16string, std::int32_t> setIndex_;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> itemsByIdentifier_; // ascending items
 };
