@@ -36,6 +36,16 @@ public:
     }
 };
 
+// An instance of the rack as a host makes it, whose manager knows the registry and the component presets (whose bank
+// names live in their files); null, with a message, when it does not start.
+PM::MGR::TV4BrowserManager* StartInstance(TAV::AUDIO::TolvarAudioClassTV& instrument, std::string& error) {
+    instrument.SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue()));
+    PM::MGR::TV4BrowserManager* manager =
+        instrument.Initialize(nullptr, {1, 2}) ? instrument.GetBrowserManager() : nullptr;
+    if (!manager) error = "the sound library did not start";
+    return manager;
+}
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
@@ -121,11 +131,22 @@ bool RunTags(const TagArguments& a, std::ostream& out, std::string& error) {
     if (a.move.size() == 2 && (!parse(a.move[0], from) || !parse(a.move[1], to))) return false;
     const OpenLibrary library;
     if (!library.Writable(error)) return false;
-    const GP::FilePath database = DB::MakeDatabaseFilePath();
-    PM::MGR::TV4BrowserManager manager(database.GetFullPath(), database.GetDirectory(true), database.GetDirectory(true),
-                                       {}, {});
+    TAV::AUDIO::TolvarAudioClassTV instrument;
+    PM::MGR::TV4BrowserManager* found = StartInstance(instrument, error);
+    if (!found) return false;
+    PM::MGR::TV4BrowserManager& manager = *found;
     if (removed.GetDepth() > 0) manager.RemoveTag(removed, true, true, true, true);
-    if (renamed.GetDepth() > 0) manager.RenameTag(renamed, Renamed(renamed, GP::Utf8ToWString(a.rename[1])));
+    if (renamed.GetDepth() == 3 && a.components) {
+        const int rewritten =
+            manager.RenameComponentPresetBank(renamed, Renamed(renamed, GP::Utf8ToWString(a.rename[1])));
+        if (rewritten < 0) {
+            error = "the component presets could not be moved";
+            return false;
+        }
+        out << rewritten << " preset files took the bank's new name\n";
+    } else if (renamed.GetDepth() > 0) {
+        manager.RenameTag(renamed, Renamed(renamed, GP::Utf8ToWString(a.rename[1])));
+    }
     if (from.GetDepth() > 0 && !manager.MoveTaggedPresets(from, to, true, true)) {
         error = "a preset could not be taken off \"" + a.move[0] + "\"";
         return false;
@@ -144,15 +165,9 @@ bool RunImportOld(const ImportOldArguments& a, std::ostream& out, std::string& e
     }
     const OpenLibrary library;
     if (!library.Writable(error)) return false;
-    // An instance of the rack, as a host makes it: its manager knows the registry and the component presets.
     TAV::AUDIO::TolvarAudioClassTV instrument;
-    instrument.SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue()));
-    PM::MGR::TV4BrowserManager* manager = nullptr;
-    if (instrument.Initialize(nullptr, {1, 2})) manager = instrument.GetBrowserManager();
-    if (!manager) {
-        error = "the sound library did not start";
-        return false;
-    }
+    PM::MGR::TV4BrowserManager* manager = StartInstance(instrument, error);
+    if (!manager) return false;
     const auto say = [&](const std::u16string& text) { out << GP::WStringToUtf8(text) << "\n"; };
     const int oldRackPresets = CountOldRackPresets();
     const int oldComponentPresets = CountComponentPresets();

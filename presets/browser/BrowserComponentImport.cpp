@@ -94,4 +94,41 @@ bool TV4BrowserManager::AddTV3ComponentPresetItem(const TAV::COMP::ComponentDesc
     return true;
 }
 
+int TV4BrowserManager::RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to) {
+    constexpr auto kComponentKind = static_cast<int>(DB::TagRootKind::ComponentPresets);
+    if (from.GetDepth() != 3 || to.GetDepth() != 3 || from.GetRootKind() != kComponentKind ||
+        to.GetRootKind() != kComponentKind)
+        return -1;
+    TAV::DB::ComponentsDatabase* registry = Registry(*this);
+    TAV::DB::LocalPresetsDB* presets = LocalPresets(registry);
+    if (!presets) return -1;
+    TV4BrowserManagerDatabaseResults results;
+    DB::QueryTerm term;
+    DB::Query(BuildTagQuery(term, from, true), {}).Execute(results);
+    std::vector<DB::Item> items;
+    for (std::int32_t i = 0; i < results.GetWorker().GetCount(); ++i)
+        items.emplace_back(results.GetWorker().GetAt(i));
+    (void)DB::AddTagPath(to, true, true);
+    if (!MoveTaggedPresets(from, to, false, false)) return -1;
+    int rewritten = 0;
+    for (const DB::Item item : items) {
+        std::u16string url;
+        if (!GetItemString(item, ItemKey::Url, url) || !url.starts_with(kTV3ComponentPresetScheme)) continue;
+        const std::u16string rest = url.substr(kTV3ComponentPresetScheme.size());
+        const std::size_t tab = rest.find(u'\t');
+        if (tab == std::u16string::npos) continue;
+        const int typeId = registry->FindTypeByName(rest.substr(0, tab));
+        const TAV::DB::ComponentPresetRecord* found = presets->FindPreset(typeId, rest.substr(tab + 1));
+        if (!found) continue;
+        TAV::DB::ComponentPresetRecord record = *found;
+        if (record.SetBankName(to.GetThirdLevel(), true)) ++rewritten;
+    }
+    presets->Clear(); // read again with their new bank names
+    RemoveTag(from, false, false, false, false);
+    (void)DB::AttributeStore::Instance().Commit();
+    itemsChanged.Emit();
+    tagLevelChanged.Emit(3);
+    return rewritten;
+}
+
 } // namespace MV::PM::MGR

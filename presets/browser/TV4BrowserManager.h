@@ -396,6 +396,11 @@ public:
     bool AddTV3ComponentPresetItem(const TAV::COMP::ComponentDescriptor& descriptor, std::u16string_view presetName,
                                    std::u16string_view bankName, bool commit, bool signal);
 
+    // A bank tag of the component presets renamed (two paths of depth 3 below "CP://"): the presets move to the new
+    // tag and their files take the new bank name, the old tag leaves the hierarchy. The number of files rewritten;
+    // false (-1) for paths of another depth or tree. Needs the instrument's database.
+    int RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to);
+
     // --- Result queries -----------------------------------------------------------------------------------------
     void QueryTagInPresetOrder(TV4BrowserQueryResults& results, const DB::Query& query, std::u16string_view tagText);
     // True when a rack preset item of exactly this name exists.

@@ -25,6 +25,11 @@ using namespace MV;
 
 namespace {
 
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class LibraryUpkeepCommand : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,6 +115,17 @@ TEST_F(LibraryUpkeepCommand, ImportsOldBanksAndComponentPresetsOnceUnderTheirTag
     EXPECT_EQ(Tagged(u"RP://TV3\tGuitar Amps\tCrunch"), 2);
     EXPECT_EQ(Tagged(u"CP://Amps\tPlex\tTV3"), 1); // no bank of its own: the import's
     EXPECT_EQ(Tagged(u"CP://Amps\tPlex\tGig"), 1);
+
+    // The bank renamed in the tag tree is renamed in the preset's file too.
+    std::ostringstream renamed;
+    std::string error;
+    ASSERT_TRUE(HOST::RunTags({.components = true, .rename = {"Amps/Plex/Gig", "Stage"}}, renamed, error)) << error;
+    EXPECT_NE(renamed.str().find("1 preset files took the bank's new name\nAmps: 2\nAmps/Plex: 2\nAmps/Plex/Stage: 1\n"
+                                 "Amps/Plex/TV3: 1\n"),
+              std::string::npos)
+        << renamed.str();
+    const std::string loud = FileBytes(folder / "docs/Morvane/Tolvar/Component Presets/Plex/Loud.lpd");
+    EXPECT_NE(loud.find("Stage"), std::string::npos);
 
     const std::string second = Run(ok);
     ASSERT_TRUE(ok) << second;
