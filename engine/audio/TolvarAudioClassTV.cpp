@@ -161,7 +161,14 @@ bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLa
     // The sound library is the module's; an instance without it (the command's renders) has no browser.
     if (MV::DB::AttributeStore::Instance().IsOpen()) {
         CreateBrowserManager();
-        if (PM::MGR::TV4BrowserManager* manager = GetBrowserManager()) (void)manager->RegisterSoundsFolder();
+        if (PM::MGR::TV4BrowserManager* manager = GetBrowserManager()) {
+            // The library follows what happened on disk since the last start: deleted sounds go, expansion presets
+            // come in; the counts are the browser's to tell.
+            PM::MGR::TV4BrowserLog removed;
+            PM::MGR::TV4BrowserLog added;
+            manager->SynchroniseWithDisk(removed, added);
+            (void)manager->RegisterSoundsFolder();
+        }
     }
     return true;
 }

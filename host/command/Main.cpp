@@ -11,6 +11,7 @@
 #include "host/command/CommandBundle.h"
 #include "host/command/EditCommand.h"
 #include "host/command/Library.h"
+#include "host/command/LibraryUpkeep.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"
@@ -186,6 +187,24 @@ int main(int argc, char** argv) {
     banksCommand->add_option("--delete", banks.remove, "Delete this bank and its file first");
     banksCommand->add_option("--find", banks.find, "List the presets holding this text instead of the banks");
     banksCommand->add_option("FOLDER", banks.folder, "The folder of bank files (.bnk)")->required();
+    MV::HOST::ImportOldArguments importOld;
+    CLI::App* importCommand = app.add_subcommand(
+        "import-old", "Bring the previous version's preset banks and component presets into the sound library");
+    importCommand->add_option("--components", importOld.components,
+                              "The previous version's component presets folder (a folder per component type)");
+    importCommand->add_option("FOLDER", importOld.folder, "The folder of the previous version's bank files (.bnk)");
+    CLI::App* syncCommand = app.add_subcommand(
+        "sync-library", "Bring the sound library in line with the sounds folder and the expansion folder");
+    MV::HOST::TagArguments tags;
+    CLI::App* tagsCommand =
+        app.add_subcommand("tags", "List the sound library's tags; remove, rename or empty one, or clean unused ones");
+    tagsCommand->add_flag("--components", tags.components, "The component presets' tags, not the rack presets'");
+    tagsCommand->add_option("--remove", tags.remove, "Remove a tag ('Amps/Clean') with its subtags, from every preset");
+    tagsCommand->add_option("--rename", tags.rename, "Rename a tag's last level: TAG NEW ('Amps/Clean' 'Crisp')")
+        ->expected(2);
+    tagsCommand->add_option("--move", tags.move, "Move every preset of a tag to the end of another: FROM TO")
+        ->expected(2);
+    tagsCommand->add_flag("--clean", tags.clean, "Remove the rack presets' tags that no preset carries");
     CLI11_PARSE(app, argc, argv);
 
     const Libraries libraries;
@@ -205,6 +224,20 @@ int main(int argc, char** argv) {
         if (banksCommand->parsed()) {
             std::string error;
             return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
+        }
+        if (importCommand->parsed()) {
+            if (importOld.folder.empty() && importOld.components.empty())
+                return Fail("import-old needs a bank folder or --components");
+            std::string error;
+            return MV::HOST::RunImportOld(importOld, std::cout, error) ? 0 : Fail(error);
+        }
+        if (tagsCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunTags(tags, std::cout, error) ? 0 : Fail(error);
+        }
+        if (syncCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunSyncLibrary(std::cout, error) ? 0 : Fail(error);
         }
         if (libraryCommand->parsed()) {
             // A new user's library starts with the factory sounds, as the plug-in's first instance gives them.

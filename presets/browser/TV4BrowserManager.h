@@ -36,6 +36,10 @@ namespace MV::TAV::GUI {
 class TV4BrowserController;
 }
 
+namespace MV::TAV::COMP {
+class ComponentDescriptor;
+}
+
 namespace MV::PM::PRS {
 class PresetCollection;
 class PresetFormatVSD;
@@ -120,6 +124,12 @@ void SplitText(std::u16string_view text, std::u16string_view separator, std::set
 // The path with its file name replaced by the name, extension kept; while a file exists there the name's numeric
 // suffix counts up (Lead, Lead1, Lead2; "Lead 7" becomes "Lead8"), or "1" is appended.
 void MakeUniqueFilePath(const GP::FilePath& path, std::u16string_view name, GP::FilePath& out);
+// The first name of the same counting sequence that isFree accepts.
+[[nodiscard]] std::u16string MakeUniquePresetName(std::u16string_view name,
+                                                  const std::function<bool(const std::u16string&)>& isFree);
+// A previous-version preset's name as its address and item carry it: trailing blanks and control characters cut,
+// unit separators (U+001F) turned into blanks.
+[[nodiscard]] std::u16string CleanTV3PresetName(std::u16string_view name);
 // A preset name as a file name: backslash, slash and full stop become underscores; then it must pass the one
 // safe-name check of the store's folders. False, out untouched, for a name that cannot be a file name.
 [[nodiscard]] bool MakePresetFileName(std::u16string_view presetName, std::u16string& out);
@@ -320,6 +330,77 @@ public:
     // Adds or updates the item of every sound file in the folder; true when an item was created or changed.
     bool RescanPresetFolder(const GP::FilePath& folder, const BrowserProgress& progress);
 
+    // What the last SynchroniseWithDisk did: the items of missing files removed, the expansion presets added.
+    struct SynchronisationCounts {
+        int removed = 0;
+        int added = 0;
+    };
+    // Every item the sound files and expansion presets on disk call for, at the instance's start: the items of
+    // missing files go (logged as kind 1 in removed; none while the sounds folder itself is missing), then the
+    // expansion folder's presets come in (kind 2 in added).
+    // Runs on the thread that starts the instance, before its editor opens; the store is committed once. The counts
+    // are kept, so that the browser can tell the user when its window first opens.
+    SynchronisationCounts SynchroniseWithDisk(TV4BrowserLog& removed, TV4BrowserLog& added);
+    [[nodiscard]] SynchronisationCounts GetLastSynchronisation() const { return lastSynchronisation_; }
+    // The sound files of the user content's "TVEP" folder move into the sounds folder and are added with their tags.
+    void ImportExpansionPresets(TV4BrowserLog& log);
+    // Moves every sound file of the folder (not its sub-folders) into the sounds folder, under a free name when its
+    // own is taken (the name inside follows the file's), and adds it, logged as kind 2 under a new group of the log.
+    // A file that cannot be moved stays for the next run; one the library refuses stays without an item.
+    void ImportPresetsFromFolder(const GP::FilePath& folder, TV4BrowserLog& log, bool commit, bool signal);
+    // AddPresetFile, and "Add Preset: " + name as kind 2 under the entry when the item was created or changed.
+    AddPresetFileResult AddPresetFileLogged(const GP::FilePath& path, TV4BrowserLog& entry, bool applyTags, bool commit,
+                                            bool updateExisting, bool signal, bool useFileOrder);
+
+    // --- Tag hierarchy maintenance ------------------------------------------------------------------------------
+    // Threads: the browser action that edits tags, or the controller's worker during a rescan. The user attribute
+    // definitions are saved by each; tagLevelChanged carries the depth that changed.
+    // The tag (and with subtags every tag below it) leaves the hierarchy and, with fromItems, every item.
+    void RemoveTag(const DB::TagPath& path, bool withSubtags, bool fromItems, bool commit, bool signal);
+    // Removes the rack presets' tags that no rack preset carries; component preset tags stay.
+    void RemoveUnusedTags(bool commit, bool signal);
+    // Renames the last level of a tag, its subtags and every item's tags following with their order numbers. Paths of
+    // different depth, of depth 0, or equal paths change nothing.
+    void RenameTag(const DB::TagPath& oldPath, const DB::TagPath& newPath);
+    // Moves every item from one tag to the end of another. False for a from path of depth 0, or when an item could
+    // not be taken off it (those already moved stay moved, nothing committed).
+    bool MoveTaggedPresets(const DB::TagPath& from, const DB::TagPath& to, bool commit, bool signal);
+
+    // --- Previous-version imports -------------------------------------------------------------------------------
+    // Threads: the controller's worker (or the command), one task at a time; the banks stay where the index can
+    // find them. Progress messages start with "Importing ... ".
+    // Imports every bank file (".bnk") of the folder, not its sub-folders: each is copied into the user content's
+    // "TV3Import" folder, read and indexed, and with addItems its presets become items tagged TV3 / category / bank.
+    // True when a bank was imported.
+    bool ImportTV3BankFolder(const GP::FilePath& folder, bool addItems, bool signal, const BrowserProgress& progress);
+    // One bank: its named slots are indexed and given items under names no other item has. False when the bank
+    // cannot be copied or read; nothing then changes.
+    bool ImportTV3BankFile(const std::u16string& bankPath, bool commit, bool signal, bool reload,
+                           const BrowserProgress& progress);
+    // An item for every indexed address that has none yet; the store is committed.
+    void AddIndexedTV3RackPresets(bool addTags, const BrowserProgress& progress);
+    // The item of one indexed address, unless it exists.
+    void AddTV3RackPresetItem(const std::u16string& address, bool addTags, bool commit);
+    // True when an item of any type has exactly this "Name".
+    [[nodiscard]] bool IsPresetNameUsed(std::u16string_view name) const;
+
+    // The previous version's component presets: the ".lpd" files of the folder and its sub-folders (a folder per
+    // component type) are copied into the component presets folder, never over a file there, and the presets then
+    // get their items. False when no file was copied. Needs the instrument's database (its registry and presets).
+    bool ImportTV3ComponentTemplates(const GP::FilePath& folder, std::u16string_view bankName,
+                                     const BrowserProgress& progress);
+    // An item for every component preset of every registered type that has none, tagged category / type / bank (the
+    // preset's own bank, else the given one, else "Default"). True when an item was made.
+    bool AddComponentPresetItems(bool commit, std::u16string_view bankName, const BrowserProgress& progress);
+    // The item of one component preset, unless its address has one.
+    bool AddTV3ComponentPresetItem(const TAV::COMP::ComponentDescriptor& descriptor, std::u16string_view presetName,
+                                   std::u16string_view bankName, bool commit, bool signal);
+
+    // A bank tag of the component presets renamed (two paths of depth 3 below "CP://"): the presets move to the new
+    // tag and their files take the new bank name, the old tag leaves the hierarchy. The number of files rewritten;
+    // false (-1) for paths of another depth or tree. Needs the instrument's database.
+    int RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to);
+
     // --- Result queries -----------------------------------------------------------------------------------------
     void QueryTagInPresetOrder(TV4BrowserQueryResults& results, const DB::Query& query, std::u16string_view tagText);
     // True when a rack preset item of exactly this name exists.
@@ -346,6 +427,9 @@ private:
     void WriteItemIntoSound(DB::Item item, PRS::PresetFormatVSD& sound) const;
     void SetLastError(std::u16string text) const;
     void ClearLastError() const { SetLastError({}); }
+    // ImportTV3BankFile, with the items made only when asked: the folder import without items indexes only.
+    bool ImportTV3Bank(const std::u16string& bankPath, bool commit, bool signal, bool reload,
+                       const BrowserProgress& progress, bool addItems);
 
     std::u16string databaseFilePath_;
     std::u16string databaseDirectory_;
@@ -360,6 +444,7 @@ private:
     std::map<std::u16string, Preset*> tv3PresetIndex_;
     std::map<std::u16string, std::unique_ptr<PRS::PresetCollection>> bankCache_;
 
+    SynchronisationCounts lastSynchronisation_;
     BrowserControllerPtr controller_;
 };
 

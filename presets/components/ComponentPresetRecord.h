@@ -21,6 +21,15 @@ struct ComponentPresetRecord : COMP::ComponentPreset {
     std::u16string third;    // unused, kept empty
     std::u16string bankName;
     int componentTypeId = 0;
+
+    // Sets the bank name; with save the file is rewritten (Save's result), else true.
+    bool SetBankName(std::u16string name, bool save);
+    // False unless the preset is an XML one; else RewriteFile on its own file.
+    [[nodiscard]] bool Save();
+    // The document's root takes the record's type id, name and bank name, and the file at the path is saved safely
+    // with it. False for a binary preset or a failed save, the file then as it was; true when the data has no root
+    // element and nothing was written.
+    [[nodiscard]] bool RewriteFile(const std::u16string& path);
 };
 
 class PresetComponent {

@@ -218,6 +218,27 @@ bool SavePresetFile(const ComponentPresetRecord& record, const GP::FilePath& pat
     return file.Close();
 }
 
+bool ComponentPresetRecord::SetBankName(std::u16string name, bool save) {
+    bankName = std::move(name);
+    return save ? Save() : true;
+}
+
+bool ComponentPresetRecord::Save() {
+    return format == COMP::PresetFormat::Xml && RewriteFile(filePath);
+}
+
+bool ComponentPresetRecord::RewriteFile(const std::u16string& path) {
+    if (format != COMP::PresetFormat::Xml) return false;
+    GP::XmlDocument document;
+    GP::XmlNode root;
+    if (!ParsePresetXml(data, document) || !document.GetRootElement(root)) return true;
+    if (!root.SetAttributeA("component-id", GP::IntToWString(componentTypeId)) ||
+        !root.SetAttributeA("preset-name", name) || !root.SetAttributeA("bank-name", bankName) ||
+        !SerialisePresetXml(document, data))
+        return false;
+    return SavePresetFile(*this, GP::FilePath(path));
+}
+
 LocalPresetsDB::LocalPresetsDB(const ComponentTypeNames& types)
     : types_(types) {}
 

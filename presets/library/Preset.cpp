@@ -9,12 +9,33 @@ namespace MV::PM::MGR {
 namespace {
 
 std::int32_t Now() {
-    // Read as local calendar time and converted back, so that the seconds are those a calendar shows.
+    // Read as local calendar time and converted back, so that the seconds are those a calendar shows. The
+    // conversion reads the time zone each time; presets made within one second (a search copying thousands of
+    // hits) share its result.
+    thread_local std::time_t lastNow = -1;
+    thread_local std::int32_t lastSeconds = 0;
     const std::time_t now = std::time(nullptr);
+    if (now == lastNow) return lastSeconds;
     std::tm local{};
     localtime_r(&now, &local);
     const std::time_t back = std::mktime(&local);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(back, 0, std::numeric_limits<std::int32_t>::max()));
+    lastNow = now;
+    lastSeconds =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(back, 0, std::numeric_limits<std::int32_t>::max()));
+    return lastSeconds;
+}
+
+// Old instrument texts of attribute 2 and the ones stored instead; one table for every preset.
+const std::map<std::u16string, std::u16string>& InstrumentRenames() {
+    static const std::map<std::u16string, std::u16string> renames{
+        {u"Bass, electric", u"Bass, Electric"},
+        {u"Bass, acoustic", u"Bass, Acoustic"},
+        {u"Guitar, electric", u"E-Guitar"},
+        {u"Guitar, electric, single-coil", u"E-Guitar, SC"},
+        {u"Guitar, electric, humbucker", u"E-Guitar, Humb."},
+        {u"Guitar, acoustic", u"Acoustic Guitar"},
+    };
+    return renames;
 }
 
 // Reads length bytes in pieces, so that a damaged length allocates no more than the bytes that arrive.
@@ -48,14 +69,7 @@ struct Preset::Payload {
 
 Preset::Preset()
     : creationTime_(Now())
-    , instrumentRenames_{
-          {u"Bass, electric", u"Bass, Electric"},
-          {u"Bass, acoustic", u"Bass, Acoustic"},
-          {u"Guitar, electric", u"E-Guitar"},
-          {u"Guitar, electric, single-coil", u"E-Guitar, SC"},
-          {u"Guitar, electric, humbucker", u"E-Guitar, Humb."},
-          {u"Guitar, acoustic", u"Acoustic Guitar"},
-      } {}
+    , instrumentRenames_(&InstrumentRenames()) {}
 
 Preset::~Preset() = default;
 
@@ -115,7 +129,7 @@ bool Preset::ReadContent(GP::Stream& stream) {
         auto& attribute = attributes_[static_cast<std::size_t>(i)];
         if (!ReadText(stream, attribute)) return false;
         if (i != kInstrumentAttribute) continue;
-        if (const auto renamed = instrumentRenames_.find(attribute); renamed != instrumentRenames_.end())
+        if (const auto renamed = instrumentRenames_->find(attribute); renamed != instrumentRenames_->end())
             attribute = renamed->second;
     }
     if (!ReadText(stream, comment_)) return false;

@@ -96,7 +96,7 @@ public:
 
     // Old instrument texts of attribute 2 and those stored instead; matched exactly, case included.
     [[nodiscard]] const std::map<std::u16string, std::u16string>& GetInstrumentRenames() const {
-        return instrumentRenames_;
+        return *instrumentRenames_;
     }
 
 private:
@@ -116,7 +116,7 @@ private:
     std::u16string comment_;
     std::map<std::int32_t, std::u16string> properties_;
     std::int32_t creationTime_ = 0;
-    std::map<std::u16string, std::u16string> instrumentRenames_;
+    const std::map<std::u16string, std::u16string>* instrumentRenames_; // shared, never changed
     PayloadSettings payloadSettings_;
     PayloadFlags payloadFlags_;
     PayloadSections payloadSections_;

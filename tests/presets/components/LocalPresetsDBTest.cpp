@@ -129,6 +129,20 @@ protected:
     std::string root_;
 };
 
+// Runs the work while no file may grow past 10 bytes, so that every save fails.
+template <class Work>
+void WithTinyFiles(Work&& work) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    work();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
 // A binary preset file written by hand: tag, then the tag's fields.
 std::vector<unsigned char> BinaryPreset(std::int32_t tag, int typeId, const std::string& name, const std::string& state,
                                         bool big = false, int blockVersion = 1) {
@@ -266,19 +280,15 @@ TEST_F(LocalPresetsTest, RenamesStayInTheFolderAndNeverLoseThePreset) {
     EXPECT_FALSE(store_.RenamePreset(u"No Such Type", u"abc", u"X", out));
 
     // A rename whose new file cannot be written keeps the old one.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool renamed = store_.RenamePreset(u"Clean Amp", u"abc", u"Lost", out);
     FakeComponent amp(kAmpType);
     amp.presetName = u"abc";
     amp.gain = u"0.9";
-    const bool overwritten = store_.OverwriteCurrentPreset(amp);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    bool renamed = true;
+    bool overwritten = true;
+    WithTinyFiles([&] {
+        renamed = store_.RenamePreset(u"Clean Amp", u"abc", u"Lost", out);
+        overwritten = store_.OverwriteCurrentPreset(amp);
+    });
     EXPECT_FALSE(renamed);
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(overwritten);
@@ -333,4 +343,34 @@ TEST_F(LocalPresetsTest, ASettingMayNameTheRootFolder) {
     EXPECT_TRUE(GP::ReadRegistryString("ComponentsPresetDatabase", u"", user, GP::SettingsScope::User));
     EXPECT_EQ(user, U(root_ + "/elsewhere"));
     EXPECT_TRUE(GP::ExitRegistry());
+}
+
+TEST_F(LocalPresetsTest, ABankNameIsWrittenIntoTheFileSafelyAndOnlyForXmlPresets) {
+    ASSERT_TRUE(Save(u"Clean", u"0.4", u"TV3"));
+    ComponentPresetRecord record = *store_.GetPresetAt(kAmpType, 0);
+    EXPECT_TRUE(record.SetBankName(u"Gig", false)); // in memory only
+    store_.Clear();
+    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->bankName, u"TV3");
+    ASSERT_TRUE(record.SetBankName(u"Gig", true));
+    store_.Clear();
+    const ComponentPresetRecord* reread = store_.GetPresetAt(kAmpType, 0);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->bankName, u"Gig");
+    EXPECT_EQ(reread->name, u"Clean");
+    FakeComponent amp(kAmpType);
+    ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean"));
+    EXPECT_EQ(amp.gain, u"0.4");
+
+    // A save that cannot be written is reported, and the file keeps its bank.
+    bool written = true;
+    WithTinyFiles([&] { written = record.SetBankName(u"Lost", true); });
+    EXPECT_FALSE(written);
+    store_.Clear();
+    EXPECT_EQ(store_.GetPresetAt(kAmpType, 0)->bankName, u"Gig");
+
+    // A binary preset keeps its new bank name in memory only.
+    ComponentPresetRecord binary = record;
+    binary.format = MV::TAV::COMP::PresetFormat::Chunk;
+    EXPECT_FALSE(binary.SetBankName(u"Other", true));
+    EXPECT_EQ(binary.bankName, u"Other");
 }

@@ -1,0 +1,79 @@
+// The library brought in line with the disk: items of deleted sound files go, expansion presets come in with their
+// tags, and a second run changes nothing.
+
+#include "tests/presets/browser/UpkeepFixture.h"
+
+namespace {
+
+using UpkeepTest::UpkeepFixture;
+using UpkeepTest::U16;
+using namespace MV::PM::MGR;
+
+class SynchronisationTest : public UpkeepFixture {
+protected:
+    std::string Sounds() const { return Root() + "/sounds/"; }
+    std::string Expansion() const { return ContentFolder("TVEP/"); }
+    MV::DB::Item Add(const std::string& name, const std::vector<std::u16string>& tags = {}) {
+        WriteSound(Sounds() + name + ".vsd", U16(name), tags);
+        return manager->AddPresetFile(MV::GP::FilePath(U16(Sounds() + name + ".vsd")), true, true, false, false, false)
+            .item;
+    }
+};
+
+TEST_F(SynchronisationTest, MissingFilesLoseTheirItemsAndExpansionPresetsComeInUnderFreeNames) {
+    const MV::DB::Item clean = Add("Clean", {u"RP://Amps\tClean"});
+    ASSERT_TRUE(Add("Gone").IsValid());
+    manager->SetPresetRating(clean, 4, true);
+    // A previous-version preset and a component preset have no sound file to miss.
+    const MV::DB::Item old = manager->GetOrCreateItem(MakeTV3RackPresetUrl(u"/nowhere/Old.bnk", u"Old", 0));
+    old.SetValue(MV::DB::AttributeRef(ItemKey::ItemType), MV::DB::AttributeValue(std::u16string(kRackPresetItemType)));
+    const MV::DB::Item component = manager->GetOrCreateItem(MakeTV3ComponentPresetUrl(u"Plex", u"Warm"));
+    component.SetValue(MV::DB::AttributeRef(ItemKey::ItemType),
+                       MV::DB::AttributeValue(std::u16string(kComponentPresetItemType)));
+    std::filesystem::remove(Sounds() + "Gone.vsd");
+    std::filesystem::create_directories(Expansion());
+    WriteSound(Expansion() + "Clean.vsd", u"Clean", {u"RP://Pack\tFirst"}); // clashes with the user's Clean
+    WriteSound(Expansion() + "Fuzz.vsd", u"Fuzz", {u"RP://Pack\tFirst"});
+    WriteSound(Expansion() + "Odd.vsd", u"Another name"); // refused for its inner name, kept in the sounds folder
+
+    TV4BrowserLog removed;
+    TV4BrowserLog added;
+    const auto counts = manager->SynchroniseWithDisk(removed, added);
+    EXPECT_EQ(counts.removed, 1);
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(removed.Count(BrowserLogKind::PresetRemoved), 1);
+    EXPECT_EQ(added.Count(BrowserLogKind::PresetAdded), 2);
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Gone")).IsValid());
+    EXPECT_TRUE(manager->FindItemByUrl(MakeTV3RackPresetUrl(u"/nowhere/Old.bnk", u"Old", 0)).IsValid());
+    EXPECT_TRUE(manager->FindItemByUrl(MakeTV3ComponentPresetUrl(u"Plex", u"Warm")).IsValid());
+    EXPECT_EQ(manager->GetPresetRating(clean), 4);
+    // The pack's Clean came in as Clean1, inside and out.
+    EXPECT_EQ(NamesTagged(u"RP://Pack\tFirst"), (std::vector<std::u16string>{u"Clean1", u"Fuzz"}));
+    MV::PM::PRS::PresetFormatVSD moved;
+    ASSERT_EQ(moved.ReadFromFile(MV::GP::FilePath(U16(Sounds() + "Clean1.vsd"))), MV::SND::SoundResult::Ok);
+    EXPECT_EQ(moved.soundInfo.name, u"Clean1");
+    EXPECT_TRUE(std::filesystem::exists(Sounds() + "Odd.vsd"));
+    EXPECT_TRUE(std::filesystem::is_empty(Expansion()));
+
+    // Nothing left to do the second time.
+    TV4BrowserLog removedAgain;
+    TV4BrowserLog addedAgain;
+    manager->SynchroniseWithDisk(removedAgain, addedAgain);
+    EXPECT_EQ(removedAgain.Count(BrowserLogKind::PresetRemoved), 0);
+    EXPECT_EQ(addedAgain.Count(BrowserLogKind::PresetAdded), 0);
+    EXPECT_EQ(addedAgain.Children().size(), 1u); // its group entry only
+    EXPECT_EQ(NamesTagged(u"RP://Amps\tClean"), std::vector<std::u16string>{u"Clean"});
+    EXPECT_FALSE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())), nullptr));
+}
+
+TEST_F(SynchronisationTest, ASoundsFolderThatIsNotThereRemovesNothing) {
+    const MV::DB::Item clean = Add("Clean");
+    manager->SetPresetRating(clean, 5, true);
+    std::filesystem::remove_all(Sounds());
+    TV4BrowserLog removed;
+    TV4BrowserLog added;
+    EXPECT_EQ(manager->SynchroniseWithDisk(removed, added).removed, 0);
+    EXPECT_EQ(manager->GetPresetRating(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Clean"))), 5);
+}
+
+} // namespace
