@@ -9,6 +9,7 @@
 // rest on the main thread. QueueEvent may come from any thread.
 
 #include "dsp/resample/BlockResampler.h"
+#include "engine/audio/PresetSelectionSink.h"
 #include "engine/audio/RackModel.h"
 #include "engine/instrument/Instrument.h"
 #include "engine/rack/AudioRack.h"
@@ -56,6 +57,10 @@ public:
     [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
     // Before Initialize: the form of the state in the host's project.
     void SetStateFormat(std::unique_ptr<StateFormat> format) { stateFormat = std::move(format); }
+    // Main thread, before Activate: the instance's preset browser, which takes the host's program changes. The
+    // instrument owns it and lets it go first, before the rack and the model it reaches.
+    void SetPresetSelection(std::unique_ptr<PresetSelectionSink> sink);
+    [[nodiscard]] PresetSelectionSink* GetPresetSelection() const { return presetSelection.get(); }
 
     // IInstrument.
     bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
@@ -170,6 +175,9 @@ private:
     AB::InstrumentLayout layout;
     std::unique_ptr<RackModel> model;
     std::unique_ptr<StateFormat> stateFormat;
+    std::unique_ptr<PresetSelectionSink> presetSelection;
+    // What the audio thread reads of it; null while there is none.
+    std::atomic<PresetSelectionSink*> programChanges{nullptr};
     std::unique_ptr<Rack> rack;
     GP::PreAllocatedAtomicStack<EventVariant> events;
     std::atomic<bool> acceptingEvents{false};

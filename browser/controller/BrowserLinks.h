@@ -1,0 +1,89 @@
+#pragma once
+// What the browser controller needs of the parts around it: the editor's browser form while it is open, the
+// questions it asks over that form, and the instrument whose presets it loads and saves. Each is a narrow
+// interface, so that the controller works the same with the editor open, closed or never opened.
+
+#include "gp/xml/XmlDocument.h"
+#include "presets/store/AttributeStore.h"
+#include "presets/store/TagPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace MV::PM {
+class UndoBuffer;
+}
+
+namespace MV::TAV::GUI {
+
+// A named question or message. The answer is the button pressed: yes 4, no 8, OK 1; kNotShown when nothing was
+// asked (another box was open, or there is no editor to ask in). A remembered answer comes back unasked.
+struct BrowserQuestion {
+    static constexpr std::int32_t kButtonsOk = 1;
+    static constexpr std::int32_t kButtonsYesNo = 12;
+    static constexpr std::int32_t kOk = 1;
+    static constexpr std::int32_t kYes = 4;
+    static constexpr std::int32_t kNo = 8;
+    static constexpr std::int32_t kNotShown = 64;
+
+    std::string name;
+    std::int32_t buttons = kButtonsOk;
+    std::u16string text;
+    std::u16string title;
+
+    // Only a yes counts as yes; the remembered-answer bit is ignored.
+    [[nodiscard]] static bool IsYes(std::int32_t answer) { return answer != kNotShown && (answer & kYes) != 0; }
+};
+
+// The editor's browser form while it is open. GUI thread only.
+class BrowserView {
+public:
+    // The tag path selected in the tag tree; depth 0 when none.
+    [[nodiscard]] virtual DB::TagPath GetActiveTagPath() const = 0;
+    virtual void SetActiveTagPath(const DB::TagPath& path) = 0;
+    // Selects the item's row; announces the selection when asked, dropping the remembered selection first.
+    virtual void SelectResult(DB::Item item, bool notify, bool clearRemembered) = 0;
+    // The form's own values in the state's "metadata" node.
+    virtual void WritePresetMetadata(GP::XmlNode& /*metadata*/) {}
+    // Off while a long operation runs.
+    virtual void SetPanelsEnabled(bool /*enabled*/) {}
+    // The answer of a question asked over the form.
+    [[nodiscard]] virtual std::int32_t Ask(const BrowserQuestion& question) = 0;
+
+protected:
+    ~BrowserView() = default;
+};
+
+// The current preset's texts as the instrument's state keeps them.
+struct PresetMetadata {
+    std::u16string name;
+    std::u16string author;
+    std::u16string comment;
+    std::u16string vendor;
+    bool operator==(const PresetMetadata&) const = default;
+};
+
+// The instrument the controller serves. Any thread but the audio thread.
+class BrowserInstrument {
+public:
+    virtual ~BrowserInstrument() = default;
+    // The whole state, for the undo of a load; false when it could not be taken or put back.
+    [[nodiscard]] virtual bool CaptureState(std::vector<std::byte>& bytes) = 0;
+    [[nodiscard]] virtual bool RestoreState(std::span<const std::byte> bytes) = 0;
+    // The undo history the controller records into; null records nothing.
+    [[nodiscard]] virtual PM::UndoBuffer* GetUndoBuffer() = 0;
+    // The rack now equals the stored preset.
+    virtual void ClearModified() = 0;
+    // After a load: the host hears that every parameter changed, the foot controller's pedal is applied again.
+    virtual void OnPresetLoaded() = 0;
+    virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
+    // The browser's selected tag path as the state keeps it.
+    [[nodiscard]] virtual std::optional<DB::TagPath> GetActiveTagPath() const = 0;
+    virtual void SetActiveTagPath(const std::optional<DB::TagPath>& path) = 0;
+};
+
+} // namespace MV::TAV::GUI
