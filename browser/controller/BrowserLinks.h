@@ -28,6 +28,7 @@ struct BrowserQuestion {
     static constexpr std::int32_t kOk = 1;
     static constexpr std::int32_t kYes = 4;
     static constexpr std::int32_t kNo = 8;
+    static constexpr std::int32_t kNeverAgainBit = 0x10;
     static constexpr std::int32_t kNotShown = 64;
 
     std::string name;
