@@ -39,6 +39,7 @@ public:
         files[MakePresetFilePath(name)] = name;
         return item;
     }
+    // Tests read and change entries while no other thread uses the library.
     Entry& At(DB::Item item) { return items.at(static_cast<std::size_t>(item.Row())); }
 
     bool GetItemString(DB::Item item, std::u16string_view attribute, std::u16string& out) const override {
@@ -52,6 +53,7 @@ public:
     }
     void SetItemAttribute(DB::Item item, std::u16string_view attribute, const std::u16string& value, bool,
                           bool notify) override {
+        std::lock_guard hold(lock);
         {
             std::lock_guard hold(lock);
             if (!Valid(item)) return;
@@ -61,25 +63,31 @@ public:
     }
     int GetPresetRating(DB::Item item) const override { return Valid(item) ? Get(item).rating : -1; }
     void SetPresetRating(DB::Item item, int rating, bool) override {
+        std::lock_guard hold(lock);
         if (Valid(item)) At(item).rating = rating;
     }
     void SetModificationDate(DB::Item item, const std::u16string& date) override {
+        std::lock_guard hold(lock);
         SetItemAttribute(item, u"__MODIFICATION_DATE", date, false, false);
     }
     bool ItemExists(DB::Item item) const override { return Valid(item); }
     DB::Item FindItemByUrl(const std::u16string& url) const override {
+        std::lock_guard hold(lock);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (live[i] && items[i].texts.at(u"URL") == url) return DB::Item(static_cast<std::int32_t>(i));
         return {};
     }
     bool IsTV3RackPreset(DB::Item item) const override {
+        std::lock_guard hold(lock);
         std::u16string url;
         return GetItemString(item, u"URL", url) && url.starts_with(u"TV3://RackPreset/");
     }
     void RemoveItem(DB::Item item, bool, bool) override {
+        std::lock_guard hold(lock);
         if (Valid(item)) live[static_cast<std::size_t>(item.Row())] = false;
     }
     std::vector<std::u16string> RackPresetNames() const override {
+        std::lock_guard hold(lock);
         std::vector<std::u16string> names;
         for (std::size_t i = 0; i < items.size(); ++i)
             if (live[i]) names.push_back(items[i].texts.at(u"Name"));
@@ -92,22 +100,23 @@ public:
         return files.contains(path);
     }
     bool LoadPresetItem(DB::Item item) override {
+        std::lock_guard hold(lock);
         std::u16string name;
         if (!GetItemString(item, u"Name", name) || !FileExists(MakePresetFilePath(name))) return false;
         if (onLoad) onLoad(name);
-        std::lock_guard hold(lock);
         ++loads;
         return true;
     }
     DB::Item StoreRackIntoItem(DB::Item item) override { return storeFails ? DB::Item{} : item; }
     bool WriteRackPresetFile(const std::u16string& path, const PresetFileContent& content) override {
-        if (writeFails) return false;
         std::lock_guard hold(lock);
+        if (writeFails) return false;
         files[path] = content.name;
         lastWritten = content;
         return true;
     }
     AddedSound AddSoundFile(const std::u16string& path) override {
+        std::lock_guard hold(lock);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (live[i] && MakePresetFilePath(items[i].texts.at(u"Name")) == path)
                 return {DB::Item(static_cast<std::int32_t>(i)), false};
@@ -117,10 +126,12 @@ public:
         return {item, true};
     }
     bool SaveItemAttributesToFile(DB::Item item) override {
+        std::lock_guard hold(lock);
         ++attributeWrites;
         return Valid(item);
     }
     DB::Item RenamePreset(DB::Item item, const std::u16string& newName, bool) override {
+        std::lock_guard hold(lock);
         std::u16string old;
         if (!GetItemString(item, u"Name", old) || old == newName) return {};
         files.erase(MakePresetFilePath(old));
@@ -131,14 +142,17 @@ public:
     void TakeSoundInfoFromItem(DB::Item) override {}
 
     std::vector<std::u16string> GetItemTags(DB::Item item) const override {
+        std::lock_guard hold(lock);
         const auto& tags = Get(item).tags;
         return {tags.begin(), tags.end()};
     }
     void SetItemTags(DB::Item item, const std::vector<std::u16string>& tags, bool, bool notify, bool) override {
+        std::lock_guard hold(lock);
         At(item).tags = {tags.begin(), tags.end()};
         if (notify) itemsChanged.Emit();
     }
     void AssignTag(DB::Item item, const DB::TagPath& path, bool, bool notify, bool, int position) override {
+        std::lock_guard hold(lock);
         for (unsigned level = 1; level <= path.GetDepth(); ++level)
             At(item).tags.insert(path.ToText(static_cast<int>(level)));
         const std::u16string text = path.ToText();
@@ -153,6 +167,7 @@ public:
         if (notify) itemsChanged.Emit();
     }
     bool UnassignTag(DB::Item item, const DB::TagPath& path, int, bool, bool notify, bool) override {
+        std::lock_guard hold(lock);
         const std::u16string text = path.ToText();
         const std::size_t removed = std::erase_if(
             At(item).tags, [&](const std::u16string& tag) { return tag == text || tag.starts_with(text + u"\t"); });
@@ -161,17 +176,20 @@ public:
     }
 
     std::optional<std::uint32_t> GetOrderNumber(DB::Item item, const std::u16string& pathText) const override {
+        std::lock_guard hold(lock);
         const auto& order = Get(item).order;
         const auto it = order.find(pathText);
         return it != order.end() ? std::optional(it->second) : std::nullopt;
     }
     void SetOrderNumber(DB::Item item, const std::u16string& pathText, std::optional<std::uint32_t> value) override {
+        std::lock_guard hold(lock);
         if (value)
             At(item).order[pathText] = *value;
         else
             At(item).order.erase(pathText);
     }
     BrowserResultList ReadPresetOrder(const std::u16string& pathText) const override {
+        std::lock_guard hold(lock);
         BrowserResultList list;
         list.pathText = pathText;
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -180,6 +198,7 @@ public:
         return list;
     }
     void ApplyPresetOrdering(const BrowserResultList& ordering, bool notify) override {
+        std::lock_guard hold(lock);
         for (const auto& [item, number] : ordering.rows)
             At(item).order[ordering.pathText] = number;
         if (notify) orderingChanged.Emit(ordering.pathText);
