@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+namespace MV::PM {
+class UndoBuffer;
+}
+
+namespace MV::TAV::DB {
+class Database;
+}
+
 namespace MV::TAV::AUDIO {
 
 class Rack;
@@ -47,6 +55,9 @@ public:
     [[nodiscard]] virtual bool ReadContent(const GP::XmlNode& root, std::u16string& error) = 0;
     // The user's components in rack order, by type and name, for the preset library's index of a saved rack.
     [[nodiscard]] virtual std::vector<PM::MGR::PresetRackComponent> ListUserComponents() const { return {}; }
+    // The instance's hub and its undo history; null for a model without them.
+    [[nodiscard]] virtual DB::Database* GetInstanceDatabase() { return nullptr; }
+    [[nodiscard]] virtual PM::UndoBuffer* GetUndoBuffer() const { return nullptr; }
     // The host automation list: slots in use and the name of the parameter behind each.
     [[nodiscard]] virtual int GetAutomationSlotCount() const { return 0; }
     [[nodiscard]] virtual std::u16string GetAutomationSlotName(int /*slot*/) const { return {}; }

@@ -6,6 +6,9 @@
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
+#include "presets/browser/TV4BrowserManager.h"
+#include "presets/store/AttributeStore.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,6 +87,34 @@ void ClearOutputs(float* const* outputs, int channels, int frames) {
         if (outputs[c] != nullptr) std::memset(outputs[c], 0, static_cast<std::size_t>(frames) * sizeof(float));
 }
 
+// A preset load as one step of the history: the sound before it and the sound it loaded, as framed state documents
+// (no pointers into components, which a load replaces). It was carried out before it was recorded.
+class SoundLoadCommand final : public PM::UndoCommand {
+public:
+    SoundLoadCommand(TolvarAudioClassTV& instrument, std::string before, std::string after)
+        : instrument_(instrument)
+        , before_(std::move(before))
+        , after_(std::move(after)) {
+        SetName(u"Load Preset");
+    }
+
+    bool Apply(bool forward, PM::UndoPhase phase) override {
+        if (phase == PM::UndoPhase::Execute) return true;
+        const std::string& framed = forward ? after_ : before_;
+        GP::XmlDocument document;
+        if (!ParseFramedDocument(std::as_bytes(std::span(framed.data(), framed.size())), document)) return false;
+        std::u16string error;
+        return instrument_.ReadStateChunk(document, error);
+    }
+    bool ReplacesWholeSound() const override { return true; }
+    int GetSize() const override { return kBaseSize + static_cast<int>(before_.size() + after_.size()); }
+
+private:
+    TolvarAudioClassTV& instrument_;
+    std::string before_;
+    std::string after_;
+};
+
 } // namespace
 
 TolvarAudioClassTV::TolvarAudioClassTV() {
@@ -91,6 +122,8 @@ TolvarAudioClassTV::TolvarAudioClassTV() {
 }
 
 TolvarAudioClassTV::~TolvarAudioClassTV() {
+    // The browser manager and its controller reach the model's hub: they go first.
+    SetBrowserManager(nullptr);
     acceptingEvents.store(false);
     programChanges.store(nullptr, std::memory_order_release);
     presetSelection.reset();
@@ -133,7 +166,40 @@ bool TolvarAudioClassTV::Initialize(AB::InterfaceBase* h, const AB::InstrumentLa
     acceptingEvents.store(true);
     int expected = static_cast<int>(PlayMode::NotReady);
     playMode.compare_exchange_strong(expected, static_cast<int>(PlayMode::Process));
+    // The sound library is the module's; an instance without it (the command's renders) has no browser.
+    if (MV::DB::AttributeStore::Instance().IsOpen()) {
+        CreateBrowserManager();
+        if (PM::MGR::TV4BrowserManager* manager = GetBrowserManager()) (void)manager->RegisterSoundsFolder();
+    }
     return true;
+}
+
+void TolvarAudioClassTV::CreateBrowserManager() {
+    if (GetBrowserManager()) return;
+    Synth::CreateBrowserManager();
+    PM::MGR::TV4BrowserManager* manager = GetBrowserManager();
+    if (!manager) return;
+    manager->CreateController(*this);
+    if (model)
+        if (DB::Database* database = model->GetInstanceDatabase()) manager->SetDatabase(database);
+}
+
+PM::PRS::TVSoundInfo TolvarAudioClassTV::GetSoundInfo() const {
+    const PM::MGR::CurrentPreset current = GetCurrentPreset();
+    PM::PRS::TVSoundInfo info;
+    info.name = current.name;
+    info.author = current.author;
+    info.comment = current.comment;
+    info.vendor = current.vendor;
+    return info;
+}
+
+void TolvarAudioClassTV::SetSoundInfo(const PM::PRS::TVSoundInfo& info) {
+    GP::MutexLock hold(libraryLock);
+    currentPreset.name = info.name;
+    currentPreset.author = info.author;
+    currentPreset.comment = info.comment;
+    currentPreset.vendor = info.vendor;
 }
 
 void RackModel::InstallInto(Rack& rack) {
@@ -474,7 +540,30 @@ bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
     return true;
 }
 
-bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error) {
+bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error, bool asUndoStep) {
+    PM::UndoBuffer* history = asUndoStep && model ? model->GetUndoBuffer() : nullptr;
+    if (history == nullptr) return LoadState(document, error);
+    // The history's lock is held across the load and its record: no other edit comes between them. It is
+    // re-entrant, so the load may come from any thread but the audio thread.
+    history->Lock();
+    std::string before;
+    std::string after;
+    GP::XmlDocument current;
+    const bool undoable = WriteStateChunk(current) && FrameDocument(current, before) && FrameDocument(document, after);
+    const bool loaded = LoadState(document, error);
+    if (loaded && undoable) {
+        try {
+            history->AddCommand(nullptr,
+                                std::make_unique<SoundLoadCommand>(*this, std::move(before), std::move(after)));
+        } catch (const PM::UndoSyncError&) {
+            // Asked from inside another step: the sound is loaded, the history was started anew by the load.
+        }
+    }
+    history->Unlock();
+    return loaded;
+}
+
+bool TolvarAudioClassTV::LoadState(const GP::XmlDocument& document, std::u16string& error) {
     GP::XmlNode root;
     if (!document.GetRootElement(root) || !root.HasName(kRootName)) {
         error = u"The saved state is not a Tolvar sound.";
@@ -649,7 +738,7 @@ bool TolvarAudioClassTV::ReadPresetState(const PM::MGR::Preset& preset, std::u16
         error = u"The preset's rack is damaged and was not loaded.";
         return false;
     }
-    return ReadStateChunk(document, error);
+    return ReadStateChunk(document, error, true);
 }
 
 PM::MGR::Preset* TolvarAudioClassTV::LoadPreset(PM::MGR::Preset& preset) {

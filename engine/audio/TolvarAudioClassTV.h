@@ -92,6 +92,11 @@ public:
     bool WriteState(GP::Stream& stream, PM::MGR::Preset& preset) override;
     PM::MGR::Preset* LoadPreset(PM::MGR::Preset& preset) override;
     bool AcceptsBankProduct(const std::u16string& product, int version) const override;
+    // The browser manager over the user's content folders, its controller made for this instance and attached to
+    // the instance's hub. Initialize calls it while the sound library is open.
+    void CreateBrowserManager() override;
+    [[nodiscard]] PM::PRS::TVSoundInfo GetSoundInfo() const override;
+    void SetSoundInfo(const PM::PRS::TVSoundInfo& info) override;
     std::u16string GetProductText() const override { return u"Morvane Tolvar"; }
     int GetProductVersion() const override { return kProductVersion; }
     // The message of the last load that failed; empty after one that succeeded.
@@ -106,8 +111,13 @@ public:
 
     // The state as a document: root "tv-instrument-chunk" with the version, then the instrument's settings, the
     // model's content and the metadata.
-    [[nodiscard]] bool WriteStateChunk(GP::XmlDocument& document) const;
-    [[nodiscard]] bool ReadStateChunk(const GP::XmlDocument& document, std::u16string& error);
+    [[nodiscard]] bool WriteStateChunk(GP::XmlDocument& document) const override;
+    // A restore (the host's project): the history starts anew.
+    [[nodiscard]] bool ReadStateChunk(const GP::XmlDocument& document, std::u16string& error) {
+        return ReadStateChunk(document, error, false);
+    }
+    // With asUndoStep the load is one step of the history, "Load Preset", that brings the sound before it back.
+    [[nodiscard]] bool ReadStateChunk(const GP::XmlDocument& document, std::u16string& error, bool asUndoStep) override;
 
     // Any thread, between Initialize and the destructor: the event is dispatched on the audio thread after the
     // current block, in arrival order. False when the stack is full or the instrument is not running.
@@ -164,6 +174,7 @@ private:
     void ApplySettings(const Settings& settings);
 
     bool ReadPresetState(const PM::MGR::Preset& preset, std::u16string& error);
+    bool LoadState(const GP::XmlDocument& document, std::u16string& error);
 
     AB::InterfaceBase* host = nullptr;
     // The library's parts of the state document, and a load waiting for the worker; under libraryLock.

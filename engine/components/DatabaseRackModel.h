@@ -58,6 +58,8 @@ public:
     void SetSampleRate(float rate) override;
     [[nodiscard]] std::unique_ptr<ProcessingChain> BuildChain() override;
     void InstallInto(Rack& audioRack) override;
+    [[nodiscard]] DB::Database* GetInstanceDatabase() override { return &database; }
+    [[nodiscard]] PM::UndoBuffer* GetUndoBuffer() const override { return database.GetUndoBuffer(); }
     void WriteContent(GP::XmlNode& root) const override;
     [[nodiscard]] std::vector<PM::MGR::PresetRackComponent> ListUserComponents() const override;
     [[nodiscard]] bool CheckContent(const GP::XmlNode& root, std::u16string& error) const override;

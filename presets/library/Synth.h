@@ -6,23 +6,41 @@
 // Threads: the calls come from the main thread or the library's worker, never from the audio thread; a load is
 // applied to the running rack between blocks.
 
+#include "gp/xml/XmlDocument.h"
 #include "presets/library/Preset.h"
+#include "presets/sound/SoundInfo.h"
 
 #include <memory>
 #include <string>
 
+namespace MV::TAV::GUI {
+class TV4BrowserController;
+}
+
 namespace MV::PM::MGR {
+
+class TV4BrowserManager;
 
 class Synth {
 public:
     // The product name the instrument passes.
     static constexpr const char* kProductName = "Tolvar 4";
 
-    explicit Synth(std::string productName = kProductName)
-        : productName_(std::move(productName)) {}
+    explicit Synth(std::string productName = kProductName);
     Synth(const Synth&) = delete;
     Synth& operator=(const Synth&) = delete;
+    // Commits the sound library, then deletes the browser manager and its controller.
     virtual ~Synth();
+
+    // Once, at the instrument's initialisation: the browser manager over the user's content folders (the sound
+    // database, the rack presets' sounds folder, the component presets). The instrument's version also has the
+    // manager make its controller and attaches it to the instance's hub.
+    virtual void CreateBrowserManager();
+    // Null before CreateBrowserManager.
+    [[nodiscard]] TV4BrowserManager* GetBrowserManager() const { return browserManager_.get(); }
+    // The manager's controller; only after HasBrowserController answered true.
+    [[nodiscard]] TAV::GUI::TV4BrowserController& GetBrowserController() const;
+    [[nodiscard]] bool HasBrowserController() const;
 
     // A new empty preset; null when it cannot be allocated.
     [[nodiscard]] virtual std::unique_ptr<Preset> CreatePreset();
@@ -44,10 +62,29 @@ public:
     virtual void RefreshSoundDatabase() {}
     virtual void MarkRackSaved() {}
 
+    // What the library's sound files need of the rack. The state document of the rack as it is now; false when it
+    // could not be written.
+    [[nodiscard]] virtual bool WriteStateChunk(GP::XmlDocument& /*document*/) const { return false; }
+    // Restores the rack from a state document, with asUndoStep as one step of the undo history; false, the rack as
+    // it was and error set, for a document it cannot take. Applied between blocks: the audio thread never waits.
+    [[nodiscard]] virtual bool ReadStateChunk(const GP::XmlDocument& /*document*/, std::u16string& error,
+                                              bool /*asUndoStep*/) {
+        error = u"This instrument cannot load sounds.";
+        return false;
+    }
+    // The sound info of the current preset, and a new one for it after a load.
+    [[nodiscard]] virtual PRS::TVSoundInfo GetSoundInfo() const { return {}; }
+    virtual void SetSoundInfo(const PRS::TVSoundInfo& /*info*/) {}
+
     [[nodiscard]] const std::string& GetProductName() const { return productName_; }
+
+protected:
+    // The base's manager with folders of the caller's choosing (tests, the command line's library).
+    void SetBrowserManager(std::unique_ptr<TV4BrowserManager> manager);
 
 private:
     std::string productName_;
+    std::unique_ptr<TV4BrowserManager> browserManager_;
 };
 
 } // namespace MV::PM::MGR

@@ -81,12 +81,35 @@ public:
             // -1 when the item is not in the result.
             [[nodiscard]] virtual std::int32_t IndexOf(std::int32_t item) const = 0;
         };
+        // The result of no query: no items, -1 everywhere.
+        class EmptyWorker final : public Worker {
+        public:
+            [[nodiscard]] std::int32_t GetAt(std::int32_t /*index*/) const override { return -1; }
+            [[nodiscard]] std::int32_t GetCount() const override { return 0; }
+            [[nodiscard]] std::int32_t IndexOf(std::int32_t /*item*/) const override { return -1; }
+        };
     };
 
+    // Receives the result on the thread that executes the query.
     class Callback {
     public:
         virtual ~Callback() = default;
         virtual void OnResult(std::shared_ptr<Vector::Worker> result) = 0;
+    };
+
+    // Keeps the last result it was given; before the first it answers like an empty result.
+    class SimpleCallback : public Callback {
+    public:
+        SimpleCallback()
+            : worker_(std::make_shared<Vector::EmptyWorker>()) {}
+        void OnResult(std::shared_ptr<Vector::Worker> result) override {
+            worker_ = result ? std::move(result) : std::make_shared<Vector::EmptyWorker>();
+        }
+        [[nodiscard]] const Vector::Worker& GetWorker() const { return *worker_; }
+        [[nodiscard]] const std::shared_ptr<Vector::Worker>& GetSharedWorker() const { return worker_; }
+
+    private:
+        std::shared_ptr<Vector::Worker> worker_;
     };
 
     Query() = default;

@@ -8,6 +8,7 @@ namespace MV::DB {
 namespace {
 constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::u16string_view kDatabaseFolderName = u"Db";
+constexpr std::u16string_view kSoundsFolderName = u"Sounds";
 } // namespace
 
 bool IsSafeFileName(std::u16string_view name) {
@@ -29,6 +30,14 @@ bool GetSoundDatabaseFolder(GP::FilePath& out) {
     GP::FilePath folder;
     if (!GP::GetProductContentFolder(folder)) return false;
     GP::AppendMakerSubfolder(folder, false, kDatabaseFolderName);
+    out = folder;
+    return true;
+}
+
+bool GetSoundsFolder(GP::FilePath& out) {
+    GP::FilePath folder;
+    if (!GP::GetProductContentFolder(folder)) return false;
+    GP::AppendMakerSubfolder(folder, false, kSoundsFolderName);
     out = folder;
     return true;
 }

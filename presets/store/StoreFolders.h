@@ -19,6 +19,9 @@ constexpr std::u16string_view kDatabaseFileName = u"tv4db";
 
 // The database folder as a directory path; false when the user's data folder is not known.
 [[nodiscard]] bool GetSoundDatabaseFolder(GP::FilePath& out);
+// The rack presets' sounds folder beside the database folder, as a directory path; false when the user's data
+// folder is not known.
+[[nodiscard]] bool GetSoundsFolder(GP::FilePath& out);
 // The database file of the user's content; empty when the data folder is not known.
 [[nodiscard]] GP::FilePath MakeDatabaseFilePath();
 

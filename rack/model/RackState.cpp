@@ -226,7 +226,9 @@ bool Rack::Load(const GP::XmlNode& parent) {
             } while (part.NextSiblingElement());
     }
     change.ReleaseAll();
-    if (buffer) buffer->Reset();
+    // The history points at the components that went. A load that is itself a step being undone or redone keeps
+    // it: that step cuts the history around itself.
+    if (buffer && !buffer->IsExecuting()) buffer->Reset();
     return true;
 }
 

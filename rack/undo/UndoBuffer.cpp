@@ -112,6 +112,17 @@ bool UndoBuffer::ApplyStep(Step& step, bool forward) {
     return ok;
 }
 
+namespace {
+bool ReplacesWholeSound(const std::vector<std::unique_ptr<UndoCommand>>& commands) {
+    return std::any_of(commands.begin(), commands.end(), [](const auto& c) { return c->ReplacesWholeSound(); });
+}
+} // namespace
+
+bool UndoBuffer::IsExecuting() {
+    Held held(*this);
+    return executing;
+}
+
 bool UndoBuffer::Undo() {
     Held held(*this);
     if (position == 0 || open) return false;
@@ -120,6 +131,7 @@ bool UndoBuffer::Undo() {
         return false;
     }
     --position;
+    if (ReplacesWholeSound(steps[static_cast<std::size_t>(position)].commands)) DropStepsAfter(position + 1);
     Notify(UndoListener::kUndone);
     return true;
 }
@@ -132,6 +144,7 @@ bool UndoBuffer::Redo() {
         return false;
     }
     ++position;
+    if (ReplacesWholeSound(steps[static_cast<std::size_t>(position - 1)].commands)) DropStepsAfter(position);
     Notify(UndoListener::kRedone);
     return true;
 }
@@ -152,6 +165,13 @@ void UndoBuffer::Reset() {
         Discard(*it);
     steps.clear();
     position = 0;
+}
+
+void UndoBuffer::DropStepsAfter(int count) {
+    while (static_cast<int>(steps.size()) > count) {
+        Discard(steps.back());
+        steps.pop_back();
+    }
 }
 
 void UndoBuffer::DropRedo() {

@@ -64,6 +64,8 @@ public:
     bool Redo();
     // Drops the whole history, the open group included.
     void Reset();
+    // True while a command is being carried out, undone or redone (on any thread; the call takes the lock).
+    [[nodiscard]] bool IsExecuting();
 
     // Executes the command and records it when the buffer and the subscriber record; otherwise discards it.
     // Throws UndoSyncError when it fails or when it is submitted from inside another command's Apply.
@@ -90,6 +92,7 @@ private:
 
     void Record(std::unique_ptr<UndoCommand> command);
     void DropRedo();
+    void DropStepsAfter(int count);
     void Trim();
     static void Discard(Step& step);
     bool ApplyStep(Step& step, bool forward);

@@ -24,6 +24,9 @@ public:
     // True when `newer`, just executed, can be folded into this command (which then stands for both).
     virtual bool CanMergeWith(const UndoCommand& /*newer*/) const { return false; }
     virtual int GetTypeId() const { return -1; }
+    // True for a command that replaces every component of the sound (a preset load): the commands recorded after
+    // it point at components that are gone once it is undone or redone, so those steps go with it.
+    virtual bool ReplacesWholeSound() const { return false; }
     // Bytes the command holds, counted against the buffer's memory limit.
     virtual int GetSize() const { return kBaseSize; }
 
