@@ -24,8 +24,8 @@ std::u16string Translate(const char* text) {
 
 // Kind 1 the rack-preset root, 2 the component-preset root, else none.
 std::u16string_view RootOfKind(int kind) {
-    if (kind == 1) return DB::kRackPresetRoot;
-    if (kind == 2) return DB::kComponentPresetRoot;
+    if (kind == 1) return MV::DB::kRackPresetRoot;
+    if (kind == 2) return MV::DB::kComponentPresetRoot;
     return {};
 }
 
@@ -61,23 +61,24 @@ void TV4BrowserController::AddTextSearch(const std::u16string& text) {
     CombineQuery(either, queryRecord, static_cast<int>(QueryCombine::And));
 }
 
-void TV4BrowserController::RunQuery(BrowserResultList& out, const std::function<void(BrowserResultList*)>& callback,
-                                    int itemKind, const std::u16string& pathText) {
+void TV4BrowserController::RunQuery(TV4BrowserQueryResults& out,
+                                    const std::function<void(TV4BrowserQueryResults*)>& callback, int itemKind,
+                                    const std::u16string& pathText) {
     BrowserQuery query = queryRecord;
     const std::u16string_view root = RootOfKind(itemKind);
     if (!root.empty())
         CombineQuery(BrowserQuery::Equal(std::u16string(kItemType), std::u16string(root)), query,
                      static_cast<int>(QueryCombine::And));
     out = library.RunQuery(query, pathText);
-    out.pathText = pathText;
+    out.SetTagText(pathText);
     if (callback) callback(&out);
 }
 
-void TV4BrowserController::StoreResultOrder(const DB::TagPath& path, bool commit) {
-    const BrowserResultList list = GetResultOrdering();
+void TV4BrowserController::StoreResultOrder(const MV::DB::TagPath& path, bool commit) {
+    const TV4BrowserQueryResults list = GetResultOrdering();
     const std::u16string pathText = path.ToText();
-    for (std::size_t row = 0; row < list.rows.size(); ++row)
-        library.SetOrderNumber(list.rows[row].first, pathText, static_cast<std::uint32_t>(row));
+    for (std::size_t row = 0; row < list.Size(); ++row)
+        library.SetOrderNumber(list[row].item, pathText, static_cast<std::uint32_t>(row));
     if (commit) library.Commit();
 }
 
@@ -96,22 +97,22 @@ void TV4BrowserController::Record(const std::u16string& groupName,
     }
 }
 
-void TV4BrowserController::SetPresetOrder(const BrowserResultList& ordering) {
+void TV4BrowserController::SetPresetOrder(const TV4BrowserQueryResults& ordering) {
     std::vector<std::unique_ptr<PM::UndoCommand>> commands;
     commands.push_back(std::make_unique<PresetOrderingUndoCommand>(library, ordering));
     Record(Translate("Set Preset Order"), std::move(commands));
 }
 
-void TV4BrowserController::AssignTag(DB::Item item, const DB::TagPath& path, bool commit, bool notify) {
+void TV4BrowserController::AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify) {
     AssignTagToItems({{item, 0u}}, path, commit, notify);
 }
 
-void TV4BrowserController::UnassignTag(DB::Item item, const DB::TagPath& path, bool commit, bool notify) {
+void TV4BrowserController::UnassignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify) {
     UnassignTagFromItems({{item, 0u}}, path, commit, notify);
 }
 
-void TV4BrowserController::AssignTagToItems(const std::vector<std::pair<DB::Item, std::uint32_t>>& items,
-                                            const DB::TagPath& path, bool commit, bool notify) {
+void TV4BrowserController::AssignTagToItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items,
+                                            const MV::DB::TagPath& path, bool commit, bool notify) {
     std::vector<std::unique_ptr<PM::UndoCommand>> commands;
     // Only the last command commits and announces, so that a batch does both once.
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -122,8 +123,8 @@ void TV4BrowserController::AssignTagToItems(const std::vector<std::pair<DB::Item
     Record(Translate("Assign Tag: ") + path.GetLeaf(), std::move(commands));
 }
 
-void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<DB::Item, std::uint32_t>>& items,
-                                                const DB::TagPath& path, bool commit, bool notify) {
+void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items,
+                                                const MV::DB::TagPath& path, bool commit, bool notify) {
     std::vector<std::unique_ptr<PM::UndoCommand>> commands;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool last = i + 1 == items.size();
@@ -136,64 +137,63 @@ void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<DB::
 // Saving.
 
 std::u16string TV4BrowserController::MakeUnusedPresetName(const std::u16string& name) const {
-    const std::vector<std::u16string> names = library.RackPresetNames();
-    const std::set<std::u16string> taken(names.begin(), names.end());
-    return NextFreePresetName(name, [&](const std::u16string& candidate) { return taken.contains(candidate); });
+    return NextFreePresetName(name,
+                              [&](const std::u16string& candidate) { return library.RackPresetNameExists(candidate); });
 }
 
-DB::Item TV4BrowserController::SavePreset(const std::u16string& name, const std::u16string& author,
-                                          const std::u16string& comment, int rating,
-                                          const std::u16string& modificationDate,
-                                          const std::optional<std::vector<DB::TagPath>>& tags) {
-    if (const PresetNameProblem problem = CheckPresetName(name); problem != PresetNameProblem::None) {
-        Tell({"PresetNameDialog", BrowserQuestion::kButtonsOk, DescribePresetNameProblem(problem),
-              Translate("Preset not saved!")});
-        return {};
-    }
-    const std::u16string path = library.MakePresetFilePath(name);
-    const bool overwrite = library.FileExists(path);
-    if (overwrite) {
+MV::DB::Item TV4BrowserController::SavePreset(const std::u16string& name, const std::u16string& author,
+                                              const std::u16string& comment, int rating,
+                                              const std::u16string& modificationDate,
+                                              const std::optional<std::vector<MV::DB::TagPath>>& tags) {
+    const auto refuse = [&](std::u16string text) {
+        Tell({"PresetNotSavedDialog", BrowserQuestion::kButtonsOk, std::move(text), Translate("Preset not saved!")});
+        return MV::DB::Item{};
+    };
+    PresetNameProblem problem = CheckPresetName(name);
+    if (problem == PresetNameProblem::None && !library.IsUsablePresetName(name)) problem = PresetNameProblem::Reserved;
+    if (problem != PresetNameProblem::None) return refuse(DescribePresetNameProblem(problem));
+
+    MV::DB::Item item;
+    if (library.RackPresetNameExists(name)) {
         const std::int32_t answer = Ask({"AskIfRackPresetOverwrite", BrowserQuestion::kButtonsYesNo,
                                          Translate("Overwrite preset?"), Translate("Preset already exists!")});
         if (!BrowserQuestion::IsYes(answer)) return {};
+        item = library.SaveRackToPreset(library.FindRackPreset(name));
+    } else {
+        const MV::DB::TagPath* path = tags && !tags->empty() ? &tags->front() : nullptr;
+        item = library.SaveRackAsNewPreset(name, path);
     }
-    if (!library.WriteRackPresetFile(path, {name, author, comment, tags})) {
-        Tell({"PresetNotSavedDialog", BrowserQuestion::kButtonsOk,
-              u"The preset \"" + name + u"\" could not be written to its sound file.", Translate("Preset not saved!")});
-        return {};
+    if (!item.IsValid()) {
+        std::u16string text = u"The preset \"" + name + u"\" could not be saved.";
+        if (const std::u16string why = library.GetLastError(); !why.empty()) text += u"\n" + why;
+        return refuse(std::move(text));
     }
-    const PresetLibrary::AddedSound added = library.AddSoundFile(path);
-    if (!added.item.IsValid()) {
-        Tell({"PresetNotSavedDialog", BrowserQuestion::kButtonsOk,
-              u"The preset \"" + name + u"\" was written but could not be added to the library.",
-              Translate("Preset not saved!")});
-        return {};
-    }
-    // An overwritten preset keeps its item; it takes the texts it was saved with.
-    if (!added.changed) {
-        library.SetItemAttribute(added.item, kAuthor, author, false, false);
-        library.SetItemAttribute(added.item, kComment, comment, false, false);
-    }
-    if (!library.SaveItemAttributesToFile(added.item))
-        GP::WriteLogLine("+TV4Browser", u"The attributes of \"" + name + u"\" were not written into its file.");
-    library.SetPresetRating(added.item, rating, true);
-    library.SetModificationDate(added.item, modificationDate);
-    library.TakeSoundInfoFromItem(added.item);
+    if (tags)
+        for (std::size_t i = 1; i < tags->size(); ++i)
+            library.AssignTag(item, (*tags)[i], false, false, false, -1);
+    // The item follows what was saved, also when it was there before.
+    library.SetItemAttribute(item, kAuthor, author, false, false);
+    library.SetItemAttribute(item, kComment, comment, false, false);
+    library.SetModificationDate(item, modificationDate);
+    if (!library.SaveItemAttributesToFile(item))
+        (void)refuse(u"The details of \"" + name + u"\" were not written into its sound file.");
+    library.SetPresetRating(item, rating, true);
+    library.TakeSoundInfoFromItem(item);
     instrument.ClearModified();
-    SetCurrentItem(added.item);
-    PresetChanged.Emit(added.item);
-    return added.item;
+    SetCurrentItem(item);
+    PresetChanged.Emit(item);
+    return item;
 }
 
-void TV4BrowserController::StoreResultOrderIfUnplaced(DB::Item item) {
-    const DB::TagPath path = GetActiveTagPath();
+void TV4BrowserController::StoreResultOrderIfUnplaced(MV::DB::Item item) {
+    const MV::DB::TagPath path = GetActiveTagPath();
     if (path.GetDepth() > 0 && !library.GetOrderNumber(item, path.ToText())) StoreResultOrder(path, false);
 }
 
 void TV4BrowserController::UpdateCurrentPresetItem() {
-    const DB::Item current = GetCurrentItem();
+    const MV::DB::Item current = GetCurrentItem();
     if (!current.IsValid()) return;
-    const DB::Item stored = library.StoreRackIntoItem(current);
+    const MV::DB::Item stored = library.SaveRackToPreset(current);
     if (!stored.IsValid()) {
         std::u16string name;
         (void)library.GetItemString(current, kName, name);
@@ -207,27 +207,28 @@ void TV4BrowserController::UpdateCurrentPresetItem() {
 }
 
 void TV4BrowserController::SaveCurrentPreset() {
-    const DB::Item current = GetCurrentItem();
+    const MV::DB::Item current = GetCurrentItem();
     if (!current.IsValid()) return;
     if (library.IsTV3RackPreset(current)) StoreResultOrderIfUnplaced(current);
     UpdateCurrentPresetItem();
 }
 
-DB::Item TV4BrowserController::RenamePreset(DB::Item item, const std::u16string& newName, bool flag) {
+MV::DB::Item TV4BrowserController::RenamePreset(MV::DB::Item item, const std::u16string& newName, bool flag) {
     if (!item.IsValid() || library.IsTV3RackPreset(item)) return {};
     std::u16string oldName;
     (void)library.GetItemString(item, kName, oldName);
     if (newName == oldName) return {};
     PresetNameProblem problem = CheckPresetName(newName);
-    if (problem == PresetNameProblem::None && library.FileExists(library.MakePresetFilePath(newName)))
-        problem = PresetNameProblem::Taken;
+    if (problem == PresetNameProblem::None && !library.IsUsablePresetName(newName))
+        problem = PresetNameProblem::Reserved;
+    if (problem == PresetNameProblem::None && library.RackPresetNameExists(newName)) problem = PresetNameProblem::Taken;
     if (problem != PresetNameProblem::None) {
         Tell({"PresetNameDialog", BrowserQuestion::kButtonsOk, DescribePresetNameProblem(problem),
               Translate("Preset not renamed!")});
         return {};
     }
     StoreResultOrderIfUnplaced(item);
-    const DB::Item renamed = library.RenamePreset(item, newName, flag);
+    const MV::DB::Item renamed = library.RenamePreset(item, newName, flag);
     if (renamed.IsValid() && item == GetCurrentItem()) SetCurrentItem(renamed);
     return renamed;
 }
@@ -236,7 +237,7 @@ void TV4BrowserController::NewPreset() {
     const std::u16string name = MakeUnusedPresetName(u"New Preset");
     {
         std::lock_guard hold(stateLock);
-        currentItem = DB::Item{};
+        currentItem = MV::DB::Item{};
     }
     PresetMetadata metadata;
     metadata.name = name;
@@ -246,12 +247,12 @@ void TV4BrowserController::NewPreset() {
     NewPresetStarted.Emit();
 }
 
-bool TV4BrowserController::SetItemAuthor(DB::Item item, const std::u16string& text) {
+bool TV4BrowserController::SetItemAuthor(MV::DB::Item item, const std::u16string& text) {
     library.SetItemAttribute(item, kAuthor, text, true, true);
     return library.IsTV3RackPreset(item) || library.SaveItemAttributesToFile(item);
 }
 
-bool TV4BrowserController::SetItemComment(DB::Item item, const std::u16string& text) {
+bool TV4BrowserController::SetItemComment(MV::DB::Item item, const std::u16string& text) {
     library.SetItemAttribute(item, kComment, text, true, true);
     return library.IsTV3RackPreset(item) || library.SaveItemAttributesToFile(item);
 }

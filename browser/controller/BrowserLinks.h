@@ -44,10 +44,10 @@ struct BrowserQuestion {
 class BrowserView {
 public:
     // The tag path selected in the tag tree; depth 0 when none.
-    [[nodiscard]] virtual DB::TagPath GetActiveTagPath() const = 0;
-    virtual void SetActiveTagPath(const DB::TagPath& path) = 0;
+    [[nodiscard]] virtual MV::DB::TagPath GetActiveTagPath() const = 0;
+    virtual void SetActiveTagPath(const MV::DB::TagPath& path) = 0;
     // Selects the item's row; announces the selection when asked, dropping the remembered selection first.
-    virtual void SelectResult(DB::Item item, bool notify, bool clearRemembered) = 0;
+    virtual void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) = 0;
     // The form's own values in the state's "metadata" node.
     virtual void WritePresetMetadata(GP::XmlNode& /*metadata*/) {}
     // Off while a long operation runs.
@@ -72,19 +72,19 @@ struct PresetMetadata {
 class BrowserInstrument {
 public:
     virtual ~BrowserInstrument() = default;
-    // The whole state, for the undo of a load; false when it could not be taken or put back.
-    [[nodiscard]] virtual bool CaptureState(std::vector<std::byte>& bytes) = 0;
-    [[nodiscard]] virtual bool RestoreState(std::span<const std::byte> bytes) = 0;
     // The undo history the controller records into; null records nothing.
     [[nodiscard]] virtual PM::UndoBuffer* GetUndoBuffer() = 0;
     // The rack now equals the stored preset.
     virtual void ClearModified() = 0;
-    // After a load: the host hears that every parameter changed, the foot controller's pedal is applied again.
+    // After a load: the host hears that every parameter changed.
     virtual void OnPresetLoaded() = 0;
+    // The controller is going: nothing may reach it from now on (the audio thread's program changes, the foot
+    // controller's display).
+    virtual void OnControllerGoing() {}
     virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
     // The browser's selected tag path as the state keeps it.
-    [[nodiscard]] virtual std::optional<DB::TagPath> GetActiveTagPath() const = 0;
-    virtual void SetActiveTagPath(const std::optional<DB::TagPath>& path) = 0;
+    [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
+    virtual void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) = 0;
 };
 
 } // namespace MV::TAV::GUI

@@ -2,15 +2,15 @@
 
 namespace MV::TAV::GUI {
 
-PresetOrderingUndoCommand::PresetOrderingUndoCommand(PresetLibrary& library_, BrowserResultList after_)
+PresetOrderingUndoCommand::PresetOrderingUndoCommand(PresetLibrary& library_, TV4BrowserQueryResults after_)
     : library(library_)
     , after(std::move(after_)) {
-    before.pathText = after.pathText;
+    before.SetTagText(after.GetTagText());
 }
 
 bool PresetOrderingUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     if (forward) {
-        before = library.ReadPresetOrder(after.pathText);
+        before = library.ReadPresetOrder(after.GetTagText());
         library.ApplyPresetOrdering(after, true);
     } else {
         library.ApplyPresetOrdering(before, true);
@@ -18,8 +18,8 @@ bool PresetOrderingUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     return true;
 }
 
-TagPresetUndoCommand::TagPresetUndoCommand(PresetLibrary& library_, DB::Item item_, DB::TagPath path_, bool assign_,
-                                           bool commit_, bool notify_)
+TagPresetUndoCommand::TagPresetUndoCommand(PresetLibrary& library_, MV::DB::Item item_, MV::DB::TagPath path_,
+                                           bool assign_, bool commit_, bool notify_)
     : library(library_)
     , item(item_)
     , path(std::move(path_))
@@ -30,7 +30,6 @@ TagPresetUndoCommand::TagPresetUndoCommand(PresetLibrary& library_, DB::Item ite
 bool TagPresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     constexpr bool kSaveFile = true;
     constexpr int kAppend = -1;
-    constexpr int kWithSubTags = 2;
     const std::u16string pathText = path.ToText();
     if (forward) {
         tagsBefore = library.GetItemTags(item);
@@ -38,7 +37,7 @@ bool TagPresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
         if (assign)
             library.AssignTag(item, path, commit, notify, kSaveFile, kAppend);
         else
-            (void)library.UnassignTag(item, path, kWithSubTags, commit, notify, kSaveFile);
+            (void)library.UnassignTagAndBelow(item, path, commit, notify, kSaveFile);
         return true;
     }
     library.SetOrderNumber(item, pathText, orderBefore);

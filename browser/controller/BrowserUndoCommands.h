@@ -15,13 +15,13 @@ namespace MV::TAV::GUI {
 // Stores an order under its path; undo stores the order that was there when it was last done.
 class PresetOrderingUndoCommand final : public PM::UndoCommand {
 public:
-    PresetOrderingUndoCommand(PresetLibrary& library, BrowserResultList after);
+    PresetOrderingUndoCommand(PresetLibrary& library, TV4BrowserQueryResults after);
     bool Apply(bool forward, PM::UndoPhase phase) override;
 
 private:
     PresetLibrary& library;
-    BrowserResultList before;
-    BrowserResultList after;
+    TV4BrowserQueryResults before;
+    TV4BrowserQueryResults after;
 };
 
 // Gives the preset the tag path (each level up to the path's depth, the preset appended to the path's order) or
@@ -29,14 +29,14 @@ private:
 // before each forward step, and undo restores them as they were.
 class TagPresetUndoCommand final : public PM::UndoCommand {
 public:
-    TagPresetUndoCommand(PresetLibrary& library, DB::Item item, DB::TagPath path, bool assign, bool commit,
+    TagPresetUndoCommand(PresetLibrary& library, MV::DB::Item item, MV::DB::TagPath path, bool assign, bool commit,
                          bool notify);
     bool Apply(bool forward, PM::UndoPhase phase) override;
 
 private:
     PresetLibrary& library;
-    DB::Item item;
-    DB::TagPath path;
+    MV::DB::Item item;
+    MV::DB::TagPath path;
     bool assign;
     bool commit;
     bool notify;

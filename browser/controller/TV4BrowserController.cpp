@@ -37,33 +37,22 @@ private:
     TV4BrowserController& controller;
 };
 
-// One load as one undo step: the whole state and the current item before and after it. The load itself is done
-// before the command is recorded; undo and redo put the states back.
+// The current preset's part of a load's undo step; the library's load brings the sound back.
 class TV4BrowserController::LoadPresetCommand final : public PM::UndoCommand {
 public:
-    LoadPresetCommand(TV4BrowserController& c, std::vector<std::byte> before_, DB::Item itemBefore_,
-                      std::vector<std::byte> after_, DB::Item itemAfter_)
+    LoadPresetCommand(TV4BrowserController& c, MV::DB::Item before_, MV::DB::Item after_)
         : controller(c)
-        , before(std::move(before_))
-        , after(std::move(after_))
-        , itemBefore(itemBefore_)
-        , itemAfter(itemAfter_) {}
+        , before(before_)
+        , after(after_) {}
 
     bool Apply(bool forward, PM::UndoPhase phase) override {
-        if (phase == PM::UndoPhase::Execute) return true;
-        const bool restored = controller.instrument.RestoreState(forward ? after : before);
-        if (restored) {
-            controller.SetCurrentItem(forward ? itemAfter : itemBefore);
-            controller.instrument.OnPresetLoaded();
-        }
-        return restored;
+        if (phase != PM::UndoPhase::Execute) controller.SetCurrentItem(forward ? after : before);
+        return true;
     }
-    int GetSize() const override { return kBaseSize + static_cast<int>(before.size() + after.size()); }
 
 private:
     TV4BrowserController& controller;
-    std::vector<std::byte> before, after;
-    DB::Item itemBefore, itemAfter;
+    MV::DB::Item before, after;
 };
 
 // What a view connection holds of the controller: cleared when the controller goes first.
@@ -90,6 +79,13 @@ void TV4BrowserController::ViewConnection::Release() {
     anchor.reset();
 }
 
+TV4BrowserController::TV4BrowserController(std::unique_ptr<PresetLibrary> library_,
+                                           std::unique_ptr<BrowserInstrument> instrument_)
+    : TV4BrowserController(*library_, *instrument_) {
+    ownedLibrary = std::move(library_);
+    ownedInstrument = std::move(instrument_);
+}
+
 TV4BrowserController::TV4BrowserController(PresetLibrary& library_, BrowserInstrument& instrument_)
     : library(library_)
     , instrument(instrument_)
@@ -110,6 +106,7 @@ TV4BrowserController::TV4BrowserController(PresetLibrary& library_, BrowserInstr
 }
 
 TV4BrowserController::~TV4BrowserController() {
+    instrument.OnControllerGoing();
     {
         std::lock_guard hold(viewAnchor->lock);
         viewAnchor->owner = nullptr;
@@ -294,12 +291,12 @@ void TV4BrowserController::Tell(BrowserQuestion question) {
 
 // The current item and the list.
 
-DB::Item TV4BrowserController::GetCurrentItem() const {
+MV::DB::Item TV4BrowserController::GetCurrentItem() const {
     std::lock_guard hold(stateLock);
     return currentItem;
 }
 
-void TV4BrowserController::SetCurrentItem(DB::Item item) {
+void TV4BrowserController::SetCurrentItem(MV::DB::Item item) {
     {
         std::lock_guard hold(stateLock);
         currentItem = item;
@@ -316,7 +313,7 @@ void TV4BrowserController::SetCurrentItem(DB::Item item) {
     ResultsChanged.Emit();
 }
 
-void TV4BrowserController::SetResults(BrowserResultList list) {
+void TV4BrowserController::SetResults(TV4BrowserQueryResults list) {
     {
         std::lock_guard hold(stateLock);
         results = std::move(list);
@@ -325,21 +322,21 @@ void TV4BrowserController::SetResults(BrowserResultList list) {
     ResultsChanged.Emit();
 }
 
-BrowserResultList TV4BrowserController::GetResultOrdering() const {
+TV4BrowserQueryResults TV4BrowserController::GetResultOrdering() const {
     std::lock_guard hold(stateLock);
     return results;
 }
 
 void TV4BrowserController::RefreshResults() {
-    const DB::TagPath path = instrument.GetActiveTagPath().value_or(DB::TagPath{});
+    const MV::DB::TagPath path = instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});
     BrowserQuery query;
     if (path.GetDepth() > 0) query = BrowserQuery::Tagged(path.ToText());
-    CombineQuery(BrowserQuery::Equal(std::u16string(kItemType), std::u16string(DB::kRackPresetRoot)), query,
+    CombineQuery(BrowserQuery::Equal(std::u16string(kItemType), std::u16string(MV::DB::kRackPresetRoot)), query,
                  static_cast<int>(QueryCombine::And));
-    BrowserResultList list = library.RunQuery(query, path.GetDepth() > 0 ? path.ToText() : std::u16string{});
+    TV4BrowserQueryResults list = library.RunQuery(query, path.GetDepth() > 0 ? path.ToText() : std::u16string{});
     // Shown numbers follow the stored order.
-    for (std::size_t i = 0; i < list.rows.size(); ++i)
-        list.rows[i].second = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        list.Entries()[i].order = static_cast<std::int32_t>(i);
     SetResults(std::move(list));
 }
 
@@ -347,9 +344,9 @@ void TV4BrowserController::UpdateShownNumber() {
     std::lock_guard hold(stateLock);
     int number = kNoPreset;
     if (currentItem.IsValid()) {
-        for (const auto& [item, shown] : results.rows) {
-            if (item == currentItem) {
-                number = static_cast<int>(shown);
+        for (const auto& entry : results.Entries()) {
+            if (entry.item == currentItem) {
+                number = entry.order;
                 break;
             }
         }
@@ -362,18 +359,18 @@ std::optional<int> TV4BrowserController::CurrentPresetNumber() const {
     return shownNumber.load(std::memory_order_acquire);
 }
 
-int TV4BrowserController::GetResultIndexOf(DB::Item item) const {
+int TV4BrowserController::GetResultIndexOf(MV::DB::Item item) const {
     if (IsBusy()) return -1;
     std::lock_guard hold(stateLock);
-    for (std::size_t i = 0; i < results.rows.size(); ++i)
-        if (results.rows[i].first == item) return static_cast<int>(i);
+    for (std::size_t i = 0; i < results.Size(); ++i)
+        if (results[i].item == item) return static_cast<int>(i);
     return -1;
 }
 
 int TV4BrowserController::GetResultNumber(std::size_t row) const {
     if (IsBusy()) return -1;
     std::lock_guard hold(stateLock);
-    return row < results.rows.size() ? static_cast<int>(results.rows[row].second) : -1;
+    return row < results.Size() ? results[row].order : -1;
 }
 
 int TV4BrowserController::GetCurrentResultNumber() const {
@@ -383,27 +380,21 @@ int TV4BrowserController::GetCurrentResultNumber() const {
 
 // Loading and navigation.
 
-void TV4BrowserController::LoadPreset(DB::Item item) {
+void TV4BrowserController::LoadPreset(MV::DB::Item item) {
     PM::UndoScope scope(*this, Translate("Load Preset"));
-    const DB::Item itemBefore = GetCurrentItem();
-    std::vector<std::byte> before;
-    const bool undoable = GetUndoBuffer() != nullptr && instrument.CaptureState(before);
+    const MV::DB::Item itemBefore = GetCurrentItem();
     if (!item.IsValid() || !library.LoadPresetItem(item)) {
         std::u16string name;
         (void)library.GetItemString(item, kName, name);
-        Tell({"PresetNotFoundDialog", BrowserQuestion::kButtonsOk,
-              u"The preset \"" + name + u"\" could not be loaded: its sound file is missing or damaged.",
-              Translate("Preset not found!")});
+        std::u16string text = u"The preset \"" + name + u"\" was not found.";
+        if (const std::u16string why = library.GetLastError(); !why.empty()) text += u"\n" + why;
+        Tell({"PresetNotFoundDialog", BrowserQuestion::kButtonsOk, text, Translate("Preset not found!")});
         return;
     }
-    std::vector<std::byte> after;
-    if (undoable && instrument.CaptureState(after)) {
-        try {
-            SubmitCommand(
-                std::make_unique<LoadPresetCommand>(*this, std::move(before), itemBefore, std::move(after), item));
-        } catch (const std::exception&) {
-            if (PM::UndoBuffer* buffer = GetUndoBuffer()) buffer->Reset();
-        }
+    try {
+        SubmitCommand(std::make_unique<LoadPresetCommand>(*this, itemBefore, item));
+    } catch (const std::exception&) {
+        if (PM::UndoBuffer* buffer = GetUndoBuffer()) buffer->Reset();
     }
     SetCurrentItem(item);
     instrument.ClearModified();
@@ -412,44 +403,44 @@ void TV4BrowserController::LoadPreset(DB::Item item) {
 }
 
 void TV4BrowserController::LoadNextPreset() {
-    DB::Item next;
+    MV::DB::Item next;
     {
         std::lock_guard hold(stateLock);
-        const auto& rows = results.rows;
+        const auto& rows = results.Entries();
         if (rows.empty()) return;
         if (currentItem.IsValid()) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].first == currentItem) {
-                    if (i + 1 < rows.size()) next = rows[i + 1].first;
+                if (rows[i].item == currentItem) {
+                    if (i + 1 < rows.size()) next = rows[i + 1].item;
                     break;
                 }
             }
         }
-        if (!next.IsValid()) next = rows.front().first;
+        if (!next.IsValid()) next = rows.front().item;
     }
     LoadPreset(next);
 }
 
 void TV4BrowserController::LoadPreviousPreset() {
-    DB::Item previous;
+    MV::DB::Item previous;
     {
         std::lock_guard hold(stateLock);
-        const auto& rows = results.rows;
+        const auto& rows = results.Entries();
         if (rows.empty()) return;
         if (currentItem.IsValid()) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].first == currentItem) {
-                    if (i > 0) previous = rows[i - 1].first;
+                if (rows[i].item == currentItem) {
+                    if (i > 0) previous = rows[i - 1].item;
                     break;
                 }
             }
         }
-        if (!previous.IsValid()) previous = rows.back().first;
+        if (!previous.IsValid()) previous = rows.back().item;
     }
     LoadPreset(previous);
 }
 
-void TV4BrowserController::PostLoadPreset(DB::Item item, PostMode mode) {
+void TV4BrowserController::PostLoadPreset(MV::DB::Item item, PostMode mode) {
     Post([this, item] { LoadPreset(item); }, mode);
 }
 
@@ -462,21 +453,21 @@ void TV4BrowserController::PostPreviousPreset(PostMode mode) {
 }
 
 void TV4BrowserController::LoadPresetAtIndex(std::size_t row, PostMode mode) {
-    DB::Item item;
+    MV::DB::Item item;
     {
         std::lock_guard hold(stateLock);
-        if (row < results.rows.size()) item = results.rows[row].first;
+        if (row < results.Size()) item = results[row].item;
     }
     if (item.IsValid()) PostLoadPreset(item, mode);
 }
 
 void TV4BrowserController::LoadPresetByNumber(int number, PostMode mode) {
-    DB::Item item;
+    MV::DB::Item item;
     {
         std::lock_guard hold(stateLock);
-        for (const auto& [rowItem, shown] : results.rows) {
-            if (static_cast<int>(shown) == number) {
-                item = rowItem;
+        for (const auto& entry : results.Entries()) {
+            if (entry.order == number) {
+                item = entry.item;
                 break;
             }
         }
@@ -490,15 +481,15 @@ void TV4BrowserController::PostProgramChange(int program) noexcept {
 
 // The state's parts.
 
-DB::TagPath TV4BrowserController::GetActiveTagPath() const {
+MV::DB::TagPath TV4BrowserController::GetActiveTagPath() const {
     if (view != nullptr && !OnWorker()) return view->GetActiveTagPath();
-    return instrument.GetActiveTagPath().value_or(DB::TagPath{});
+    return instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});
 }
 
 void TV4BrowserController::WriteCurrentPresetMetadata(GP::XmlNode& parent) const {
     GP::XmlNode metadata;
     if (!parent.AppendElementA("metadata", nullptr, &metadata)) return;
-    const DB::Item item = GetCurrentItem();
+    const MV::DB::Item item = GetCurrentItem();
     if (item.IsValid()) {
         std::u16string text;
         (void)library.GetItemString(item, kName, text);
@@ -523,7 +514,7 @@ void TV4BrowserController::WriteActiveTagPath(GP::XmlNode& state) const {
 bool TV4BrowserController::ReadActiveTagPath(const GP::XmlNode& state) {
     GP::XmlNode element;
     if (!GP::FindKeyedChild(state, u"active-tag-path", element)) return false;
-    DB::TagPath path;
+    MV::DB::TagPath path;
     if (!ReadTagPathAttributes(element, path)) return false;
     instrument.SetActiveTagPath(path);
     if (view != nullptr && !OnWorker()) view->SetActiveTagPath(path);
@@ -532,16 +523,16 @@ bool TV4BrowserController::ReadActiveTagPath(const GP::XmlNode& state) {
 
 // Facade.
 
-bool TV4BrowserController::GetItemName(DB::Item item, std::u16string& out) const {
+bool TV4BrowserController::GetItemName(MV::DB::Item item, std::u16string& out) const {
     return item.IsValid() && library.GetItemString(item, kName, out);
 }
 
-bool TV4BrowserController::GetItemComment(DB::Item item, std::u16string& out) const {
+bool TV4BrowserController::GetItemComment(MV::DB::Item item, std::u16string& out) const {
     return item.IsValid() && library.GetItemString(item, kComment, out);
 }
 
 void TV4BrowserController::GetCurrentPresetName(std::u16string& out) const {
-    const DB::Item item = GetCurrentItem();
+    const MV::DB::Item item = GetCurrentItem();
     if (item.IsValid()) (void)library.GetItemString(item, kName, out);
 }
 

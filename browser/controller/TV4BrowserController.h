@@ -48,12 +48,14 @@ public:
 
     // Starts the worker. The library and the instrument outlive the controller.
     TV4BrowserController(PresetLibrary& library, BrowserInstrument& instrument);
+    // The same, owning both.
+    TV4BrowserController(std::unique_ptr<PresetLibrary> library, std::unique_ptr<BrowserInstrument> instrument);
     ~TV4BrowserController() override;
     TV4BrowserController(const TV4BrowserController&) = delete;
     TV4BrowserController& operator=(const TV4BrowserController&) = delete;
 
     // Emitted with the new current item after a load or a save; on the thread that did it.
-    GP::EventSignaling<DB::Item> PresetChanged;
+    GP::EventSignaling<MV::DB::Item> PresetChanged;
     GP::EventSignaling<> NewPresetStarted;
     // The result list or the current item changed.
     GP::EventSignaling<> ResultsChanged;
@@ -94,10 +96,10 @@ public:
     [[nodiscard]] bool WaitUntilIdle(int milliseconds);
 
     // Loading and navigation. Each load is one undo step "Load Preset".
-    void LoadPreset(DB::Item item);
+    void LoadPreset(MV::DB::Item item);
     void LoadNextPreset();
     void LoadPreviousPreset();
-    void PostLoadPreset(DB::Item item, PostMode mode);
+    void PostLoadPreset(MV::DB::Item item, PostMode mode);
     void PostNextPreset(PostMode mode);
     void PostPreviousPreset(PostMode mode);
     void LoadPresetAtIndex(std::size_t row, PostMode mode);
@@ -109,21 +111,21 @@ public:
     [[nodiscard]] std::optional<int> CurrentPresetNumber() const override;
 
     // The current preset and the result list.
-    [[nodiscard]] DB::Item GetCurrentItem() const;
+    [[nodiscard]] MV::DB::Item GetCurrentItem() const;
     // The form's list (GUI thread), shown numbers included. The controller keeps it when the form goes.
-    void SetResults(BrowserResultList results);
-    [[nodiscard]] BrowserResultList GetResultOrdering() const;
+    void SetResults(TV4BrowserQueryResults results);
+    [[nodiscard]] TV4BrowserQueryResults GetResultOrdering() const;
     // The presets under the state's selected tag path (all rack presets without one), numbered from 0 in their
     // stored order: the list of an instance whose editor never opened, and after the library changed while no
     // form is attached.
     void RefreshResults();
-    [[nodiscard]] int GetResultIndexOf(DB::Item item) const;
+    [[nodiscard]] int GetResultIndexOf(MV::DB::Item item) const;
     [[nodiscard]] int GetResultNumber(std::size_t row) const;
     [[nodiscard]] int GetCurrentResultNumber() const;
     [[nodiscard]] bool IsBusy() const { return busy.load(std::memory_order_acquire); }
 
     // The selected tag path: the form's while it is attached, else the one the state keeps.
-    [[nodiscard]] DB::TagPath GetActiveTagPath() const;
+    [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const;
     // The state's parts. WriteCurrentPresetMetadata appends "metadata" to the node; the active tag path is
     // written as "active-tag-path" while a form is attached.
     void WriteCurrentPresetMetadata(GP::XmlNode& parent) const;
@@ -131,11 +133,11 @@ public:
     bool ReadActiveTagPath(const GP::XmlNode& state);
 
     // Facade.
-    [[nodiscard]] bool GetItemName(DB::Item item, std::u16string& out) const;
-    [[nodiscard]] bool GetItemComment(DB::Item item, std::u16string& out) const;
+    [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
+    [[nodiscard]] bool GetItemComment(MV::DB::Item item, std::u16string& out) const;
     void GetCurrentPresetName(std::u16string& out) const;
-    [[nodiscard]] int GetItemRating(DB::Item item) const { return library.GetPresetRating(item); }
-    void SetItemRating(DB::Item item, int rating) { library.SetPresetRating(item, rating, true); }
+    [[nodiscard]] int GetItemRating(MV::DB::Item item) const { return library.GetPresetRating(item); }
+    void SetItemRating(MV::DB::Item item, int rating) { library.SetPresetRating(item, rating, true); }
     [[nodiscard]] PresetLibrary& GetLibrary() { return library; }
 
     // Searching (GUI thread).
@@ -145,31 +147,31 @@ public:
     void AddTextSearch(const std::u16string& text);
     [[nodiscard]] const BrowserQuery& GetQuery() const { return queryRecord; }
     // Item kind 1 rack presets, 2 component presets, else any; the callback gets the filled results.
-    void RunQuery(BrowserResultList& results, const std::function<void(BrowserResultList*)>& callback, int itemKind,
-                  const std::u16string& pathText);
+    void RunQuery(TV4BrowserQueryResults& results, const std::function<void(TV4BrowserQueryResults*)>& callback,
+                  int itemKind, const std::u16string& pathText);
     // Every row of the form's list stores its row index as its order number under the path.
-    void StoreResultOrder(const DB::TagPath& path, bool commit);
+    void StoreResultOrder(const MV::DB::TagPath& path, bool commit);
 
     // Undoable edits of the library, each one step.
-    void SetPresetOrder(const BrowserResultList& ordering);
-    void AssignTag(DB::Item item, const DB::TagPath& path, bool commit, bool notify);
-    void AssignTagToItems(const std::vector<std::pair<DB::Item, std::uint32_t>>& items, const DB::TagPath& path,
+    void SetPresetOrder(const TV4BrowserQueryResults& ordering);
+    void AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify);
+    void AssignTagToItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items, const MV::DB::TagPath& path,
                           bool commit, bool notify);
-    void UnassignTag(DB::Item item, const DB::TagPath& path, bool commit, bool notify);
-    void UnassignTagFromItems(const std::vector<std::pair<DB::Item, std::uint32_t>>& items, const DB::TagPath& path,
-                              bool commit, bool notify);
+    void UnassignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify);
+    void UnassignTagFromItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items,
+                              const MV::DB::TagPath& path, bool commit, bool notify);
 
     // Saving. An invalid item when the user kept the old file, the name is not usable or the file could not be
     // written; the reason has then been told.
-    DB::Item SavePreset(const std::u16string& name, const std::u16string& author, const std::u16string& comment,
-                        int rating, const std::u16string& modificationDate,
-                        const std::optional<std::vector<DB::TagPath>>& tags = std::nullopt);
+    MV::DB::Item SavePreset(const std::u16string& name, const std::u16string& author, const std::u16string& comment,
+                            int rating, const std::u16string& modificationDate,
+                            const std::optional<std::vector<MV::DB::TagPath>>& tags = std::nullopt);
     void SaveCurrentPreset();
-    DB::Item RenamePreset(DB::Item item, const std::u16string& newName, bool flag);
+    MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool flag);
     void NewPreset();
     [[nodiscard]] std::u16string MakeUnusedPresetName(const std::u16string& name) const;
-    bool SetItemAuthor(DB::Item item, const std::u16string& text);
-    bool SetItemComment(DB::Item item, const std::u16string& text);
+    bool SetItemAuthor(MV::DB::Item item, const std::u16string& text);
+    bool SetItemComment(MV::DB::Item item, const std::u16string& text);
     void UpdateCurrentPresetItem();
 
     // UndoSubscriber.
@@ -188,15 +190,18 @@ private:
     void RunWorker();
     void TakePostedProgram();
     void DetachView(std::uint64_t generation);
-    void SetCurrentItem(DB::Item item);
+    void SetCurrentItem(MV::DB::Item item);
     void UpdateShownNumber();
     void Tell(BrowserQuestion question);
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
     [[nodiscard]] bool OnWorker() const { return std::this_thread::get_id() == workerId.load(); }
     void Post(Task task, PostMode mode);
     void Record(const std::u16string& groupName, std::vector<std::unique_ptr<PM::UndoCommand>> commands);
-    void StoreResultOrderIfUnplaced(DB::Item item);
+    void StoreResultOrderIfUnplaced(MV::DB::Item item);
 
+    // Held when the controller owns them; declared first, so that they outlive everything that reaches them.
+    std::unique_ptr<PresetLibrary> ownedLibrary;
+    std::unique_ptr<BrowserInstrument> ownedInstrument;
     PresetLibrary& library;
     BrowserInstrument& instrument;
 
@@ -212,8 +217,8 @@ private:
 
     // The current item, the result list and the shown number: under stateLock.
     mutable std::mutex stateLock;
-    DB::Item currentItem;
-    BrowserResultList results;
+    MV::DB::Item currentItem;
+    TV4BrowserQueryResults results;
     std::atomic<int> shownNumber{kNoPreset};
 
     // The worker's queue and the GUI queue: under queueLock.

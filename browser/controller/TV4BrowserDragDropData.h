@@ -17,10 +17,10 @@ public:
     static constexpr const char* kFormatName = "Tolvar 4.Preset";
     [[nodiscard]] static std::uint32_t GetFormatId() { return UIA::GetInternalFormatId(kFormatName); }
 
-    using Rows = std::vector<std::pair<DB::Item, std::uint32_t>>;
+    using Rows = std::vector<std::pair<MV::DB::Item, std::uint32_t>>;
 
     // One item at its row.
-    TV4BrowserDragDropData(std::int32_t row, std::u16string name_, DB::Item item_)
+    TV4BrowserDragDropData(std::int32_t row, std::u16string name_, MV::DB::Item item_)
         : UIA::DragDropData(GetFormatId())
         , item(item_)
         , name(std::move(name_))
@@ -39,7 +39,7 @@ public:
     // The single item's row, else the first pair's, else -1.
     [[nodiscard]] std::int32_t GetRow() const { return item.IsValid() ? index : GetFirstRow(); }
 
-    DB::Item item;
+    MV::DB::Item item;
     std::u16string name;
     std::int32_t index = -1;
     Rows items;

@@ -9,12 +9,12 @@ constexpr std::array<const char*, 4> kAttributes = {"tag-prefix", "root-level-ta
                                                     "second-level-tag"};
 }
 
-void WriteTagPathAttributes(const DB::TagPath& path, GP::XmlNode& element) {
+void WriteTagPathAttributes(const MV::DB::TagPath& path, GP::XmlNode& element) {
     for (unsigned level = 0; level < kAttributes.size(); ++level)
         element.SetAttributeA(kAttributes[level], level <= path.GetDepth() ? path.GetLevel(level) : std::u16string{});
 }
 
-bool ReadTagPathAttributes(const GP::XmlNode& element, DB::TagPath& path) {
+bool ReadTagPathAttributes(const GP::XmlNode& element, MV::DB::TagPath& path) {
     path.Clear();
     std::array<std::u16string, 4> parts;
     bool complete = true;

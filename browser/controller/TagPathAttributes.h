@@ -7,9 +7,9 @@
 
 namespace MV::TAV::GUI {
 
-void WriteTagPathAttributes(const DB::TagPath& path, GP::XmlNode& element);
+void WriteTagPathAttributes(const MV::DB::TagPath& path, GP::XmlNode& element);
 // True only when all four attributes are there; reading stops at the first missing one, the parts read before it
 // staying set. The depth is that of the last level that is not empty, so a path reads back as it was written.
-bool ReadTagPathAttributes(const GP::XmlNode& element, DB::TagPath& path);
+bool ReadTagPathAttributes(const GP::XmlNode& element, MV::DB::TagPath& path);
 
 } // namespace MV::TAV::GUI

@@ -125,20 +125,12 @@ TolvarAudioClassTV::~TolvarAudioClassTV() {
     // The browser manager and its controller reach the model's hub: they go first.
     SetBrowserManager(nullptr);
     acceptingEvents.store(false);
-    programChanges.store(nullptr, std::memory_order_release);
-    presetSelection.reset();
     if (rack) rack->SetRendering(false);
     // The rack lets go of the units before the model that owns them goes.
     if (model) model->AttachEngine(nullptr, nullptr);
     rack.reset();
     events.Dispatch([](EventVariant&) {}, true);
     model.reset();
-}
-
-void TolvarAudioClassTV::SetPresetSelection(std::unique_ptr<PresetSelectionSink> sink) {
-    programChanges.store(nullptr, std::memory_order_release);
-    presetSelection = std::move(sink);
-    programChanges.store(presetSelection.get(), std::memory_order_release);
 }
 
 void TolvarAudioClassTV::SetRackModel(std::unique_ptr<RackModel> m) {

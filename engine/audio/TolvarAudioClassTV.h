@@ -57,10 +57,12 @@ public:
     [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
     // Before Initialize: the form of the state in the host's project.
     void SetStateFormat(std::unique_ptr<StateFormat> format) { stateFormat = std::move(format); }
-    // Main thread, before Activate: the instance's preset browser, which takes the host's program changes. The
-    // instrument owns it and lets it go first, before the rack and the model it reaches.
-    void SetPresetSelection(std::unique_ptr<PresetSelectionSink> sink);
-    [[nodiscard]] PresetSelectionSink* GetPresetSelection() const { return presetSelection.get(); }
+    // The instance's preset browser, which takes the host's program changes; null lets go of it. It unregisters
+    // itself before it goes.
+    void SetPresetSelection(PresetSelectionSink* sink) { programChanges.store(sink, std::memory_order_release); }
+    [[nodiscard]] PresetSelectionSink* GetPresetSelection() const {
+        return programChanges.load(std::memory_order_acquire);
+    }
 
     // IInstrument.
     bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
@@ -186,8 +188,7 @@ private:
     AB::InstrumentLayout layout;
     std::unique_ptr<RackModel> model;
     std::unique_ptr<StateFormat> stateFormat;
-    std::unique_ptr<PresetSelectionSink> presetSelection;
-    // What the audio thread reads of it; null while there is none.
+    // The browser that takes program changes; null while there is none.
     std::atomic<PresetSelectionSink*> programChanges{nullptr};
     std::unique_ptr<Rack> rack;
     GP::PreAllocatedAtomicStack<EventVariant> events;

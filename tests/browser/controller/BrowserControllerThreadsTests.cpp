@@ -13,7 +13,7 @@ namespace {
 TEST(BrowserControllerThreads, ProgramChangesDuringAnImportAreCarriedOut) {
     TEST::FakePresetLibrary library;
     TEST::FakeInstrument instrument;
-    library.onLoad = [&](const std::u16string& name) { instrument.SetRack(name); };
+    library.onLoad = [&](const std::u16string& name) { instrument.LoadSound(name); };
     for (const char16_t* name : {u"A", u"B", u"C", u"D"})
         library.AddPreset(name);
     TV4BrowserController controller(library, instrument);
@@ -23,7 +23,7 @@ TEST(BrowserControllerThreads, ProgramChangesDuringAnImportAreCarriedOut) {
     controller.QueueTask(
         [&] {
             for (int i = 0; i < 200; ++i) {
-                const DB::Item item = library.AddPreset(u"Imported " + std::u16string(1, char16_t(u'a' + i % 26)));
+                const MV::DB::Item item = library.AddPreset(u"Imported " + std::u16string(1, char16_t(u'a' + i % 26)));
                 library.SetItemAttribute(item, u"Comment", u"imported", true, true);
             }
         },

@@ -12,9 +12,9 @@ using TEST::FakePresetLibrary;
 
 class AnsweringView final : public BrowserView {
 public:
-    DB::TagPath GetActiveTagPath() const override { return {}; }
-    void SetActiveTagPath(const DB::TagPath&) override {}
-    void SelectResult(DB::Item, bool, bool) override {}
+    MV::DB::TagPath GetActiveTagPath() const override { return {}; }
+    void SetActiveTagPath(const MV::DB::TagPath&) override {}
+    void SelectResult(MV::DB::Item, bool, bool) override {}
     std::int32_t Ask(const BrowserQuestion& question) override {
         asked.push_back(question.name);
         return answer;
@@ -23,9 +23,9 @@ public:
     std::int32_t answer = BrowserQuestion::kYes;
 };
 
-DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}) {
-    DB::TagPath path;
-    path.SetRoot(DB::kRackPresetRoot);
+MV::DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}) {
+    MV::DB::TagPath path;
+    path.SetRoot(MV::DB::kRackPresetRoot);
     path.SetFirstLevel(first);
     if (!second.empty()) path.SetSecondLevel(second);
     return path;
@@ -34,7 +34,7 @@ DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}) {
 class BrowserEditsTest : public ::testing::Test {
 protected:
     BrowserEditsTest() {
-        library.onLoad = [this](const std::u16string& name) { instrument.SetRack(name); };
+        library.onLoad = [this](const std::u16string& name) { instrument.LoadSound(name); };
         abba = library.AddPreset(u"Abba Lead", u"Kim");
         clean = library.AddPreset(u"Clean", u"Rob Ab");
         crunch = library.AddPreset(u"Crunch", u"Ann");
@@ -42,14 +42,14 @@ protected:
             library.At(item).tags.insert(tag);
     }
 
-    std::vector<DB::Item> Found() {
-        BrowserResultList results;
-        std::vector<DB::Item> found;
+    std::vector<MV::DB::Item> Found() {
+        TV4BrowserQueryResults results;
+        std::vector<MV::DB::Item> found;
         controller.RunQuery(
             results,
-            [&](BrowserResultList* r) {
-                for (const auto& row : r->rows)
-                    found.push_back(row.first);
+            [&](TV4BrowserQueryResults* r) {
+                for (const auto& entry : r->Entries())
+                    found.push_back(entry.item);
             },
             1, u"RP://Lead");
         return found;
@@ -58,7 +58,7 @@ protected:
     FakePresetLibrary library;
     FakeInstrument instrument;
     TV4BrowserController controller{library, instrument};
-    DB::Item abba, clean, crunch;
+    MV::DB::Item abba, clean, crunch;
 };
 
 // The tagging panel's search: the text in the name or the author, and on each level one of the selected tags.
@@ -77,13 +77,13 @@ TEST_F(BrowserEditsTest, ASearchByTextAndTagsFillsTheResults) {
         {"neither: every rack preset", u"", {}, {0, 1, 2}},
         {"no match", u"zz", {u"Lead"}, {}},
     };
-    const DB::Item items[] = {abba, clean, crunch};
+    const MV::DB::Item items[] = {abba, clean, crunch};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         controller.ClearQuery();
         if (!c.text.empty()) controller.AddTextSearch(c.text);
         if (!c.tags.empty()) controller.AddTagSetCondition(c.tags, 1, 1, 0);
-        std::vector<DB::Item> expected;
+        std::vector<MV::DB::Item> expected;
         for (int i : c.expected)
             expected.push_back(items[i]);
         EXPECT_EQ(Found(), expected);
@@ -134,8 +134,8 @@ TEST_F(BrowserEditsTest, TaggingSeveralPresetsIsOneStepThatUndoesExactly) {
 }
 
 TEST_F(BrowserEditsTest, ReorderingUndoesToTheOrderOfTheLastExecution) {
-    controller.SetPresetOrder({u"RP://Lead", {{abba, 0}, {crunch, 1}}});
-    controller.SetPresetOrder({u"RP://Lead", {{crunch, 0}, {abba, 1}}});
+    controller.SetPresetOrder(TEST::Results(u"RP://Lead", {{abba, 0}, {crunch, 1}}));
+    controller.SetPresetOrder(TEST::Results(u"RP://Lead", {{crunch, 0}, {abba, 1}}));
     ASSERT_TRUE(instrument.undo.Undo());
     EXPECT_EQ(library.GetOrderNumber(abba, u"RP://Lead"), 0u);
     EXPECT_EQ(library.GetOrderNumber(crunch, u"RP://Lead"), 1u);
@@ -147,7 +147,7 @@ TEST_F(BrowserEditsTest, SavingAsksBeforeOverwritingAndOnlyYesOverwrites) {
     AnsweringView view;
     auto connection = controller.AttachView(view);
 
-    const DB::Item saved = controller.SavePreset(u"Solo", u"Me", u"bright", 3, u"2026-12-29");
+    const MV::DB::Item saved = controller.SavePreset(u"Solo", u"Me", u"bright", 3, u"2026-12-29");
     ASSERT_TRUE(saved.IsValid());
     EXPECT_TRUE(view.asked.empty());
     EXPECT_EQ(controller.GetCurrentItem(), saved);

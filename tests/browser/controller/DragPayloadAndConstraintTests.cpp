@@ -50,9 +50,9 @@ TEST(DistributedConstraint, AnEntryAddedWhileEvaluatingCountsFromTheNextEvaluati
 }
 
 TEST(TV4BrowserDragDropData, AnswersTheRowOfItsItemOrOfItsFirstPair) {
-    const TV4BrowserDragDropData single(7, u"", DB::Item(3));
+    const TV4BrowserDragDropData single(7, u"", MV::DB::Item(3));
     EXPECT_EQ(single.GetRow(), 7);
-    const TV4BrowserDragDropData several({{DB::Item(4), 2}, {DB::Item(9), 5}});
+    const TV4BrowserDragDropData several({{MV::DB::Item(4), 2}, {MV::DB::Item(9), 5}});
     EXPECT_FALSE(several.item.IsValid());
     EXPECT_EQ(several.GetRow(), 2);
     EXPECT_EQ(several.GetLastRow(), 5);

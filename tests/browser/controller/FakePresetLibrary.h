@@ -8,13 +8,22 @@
 #include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 
 namespace MV::TAV::GUI::TEST {
+
+// A result list of the items with the numbers their rows show.
+inline TV4BrowserQueryResults Results(std::u16string tagText,
+                                      std::initializer_list<std::pair<MV::DB::Item, std::int32_t>> rows) {
+    TV4BrowserQueryResults list;
+    list.SetTagText(std::move(tagText));
+    for (const auto& [item, number] : rows)
+        list.Append(item, number);
+    return list;
+}
 
 class FakePresetLibrary final : public PresetLibrary {
 public:
@@ -26,9 +35,9 @@ public:
     };
 
     // A rack preset with a sound file; answers its item.
-    DB::Item AddPreset(const std::u16string& name, const std::u16string& author = {}) {
+    MV::DB::Item AddPreset(const std::u16string& name, const std::u16string& author = {}) {
         std::lock_guard hold(lock);
-        const DB::Item item(static_cast<std::int32_t>(items.size()));
+        const MV::DB::Item item(static_cast<std::int32_t>(items.size()));
         Entry entry;
         entry.texts[u"Name"] = name;
         if (!author.empty()) entry.texts[u"Author"] = author;
@@ -40,9 +49,9 @@ public:
         return item;
     }
     // Tests read and change entries while no other thread uses the library.
-    Entry& At(DB::Item item) { return items.at(static_cast<std::size_t>(item.Row())); }
+    Entry& At(MV::DB::Item item) { return items.at(static_cast<std::size_t>(item.Row())); }
 
-    bool GetItemString(DB::Item item, std::u16string_view attribute, std::u16string& out) const override {
+    bool GetItemString(MV::DB::Item item, std::u16string_view attribute, std::u16string& out) const override {
         std::lock_guard hold(lock);
         if (!Valid(item)) return false;
         const auto& texts = items[static_cast<std::size_t>(item.Row())].texts;
@@ -51,7 +60,7 @@ public:
         out = it->second;
         return true;
     }
-    void SetItemAttribute(DB::Item item, std::u16string_view attribute, const std::u16string& value, bool,
+    void SetItemAttribute(MV::DB::Item item, std::u16string_view attribute, const std::u16string& value, bool,
                           bool notify) override {
         std::lock_guard hold(lock);
         {
@@ -61,45 +70,44 @@ public:
         }
         if (notify) itemsChanged.Emit();
     }
-    int GetPresetRating(DB::Item item) const override { return Valid(item) ? Get(item).rating : -1; }
-    void SetPresetRating(DB::Item item, int rating, bool) override {
+    int GetPresetRating(MV::DB::Item item) const override { return Valid(item) ? Get(item).rating : -1; }
+    void SetPresetRating(MV::DB::Item item, int rating, bool) override {
         std::lock_guard hold(lock);
         if (Valid(item)) At(item).rating = rating;
     }
-    void SetModificationDate(DB::Item item, const std::u16string& date) override {
+    void SetModificationDate(MV::DB::Item item, const std::u16string& date) override {
         std::lock_guard hold(lock);
         SetItemAttribute(item, u"__MODIFICATION_DATE", date, false, false);
     }
-    bool ItemExists(DB::Item item) const override { return Valid(item); }
-    DB::Item FindItemByUrl(const std::u16string& url) const override {
+    bool ItemExists(MV::DB::Item item) const { return Valid(item); }
+    MV::DB::Item FindItemByUrl(const std::u16string& url) const override {
         std::lock_guard hold(lock);
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (live[i] && items[i].texts.at(u"URL") == url) return DB::Item(static_cast<std::int32_t>(i));
+            if (live[i] && items[i].texts.at(u"URL") == url) return MV::DB::Item(static_cast<std::int32_t>(i));
         return {};
     }
-    bool IsTV3RackPreset(DB::Item item) const override {
+    bool IsTV3RackPreset(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
         std::u16string url;
         return GetItemString(item, u"URL", url) && url.starts_with(u"TV3://RackPreset/");
     }
-    void RemoveItem(DB::Item item, bool, bool) override {
+    void RemoveItem(MV::DB::Item item, bool, bool) {
         std::lock_guard hold(lock);
         if (Valid(item)) live[static_cast<std::size_t>(item.Row())] = false;
     }
-    std::vector<std::u16string> RackPresetNames() const override {
-        std::lock_guard hold(lock);
-        std::vector<std::u16string> names;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (live[i]) names.push_back(items[i].texts.at(u"Name"));
-        return names;
+    bool RackPresetNameExists(const std::u16string& name) const override { return FindRackPreset(name).IsValid(); }
+    MV::DB::Item FindRackPreset(const std::u16string& name) const override {
+        return FindItemByUrl(u"TV4://RackPreset/" + name);
     }
+    bool IsUsablePresetName(const std::u16string& name) const override { return name.find(u':') == name.npos; }
+    std::u16string GetLastError() const override { return {}; }
 
-    std::u16string MakePresetFilePath(const std::u16string& name) const override { return u"/user/" + name + u".vsd"; }
-    bool FileExists(const std::u16string& path) const override {
+    std::u16string MakePresetFilePath(const std::u16string& name) const { return u"/user/" + name + u".vsd"; }
+    bool FileExists(const std::u16string& path) const {
         std::lock_guard hold(lock);
         return files.contains(path);
     }
-    bool LoadPresetItem(DB::Item item) override {
+    bool LoadPresetItem(MV::DB::Item item) override {
         std::lock_guard hold(lock);
         std::u16string name;
         if (!GetItemString(item, u"Name", name) || !FileExists(MakePresetFilePath(name))) return false;
@@ -107,30 +115,23 @@ public:
         ++loads;
         return true;
     }
-    DB::Item StoreRackIntoItem(DB::Item item) override { return storeFails ? DB::Item{} : item; }
-    bool WriteRackPresetFile(const std::u16string& path, const PresetFileContent& content) override {
+    MV::DB::Item SaveRackToPreset(MV::DB::Item item) override {
         std::lock_guard hold(lock);
-        if (writeFails) return false;
-        files[path] = content.name;
-        lastWritten = content;
-        return true;
+        return storeFails || !Valid(item) ? MV::DB::Item{} : item;
     }
-    AddedSound AddSoundFile(const std::u16string& path) override {
+    MV::DB::Item SaveRackAsNewPreset(const std::u16string& name, const MV::DB::TagPath* path) override {
         std::lock_guard hold(lock);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (live[i] && MakePresetFilePath(items[i].texts.at(u"Name")) == path)
-                return {DB::Item(static_cast<std::int32_t>(i)), false};
-        const DB::Item item = AddPreset(files.at(path));
-        At(item).texts[u"Author"] = lastWritten.author;
-        At(item).texts[u"Comment"] = lastWritten.comment;
-        return {item, true};
+        if (writeFails) return {};
+        const MV::DB::Item item = AddPreset(name);
+        if (path != nullptr) AssignTag(item, *path, false, false, false, -1);
+        return item;
     }
-    bool SaveItemAttributesToFile(DB::Item item) override {
+    bool SaveItemAttributesToFile(MV::DB::Item item) override {
         std::lock_guard hold(lock);
         ++attributeWrites;
         return Valid(item);
     }
-    DB::Item RenamePreset(DB::Item item, const std::u16string& newName, bool) override {
+    MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool) override {
         std::lock_guard hold(lock);
         std::u16string old;
         if (!GetItemString(item, u"Name", old) || old == newName) return {};
@@ -139,19 +140,19 @@ public:
         At(item).texts[u"Name"] = newName;
         return item;
     }
-    void TakeSoundInfoFromItem(DB::Item) override {}
+    void TakeSoundInfoFromItem(MV::DB::Item) override {}
 
-    std::vector<std::u16string> GetItemTags(DB::Item item) const override {
+    std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
         const auto& tags = Get(item).tags;
         return {tags.begin(), tags.end()};
     }
-    void SetItemTags(DB::Item item, const std::vector<std::u16string>& tags, bool, bool notify, bool) override {
+    void SetItemTags(MV::DB::Item item, const std::vector<std::u16string>& tags, bool, bool notify, bool) override {
         std::lock_guard hold(lock);
         At(item).tags = {tags.begin(), tags.end()};
         if (notify) itemsChanged.Emit();
     }
-    void AssignTag(DB::Item item, const DB::TagPath& path, bool, bool notify, bool, int position) override {
+    void AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool, bool notify, bool, int position) override {
         std::lock_guard hold(lock);
         for (unsigned level = 1; level <= path.GetDepth(); ++level)
             At(item).tags.insert(path.ToText(static_cast<int>(level)));
@@ -166,7 +167,7 @@ public:
         }
         if (notify) itemsChanged.Emit();
     }
-    bool UnassignTag(DB::Item item, const DB::TagPath& path, int, bool, bool notify, bool) override {
+    bool UnassignTagAndBelow(MV::DB::Item item, const MV::DB::TagPath& path, bool, bool notify, bool) override {
         std::lock_guard hold(lock);
         const std::u16string text = path.ToText();
         const std::size_t removed = std::erase_if(
@@ -175,36 +176,38 @@ public:
         return removed > 0;
     }
 
-    std::optional<std::uint32_t> GetOrderNumber(DB::Item item, const std::u16string& pathText) const override {
+    std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item, const std::u16string& pathText) const override {
         std::lock_guard hold(lock);
         const auto& order = Get(item).order;
         const auto it = order.find(pathText);
         return it != order.end() ? std::optional(it->second) : std::nullopt;
     }
-    void SetOrderNumber(DB::Item item, const std::u16string& pathText, std::optional<std::uint32_t> value) override {
+    void SetOrderNumber(MV::DB::Item item, const std::u16string& pathText,
+                        std::optional<std::uint32_t> value) override {
         std::lock_guard hold(lock);
         if (value)
             At(item).order[pathText] = *value;
         else
             At(item).order.erase(pathText);
     }
-    BrowserResultList ReadPresetOrder(const std::u16string& pathText) const override {
+    TV4BrowserQueryResults ReadPresetOrder(const std::u16string& pathText) const override {
         std::lock_guard hold(lock);
-        BrowserResultList list;
-        list.pathText = pathText;
+        TV4BrowserQueryResults list;
+        list.SetTagText(pathText);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (const auto it = items[i].order.find(pathText); live[i] && it != items[i].order.end())
-                list.rows.emplace_back(DB::Item(static_cast<std::int32_t>(i)), it->second);
+                list.Append(MV::DB::Item(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(it->second));
+        list.SortByOrderNumber();
         return list;
     }
-    void ApplyPresetOrdering(const BrowserResultList& ordering, bool notify) override {
+    void ApplyPresetOrdering(const TV4BrowserQueryResults& ordering, bool notify) override {
         std::lock_guard hold(lock);
-        for (const auto& [item, number] : ordering.rows)
-            At(item).order[ordering.pathText] = number;
-        if (notify) orderingChanged.Emit(ordering.pathText);
+        for (std::size_t i = 0; i < ordering.Size(); ++i)
+            At(ordering[i].item).order[ordering.GetTagText()] = static_cast<std::uint32_t>(i);
+        if (notify) orderingChanged.Emit(ordering.GetTagText());
     }
 
-    BrowserResultList RunQuery(const BrowserQuery& query, const std::u16string& pathText) override {
+    TV4BrowserQueryResults RunQuery(const BrowserQuery& query, const std::u16string& pathText) override {
         std::lock_guard hold(lock);
         lastQuery = query;
         struct View final : QueryItemView {
@@ -217,16 +220,15 @@ public:
             }
             bool HasTag(const std::u16string& text) const override { return entry.tags.contains(text); }
         };
-        BrowserResultList list;
-        list.pathText = pathText;
+        TV4BrowserQueryResults list;
+        list.SetTagText(pathText);
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (!live[i] || !Matches(query, View(items[i]))) continue;
             const auto it = items[i].order.find(pathText);
-            list.rows.emplace_back(DB::Item(static_cast<std::int32_t>(i)),
-                                   it != items[i].order.end() ? it->second : 0xFFFFFFFFu);
+            list.Append(MV::DB::Item(static_cast<std::int32_t>(i)),
+                        it != items[i].order.end() ? static_cast<std::int32_t>(it->second) : -1);
         }
-        std::stable_sort(list.rows.begin(), list.rows.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        list.SortByOrderNumber();
         return list;
     }
     void Commit() override { ++commits; }
@@ -238,7 +240,6 @@ public:
     // The instrument taking a loaded preset.
     std::function<void(const std::u16string&)> onLoad;
     std::map<std::u16string, std::u16string> files; // path -> preset name
-    PresetFileContent lastWritten;
     BrowserQuery lastQuery;
     bool writeFails = false;
     bool storeFails = false;
@@ -247,11 +248,11 @@ public:
     int attributeWrites = 0;
 
 private:
-    bool Valid(DB::Item item) const {
+    bool Valid(MV::DB::Item item) const {
         return item.IsValid() && static_cast<std::size_t>(item.Row()) < items.size() &&
                live[static_cast<std::size_t>(item.Row())];
     }
-    const Entry& Get(DB::Item item) const { return items.at(static_cast<std::size_t>(item.Row())); }
+    const Entry& Get(MV::DB::Item item) const { return items.at(static_cast<std::size_t>(item.Row())); }
 
     mutable std::recursive_mutex lock;
     std::vector<Entry> items;
@@ -264,16 +265,24 @@ private:
 // The instrument: its "rack" is the name of the preset loaded last; its state is that name's bytes.
 class FakeInstrument final : public BrowserInstrument {
 public:
-    bool CaptureState(std::vector<std::byte>& bytes) override {
-        std::lock_guard hold(lock);
-        bytes.resize(rack.size() * sizeof(char16_t));
-        std::memcpy(bytes.data(), rack.data(), bytes.size());
-        return true;
-    }
-    bool RestoreState(std::span<const std::byte> bytes) override {
-        std::lock_guard hold(lock);
-        rack.assign(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t));
-        return true;
+    // The library's load: the sound as one undo step that brings the one before it back.
+    void LoadSound(const std::u16string& name) {
+        class Sound final : public PM::UndoCommand {
+        public:
+            Sound(FakeInstrument& i, std::u16string after_)
+                : instrument(i)
+                , after(std::move(after_)) {}
+            bool Apply(bool forward, PM::UndoPhase) override {
+                if (forward) before = instrument.Rack();
+                instrument.SetRack(forward ? after : before);
+                return true;
+            }
+
+        private:
+            FakeInstrument& instrument;
+            std::u16string before, after;
+        };
+        subscriber.SubmitCommand(std::make_unique<Sound>(*this, name));
     }
     PM::UndoBuffer* GetUndoBuffer() override { return &undo; }
     void ClearModified() override { modified = false; }
@@ -282,8 +291,8 @@ public:
         std::lock_guard hold(lock);
         metadata = m;
     }
-    std::optional<DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
-    void SetActiveTagPath(const std::optional<DB::TagPath>& path) override { activeTagPath = path; }
+    std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
+    void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override { activeTagPath = path; }
 
     void SetRack(const std::u16string& name) {
         std::lock_guard hold(lock);
@@ -297,10 +306,16 @@ public:
     std::recursive_mutex lock;
     std::u16string rack;
     PM::UndoBuffer undo;
+    struct Subscriber final : PM::UndoSubscriber {
+        PM::UndoBuffer& buffer;
+        explicit Subscriber(PM::UndoBuffer& b)
+            : buffer(b) {}
+        PM::UndoBuffer* GetUndoBuffer() override { return &buffer; }
+    } subscriber{undo};
     bool modified = true;
     int presetLoads = 0;
     PresetMetadata metadata;
-    std::optional<DB::TagPath> activeTagPath;
+    std::optional<MV::DB::TagPath> activeTagPath;
 };
 
 } // namespace MV::TAV::GUI::TEST

@@ -24,23 +24,23 @@ const auto* const gXml = ::testing::AddGlobalTestEnvironment(new XmlEnvironment)
 
 class FakeView final : public BrowserView {
 public:
-    DB::TagPath GetActiveTagPath() const override { return activePath; }
-    void SetActiveTagPath(const DB::TagPath& path) override { activePath = path; }
-    void SelectResult(DB::Item item, bool, bool) override { selected = item; }
+    MV::DB::TagPath GetActiveTagPath() const override { return activePath; }
+    void SetActiveTagPath(const MV::DB::TagPath& path) override { activePath = path; }
+    void SelectResult(MV::DB::Item item, bool, bool) override { selected = item; }
     std::int32_t Ask(const BrowserQuestion& question) override {
         asked.push_back(question.name);
         return answer;
     }
 
-    DB::TagPath activePath;
-    DB::Item selected;
+    MV::DB::TagPath activePath;
+    MV::DB::Item selected;
     std::vector<std::string> asked;
     std::int32_t answer = BrowserQuestion::kYes;
 };
 
-DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}, std::u16string_view third = {}) {
-    DB::TagPath path;
-    path.SetRoot(DB::kRackPresetRoot);
+MV::DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}, std::u16string_view third = {}) {
+    MV::DB::TagPath path;
+    path.SetRoot(MV::DB::kRackPresetRoot);
     path.SetFirstLevel(first);
     if (!second.empty()) path.SetSecondLevel(second);
     if (!third.empty()) path.SetThirdLevel(third);
@@ -50,7 +50,7 @@ DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}, std
 class BrowserControllerTest : public ::testing::Test {
 protected:
     BrowserControllerTest() {
-        library.onLoad = [this](const std::u16string& name) { instrument.SetRack(name); };
+        library.onLoad = [this](const std::u16string& name) { instrument.LoadSound(name); };
         p1 = library.AddPreset(u"Clean", u"Ann");
         p2 = library.AddPreset(u"Crunch");
         p3 = library.AddPreset(u"Lead", u"Bob");
@@ -60,7 +60,7 @@ protected:
 
     FakePresetLibrary library;
     FakeInstrument instrument;
-    DB::Item p1, p2, p3;
+    MV::DB::Item p1, p2, p3;
     std::unique_ptr<TV4BrowserController> controller;
 };
 
@@ -113,12 +113,12 @@ TEST_F(BrowserControllerTest, NextAndPreviousFollowTheListAsItIs) {
         {"listed twice, next after the first row", {0, 2, 0, 1}, 0, true, u"Lead"},
         {"empty list", {}, 0, true, u""},
     };
-    const DB::Item items[] = {p1, p2, p3};
+    const MV::DB::Item items[] = {p1, p2, p3};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BrowserResultList list;
+        TV4BrowserQueryResults list;
         for (std::size_t i = 0; i < c.rows.size(); ++i)
-            list.rows.emplace_back(items[c.rows[i]], static_cast<std::uint32_t>(i));
+            list.Append(items[c.rows[i]], static_cast<std::int32_t>(i));
         controller->SetResults(list);
         if (c.current >= 0) controller->LoadPreset(items[c.current]);
         instrument.SetRack(u"");
@@ -132,7 +132,7 @@ TEST_F(BrowserControllerTest, NextAndPreviousFollowTheListAsItIs) {
 }
 
 TEST_F(BrowserControllerTest, ANumberShownTwiceLoadsTheUpperRow) {
-    controller->SetResults({u"", {{p3, 4}, {p1, 7}, {p2, 7}}});
+    controller->SetResults(TEST::Results(u"", {{p3, 4}, {p1, 7}, {p2, 7}}));
     controller->LoadPresetByNumber(7, PostMode::Now);
     EXPECT_EQ(instrument.Rack(), u"Clean");
     controller->LoadPresetByNumber(9, PostMode::Now);
@@ -158,7 +158,7 @@ TEST_F(BrowserControllerTest, ClosingTheEditorKeepsTheCurrentPresetAndTheList) {
     {
         auto connection = controller->AttachView(*view);
         controller->SetSynchronised();
-        controller->SetResults({u"", {{p2, 0}, {p3, 1}}});
+        controller->SetResults(TEST::Results(u"", {{p2, 0}, {p3, 1}}));
         controller->LoadPreset(p2);
         EXPECT_TRUE(controller->HasView());
     }
@@ -209,7 +209,7 @@ TEST_F(BrowserControllerTest, StoppingEndsEveryWaitAndRunsNothingQueued) {
 }
 
 TEST_F(BrowserControllerTest, ResultQueriesAnswerMinusOneWhileBusyOrUnlisted) {
-    controller->SetResults({u"", {{p1, 0}, {p2, 1}}});
+    controller->SetResults(TEST::Results(u"", {{p1, 0}, {p2, 1}}));
     EXPECT_EQ(controller->GetResultIndexOf(p2), 1);
     EXPECT_EQ(controller->GetResultIndexOf(p3), -1);
     EXPECT_EQ(controller->GetResultNumber(5), -1);
@@ -239,12 +239,12 @@ TEST_F(BrowserControllerTest, MetadataCarriesOnlyTheTextsThePresetHas) {
 }
 
 TEST(TagPathAttributes, APathReadsBackWithTheDepthItWasWrittenWith) {
-    for (const DB::TagPath& path : {Path(u"Amps"), Path(u"Amps", u"Clean"), Path(u"Amps", u"Clean", u"Bright")}) {
+    for (const MV::DB::TagPath& path : {Path(u"Amps"), Path(u"Amps", u"Clean"), Path(u"Amps", u"Clean", u"Bright")}) {
         GP::XmlDocument document;
         GP::XmlNode element;
         ASSERT_TRUE(document.Create("active-tag-path") && document.GetRootElement(element));
         WriteTagPathAttributes(path, element);
-        DB::TagPath read;
+        MV::DB::TagPath read;
         EXPECT_TRUE(ReadTagPathAttributes(element, read));
         EXPECT_EQ(read, path);
         EXPECT_EQ(read.GetDepth(), path.GetDepth());
@@ -254,7 +254,7 @@ TEST(TagPathAttributes, APathReadsBackWithTheDepthItWasWrittenWith) {
     ASSERT_TRUE(document.Create("active-tag-path") && document.GetRootElement(element));
     element.SetAttributeA("tag-prefix", u"RP://");
     element.SetAttributeA("root-level-tag", u"Amps");
-    DB::TagPath read;
+    MV::DB::TagPath read;
     EXPECT_FALSE(ReadTagPathAttributes(element, read)) << "no first-level-tag";
     EXPECT_EQ(read.GetFirstLevel(), u"Amps") << "the parts read before stay";
 }
