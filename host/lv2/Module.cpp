@@ -1,5 +1,6 @@
 #include "host/lv2/Module.h"
 
+#include "browser/controller/InstrumentLink.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/CrashReport.h"
@@ -39,6 +40,8 @@ bool Open() {
     (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport, GP::CrashScope::Module);
     DB::InitSoundDatabaseForApp(); // the sound library, shared by every instance of the process
     SetInstrumentFactory(&CreateInstrument);
+    // Every instance's browser manager makes its controller here.
+    TAV::GUI::RegisterBrowserControllerFactory();
     return true;
 }
 
