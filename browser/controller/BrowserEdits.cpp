@@ -1,9 +1,9 @@
 // The controller's searches, its undoable edits of the library and its saving.
 
+#include "browser/controller/BrowserTexts.h"
 #include "browser/controller/BrowserUndoCommands.h"
 #include "browser/controller/PresetNames.h"
 #include "browser/controller/TV4BrowserController.h"
-#include "gp/locale/TranslationTable.h"
 #include "gp/system/Log.h"
 
 #include <exception>
@@ -11,16 +11,9 @@
 
 namespace MV::TAV::GUI {
 
+using namespace BrowserTexts;
+
 namespace {
-
-constexpr std::u16string_view kName = u"Name";
-constexpr std::u16string_view kAuthor = u"Author";
-constexpr std::u16string_view kComment = u"Comment";
-constexpr std::u16string_view kItemType = u"__ITEM_TYPE";
-
-std::u16string Translate(const char* text) {
-    return GP::GetApplicationTranslationTable().TranslateW(text);
-}
 
 // Kind 1 the rack-preset root, 2 the component-preset root, else none.
 std::u16string_view RootOfKind(int kind) {

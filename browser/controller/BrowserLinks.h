@@ -3,7 +3,6 @@
 // questions it asks over that form, and the instrument whose presets it loads and saves. Each is a narrow
 // interface, so that the controller works the same with the editor open, closed or never opened.
 
-#include "gp/xml/XmlDocument.h"
 #include "presets/store/AttributeStore.h"
 #include "presets/store/TagPath.h"
 
@@ -45,13 +44,8 @@ class BrowserView {
 public:
     // The tag path selected in the tag tree; depth 0 when none.
     [[nodiscard]] virtual MV::DB::TagPath GetActiveTagPath() const = 0;
-    virtual void SetActiveTagPath(const MV::DB::TagPath& path) = 0;
     // Selects the item's row; announces the selection when asked, dropping the remembered selection first.
     virtual void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) = 0;
-    // The form's own values in the state's "metadata" node.
-    virtual void WritePresetMetadata(GP::XmlNode& /*metadata*/) {}
-    // Off while a long operation runs.
-    virtual void SetPanelsEnabled(bool /*enabled*/) {}
     // The answer of a question asked over the form.
     [[nodiscard]] virtual std::int32_t Ask(const BrowserQuestion& question) = 0;
 

@@ -1,9 +1,8 @@
 #include "browser/controller/TV4BrowserController.h"
 
+#include "browser/controller/BrowserTexts.h"
 #include "browser/controller/BrowserUndoCommands.h"
 #include "browser/controller/PresetNames.h"
-#include "browser/controller/TagPathAttributes.h"
-#include "gp/locale/TranslationTable.h"
 #include "gp/system/Log.h"
 
 #include <chrono>
@@ -11,19 +10,9 @@
 
 namespace MV::TAV::GUI {
 
-namespace {
+using namespace BrowserTexts;
 
-constexpr std::u16string_view kName = u"Name";
-constexpr std::u16string_view kAuthor = u"Author";
-constexpr std::u16string_view kComment = u"Comment";
-constexpr std::u16string_view kVendor = u"Vendor";
-constexpr std::u16string_view kItemType = u"__ITEM_TYPE";
-
-std::u16string Translate(const char* text) {
-    return GP::GetApplicationTranslationTable().TranslateW(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 // The worker thread's body is the controller's.
 class TV4BrowserController::Worker final : public GP::Thread {
@@ -402,42 +391,29 @@ void TV4BrowserController::LoadPreset(MV::DB::Item item) {
     instrument.OnPresetLoaded();
 }
 
-void TV4BrowserController::LoadNextPreset() {
-    MV::DB::Item next;
-    {
-        std::lock_guard hold(stateLock);
-        const auto& rows = results.Entries();
-        if (rows.empty()) return;
-        if (currentItem.IsValid()) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].item == currentItem) {
-                    if (i + 1 < rows.size()) next = rows[i + 1].item;
-                    break;
-                }
-            }
+MV::DB::Item TV4BrowserController::Neighbour(bool next) const {
+    std::lock_guard hold(stateLock);
+    const auto& rows = results.Entries();
+    if (rows.empty()) return {};
+    // The row after (before) the first row of the current preset; at the end, or without one listed, the walk
+    // starts again at the first (last) row.
+    if (currentItem.IsValid()) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].item != currentItem) continue;
+            if (next && i + 1 < rows.size()) return rows[i + 1].item;
+            if (!next && i > 0) return rows[i - 1].item;
+            break;
         }
-        if (!next.IsValid()) next = rows.front().item;
     }
-    LoadPreset(next);
+    return next ? rows.front().item : rows.back().item;
+}
+
+void TV4BrowserController::LoadNextPreset() {
+    if (const MV::DB::Item item = Neighbour(true); item.IsValid()) LoadPreset(item);
 }
 
 void TV4BrowserController::LoadPreviousPreset() {
-    MV::DB::Item previous;
-    {
-        std::lock_guard hold(stateLock);
-        const auto& rows = results.Entries();
-        if (rows.empty()) return;
-        if (currentItem.IsValid()) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].item == currentItem) {
-                    if (i > 0) previous = rows[i - 1].item;
-                    break;
-                }
-            }
-        }
-        if (!previous.IsValid()) previous = rows.back().item;
-    }
-    LoadPreset(previous);
+    if (const MV::DB::Item item = Neighbour(false); item.IsValid()) LoadPreset(item);
 }
 
 void TV4BrowserController::PostLoadPreset(MV::DB::Item item, PostMode mode) {
@@ -484,41 +460,6 @@ void TV4BrowserController::PostProgramChange(int program) noexcept {
 MV::DB::TagPath TV4BrowserController::GetActiveTagPath() const {
     if (view != nullptr && !OnWorker()) return view->GetActiveTagPath();
     return instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});
-}
-
-void TV4BrowserController::WriteCurrentPresetMetadata(GP::XmlNode& parent) const {
-    GP::XmlNode metadata;
-    if (!parent.AppendElementA("metadata", nullptr, &metadata)) return;
-    const MV::DB::Item item = GetCurrentItem();
-    if (item.IsValid()) {
-        std::u16string text;
-        (void)library.GetItemString(item, kName, text);
-        metadata.SetAttributeA("preset-name", text);
-        const std::pair<std::u16string_view, const char*> optional[] = {
-            {kAuthor, "preset-author"}, {kComment, "preset-comment"}, {kVendor, "preset-vendor"}};
-        for (const auto& [attribute, name] : optional) {
-            text.clear();
-            if (library.GetItemString(item, attribute, text)) metadata.SetAttributeA(name, text);
-        }
-    }
-    if (view != nullptr && !OnWorker()) view->WritePresetMetadata(metadata);
-}
-
-void TV4BrowserController::WriteActiveTagPath(GP::XmlNode& state) const {
-    if (view == nullptr || OnWorker()) return;
-    GP::XmlNode element;
-    if (state.AppendElementA("active-tag-path", nullptr, &element))
-        WriteTagPathAttributes(view->GetActiveTagPath(), element);
-}
-
-bool TV4BrowserController::ReadActiveTagPath(const GP::XmlNode& state) {
-    GP::XmlNode element;
-    if (!GP::FindKeyedChild(state, u"active-tag-path", element)) return false;
-    MV::DB::TagPath path;
-    if (!ReadTagPathAttributes(element, path)) return false;
-    instrument.SetActiveTagPath(path);
-    if (view != nullptr && !OnWorker()) view->SetActiveTagPath(path);
-    return true;
 }
 
 // Facade.

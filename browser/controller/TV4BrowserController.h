@@ -124,13 +124,10 @@ public:
     [[nodiscard]] int GetCurrentResultNumber() const;
     [[nodiscard]] bool IsBusy() const { return busy.load(std::memory_order_acquire); }
 
-    // The selected tag path: the form's while it is attached, else the one the state keeps.
+    // The selected tag path: the form's while it is attached, else the one the state keeps. The instrument's state
+    // keeps the current preset's texts and this path ("metadata", "active-tag-path"): the controller sets them
+    // there at each load, save and new preset.
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const;
-    // The state's parts. WriteCurrentPresetMetadata appends "metadata" to the node; the active tag path is
-    // written as "active-tag-path" while a form is attached.
-    void WriteCurrentPresetMetadata(GP::XmlNode& parent) const;
-    void WriteActiveTagPath(GP::XmlNode& state) const;
-    bool ReadActiveTagPath(const GP::XmlNode& state);
 
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
@@ -191,6 +188,8 @@ private:
     void TakePostedProgram();
     void DetachView(std::uint64_t generation);
     void SetCurrentItem(MV::DB::Item item);
+    // The result row's item after (next) or before the current preset's, wrapping; invalid for an empty list.
+    [[nodiscard]] MV::DB::Item Neighbour(bool next) const;
     void UpdateShownNumber();
     void Tell(BrowserQuestion question);
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);

@@ -29,7 +29,6 @@ public:
     }
 
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override { return activeTagPath; }
-    void SetActiveTagPath(const MV::DB::TagPath& path) override { activeTagPath = path; }
     void SelectResult(MV::DB::Item, bool, bool) override {}
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;
 

@@ -24,6 +24,7 @@ TolvarEditor::TolvarEditor(DB::Database& database)
 
 TolvarEditor::~TolvarEditor() {
     // The browser lets go of the editor before anything of it goes.
+    formManager->SetBrowserController(nullptr);
     browserView.reset();
     // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
     (void)formManager->HideOverlay();
@@ -36,8 +37,10 @@ TolvarEditor::~TolvarEditor() {
 }
 
 void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
+    formManager->SetBrowserController(nullptr);
     browserView.reset();
     browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm());
+    formManager->SetBrowserController(&controller);
 }
 
 bool TolvarEditor::HandleEvent(std::uint32_t code, void* data) {

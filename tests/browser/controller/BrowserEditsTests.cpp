@@ -13,7 +13,6 @@ using TEST::FakePresetLibrary;
 class AnsweringView final : public BrowserView {
 public:
     MV::DB::TagPath GetActiveTagPath() const override { return {}; }
-    void SetActiveTagPath(const MV::DB::TagPath&) override {}
     void SelectResult(MV::DB::Item, bool, bool) override {}
     std::int32_t Ask(const BrowserQuestion& question) override {
         asked.push_back(question.name);

@@ -1,5 +1,4 @@
 #include "browser/controller/TV4BrowserController.h"
-#include "browser/controller/TagPathAttributes.h"
 #include "tests/browser/controller/FakePresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +13,9 @@ using TEST::FakePresetLibrary;
 
 constexpr int kWait = 5000;
 
-// The state's parts are XML.
-class XmlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, 0x70001)); }
-    void TearDown() override { GP::ExitXmlLibrary(); }
-};
-const auto* const gXml = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
-
 class FakeView final : public BrowserView {
 public:
     MV::DB::TagPath GetActiveTagPath() const override { return activePath; }
-    void SetActiveTagPath(const MV::DB::TagPath& path) override { activePath = path; }
     void SelectResult(MV::DB::Item item, bool, bool) override { selected = item; }
     std::int32_t Ask(const BrowserQuestion& question) override {
         asked.push_back(question.name);
@@ -37,15 +27,6 @@ public:
     std::vector<std::string> asked;
     std::int32_t answer = BrowserQuestion::kYes;
 };
-
-MV::DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}, std::u16string_view third = {}) {
-    MV::DB::TagPath path;
-    path.SetRoot(MV::DB::kRackPresetRoot);
-    path.SetFirstLevel(first);
-    if (!second.empty()) path.SetSecondLevel(second);
-    if (!third.empty()) path.SetThirdLevel(third);
-    return path;
-}
 
 class BrowserControllerTest : public ::testing::Test {
 protected:
@@ -216,47 +197,11 @@ TEST_F(BrowserControllerTest, ResultQueriesAnswerMinusOneWhileBusyOrUnlisted) {
     EXPECT_EQ(controller->CurrentPresetNumber(), TV4BrowserController::kNoPreset);
 }
 
-TEST_F(BrowserControllerTest, MetadataCarriesOnlyTheTextsThePresetHas) {
-    std::u16string text;
-    {
-        GP::XmlDocument document;
-        GP::XmlNode root, metadata;
-        ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
-        controller->WriteCurrentPresetMetadata(root);
-        ASSERT_TRUE(GP::FindKeyedChild(root, u"metadata", metadata));
-        EXPECT_FALSE(metadata.GetAttributeA("preset-name", text)) << "no current preset";
-    }
+TEST_F(BrowserControllerTest, TheStateKeepsOnlyTheTextsThePresetHas) {
     controller->LoadPreset(p1);
-    GP::XmlDocument document;
-    GP::XmlNode root, metadata;
-    ASSERT_TRUE(document.Create("state") && document.GetRootElement(root));
-    controller->WriteCurrentPresetMetadata(root);
-    ASSERT_TRUE(GP::FindKeyedChild(root, u"metadata", metadata));
-    EXPECT_EQ(metadata.GetAttributeValue(u"preset-name"), u"Clean");
-    EXPECT_EQ(metadata.GetAttributeValue(u"preset-author"), u"Ann");
-    EXPECT_FALSE(metadata.GetAttributeA("preset-comment", text));
-    EXPECT_FALSE(metadata.GetAttributeA("preset-vendor", text));
-}
-
-TEST(TagPathAttributes, APathReadsBackWithTheDepthItWasWrittenWith) {
-    for (const MV::DB::TagPath& path : {Path(u"Amps"), Path(u"Amps", u"Clean"), Path(u"Amps", u"Clean", u"Bright")}) {
-        GP::XmlDocument document;
-        GP::XmlNode element;
-        ASSERT_TRUE(document.Create("active-tag-path") && document.GetRootElement(element));
-        WriteTagPathAttributes(path, element);
-        MV::DB::TagPath read;
-        EXPECT_TRUE(ReadTagPathAttributes(element, read));
-        EXPECT_EQ(read, path);
-        EXPECT_EQ(read.GetDepth(), path.GetDepth());
-    }
-    GP::XmlDocument document;
-    GP::XmlNode element;
-    ASSERT_TRUE(document.Create("active-tag-path") && document.GetRootElement(element));
-    element.SetAttributeA("tag-prefix", u"RP://");
-    element.SetAttributeA("root-level-tag", u"Amps");
-    MV::DB::TagPath read;
-    EXPECT_FALSE(ReadTagPathAttributes(element, read)) << "no first-level-tag";
-    EXPECT_EQ(read.GetFirstLevel(), u"Amps") << "the parts read before stay";
+    EXPECT_EQ(instrument.metadata, (PresetMetadata{u"Clean", u"Ann", u"", u""}));
+    controller->NewPreset();
+    EXPECT_EQ(instrument.metadata, (PresetMetadata{u"New Preset", u"", u"", u""}));
 }
 
 } // namespace
