@@ -8,6 +8,7 @@
 #include "gp/text/Numbers.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/store/AttributeStore.h"
+#include "rack/databases/SoundDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
@@ -174,6 +175,17 @@ void TolvarAudioClassTV::CreateBrowserManager() {
     manager->CreateController(*this);
     if (model)
         if (DB::Database* database = model->GetInstanceDatabase()) manager->SetDatabase(database);
+}
+
+int TolvarAudioClassTV::IsRackModified() const {
+    DB::Database* database = model ? model->GetInstanceDatabase() : nullptr;
+    if (database == nullptr || database->GetSoundDatabase() == nullptr) return -1;
+    return database->GetSoundDatabase()->IsModified() ? 1 : 0;
+}
+
+void TolvarAudioClassTV::MarkRackSaved() {
+    DB::Database* database = model ? model->GetInstanceDatabase() : nullptr;
+    if (database != nullptr && database->GetSoundDatabase() != nullptr) database->GetSoundDatabase()->ClearModified();
 }
 
 PM::PRS::TVSoundInfo TolvarAudioClassTV::GetSoundInfo() const {
@@ -533,8 +545,19 @@ bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
 }
 
 bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error, bool asUndoStep) {
-    PM::UndoBuffer* history = asUndoStep && model ? model->GetUndoBuffer() : nullptr;
-    if (history == nullptr) return LoadState(document, error);
+    if (!asUndoStep) return LoadState(document, error);
+    // A sound loaded from the library leaves the browser where it is.
+    const std::optional<MV::DB::TagPath> selected = GetCurrentPreset().activeTagPath;
+    const auto keepSelection = [&] {
+        GP::MutexLock hold(libraryLock);
+        currentPreset.activeTagPath = selected;
+    };
+    PM::UndoBuffer* history = model ? model->GetUndoBuffer() : nullptr;
+    if (history == nullptr) {
+        const bool loaded = LoadState(document, error);
+        if (loaded) keepSelection();
+        return loaded;
+    }
     // The history's lock is held across the load and its record: no other edit comes between them. It is
     // re-entrant, so the load may come from any thread but the audio thread.
     history->Lock();
@@ -543,6 +566,7 @@ bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u1
     GP::XmlDocument current;
     const bool undoable = WriteStateChunk(current) && FrameDocument(current, before) && FrameDocument(document, after);
     const bool loaded = LoadState(document, error);
+    if (loaded) keepSelection();
     if (loaded && undoable) {
         try {
             history->AddCommand(nullptr,

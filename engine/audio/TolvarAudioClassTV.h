@@ -98,6 +98,9 @@ public:
     // the instance's hub. Initialize calls it while the sound library is open.
     void CreateBrowserManager() override;
     [[nodiscard]] PM::PRS::TVSoundInfo GetSoundInfo() const override;
+    // The instance's sound database keeps whether the rack changed since it was loaded or saved.
+    [[nodiscard]] int IsRackModified() const override;
+    void MarkRackSaved() override;
     void SetSoundInfo(const PM::PRS::TVSoundInfo& info) override;
     std::u16string GetProductText() const override { return u"Morvane Tolvar"; }
     int GetProductVersion() const override { return kProductVersion; }

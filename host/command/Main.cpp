@@ -8,6 +8,7 @@
 #include "host/command/AudioFiles.h"
 #include "host/command/Banks.h"
 #include "host/command/EditCommand.h"
+#include "host/command/Library.h"
 #include "host/command/Listing.h"
 #include "host/command/OfflineRender.h"
 #include "host/command/RackRecipe.h"
@@ -141,6 +142,23 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--save", render.save, "Save the rack as a sound file (.vsd) before rendering");
     renderCommand->add_option("IN", render.input, "The audio file to play through the rack")->required();
     renderCommand->add_option("OUT", render.output, "The WAV file to write (32-bit float, stereo)")->required();
+    MV::HOST::LibraryArguments library;
+    CLI::App* libraryCommand = app.add_subcommand(
+        "library", "List the sound library's presets; import sound files, store, rename or play one");
+    libraryCommand->add_option("--find", library.find, "Only presets holding this text in a value or tag");
+    libraryCommand->add_option("--author", library.author, "Only presets whose author holds this text");
+    libraryCommand->add_option("--tag", library.tag,
+                               "A tag path, levels joined by '/' ('Amps/Clean'): list it, or file what is added");
+    libraryCommand->add_flag("--order", library.byOrder, "List the tag's presets in the user's order, not by name");
+    libraryCommand->add_option("--import", library.importFrom,
+                               "Take every sound file (.vsd) of this folder the library lacks into it");
+    libraryCommand->add_option("--store", library.storeAs, "Store the rack (of --sound) as a new preset of this name");
+    libraryCommand->add_option("--sound", library.sound, "The sound file (.vsd) --store stores");
+    libraryCommand->add_option("--rename", library.renameFrom, "Rename this preset to --to");
+    libraryCommand->add_option("--to", library.renameTo, "The new name for --rename");
+    libraryCommand->add_option("--load", library.load, "Load this preset into a rack and render IN through it");
+    libraryCommand->add_option("IN", library.input, "With --load: the audio file to play through the preset");
+    libraryCommand->add_option("OUT", library.output, "With --load: the WAV file to write (32-bit float, stereo)");
     std::string phrasePath;
     MV::HOST::EditArguments edit;
     CLI::App* editCommand =
@@ -181,6 +199,10 @@ int main(int argc, char** argv) {
         if (banksCommand->parsed()) {
             std::string error;
             return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
+        }
+        if (libraryCommand->parsed()) {
+            std::string error;
+            return MV::HOST::RunLibrary(library, std::cout, error) ? 0 : Fail(error);
         }
         if (editCommand->parsed()) {
             std::string error;

@@ -5,6 +5,7 @@
 #include "gp/files/SafeSave.h"
 #include "gp/storage/Stream.h"
 #include "gp/text/Convert.h"
+#include "presets/store/StoreFolders.h"
 
 #include <algorithm>
 #include <span>
@@ -31,12 +32,9 @@ Bank::Bank() {
     MakeFullSize();
 }
 
+// The one safe-name check, with room left for the extension.
 bool Bank::IsSafeName(std::u16string_view name) {
-    if (name.empty() || name == u"." || name == u"..") return false;
-    for (const char16_t c : name)
-        if (c < 0x20 || c == 0x7f || c == u'/' || c == u'\\') return false;
-    const std::string bytes = GP::WStringToUtf8(name);
-    return !bytes.empty() && bytes.size() <= kMaxNameBytes;
+    return DB::IsSafeFileName(name) && GP::WStringToUtf8(name).size() <= kMaxNameBytes;
 }
 
 bool Bank::HasFile() const {

@@ -9,6 +9,7 @@
 #include "presets/browser/BrowserResults.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserManager.h"
+#include "presets/library/CurrentPreset.h"
 #include "presets/library/Preset.h"
 #include "presets/library/Synth.h"
 #include "presets/sound/PresetFormatVSD.h"
@@ -37,7 +38,20 @@ bool Load(PRS::PresetFormatVSD& sound, const GP::FilePath& path) {
     return !path.IsEmpty() && sound.ReadFromFile(path) == SND::SoundResult::Ok;
 }
 
+// The preset tree names the preset its sound info names: a load reads the one, the browser the other.
+void NameTree(PRS::PresetFormatVSD& sound) {
+    GP::XmlNode root;
+    if (!sound.presetTree.document.GetRootElement(root)) return;
+    CurrentPreset current;
+    current.name = sound.soundInfo.name;
+    current.author = sound.soundInfo.author;
+    current.comment = sound.soundInfo.comment;
+    current.vendor = sound.soundInfo.vendor;
+    current.ReplaceMetadata(root);
+}
+
 bool Save(PRS::PresetFormatVSD& sound, const GP::FilePath& path) {
+    NameTree(sound);
     return sound.SaveToFile(path) == SND::SoundResult::Ok;
 }
 
@@ -144,6 +158,7 @@ bool TV4BrowserManager::LoadPresetItem(DB::Item item) {
             SetLastError(u"The preset file of \"" + name + u"\" cannot be read.");
             return false;
         }
+        NameTree(sound);
         if (!instrument_->ReadStateChunk(sound.presetTree.document, error, true)) {
             SetLastError(error);
             return false;
@@ -163,6 +178,8 @@ bool TV4BrowserManager::LoadPresetItem(DB::Item item) {
         (void)FillSoundInfoFromItem(info, item);
         instrument_->SetSoundInfo(info);
     }
+    // The rack is the preset as it was stored.
+    instrument_->MarkRackSaved();
     ClearLastError();
     presetLoaded.Emit(name);
     return true;
@@ -492,6 +509,7 @@ int TV4BrowserManager::ImportSoundFolder(const GP::FilePath& folder, const DB::T
     if (imported > 0) {
         (void)DB::AttributeStore::Instance().Commit();
         itemsChanged.Emit();
+        if (instrument_) instrument_->RefreshSoundDatabase();
     }
     if (rejected) *rejected = refused;
     return imported;
@@ -518,9 +536,12 @@ DB::Item TV4BrowserManager::SaveRackToPreset(DB::Item item) {
         DB::Item converted;
         if (!ConvertTV3RackPreset(item, converted, state)) return DB::Item();
         (void)info.AddAttribute(DB::GetEffectItemType());
+        // The file is known by its name inside, which is the new item's (a free variant of the old name).
+        (void)GetItemString(converted, ItemKey::Name, info.name);
         (void)WriteSoundInfoToPreset(converted, info, true);
         (void)SetItemPresetOrders(converted, orders);
         (void)DB::AttributeStore::Instance().Commit();
+        instrument_->MarkRackSaved();
         itemsChanged.Emit();
         ClearLastError();
         return converted;
@@ -540,6 +561,7 @@ DB::Item TV4BrowserManager::SaveRackToPreset(DB::Item item) {
     }
     // The item lists the components the file now holds, so that the next tag edit writes the right ones.
     if (UpdateItemFromSoundInfo(item, stored)) (void)DB::AttributeStore::Instance().Commit();
+    instrument_->MarkRackSaved();
     itemsChanged.Emit();
     ClearLastError();
     return item;
@@ -587,6 +609,7 @@ DB::Item TV4BrowserManager::SaveRackAsNewPreset(std::u16string_view name, const 
         (void)DB::AddTagPath(*tagPath, true, true);
         AssignTag(added.item, *tagPath, true, false, true, -1);
     }
+    instrument_->MarkRackSaved();
     itemsChanged.Emit();
     ClearLastError();
     return added.item;

@@ -99,7 +99,8 @@ void SplitText(std::u16string_view text, std::u16string_view separator, std::set
 bool MakePresetFileName(std::u16string_view presetName, std::u16string& out) {
     std::u16string clean(presetName);
     ReplaceCharacters(clean, u"\\/.", u'_');
-    if (!DB::IsSafeFileName(clean)) return false;
+    // The name with its extension must be one file name.
+    if (clean.empty() || !DB::IsSafeFileName(clean + u"." + std::u16string(kSoundFileExtension))) return false;
     out = std::move(clean);
     return true;
 }

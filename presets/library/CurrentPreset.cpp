@@ -29,6 +29,14 @@ void CurrentPreset::TakeFrom(const Preset& preset) {
     comment = preset.GetComment();
 }
 
+void CurrentPreset::ReplaceMetadata(GP::XmlNode& root) const {
+    GP::XmlNode metadata;
+    if (!GP::FindKeyedChild(root, u"metadata", metadata) && !root.AppendElementA("metadata", nullptr, &metadata))
+        return;
+    for (const auto& [attribute, field] : kMetadata)
+        (void)metadata.SetAttributeA(attribute, this->*field);
+}
+
 void CurrentPreset::Write(GP::XmlNode& root) const {
     GP::XmlNode metadata;
     if (root.AppendElementA("metadata", nullptr, &metadata))

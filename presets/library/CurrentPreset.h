@@ -29,6 +29,9 @@ struct CurrentPreset {
     // Appends the parts to the document's root: "metadata" with each attribute that is not empty, the order numbers
     // when there are any, the tag path when there is one.
     void Write(GP::XmlNode& root) const;
+    // The root's "metadata" element (made when missing) names this preset: every attribute set, empty ones too, so
+    // that a reader of the document takes exactly these texts.
+    void ReplaceMetadata(GP::XmlNode& root) const;
     // Reads the parts of a document's root; a part that is missing is cleared. A tag path is taken only with all
     // four attributes.
     void Read(const GP::XmlNode& root);

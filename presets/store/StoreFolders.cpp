@@ -13,7 +13,8 @@ constexpr std::u16string_view kSoundsFolderName = u"Sounds";
 
 bool IsSafeFileName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
-    if (name.find(u'/') != std::u16string_view::npos || name.find(u'\0') != std::u16string_view::npos) return false;
+    for (const char16_t c : name)
+        if (c < 0x20 || c == 0x7f || c == u'/' || c == u'\\') return false;
     return GP::WStringToUtf8(name).size() <= kMaxFileNameBytes;
 }
 

@@ -12,7 +12,8 @@ namespace MV::DB {
 // The database file's name in its folder; the lock file is this name with "Lock" appended.
 constexpr std::u16string_view kDatabaseFileName = u"tv4db";
 
-// A single file name: not empty, no '/', no NUL, not "." or "..", at most 255 bytes as UTF-8.
+// The one check of every name that becomes a file name (a preset, a bank, a tag, a definition file): not empty,
+// not "." or "..", no separator ('/' or '\\'), no control character, at most 255 bytes as UTF-8.
 [[nodiscard]] bool IsSafeFileName(std::u16string_view name);
 // The file in the folder; false (out untouched) for an unsafe name.
 [[nodiscard]] bool MakeFilePathIn(const GP::FilePath& folder, std::u16string_view name, GP::FilePath& out);
