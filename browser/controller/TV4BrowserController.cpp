@@ -120,7 +120,7 @@ void TV4BrowserController::RunWorker() {
     workerId.store(std::this_thread::get_id());
     std::unique_lock lock(queueLock);
     while (!stopRequested) {
-        if (taskQueue.empty() && ((HasView() && IsSynchronised()) || guiQueue.empty()) &&
+        if (taskQueue.empty() && (HasView() || guiQueue.empty()) &&
             postedProgram.load(std::memory_order_acquire) < 0) {
             queueChanged.wait_for(lock, std::chrono::milliseconds(kWorkerTickMilliseconds));
             continue;
@@ -139,7 +139,7 @@ void TV4BrowserController::RunWorker() {
             continue;
         }
         // GUI work while no form takes it.
-        if (!(HasView() && IsSynchronised()) && !guiQueue.empty()) {
+        if (!HasView() && !guiQueue.empty()) {
             Task task = std::move(guiQueue.front());
             guiQueue.pop_front();
             workerActive = true;
@@ -179,7 +179,7 @@ void TV4BrowserController::QueueTask(Task work, Task completion) {
 void TV4BrowserController::PostToGuiThread(Task task, bool wait) {
     if (!task) return;
     // On the thread that would run it, waiting would never end: run it here.
-    const bool toGui = HasView() && IsSynchronised();
+    const bool toGui = HasView();
     if (wait && (toGui ? std::this_thread::get_id() == guiThreadId.load() : OnWorker())) {
         task();
         return;
@@ -220,7 +220,7 @@ bool TV4BrowserController::WaitUntilIdle(int milliseconds) {
     std::unique_lock lock(queueLock);
     // GUI work that waits for the GUI thread's timer is not the worker's.
     return queueChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
-        const bool guiWaits = !guiQueue.empty() && !(HasView() && IsSynchronised());
+        const bool guiWaits = !guiQueue.empty() && !HasView();
         return stopRequested ||
                (taskQueue.empty() && !guiWaits && !workerActive && postedProgram.load(std::memory_order_acquire) < 0);
     });
