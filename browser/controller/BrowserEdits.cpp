@@ -4,6 +4,7 @@
 #include "browser/controller/BrowserUndoCommands.h"
 #include "browser/controller/PresetNames.h"
 #include "browser/controller/TV4BrowserController.h"
+#include "gp/settings/Registry.h"
 #include "gp/system/Log.h"
 
 #include <exception>
@@ -125,6 +126,58 @@ void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<MV::
                                                                   last && notify));
     }
     Record(Translate("Unassign Tag: ") + path.GetLeaf(), std::move(commands));
+}
+
+// Synchronisation.
+
+void TV4BrowserController::SynchronizeDatabase() {
+    if (IsSynchronised()) return;
+    if (const int removed = library.RemoveMissingPresets(); removed > 0) {
+        const std::string count = std::to_string(removed);
+        Tell({"SyncDatabaseDialog", BrowserQuestion::kButtonsOk,
+              std::u16string(count.begin(), count.end()) +
+                  u" Presets have been removed from Database, because they are missing on Disk!",
+              Translate("Synchronize Database!")});
+    }
+    bool rescan = true;
+    (void)GP::ReadRegistryBool("RescanDatabase", true, rescan);
+    if (rescan) RescanDatabase();
+    (void)GP::WriteRegistryBool("RescanDatabase", false);
+    SetSynchronised();
+}
+
+void TV4BrowserController::RescanDatabase() {
+    QueueTask(
+        [this] {
+            OperationStarted();
+            (void)library.RescanSoundsFolder(
+                [this](const std::u16string& file) { ShowStatus(u"Importing ... " + file, false); });
+        },
+        [this] { OperationEnded(); });
+}
+
+void TV4BrowserController::OperationStarted() {
+    busy.store(true, std::memory_order_release);
+}
+
+void TV4BrowserController::OperationEnded() {
+    ShowStatus({}, true);
+    busy.store(false, std::memory_order_release);
+    // What the list shows may have changed with the library.
+    if (!HasView()) RefreshResults();
+}
+
+void TV4BrowserController::ShowStatus(const std::u16string& text, bool wait) {
+    PostToGuiThread(
+        [this, text] {
+            if (view != nullptr && !OnWorker()) view->ShowStatus(text);
+        },
+        wait);
+}
+
+bool TV4BrowserController::ImportDroppedSound(const std::u16string& file) {
+    const MV::DB::TagPath path = GetActiveTagPath();
+    return library.ImportSoundFile(file, path.GetDepth() > 0 ? &path : nullptr);
 }
 
 // Saving.

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] virtual MV::DB::TagPath GetActiveTagPath() const = 0;
     // Selects the item's row; announces the selection when asked, dropping the remembered selection first.
     virtual void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) = 0;
+    // A status line over the editor while a long operation runs; an empty text hides it.
+    virtual void ShowStatus(const std::u16string& /*text*/) {}
     // The answer of a question asked over the form.
     [[nodiscard]] virtual std::int32_t Ask(const BrowserQuestion& question) = 0;
 

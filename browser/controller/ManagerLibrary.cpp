@@ -1,7 +1,9 @@
 #include "browser/controller/ManagerLibrary.h"
 
 #include "browser/controller/BrowserQuery.h"
+#include "gp/files/FilePath.h"
 #include "presets/browser/PresetOrder.h"
+#include "presets/browser/TV4BrowserLog.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/Synth.h"
 #include "presets/store/Query.h"
@@ -114,6 +116,22 @@ MV::DB::Item ManagerLibrary::RenamePreset(MV::DB::Item item, const std::u16strin
 void ManagerLibrary::TakeSoundInfoFromItem(MV::DB::Item item) {
     PM::PRS::TVSoundInfo info;
     if (manager.FillSoundInfoFromItem(info, item)) instrument.SetSoundInfo(info);
+}
+
+int ManagerLibrary::RemoveMissingPresets() {
+    PM::MGR::TV4BrowserLog log;
+    (void)manager.RemoveMissingPresets(log);
+    return log.Count(PM::MGR::BrowserLogKind::PresetRemoved);
+}
+
+bool ManagerLibrary::RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) {
+    GP::FilePath folder;
+    folder.SetDirectory(manager.GetSoundsFolder(), true);
+    return manager.RescanPresetFolder(folder, progress);
+}
+
+bool ManagerLibrary::ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) {
+    return manager.ImportPresetFile(GP::FilePath(file), true, true, path);
 }
 
 std::vector<std::u16string> ManagerLibrary::GetItemTags(MV::DB::Item item) const {

@@ -36,6 +36,10 @@ public:
     MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) override;
     void TakeSoundInfoFromItem(MV::DB::Item item) override;
 
+    int RemoveMissingPresets() override;
+    bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) override;
+    bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) override;
+
     std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override;
     void SetItemTags(MV::DB::Item item, const std::vector<std::u16string>& tags, bool commit, bool notify,
                      bool saveFile) override;

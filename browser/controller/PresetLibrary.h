@@ -11,6 +11,7 @@
 #include "presets/store/TagPath.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ public:
     [[nodiscard]] virtual MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) = 0;
     // The instrument's current preset record becomes the item's.
     virtual void TakeSoundInfoFromItem(MV::DB::Item item) = 0;
+
+    // Synchronisation. Every own rack preset whose sound file is gone leaves the library: how many did.
+    [[nodiscard]] virtual int RemoveMissingPresets() = 0;
+    // The sound files of the sounds folder are added or update their items, each reported; whether any changed.
+    virtual bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) = 0;
+    // A sound file from outside is copied into the sounds folder and filed under the path, or under "Import"
+    // without one; false when nothing was added.
+    virtual bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) = 0;
 
     // Tags as the item carries them: the exact tag path texts, root included.
     [[nodiscard]] virtual std::vector<std::u16string> GetItemTags(MV::DB::Item item) const = 0;

@@ -120,8 +120,7 @@ void TV4BrowserController::RunWorker() {
     workerId.store(std::this_thread::get_id());
     std::unique_lock lock(queueLock);
     while (!stopRequested) {
-        if (taskQueue.empty() && (HasView() || guiQueue.empty()) &&
-            postedProgram.load(std::memory_order_acquire) < 0) {
+        if (taskQueue.empty() && (HasView() || guiQueue.empty()) && postedProgram.load(std::memory_order_acquire) < 0) {
             queueChanged.wait_for(lock, std::chrono::milliseconds(kWorkerTickMilliseconds));
             continue;
         }

@@ -158,6 +158,17 @@ public:
     void UnassignTagFromItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items,
                               const MV::DB::TagPath& path, bool commit, bool notify);
 
+    // Synchronisation, at the first opening of an editor (GUI thread): presets whose files are gone leave the
+    // library (the user is told how many), the sounds folder is rescanned once (setting "RescanDatabase"), and GUI
+    // work runs on the editor's ticks from then on. Later calls do nothing.
+    void SynchronizeDatabase();
+    // The sounds folder rescanned on the worker, the status shown over the editor meanwhile.
+    void RescanDatabase();
+    // A sound file dropped on the browser, filed under the selected tag path (GUI thread).
+    bool ImportDroppedSound(const std::u16string& file);
+    // A status line over the editor; with wait the call returns once it is shown (or there is no editor).
+    void ShowStatus(const std::u16string& text, bool wait);
+
     // Saving. An invalid item when the user kept the old file, the name is not usable or the file could not be
     // written; the reason has then been told.
     MV::DB::Item SavePreset(const std::u16string& name, const std::u16string& author, const std::u16string& comment,
@@ -185,6 +196,9 @@ private:
     };
 
     void RunWorker();
+    // The first and the last step of a long operation on the worker.
+    void OperationStarted();
+    void OperationEnded();
     void TakePostedProgram();
     void DetachView(std::uint64_t generation);
     void SetCurrentItem(MV::DB::Item item);

@@ -1,14 +1,22 @@
 #include "gui/editor/window/EditorBrowserView.h"
 
+#include "gui/editor/forms/TolvarFormManagerTV.h"
+
 namespace MV::TAV::GUI {
 
-EditorBrowserView::EditorBrowserView(TV4BrowserController& controller_, MGL::Form* parentForm_)
+EditorBrowserView::EditorBrowserView(TV4BrowserController& controller_, MGL::Form* parentForm_,
+                                     TolvarFormManagerTV* formManager_)
     : controller(controller_)
     , parentForm(parentForm_)
+    , formManager(formManager_)
     , activeTagPath(controller_.GetActiveTagPath()) {
     connection = controller.AttachView(*this);
-    // Until the library is synchronised at the editor's opening, GUI work waits for the first tick after it.
-    controller.SetSynchronised();
+    // GUI work waits for the ticks after the synchronisation.
+    controller.SynchronizeDatabase();
+}
+
+void EditorBrowserView::ShowStatus(const std::u16string& text) {
+    if (formManager != nullptr) formManager->ShowStatusOverlay(text);
 }
 
 std::int32_t EditorBrowserView::Ask(const BrowserQuestion& question) {

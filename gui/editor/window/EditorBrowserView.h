@@ -17,10 +17,14 @@ class Form;
 
 namespace MV::TAV::GUI {
 
+class TolvarFormManagerTV;
+
 class EditorBrowserView : public BrowserView {
 public:
-    // The parent form carries the message boxes; it outlives the view.
-    EditorBrowserView(TV4BrowserController& controller, MGL::Form* parentForm);
+    // The parent form carries the message boxes, the form manager the status line; both outlive the view. The
+    // first view of an instance synchronises its library.
+    EditorBrowserView(TV4BrowserController& controller, MGL::Form* parentForm,
+                      TolvarFormManagerTV* formManager = nullptr);
     virtual ~EditorBrowserView() = default;
 
     // The editor's update tick.
@@ -31,6 +35,7 @@ public:
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override { return activeTagPath; }
     void SelectResult(MV::DB::Item, bool, bool) override {}
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;
+    void ShowStatus(const std::u16string& text) override;
 
 protected:
     // The box a question is asked in.
@@ -39,6 +44,7 @@ protected:
 private:
     TV4BrowserController& controller;
     MGL::Form* parentForm;
+    TolvarFormManagerTV* formManager;
     MV::DB::TagPath activeTagPath;
     TV4BrowserController::ViewConnection connection;
 };

@@ -39,7 +39,7 @@ TolvarEditor::~TolvarEditor() {
 void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
     formManager->SetBrowserController(nullptr);
     browserView.reset();
-    browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm());
+    browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm(), formManager);
     formManager->SetBrowserController(&controller);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace MV::TAV::GUI {
 namespace {
 
@@ -12,10 +15,14 @@ using TEST::FakePresetLibrary;
 
 class AnsweringView final : public BrowserView {
 public:
+    void ShowStatus(const std::u16string& text) override { statuses.push_back(text); }
+    std::vector<std::u16string> statuses;
+    std::vector<std::u16string> texts;
     MV::DB::TagPath GetActiveTagPath() const override { return {}; }
     void SelectResult(MV::DB::Item, bool, bool) override {}
     std::int32_t Ask(const BrowserQuestion& question) override {
         asked.push_back(question.name);
+        texts.push_back(question.text);
         return answer;
     }
     std::vector<std::string> asked;
@@ -212,6 +219,31 @@ TEST_F(BrowserEditsTest, AFreeNameIsFoundByNumbering) {
     EXPECT_FALSE(controller.GetCurrentItem().IsValid());
     EXPECT_EQ(instrument.metadata.name, u"New Preset2");
     EXPECT_EQ(instrument.Rack(), u"as it was");
+}
+
+// The first opening of an editor tells how many presets lost their files, rescans the sounds folder once with its
+// progress over the editor, and then GUI work runs on the editor's ticks; a second opening asks nothing.
+TEST_F(BrowserEditsTest, TheFirstEditorSynchronisesTheLibraryOnce) {
+    library.files.erase(library.MakePresetFilePath(u"Clean"));
+    library.files.erase(library.MakePresetFilePath(u"Crunch"));
+    AnsweringView view;
+    auto connection = controller.AttachView(view);
+    controller.SynchronizeDatabase();
+    EXPECT_EQ(view.asked, std::vector<std::string>{"SyncDatabaseDialog"});
+    EXPECT_EQ(view.texts.front(), u"2 Presets have been removed from Database, because they are missing on Disk!");
+    EXPECT_TRUE(controller.IsSynchronised());
+    EXPECT_FALSE(library.RackPresetNameExists(u"Clean"));
+    // The rescan's progress and its end wait for the editor's ticks.
+    for (int tick = 0; tick < 500 && (library.rescans == 0 || view.statuses.size() < 2); ++tick) {
+        controller.RunPendingGuiTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(view.statuses, (std::vector<std::u16string>{u"Importing ... Clean.vsd", u""}));
+    controller.SynchronizeDatabase();
+    EXPECT_EQ(view.asked.size(), 1u);
+
+    EXPECT_TRUE(controller.ImportDroppedSound(u"Dropped"));
+    EXPECT_TRUE(library.At(library.FindRackPreset(u"Dropped")).tags.contains(u"RP://Import"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -142,6 +143,32 @@ public:
     }
     void TakeSoundInfoFromItem(MV::DB::Item) override {}
 
+    int RemoveMissingPresets() override {
+        std::lock_guard hold(lock);
+        int removed = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (live[i] && !files.contains(MakePresetFilePath(items[i].texts.at(u"Name")))) {
+                live[i] = false;
+                ++removed;
+            }
+        }
+        return removed;
+    }
+    bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) override {
+        ++rescans;
+        if (progress) progress(u"Clean.vsd");
+        return false;
+    }
+    bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) override {
+        std::lock_guard hold(lock);
+        const MV::DB::Item item = AddPreset(file);
+        MV::DB::TagPath import;
+        import.SetRoot(MV::DB::kRackPresetRoot);
+        import.SetFirstLevel(u"Import");
+        AssignTag(item, path != nullptr ? *path : import, false, false, false, -1);
+        return true;
+    }
+
     std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
         const auto& tags = Get(item).tags;
@@ -244,6 +271,7 @@ public:
     bool writeFails = false;
     bool storeFails = false;
     int loads = 0;
+    std::atomic<int> rescans{0};
     int commits = 0;
     int attributeWrites = 0;
 
