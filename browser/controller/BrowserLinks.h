@@ -80,7 +80,6 @@ public:
     virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
     // The browser's selected tag path as the state keeps it.
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
-    virtual void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) = 0;
 };
 
 } // namespace MV::TAV::GUI

@@ -203,10 +203,6 @@ GP::EventSignaling<>& ManagerLibrary::ItemsChanged() {
     return manager.itemsChanged;
 }
 
-GP::EventSignaling<int>& ManagerLibrary::TagLevelChanged() {
-    return manager.tagLevelChanged;
-}
-
 GP::EventSignaling<std::u16string>& ManagerLibrary::OrderingChanged() {
     return manager.orderingChanged;
 }

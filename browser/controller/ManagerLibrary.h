@@ -57,7 +57,6 @@ public:
     void Commit() override;
 
     GP::EventSignaling<>& ItemsChanged() override;
-    GP::EventSignaling<int>& TagLevelChanged() override;
     GP::EventSignaling<std::u16string>& OrderingChanged() override;
 
 private:

@@ -96,7 +96,6 @@ public:
 
     // Emitted on the thread that made the change.
     virtual GP::EventSignaling<>& ItemsChanged() = 0;
-    virtual GP::EventSignaling<int>& TagLevelChanged() = 0;
     virtual GP::EventSignaling<std::u16string>& OrderingChanged() = 0;
 };
 

@@ -261,7 +261,6 @@ public:
     void Commit() override { ++commits; }
 
     GP::EventSignaling<>& ItemsChanged() override { return itemsChanged; }
-    GP::EventSignaling<int>& TagLevelChanged() override { return tagLevelChanged; }
     GP::EventSignaling<std::u16string>& OrderingChanged() override { return orderingChanged; }
 
     // The instrument taking a loaded preset.
@@ -286,7 +285,6 @@ private:
     std::vector<Entry> items;
     std::vector<bool> live;
     GP::EventSignaling<> itemsChanged;
-    GP::EventSignaling<int> tagLevelChanged;
     GP::EventSignaling<std::u16string> orderingChanged;
 };
 
@@ -320,7 +318,6 @@ public:
         metadata = m;
     }
     std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
-    void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override { activeTagPath = path; }
 
     void SetRack(const std::u16string& name) {
         std::lock_guard hold(lock);
