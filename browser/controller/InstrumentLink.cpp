@@ -6,6 +6,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "rack/database/Database.h"
+#include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/SoundDatabase.h"
 
 namespace MV::TAV::GUI {
@@ -19,11 +20,15 @@ void InstrumentLink::Register(TV4BrowserController& controller) {
     instrument.SetPresetSelection(&controller);
     if (COMP::StompelManagerAU* manager = COMP::FindStompelManager(database))
         manager->SetPresetNumberSource(&controller);
+    if (DB::RealTimeControlDB* realTime = database != nullptr ? database->GetRealTimeControlDB() : nullptr)
+        realTime->GetLayer().SetPresetStepSink(&controller);
 }
 
 void InstrumentLink::OnControllerGoing() {
     if (registered == nullptr) return;
     if (instrument.GetPresetSelection() == registered) instrument.SetPresetSelection(nullptr);
+    if (DB::RealTimeControlDB* realTime = database != nullptr ? database->GetRealTimeControlDB() : nullptr)
+        realTime->GetLayer().SetPresetStepSink(nullptr);
     if (COMP::StompelManagerAU* manager = COMP::FindStompelManager(database);
         manager != nullptr && manager->GetPresetNumberSource() == registered)
         manager->SetPresetNumberSource(nullptr);

@@ -120,7 +120,7 @@ void TV4BrowserController::RunWorker() {
     workerId.store(std::this_thread::get_id());
     std::unique_lock lock(queueLock);
     while (!stopRequested) {
-        if (taskQueue.empty() && (HasView() || guiQueue.empty()) && postedProgram.load(std::memory_order_acquire) < 0) {
+        if (taskQueue.empty() && (HasView() || guiQueue.empty()) && !HasPostedInput()) {
             queueChanged.wait_for(lock, std::chrono::milliseconds(kWorkerTickMilliseconds));
             continue;
         }
@@ -163,6 +163,16 @@ void TV4BrowserController::RunWorker() {
 void TV4BrowserController::TakePostedProgram() {
     const int program = postedProgram.exchange(-1, std::memory_order_acq_rel);
     if (program >= 0) LoadPresetByNumber(program, PostMode::GuiThread);
+    const int steps = postedSteps.exchange(0, std::memory_order_acq_rel);
+    if (steps == 0) return;
+    PostToGuiThread(
+        [this, steps] {
+            MV::DB::Item target = GetCurrentItem();
+            for (int i = 0; i < std::abs(steps); ++i)
+                target = Neighbour(target, steps > 0);
+            if (target.IsValid()) LoadPreset(target);
+        },
+        false);
 }
 
 void TV4BrowserController::QueueTask(Task work, Task completion) {
@@ -220,8 +230,7 @@ bool TV4BrowserController::WaitUntilIdle(int milliseconds) {
     // GUI work that waits for the GUI thread's timer is not the worker's.
     return queueChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
         const bool guiWaits = !guiQueue.empty() && !HasView();
-        return stopRequested ||
-               (taskQueue.empty() && !guiWaits && !workerActive && postedProgram.load(std::memory_order_acquire) < 0);
+        return stopRequested || (taskQueue.empty() && !guiWaits && !workerActive && !HasPostedInput());
     });
 }
 
@@ -390,15 +399,15 @@ void TV4BrowserController::LoadPreset(MV::DB::Item item) {
     instrument.OnPresetLoaded();
 }
 
-MV::DB::Item TV4BrowserController::Neighbour(bool next) const {
+MV::DB::Item TV4BrowserController::Neighbour(MV::DB::Item from, bool next) const {
     std::lock_guard hold(stateLock);
     const auto& rows = results.Entries();
     if (rows.empty()) return {};
-    // The row after (before) the first row of the current preset; at the end, or without one listed, the walk
-    // starts again at the first (last) row.
-    if (currentItem.IsValid()) {
+    // The row after (before) the first row of the item; at the end, or without the item listed, the walk starts
+    // again at the first (last) row.
+    if (from.IsValid()) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].item != currentItem) continue;
+            if (rows[i].item != from) continue;
             if (next && i + 1 < rows.size()) return rows[i + 1].item;
             if (!next && i > 0) return rows[i - 1].item;
             break;
@@ -408,11 +417,11 @@ MV::DB::Item TV4BrowserController::Neighbour(bool next) const {
 }
 
 void TV4BrowserController::LoadNextPreset() {
-    if (const MV::DB::Item item = Neighbour(true); item.IsValid()) LoadPreset(item);
+    if (const MV::DB::Item item = Neighbour(GetCurrentItem(), true); item.IsValid()) LoadPreset(item);
 }
 
 void TV4BrowserController::LoadPreviousPreset() {
-    if (const MV::DB::Item item = Neighbour(false); item.IsValid()) LoadPreset(item);
+    if (const MV::DB::Item item = Neighbour(GetCurrentItem(), false); item.IsValid()) LoadPreset(item);
 }
 
 void TV4BrowserController::PostLoadPreset(MV::DB::Item item, PostMode mode) {
@@ -448,6 +457,10 @@ void TV4BrowserController::LoadPresetByNumber(int number, PostMode mode) {
         }
     }
     if (item.IsValid()) PostLoadPreset(item, mode);
+}
+
+void TV4BrowserController::PostPresetStep(int step) noexcept {
+    postedSteps.fetch_add(step, std::memory_order_acq_rel);
 }
 
 void TV4BrowserController::PostProgramChange(int program) noexcept {

@@ -15,6 +15,7 @@
 #include "engine/audio/PresetSelectionSink.h"
 #include "gp/signals/EventSignaling.h"
 #include "gp/threads/Thread.h"
+#include "rack/databases/AELayer.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <atomic>
@@ -38,6 +39,7 @@ enum class PostMode : int {
 
 class TV4BrowserController final : public PM::UndoSubscriber,
                                    public AUDIO::PresetSelectionSink,
+                                   public DB::PresetStepSink,
                                    public COMP::PresetNumberSource {
 public:
     using Task = std::function<void()>;
@@ -107,6 +109,9 @@ public:
     void LoadPresetByNumber(int number, PostMode mode);
     // PresetSelectionSink: the audio thread's program change, taken by the worker.
     void PostProgramChange(int program) noexcept override;
+    // PresetStepSink: a controller's press (a foot switch) on the audio thread, taken by the worker: the preset that
+    // many rows on (or back), wrapping.
+    void PostPresetStep(int step) noexcept override;
     // PresetNumberSource: the shown number of the current preset, read from any thread.
     [[nodiscard]] std::optional<int> CurrentPresetNumber() const override;
 
@@ -200,10 +205,14 @@ private:
     void OperationStarted();
     void OperationEnded();
     void TakePostedProgram();
+    // A program change or preset steps the audio thread posted and the worker has not taken.
+    [[nodiscard]] bool HasPostedInput() const {
+        return postedProgram.load(std::memory_order_acquire) >= 0 || postedSteps.load(std::memory_order_acquire) != 0;
+    }
     void DetachView(std::uint64_t generation);
     void SetCurrentItem(MV::DB::Item item);
-    // The result row's item after (next) or before the current preset's, wrapping; invalid for an empty list.
-    [[nodiscard]] MV::DB::Item Neighbour(bool next) const;
+    // The result row's item after (next) or before the item's, wrapping; invalid for an empty list.
+    [[nodiscard]] MV::DB::Item Neighbour(MV::DB::Item from, bool next) const;
     void UpdateShownNumber();
     void Tell(BrowserQuestion question);
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
@@ -247,8 +256,9 @@ private:
     std::atomic<std::thread::id> workerId{};
     // The thread that attached the form: its timer runs the GUI work.
     std::atomic<std::thread::id> guiThreadId{};
-    // The audio thread's latest program change; -1 none.
+    // The audio thread's latest program change, -1 none, and the preset steps not taken yet.
     std::atomic<int> postedProgram{-1};
+    std::atomic<int> postedSteps{0};
 
     std::unique_ptr<Worker> worker;
     GP::ScopedConnection itemsChanged, orderingChanged;

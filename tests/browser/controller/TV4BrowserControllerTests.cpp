@@ -77,6 +77,20 @@ TEST_F(BrowserControllerTest, WithoutAnEditorProgramChangesAndStepsLoadPresets) 
     EXPECT_EQ(instrument.metadata.author, u"Bob");
 }
 
+// A foot switch's presses arrive from the audio thread as steps; two presses before the worker looks move two rows
+// on, as one load.
+TEST_F(BrowserControllerTest, FootSwitchStepsMoveThroughTheListWithoutAnEditor) {
+    controller->LoadPreset(p2);
+    controller->PostPresetStep(1);
+    controller->PostPresetStep(1);
+    ASSERT_TRUE(controller->WaitUntilIdle(kWait));
+    EXPECT_EQ(instrument.Rack(), u"Clean");
+    controller->PostPresetStep(-1);
+    ASSERT_TRUE(controller->WaitUntilIdle(kWait));
+    EXPECT_EQ(instrument.Rack(), u"Lead");
+    EXPECT_EQ(controller->CurrentPresetNumber(), 2);
+}
+
 TEST_F(BrowserControllerTest, NextAndPreviousFollowTheListAsItIs) {
     struct Case {
         const char* what;
