@@ -113,6 +113,7 @@ TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
         const COMP::StompelManagerAU* manager = COMP::FindStompelManager(&rack.GetDatabase());
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->GetPresetNumberSource(), &controller);
+        EXPECT_EQ(manager->ReadPresetNumber(), first) << "the foot controller's display";
 
         controller.PostNextPreset(PostMode::GuiThread);
         ASSERT_TRUE(controller.WaitUntilIdle(10000));
