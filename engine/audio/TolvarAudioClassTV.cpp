@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kRootName = "tv-instrument-chunk";
 constexpr std::u16string_view kSettingsName = u"instrument";
 constexpr int kSettleMilliseconds = 10000;
+constexpr std::uint8_t kProgramChange = 0xC0;
 // The doubled rate: the longest block at the rack's rate (the up-sampler may give one frame more at its start),
 // and the frames the output queue holds back so that a block one frame short never runs it dry.
 constexpr int kRackFrames = 2 * AB::IInstrument::kMaxBlockFrames + 8;
@@ -331,6 +332,13 @@ void TolvarAudioClassTV::DispatchHostEvent(const AB::InstrumentEvent& e) {
         if (midi.status < 0x80 || midi.status >= 0xF0) return;
         const int channel = midiChannel.load(std::memory_order_relaxed);
         if (channel != 0 && midi.Channel() != channel) return;
+        // A program change selects the preset of that number in the browser's list.
+        if ((midi.status & 0xF0) == kProgramChange) {
+            if (PresetSelectionSink* sink = programChanges.load(std::memory_order_acquire)) {
+                sink->PostProgramChange(midi.data1);
+                return;
+            }
+        }
         Dispatch(midi, false);
         break;
     }

@@ -9,6 +9,7 @@
 // rest on the main thread. QueueEvent may come from any thread.
 
 #include "dsp/resample/BlockResampler.h"
+#include "engine/audio/PresetSelectionSink.h"
 #include "engine/audio/RackModel.h"
 #include "engine/instrument/Instrument.h"
 #include "engine/rack/AudioRack.h"
@@ -56,6 +57,12 @@ public:
     [[nodiscard]] bool WaitUntilSettled(int milliseconds) { return rack && rack->WaitUntilSettled(milliseconds); }
     // Before Initialize: the form of the state in the host's project.
     void SetStateFormat(std::unique_ptr<StateFormat> format) { stateFormat = std::move(format); }
+    // The instance's preset browser, which takes the host's program changes; null lets go of it. It unregisters
+    // itself before it goes.
+    void SetPresetSelection(PresetSelectionSink* sink) { programChanges.store(sink, std::memory_order_release); }
+    [[nodiscard]] PresetSelectionSink* GetPresetSelection() const {
+        return programChanges.load(std::memory_order_acquire);
+    }
 
     // IInstrument.
     bool Initialize(AB::InterfaceBase* host, const AB::InstrumentLayout& layout) override;
@@ -184,6 +191,8 @@ private:
     AB::InstrumentLayout layout;
     std::unique_ptr<RackModel> model;
     std::unique_ptr<StateFormat> stateFormat;
+    // The browser that takes program changes; null while there is none.
+    std::atomic<PresetSelectionSink*> programChanges{nullptr};
     std::unique_ptr<Rack> rack;
     GP::PreAllocatedAtomicStack<EventVariant> events;
     std::atomic<bool> acceptingEvents{false};

@@ -140,6 +140,7 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
             error = "the editor could not be opened";
             return false;
         }
+        if (instrument.HasBrowserController()) editor.AttachBrowser(instrument.GetBrowserController());
         LoopPlayer player(instrument, in.channels, in.sampleRate);
         player.Start();
         while (!host.closed && !StopSignals::Requested()) {

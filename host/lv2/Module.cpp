@@ -1,7 +1,9 @@
 #include "host/lv2/Module.h"
 
+#include "browser/controller/InstrumentLink.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/filetypes/FileTypes.h"
 #include "gp/system/CrashReport.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/FactorySounds.h"
@@ -9,6 +11,7 @@
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 #include "host/lv2ui/Lv2Editor.h"
+#include "presets/sound/SoundFile.h"
 #include "presets/store/SoundDatabase.h"
 
 #include <lv2/core/lv2.h>
@@ -38,8 +41,16 @@ bool Open() {
     (void)OpenApplicationSettings(); // without them every setting reads as its default
     // Only the module's own crashes: one in the host's code is the host's to report.
     (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport, GP::CrashScope::Module);
+    // The library's sound files are of the program's own type: the browser saves and loads them.
+    if (SND::GetSoundFileType() == nullptr) {
+        const GP::FileTypeBatch batch = GP::BeginFileTypeBatch();
+        (void)SND::RegisterSoundFileType();
+        (void)GP::EndFileTypeBatch(batch);
+    }
     DB::InitSoundDatabaseForApp(); // the sound library, shared by every instance of the process
     SetInstrumentFactory(&CreateInstrument);
+    // Every instance's browser manager makes its controller here.
+    TAV::GUI::RegisterBrowserControllerFactory();
     return true;
 }
 

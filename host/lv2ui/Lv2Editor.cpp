@@ -54,6 +54,7 @@ public:
         if (!parent.Attach(reinterpret_cast<UIA::NativeHandle>(parentWindow))) return false;
         editor = std::make_unique<TAV::GUI::TolvarEditor>(model->GetDatabase());
         if (!editor->Open(parent, this)) return false;
+        if (instrument->HasBrowserController()) editor->AttachBrowser(instrument->GetBrowserController());
         SetInstanceEditListener(instance, this);
         *widget = reinterpret_cast<LV2UI_Widget>(editor->GetHandle());
         return true;

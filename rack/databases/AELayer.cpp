@@ -226,6 +226,14 @@ void AELayer::HandleController(int controller, float value, bool mayWait) {
             learnEntry.store(nullptr, std::memory_order_release);
         }
     }
+    if (presetSteps != nullptr) {
+        for (const auto& entry : controllers) {
+            if (entry->settings.number != controller || entry->settings.presetStep == 0) continue;
+            const bool pressed = value > ControllerAssignment::kSwitchThreshold;
+            if (pressed && !entry->stepPressed) presetSteps->PostPresetStep(entry->settings.presetStep);
+            entry->stepPressed = pressed;
+        }
+    }
     const COMP::ParameterBase* toggled = nullptr;
     for (ControllerAssignment& a : assignments) {
         if (a.controller != controller) continue;
@@ -548,6 +556,27 @@ bool AELayer::SetControllerLocked(ControllerEntry& entry, bool locked) {
     return done;
 }
 
+bool AELayer::SetControllerPresetStep(ControllerEntry& entry, int step) {
+    step = std::clamp(step, -1, 1);
+    if (IndexOf(&entry) < 0 || entry.IsLocked() || entry.settings.presetStep == step) return false;
+    ControllerEntry::Settings after = entry.settings;
+    after.presetStep = step;
+    bool done = false;
+    {
+        PM::UndoScope scope(*this, Translate(step < 0 ? "Previous" : step > 0 ? "Next" : "Preset Selection"));
+        done = PerformCommand(std::make_unique<ControllerSettingsCommand>(*this, entry, entry.settings, after),
+                              AudioChange::Parameters);
+    }
+    MarkModified(GetDatabase());
+    NotifyChanged();
+    return done;
+}
+
+void AELayer::SetPresetStepSink(PresetStepSink* sink) {
+    GP::MutexLock hold(lock);
+    presetSteps = sink;
+}
+
 bool AELayer::SetControllerNumber(ControllerEntry& entry, int number) {
     const int index = IndexOf(&entry);
     if (index < kFixedControllerCount || entry.IsLocked() || number < 0 || number >= kAssignableControllers)
@@ -621,8 +650,15 @@ void AELayer::ExecuteMenuCommand(const AssignmentMenuCommand& command, Controlle
             if (AddAssignment(entry.GetNumber(), *command.parameter, 0.0f, 1.0f, false)) MarkModified(GetDatabase());
         }
         return;
+    case AssignmentMenuCommand::kPreviousPreset:
+    case AssignmentMenuCommand::kNextPreset: {
+        // Choosing the step the entry already takes lets it go.
+        const int step = command.code == AssignmentMenuCommand::kNextPreset ? 1 : -1;
+        (void)SetControllerPresetStep(entry, entry.settings.presetStep == step ? 0 : step);
+        return;
+    }
     default:
-        // The preset steps need the preset browser, which an instance does not have.
+        // Jumping to a preset needs the browser's list, which the menu does not carry yet.
         return;
     }
 }
@@ -747,12 +783,13 @@ void AELayer::Write(GP::XmlNode& parent) const {
     // The foot controller's elements are always there: only a name or a lock of theirs is kept.
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         const ControllerEntry::Settings& c = controllers[i]->settings;
-        if (i < kFixedControllerCount && c.label.empty() && !c.locked) continue;
+        if (i < kFixedControllerCount && c.label.empty() && !c.locked && c.presetStep == 0) continue;
         GP::XmlNode node;
         if (!element.AppendElement(u"controller", nullptr, &node)) continue;
         if (c.number >= 0) node.SetAttribute(u"number", GP::IntToWString(c.number));
         if (!c.label.empty()) node.SetAttribute(u"label", c.label);
         node.SetAttribute(u"locked", c.locked ? u"1" : u"0");
+        if (c.presetStep != 0) node.SetAttribute(u"preset-step", c.presetStep < 0 ? u"-1" : u"1");
     }
     for (const ControllerAssignment& a : assignments) {
         GP::XmlNode node;
@@ -781,6 +818,7 @@ void AELayer::Read(const GP::XmlNode& parent, const Rack& rack) {
         int number;
         std::u16string label;
         bool locked;
+        int presetStep;
     };
     std::vector<StoredController> stored;
     GP::XmlNode element;
@@ -791,8 +829,12 @@ void AELayer::Read(const GP::XmlNode& parent, const Rack& rack) {
                     if (stored.size() >= kMaxControllers) continue;
                     const auto number = COMP::ParseUnsigned(node.GetAttributeValue(u"number"));
                     if (number && *number >= kAssignableControllers) continue;
+                    const std::u16string step = node.GetAttributeValue(u"preset-step");
                     stored.push_back({number ? static_cast<int>(*number) : -1, node.GetAttributeValue(u"label"),
-                                      node.GetAttributeValue(u"locked") == u"1"});
+                                      node.GetAttributeValue(u"locked") == u"1",
+                                      step == u"1"    ? 1
+                                      : step == u"-1" ? -1
+                                                      : 0});
                     continue;
                 }
                 if (node.GetName() != u"assignment" || read.size() >= kMaxAssignments) continue;
@@ -817,7 +859,7 @@ void AELayer::Read(const GP::XmlNode& parent, const Rack& rack) {
         assignments.reserve(kMaxAssignments);
         eventNames.clear();
         ResetControllers();
-        auto place = [&](int number, std::u16string label, bool locked) {
+        auto place = [&](int number, std::u16string label, bool locked, int presetStep) {
             ControllerEntry* entry = FindController(number);
             if (entry == nullptr) {
                 // Two stored entries of one number would share its assignments: the first keeps it.
@@ -830,13 +872,14 @@ void AELayer::Read(const GP::XmlNode& parent, const Rack& rack) {
             }
             entry->settings.label = std::move(label);
             entry->settings.locked = locked;
+            entry->settings.presetStep = presetStep;
         };
         for (StoredController& c : stored)
-            place(c.number, std::move(c.label), c.locked);
+            place(c.number, std::move(c.label), c.locked, c.presetStep);
         // Sounds stored before controllers were kept: each assigned MIDI controller gets its entry.
         for (const ControllerAssignment& a : assignments)
             if (a.controller < kFootControllerBase && FindController(a.controller) == nullptr)
-                place(a.controller, {}, false);
+                place(a.controller, {}, false, 0);
     }
     RebindAssignments(rack);
     NotifyChanged();

@@ -58,6 +58,8 @@ struct ControllerEntry {
         int number = -1; // MIDI controller or foot control (kFootControllerBase on); -1 until learned
         std::u16string label;
         bool locked = false;
+        // A press (a value rising above one half) steps the preset browser: -1 back, +1 on, 0 not at all.
+        std::int32_t presetStep = 0;
         bool operator==(const Settings&) const = default;
     };
     Settings settings;
@@ -65,6 +67,8 @@ struct ControllerEntry {
     // The state a toggling assignment left its switch in (audio thread): the foot controller's lamps show it.
     std::atomic<bool> stateKnown{false};
     std::atomic<bool> stateOn{false};
+    // Audio thread, under the layer's lock: the controller is above one half, so the next press has not come yet.
+    bool stepPressed = false;
 
     [[nodiscard]] int GetNumber() const { return settings.number; }
     [[nodiscard]] bool IsLocked() const { return settings.locked; }
@@ -86,6 +90,17 @@ struct AssignmentMenuCommand {
     std::int32_t code = kNone;
     COMP::ParameterBase* parameter = nullptr;
     std::int32_t value = -1;
+};
+
+// Where the layer sends a controller's preset steps: the preset browser of the instance. The audio thread calls it
+// under the layer's lock, so it only records the step.
+class PresetStepSink {
+public:
+    // +1 the next preset, -1 the previous one. Never waits, allocates or takes a lock.
+    virtual void PostPresetStep(int step) noexcept = 0;
+
+protected:
+    ~PresetStepSink() = default;
 };
 
 // What the layer tells the assignment editor while it is open (GUI thread).
@@ -207,6 +222,10 @@ public:
     // entry takes no new name or number, a number another entry has is refused.
     bool SetControllerLabel(ControllerEntry& entry, const std::u16string& label);
     bool SetControllerLocked(ControllerEntry& entry, bool locked);
+    // Undoable: the entry's presses step the preset browser (-1 previous, +1 next, 0 not any more).
+    bool SetControllerPresetStep(ControllerEntry& entry, int step);
+    // The browser that takes preset steps; null lets go of it. Once the call returns the old sink is not called.
+    void SetPresetStepSink(PresetStepSink* sink);
     bool SetControllerNumber(ControllerEntry& entry, int number);
     // The editor's selection; not part of the history. Without add the others are deselected.
     void SelectController(ControllerEntry* entry, bool add);
@@ -268,6 +287,8 @@ private:
     mutable GP::Mutex noteLock;
     LearnedNote learnedNote;
     std::atomic<std::uint32_t> learnedSequence{0};
+    // Read by the audio thread under the lock.
+    PresetStepSink* presetSteps = nullptr;
 };
 
 // The remote control of an instance: the assignment layer and its periodic service.

@@ -164,6 +164,32 @@ TEST_F(AudioClass, HostEventsSplitTheBlockAtTheirFramesAndMidiFollowsTheChannel)
     EXPECT_EQ(std::get<TAV::AUDIO::MidiEvent>(h.model->others[1]).data1, 7);
 }
 
+// A program change goes to the preset browser as a number, from the audio thread, without an allocation; the
+// model does not see it. Without a browser the model gets it as any other MIDI event.
+TEST_F(AudioClass, ProgramChangesGoToThePresetBrowserAsANumber) {
+    struct Sink final : TAV::AUDIO::PresetSelectionSink {
+        std::vector<int> programs;
+        void PostProgramChange(int program) noexcept override { programs.push_back(program); }
+    } sink;
+    sink.programs.reserve(4);
+    Harness h({1, 1}, {1.0f});
+    h.instrument.SetMidiChannel(2);
+    const AB::InstrumentEvent events[] = {Midi(5, 0xC1, 7), Midi(9, 0xC0, 3), Midi(20, 0xC1, 12)};
+    h.instrument.SetPresetSelection(&sink);
+    h.Run(256); // the harness's buffers
+    {
+        const TEST::AllocationGuard guard;
+        h.Run(256, events);
+        EXPECT_EQ(guard.Count(), 0);
+    }
+    EXPECT_EQ(sink.programs, (std::vector<int>{7, 12})) << "channel 1 is filtered out";
+    EXPECT_TRUE(h.model->others.empty());
+    h.instrument.SetPresetSelection(nullptr);
+    h.Run(256, events);
+    EXPECT_EQ(sink.programs.size(), 2u);
+    EXPECT_EQ(h.model->others.size(), 2u);
+}
+
 TEST_F(AudioClass, QueuedEventsArriveAfterTheBlockInOrderAndTheStackHas256Nodes) {
     Harness h({1, 1}, {1.0f});
     int accepted = 0;

@@ -141,8 +141,7 @@ std::optional<bool> StompelManagerAU::UpdateHooks::RememberedState(int index) {
 }
 
 std::optional<float> StompelManagerAU::UpdateHooks::DisplayNumber() {
-    const PresetNumberSource* source = unit.GetPresetNumberSource();
-    const std::optional<int> number = source != nullptr ? source->CurrentPresetNumber() : std::nullopt;
+    const std::optional<int> number = unit.ReadPresetNumber();
     if (!number) return std::nullopt;
     return *number == PresetNumberSource::kNoPreset ? 0.0f : static_cast<float>(*number);
 }

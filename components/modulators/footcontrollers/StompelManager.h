@@ -11,6 +11,7 @@
 #include "hardware/manager/StompelManagerUpdater.h"
 
 #include <memory>
+#include <mutex>
 
 namespace MV::TAV::COMP {
 
@@ -100,10 +101,20 @@ public:
     void SyncPedalParameter();
     void StopUpdateThread() { updater.Stop(); }
 
-    // The preset browser, which tells the display its number; null until there is one.
-    void SetPresetNumberSource(PresetNumberSource* source) { presetNumbers.store(source, std::memory_order_release); }
+    // The preset browser, which tells the display its number; null until there is one. Once the call returns, the
+    // source it replaced is not called any more, so that its owner may go.
+    void SetPresetNumberSource(PresetNumberSource* source) {
+        const std::lock_guard hold(presetNumbersLock);
+        presetNumbers.store(source, std::memory_order_release);
+    }
     [[nodiscard]] PresetNumberSource* GetPresetNumberSource() const {
         return presetNumbers.load(std::memory_order_acquire);
+    }
+    // The source's number, nothing without a source (GUI thread and the update thread).
+    [[nodiscard]] std::optional<int> ReadPresetNumber() const {
+        const std::lock_guard hold(presetNumbersLock);
+        const PresetNumberSource* source = presetNumbers.load(std::memory_order_acquire);
+        return source != nullptr ? source->CurrentPresetNumber() : std::nullopt;
     }
 
 private:
@@ -155,6 +166,7 @@ private:
     UpdateHooks hooks{*this};
     StompelManagerUpdater updater;
     std::atomic<PresetNumberSource*> presetNumbers{nullptr};
+    mutable std::mutex presetNumbersLock;
     int pedalParameterMode = 0;
     bool rackHasControllers = false;
 };

@@ -164,13 +164,10 @@ void StompelMidView::HighlightAssignedControl() {
 
 void StompelMidView::RefreshControllerTexts() {
     StompelManagerAU* manager = GetManager();
-    const PresetNumberSource* numbers = manager != nullptr ? manager->GetPresetNumberSource() : nullptr;
     // Without the preset browser there is no number to show.
-    if (numbers != nullptr) {
-        if (const std::optional<int> number = numbers->CurrentPresetNumber()) {
-            SetControlText(StompelViewId::kNumber,
-                           *number == PresetNumberSource::kNoPreset ? u"---" : GP::IntToWString(*number));
-        }
+    if (const std::optional<int> number = manager != nullptr ? manager->ReadPresetNumber() : std::nullopt) {
+        SetControlText(StompelViewId::kNumber,
+                       *number == PresetNumberSource::kNoPreset ? u"---" : GP::IntToWString(*number));
     }
     StompelView::RefreshControllerTexts();
     const DB::AELayer* layer = GetLayer();

@@ -22,6 +22,8 @@
 
 namespace MV::TAV::GUI {
 
+class TV4BrowserController;
+
 // The hosted panels other than the right frame, in the order they are loaded.
 enum class Panel : std::size_t {
     TitleBarWithLeftFrame,
@@ -130,6 +132,9 @@ public:
     [[nodiscard]] MGL::Form* GetPreferencesForm() const { return GetPanel(Panel::Preferences); }
     [[nodiscard]] MGL::Form* GetLiveModeForm() const { return GetPanel(Panel::LiveMode); }
     [[nodiscard]] MGL::Form* GetBrowserForm() const { return GetPanel(Panel::Browser); }
+    // The instance's preset browser while the editor shows it; null without one.
+    void SetBrowserController(TV4BrowserController* controller) { browserController = controller; }
+    [[nodiscard]] TV4BrowserController* GetBrowserController() const { return browserController; }
     [[nodiscard]] MGL::Form* GetStatusOverlay() const { return GetPanel(Panel::StatusOverlay); }
     [[nodiscard]] MGL::Form* GetLeftFrameMenu() const { return GetPanel(Panel::LeftFrameMenu); }
     [[nodiscard]] RightFrame* GetRightFrame();
@@ -177,6 +182,7 @@ protected:
     void OnAudioTick(void* data) override;
 
 private:
+    TV4BrowserController* browserController = nullptr;
     [[nodiscard]] MGL::Form* SelectedLeftPanel() const;
     [[nodiscard]] bool IsCompact() const;
     [[nodiscard]] std::int32_t ColumnWidth() const;

@@ -4,6 +4,7 @@
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/panels/PanelSupport.h"
 
+#include "browser/controller/TV4BrowserController.h"
 #include "components/framework/Component.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "rack/model/Rack.h"
@@ -157,7 +158,12 @@ bool ToolBar::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* d
         }
         return true;
     case kClearRack:
-        if (db != nullptr && db->GetRack() != nullptr) db->GetRack()->ClearRack();
+        if (db != nullptr && db->GetRack() != nullptr) {
+            db->GetRack()->ClearRack();
+            // The empty rack is a new sound, not the preset that was loaded.
+            if (TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr)
+                browser->NewPreset();
+        }
         return true;
     default:
         break;

@@ -23,6 +23,9 @@ TolvarEditor::TolvarEditor(DB::Database& database)
 }
 
 TolvarEditor::~TolvarEditor() {
+    // The browser lets go of the editor before anything of it goes.
+    formManager->SetBrowserController(nullptr);
+    browserView.reset();
     // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
     (void)formManager->HideOverlay();
     Close();
@@ -31,6 +34,18 @@ TolvarEditor::~TolvarEditor() {
         ui->SetUserInterface(nullptr);
     }
     formManager->SetDatabase(nullptr);
+}
+
+void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
+    formManager->SetBrowserController(nullptr);
+    browserView.reset();
+    browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm(), formManager);
+    formManager->SetBrowserController(&controller);
+}
+
+bool TolvarEditor::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::Timer && browserView) browserView->Tick();
+    return MGL::Window<UIA::RTASWindow>::HandleEvent(code, data);
 }
 
 bool TolvarEditor::Open(UIA::WindowBase& parent, UIA::ResizeHandler* resize) {

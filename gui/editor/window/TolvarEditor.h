@@ -6,6 +6,7 @@
 // Threads: GUI thread only. The editor libraries must run (StartEditorLibraries) for its whole life.
 
 #include "gui/editor/forms/TolvarFormManagerTV.h"
+#include "gui/editor/window/EditorBrowserView.h"
 #include "gui/editor/window/UIDatabaseTV.h"
 
 #include "mgl/src/Forms/FrameWindow.h"
@@ -30,13 +31,20 @@ public:
     // The host resized its window: the native window follows (the panels keep their own size).
     void OnHostResized(UIA::Size size);
 
+    // The instance's preset browser, for the editor's life (after Open).
+    void AttachBrowser(TV4BrowserController& controller);
+    [[nodiscard]] EditorBrowserView* GetBrowserView() const { return browserView.get(); }
+
     [[nodiscard]] TolvarFormManagerTV& GetEditorFormManager() { return *formManager; }
     [[nodiscard]] UIDatabaseTV& GetUserInterface() { return userInterface; }
+
+    bool HandleEvent(std::uint32_t code, void* data) override;
 
 private:
     DB::Database& database;
     TolvarFormManagerTV* formManager;
     UIDatabaseTV userInterface;
+    std::unique_ptr<EditorBrowserView> browserView;
 };
 
 } // namespace MV::TAV::GUI

@@ -221,5 +221,39 @@ TEST_F(ControllerListTest, ControllersComeBackFromTheDocumentAndOlderDocumentsGe
     EXPECT_FALSE(oldLayer.FindController(11)->IsLocked());
 }
 
+// The menu's Previous and Next make a foot switch step the preset browser: one step per press, none while it is
+// held or released; the choice is an undo step, kept in the document, and choosing it again lets it go.
+TEST_F(ControllerListTest, AFootSwitchStepsThePresetBrowserOncePerPress) {
+    struct Steps final : PresetStepSink {
+        std::vector<int> posted;
+        void PostPresetStep(int step) noexcept override { posted.push_back(step); }
+    } steps;
+    steps.posted.reserve(8);
+    Layer().SetPresetStepSink(&steps);
+    ControllerEntry& next = *Layer().GetStompelController(0);
+    ControllerEntry& previous = *Layer().GetStompelController(1);
+    Layer().ExecuteMenuCommand({AssignmentMenuCommand::kNextPreset, nullptr, -1}, next);
+    Layer().ExecuteMenuCommand({AssignmentMenuCommand::kPreviousPreset, nullptr, -1}, previous);
+    for (float value : {1.0f, 1.0f, 0.0f, 0.8f, 0.2f})
+        Layer().HandleController(next.GetNumber(), value, false);
+    Layer().HandleController(previous.GetNumber(), 1.0f, false);
+    EXPECT_EQ(steps.posted, (std::vector<int>{1, 1, -1}));
+
+    const std::string saved = in.Document();
+    Instance other;
+    ASSERT_TRUE(other.Read(saved));
+    EXPECT_EQ(other.realTime().GetLayer().GetStompelController(0)->settings.presetStep, 1);
+    EXPECT_EQ(other.realTime().GetLayer().GetStompelController(1)->settings.presetStep, -1);
+
+    Layer().ExecuteMenuCommand({AssignmentMenuCommand::kNextPreset, nullptr, -1}, next);
+    EXPECT_EQ(next.settings.presetStep, 0) << "chosen again, it lets go";
+    ASSERT_TRUE(in.undo().Undo());
+    EXPECT_EQ(next.settings.presetStep, 1);
+    Layer().SetPresetStepSink(nullptr);
+    Layer().HandleController(next.GetNumber(), 0.0f, false);
+    Layer().HandleController(next.GetNumber(), 1.0f, false);
+    EXPECT_EQ(steps.posted.size(), 3u);
+}
+
 } // namespace
 } // namespace MV::TAV::DB::Test

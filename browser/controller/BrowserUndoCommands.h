@@ -1,0 +1,47 @@
+#pragma once
+// The undoable edits of the preset library that the browser records: a tag's preset order, and a tag given to or
+// taken from a preset. Each keeps what it changed as it was before, and undo puts exactly that back; they reach
+// only the library, so undo and redo work while the editor is closed.
+
+#include "browser/controller/PresetLibrary.h"
+#include "rack/undo/UndoCommand.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace MV::TAV::GUI {
+
+// Stores an order under its path; undo stores the order that was there when it was last done.
+class PresetOrderingUndoCommand final : public PM::UndoCommand {
+public:
+    PresetOrderingUndoCommand(PresetLibrary& library, TV4BrowserQueryResults after);
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+
+private:
+    PresetLibrary& library;
+    TV4BrowserQueryResults before;
+    TV4BrowserQueryResults after;
+};
+
+// Gives the preset the tag path (each level up to the path's depth, the preset appended to the path's order) or
+// takes the path and everything below it away. The preset's tags and its order number under the path are recorded
+// before each forward step, and undo restores them as they were.
+class TagPresetUndoCommand final : public PM::UndoCommand {
+public:
+    TagPresetUndoCommand(PresetLibrary& library, MV::DB::Item item, MV::DB::TagPath path, bool assign, bool commit,
+                         bool notify);
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+
+private:
+    PresetLibrary& library;
+    MV::DB::Item item;
+    MV::DB::TagPath path;
+    bool assign;
+    bool commit;
+    bool notify;
+    std::vector<std::u16string> tagsBefore;
+    std::optional<std::uint32_t> orderBefore;
+};
+
+} // namespace MV::TAV::GUI

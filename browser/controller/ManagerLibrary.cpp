@@ -1,0 +1,210 @@
+#include "browser/controller/ManagerLibrary.h"
+
+#include "browser/controller/BrowserQuery.h"
+#include "gp/files/FilePath.h"
+#include "presets/browser/PresetOrder.h"
+#include "presets/browser/TV4BrowserLog.h"
+#include "presets/browser/TV4BrowserManager.h"
+#include "presets/library/Synth.h"
+#include "presets/store/Query.h"
+
+#include <algorithm>
+
+namespace MV::TAV::GUI {
+
+namespace {
+
+MV::DB::QueryTerm ToStoreTerm(const BrowserQuery& query) {
+    switch (query.kind) {
+    case QueryNodeKind::Empty:
+        return {};
+    case QueryNodeKind::All:
+    case QueryNodeKind::Any: {
+        MV::DB::QueryTerm term;
+        for (const BrowserQuery& child : query.children) {
+            MV::DB::QueryTerm next = ToStoreTerm(child);
+            if (term.kind == 0)
+                term = std::move(next);
+            else
+                term = query.kind == QueryNodeKind::All ? MV::DB::QueryTerm::And(term, next)
+                                                        : MV::DB::QueryTerm::Or(term, next);
+        }
+        return term;
+    }
+    case QueryNodeKind::Equals:
+        return MV::DB::QueryTerm(MV::DB::AttributeRef(query.attribute), MV::DB::AttributeValue(query.text));
+    case QueryNodeKind::Contains:
+        return MV::DB::QueryTerm(MV::DB::AttributeRef(query.attribute), query.text);
+    case QueryNodeKind::Tag:
+        return MV::DB::QueryTerm(query.text);
+    }
+    return {};
+}
+
+} // namespace
+
+ManagerLibrary::ManagerLibrary(PM::MGR::TV4BrowserManager& manager_, PM::MGR::Synth& instrument_)
+    : manager(manager_)
+    , instrument(instrument_) {}
+
+bool ManagerLibrary::GetItemString(MV::DB::Item item, std::u16string_view attribute, std::u16string& out) const {
+    return manager.GetItemString(item, attribute, out);
+}
+
+void ManagerLibrary::SetItemAttribute(MV::DB::Item item, std::u16string_view attribute, const std::u16string& value,
+                                      bool commit, bool notify) {
+    manager.SetItemAttribute(item, MV::DB::AttributeRef(attribute), MV::DB::AttributeValue(value), commit, notify);
+}
+
+int ManagerLibrary::GetPresetRating(MV::DB::Item item) const {
+    return manager.GetPresetRating(item);
+}
+
+void ManagerLibrary::SetPresetRating(MV::DB::Item item, int rating, bool commit) {
+    manager.SetPresetRating(item, rating, commit);
+}
+
+void ManagerLibrary::SetModificationDate(MV::DB::Item item, const std::u16string& date) {
+    manager.SetModificationDate(item, date);
+}
+
+MV::DB::Item ManagerLibrary::FindItemByUrl(const std::u16string& url) const {
+    return manager.FindItemByUrl(url);
+}
+
+bool ManagerLibrary::IsTV3RackPreset(MV::DB::Item item) const {
+    return manager.IsTV3RackPreset(item);
+}
+
+bool ManagerLibrary::RackPresetNameExists(const std::u16string& name) const {
+    return manager.RackPresetNameExists(name);
+}
+
+MV::DB::Item ManagerLibrary::FindRackPreset(const std::u16string& name) const {
+    return manager.FindItemByUrl(PM::MGR::MakeTV4RackPresetUrl(name));
+}
+
+bool ManagerLibrary::IsUsablePresetName(const std::u16string& name) const {
+    std::u16string fileName;
+    return PM::MGR::MakePresetFileName(name, fileName);
+}
+
+std::u16string ManagerLibrary::GetLastError() const {
+    return manager.GetLastError();
+}
+
+bool ManagerLibrary::LoadPresetItem(MV::DB::Item item) {
+    return manager.LoadPresetItem(item);
+}
+
+MV::DB::Item ManagerLibrary::SaveRackToPreset(MV::DB::Item item) {
+    return manager.SaveRackToPreset(item);
+}
+
+MV::DB::Item ManagerLibrary::SaveRackAsNewPreset(const std::u16string& name, const MV::DB::TagPath* path) {
+    return manager.SaveRackAsNewPreset(name, path);
+}
+
+bool ManagerLibrary::SaveItemAttributesToFile(MV::DB::Item item) {
+    return manager.SaveItemAttributesToFile(item);
+}
+
+MV::DB::Item ManagerLibrary::RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) {
+    return manager.RenamePreset(item, newName, notify);
+}
+
+void ManagerLibrary::TakeSoundInfoFromItem(MV::DB::Item item) {
+    PM::PRS::TVSoundInfo info;
+    if (manager.FillSoundInfoFromItem(info, item)) instrument.SetSoundInfo(info);
+}
+
+int ManagerLibrary::RemoveMissingPresets() {
+    PM::MGR::TV4BrowserLog log;
+    (void)manager.RemoveMissingPresets(log);
+    return log.Count(PM::MGR::BrowserLogKind::PresetRemoved);
+}
+
+bool ManagerLibrary::RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) {
+    GP::FilePath folder;
+    folder.SetDirectory(manager.GetSoundsFolder(), true);
+    return manager.RescanPresetFolder(folder, progress);
+}
+
+bool ManagerLibrary::ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) {
+    return manager.ImportPresetFile(GP::FilePath(file), true, true, path);
+}
+
+std::vector<std::u16string> ManagerLibrary::GetItemTags(MV::DB::Item item) const {
+    std::vector<std::u16string> tags;
+    manager.GetItemTags(item, tags);
+    return tags;
+}
+
+void ManagerLibrary::SetItemTags(MV::DB::Item item, const std::vector<std::u16string>& tags, bool commit, bool notify,
+                                 bool saveFile) {
+    const std::vector<std::u16string> now = GetItemTags(item);
+    for (const std::u16string& tag : now)
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            (void)manager.UnassignTag(item, MV::DB::TagPath::Parse(tag), PM::MGR::UnassignMode::Alone, false, false,
+                                      false);
+    for (const std::u16string& tag : tags)
+        if (std::find(now.begin(), now.end(), tag) == now.end())
+            (void)manager.AddItemTag(item, tag, MV::DB::TagPath::Parse(tag).GetRootKind(), false);
+    if (saveFile && manager.IsTV4RackPreset(item)) (void)manager.SaveItemAttributesToFile(item);
+    if (commit) Commit();
+    if (notify) manager.itemsChanged.Emit();
+}
+
+void ManagerLibrary::AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify, bool saveFile,
+                               int position) {
+    manager.AssignTag(item, path, commit, notify, saveFile, position);
+}
+
+bool ManagerLibrary::UnassignTagAndBelow(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify,
+                                         bool saveFile) {
+    return manager.UnassignTag(item, path, PM::MGR::UnassignMode::Below, commit, notify, saveFile);
+}
+
+std::optional<std::uint32_t> ManagerLibrary::GetOrderNumber(MV::DB::Item item, const std::u16string& pathText) const {
+    const std::int32_t number = PM::MGR::GetItemIntAttribute(item, pathText);
+    return number >= 0 ? std::optional(static_cast<std::uint32_t>(number)) : std::nullopt;
+}
+
+void ManagerLibrary::SetOrderNumber(MV::DB::Item item, const std::u16string& pathText,
+                                    std::optional<std::uint32_t> value) {
+    if (value)
+        (void)PM::MGR::SetItemIntAttribute(item, pathText, static_cast<std::int32_t>(*value), false);
+    else
+        PM::MGR::RemoveItemOrderNumber(item, pathText, false);
+}
+
+TV4BrowserQueryResults ManagerLibrary::ReadPresetOrder(const std::u16string& pathText) const {
+    TV4BrowserQueryResults results;
+    results.SetTagText(pathText);
+    (void)manager.ReadPresetOrder(pathText, results);
+    return results;
+}
+
+void ManagerLibrary::ApplyPresetOrdering(const TV4BrowserQueryResults& ordering, bool notify) {
+    manager.ApplyPresetOrdering(ordering, notify);
+}
+
+TV4BrowserQueryResults ManagerLibrary::RunQuery(const BrowserQuery& query, const std::u16string& pathText) {
+    TV4BrowserQueryResults results;
+    manager.QueryTagInPresetOrder(results, MV::DB::Query(ToStoreTerm(query), {}), pathText);
+    return results;
+}
+
+void ManagerLibrary::Commit() {
+    (void)MV::DB::AttributeStore::Instance().Commit();
+}
+
+GP::EventSignaling<>& ManagerLibrary::ItemsChanged() {
+    return manager.itemsChanged;
+}
+
+GP::EventSignaling<std::u16string>& ManagerLibrary::OrderingChanged() {
+    return manager.orderingChanged;
+}
+
+} // namespace MV::TAV::GUI

@@ -1,0 +1,346 @@
+#pragma once
+// A preset library in memory for the controller's tests: items with texts, tag texts and order numbers, and sound
+// files that are entries of a map. It evaluates the controller's queries itself.
+
+#include "browser/controller/BrowserLinks.h"
+#include "browser/controller/BrowserQuery.h"
+#include "browser/controller/PresetLibrary.h"
+#include "rack/undo/UndoBuffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace MV::TAV::GUI::TEST {
+
+// A result list of the items with the numbers their rows show.
+inline TV4BrowserQueryResults Results(std::u16string tagText,
+                                      std::initializer_list<std::pair<MV::DB::Item, std::int32_t>> rows) {
+    TV4BrowserQueryResults list;
+    list.SetTagText(std::move(tagText));
+    for (const auto& [item, number] : rows)
+        list.Append(item, number);
+    return list;
+}
+
+class FakePresetLibrary final : public PresetLibrary {
+public:
+    struct Entry {
+        std::map<std::u16string, std::u16string, std::less<>> texts;
+        std::set<std::u16string> tags;
+        std::map<std::u16string, std::uint32_t> order;
+        int rating = -1;
+    };
+
+    // A rack preset with a sound file; answers its item.
+    MV::DB::Item AddPreset(const std::u16string& name, const std::u16string& author = {}) {
+        std::lock_guard hold(lock);
+        const MV::DB::Item item(static_cast<std::int32_t>(items.size()));
+        Entry entry;
+        entry.texts[u"Name"] = name;
+        if (!author.empty()) entry.texts[u"Author"] = author;
+        entry.texts[u"__ITEM_TYPE"] = u"RP://";
+        entry.texts[u"URL"] = u"TV4://RackPreset/" + name;
+        items.push_back(entry);
+        live.push_back(true);
+        files[MakePresetFilePath(name)] = name;
+        return item;
+    }
+    // Tests read and change entries while no other thread uses the library.
+    Entry& At(MV::DB::Item item) { return items.at(static_cast<std::size_t>(item.Row())); }
+
+    bool GetItemString(MV::DB::Item item, std::u16string_view attribute, std::u16string& out) const override {
+        std::lock_guard hold(lock);
+        if (!Valid(item)) return false;
+        const auto& texts = items[static_cast<std::size_t>(item.Row())].texts;
+        const auto it = texts.find(attribute);
+        if (it == texts.end()) return false;
+        out = it->second;
+        return true;
+    }
+    void SetItemAttribute(MV::DB::Item item, std::u16string_view attribute, const std::u16string& value, bool,
+                          bool notify) override {
+        std::lock_guard hold(lock);
+        {
+            std::lock_guard hold(lock);
+            if (!Valid(item)) return;
+            items[static_cast<std::size_t>(item.Row())].texts[std::u16string(attribute)] = value;
+        }
+        if (notify) itemsChanged.Emit();
+    }
+    int GetPresetRating(MV::DB::Item item) const override { return Valid(item) ? Get(item).rating : -1; }
+    void SetPresetRating(MV::DB::Item item, int rating, bool) override {
+        std::lock_guard hold(lock);
+        if (Valid(item)) At(item).rating = rating;
+    }
+    void SetModificationDate(MV::DB::Item item, const std::u16string& date) override {
+        std::lock_guard hold(lock);
+        SetItemAttribute(item, u"__MODIFICATION_DATE", date, false, false);
+    }
+    bool ItemExists(MV::DB::Item item) const { return Valid(item); }
+    MV::DB::Item FindItemByUrl(const std::u16string& url) const override {
+        std::lock_guard hold(lock);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (live[i] && items[i].texts.at(u"URL") == url) return MV::DB::Item(static_cast<std::int32_t>(i));
+        return {};
+    }
+    bool IsTV3RackPreset(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        std::u16string url;
+        return GetItemString(item, u"URL", url) && url.starts_with(u"TV3://RackPreset/");
+    }
+    void RemoveItem(MV::DB::Item item, bool, bool) {
+        std::lock_guard hold(lock);
+        if (Valid(item)) live[static_cast<std::size_t>(item.Row())] = false;
+    }
+    bool RackPresetNameExists(const std::u16string& name) const override { return FindRackPreset(name).IsValid(); }
+    MV::DB::Item FindRackPreset(const std::u16string& name) const override {
+        return FindItemByUrl(u"TV4://RackPreset/" + name);
+    }
+    bool IsUsablePresetName(const std::u16string& name) const override { return name.find(u':') == name.npos; }
+    std::u16string GetLastError() const override { return {}; }
+
+    std::u16string MakePresetFilePath(const std::u16string& name) const { return u"/user/" + name + u".vsd"; }
+    bool FileExists(const std::u16string& path) const {
+        std::lock_guard hold(lock);
+        return files.contains(path);
+    }
+    bool LoadPresetItem(MV::DB::Item item) override {
+        std::lock_guard hold(lock);
+        std::u16string name;
+        if (!GetItemString(item, u"Name", name) || !FileExists(MakePresetFilePath(name))) return false;
+        if (onLoad) onLoad(name);
+        ++loads;
+        return true;
+    }
+    MV::DB::Item SaveRackToPreset(MV::DB::Item item) override {
+        std::lock_guard hold(lock);
+        return storeFails || !Valid(item) ? MV::DB::Item{} : item;
+    }
+    MV::DB::Item SaveRackAsNewPreset(const std::u16string& name, const MV::DB::TagPath* path) override {
+        std::lock_guard hold(lock);
+        if (writeFails) return {};
+        const MV::DB::Item item = AddPreset(name);
+        if (path != nullptr) AssignTag(item, *path, false, false, false, -1);
+        return item;
+    }
+    bool SaveItemAttributesToFile(MV::DB::Item item) override {
+        std::lock_guard hold(lock);
+        ++attributeWrites;
+        return Valid(item);
+    }
+    MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool) override {
+        std::lock_guard hold(lock);
+        std::u16string old;
+        if (!GetItemString(item, u"Name", old) || old == newName) return {};
+        files.erase(MakePresetFilePath(old));
+        files[MakePresetFilePath(newName)] = newName;
+        At(item).texts[u"Name"] = newName;
+        return item;
+    }
+    void TakeSoundInfoFromItem(MV::DB::Item) override {}
+
+    int RemoveMissingPresets() override {
+        std::lock_guard hold(lock);
+        int removed = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (live[i] && !files.contains(MakePresetFilePath(items[i].texts.at(u"Name")))) {
+                live[i] = false;
+                ++removed;
+            }
+        }
+        return removed;
+    }
+    bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) override {
+        ++rescans;
+        if (progress) progress(u"Clean.vsd");
+        return false;
+    }
+    bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) override {
+        std::lock_guard hold(lock);
+        const MV::DB::Item item = AddPreset(file);
+        MV::DB::TagPath import;
+        import.SetRoot(MV::DB::kRackPresetRoot);
+        import.SetFirstLevel(u"Import");
+        AssignTag(item, path != nullptr ? *path : import, false, false, false, -1);
+        return true;
+    }
+
+    std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        const auto& tags = Get(item).tags;
+        return {tags.begin(), tags.end()};
+    }
+    void SetItemTags(MV::DB::Item item, const std::vector<std::u16string>& tags, bool, bool notify, bool) override {
+        std::lock_guard hold(lock);
+        At(item).tags = {tags.begin(), tags.end()};
+        if (notify) itemsChanged.Emit();
+    }
+    void AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool, bool notify, bool, int position) override {
+        std::lock_guard hold(lock);
+        for (unsigned level = 1; level <= path.GetDepth(); ++level)
+            At(item).tags.insert(path.ToText(static_cast<int>(level)));
+        const std::u16string text = path.ToText();
+        if (position < 0) {
+            std::uint32_t next = 0;
+            for (const Entry& e : items)
+                if (const auto it = e.order.find(text); it != e.order.end()) next = std::max(next, it->second + 1);
+            At(item).order[text] = next;
+        } else {
+            At(item).order[text] = static_cast<std::uint32_t>(position);
+        }
+        if (notify) itemsChanged.Emit();
+    }
+    bool UnassignTagAndBelow(MV::DB::Item item, const MV::DB::TagPath& path, bool, bool notify, bool) override {
+        std::lock_guard hold(lock);
+        const std::u16string text = path.ToText();
+        const std::size_t removed = std::erase_if(
+            At(item).tags, [&](const std::u16string& tag) { return tag == text || tag.starts_with(text + u"\t"); });
+        if (notify) itemsChanged.Emit();
+        return removed > 0;
+    }
+
+    std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item, const std::u16string& pathText) const override {
+        std::lock_guard hold(lock);
+        const auto& order = Get(item).order;
+        const auto it = order.find(pathText);
+        return it != order.end() ? std::optional(it->second) : std::nullopt;
+    }
+    void SetOrderNumber(MV::DB::Item item, const std::u16string& pathText,
+                        std::optional<std::uint32_t> value) override {
+        std::lock_guard hold(lock);
+        if (value)
+            At(item).order[pathText] = *value;
+        else
+            At(item).order.erase(pathText);
+    }
+    TV4BrowserQueryResults ReadPresetOrder(const std::u16string& pathText) const override {
+        std::lock_guard hold(lock);
+        TV4BrowserQueryResults list;
+        list.SetTagText(pathText);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (const auto it = items[i].order.find(pathText); live[i] && it != items[i].order.end())
+                list.Append(MV::DB::Item(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(it->second));
+        list.SortByOrderNumber();
+        return list;
+    }
+    void ApplyPresetOrdering(const TV4BrowserQueryResults& ordering, bool notify) override {
+        std::lock_guard hold(lock);
+        for (std::size_t i = 0; i < ordering.Size(); ++i)
+            At(ordering[i].item).order[ordering.GetTagText()] = static_cast<std::uint32_t>(i);
+        if (notify) orderingChanged.Emit(ordering.GetTagText());
+    }
+
+    TV4BrowserQueryResults RunQuery(const BrowserQuery& query, const std::u16string& pathText) override {
+        std::lock_guard hold(lock);
+        lastQuery = query;
+        struct View final : QueryItemView {
+            const Entry& entry;
+            explicit View(const Entry& e)
+                : entry(e) {}
+            std::u16string Attribute(const std::u16string& name) const override {
+                const auto it = entry.texts.find(name);
+                return it != entry.texts.end() ? it->second : std::u16string{};
+            }
+            bool HasTag(const std::u16string& text) const override { return entry.tags.contains(text); }
+        };
+        TV4BrowserQueryResults list;
+        list.SetTagText(pathText);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!live[i] || !Matches(query, View(items[i]))) continue;
+            const auto it = items[i].order.find(pathText);
+            list.Append(MV::DB::Item(static_cast<std::int32_t>(i)),
+                        it != items[i].order.end() ? static_cast<std::int32_t>(it->second) : -1);
+        }
+        list.SortByOrderNumber();
+        return list;
+    }
+    void Commit() override { ++commits; }
+
+    GP::EventSignaling<>& ItemsChanged() override { return itemsChanged; }
+    GP::EventSignaling<std::u16string>& OrderingChanged() override { return orderingChanged; }
+
+    // The instrument taking a loaded preset.
+    std::function<void(const std::u16string&)> onLoad;
+    std::map<std::u16string, std::u16string> files; // path -> preset name
+    BrowserQuery lastQuery;
+    bool writeFails = false;
+    bool storeFails = false;
+    int loads = 0;
+    std::atomic<int> rescans{0};
+    int commits = 0;
+    int attributeWrites = 0;
+
+private:
+    bool Valid(MV::DB::Item item) const {
+        return item.IsValid() && static_cast<std::size_t>(item.Row()) < items.size() &&
+               live[static_cast<std::size_t>(item.Row())];
+    }
+    const Entry& Get(MV::DB::Item item) const { return items.at(static_cast<std::size_t>(item.Row())); }
+
+    mutable std::recursive_mutex lock;
+    std::vector<Entry> items;
+    std::vector<bool> live;
+    GP::EventSignaling<> itemsChanged;
+    GP::EventSignaling<std::u16string> orderingChanged;
+};
+
+// The instrument: its "rack" is the name of the preset loaded last; its state is that name's bytes.
+class FakeInstrument final : public BrowserInstrument {
+public:
+    // The library's load: the sound as one undo step that brings the one before it back.
+    void LoadSound(const std::u16string& name) {
+        class Sound final : public PM::UndoCommand {
+        public:
+            Sound(FakeInstrument& i, std::u16string after_)
+                : instrument(i)
+                , after(std::move(after_)) {}
+            bool Apply(bool forward, PM::UndoPhase) override {
+                if (forward) before = instrument.Rack();
+                instrument.SetRack(forward ? after : before);
+                return true;
+            }
+
+        private:
+            FakeInstrument& instrument;
+            std::u16string before, after;
+        };
+        subscriber.SubmitCommand(std::make_unique<Sound>(*this, name));
+    }
+    PM::UndoBuffer* GetUndoBuffer() override { return &undo; }
+    void ClearModified() override { modified = false; }
+    void OnPresetLoaded() override { ++presetLoads; }
+    void SetPresetMetadata(const PresetMetadata& m) override {
+        std::lock_guard hold(lock);
+        metadata = m;
+    }
+    std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
+
+    void SetRack(const std::u16string& name) {
+        std::lock_guard hold(lock);
+        rack = name;
+    }
+    std::u16string Rack() {
+        std::lock_guard hold(lock);
+        return rack;
+    }
+
+    std::recursive_mutex lock;
+    std::u16string rack;
+    PM::UndoBuffer undo;
+    struct Subscriber final : PM::UndoSubscriber {
+        PM::UndoBuffer& buffer;
+        explicit Subscriber(PM::UndoBuffer& b)
+            : buffer(b) {}
+        PM::UndoBuffer* GetUndoBuffer() override { return &buffer; }
+    } subscriber{undo};
+    bool modified = true;
+    int presetLoads = 0;
+    PresetMetadata metadata;
+    std::optional<MV::DB::TagPath> activeTagPath;
+};
+
+} // namespace MV::TAV::GUI::TEST

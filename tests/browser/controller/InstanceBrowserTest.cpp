@@ -1,0 +1,130 @@
+// An instance as the module makes it, with the sound library in a folder of the test's own: the browser controller
+// comes with the instrument, saves the rack as presets, and a program change from the host loads the preset of
+// that number with no editor open; the foot controller's display shows the number.
+
+#include "browser/controller/InstrumentLink.h"
+#include "browser/controller/TV4BrowserController.h"
+#include "components/modulators/footcontrollers/StompelManager.h"
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/files/FileOperations.h"
+#include "gp/filetypes/FileTypes.h"
+#include "host/catalogue/Catalogue.h"
+#include "host/catalogue/SoundState.h"
+#include "presets/sound/SoundFile.h"
+#include "presets/store/SoundDatabase.h"
+#include "presets/store/StoreFolders.h"
+#include "rack/undo/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace MV::TAV::GUI {
+namespace {
+
+// The user's folders point into a temporary folder for the test's life.
+class TemporaryHome {
+public:
+    TemporaryHome()
+        : folder(std::filesystem::temp_directory_path() / ("tolvar-instance-browser-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Documents");
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("HOME", folder.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
+    }
+    ~TemporaryHome() {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::filesystem::remove_all(folder);
+    }
+
+private:
+    std::filesystem::path folder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+AB::InstrumentEvent ProgramChange(std::uint8_t program) {
+    AB::InstrumentEvent e;
+    e.type = AB::InstrumentEventType::Midi;
+    e.midi[0] = 0xC0;
+    e.midi[1] = program;
+    return e;
+}
+
+TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
+    TemporaryHome home;
+    ASSERT_TRUE(HOST::StartLibraries());
+    {
+        const GP::FileTypeBatch batch = GP::BeginFileTypeBatch();
+        (void)SND::RegisterSoundFileType();
+        (void)GP::EndFileTypeBatch(batch);
+    }
+    MV::DB::InitSoundDatabaseForApp();
+    GP::FilePath sounds;
+    ASSERT_TRUE(MV::DB::GetSoundsFolder(sounds));
+    ASSERT_TRUE(GP::CreateDirectoryTree(sounds));
+    RegisterBrowserControllerFactory();
+    {
+        AUDIO::TolvarAudioClassTV instrument;
+        auto model = std::make_unique<AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+        AUDIO::DatabaseRackModel& rack = *model;
+        instrument.SetRackModel(std::move(model));
+        instrument.SetStateFormat(std::make_unique<HOST::SoundDocumentState>());
+        ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+        instrument.SetSampleRate(48000.0);
+        ASSERT_TRUE(instrument.WaitUntilSettled(5000));
+        ASSERT_TRUE(instrument.HasBrowserController());
+        TV4BrowserController& controller = instrument.GetBrowserController();
+        EXPECT_EQ(instrument.GetPresetSelection(), &controller);
+
+        const MV::DB::Item alpha = controller.SavePreset(u"Alpha", u"Test", u"", 0, u"");
+        const MV::DB::Item beta = controller.SavePreset(u"Beta", u"Test", u"", 0, u"");
+        ASSERT_TRUE(alpha.IsValid());
+        ASSERT_TRUE(beta.IsValid());
+        controller.RefreshResults();
+        ASSERT_EQ(controller.GetResultOrdering().Size(), 2u);
+
+        instrument.Activate();
+        std::vector<float> in(256, 0.0f), out0(256), out1(256);
+        const float* ins[] = {in.data()};
+        float* outs[] = {out0.data(), out1.data()};
+        const int first = controller.GetResultIndexOf(alpha) == 0 ? 0 : 1;
+        const AB::InstrumentEvent events[] = {ProgramChange(static_cast<std::uint8_t>(first))};
+        instrument.Render(ins, outs, 256, events, {});
+        ASSERT_TRUE(controller.WaitUntilIdle(10000));
+        EXPECT_EQ(controller.GetCurrentItem(), alpha);
+        EXPECT_EQ(instrument.GetCurrentPreset().name, u"Alpha");
+        EXPECT_EQ(controller.CurrentPresetNumber(), first);
+        const COMP::StompelManagerAU* manager = COMP::FindStompelManager(&rack.GetDatabase());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetPresetNumberSource(), &controller);
+        EXPECT_EQ(manager->ReadPresetNumber(), first) << "the foot controller's display";
+
+        controller.PostNextPreset(PostMode::GuiThread);
+        ASSERT_TRUE(controller.WaitUntilIdle(10000));
+        EXPECT_EQ(controller.GetCurrentItem(), beta);
+        ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
+        EXPECT_EQ(controller.GetCurrentItem(), alpha) << "the load is undone with its current preset";
+        instrument.Deactivate();
+    }
+    MV::DB::ExitSoundDatabaseForApp();
+    HOST::StopLibraries();
+}
+
+} // namespace
+} // namespace MV::TAV::GUI
