@@ -46,6 +46,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -434,6 +435,13 @@ int main(int argc, char** argv) {
             return 2;
         }
 
+    // The table goes to the standard output; what the plug-ins print there goes to the standard error instead.
+    FILE* table = fdopen(dup(STDOUT_FILENO), "w");
+    if (table == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "tolvar_peer_bench: cannot set the output aside\n");
+        return 1;
+    }
+
     // Every row's sound is made first, in this process, then the module is loaded as a host loads it.
     std::vector<Row> rows;
     for (const Row& row : Rows())
@@ -474,7 +482,8 @@ int main(int argc, char** argv) {
     phrase.resize(static_cast<std::size_t>(kRate * 4.0)); // four seconds of playing per round
     Urids urids;
 
-    std::printf("| block | ours | ns/frame | peer | ns/frame | cost of the peer's |\n|---|---|---|---|---|---|\n");
+    std::fprintf(table,
+                 "| block | ours | ns/frame | peer | ns/frame | cost of the peer's |\n|---|---|---|---|---|---|\n");
     for (int block : options.blocks)
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const Row& row = rows[r];
@@ -525,14 +534,14 @@ int main(int argc, char** argv) {
             }
             const double a = Median(ourTimes);
             if (row.peers.empty()) {
-                std::printf("| %d | %s | %.1f | | | |\n", block, row.ours, a);
+                std::fprintf(table, "| %d | %s | %.1f | | | |\n", block, row.ours, a);
             } else if (theirs.empty()) {
-                std::printf("| %d | %s | %.1f | %s | missing | |\n", block, row.ours, a, row.peer);
+                std::fprintf(table, "| %d | %s | %.1f | %s | missing | |\n", block, row.ours, a, row.peer);
             } else {
                 const double b = Median(theirTimes);
-                std::printf("| %d | %s | %.1f | %s | %.1f | %.2f |\n", block, row.ours, a, row.peer, b, a / b);
+                std::fprintf(table, "| %d | %s | %.1f | %s | %.1f | %.2f |\n", block, row.ours, a, row.peer, b, a / b);
             }
-            std::fflush(stdout);
+            std::fflush(table);
         }
     lilv_world_free(world);
     if (!impulse.empty()) std::filesystem::remove(impulse);
