@@ -41,6 +41,8 @@ namespace MV::DSP {
 namespace {
 
 constexpr int kBlock = 128;
+// How far below a model's peak a rearrangement of its arithmetic may move its render.
+constexpr double kLargestChangeDecibels = -100.0;
 
 // Hands a cabinet's response to the model behind an effect, whichever model it is.
 template <class... Models>
@@ -176,8 +178,8 @@ int Run(bool compare, const std::string& dir) {
             std::printf("%-18s identical\n", row.name.c_str());
         } else {
             std::printf("%-18s %8.1f dB  (%s)%s\n", row.name.c_str(), worst, where.c_str(),
-                        worst > -90.0 ? "  CHANGED" : "");
-            failures += worst > -90.0;
+                        worst > kLargestChangeDecibels ? "  CHANGED" : "");
+            failures += worst > kLargestChangeDecibels;
         }
     }
     return failures != 0;
