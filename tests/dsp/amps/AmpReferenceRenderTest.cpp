@@ -53,18 +53,7 @@ std::vector<float> Render(const DSP::Test::EffectRow& row, int setting) {
     h->Effect().SwitchOn(false);
     std::vector<float> x = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = -6.0f});
     x.resize(static_cast<std::size_t>(1.5f * kRate));
-    std::vector<float> out(x.size()), scratch[3];
-    for (auto& s : scratch)
-        s.resize(kBlock);
-    const int frames = static_cast<int>(x.size());
-    for (int start = 0; start < frames; start += kBlock) {
-        const int n = std::min(kBlock, frames - start);
-        const float* in[4] = {x.data() + start, x.data() + start, x.data() + start, x.data() + start};
-        float* o[4] = {out.data() + start, scratch[0].data(), scratch[1].data(), scratch[2].data()};
-        h->ProcessControl();
-        h->Process(in, o, n);
-    }
-    return out;
+    return DSP::Test::RenderThrough(*h, x, kBlock);
 }
 
 struct Expected {
