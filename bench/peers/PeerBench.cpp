@@ -232,6 +232,15 @@ public:
         worker_.AfterRun();
     }
 
+    // The loudest sample of the last block's outputs.
+    [[nodiscard]] float Peak(int frames) const {
+        float peak = 0.0f;
+        for (const auto& out : outputs_)
+            for (int n = 0; n < frames; ++n)
+                peak = std::max(peak, std::fabs(out[static_cast<std::size_t>(n)]));
+        return peak;
+    }
+
 private:
     // Every key the plug-in asks for gets the one value: the plug-ins here keep one value each that matters.
     bool RestoreValue(LV2_URID type, const void* data, std::size_t size) {
@@ -396,6 +405,19 @@ double Time(std::vector<std::unique_ptr<Plugin>>& plugins, const std::vector<flo
     return seconds * 1e9 / static_cast<double>(programme.size() / static_cast<std::size_t>(block) * block);
 }
 
+// Whether every plug-in gives sound on the programme: a plug-in that lost its state or its response would be cheap
+// for the wrong reason.
+bool AllSound(std::vector<std::unique_ptr<Plugin>>& plugins, const std::vector<float>& programme, int block) {
+    std::vector<float> peaks(plugins.size(), 0.0f);
+    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= programme.size();
+         at += static_cast<std::size_t>(block))
+        for (std::size_t p = 0; p < plugins.size(); ++p) {
+            plugins[p]->Run(programme.data() + at, block);
+            peaks[p] = std::max(peaks[p], plugins[p]->Peak(block));
+        }
+    return std::all_of(peaks.begin(), peaks.end(), [](float peak) { return peak > 1e-4f; });
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? NAN : v[v.size() / 2];
@@ -525,21 +547,22 @@ int main(int argc, char** argv) {
             Time(ours, phrase, block);
             Time(theirs, phrase, block);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            Time(ours, phrase, block);
-            Time(theirs, phrase, block);
+            const bool sound = AllSound(ours, phrase, block) && AllSound(theirs, phrase, block);
             std::vector<double> ourTimes, theirTimes;
             for (int round = 0; round < options.rounds; ++round) {
                 ourTimes.push_back(Time(ours, phrase, block));
                 if (!theirs.empty()) theirTimes.push_back(Time(theirs, phrase, block));
             }
             const double a = Median(ourTimes);
+            const char* const silent = sound ? "" : " (silent: not comparable)";
             if (row.peers.empty()) {
-                std::fprintf(table, "| %d | %s | %.1f | | | |\n", block, row.ours, a);
+                std::fprintf(table, "| %d | %s%s | %.1f | | | |\n", block, row.ours, silent, a);
             } else if (theirs.empty()) {
                 std::fprintf(table, "| %d | %s | %.1f | %s | missing | |\n", block, row.ours, a, row.peer);
             } else {
                 const double b = Median(theirTimes);
-                std::fprintf(table, "| %d | %s | %.1f | %s | %.1f | %.2f |\n", block, row.ours, a, row.peer, b, a / b);
+                std::fprintf(table, "| %d | %s | %.1f | %s%s | %.1f | %.2f |\n", block, row.ours, a, row.peer, silent,
+                             b, a / b);
             }
             std::fflush(table);
         }
