@@ -2,7 +2,6 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
-#include "dsp/base/WideDispatch.h"
 
 #include <cmath>
 
@@ -182,7 +181,7 @@ void TavAC30::MapCabinet() {
     outputScale = kOutputScale;
 }
 
-TOLVAR_WIDE_DISPATCH void TavAC30::Process(const float* const* in, float* const* out, int frames) {
+void TavAC30::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

@@ -2,7 +2,6 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
-#include "dsp/base/WideDispatch.h"
 
 #include <cmath>
 
@@ -161,7 +160,7 @@ void TavBassman::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
-TOLVAR_WIDE_DISPATCH void TavBassman::Process(const float* const* in, float* const* out, int frames) {
+void TavBassman::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

@@ -1,7 +1,6 @@
 #include "dsp/amps/TavFender.h"
 
 #include "dsp/base/GainTable.h"
-#include "dsp/base/WideDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -314,7 +313,7 @@ void TavFender::ProcessControl() {
     }
 }
 
-TOLVAR_WIDE_DISPATCH void TavFender::Process(const float* const* in, float* const* out, int frames) {
+void TavFender::Process(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup2 r = ramp;

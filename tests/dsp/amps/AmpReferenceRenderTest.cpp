@@ -1,8 +1,8 @@
 // Each amplifier model's sound is pinned: a short programme rendered through every model at three settings must give
 // the same samples, bit for bit, as the kept digests, so that work on how a model's arithmetic is laid out cannot
-// move its sound unnoticed. A model built for the wider vector units as well keeps a second set, for that build.
-// A change that is meant to move a model's sound (within -100 dB of its peak, measured with `tolvar_amp_render
-// compare` against renders made before it) updates the model's digests with it.
+// move its sound unnoticed. A change that is meant to move a model's sound (within -100 dB of its peak, measured with
+// `tolvar_amp_render compare` against renders made before it) updates the model's digests with it. The digests hold
+// in every build type: the baseline x86-64 target has no fused multiply-add for the optimiser to choose.
 
 #include "dsp/base/RenderControlWord.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -56,10 +56,7 @@ std::vector<float> Render(const DSP::Test::EffectRow& row, int setting) {
     return DSP::Test::RenderThrough(*h, x, kBlock);
 }
 
-struct Expected {
-    std::array<std::uint64_t, 3> baseline; // centred, full, mixed
-    std::array<std::uint64_t, 3> wide;     // the same from the wider build; zero where the model has none
-};
+using Expected = std::array<std::uint64_t, 3>; // centred, full, mixed
 
 // Renders of the models before any of their arithmetic was rearranged.
 const std::map<std::string, Expected>& Digests() {
@@ -75,16 +72,12 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         const auto it = Digests().find(row.name);
         if (it == Digests().end()) continue;
         ++models;
-        // Which of a model's two builds runs depends on the machine; its render must be the one of that build.
         std::array<std::uint64_t, 3> got{};
         for (int c = 0; c < 3; ++c)
             got[c] = Digest(Render(row, c));
-        const Expected& want = it->second;
-        const bool hasWide = want.wide != std::array<std::uint64_t, 3>{};
         for (int c = 0; c < 3; ++c)
-            EXPECT_TRUE(got[c] == want.baseline[c] || (hasWide && got[c] == want.wide[c]))
-                << row.name << ", " << kSettings[c];
-        if (got != want.baseline && (!hasWide || got != want.wide))
+            EXPECT_EQ(got[c], it->second[c]) << row.name << ", " << kSettings[c];
+        if (got != it->second)
             std::printf("    {\"%s\", {0x%016llxull, 0x%016llxull, 0x%016llxull}},\n", row.name.c_str(),
                         static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]),
                         static_cast<unsigned long long>(got[2]));
