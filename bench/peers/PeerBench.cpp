@@ -330,7 +330,7 @@ std::vector<Row> Rows() {
         {"Ensemble", "gx_chorus", {u"Ensemble"}, {}, 2, {kGxChorus}},
         {"Delay Man", "gx_delay", {u"Delay Man"}, {}, 2, {kGxDelay}},
         {"Studio Reverb", "gx_zita_rev1", {u"Studio Reverb"}, {}, 2, {kGxReverb}},
-        {"Matched Cabinet alone", "zeroconvolv, 4,096 taps", {u"Lead 800"}, {0}, 0, {kConvolver}},
+        {"Matched Cabinet alone", "zeroconvolv, 4,096 taps", {u"Matched Cabinet"}, {}, 0, {kConvolver}},
         {"the full rack",
          "the six guitarix plug-ins",
          {u"Noise Gate", u"Cry Wah", u"Zaduzuzi", u"Lead 800", u"Ensemble", u"Twin Delay", u"Studio Reverb"},
