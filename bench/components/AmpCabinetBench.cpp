@@ -1,8 +1,12 @@
-// The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800 and its matched cabinet,
-// dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out.
+// The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800, the dearest model
+// (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 without its cabinet,
+// dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
+// bench/peers/run sets against the peers' amplifier.
 
 #include "components/amps/Amps.h"
+#include "components/amps/amplifiers/Bassman.h"
 #include "components/amps/amplifiers/Lead800.h"
+#include "components/amps/amplifiers/Ultraschall.h"
 #include "components/framework/Component.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
 #include "rack/model/Rack.h"
@@ -22,7 +26,7 @@ public:
     void RegisterComponentTypes() override { MV::TAV::COMP::RegisterAmps(*this); }
 };
 
-void AmpWithItsCabinet(benchmark::State& state, int typeId) {
+void AmpWithItsCabinet(benchmark::State& state, int typeId, bool withCabinet = true) {
     using namespace MV::TAV;
     DB::Database database;
     database.Setup(std::make_unique<AmpCatalogue>());
@@ -40,6 +44,7 @@ void AmpWithItsCabinet(benchmark::State& state, int typeId) {
             while (cabinet->RenderPending())
                 (void)cabinet->RenderAndLoadImpulse();
         units.push_back(c->GetAudio());
+        if (!withCabinet) break;
     }
     std::vector<float> scratchStore(4 * kBlock), in(kBlock), left(kBlock), right(kBlock);
     COMP::AudioBufferSet scratch;
@@ -63,5 +68,8 @@ void AmpWithItsCabinet(benchmark::State& state, int typeId) {
 }
 
 BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800, MV::TAV::COMP::kLead800Type.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800_cabinet_off, MV::TAV::COMP::kLead800Type.typeId, false);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic, MV::TAV::COMP::kUltraschallType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, tweedman, MV::TAV::COMP::kBassmanType.typeId);
 
 } // namespace

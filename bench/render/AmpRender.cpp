@@ -41,6 +41,8 @@ namespace MV::DSP {
 namespace {
 
 constexpr int kBlock = 128;
+// How far below a model's peak a rearrangement of its arithmetic may move its render.
+constexpr double kLargestChangeDecibels = -100.0;
 
 // Hands a cabinet's response to the model behind an effect, whichever model it is.
 template <class... Models>
@@ -114,21 +116,12 @@ std::vector<float> Render(const Test::EffectRow& row, const Case& c, float rate,
         h->SetParameter(p, c.setting(p));
     if (c.cabinet >= 0) ApplyCabinet(h->Effect(), c.cabinet);
     h->Effect().SwitchOn(false);
-    std::vector<float> out(x.size()), scratch[3];
-    for (auto& s : scratch)
-        s.resize(kBlock);
-    const int frames = static_cast<int>(x.size());
-    for (int start = 0; start < frames; start += kBlock) {
-        if (c.moving && start == (frames / 2) / kBlock * kBlock)
+    const int half = (static_cast<int>(x.size()) / 2) / kBlock * kBlock;
+    return Test::RenderThrough(*h, x, kBlock, [&](int start) {
+        if (c.moving && start == half)
             for (int p = 0; p < h->ParameterCount(); ++p)
                 h->SetParameter(p, 1.0f - c.setting(p));
-        const int n = std::min(kBlock, frames - start);
-        const float* in[4] = {x.data() + start, x.data() + start, x.data() + start, x.data() + start};
-        float* o[4] = {out.data() + start, scratch[0].data(), scratch[1].data(), scratch[2].data()};
-        h->ProcessControl();
-        h->Process(in, o, n);
-    }
-    return out;
+    });
 }
 
 std::string FileName(const std::string& dir, const std::string& model, const Case& c, float rate) {
@@ -176,8 +169,8 @@ int Run(bool compare, const std::string& dir) {
             std::printf("%-18s identical\n", row.name.c_str());
         } else {
             std::printf("%-18s %8.1f dB  (%s)%s\n", row.name.c_str(), worst, where.c_str(),
-                        worst > -90.0 ? "  CHANGED" : "");
-            failures += worst > -90.0;
+                        worst > kLargestChangeDecibels ? "  CHANGED" : "");
+            failures += worst > kLargestChangeDecibels;
         }
     }
     return failures != 0;

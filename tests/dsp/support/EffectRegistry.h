@@ -45,6 +45,11 @@ struct EffectRow {
 };
 
 bool RegisterEffect(EffectRow row);
+
+// Renders `x` through the harness in blocks of `block`, ProcessControl before each, the same signal on every input;
+// returns the first output. `beforeBlock(start)`, where given, runs before each block (a knob moved mid-render).
+std::vector<float> RenderThrough(EffectHarness& h, const std::vector<float>& x, int block,
+                                 const std::function<void(int start)>& beforeBlock = {});
 inline void PrintTo(const EffectRow& row, std::ostream* os) {
     *os << row.name;
 }
