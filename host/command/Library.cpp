@@ -96,7 +96,9 @@ void Sync(PM::MGR::TV4BrowserManager& manager, std::ostream& out) {
     GP::FilePath sounds;
     sounds.SetDirectory(manager.GetSoundsFolder(), true);
     (void)manager.RescanPresetFolder(sounds, {});
-    out << "dropped " << log.Count(PM::MGR::BrowserLogKind::PresetRemoved) << "\n";
+    // The instance's start-up has already synchronised the library once; what it dropped counts too.
+    out << "dropped " << manager.GetLastSynchronisation().removed + log.Count(PM::MGR::BrowserLogKind::PresetRemoved)
+        << "\n";
 }
 
 bool Store(TAV::AUDIO::TolvarAudioClassTV& instrument, PM::MGR::TV4BrowserManager& manager, const LibraryArguments& a,
