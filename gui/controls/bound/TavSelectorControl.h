@@ -1,7 +1,8 @@
 #pragma once
 // The knob or slider of a component view, bound to one parameter: it follows the parameter on every tick while
 // the user leaves it alone, turns each user change into an undoable record, shows the parameter's name and value
-// as its hint while it is held and when the pointer rests on it, and draws where modulation has moved the value as a faint second knob.
+// as its hint while it is held and when the pointer rests on it, and draws where modulation has moved the value as a
+// faint second knob.
 
 #include "gui/controls/bound/BoundControl.h"
 #include "gui/controls/hints/HintControls.h"

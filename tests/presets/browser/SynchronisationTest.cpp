@@ -5,8 +5,8 @@
 
 namespace {
 
-using UpkeepTest::UpkeepFixture;
 using UpkeepTest::U16;
+using UpkeepTest::UpkeepFixture;
 using namespace MV::PM::MGR;
 
 class SynchronisationTest : public UpkeepFixture {

@@ -7,9 +7,9 @@
 
 namespace {
 
-using UpkeepTest::UpkeepFixture;
 using UpkeepTest::Slot;
 using UpkeepTest::U16;
+using UpkeepTest::UpkeepFixture;
 using namespace MV::PM::MGR;
 
 TEST(UniquePresetName, CountsTheTrailingNumberUpOrAppendsOne) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-using UpkeepTest::UpkeepFixture;
 using MV::DB::TagPath;
+using UpkeepTest::UpkeepFixture;
 using namespace MV::PM::MGR;
 
 TagPath Path(std::u16string_view root, std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {}) {
