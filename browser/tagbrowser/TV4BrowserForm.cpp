@@ -73,13 +73,6 @@ void TV4BrowserForm::AttachController(TV4BrowserController* c) {
     SelectResult(controller->GetCurrentItem());
 }
 
-void TV4BrowserForm::SetSearchText(const std::u16string& text) {
-    if (search != nullptr && search->GetText() != text) search->SetText(text);
-    if (text == searchText) return;
-    searchText = text;
-    Requery();
-}
-
 void TV4BrowserForm::Requery() {
     if (controller == nullptr) return;
     controller->ClearQuery();

@@ -56,9 +56,6 @@ public:
     void AttachController(TV4BrowserController* controller);
     [[nodiscard]] TV4BrowserController* GetController() const { return controller; }
 
-    // The search text; the list follows at once.
-    void SetSearchText(const std::u16string& text);
-    [[nodiscard]] const std::u16string& GetSearchText() const { return searchText; }
     // Runs the search again and shows its results, keeping the selected presets selected.
     void Requery();
     // Selects the item's row alone and scrolls it into view; nothing when the item is not listed.
