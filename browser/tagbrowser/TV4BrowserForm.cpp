@@ -43,6 +43,9 @@ void TV4BrowserForm::OnLoaded() {
                               kRatingColumnWidth);
         activated = list->itemActivated.Connect(
             [this](MV::DB::Item item, std::uint32_t modifiers) { OnResultActivated(item, modifiers); });
+        rated = list->ratingChanged.Connect([this](MV::DB::Item item, std::int32_t rating) {
+            if (controller != nullptr) controller->SetItemRating(item, rating);
+        });
     }
 }
 

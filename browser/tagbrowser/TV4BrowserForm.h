@@ -2,7 +2,8 @@
 // The sound library's page in the editor's left column: a quick search over the names and authors of the rack
 // presets, and the list of what it finds, numbered in the order the library keeps. The list is the browser
 // controller's result set, so that previous, next, program changes and foot switches walk the rows shown here; a
-// double click or Return loads the row's preset (with Alt, every component of the rack then turns stereo).
+// double click or Return loads the row's preset (with Alt, every component of the rack then turns stereo), and a
+// click on a row's stars rates it.
 //
 // The page follows the library on the editor's update tick: what other threads report (a changed library, a new
 // current preset) only marks the page, and the tick does the work.
@@ -75,7 +76,7 @@ private:
     std::u16string searchText;
     std::atomic<bool> libraryChanged{false};
     std::atomic<bool> currentChanged{false};
-    GP::ScopedConnection activated, itemsChanged, presetChanged;
+    GP::ScopedConnection activated, rated, itemsChanged, presetChanged;
 };
 
 } // namespace MV::TAV::GUI

@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char16_t* kTitles[TV4CustomListControl::kColumnCount] = {u"#", u"Presetname", u"Rating"};
 
+// The stars start this far into the rating cell; a click within the first tenth of a star counts as none.
+constexpr std::int32_t kStarInset = 4;
+constexpr float kNoRatingFraction = 0.1f;
 // A star is a diamond this many pixels across, the stars this far apart; lit ones in the accent colour.
 constexpr std::int32_t kStarSize = 9;
 constexpr std::int32_t kStarPitch = 12;
@@ -173,7 +176,29 @@ bool TV4CustomListControl::Notify(std::uint32_t code, MGL::DETAIL::ListNotificat
     return ListControlCustomControls::Notify(code, record);
 }
 
+std::int32_t TV4CustomListControl::RatingAt(std::int32_t x) {
+    const float stars = static_cast<float>(x - kStarInset) / static_cast<float>(kStarPitch);
+    if (stars <= kNoRatingFraction) return 0;
+    return std::min(static_cast<std::int32_t>(stars) + 1, kMaximumRating);
+}
+
+bool TV4CustomListControl::RateAt(const UIA::MouseButtonEventData& mouse) {
+    if (mouse.button != UIA::MouseButtonBit::Left || mouse.action != UIA::ButtonAction::Pressed) return false;
+    const MGL::DETAIL::Cell cell = GetCellAt({mouse.x, mouse.y});
+    if (cell.row < 0 || cell.row >= GetRowCount() || cell.column < 0 || GetDataColumn(cell.column) != kRatingColumn)
+        return false;
+    const GP::Rect rect = GetCellRect(cell.row, cell.column);
+    const std::int32_t rating = RatingAt(mouse.x - GetScrollX() - GetBounds().left - rect.left);
+    ResultRow& row = rows[static_cast<std::size_t>(cell.row)];
+    row.rating = rating;
+    Invalidate(0);
+    ratingChanged.Emit(row.item, rating);
+    return true;
+}
+
 bool TV4CustomListControl::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::MouseButton && data != nullptr && RateAt(*static_cast<UIA::MouseButtonEventData*>(data)))
+        return true;
     if (code == UIA::Event::KeyDown && data != nullptr) {
         const auto* key = static_cast<const UIA::KeyEventData*>(data);
         if ((key->key & UIA::Key::KeyMask) == UIA::Key::Enter) {
@@ -197,7 +222,7 @@ void TV4CustomListControl::DrawCell(UIA::Picture& picture, std::int32_t row, std
     const std::int32_t rating = std::clamp(rows[static_cast<std::size_t>(row)].rating, 0, kMaximumRating);
     const std::int32_t top = rect.top + (rect.Height() - kStarSize) / 2;
     for (std::int32_t i = 0; i < kMaximumRating; ++i) {
-        const std::int32_t left = rect.left + 4 + i * kStarPitch;
+        const std::int32_t left = rect.left + kStarInset + i * kStarPitch;
         if (left + kStarSize > rect.right) break;
         DrawStar(picture, left, top, i < rating ? kStarLit : kStarDark);
     }

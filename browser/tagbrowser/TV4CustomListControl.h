@@ -37,6 +37,8 @@ public:
     GP::EventSignaling<MV::DB::Item, std::uint32_t> itemActivated;
     // The user selected a row.
     GP::EventSignaling<MV::DB::Item> itemSelected;
+    // A click on a row's stars gave the preset this rating (0 to 5); the row shows it already.
+    GP::EventSignaling<MV::DB::Item, std::int32_t> ratingChanged;
 
     // Rows, replaced as a whole; the selection is cleared.
     void SetRows(std::deque<ResultRow> rows);
@@ -51,6 +53,9 @@ public:
     void SortBy(std::int32_t columnKey, bool descending);
     // The sort the header shows: column and whether it runs downwards; column 0 ascending without one.
     [[nodiscard]] std::pair<std::int32_t, bool> GetSort() const;
+    // The rating a click this far (pixels) into the rating cell gives: none left of the first star's first pixels,
+    // else every star up to the one under the pointer.
+    [[nodiscard]] static std::int32_t RatingAt(std::int32_t x);
     // The "#" column's text of a row: the number, zero-filled to the digits of the row count, at least three.
     [[nodiscard]] std::u16string NumberText(std::int32_t row) const;
 
@@ -68,6 +73,8 @@ public:
 
 private:
     void Activate(std::uint32_t modifiers);
+    // A left press on a rating cell rates the row's preset; false elsewhere.
+    bool RateAt(const UIA::MouseButtonEventData& mouse);
 
     std::deque<ResultRow> rows;
     std::set<std::int32_t> selection;

@@ -1,4 +1,5 @@
-// The result list's own rules: the "#" column's zero-filled numbers, and sorting by number, name (without regard
+// The result list's own rules: the "#" column's zero-filled numbers, the rating a click on the stars gives, and
+// sorting by number, name (without regard
 // to case) and rating in both directions, the number sort bringing the fill order back.
 
 #include "browser/tagbrowser/TV4CustomListControl.h"
@@ -59,6 +60,17 @@ TEST(TV4CustomListControlTest, SortsByEachColumnBothWaysAndTheNumberSortRestores
     EXPECT_EQ(list.FindRowOfItem(MV::DB::Item(2)), 2);
     list.SortBy(TV4CustomListControl::kNameColumn, false);
     EXPECT_EQ(list.GetItemAt(0), MV::DB::Item(1));
+}
+
+TEST(TV4CustomListControlTest, AClickOnTheStarsRatesUpToTheStarUnderThePointer) {
+    struct Case {
+        std::int32_t x;
+        std::int32_t rating;
+    };
+    // The stars start 4 pixels in, 12 apart; the first tenth of the first star still means none.
+    const Case cases[] = {{0, 0}, {5, 0}, {6, 1}, {15, 1}, {16, 2}, {31, 3}, {63, 5}, {400, 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TV4CustomListControl::RatingAt(c.x), c.rating) << c.x;
 }
 
 } // namespace

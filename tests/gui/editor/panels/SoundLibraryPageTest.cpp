@@ -1,7 +1,8 @@
 // The sound library page in the editor: it is the left column's first panel, its list is the browser's result set
 // (so previous and next walk the rows shown), it filters as the search field changes, a double click or Return
-// loads a row's preset, and the toolbar's preset row names the current preset and steps through the list. The
-// editor with the page open is written to library.png in the build folder for a person to look at.
+// loads a row's preset, a click on its stars rates it, and the toolbar's preset row names the current preset and steps
+// through the list. The editor with the page open is written to library.png in the build folder for a person to look
+// at.
 
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
@@ -147,6 +148,21 @@ TEST_F(SoundLibraryPageTest, ADoubleClickOrReturnLoadsTheRowAndTheToolbarNamesIt
     // The page shows the current preset's row alone.
     EXPECT_EQ(list.GetSelectedItem(0), lead);
     EXPECT_FALSE(list.GetSelectedItem(1).IsValid());
+}
+
+TEST_F(SoundLibraryPageTest, AClickOnARowsStarsRatesItsPresetInTheLibrary) {
+    OpenWithLibrary();
+    TV4CustomListControl& list = List();
+    const GP::Rect cell = list.GetCellRect(0, TV4CustomListControl::kRatingColumn);
+    UIA::MouseButtonEventData mouse;
+    mouse.x = list.GetBounds().left + cell.left + 4 + 2 * 12 + 3; // on the third star
+    mouse.y = list.GetBounds().top + cell.top + 4;
+    mouse.button = UIA::MouseButtonBit::Left;
+    mouse.action = UIA::ButtonAction::Pressed;
+    EXPECT_TRUE(list.HandleEvent(UIA::Event::MouseButton, &mouse));
+    EXPECT_EQ(library.GetPresetRating(clean), 3);
+    EXPECT_EQ(list.GetRow(0).rating, 3);
+    EXPECT_FALSE(controller->GetCurrentItem().IsValid()) << "rating loads nothing";
 }
 
 TEST_F(SoundLibraryPageTest, TheToolbarsPresetRowStepsThroughTheListAndRevealsTheCurrentPreset) {
