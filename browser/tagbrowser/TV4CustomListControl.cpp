@@ -87,12 +87,17 @@ void TV4CustomListControl::SortBy(std::int32_t key, bool descending) {
             return UpperCased(a.name) < UpperCased(b.name);
         }
     };
+    // The selection names rows by place: it follows its presets to their new places.
+    std::set<std::int32_t> selectedItems;
+    for (std::int32_t row : selection)
+        if (row < GetRowCount()) selectedItems.insert(rows[static_cast<std::size_t>(row)].item.Row());
     if (descending)
         std::sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) { return less(b, a); });
     else
         std::sort(rows.begin(), rows.end(), less);
-    // The selection named rows by place; the owner selects again by item.
     selection.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (selectedItems.contains(rows[i].item.Row())) selection.insert(static_cast<std::int32_t>(i));
     Invalidate(0);
 }
 

@@ -49,7 +49,8 @@ public:
     // The item of the n-th selected row in row order (n = -1 counts as 0); invalid when there are fewer.
     [[nodiscard]] MV::DB::Item GetSelectedItem(std::int32_t n) const;
     void SetColumnWidths(std::int32_t number, std::int32_t name, std::int32_t rating);
-    // Key 0 compares the numbers, 2 the ratings, 1 the names without regard to case; descending is the mirror.
+    // Key 0 compares the numbers, 2 the ratings, 1 the names without regard to case; descending is the mirror. The
+    // selected presets stay selected in their new rows.
     void SortBy(std::int32_t columnKey, bool descending);
     // The sort the header shows: column and whether it runs downwards; column 0 ascending without one.
     [[nodiscard]] std::pair<std::int32_t, bool> GetSort() const;

@@ -56,10 +56,14 @@ TEST(TV4CustomListControlTest, SortsByEachColumnBothWaysAndTheNumberSortRestores
         list.SortBy(c.column, c.descending);
         EXPECT_EQ(Order(list), c.order) << c.column << (c.descending ? " descending" : " ascending");
     }
-    // The items travel with their rows.
+    // The items and the selection travel with their rows.
     EXPECT_EQ(list.FindRowOfItem(MV::DB::Item(2)), 2);
+    list.SetRowSelected(0, true); // delta
     list.SortBy(TV4CustomListControl::kNameColumn, false);
     EXPECT_EQ(list.GetItemAt(0), MV::DB::Item(1));
+    EXPECT_TRUE(list.IsRowSelected(3));
+    EXPECT_FALSE(list.IsRowSelected(0));
+    EXPECT_EQ(list.GetSelectedItem(0), MV::DB::Item(0));
 }
 
 TEST(TV4CustomListControlTest, AClickOnTheStarsRatesUpToTheStarUnderThePointer) {
