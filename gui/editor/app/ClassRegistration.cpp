@@ -2,6 +2,7 @@
 
 #include "browser/componentbox/ComponentBoxClasses.h"
 #include "browser/rightframe/StompelControls.h"
+#include "browser/tagbrowser/TagBrowserClasses.h"
 #include "gui/controls/bound/BoundControls.h"
 #include "gui/controls/envelope/EnvelopeControls.h"
 #include "gui/controls/eq/EqControls.h"
@@ -44,7 +45,7 @@ constexpr void (*kControlFamilies[])() = {
     &MGL::RegisterListControlClass, &RegisterBoundControls,      &RegisterMeterControls, &RegisterHintControls,
     &RegisterEnvelopeControls,      &RegisterRackControlClasses, &RegisterRackClasses,   &RegisterReelControls,
     &RegisterComponentBoxClasses,   &RegisterTunerControls,      &RegisterFaderControls, &RegisterEqControls,
-    &RegisterPanelClasses,
+    &RegisterPanelClasses,          &RegisterTagBrowserClasses,
 };
 
 // Single control classes by the names form resources give them. A new class adds its line here.

@@ -5,8 +5,10 @@
 #include "gui/editor/panels/PanelSupport.h"
 
 #include "browser/controller/TV4BrowserController.h"
+#include "browser/tagbrowser/TV4BrowserForm.h"
 #include "components/framework/Component.h"
 #include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
 #include "rack/model/Rack.h"
 
 namespace MV::TAV::GUI {
@@ -29,8 +31,9 @@ constexpr Tool kTools[] = {
 };
 
 constexpr std::int32_t kListened[] = {
-    ToolBar::kRestoreViews, ToolBar::kTapeDeck1, ToolBar::kTapeDeck2, ToolBar::kTuner,    ToolBar::kLeftFrame,
-    ToolBar::kStompel,      ToolBar::kMetronome, ToolBar::kClearRack, ToolBar::kGlobalFx, ToolBar::kPresetVolume};
+    ToolBar::kRestoreViews, ToolBar::kTapeDeck1,      ToolBar::kTapeDeck2, ToolBar::kTuner,    ToolBar::kLeftFrame,
+    ToolBar::kStompel,      ToolBar::kMetronome,      ToolBar::kClearRack, ToolBar::kGlobalFx, ToolBar::kPresetVolume,
+    ToolBar::kPresetName,   ToolBar::kPreviousPreset, ToolBar::kNextPreset};
 
 // The rules that set the tools apart from the panel switches and the view switches.
 constexpr std::int32_t kToolRules[] = {1, 7};
@@ -74,6 +77,29 @@ void ToolBar::SetHints() {
         if (tool.hint != nullptr) SetControlHint(*this, tool.id, tool.hint);
     SetControlHint(*this, kRestoreViews, u"Restore /Minimize View of all Components");
     SetControlHint(*this, kClearRack, u"Clear Rack");
+    SetControlHint(*this, kPreviousPreset, u"Previous Preset");
+    SetControlHint(*this, kNextPreset, u"Next Preset");
+}
+
+void ToolBar::UpdateName() {
+    TolvarFormManagerTV* manager = GetManager();
+    TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr;
+    if (!IsLoaded() || GetDatabase() == nullptr || browser == nullptr || !browser->GetCurrentItem().IsValid()) return;
+    auto* field = ControlAs<MGL::TextEditControl>(*this, kPresetName);
+    if (field == nullptr) return;
+    std::u16string name;
+    browser->GetCurrentPresetName(name);
+    if (field->GetText() != name) field->SetText(name);
+}
+
+void ToolBar::RevealCurrentPreset() {
+    TolvarFormManagerTV* manager = GetManager();
+    TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr;
+    if (browser == nullptr || !browser->GetCurrentItem().IsValid()) return;
+    manager->SelectLeftPanel(static_cast<std::int32_t>(LeftPanel::PresetManager));
+    if (!manager->IsLeftFrameMenuShown()) manager->ToggleLeftFrame();
+    if (auto* page = dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm()))
+        page->SelectResult(browser->GetCurrentItem());
 }
 
 void ToolBar::UpdateButtons() {
@@ -99,6 +125,7 @@ void ToolBar::UpdateButtons() {
 
 void ToolBar::InvalidateAll() {
     UpdateButtons();
+    UpdateName();
     MGL::Form::InvalidateAll();
 }
 
@@ -120,12 +147,20 @@ bool ToolBar::HandleEvent(std::uint32_t code, void* data) {
         SetHints();
         UpdateButtons();
     }
+    // Loads come from any thread and from the host: the name follows on the tick.
+    if (code == UIA::Event::Timer && IsLoaded()) UpdateName();
     return MGL::Form::HandleEvent(code, data);
 }
 
 bool ToolBar::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+    // Taking or leaving the name field shows the current preset in the library.
+    if (controlId == kPresetName) {
+        if (code == MGL::Notify::FocusChanged || code == MGL::Notify::Action) RevealCurrentPreset();
+        return true;
+    }
     if (code != MGL::Notify::Action) return false;
     TolvarFormManagerTV* manager = GetManager();
+    TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr;
     DB::Database* db = GetDatabase();
     switch (controlId) {
     case kLeftFrame:
@@ -161,9 +196,14 @@ bool ToolBar::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* d
         if (db != nullptr && db->GetRack() != nullptr) {
             db->GetRack()->ClearRack();
             // The empty rack is a new sound, not the preset that was loaded.
-            if (TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr)
-                browser->NewPreset();
+            if (browser != nullptr) browser->NewPreset();
         }
+        return true;
+    case kNextPreset:
+        if (browser != nullptr) browser->PostNextPreset(PostMode::Now);
+        return true;
+    case kPreviousPreset:
+        if (browser != nullptr) browser->PostPreviousPreset(PostMode::Now);
         return true;
     default:
         break;

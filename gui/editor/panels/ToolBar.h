@@ -1,9 +1,9 @@
 #pragma once
-// The strip above the rack: switches that show or hide the left column and the foot-controller panel, the rack's
-// fixed tools (the two tape decks, the tuner, the metronome, the preset volume, the global effects), every
-// component view collapsed or restored, and the rack cleared. It keeps no state of its own: every switch is read
-// back from the form manager, the rack view and the rack document whenever the bar refreshes, and an edit of the
-// undo history marks it for a refresh on the next tick.
+// The strip above the rack: the current preset's name with previous and next, switches that show or hide the left
+// column and the foot-controller panel, the rack's fixed tools (the two tape decks, the tuner, the metronome, the
+// preset volume, the global effects), every component view collapsed or restored, and the rack cleared. It keeps no
+// state of its own: every switch is read back from the form manager, the rack view and the rack document whenever the
+// bar refreshes, and an edit of the undo history marks it for a refresh on the next tick.
 //
 // Threads: GUI thread only.
 
@@ -36,6 +36,9 @@ public:
         kGlobalFx = 21,
         kClearRack = 67,
         kRestoreViews = 6,
+        kPresetName = 43,
+        kPreviousPreset = 13,
+        kNextPreset = 12,
     };
 
     // The fixed components behind the tool switches.
@@ -61,12 +64,16 @@ public:
     // or that the rack view cannot toggle, is not shown.
     void UpdateButtons();
     void SetHints();
+    // The name field shows the current preset's name; it keeps its last text while no preset is current.
+    void UpdateName();
     [[nodiscard]] bool IsDirty() const { return dirty.load(std::memory_order_acquire); }
 
 private:
     [[nodiscard]] TolvarFormManagerTV* GetManager() const;
     [[nodiscard]] RackToolbarCommands* GetRackCommands() const;
     void Detach();
+    // The sound library page, showing the current preset's row.
+    void RevealCurrentPreset();
 
     std::atomic<bool> dirty{true};
     bool listening = false;

@@ -2,6 +2,8 @@
 
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
+#include "browser/tagbrowser/TV4BrowserForm.h"
+
 namespace MV::TAV::GUI {
 
 EditorBrowserView::EditorBrowserView(TV4BrowserController& controller_, MGL::Form* parentForm_,
@@ -13,6 +15,10 @@ EditorBrowserView::EditorBrowserView(TV4BrowserController& controller_, MGL::For
     connection = controller.AttachView(*this);
     // GUI work waits for the ticks after the synchronisation.
     controller.SynchronizeDatabase();
+}
+
+void EditorBrowserView::SelectResult(MV::DB::Item item, bool /*notify*/, bool /*clearRemembered*/) {
+    if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm)) page->SelectResult(item);
 }
 
 void EditorBrowserView::ShowStatus(const std::u16string& text) {

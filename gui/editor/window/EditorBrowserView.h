@@ -33,7 +33,8 @@ public:
     }
 
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override { return activeTagPath; }
-    void SelectResult(MV::DB::Item, bool, bool) override {}
+    // The sound library page selects the row, when the editor has the page.
+    void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) override;
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;
     void ShowStatus(const std::u16string& text) override;
 

@@ -33,7 +33,7 @@ void PanelResources::AddForm(std::int32_t frmId, std::int32_t width, std::int32_
 std::unique_ptr<GP::Stream> PanelResources::OpenResource(std::int32_t id, std::string_view type) {
     auto found = forms.find(id);
     if (type == "FRM" && found == forms.end() && !keepModulePanels)
-        for (const Panel panel : kFramePanels)
+        for (const Panel panel : kLeftOutModulePanels)
             if (kPanelDescriptions[static_cast<std::size_t>(panel)].frmId == id) return nullptr;
     if (type != "FRM" || found == forms.end()) return MGL::ResourceManager::OpenResource(id, type);
     auto stream = std::make_unique<GP::MemoryStream>();

@@ -16,16 +16,17 @@
 
 namespace MV::TAV::GUI::TEST {
 
-// The panels of the editor's frame (title bars, toolbar, left frame menu, settings, status overlay).
-inline constexpr Panel kFramePanels[] = {Panel::TitleBarWithLeftFrame,
-                                         Panel::TitleBarWithoutLeftFrame,
-                                         Panel::ToolBar,
-                                         Panel::Preferences,
-                                         Panel::LeftFrameMenu,
-                                         Panel::StatusOverlay};
+// The module's frame panels and its sound library page, which a test of the layout adds itself when it wants them.
+inline constexpr Panel kLeftOutModulePanels[] = {Panel::TitleBarWithLeftFrame,
+                                                 Panel::TitleBarWithoutLeftFrame,
+                                                 Panel::ToolBar,
+                                                 Panel::Preferences,
+                                                 Panel::LeftFrameMenu,
+                                                 Panel::StatusOverlay,
+                                                 Panel::Browser};
 
 // The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
-// own frame panels are left out, so that a test has exactly the frame panels it adds.
+// panels of kLeftOutModulePanels are left out, so that a test has exactly the panels it adds.
 class PanelResources : public MGL::ResourceManager {
 public:
     explicit PanelResources(bool keepModulePanels = false);

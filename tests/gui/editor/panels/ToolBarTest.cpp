@@ -91,7 +91,7 @@ TEST_F(ToolBarTest, TheLeftFrameSwitchTogglesTheColumnThroughTheFormManager) {
         EXPECT_TRUE(Click(bar, ToolBar::kLeftFrame, on ? 1 : 0));
         EXPECT_EQ(m.IsLeftFrameMenuShown(), on);
         EXPECT_EQ(ValueOf(bar, ToolBar::kLeftFrame), on ? 1u : 0u);
-        EXPECT_TRUE(!on || m.IsPreferencesShown() || m.IsComponentBoxShown());
+        EXPECT_TRUE(!on || m.IsPresetManagerShown() || m.IsPreferencesShown() || m.IsComponentBoxShown());
     }
 }
 
