@@ -13,6 +13,7 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
 #include "gui/editor/window/TolvarEditor.h"
@@ -383,6 +384,15 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
     TAV::GUI::TolvarEditor& editor = hosted->GetEditor();
     TAV::GUI::TolvarFormManagerTV& manager = editor.GetEditorFormManager();
     Screenshot("0-opened");
+
+    // The editor opens on the sound library; the component box is the next tab.
+    MGL::Form* leftMenu = manager.GetLeftFrameMenu();
+    ASSERT_NE(leftMenu, nullptr);
+    MGL::Control* componentsTab = leftMenu->GetControl(TAV::GUI::LeftFrameMenu::kComponentBoxTab);
+    ASSERT_NE(componentsTab, nullptr);
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*componentsTab)));
+    Pump(instance, 200ms);
+    ASSERT_TRUE(manager.IsComponentBoxShown());
 
     // The amplifier, dragged by its icon from the component box into the rack, onto the top of the first frame after
     // the tape deck that a new rack shows (the metronome), where the user's chain begins.
