@@ -226,7 +226,7 @@ void ManagerLibrary::SetItemTags(MV::DB::Item item, const std::vector<std::u16st
                                       false);
     for (const std::u16string& tag : tags)
         if (std::find(now.begin(), now.end(), tag) == now.end())
-            (void)manager.AddItemTag(item, tag, MV::DB::TagPath::Parse(tag).GetRootKind(), false);
+            if (item.IsValid()) item.AddTag(tag); // the exact text, root included
     if (saveFile && manager.IsTV4RackPreset(item)) (void)manager.SaveItemAttributesToFile(item);
     if (commit) Commit();
     if (notify) manager.itemsChanged.Emit();

@@ -209,9 +209,11 @@ TEST_F(BrowserEditsTest, ABankTakesOnlyAUsableName) {
         return path;
     };
     MV::DB::TagPath noBank;
-    noBank.SetLevels(MV::DB::kComponentPresetRoot, u"Drive", u"Demon", u"");
+    noBank.SetRoot(MV::DB::kComponentPresetRoot);
+    noBank.SetFirstLevel(u"Drive");
+    noBank.SetSecondLevel(u"Demon");
     EXPECT_EQ(controller.RenameBank(bank(u"Mine"), noBank), -1);
-    for (std::u16string_view name : {u"a\tb", u" ", u"a/b"})
+    for (std::u16string_view name : {u"a\tb", u" ", u"", u"a/b"})
         EXPECT_EQ(controller.RenameBank(bank(u"Mine"), bank(name)), -1);
     EXPECT_TRUE(library.renamedBanks.empty());
     EXPECT_EQ(controller.RenameBank(bank(u"Mine"), bank(u"Stage")), 0);
