@@ -105,6 +105,11 @@ void TV4BrowserController::RescanDatabase() {
         (void)library.RescanSoundsFolder(
             [&progress](const std::u16string& file) { progress(u"Importing ... " + file); });
     });
+    QueueLongOperation([this](const PresetLibrary::Progress& progress) {
+        // The views hear of the new items on their own thread.
+        if (library.RegisterComponentPresets(progress))
+            PostToGuiThread([this] { library.ItemsChanged().Emit(); }, false);
+    });
 }
 
 void TV4BrowserController::OperationStarted() {

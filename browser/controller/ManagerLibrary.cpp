@@ -152,6 +152,10 @@ bool ManagerLibrary::ImportTV3BankFolder(const std::u16string& folder, const Pro
     return manager.ImportTV3BankFolder(path, true, true, progress);
 }
 
+bool ManagerLibrary::RegisterComponentPresets(const Progress& progress) {
+    return manager.AddComponentPresetItems(true, {}, progress);
+}
+
 bool ManagerLibrary::ImportTV3BankFile(const std::u16string& file, const Progress& progress) {
     return manager.ImportTV3BankFile(file, true, true, true, progress);
 }

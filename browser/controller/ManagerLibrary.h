@@ -42,6 +42,7 @@ public:
     SynchronisationCounts GetLastSynchronisation() const override;
     int ImportExpansionPresets() override;
     bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) override;
+    bool RegisterComponentPresets(const Progress& progress) override;
     bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) override;
     bool ImportTV3ComponentTemplates(const std::u16string& folder, const std::u16string& bankName,
                                      const Progress& progress) override;

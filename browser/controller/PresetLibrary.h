@@ -80,6 +80,8 @@ public:
     using Progress = std::function<void(const std::u16string&)>;
     // The bank files of the folder (not its sub-folders), their presets as items under "TV3".
     virtual bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) = 0;
+    // Every local component preset that has no item gets one, under its own bank or "Default".
+    virtual bool RegisterComponentPresets(const Progress& progress) = 0;
     // One bank file dropped on the browser.
     virtual bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) = 0;
     // The component templates of the folder and its sub-folders, filed under the bank name where they have none.

@@ -187,7 +187,8 @@ public:
     bool ImportTV3ComponentPresets(const std::u16string& folder, const std::u16string& bankName);
     // A bank file dropped on the browser, imported on the worker; nothing for a missing file.
     bool ImportDroppedBank(const std::u16string& file);
-    // The sounds folder rescanned on the worker, the status shown over the editor meanwhile.
+    // The sounds folder rescanned, then every local component preset given an item, on the worker, the status
+    // shown over the editor meanwhile.
     void RescanDatabase();
     // A sound file dropped on the browser, filed under the selected tag path (GUI thread).
     bool ImportDroppedSound(const std::u16string& file);

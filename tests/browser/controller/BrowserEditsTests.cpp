@@ -320,7 +320,12 @@ TEST_F(BrowserEditsTest, TheFirstEditorSynchronisesTheLibraryOnce) {
         controller.RunPendingGuiTasks();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(view.statuses, (std::vector<std::u16string>{u"Importing ... Clean.vsd", u""}));
+    for (int tick = 0; tick < 500 && view.statuses.size() < 3; ++tick) {
+        controller.RunPendingGuiTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(view.statuses, (std::vector<std::u16string>{u"Importing ... Clean.vsd", u"", u""}));
+    EXPECT_EQ(library.componentRegistrations, 1) << "the component presets come in after the sounds";
     controller.SynchronizeDatabase();
     EXPECT_EQ(view.asked.size(), 1u);
 

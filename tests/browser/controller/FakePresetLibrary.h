@@ -181,6 +181,10 @@ public:
     bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) override {
         return Imported(u"banks " + folder, progress);
     }
+    bool RegisterComponentPresets(const Progress&) override {
+        ++componentRegistrations;
+        return false;
+    }
     bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) override {
         return Imported(u"bank " + file, progress);
     }
@@ -338,6 +342,7 @@ public:
     bool storeFails = false;
     int loads = 0;
     std::atomic<int> rescans{0};
+    std::atomic<int> componentRegistrations{0};
     SynchronisationCounts atStart;
     // Rack presets whose files the expansion folder holds.
     std::vector<std::u16string> expansion;
