@@ -4,7 +4,6 @@
 #include "browser/controller/BrowserUndoCommands.h"
 #include "browser/controller/PresetNames.h"
 #include "browser/controller/TV4BrowserController.h"
-#include "gp/settings/Registry.h"
 #include "gp/system/Log.h"
 
 #include <exception>
@@ -128,56 +127,31 @@ void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<MV::
     Record(Translate("Unassign Tag: ") + path.GetLeaf(), std::move(commands));
 }
 
-// Synchronisation.
-
-void TV4BrowserController::SynchronizeDatabase() {
-    if (IsSynchronised()) return;
-    if (const int removed = library.RemoveMissingPresets(); removed > 0) {
-        const std::string count = std::to_string(removed);
-        Tell({"SyncDatabaseDialog", BrowserQuestion::kButtonsOk,
-              std::u16string(count.begin(), count.end()) +
-                  u" Presets have been removed from Database, because they are missing on Disk!",
-              Translate("Synchronize Database!")});
+void TV4BrowserController::AddTag(const MV::DB::TagPath& path, bool undoable) {
+    if (!undoable) {
+        library.AddTag(path, true, true, true);
+        return;
     }
-    bool rescan = true;
-    (void)GP::ReadRegistryBool("RescanDatabase", true, rescan);
-    if (rescan) RescanDatabase();
-    (void)GP::WriteRegistryBool("RescanDatabase", false);
-    SetSynchronised();
+    std::vector<std::unique_ptr<PM::UndoCommand>> commands;
+    commands.push_back(std::make_unique<TagHierarchyUndoCommand>(library, path, true, true, true));
+    Record(Translate("Add Tag: ") + path.GetLeaf(), std::move(commands));
 }
 
-void TV4BrowserController::RescanDatabase() {
-    QueueTask(
-        [this] {
-            OperationStarted();
-            (void)library.RescanSoundsFolder(
-                [this](const std::u16string& file) { ShowStatus(u"Importing ... " + file, false); });
-        },
-        [this] { OperationEnded(); });
+void TV4BrowserController::RemoveTag(const MV::DB::TagPath& path, bool undoable, bool commit, bool notify) {
+    if (!undoable) {
+        library.RemoveTag(path, true, true, true, true);
+        return;
+    }
+    std::vector<std::unique_ptr<PM::UndoCommand>> commands;
+    commands.push_back(std::make_unique<TagHierarchyUndoCommand>(library, path, false, commit, notify));
+    Record(Translate("Remove Tag: ") + path.GetLeaf(), std::move(commands));
 }
 
-void TV4BrowserController::OperationStarted() {
-    busy.store(true, std::memory_order_release);
-}
-
-void TV4BrowserController::OperationEnded() {
-    ShowStatus({}, true);
-    busy.store(false, std::memory_order_release);
-    // What the list shows may have changed with the library.
-    if (!HasView()) RefreshResults();
-}
-
-void TV4BrowserController::ShowStatus(const std::u16string& text, bool wait) {
-    PostToGuiThread(
-        [this, text] {
-            if (view != nullptr && !OnWorker()) view->ShowStatus(text);
-        },
-        wait);
-}
-
-bool TV4BrowserController::ImportDroppedSound(const std::u16string& file) {
-    const MV::DB::TagPath path = GetActiveTagPath();
-    return library.ImportSoundFile(file, path.GetDepth() > 0 ? &path : nullptr);
+int TV4BrowserController::RenameBank(const MV::DB::TagPath& oldPath, const MV::DB::TagPath& newPath) {
+    if (oldPath.GetDepth() != 3 || newPath.GetDepth() != 3) return -1;
+    // The bank's name is a tag level and is written into the presets' files: the same check as a preset's name.
+    if (CheckPresetName(newPath.GetThirdLevel()) != PresetNameProblem::None) return -1;
+    return library.RenameComponentPresetBank(oldPath, newPath);
 }
 
 // Saving.

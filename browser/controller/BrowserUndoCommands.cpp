@@ -1,5 +1,7 @@
 #include "browser/controller/BrowserUndoCommands.h"
 
+#include <algorithm>
+
 namespace MV::TAV::GUI {
 
 PresetOrderingUndoCommand::PresetOrderingUndoCommand(PresetLibrary& library_, TV4BrowserQueryResults after_)
@@ -43,6 +45,60 @@ bool TagPresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     library.SetOrderNumber(item, pathText, orderBefore);
     library.SetItemTags(item, tagsBefore, commit, notify, kSaveFile);
     return true;
+}
+
+TagHierarchyUndoCommand::TagHierarchyUndoCommand(PresetLibrary& library_, MV::DB::TagPath path_, bool add_,
+                                                 bool commit_, bool notify_)
+    : library(library_)
+    , path(std::move(path_))
+    , add(add_)
+    , commit(commit_)
+    , notify(notify_) {}
+
+bool TagHierarchyUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
+    if (!executed) {
+        executed = true;
+        unchanged = add && library.TagExists(path);
+    }
+    if (unchanged) return true;
+    if (add == forward)
+        Restore();
+    else
+        Remove();
+    if (commit) library.Commit();
+    if (notify) library.ItemsChanged().Emit();
+    return true;
+}
+
+void TagHierarchyUndoCommand::Remove() {
+    subPaths = library.CollectSubTags(path);
+    savedPresets.clear();
+    std::vector<std::u16string> texts{path.ToText()};
+    for (const MV::DB::TagPath& below : subPaths)
+        texts.push_back(below.ToText());
+    for (const MV::DB::Item item : library.ItemsTagged(path)) {
+        PresetTags& saved = savedPresets.emplace_back();
+        saved.item = item;
+        saved.tags = library.GetItemTags(item);
+        for (const std::u16string& text : texts)
+            saved.orders[text] = library.GetOrderNumber(item, text);
+    }
+    library.RemoveTag(path, true, true, false, notify);
+}
+
+void TagHierarchyUndoCommand::Restore() {
+    library.AddTag(path, false, notify, false);
+    std::vector<MV::DB::TagPath> shallowestFirst = subPaths;
+    std::stable_sort(shallowestFirst.begin(), shallowestFirst.end(),
+                     [](const MV::DB::TagPath& a, const MV::DB::TagPath& b) { return a.GetDepth() < b.GetDepth(); });
+    for (const MV::DB::TagPath& below : shallowestFirst)
+        library.AddTag(below, false, false, false);
+    constexpr bool kSaveFile = true;
+    for (const PresetTags& saved : savedPresets) {
+        for (const auto& [text, order] : saved.orders)
+            library.SetOrderNumber(saved.item, text, order);
+        library.SetItemTags(saved.item, saved.tags, false, false, kSaveFile);
+    }
 }
 
 } // namespace MV::TAV::GUI

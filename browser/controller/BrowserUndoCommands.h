@@ -1,11 +1,12 @@
 #pragma once
-// The undoable edits of the preset library that the browser records: a tag's preset order, and a tag given to or
-// taken from a preset. Each keeps what it changed as it was before, and undo puts exactly that back; they reach
-// only the library, so undo and redo work while the editor is closed.
+// The undoable edits of the preset library that the browser records: a tag's preset order, a tag given to or
+// taken from a preset, and a tag added to or removed from the hierarchy. Each keeps what it changed as it was before,
+// and undo puts exactly that back; they reach only the library, so undo and redo work while the editor is closed.
 
 #include "browser/controller/PresetLibrary.h"
 #include "rack/undo/UndoCommand.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,35 @@ private:
     bool notify;
     std::vector<std::u16string> tagsBefore;
     std::optional<std::uint32_t> orderBefore;
+};
+
+// Adds a tag to the hierarchy or removes it with everything below it. The removing direction records the paths
+// below and, for every preset that carried any of them, its tags and its order numbers under them; the adding
+// direction brings the paths back, shallowest first, and gives each preset exactly what it had. Adding a tag that
+// is there already changes nothing, so its undo takes nothing away.
+class TagHierarchyUndoCommand final : public PM::UndoCommand {
+public:
+    TagHierarchyUndoCommand(PresetLibrary& library, MV::DB::TagPath path, bool add, bool commit, bool notify);
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+
+private:
+    struct PresetTags {
+        MV::DB::Item item;
+        std::vector<std::u16string> tags;
+        std::map<std::u16string, std::optional<std::uint32_t>> orders;
+    };
+    void Remove();
+    void Restore();
+
+    PresetLibrary& library;
+    MV::DB::TagPath path;
+    bool add;
+    bool commit;
+    bool notify;
+    bool unchanged = false;
+    bool executed = false;
+    std::vector<MV::DB::TagPath> subPaths;
+    std::vector<PresetTags> savedPresets;
 };
 
 } // namespace MV::TAV::GUI

@@ -7,6 +7,7 @@
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/Synth.h"
 #include "presets/store/Query.h"
+#include "presets/store/TagHierarchy.h"
 
 #include <algorithm>
 
@@ -134,6 +135,86 @@ bool ManagerLibrary::ImportSoundFile(const std::u16string& file, const MV::DB::T
     return manager.ImportPresetFile(GP::FilePath(file), true, true, path);
 }
 
+PresetLibrary::SynchronisationCounts ManagerLibrary::GetLastSynchronisation() const {
+    const auto counts = manager.GetLastSynchronisation();
+    return {counts.removed, counts.added};
+}
+
+int ManagerLibrary::ImportExpansionPresets() {
+    PM::MGR::TV4BrowserLog log;
+    manager.ImportExpansionPresets(log);
+    return log.Count(PM::MGR::BrowserLogKind::PresetAdded);
+}
+
+bool ManagerLibrary::ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) {
+    GP::FilePath path;
+    path.SetDirectory(folder, true);
+    return manager.ImportTV3BankFolder(path, true, true, progress);
+}
+
+bool ManagerLibrary::RegisterComponentPresets(const Progress& progress) {
+    return manager.AddComponentPresetItems(true, {}, progress);
+}
+
+bool ManagerLibrary::ImportTV3BankFile(const std::u16string& file, const Progress& progress) {
+    return manager.ImportTV3BankFile(file, true, true, true, progress);
+}
+
+bool ManagerLibrary::ImportTV3ComponentTemplates(const std::u16string& folder, const std::u16string& bankName,
+                                                 const Progress& progress) {
+    GP::FilePath path;
+    path.SetDirectory(folder, true);
+    return manager.ImportTV3ComponentTemplates(path, bankName, progress);
+}
+
+bool ManagerLibrary::TagExists(const MV::DB::TagPath& path) const {
+    const int kind = path.GetRootKind();
+    switch (path.GetDepth()) {
+    case 1:
+        return MV::DB::IsRootLevelTag(path.GetFirstLevel(), kind);
+    case 2:
+        return MV::DB::IsFirstLevelTag(path.GetFirstLevel(), path.GetSecondLevel(), kind);
+    case 3:
+        return MV::DB::IsSecondLevelTag(path.GetFirstLevel(), path.GetSecondLevel(), path.GetThirdLevel(), kind);
+    default:
+        return false;
+    }
+}
+
+void ManagerLibrary::AddTag(const MV::DB::TagPath& path, bool commit, bool notify, bool withParents) {
+    manager.AddTagToHierarchy(path, commit, notify, withParents);
+    if (commit) Commit();
+}
+
+void ManagerLibrary::RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool commit,
+                               bool notify) {
+    manager.RemoveTag(path, withSubTags, untagItems, commit, notify);
+    if (commit) Commit();
+    if (notify && untagItems) manager.itemsChanged.Emit();
+}
+
+std::vector<MV::DB::TagPath> ManagerLibrary::CollectSubTags(const MV::DB::TagPath& path) const {
+    std::vector<MV::DB::TagPath> below;
+    MV::DB::CollectTagPathsBelow(path, below);
+    return below;
+}
+
+std::vector<MV::DB::Item> ManagerLibrary::ItemsTagged(const MV::DB::TagPath& path) const {
+    const std::u16string text = path.ToText();
+    std::vector<MV::DB::Item> items;
+    const auto hits = MV::DB::Query(MV::DB::QueryTerm(text), {}).Execute();
+    for (std::int32_t i = 0, n = hits ? hits->GetCount() : 0; i < n; ++i) {
+        const MV::DB::Item item(hits->GetAt(i));
+        const std::vector<std::u16string> tags = GetItemTags(item);
+        if (std::find(tags.begin(), tags.end(), text) != tags.end()) items.push_back(item);
+    }
+    return items;
+}
+
+int ManagerLibrary::RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) {
+    return manager.RenameComponentPresetBank(from, to);
+}
+
 std::vector<std::u16string> ManagerLibrary::GetItemTags(MV::DB::Item item) const {
     std::vector<std::u16string> tags;
     manager.GetItemTags(item, tags);
@@ -149,7 +230,7 @@ void ManagerLibrary::SetItemTags(MV::DB::Item item, const std::vector<std::u16st
                                       false);
     for (const std::u16string& tag : tags)
         if (std::find(now.begin(), now.end(), tag) == now.end())
-            (void)manager.AddItemTag(item, tag, MV::DB::TagPath::Parse(tag).GetRootKind(), false);
+            if (item.IsValid()) item.AddTag(tag); // the exact text, root included
     if (saveFile && manager.IsTV4RackPreset(item)) (void)manager.SaveItemAttributesToFile(item);
     if (commit) Commit();
     if (notify) manager.itemsChanged.Emit();

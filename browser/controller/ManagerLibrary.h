@@ -39,6 +39,13 @@ public:
     int RemoveMissingPresets() override;
     bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) override;
     bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) override;
+    SynchronisationCounts GetLastSynchronisation() const override;
+    int ImportExpansionPresets() override;
+    bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) override;
+    bool RegisterComponentPresets(const Progress& progress) override;
+    bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) override;
+    bool ImportTV3ComponentTemplates(const std::u16string& folder, const std::u16string& bankName,
+                                     const Progress& progress) override;
 
     std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override;
     void SetItemTags(MV::DB::Item item, const std::vector<std::u16string>& tags, bool commit, bool notify,
@@ -47,6 +54,13 @@ public:
                    int position) override;
     bool UnassignTagAndBelow(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify,
                              bool saveFile) override;
+
+    bool TagExists(const MV::DB::TagPath& path) const override;
+    void AddTag(const MV::DB::TagPath& path, bool commit, bool notify, bool withParents) override;
+    void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool commit, bool notify) override;
+    std::vector<MV::DB::TagPath> CollectSubTags(const MV::DB::TagPath& path) const override;
+    std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const override;
+    int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) override;
 
     std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item, const std::u16string& pathText) const override;
     void SetOrderNumber(MV::DB::Item item, const std::u16string& pathText, std::optional<std::uint32_t> value) override;

@@ -67,6 +67,26 @@ public:
     // A sound file from outside is copied into the sounds folder and filed under the path, or under "Import"
     // without one; false when nothing was added.
     virtual bool ImportSoundFile(const std::u16string& file, const MV::DB::TagPath* path) = 0;
+    // What the instance's start-up synchronisation did: presets of missing files removed, expansion presets added.
+    struct SynchronisationCounts {
+        int removed = 0;
+        int added = 0;
+    };
+    [[nodiscard]] virtual SynchronisationCounts GetLastSynchronisation() const = 0;
+    // The expansion folder's sound files move into the sounds folder and come in with their tags: how many did.
+    virtual int ImportExpansionPresets() = 0;
+
+    // The previous version's content. Each returns whether anything came in; progress gets one text per step.
+    using Progress = std::function<void(const std::u16string&)>;
+    // The bank files of the folder (not its sub-folders), their presets as items under "TV3".
+    virtual bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) = 0;
+    // Every local component preset that has no item gets one, under its own bank or "Default".
+    virtual bool RegisterComponentPresets(const Progress& progress) = 0;
+    // One bank file dropped on the browser.
+    virtual bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) = 0;
+    // The component templates of the folder and its sub-folders, filed under the bank name where they have none.
+    virtual bool ImportTV3ComponentTemplates(const std::u16string& folder, const std::u16string& bankName,
+                                             const Progress& progress) = 0;
 
     // Tags as the item carries them: the exact tag path texts, root included.
     [[nodiscard]] virtual std::vector<std::u16string> GetItemTags(MV::DB::Item item) const = 0;
@@ -79,6 +99,21 @@ public:
     // Takes the path and every path below it away.
     virtual bool UnassignTagAndBelow(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify,
                                      bool saveFile) = 0;
+
+    // The tag hierarchy.
+    [[nodiscard]] virtual bool TagExists(const MV::DB::TagPath& path) const = 0;
+    // The path's leaf joins the hierarchy; with parents, each missing level above it too.
+    virtual void AddTag(const MV::DB::TagPath& path, bool commit, bool notify, bool withParents) = 0;
+    // The path (with sub-tags, every path below it) leaves the hierarchy; with untag, every item first loses it.
+    virtual void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool commit,
+                           bool notify) = 0;
+    // Every path below the path, a node before its children.
+    [[nodiscard]] virtual std::vector<MV::DB::TagPath> CollectSubTags(const MV::DB::TagPath& path) const = 0;
+    // The items that carry exactly the path's tag text.
+    [[nodiscard]] virtual std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const = 0;
+    // A bank of component presets renamed (two paths of depth 3 below "CP://"): the presets move to the new tag and
+    // their files take the new bank name. The number of files rewritten, -1 for paths that are no banks.
+    virtual int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) = 0;
 
     // Order numbers under a tag path text.
     [[nodiscard]] virtual std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item,

@@ -163,11 +163,32 @@ public:
     void UnassignTagFromItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items,
                               const MV::DB::TagPath& path, bool commit, bool notify);
 
-    // Synchronisation, at the first opening of an editor (GUI thread): presets whose files are gone leave the
-    // library (the user is told how many), the sounds folder is rescanned once (setting "RescanDatabase"), and GUI
-    // work runs on the editor's ticks from then on. Later calls do nothing.
+    // The tag hierarchy. Undoable, adding gives only the leaf level and removing takes every path below along,
+    // each one step that puts back exactly the presets' tags and orders; otherwise adding gives the missing parents
+    // too and nothing is recorded.
+    void AddTag(const MV::DB::TagPath& path, bool undoable);
+    void RemoveTag(const MV::DB::TagPath& path, bool undoable, bool commit, bool notify);
+    // A bank of component presets takes a new name (two paths of depth 3, the leaf a usable tag): its presets move
+    // and their files follow; not undoable. The number of preset files rewritten, -1 when nothing was renamed.
+    int RenameBank(const MV::DB::TagPath& oldPath, const MV::DB::TagPath& newPath);
+
+    // Synchronisation, at the first opening of an editor (GUI thread): the user is told how many presets left the
+    // library because their files are gone and how many expansion presets came in (since the instance's start), the
+    // previous version's banks and templates are offered once (setting "ImportTV3Banks"), the sounds folder is
+    // rescanned once (setting "RescanDatabase"), and GUI work runs on the editor's ticks from then on. Later calls
+    // do nothing.
     void SynchronizeDatabase();
-    // The sounds folder rescanned on the worker, the status shown over the editor meanwhile.
+    // Asks whether to import the previous version's content when its folder is there; on a yes its banks and
+    // component templates are imported on the worker. Whether anything was queued.
+    bool ImportTV3Presets();
+    // A folder's bank files, and a folder of component templates (filed under the bank name where they have none),
+    // imported on the worker; nothing for a missing folder.
+    bool ImportTV3Banks(const std::u16string& folder);
+    bool ImportTV3ComponentPresets(const std::u16string& folder, const std::u16string& bankName);
+    // A bank file dropped on the browser, imported on the worker; nothing for a missing file.
+    bool ImportDroppedBank(const std::u16string& file);
+    // The sounds folder rescanned, then every local component preset given an item, on the worker, the status
+    // shown over the editor meanwhile.
     void RescanDatabase();
     // A sound file dropped on the browser, filed under the selected tag path (GUI thread).
     bool ImportDroppedSound(const std::u16string& file);
@@ -204,6 +225,8 @@ private:
     // The first and the last step of a long operation on the worker.
     void OperationStarted();
     void OperationEnded();
+    // A long operation on the worker: busy from its start to its end, its progress shown over the editor.
+    void QueueLongOperation(std::function<void(const PresetLibrary::Progress&)> import);
     void TakePostedProgram();
     // A program change or preset steps the audio thread posted and the worker has not taken.
     [[nodiscard]] bool HasPostedInput() const {

@@ -1,5 +1,9 @@
 #include "host/command/LibraryUpkeep.h"
 
+#include "browser/controller/InstrumentLink.h"
+#include "browser/controller/PreviousVersionContent.h"
+#include "browser/controller/TV4BrowserController.h"
+
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/files/FileOperations.h"
@@ -39,6 +43,8 @@ public:
 // An instance of the rack as a host makes it, whose manager knows the registry and the component presets (whose bank
 // names live in their files); null, with a message, when it does not start.
 PM::MGR::TV4BrowserManager* StartInstance(TAV::AUDIO::TolvarAudioClassTV& instrument, std::string& error) {
+    // With its browser controller, whose edits of the library check what they are given as the editor's do.
+    TAV::GUI::RegisterBrowserControllerFactory();
     instrument.SetRackModel(std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue()));
     PM::MGR::TV4BrowserManager* manager =
         instrument.Initialize(nullptr, {1, 2}) ? instrument.GetBrowserManager() : nullptr;
@@ -137,10 +143,12 @@ bool RunTags(const TagArguments& a, std::ostream& out, std::string& error) {
     PM::MGR::TV4BrowserManager& manager = *found;
     if (removed.GetDepth() > 0) manager.RemoveTag(removed, true, true, true, true);
     if (renamed.GetDepth() == 3 && a.components) {
-        const int rewritten =
-            manager.RenameComponentPresetBank(renamed, Renamed(renamed, GP::Utf8ToWString(a.rename[1])));
+        const DB::TagPath bank = Renamed(renamed, GP::Utf8ToWString(a.rename[1]));
+        const int rewritten = instrument.HasBrowserController()
+                                  ? instrument.GetBrowserController().RenameBank(renamed, bank)
+                                  : manager.RenameComponentPresetBank(renamed, bank);
         if (rewritten < 0) {
-            error = "the component presets could not be moved";
+            error = "the bank cannot take that name, or its component presets could not be moved";
             return false;
         }
         out << rewritten << " preset files took the bank's new name\n";
@@ -156,7 +164,19 @@ bool RunTags(const TagArguments& a, std::ostream& out, std::string& error) {
     return true;
 }
 
-bool RunImportOld(const ImportOldArguments& a, std::ostream& out, std::string& error) {
+bool RunImportOld(const ImportOldArguments& given, std::ostream& out, std::string& error) {
+    ImportOldArguments a = given;
+    if (a.folder.empty() && a.components.empty()) {
+        // Neither named: the previous version's own content folder, with its templates where it has them.
+        const std::u16string content = TAV::GUI::GetPreviousVersionContentFolder();
+        if (!TAV::GUI::FolderExists(content)) {
+            error = "there is no content of the previous version at \"" + GP::WStringToUtf8(content) + "\"";
+            return false;
+        }
+        a.folder = GP::WStringToUtf8(content);
+        const std::u16string templates = content + std::u16string(TAV::GUI::kComponentTemplatesFolderName);
+        if (TAV::GUI::FolderExists(templates)) a.components = GP::WStringToUtf8(templates);
+    }
     for (const std::string* folder : {&a.folder, &a.components}) {
         if (!folder->empty() && !IsFolder(*folder)) {
             error = "\"" + *folder + "\" is not a folder";

@@ -16,8 +16,9 @@ struct ImportOldArguments {
 // Opens the user's sound library, imports the banks of the folder (each copied into the "TV3Import" content folder,
 // its presets becoming items under TV3 / category / bank) and the component presets (copied into the component
 // presets folder, items under their category, type and bank), writes one line per file and a summary, and commits.
-// Banks and presets the library holds already are skipped. False, with a message, for a folder that does not
-// exist or a library that cannot be written; what was imported before the failure stays.
+// Banks and presets the library holds already are skipped. With neither folder given, the previous version's content
+// folder gives both (its "Component Templates" sub-folder the presets). False, with a message, for a folder that
+// does not exist or a library that cannot be written; what was imported before the failure stays.
 [[nodiscard]] bool RunImportOld(const ImportOldArguments& arguments, std::ostream& out, std::string& error);
 
 // Opens the user's sound library and does what an instance's start does: the items of deleted sound files go, the

@@ -192,7 +192,9 @@ int main(int argc, char** argv) {
         "import-old", "Bring the previous version's preset banks and component presets into the sound library");
     importCommand->add_option("--components", importOld.components,
                               "The previous version's component presets folder (a folder per component type)");
-    importCommand->add_option("FOLDER", importOld.folder, "The folder of the previous version's bank files (.bnk)");
+    importCommand->add_option("FOLDER", importOld.folder,
+                              "The folder of the previous version's bank files (.bnk); with neither, the previous "
+                              "version's content folder and its component templates");
     CLI::App* syncCommand = app.add_subcommand(
         "sync-library", "Bring the sound library in line with the sounds folder and the expansion folder");
     MV::HOST::TagArguments tags;
@@ -226,8 +228,6 @@ int main(int argc, char** argv) {
             return MV::HOST::RunBanks(banks, std::cout, error) ? 0 : Fail(error);
         }
         if (importCommand->parsed()) {
-            if (importOld.folder.empty() && importOld.components.empty())
-                return Fail("import-old needs a bank folder or --components");
             std::string error;
             return MV::HOST::RunImportOld(importOld, std::cout, error) ? 0 : Fail(error);
         }

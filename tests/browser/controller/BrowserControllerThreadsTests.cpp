@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace MV::TAV::GUI {
@@ -45,6 +47,50 @@ TEST(BrowserControllerThreads, ProgramChangesDuringAnImportAreCarriedOut) {
     ASSERT_TRUE(controller.WaitUntilIdle(10000));
     EXPECT_EQ(instrument.Rack(), u"C");
     EXPECT_EQ(controller.CurrentPresetNumber(), 2);
+}
+
+// The previous version's banks imported on the worker through the controller's own road, their presets coming into
+// the list, while the audio thread posts program changes.
+TEST(BrowserControllerThreads, ProgramChangesDuringABankImportAreCarriedOut) {
+    TEST::FakePresetLibrary library;
+    TEST::FakeInstrument instrument;
+    library.onLoad = [&](const std::u16string& name) { instrument.LoadSound(name); };
+    library.presetsPerImport = 100;
+    for (const char16_t* name : {u"A", u"B", u"C"})
+        library.AddPreset(name);
+    TV4BrowserController controller(library, instrument);
+    controller.RefreshResults();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolvar-bank-import-threads";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Live.bnk") << "bank";
+
+    std::atomic<bool> posting{true};
+    std::thread audio([&] {
+        for (int i = 0; posting; ++i) {
+            controller.PostProgramChange(i % 3);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        controller.PostProgramChange(1);
+    });
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(controller.ImportTV3Banks(folder.u16string() + u"/"));
+        ASSERT_TRUE(controller.ImportDroppedBank((folder / "Live.bnk").u16string()));
+    }
+    ASSERT_TRUE(controller.WaitUntilIdle(10000));
+    posting = false;
+    audio.join();
+    ASSERT_TRUE(controller.WaitUntilIdle(10000));
+    EXPECT_EQ(library.Imports().size(), 10u);
+    EXPECT_FALSE(controller.IsBusy());
+    // The last program change loaded the preset the list shows as number 1, whatever the imports put before it.
+    const TV4BrowserQueryResults list = controller.GetResultOrdering();
+    std::u16string expected;
+    for (std::size_t row = 0; row < list.Size(); ++row)
+        if (controller.GetResultNumber(row) == 1) {
+            ASSERT_TRUE(library.GetItemString(list[row].item, u"Name", expected));
+        }
+    EXPECT_EQ(instrument.Rack(), expected);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "browser/controller/PresetNames.h"
+#include "browser/controller/PreviousVersionContent.h"
 #include "browser/controller/TV4BrowserController.h"
+#include "gp/settings/Registry.h"
 #include "tests/browser/controller/FakePresetLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace MV::TAV::GUI {
@@ -139,6 +142,85 @@ TEST_F(BrowserEditsTest, TaggingSeveralPresetsIsOneStepThatUndoesExactly) {
     EXPECT_EQ(before(), tagsBefore);
 }
 
+// Removing a tag takes its sub-tags along; one undo brings the hierarchy back and gives every preset exactly its tags
+// and order numbers, one redo takes them again.
+TEST_F(BrowserEditsTest, RemovingATagUndoesToExactlyWhatWasThere) {
+    library.hierarchy = {u"RP://Lead", u"RP://Lead\tHigh", u"RP://Lead\tLow", u"RP://Clean"};
+    library.At(abba).tags = {u"RP://Lead", u"RP://Lead\tHigh"};
+    library.At(abba).order = {{u"RP://Lead", 1}, {u"RP://Lead\tHigh", 7}};
+    library.At(crunch).tags = {u"RP://Lead", u"RP://Lead\tLow", u"RP://Clean"};
+    library.At(crunch).order = {{u"RP://Lead", 0}, {u"RP://Lead\tLow", 3}, {u"RP://Clean", 2}};
+    const FakePresetLibrary::Entry abbaBefore = library.At(abba), crunchBefore = library.At(crunch);
+    const std::set<std::u16string> hierarchyBefore = library.hierarchy;
+
+    controller.RemoveTag(Path(u"Lead"), true, true, true);
+    EXPECT_EQ(instrument.undo.UndoStepCount(), 1);
+    EXPECT_EQ(instrument.undo.UndoName(), u"Remove Tag: Lead");
+    EXPECT_EQ(library.hierarchy, std::set<std::u16string>{u"RP://Clean"});
+    EXPECT_TRUE(library.At(abba).tags.empty());
+    EXPECT_EQ(library.At(crunch).tags, std::set<std::u16string>{u"RP://Clean"});
+
+    ASSERT_TRUE(instrument.undo.Undo());
+    EXPECT_EQ(library.hierarchy, hierarchyBefore);
+    EXPECT_EQ(library.At(abba).tags, abbaBefore.tags);
+    EXPECT_EQ(library.At(abba).order, abbaBefore.order);
+    EXPECT_EQ(library.At(crunch).tags, crunchBefore.tags);
+    EXPECT_EQ(library.At(crunch).order, crunchBefore.order);
+
+    ASSERT_TRUE(instrument.undo.Redo());
+    EXPECT_EQ(library.hierarchy, std::set<std::u16string>{u"RP://Clean"});
+    EXPECT_TRUE(library.At(abba).tags.empty());
+}
+
+// Undoing an added tag takes it away with the presets tagged meanwhile, and redo brings them back; adding a tag that
+// is there already records a step that takes nothing away. Without undo the missing parents come too.
+TEST_F(BrowserEditsTest, AddingATagUndoesWhatWasPutBelowIt) {
+    library.hierarchy = {u"RP://Lead"};
+    controller.AddTag(Path(u"Lead", u"Fresh"), true);
+    EXPECT_EQ(instrument.undo.UndoName(), u"Add Tag: Fresh");
+    EXPECT_TRUE(library.hierarchy.contains(u"RP://Lead\tFresh"));
+    controller.AssignTagToItems({{abba, 0}, {clean, 1}}, Path(u"Lead", u"Fresh"), true, true);
+    ASSERT_TRUE(instrument.undo.Undo()); // the assignment
+    controller.AssignTag(clean, Path(u"Lead", u"Fresh"), true, true);
+    ASSERT_TRUE(instrument.undo.Undo());
+    ASSERT_TRUE(instrument.undo.Undo()); // the tag
+    EXPECT_EQ(library.hierarchy, std::set<std::u16string>{u"RP://Lead"});
+    EXPECT_EQ(library.At(clean).tags, std::set<std::u16string>{u"RP://Clean"});
+    ASSERT_TRUE(instrument.undo.Redo());
+    EXPECT_TRUE(library.hierarchy.contains(u"RP://Lead\tFresh"));
+
+    controller.AddTag(Path(u"Lead"), true);
+    ASSERT_TRUE(instrument.undo.Undo());
+    EXPECT_TRUE(library.hierarchy.contains(u"RP://Lead")) << "a tag that was there stays";
+    EXPECT_TRUE(library.At(abba).tags.contains(u"RP://Lead"));
+
+    const int steps = instrument.undo.UndoStepCount();
+    controller.AddTag(Path(u"Mood", u"Dark"), false);
+    EXPECT_TRUE(library.hierarchy.contains(u"RP://Mood"));
+    EXPECT_TRUE(library.hierarchy.contains(u"RP://Mood\tDark"));
+    EXPECT_EQ(instrument.undo.UndoStepCount(), steps);
+}
+
+// A bank is renamed only from a bank to a bank, and to a name that can be a tag level and stand in a file.
+TEST_F(BrowserEditsTest, ABankTakesOnlyAUsableName) {
+    const auto bank = [](std::u16string_view name) {
+        MV::DB::TagPath path;
+        path.SetLevels(MV::DB::kComponentPresetRoot, u"Drive", u"Demon", name);
+        return path;
+    };
+    MV::DB::TagPath noBank;
+    noBank.SetRoot(MV::DB::kComponentPresetRoot);
+    noBank.SetFirstLevel(u"Drive");
+    noBank.SetSecondLevel(u"Demon");
+    EXPECT_EQ(controller.RenameBank(bank(u"Mine"), noBank), -1);
+    for (std::u16string_view name : {u"a\tb", u" ", u"", u"a/b"})
+        EXPECT_EQ(controller.RenameBank(bank(u"Mine"), bank(name)), -1);
+    EXPECT_TRUE(library.renamedBanks.empty());
+    EXPECT_EQ(controller.RenameBank(bank(u"Mine"), bank(u"Stage")), 0);
+    ASSERT_EQ(library.renamedBanks.size(), 1u);
+    EXPECT_EQ(library.renamedBanks[0].second, bank(u"Stage").ToText());
+}
+
 TEST_F(BrowserEditsTest, ReorderingUndoesToTheOrderOfTheLastExecution) {
     controller.SetPresetOrder(TEST::Results(u"RP://Lead", {{abba, 0}, {crunch, 1}}));
     controller.SetPresetOrder(TEST::Results(u"RP://Lead", {{crunch, 0}, {abba, 1}}));
@@ -238,12 +320,83 @@ TEST_F(BrowserEditsTest, TheFirstEditorSynchronisesTheLibraryOnce) {
         controller.RunPendingGuiTasks();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(view.statuses, (std::vector<std::u16string>{u"Importing ... Clean.vsd", u""}));
+    for (int tick = 0; tick < 500 && view.statuses.size() < 3; ++tick) {
+        controller.RunPendingGuiTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(view.statuses, (std::vector<std::u16string>{u"Importing ... Clean.vsd", u"", u""}));
+    EXPECT_EQ(library.componentRegistrations, 1) << "the component presets come in after the sounds";
     controller.SynchronizeDatabase();
     EXPECT_EQ(view.asked.size(), 1u);
 
     EXPECT_TRUE(controller.ImportDroppedSound(u"Dropped"));
     EXPECT_TRUE(library.At(library.FindRackPreset(u"Dropped")).tags.contains(u"RP://Import"));
+}
+
+// The counts of the instance's start and of the opening are told together; the previous version's content is
+// offered once, only where its folder is, and imported only on a yes.
+TEST_F(BrowserEditsTest, TheFirstEditorTellsWhatCameAndWentAndOffersThePreviousVersionsContent) {
+    const std::filesystem::path previous = std::filesystem::temp_directory_path() / "tolvar-previous-version";
+    std::filesystem::create_directories(previous / "Component Templates");
+    ASSERT_TRUE(GP::InitRegistry("Tolvar 4"));
+    ASSERT_TRUE(GP::WriteRegistryString(kPreviousVersionFolderSetting, previous.u16string()));
+    const std::u16string folder = GetPreviousVersionContentFolder();
+    EXPECT_EQ(folder, previous.u16string() + u"/");
+
+    struct Case {
+        const char* what;
+        std::int32_t answer;
+        bool offered; // the setting is still set
+        std::vector<std::u16string> imports;
+    };
+    const Case cases[] = {
+        {"yes", BrowserQuestion::kYes, true, {u"banks " + folder, u"templates " + folder + u"Component Templates TV3"}},
+        {"no", BrowserQuestion::kNo, true, {}},
+        {"another box open", BrowserQuestion::kNotShown, true, {}},
+        {"asked before", BrowserQuestion::kYes, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePresetLibrary fresh;
+        fresh.atStart = {1, 2};
+        fresh.expansion = {u"Expansion A"};
+        fresh.AddPreset(u"Gone");
+        fresh.files.clear();
+        TV4BrowserController opened(fresh, instrument);
+        ASSERT_TRUE(GP::WriteRegistryBool("ImportTV3Banks", c.offered));
+        ASSERT_TRUE(GP::WriteRegistryBool("RescanDatabase", false));
+        AnsweringView view;
+        view.answer = c.answer;
+        auto connection = opened.AttachView(view);
+        opened.SynchronizeDatabase();
+        std::vector<std::string> asked{"SyncDatabaseDialog", "ImportTVEPDialog"};
+        if (c.offered) asked.push_back("AskIfImportTV3Presets");
+        EXPECT_EQ(view.asked, asked);
+        ASSERT_GE(view.texts.size(), 2u);
+        EXPECT_EQ(view.texts[0], u"2 Presets have been removed from Database, because they are missing on Disk!");
+        EXPECT_EQ(view.texts[1], u"3 TVEP-Presets have been added to Database!");
+        for (int tick = 0; tick < 500 && fresh.Imports().size() < c.imports.size(); ++tick) {
+            opened.RunPendingGuiTasks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(fresh.Imports(), c.imports);
+        bool again = true;
+        EXPECT_TRUE(GP::ReadRegistryBool("ImportTV3Banks", true, again));
+        EXPECT_FALSE(again);
+    }
+
+    // Nothing to offer without the folder, and a start that changed nothing tells nothing.
+    std::filesystem::remove_all(previous);
+    ASSERT_TRUE(GP::WriteRegistryBool("ImportTV3Banks", true));
+    FakePresetLibrary quiet;
+    TV4BrowserController opened(quiet, instrument);
+    AnsweringView view;
+    auto connection = opened.AttachView(view);
+    opened.SynchronizeDatabase();
+    EXPECT_TRUE(view.asked.empty());
+    EXPECT_FALSE(opened.ImportTV3Banks(folder));
+    EXPECT_FALSE(opened.ImportDroppedBank(folder + u"Missing.bnk"));
+    (void)GP::ExitRegistry();
 }
 
 } // namespace

@@ -169,6 +169,77 @@ public:
         return true;
     }
 
+    SynchronisationCounts GetLastSynchronisation() const override { return atStart; }
+    int ImportExpansionPresets() override {
+        std::lock_guard hold(lock);
+        for (const std::u16string& name : expansion)
+            AddPreset(name);
+        const int added = static_cast<int>(expansion.size());
+        expansion.clear();
+        return added;
+    }
+    bool ImportTV3BankFolder(const std::u16string& folder, const Progress& progress) override {
+        return Imported(u"banks " + folder, progress);
+    }
+    bool RegisterComponentPresets(const Progress&) override {
+        ++componentRegistrations;
+        return false;
+    }
+    bool ImportTV3BankFile(const std::u16string& file, const Progress& progress) override {
+        return Imported(u"bank " + file, progress);
+    }
+    bool ImportTV3ComponentTemplates(const std::u16string& folder, const std::u16string& bankName,
+                                     const Progress& progress) override {
+        return Imported(u"templates " + folder + u" " + bankName, progress);
+    }
+    std::vector<std::u16string> Imports() const {
+        std::lock_guard hold(lock);
+        return imports;
+    }
+
+    bool TagExists(const MV::DB::TagPath& path) const override {
+        std::lock_guard hold(lock);
+        return hierarchy.contains(path.ToText());
+    }
+    void AddTag(const MV::DB::TagPath& path, bool, bool, bool withParents) override {
+        std::lock_guard hold(lock);
+        for (unsigned level = withParents ? 1 : path.GetDepth(); level <= path.GetDepth(); ++level)
+            hierarchy.insert(path.ToText(static_cast<int>(level)));
+    }
+    // Taking a tag away from a preset drops its order number under it too, as the store does.
+    void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool, bool) override {
+        std::lock_guard hold(lock);
+        const std::u16string text = path.ToText();
+        const auto gone = [&](const std::u16string& tag) {
+            return tag == text || (withSubTags && tag.starts_with(text + u"\t"));
+        };
+        std::erase_if(hierarchy, gone);
+        if (!untagItems) return;
+        for (Entry& entry : items) {
+            std::erase_if(entry.tags, gone);
+            std::erase_if(entry.order, [&](const auto& order) { return gone(order.first); });
+        }
+    }
+    std::vector<MV::DB::TagPath> CollectSubTags(const MV::DB::TagPath& path) const override {
+        std::lock_guard hold(lock);
+        std::vector<MV::DB::TagPath> below;
+        for (const std::u16string& tag : hierarchy)
+            if (tag.starts_with(path.ToText() + u"\t")) below.push_back(MV::DB::TagPath::Parse(tag));
+        return below;
+    }
+    std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const override {
+        std::lock_guard hold(lock);
+        std::vector<MV::DB::Item> tagged;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (live[i] && items[i].tags.contains(path.ToText())) tagged.emplace_back(static_cast<std::int32_t>(i));
+        return tagged;
+    }
+    int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) override {
+        std::lock_guard hold(lock);
+        renamedBanks.emplace_back(from.ToText(), to.ToText());
+        return 0;
+    }
+
     std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
         const auto& tags = Get(item).tags;
@@ -271,10 +342,26 @@ public:
     bool storeFails = false;
     int loads = 0;
     std::atomic<int> rescans{0};
+    std::atomic<int> componentRegistrations{0};
+    SynchronisationCounts atStart;
+    // Rack presets whose files the expansion folder holds.
+    std::vector<std::u16string> expansion;
+    std::set<std::u16string> hierarchy;
+    // Rack presets each import brings in.
+    int presetsPerImport = 0;
+    std::vector<std::pair<std::u16string, std::u16string>> renamedBanks;
     int commits = 0;
     int attributeWrites = 0;
 
 private:
+    bool Imported(std::u16string what, const Progress& progress) {
+        if (progress) progress(u"Importing ... " + what);
+        std::lock_guard hold(lock);
+        for (int i = 0; i < presetsPerImport; ++i)
+            (void)AddPreset(what + u" " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+        imports.push_back(std::move(what));
+        return true;
+    }
     bool Valid(MV::DB::Item item) const {
         return item.IsValid() && static_cast<std::size_t>(item.Row()) < items.size() &&
                live[static_cast<std::size_t>(item.Row())];
@@ -284,6 +371,7 @@ private:
     mutable std::recursive_mutex lock;
     std::vector<Entry> items;
     std::vector<bool> live;
+    std::vector<std::u16string> imports;
     GP::EventSignaling<> itemsChanged;
     GP::EventSignaling<std::u16string> orderingChanged;
 };

@@ -120,6 +120,43 @@ TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
         EXPECT_EQ(controller.GetCurrentItem(), beta);
         ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
         EXPECT_EQ(controller.GetCurrentItem(), alpha) << "the load is undone with its current preset";
+
+        // The tag hierarchy's edits over the store: removing a tag with a sub-tag is one step, and its undo gives
+        // every preset back exactly its tags and its order numbers.
+        MV::DB::TagPath lead, high;
+        lead.SetRoot(MV::DB::kRackPresetRoot);
+        lead.SetFirstLevel(u"Lead");
+        high = lead;
+        high.SetSecondLevel(u"High");
+        controller.AddTag(high, false);
+        controller.AssignTagToItems({{alpha, 0}, {beta, 1}}, high, true, true);
+        TV4BrowserQueryResults order;
+        order.SetTagText(lead.ToText());
+        order.Append(beta);
+        order.Append(alpha);
+        controller.SetPresetOrder(order);
+        PresetLibrary& library = controller.GetLibrary();
+        const auto tagsOf = [&] { return std::pair{library.GetItemTags(alpha), library.GetItemTags(beta)}; };
+        const auto ordersOf = [&] {
+            return std::vector{library.GetOrderNumber(alpha, lead.ToText()),
+                               library.GetOrderNumber(beta, lead.ToText()),
+                               library.GetOrderNumber(alpha, high.ToText())};
+        };
+        const auto tagsBefore = tagsOf();
+        const auto ordersBefore = ordersOf();
+        ASSERT_EQ(tagsBefore.first.size(), 2u);
+        controller.RemoveTag(lead, true, true, true);
+        EXPECT_FALSE(library.TagExists(lead));
+        EXPECT_FALSE(library.TagExists(high));
+        EXPECT_TRUE(library.GetItemTags(alpha).empty());
+        ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
+        EXPECT_TRUE(library.TagExists(lead));
+        EXPECT_TRUE(library.TagExists(high));
+        EXPECT_EQ(tagsOf(), tagsBefore);
+        EXPECT_EQ(ordersOf(), ordersBefore);
+        controller.UnassignTag(alpha, lead, true, true);
+        ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
+        EXPECT_EQ(tagsOf(), tagsBefore) << "an unassignment's undo gives the tag texts as they were";
         instrument.Deactivate();
     }
     MV::DB::ExitSoundDatabaseForApp();

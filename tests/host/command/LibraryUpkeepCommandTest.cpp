@@ -116,9 +116,14 @@ TEST_F(LibraryUpkeepCommand, ImportsOldBanksAndComponentPresetsOnceUnderTheirTag
     EXPECT_EQ(Tagged(u"CP://Amps\tPlex\tTV3"), 1); // no bank of its own: the import's
     EXPECT_EQ(Tagged(u"CP://Amps\tPlex\tGig"), 1);
 
-    // The bank renamed in the tag tree is renamed in the preset's file too.
+    // The bank renamed in the tag tree is renamed in the preset's file too; a name that could be no tag level is not.
     std::ostringstream renamed;
     std::string error;
+    EXPECT_FALSE(HOST::RunTags({.components = true, .rename = {"Amps/Plex/Gig", "Ga\tig"}}, renamed, error));
+    EXPECT_NE(error.find("cannot take that name"), std::string::npos) << error;
+    EXPECT_EQ(Tagged(u"CP://Amps\tPlex\tGig"), 1);
+    renamed.str({});
+    error.clear();
     ASSERT_TRUE(HOST::RunTags({.components = true, .rename = {"Amps/Plex/Gig", "Stage"}}, renamed, error)) << error;
     EXPECT_NE(renamed.str().find("1 preset files took the bank's new name\nAmps: 2\nAmps/Plex: 2\nAmps/Plex/Stage: 1\n"
                                  "Amps/Plex/TV3: 1\n"),
@@ -140,6 +145,20 @@ TEST_F(LibraryUpkeepCommand, RefusesAFolderThatIsNotThere) {
     std::string error;
     EXPECT_FALSE(HOST::RunImportOld({.folder = (folder / "nowhere").string()}, out, error));
     EXPECT_NE(error.find("is not a folder"), std::string::npos);
+}
+
+// Without folders the command finds the previous version's content where that version kept it.
+TEST_F(LibraryUpkeepCommand, ImportsThePreviousVersionsOwnContentFolderWhenNoneIsNamed) {
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(HOST::RunImportOld({}, out, error));
+    EXPECT_NE(error.find("docs/Morvane/Tolvar 3/"), std::string::npos) << error;
+    const std::filesystem::path content = folder / "docs" / "Morvane" / "Tolvar 3";
+    std::filesystem::create_directories(content);
+    WriteBank(content / "Crunch.bnk", {u"Clean", u"Drive"});
+    ASSERT_TRUE(HOST::RunImportOld({}, out, error)) << error;
+    EXPECT_NE(out.str().find("2 rack presets and 0 component presets were imported"), std::string::npos) << out.str();
+    EXPECT_EQ(Tagged(u"RP://TV3\tGuitar Amps\tCrunch"), 2);
 }
 
 TEST_F(LibraryUpkeepCommand, SyncRemovesDeletedSoundsAndTakesExpansionPresetsIn) {
