@@ -6,6 +6,7 @@
 #include "media/writers/TakeFileStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -116,8 +117,11 @@ public:
     std::size_t Write(const void*, std::size_t count) override {
         position_ += static_cast<std::int64_t>(count);
         end_ = std::max(end_, position_);
+        written_.fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
         return count;
     }
+    // Bytes written so far; any thread, while the writer's thread writes.
+    [[nodiscard]] std::int64_t Written() const { return written_.load(std::memory_order_relaxed); }
     std::int64_t Tell() override { return position_; }
     std::int64_t Seek(std::int64_t offset, MV::GP::SeekOrigin origin) override {
         const std::int64_t base = origin == MV::GP::SeekOrigin::Begin     ? 0
@@ -130,6 +134,7 @@ public:
 private:
     std::int64_t position_ = 0;
     std::int64_t end_ = 0;
+    std::atomic<std::int64_t> written_{0};
 };
 
 } // namespace MediaTest

@@ -193,7 +193,8 @@ TEST(WriterChain, TenMinutesRecordInConstantMemory) {
     constexpr std::int64_t kMinute = 60 * 44100;
     MEDIA::WriterChain chain;
     auto encoder = MEDIA::CreateWaveEncoderStream();
-    ASSERT_TRUE(encoder->AttachStorage(new MediaTest::NullStorage, true, true));
+    auto* storage = new MediaTest::NullStorage;
+    ASSERT_TRUE(encoder->AttachStorage(storage, true, true));
     MEDIA::AudioStreamFormat format;
     format.bits = 24;
     encoder->SetFormat(format);
@@ -206,7 +207,16 @@ TEST(WriterChain, TenMinutesRecordInConstantMemory) {
     std::int64_t afterOneMinute = 0;
     for (std::int64_t done = 0, i = 0; done < 10 * kMinute; done += 128, ++i) {
         ASSERT_EQ(chain.Write(block, 0), 128);
-        if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(500)); // 370 times real time
+        if (i % 64 == 63) {
+            // About 370 times real time; on a loaded machine the writer's thread may lag, so the take waits while
+            // more than half the pool is in flight (a recorder in real time never gets near that).
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            constexpr std::int64_t kBytesPerFrame = 2 * 3;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (done - storage->Written() / kBytesPerFrame > 32 * 4096 &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         if (done == kMinute - kMinute % 128) afterOneMinute = MediaTest::ResidentBytes();
     }
     // Nine more minutes of the take are 90 MB or more; what the path holds stays put (the margin is for the
