@@ -171,6 +171,9 @@ void LiveModeForm::OnLoaded() {
         list->SetDefaultRowHeight(kListRowHeight);
         list->SetScrollToSelection(true);
     }
+    // A comment reads from its first line down, however tall the page makes it.
+    if (auto* comment = ControlAs<MGL::TextEditControl>(*this, kComment))
+        comment->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     SetPageSwitches(page);
     Reapply();
 }
@@ -207,7 +210,7 @@ void LiveModeForm::SetSize(MGL::Size size) {
     MGL::Form::SetSize(size);
     if (!IsLoaded()) return;
     const std::int32_t height = size.height;
-    for (std::int32_t id : {kBackground, kListBackground}) {
+    for (std::int32_t id : {kBackground, kListBackground, kDivider}) {
         GP::Rect r = ControlRect(*this, id);
         if (r.Height() != height) SetControlRect(*this, id, {r.left, r.top, r.right, r.top + height});
     }
@@ -219,18 +222,25 @@ void LiveModeForm::SetSize(MGL::Size size) {
 
     const GP::Rect button = ControlRect(*this, kMetronomeSwitch);
     const std::int32_t top = height - kBottomMargin - button.Height();
-    for (std::int32_t id : {kMetronomeSwitch, kTunerSwitch, kLoopSwitch}) {
+    // Previous and next stand on the line of the page buttons.
+    for (std::int32_t id : {kMetronomeSwitch, kTunerSwitch, kLoopSwitch, kPrevious, kNext}) {
         const GP::Rect r = ControlRect(*this, id);
         SetControlRect(*this, id, {r.left, top, r.right, top + r.Height()});
     }
 
     const GP::Rect comment = ControlRect(*this, kComment);
     if (large) {
-        const GP::Rect tool = ControlRect(*this, kMetronomeHost);
-        const std::int32_t toolTop = top - kToolRise;
-        const GP::Rect placed{comment.left, toolTop, comment.right, toolTop + tool.Height()};
-        for (std::int32_t id : kToolHosts)
-            SetControlRect(*this, id, placed);
+        // Each face keeps its own size; the strip rises by the tallest of them, at least by the form's own rise.
+        std::int32_t tallest = ControlRect(*this, kToolFrame).Height();
+        for (std::int32_t id : {kMetronomeHost, kTunerHost, kLoopHost})
+            tallest = std::max(tallest, FaceSize(id).height);
+        const std::int32_t toolTop = top - std::max(kToolRise, tallest + kCommentGap);
+        for (std::int32_t id : kToolHosts) {
+            const MGL::Size face = FaceSize(id);
+            const std::int32_t right = face.width > 0 ? comment.left + face.width : comment.right;
+            const std::int32_t height = face.height > 0 ? face.height : tallest;
+            SetControlRect(*this, id, {comment.left, toolTop, right, toolTop + height});
+        }
         SetControlRect(*this, kComment, {comment.left, kCommentTop, comment.right, toolTop - 5});
         if (!wasLarge) SelectTunerPage();
     } else {
@@ -239,6 +249,12 @@ void LiveModeForm::SetSize(MGL::Size size) {
             SetControlRect(*this, id, {comment.left, kCommentTop, comment.right, kCompactToolBottom});
         if (wasLarge) CloseToolPages();
     }
+}
+
+MGL::Size LiveModeForm::FaceSize(std::int32_t hostId) const {
+    const auto* host = ControlAs<UsableSubFormControl>(*this, hostId);
+    const MGL::Form* face = host != nullptr ? host->GetHosted() : nullptr;
+    return face != nullptr ? face->GetDefaultSize() : MGL::Size{};
 }
 
 void LiveModeForm::SelectMetronomePage() {
@@ -327,6 +343,7 @@ void LiveModeForm::SwapLoopView() {
     if (rack == nullptr || !rack->ContainsComponent(*next)) return;
     loopComponent = next;
     HostLiveView(kLoopHost, loopComponent);
+    Reapply();
 }
 
 bool LiveModeForm::HandleEvent(std::uint32_t code, void* data) {

@@ -62,6 +62,7 @@ public:
         kBackground = 11,
         kCaption = 12,
         kListBackground = 13,
+        kDivider = 14,
         kNameButton = 15,
         kMetronomeSwitch = 18,
         kTunerSwitch = 19,
@@ -110,6 +111,8 @@ private:
     void ShowTool(std::int32_t id, bool shown);
     void SetPageSwitches(Page selected);
     void Reapply() { SetSize(GetSize()); }
+    // The default size of the face a host shows; empty without one.
+    [[nodiscard]] MGL::Size FaceSize(std::int32_t hostId) const;
     void HostLiveView(std::int32_t hostId, COMP::Component* component);
     void SwapLoopView();
     void ConnectBrowser();
