@@ -83,11 +83,8 @@ LiveModeForm::LiveModeForm() {
     lastTagPath.SetLevels(u"An", u"Invalid", u"Tag", u"Path");
 }
 
-LiveModeForm::~LiveModeForm() {
-    // The hosted faces belong to their components and live on.
-    for (std::int32_t id : kToolHosts)
-        if (auto* host = ControlAs<UsableSubFormControl>(*this, id)) host->Clear();
-}
+// The hosts hand the faces back to their components as the controls go.
+LiveModeForm::~LiveModeForm() = default;
 
 TV4BrowserController* LiveModeForm::GetBrowser() const {
     TolvarFormManagerTV* manager = FindEditorFormManager(*this);

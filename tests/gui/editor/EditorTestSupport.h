@@ -16,13 +16,14 @@
 
 namespace MV::TAV::GUI::TEST {
 
-// The panels of the editor's frame (title bars, toolbar, left frame menu, settings, status overlay).
+// The panels of the editor's frame (title bars, toolbar, left frame menu, settings, status overlay, live page).
 inline constexpr Panel kFramePanels[] = {Panel::TitleBarWithLeftFrame,
                                          Panel::TitleBarWithoutLeftFrame,
                                          Panel::ToolBar,
                                          Panel::Preferences,
                                          Panel::LeftFrameMenu,
-                                         Panel::StatusOverlay};
+                                         Panel::StatusOverlay,
+                                         Panel::LiveMode};
 
 // The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
 // own frame panels are left out, so that a test has exactly the frame panels it adds.
