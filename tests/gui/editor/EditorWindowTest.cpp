@@ -807,6 +807,13 @@ TEST_F(EditorWalk, TheLiveSwitchShowsTheStagePageAtEveryWindowHeight) {
     for (std::size_t i = 0; i < heights.size(); ++i) {
         open->editor->OnHostResized({width, heights[i]});
         PumpFor(60);
+        // The foot controller spans the page beneath it, whatever view size the right frame left it.
+        if (MGL::Form* stompel = manager().GetStompelPanel()) {
+            const GP::Rect page = TEST::ShownRect(manager(), live);
+            const GP::Rect strip = TEST::ShownRect(manager(), stompel);
+            EXPECT_EQ(strip.Width(), page.Width()) << heights[i];
+            EXPECT_EQ(strip.top, page.bottom) << heights[i];
+        }
         ASSERT_TRUE(manager().Paint(false));
         EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
                                    (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
