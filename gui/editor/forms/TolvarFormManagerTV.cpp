@@ -336,6 +336,8 @@ void TolvarFormManagerTV::UpdateLayout() {
         MoveForm(titleWith, 0, 0);
         ShowPanel(titleWith, true);
         const std::int32_t barH = HeightOf(titleWith);
+        // The foot controller spans the page beneath it at its own height, whatever view size it last had.
+        if (stompelPanel != nullptr) ResizePanel(stompelPanel, WidthOf(live), stompelPanel->GetDefaultSize().height);
         const std::int32_t panelH = HeightOf(stompelPanel);
         MoveForm(live, 0, barH);
         ResizePanel(live, WidthOf(live), height - panelH - barH);

@@ -5,6 +5,8 @@
 #include "gui/editor/assignments/ControlElement.h"
 #include "gui/editor/assignments/ControlHead.h"
 #include "gui/editor/assignments/StompelAssignmentForm.h"
+#include "gui/editor/live/LiveModeForm.h"
+#include "gui/editor/live/UsableSubFormControl.h"
 #include "gui/editor/preferences/ControllerPreferences.h"
 
 #include "gui/editor/panels/LeftFrameMenu.h"
@@ -30,6 +32,8 @@ void RegisterPanelClasses() {
     MGL::RegisterFormClass(PreferencesForm::kClassName, &MGL::MakeForm<PreferencesForm>);
     MGL::RegisterFormClass(LeftFrameMenu::kClassName, &MGL::MakeForm<LeftFrameMenu>);
     MGL::RegisterFormClass(StatusOverlayForm::kClassName, &MGL::MakeForm<StatusOverlayForm>);
+    MGL::RegisterFormClass(LiveModeForm::kClassName, &MGL::MakeForm<LiveModeForm>);
+    MGL::RegisterControlClass(UsableSubFormControl::kClassName, &MGL::MakeControl<UsableSubFormControl>);
     // The controller-assignment editor: the settings page, the editor, its rows and the foot controller's panel.
     MGL::RegisterFormClass(ControllerPreferences::kClassName, &MGL::MakeForm<ControllerPreferences>);
     MGL::RegisterFormClass(ControlEditor::kClassName, &MGL::MakeForm<ControlEditor>);

@@ -16,14 +16,16 @@
 
 namespace MV::TAV::GUI::TEST {
 
-// The module's frame panels and its sound library page, which a test of the layout adds itself when it wants them.
+// The module's frame panels, its sound library page and its live page, which a test of the layout adds itself when
+// it wants them.
 inline constexpr Panel kLeftOutModulePanels[] = {Panel::TitleBarWithLeftFrame,
                                                  Panel::TitleBarWithoutLeftFrame,
                                                  Panel::ToolBar,
                                                  Panel::Preferences,
                                                  Panel::LeftFrameMenu,
                                                  Panel::StatusOverlay,
-                                                 Panel::Browser};
+                                                 Panel::Browser,
+                                                 Panel::LiveMode};
 
 // The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
 // panels of kLeftOutModulePanels are left out, so that a test has exactly the panels it adds.

@@ -13,6 +13,7 @@
 #include "gui/controls/bound/BoundControl.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/editor/panels/TitleBar.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
 #include "gui/editor/rack/Rack.h"
@@ -784,6 +785,44 @@ TEST_F(EditorWalk, TheEditorIsDrawnAtEveryWindowHeightItOffers) {
         }
         manager().TogglePreferences();
     }
+}
+
+// The title bar's live switch swaps the rack for the stage page and back; the page is drawn at every height.
+TEST_F(EditorWalk, TheLiveSwitchShowsTheStagePageAtEveryWindowHeight) {
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    MGL::Form* title = manager().GetTitleBar();
+    ASSERT_NE(title, nullptr);
+    auto* bar = dynamic_cast<MGL::ControlListener*>(title);
+    ASSERT_NE(bar, nullptr);
+    MGL::Form* live = manager().GetLiveModeForm();
+    ASSERT_NE(live, nullptr);
+    (void)bar->OnControlEvent(TitleBar::kLiveMode, MGL::Notify::Action, nullptr);
+    PumpFor(60);
+    ASSERT_TRUE(manager().IsLiveMode());
+    EXPECT_TRUE(live->IsShown());
+    EXPECT_FALSE(manager().GetRightFrame()->IsShown());
+    const std::int32_t width = open->editor->GetContentSize().width;
+    const char* const names[] = {"live-window-small", "live-window-medium", "live-window-large"};
+    const auto heights = GlobalPreferences::WindowHeights(manager().GetMaxHeight());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        open->editor->OnHostResized({width, heights[i]});
+        PumpFor(60);
+        // The foot controller spans the page beneath it, whatever view size the right frame left it.
+        if (MGL::Form* stompel = manager().GetStompelPanel()) {
+            const GP::Rect page = TEST::ShownRect(manager(), live);
+            const GP::Rect strip = TEST::ShownRect(manager(), stompel);
+            EXPECT_EQ(strip.Width(), page.Width()) << heights[i];
+            EXPECT_EQ(strip.top, page.bottom) << heights[i];
+        }
+        ASSERT_TRUE(manager().Paint(false));
+        EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(),
+                                   (std::string(TOLVAR_CONTACT_SHEET_DIR) + "/" + names[i] + ".png").c_str()));
+    }
+    (void)bar->OnControlEvent(TitleBar::kLiveMode, MGL::Notify::Action, nullptr);
+    PumpFor(60);
+    EXPECT_FALSE(manager().IsLiveMode());
+    EXPECT_FALSE(live->IsShown());
+    EXPECT_TRUE(manager().GetRightFrame()->IsShown());
 }
 
 TEST_F(EditorWalk, ClosingTheEditorWhileANameIsEditedLeavesNothingBehind) {
