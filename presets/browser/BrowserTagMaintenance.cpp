@@ -81,7 +81,7 @@ void TV4BrowserManager::RemoveTag(const DB::TagPath& path, bool withSubtags, boo
             break;
         }
     }
-    (void)DB::SaveUserAttributeDefinitions();
+    (void)DB::SaveTagHierarchy();
     if (signal) tagLevelChanged.Emit(static_cast<int>(path.GetDepth()));
 }
 
