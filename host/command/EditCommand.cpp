@@ -1,5 +1,6 @@
 #include "host/command/EditCommand.h"
 
+#include "browser/controller/InstrumentLink.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
@@ -9,6 +10,7 @@
 #include "host/command/AudioFiles.h"
 #include "host/command/LoopPlayer.h"
 #include "host/command/SoundFiles.h"
+#include "presets/store/SoundDatabase.h"
 #include "uia/app/UiLoop.h"
 #include "uia/events/Events.h"
 #include "uia/windows/DeviceContext.h"
@@ -156,10 +158,27 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
 
 } // namespace
 
+// The user's sound library for the editor's life, as the plug-in's module opens it: the browser's controller with
+// it, and what the editor changed in it committed at the end, after the instrument has gone.
+class EditorLibrary {
+public:
+    EditorLibrary() {
+        DB::InitSoundDatabaseForApp();
+        TAV::GUI::RegisterBrowserControllerFactory();
+    }
+    ~EditorLibrary() {
+        DB::CommitSoundDatabase();
+        DB::ExitSoundDatabaseForApp();
+    }
+    EditorLibrary(const EditorLibrary&) = delete;
+    EditorLibrary& operator=(const EditorLibrary&) = delete;
+};
+
 bool RunEditor(const EditArguments& a, std::string& error) {
     const StopSignals stop;
     AudioData in;
     if (!ReadInput(a.input, in, error)) return false;
+    const EditorLibrary library;
     TAV::AUDIO::TolvarAudioClassTV instrument;
     auto model = std::make_unique<TAV::AUDIO::DatabaseRackModel>(MakeCatalogue());
     TAV::AUDIO::DatabaseRackModel& rack = *model;

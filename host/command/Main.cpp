@@ -239,14 +239,18 @@ int main(int argc, char** argv) {
             std::string error;
             return MV::HOST::RunSyncLibrary(std::cout, error) ? 0 : Fail(error);
         }
-        if (libraryCommand->parsed()) {
-            // A new user's library starts with the factory sounds, as the plug-in's first instance gives them.
+        // A new user's library starts with the factory sounds, as the plug-in's first instance gives them.
+        const auto takeFactorySounds = [] {
             if (const std::string bundle = MV::HOST::FindCommandBundle(); !bundle.empty())
                 (void)MV::HOST::TakeFactorySounds(bundle);
+        };
+        if (libraryCommand->parsed()) {
+            takeFactorySounds();
             std::string error;
             return MV::HOST::RunLibrary(library, std::cout, error) ? 0 : Fail(error);
         }
         if (editCommand->parsed()) {
+            takeFactorySounds();
             std::string error;
             return MV::HOST::RunEditor(edit, error) ? 0 : Fail(error);
         }
