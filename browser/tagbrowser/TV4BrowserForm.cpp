@@ -51,13 +51,14 @@ void TV4BrowserForm::OnLoaded() {
 
 void TV4BrowserForm::SetSize(MGL::Size size) {
     MGL::Form::SetSize(size);
-    // The list and its plate take the height the column gives the page.
-    for (std::int32_t id : {kListPlate, kResultList}) {
+    // The backdrop, the list and its plate take the height the column gives the page.
+    for (std::int32_t id : {kBackdrop, kListPlate, kResultList}) {
         MGL::Control* c = GetControl(id);
         if (c == nullptr) continue;
         GP::Rect r = c->GetBounds();
         const std::int32_t inset = id == kListPlate ? 0 : 4;
-        const std::int32_t bottom = std::max(r.top + 1, size.height - kBottomMargin - inset);
+        const std::int32_t bottom =
+            id == kBackdrop ? size.height : std::max(r.top + 1, size.height - kBottomMargin - inset);
         if (r.bottom != bottom) c->SetBounds({r.left, r.top, r.right, bottom});
     }
 }

@@ -33,6 +33,7 @@ public:
     static constexpr std::int32_t kFormId = 569;
     enum ControlId : std::int32_t {
         kImportingLabel = 6,
+        kBackdrop = 5,
         kSearchField = 21,
         kCountLabel = 22,
         kResultList = 23,
