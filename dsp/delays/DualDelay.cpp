@@ -106,8 +106,11 @@ void DualDelay::setParamPreSync(bool on) {
 }
 
 void DualDelay::onTap(bool pressed) {
-    times[kTimeLeft].TapTempo(pressed);
-    times[kTimeRight].TapTempo(pressed);
+    // One measurement of the beat sets both sides, so that they take the same time.
+    SyncHelper& left = times[kTimeLeft];
+    left.TapTempo(pressed);
+    if (pressed && left.Tap().HasTempo() && left.Tap().GetAverageInterval() != 0)
+        times[kTimeRight].SetRate(left.GetRate());
     UpdateDelays();
 }
 

@@ -72,7 +72,9 @@ void LeftFrameMenu::InvalidateAll() {
     UpdateTabs();
 }
 
-bool LeftFrameMenu::OnControlEvent(std::int32_t controlId, std::uint32_t /*code*/, void* data) {
+bool LeftFrameMenu::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+    // Only a switch's action carries its record; the gesture and focus notices carry others.
+    if (code != MGL::Notify::Action) return false;
     for (const Tab& tab : kTabs) {
         if (tab.id != controlId) continue;
         TolvarFormManagerTV* manager = FindEditorFormManager(*this);
