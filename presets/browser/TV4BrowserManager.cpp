@@ -205,7 +205,8 @@ bool TV4BrowserManager::CopyToTV3ImportFolder(GP::FilePath& path) {
 
 void TV4BrowserManager::OnDatabaseSet() {
     // The previous version's presets stay in their banks; the banks that items name are indexed once.
-    DB::QueryTerm term(DB::AttributeRef(ItemKey::ItemType), DB::AttributeValue(std::u16string(kRackPresetItemType)));
+    const DB::QueryTerm term{DB::AttributeRef(ItemKey::ItemType),
+                             DB::AttributeValue(std::u16string(kRackPresetItemType))};
     TV4BrowserManagerDatabaseResults results;
     DB::Query(term, {}).Execute(results);
     std::set<std::u16string> banks;
