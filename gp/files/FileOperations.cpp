@@ -20,7 +20,6 @@ namespace MV::GP {
 namespace {
 
 constexpr mode_t kDirectoryMode = 0777;
-constexpr mode_t kFileMode = 0666;
 constexpr std::u16string_view kMakerFolderName = u"Morvane";
 constexpr std::u16string_view kProductFolderName = u"Tolvar";
 constexpr std::u16string_view kMetronomeFolderName = u"Metronome Content";
@@ -168,14 +167,6 @@ bool CreateDirectoryTree(const FilePath& path) {
     return (mkdir(text.c_str(), kDirectoryMode) == 0 || errno == EEXIST) && IsDirectory(text);
 }
 
-bool CreateFileIfMissing(const FilePath& path) {
-    if (path.GetKind() != PathKind::File || !path.GetFileType()) return false;
-    if (FileExists(path)) return true;
-    const int fd = open(path.GetSystemPath().c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kFileMode);
-    if (fd < 0) return false;
-    return close(fd) == 0;
-}
-
 bool MoveFilePath(const FilePath& from, const FilePath& to) {
     const std::string source = from.GetSystemPath();
     const std::string target = to.GetSystemPath();
@@ -302,6 +293,23 @@ bool GetComponentPresetsFolder(FilePath& out) {
 void SetTemporaryFolder(const FilePath& folder) {
     std::lock_guard lock(gTemporaryFolderLock);
     gTemporaryFolder = folder;
+}
+
+bool SetUpTemporaryFolder(std::u16string_view name) {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = base != nullptr && base[0] == '/' ? base : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/" + WStringToUtf8(name) + "-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        return false;
+    FilePath path;
+    path.SetDirectory(Utf8ToWString(folder), true);
+    SetTemporaryFolder(path);
+    return true;
 }
 
 FilePath GetTemporaryFolder() {

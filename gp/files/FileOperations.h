@@ -14,8 +14,6 @@ namespace MV::GP {
 [[nodiscard]] bool CreateDirectoryPath(const FilePath& path);
 // Creates every missing level of the path's directory.
 [[nodiscard]] bool CreateDirectoryTree(const FilePath& path);
-// For a file path with a file type: creates an empty file when none exists.
-[[nodiscard]] bool CreateFileIfMissing(const FilePath& path);
 // Renames within one file system; fails when the target exists.
 [[nodiscard]] bool MoveFilePath(const FilePath& from, const FilePath& to);
 // Moves, copying when the target is on another file system; fails when the target exists.
@@ -60,6 +58,10 @@ void AppendMakerSubfolder(FilePath& path, bool withMakerFolder, std::u16string_v
 
 // The application's temporary folder, set up by the application module; empty until then.
 void SetTemporaryFolder(const FilePath& folder);
+// Makes the user's private temporary folder, $TMPDIR (or /tmp) / name-uid, mode 0700, and sets it as the
+// application's. A folder of that name that is a link, not ours or open to others is refused, since the parent
+// is shared: the temporary folder then stays unset and the call fails.
+[[nodiscard]] bool SetUpTemporaryFolder(std::u16string_view name);
 [[nodiscard]] FilePath GetTemporaryFolder();
 // In the temporary folder: the prefix, a blank and the local date and time ("Jan 02 02-03-55"), with " - 2",
 // " - 3" and so on appended while such a file exists. Empty when the temporary folder is not set up.

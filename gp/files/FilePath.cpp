@@ -135,12 +135,6 @@ void FilePath::SetDirectory(std::u16string_view text, bool textIncludesDrive) {
     Parse(false);
 }
 
-void FilePath::SetDrive(std::u16string_view drive) {
-    if (kind_ == PathKind::Empty) kind_ = PathKind::Volume;
-    full_ = std::u16string(drive) + directory_ + name_ + extension_;
-    Parse(false);
-}
-
 void FilePath::SetFileName(std::u16string_view name, bool nameCarriesExtension) {
     full_ = drive_ + directory_ + std::u16string(name) + (nameCarriesExtension ? std::u16string() : extension_);
     const FileTypeServices& types = GetFileTypeServices();

@@ -38,8 +38,6 @@ public:
     [[nodiscard]] bool SetValidated(std::u16string_view text);
     // Keeps name and extension; an empty or volume path becomes a directory.
     void SetDirectory(std::u16string_view text, bool textIncludesDrive);
-    void SetDirectoryOnDrive(std::u16string_view text) { SetDirectory(text, false); }
-    void SetDrive(std::u16string_view drive);
     // Makes this a file path; a directory or volume type is dropped.
     void SetFileName(std::u16string_view name, bool nameCarriesExtension);
     void SetFileNameKeepExtension(std::u16string_view name) { SetFileName(name, false); }

@@ -141,13 +141,6 @@ void ExitVolumeInfo() {
     }
 }
 
-bool RescanVolumes() {
-    VolumeList& list = Volumes();
-    if (!list.lock.IsCreated()) return false;
-    MutexLock lock(list.lock);
-    return list.initialised && RescanLocked(list);
-}
-
 bool VolumeHasMedia(const VolumeRecord& volume) {
     if (volume.kind == VolumeKind::Fixed || volume.kind == VolumeKind::Remote) return true;
     const std::string mountPoint = WStringToUtf8(volume.volume);

@@ -34,8 +34,6 @@ bool InitVolumeInfo();
 // Unregisters, empties the list and deletes the lock; nothing when not running.
 void ExitVolumeInfo();
 
-// Rebuilds the list from the mount table; true when at least one volume is listed.
-bool RescanVolumes();
 // Fixed volumes and network shares count as present without being asked (a share may answer slowly); any other
 // volume when its file system answers.
 [[nodiscard]] bool VolumeHasMedia(const VolumeRecord& volume);

@@ -1,32 +1,23 @@
 #include "host/catalogue/Catalogue.h"
 
 #include "components/amps/Amps.h"
-#include "components/amps/cabinets/CabinetHead.h"
 #include "components/effects/distortion/Distortions.h"
 #include "components/effects/dynamics/Dynamics.h"
 #include "components/effects/eq/Equalizers.h"
 #include "components/effects/modulation/Modulation.h"
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/modulators/footcontrollers/FootControllers.h"
-#include "components/modulators/footcontrollers/MVRemotePanel.h"
-#include "components/modulators/footcontrollers/StompelController.h"
-#include "components/modulators/footcontrollers/StompelManager.h"
 #include "components/modulators/modifiers/Modifiers.h"
-#include "components/modulators/stages/AudioIn.h"
-#include "components/modulators/stages/AudioOut.h"
 #include "components/modulators/stages/Stages.h"
 #include "components/modulators/tools/AmpAnalyser.h"
-#include "components/modulators/tools/Container.h"
 #include "components/modulators/tools/Metronom.h"
 #include "components/modulators/tools/PresetVolume.h"
-#include "components/modulators/tools/SplitParts.h"
 #include "components/modulators/tools/Tools.h"
 #include "components/modulators/tools/Tuner.h"
 #include "components/recorders/Recorders.h"
 #include "components/recorders/loopstation/LoopStation.h"
-#include "components/recorders/tapedeck/TapeDeck1.h"
-#include "components/recorders/tapedeck/TapeDeck2.h"
 #include "dsp/base/DspLibrary.h"
+#include "gp/files/FileOperations.h"
 #include "gp/settings/Registry.h"
 #include "gp/system/LibraryStartup.h"
 #include "gp/system/Version.h"
@@ -34,11 +25,18 @@
 #include "gp/xml/XmlDocument.h"
 #include "media/stream/AudioFormatRegistry.h"
 
+#include <mutex>
+
 namespace MV::HOST {
 
 namespace {
 constexpr std::uint32_t kBuild = GP::kBuildSeries | GP::kPlugInBuildNumber;
-}
+// The folder of the loop machine's page files and of takes that find no recordings folder.
+constexpr std::u16string_view kTemporaryFolderName = u"Morvane-Tolvar";
+// Hosts may make and end instances on several threads.
+std::mutex gStartsLock;
+int gLibraryStarts = 0;
+} // namespace
 
 void TolvarCatalogue::RegisterComponentTypes() {
     TAV::COMP::RegisterAmps(*this);
@@ -54,27 +52,21 @@ void TolvarCatalogue::RegisterComponentTypes() {
 }
 
 // The types the component box never offers, which the rack, the cabinet head and the splits create themselves. The
-// families' register functions group them by kind; the catalogue's order runs across the families.
+// families register their own hidden types; the step's order runs across the families, so the tools that fall
+// between them are registered here.
 void TolvarCatalogue::RegisterHidden() {
     using namespace TAV::COMP;
-    RegisterDescriptor(MakeDescriptor<Cabinet>());
-    RegisterDescriptor(MakeDescriptor<AudioInComponent>());
-    RegisterDescriptor(MakeDescriptor<AudioOutComponent>());
+    RegisterSubCabinets(*this);
+    RegisterStages(*this);
     RegisterDescriptor(MakeDescriptor<TunerComponent>());
-    RegisterDescriptor(MakeDescriptor<MVRemotePanel>());
-    RegisterDescriptor(MakeDescriptor<Stompel2Component>());
-    RegisterDescriptor(MakeDescriptor<Stompel3Component>());
-    RegisterDescriptor(MakeDescriptor<StompelManagerComponent>());
-    RegisterDescriptor(MakeDescriptor<SplitB>());
-    RegisterDescriptor(MakeDescriptor<SplitMix>());
+    RegisterFootControllers(*this);
+    RegisterSplitParts(*this);
     RegisterDescriptor(MakeDescriptor<Metronom>());
-    RegisterDescriptor(MakeDescriptor<CrossOverB>());
-    RegisterDescriptor(MakeDescriptor<CrossOverMix>());
+    RegisterCrossOverParts(*this);
     RegisterDescriptor(MakeDescriptor<PresetVolumeComponent>());
     RegisterDescriptor(MakeDescriptor<AmpAnalyser>());
-    RegisterDescriptor(MakeDescriptor<TapeDeck1>());
-    RegisterDescriptor(MakeDescriptor<TapeDeck2>());
-    RegisterDescriptor(MakeDescriptor<GlobalFx>());
+    RegisterRecorders(*this);
+    RegisterGlobalFx(*this);
 }
 
 bool StartLibraries() {
@@ -91,6 +83,9 @@ bool StartLibraries() {
     }
     // The audio file formats, once for the process.
     MEDIA::RegisterAudioFormats();
+    // Without it the loop machine pages in the shared /tmp and a take without a recordings folder is not made.
+    const std::lock_guard hold(gStartsLock);
+    if (gLibraryStarts++ == 0) (void)GP::SetUpTemporaryFolder(kTemporaryFolderName);
     return true;
 }
 
@@ -99,6 +94,12 @@ bool OpenApplicationSettings() {
 }
 
 void StopLibraries() {
+    // The folder stays: a take recorded into it is the user's until saved elsewhere, and the page files are gone
+    // with their descriptors.
+    {
+        const std::lock_guard hold(gStartsLock);
+        if (gLibraryStarts > 0 && --gLibraryStarts == 0) GP::SetTemporaryFolder({});
+    }
     DSP::ExitDSPLibrary();
     GP::ExitXmlLibrary();
     GP::ExitGPLibrary();

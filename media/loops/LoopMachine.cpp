@@ -432,13 +432,6 @@ void LoopMachine::Redo() {
     loop.forgetWindow_.store(true);
 }
 
-void LoopMachine::ResetLayers() {
-    Loop& loop = CurrentLoop();
-    loop.targetLayer_.store(0);
-    loop.activeLayer_.store(0);
-    loop.forgetWindow_.store(true);
-}
-
 int LoopMachine::CurrentLoopLength() {
     return CurrentLoop().LengthAt(CurrentLoop().targetLayer_.load());
 }

@@ -118,7 +118,6 @@ public:
     [[nodiscard]] bool RequestRange(int from, int to, int layer);
 
     [[nodiscard]] Cache& LeftCache() noexcept { return left_; }
-    [[nodiscard]] Cache& RightCache() noexcept { return right_; }
 
 private:
     friend class LoopMachine;
@@ -204,7 +203,6 @@ public:
     void SetMultiplyOverdub(bool on) { multiply_.store(on); }
     void Undo();
     void Redo();
-    void ResetLayers();
     void SetLengthOverride(int frames) { CurrentLoop().lengthOverride_.store(frames); }
     [[nodiscard]] int GetPosition() const { return position_.load(); }
     void SetPosition(int frames) { position_.store(frames); }

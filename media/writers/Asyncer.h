@@ -21,7 +21,6 @@ public:
     Asyncer() {
         (void)wake_.Create();
         (void)started_.Create();
-        (void)done_.Create();
     }
     // The owner stops the worker first; a running worker is stopped here as a last resort.
     ~Asyncer() override { Stop(); }
@@ -54,9 +53,6 @@ public:
     void Wake() noexcept {
         if (!wakePending_.exchange(true, std::memory_order_acq_rel)) (void)wake_.Set();
     }
-    // Waits until the next pass has ended (tests, and owners that need a pass done).
-    [[nodiscard]] bool WaitDone(int milliseconds) noexcept { return done_.WaitTimeout(milliseconds); }
-
     [[nodiscard]] bool IsRunning() const noexcept { return running_; }
     [[nodiscard]] bool IsStopping() const noexcept { return stop_.load(std::memory_order_acquire) != 0; }
     [[nodiscard]] float GetBusyRatio() const noexcept { return busy_.load(std::memory_order_relaxed); }
@@ -82,7 +78,6 @@ public:
                 const float ratio = (workMs + 1.0f) / (workMs + 1.0f + waitMs + 1.0f);
                 busy_.store(ratio * 0.1f + busy_.load(std::memory_order_relaxed) * 0.9f, std::memory_order_relaxed);
             }
-            (void)done_.Set();
         }
     }
 
@@ -92,7 +87,6 @@ private:
     std::atomic<bool> wakePending_{false};
     GP::SyncEvent wake_;
     GP::SyncEvent started_;
-    GP::SyncEvent done_;
     bool measure_ = false;
     bool running_ = false; // the owner's view
     std::atomic<float> busy_{0.0f};

@@ -96,10 +96,6 @@ void EnsureTagLevelSets() {
     }
 }
 
-bool SetContainsText(const std::u16string& text, const std::vector<std::u16string>& members) {
-    return std::find(members.begin(), members.end(), text) != members.end();
-}
-
 bool IsRootLevelTag(const std::u16string& l1, int kind) {
     return SetHas(RootLevelSetTitle(kind), Root(kind) + l1);
 }

@@ -25,7 +25,6 @@ void EnsureTagLevelSets();
 [[nodiscard]] bool IsFirstLevelTag(const std::u16string& l1, const std::u16string& l2, int kind);
 [[nodiscard]] bool IsSecondLevelTag(const std::u16string& l1, const std::u16string& l2, const std::u16string& l3,
                                     int kind);
-[[nodiscard]] bool SetContainsText(const std::u16string& text, const std::vector<std::u16string>& members);
 
 // True when the tag's own user set was made now.
 bool AddRootLevelTag(const std::u16string& l1, int kind, bool save);

@@ -34,9 +34,6 @@ public:
 
     [[nodiscard]] PlayMode GetPlayMode() const { return playMode.load(std::memory_order_acquire); }
     void SetPlayMode(PlayMode mode) { playMode.store(mode, std::memory_order_release); }
-    void SetProcessing() { SetPlayMode(PlayMode::Processing); }
-    // On: silence until the engine starts processing; off: the input passes through.
-    void SetAudioEnabled(bool on) { SetPlayMode(on ? PlayMode::Silence : PlayMode::PassThrough); }
 
     [[nodiscard]] bool IsGlobalMetronomeOn() const { return globalMetronome; }
     void SetGlobalMetronome(bool on) { globalMetronome = on; }

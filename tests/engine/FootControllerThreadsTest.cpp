@@ -187,6 +187,12 @@ TEST(FootControllerInTheRackThreads, ClosingAnInstanceWithTheServiceConnectedTak
         // Every thread is in its wait by now: the update thread between two steps, the interfaces between sends.
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         r->StopAudio();
+        ASSERT_TRUE(manager->IsUpdating());
+        // The rack's teardown stops the update thread before a component goes.
+        TAV::COMP::StompelManagerComponent* owner = TAV::COMP::FindStompelManagerComponent(&r->rack->GetDatabase());
+        ASSERT_NE(owner, nullptr);
+        owner->OnRackTeardown();
+        EXPECT_FALSE(manager->IsUpdating());
         const auto start = std::chrono::steady_clock::now();
         r.reset();
         const auto took = std::chrono::steady_clock::now() - start;

@@ -65,6 +65,7 @@ public:
         RegisterDescriptor(MakeDescriptor<GainComponent>());
         RegisterTools(*this);
         RegisterSplitParts(*this);
+        RegisterCrossOverParts(*this);
         RegisterGlobalFx(*this);
     }
 };

@@ -88,13 +88,16 @@ public:
         audio.join();
         instrument.Deactivate();
     }
-    // The controller's value goes out with the next block.
+    // The controller's value goes out with the next block. The value is in place before the controller number
+    // that the audio thread takes it by.
     void SendController(int controller, int value) {
-        pendingController = controller;
-        pendingValue = value;
         sent = false;
-        while (!sent.load())
+        pendingValue = value;
+        pendingController = controller;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!sent.load() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(sent.load()) << "no block took controller " << controller;
     }
     TAV::AUDIO::TolvarAudioClassTV& GetInstrument() { return instrument; }
     DB::Database& GetDatabase() { return model->GetDatabase(); }

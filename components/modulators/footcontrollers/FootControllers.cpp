@@ -7,10 +7,10 @@
 namespace MV::TAV::COMP {
 
 void RegisterFootControllers(DB::ComponentsDatabase& registry) {
-    registry.RegisterDescriptor(MakeDescriptor<StompelManagerComponent>());
     registry.RegisterDescriptor(MakeDescriptor<MVRemotePanel>());
     registry.RegisterDescriptor(MakeDescriptor<Stompel2Component>());
     registry.RegisterDescriptor(MakeDescriptor<Stompel3Component>());
+    registry.RegisterDescriptor(MakeDescriptor<StompelManagerComponent>());
 }
 
 } // namespace MV::TAV::COMP

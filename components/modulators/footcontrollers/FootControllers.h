@@ -1,5 +1,6 @@
 #pragma once
-// The foot-controller components' types, for a catalogue to register.
+// The foot-controller components' types, for a catalogue to register: the panel, the two controller generations
+// and their manager, in that order.
 
 #include "rack/registry/ComponentsDatabase.h"
 

@@ -99,7 +99,9 @@ public:
     // After a preset load: in mode 1 the pedal's current position reaches its assignments again, so that the
     // loaded preset follows where the pedal stands.
     void SyncPedalParameter();
+    // The rack's teardown stops it before the components go; deactivation stops it too.
     void StopUpdateThread() { updater.Stop(); }
+    [[nodiscard]] bool IsUpdating() const { return updater.IsRunning(); }
 
     // The preset browser, which tells the display its number; null until there is one. Once the call returns, the
     // source it replaced is not called any more, so that its owner may go.
@@ -190,6 +192,10 @@ public:
     // The sound replaced the values of the pedal's targets: in pedal mode 1 they follow the pedal again.
     void OnSoundLoaded() override {
         if (auto* unit = dynamic_cast<StompelManagerAU*>(GetAudio())) unit->SyncPedalParameter();
+    }
+    // The update thread walks the assignments' targets, which the teardown is about to take away.
+    void OnRackTeardown() override {
+        if (auto* unit = dynamic_cast<StompelManagerAU*>(GetAudio())) unit->StopUpdateThread();
     }
 
     // The editor's panel style ("VirtualSKStyle" 1): the second generation's views and forms; else the third's.

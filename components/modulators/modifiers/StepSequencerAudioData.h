@@ -15,18 +15,11 @@ class StepClockAudioData : public ModulatorAudioData {
 public:
     static constexpr int kMaxSteps = 16;
 
-    void incNumSteps(bool on) {
-        if (on) numSteps = std::min(numSteps + 1, kMaxSteps);
-    }
-    void decNumSteps(bool on) {
-        if (on) numSteps = std::max(numSteps - 1, 1);
-    }
     void setNumSteps(int n) { numSteps = std::clamp(n, 1, kMaxSteps); }
     [[nodiscard]] int getNumSteps() const { return numSteps; }
     // 1, 2, 4 or 8 steps per beat.
     void setNoteLength(int n);
     [[nodiscard]] int getNoteLength() const { return static_cast<int>(stepsPerBeat); }
-    void setDummyNoteLength(int) {}
 
     int GetTimeInfoFlags() override { return kWantsTransport; }
     void OnTimeInfo(const DSP::TransportInfo* transport) override;

@@ -16,6 +16,9 @@ void RegisterTools(DB::ComponentsDatabase& registry) {
 void RegisterSplitParts(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<SplitB>());
     registry.RegisterDescriptor(MakeDescriptor<SplitMix>());
+}
+
+void RegisterCrossOverParts(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<CrossOverB>());
     registry.RegisterDescriptor(MakeDescriptor<CrossOverMix>());
 }

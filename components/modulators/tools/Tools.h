@@ -8,8 +8,9 @@ namespace MV::TAV::COMP {
 
 // Split, CrossOver, Container and TrackMixer, after the loop machine's place at the head of the step.
 void RegisterTools(DB::ComponentsDatabase& registry);
-// The split groups' B parts and mixers.
+// The split's and the crossover's B parts and mixers; the hidden step has the metronome between them.
 void RegisterSplitParts(DB::ComponentsDatabase& registry);
+void RegisterCrossOverParts(DB::ComponentsDatabase& registry);
 void RegisterGlobalFx(DB::ComponentsDatabase& registry);
 
 } // namespace MV::TAV::COMP

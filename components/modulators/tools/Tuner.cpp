@@ -69,17 +69,19 @@ void TunerComponent::SwitchOnAudio(bool ramp) {
 
 void TunerComponent::OnParameterChanged(ParameterBase& parameter) {
     TypedComponent::OnParameterChanged(parameter);
-    // The editor's thread only; the live page shows a tuner of its own.
-    if (IsVisible() || !IsActivated() || AudioThread::IsCurrent()) return;
+    // The editor's thread only.
+    if (!IsActivated() || AudioThread::IsCurrent()) return;
     if (parameter.GetShortId() != u"sM" || !parameter.GetValueBool()) return;
     DB::Database* db = GetDatabase();
     DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
     GUI::UIDatabaseBase* window = ui != nullptr ? ui->GetUserInterface() : nullptr;
     if (window == nullptr) return;
-    // The editor's own flag: the live page is the form manager's.
-    if (const GUI::TolvarFormManagerBase* manager = window->GetFormManager();
-        manager != nullptr && manager->IsLiveMode())
+    // The editor's own flag: the live page, which shows a tuner of its own, is the form manager's.
+    if (GUI::TolvarFormManagerBase* manager = window->GetFormManager(); manager != nullptr && manager->IsLiveMode()) {
+        manager->RefreshLiveMode();
         return;
+    }
+    if (IsVisible()) return;
     SetVisible(true);
     SwitchOnAudio(true);
     window->RequestRackRebuild();

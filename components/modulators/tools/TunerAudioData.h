@@ -31,7 +31,6 @@ public:
     [[nodiscard]] bool isStrobeOn() const { return strobeOn.load(std::memory_order_relaxed); }
     // Semitones the displays add to the detected note: the negated "Transpose".
     [[nodiscard]] int getDropTune() const { return dropTune.load(std::memory_order_relaxed); }
-    [[nodiscard]] float ToneIncrement() const { return toneIncrement; }
     [[nodiscard]] bool IsSilent() const { return silent; }
 
     // Audio thread. io: the chain's pair, muted in silent mode; click: the rack's click pair, or null.

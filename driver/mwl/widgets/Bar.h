@@ -44,7 +44,6 @@ public:
     }
     [[nodiscard]] std::int32_t GetLength() const;
     void SetLength(std::int32_t length);
-    [[nodiscard]] bool LengthFollowsContent() const { return lengthFollowsContent_; }
 
     void Layout() override;
     void ApplyStyle() override;

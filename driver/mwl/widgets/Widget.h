@@ -227,7 +227,6 @@ public:
     std::uint32_t TakeDirtyBits() { return dirty_.exchange(0); }
     bool TakeRelayoutRequest() { return relayout_.exchange(0) != 0; }
     [[nodiscard]] bool HasRelayoutRequest() const { return relayout_.load() != 0; }
-    [[nodiscard]] std::uint32_t PeekDirtyBits() const { return dirty_.load(); }
     [[nodiscard]] const GP::Region& GetDirtyRegion() const { return dirtyRegion_; }
 
     // Queries.

@@ -52,6 +52,8 @@ public:
     void OnDatabaseSet() override;
 
     [[nodiscard]] virtual bool IsLiveMode() const { return false; }
+    // The tuner switched on while live: the live page opens its tuner page.
+    virtual void RefreshLiveMode() {}
     // Once, when the editor window opens.
     virtual void ShowPanels();
     virtual void WriteState(GP::XmlNode& /*parent*/) const {}

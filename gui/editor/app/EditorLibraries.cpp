@@ -1,5 +1,6 @@
 #include "gui/editor/app/EditorLibraries.h"
 
+#include "gui/controls/bound/TavSelectorControl.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/editor/app/ClassRegistration.h"
 #include "gui/editor/forms/ManagerFootControllerViews.h"
@@ -70,6 +71,8 @@ public:
         SetDefaultFootControllerViews(nullptr);
         SetEditorStartCheck(nullptr);
         application = nullptr;
+        // The selectors' faint picture copies go with the pictures they were made from.
+        TavSelectorControl::ClearModulationOverlays();
         DestroyApplication();
         if (mglStarted) MGL::ExitMGL();
         mglStarted = false;

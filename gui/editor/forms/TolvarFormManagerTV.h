@@ -167,7 +167,7 @@ public:
     void TogglePreferences();
     void SelectLeftPanel(std::int32_t kind);
     void ToggleStompelPanel();
-    void RefreshLiveMode();
+    void RefreshLiveMode() override;
     void PlaceForm(MGL::Form* form, GP::Point position);
     [[nodiscard]] std::int32_t GetRequiredHeight(std::int32_t minimum);
     void ReadStompelCalibrated();

@@ -92,6 +92,36 @@ void Tap(ParameterBase& button) {
     button.SetValueBool(false);
 }
 
+// The span in which the time between two taps lies, in ms: the sleep between them may run long on a loaded
+// machine, so a tapped time is checked against the clock around the taps, not against the sleep asked for. The
+// tap clock counts whole milliseconds and the time texts round to them.
+struct TapSpan {
+    float shortest;
+    float longest;
+};
+template <class FirstTap>
+TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds, FirstTap firstTap) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<float, std::milli>(d).count(); };
+    constexpr float kClockStepMs = 2.0f;
+    const Clock::time_point beforeFirst = Clock::now();
+    firstTap();
+    const Clock::time_point afterFirst = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const Clock::time_point beforeSecond = Clock::now();
+    Tap(button);
+    const Clock::time_point afterSecond = Clock::now();
+    return {ms(beforeSecond - afterFirst) - kClockStepMs, ms(afterSecond - beforeFirst) + kClockStepMs};
+}
+TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds) {
+    return TapTwiceAbout(button, milliseconds, [&] { Tap(button); });
+}
+#define EXPECT_IN_SPAN(value, span)                                                                                    \
+    do {                                                                                                               \
+        EXPECT_GE(value, (span).shortest);                                                                             \
+        EXPECT_LE(value, (span).longest);                                                                              \
+    } while (false)
+
 struct TapCase {
     int typeId;
     std::u16string tap;
@@ -107,7 +137,7 @@ TEST(DelayTapTest, TheSecondTapSetsTheTimeThatTheKnobReadsBack) {
         {kPsycheDelayicType.typeId, u"TTap", u"T"},
         {kDelayManType.typeId, u"tp", u"d"},
     };
-    constexpr float kIntervalMs = 200.0f;
+    constexpr int kIntervalMs = 200;
     Instance instance;
     for (const TapCase& t : cases) {
         SCOPED_TRACE(t.typeId);
@@ -118,14 +148,14 @@ TEST(DelayTapTest, TheSecondTapSetsTheTimeThatTheKnobReadsBack) {
         EXPECT_FALSE(button.HasFlag(ParameterFlag::kStored));
         time.SetValueFloat(0.9f);
         // Writing the held button again, as a reapplied value is written, is no second tap.
-        button.SetValueBool(true);
-        button.Reapply();
-        button.SetValueBool(false);
-        EXPECT_FLOAT_EQ(time.GetValueFloat(), 0.9f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kIntervalMs)));
-        Tap(button);
+        const TapSpan span = TapTwiceAbout(button, kIntervalMs, [&] {
+            button.SetValueBool(true);
+            button.Reapply();
+            button.SetValueBool(false);
+            EXPECT_FLOAT_EQ(time.GetValueFloat(), 0.9f);
+        });
         EXPECT_NE(time.GetValueFloat(), 0.9f);
-        EXPECT_NEAR(Milliseconds(time.GetValueText()), kIntervalMs, 25.0f);
+        EXPECT_IN_SPAN(Milliseconds(time.GetValueText()), span);
     }
 }
 
@@ -135,11 +165,9 @@ TEST(DelayTapTest, TappingTheTwinDelaySetsBothMainTimesButNoPreDelay) {
     DSP::DualDelay& twin = TwinOf(*c);
     const float preLeft = twin.DelaySamples(DSP::DualDelay::kPreDelayLeft);
     const float preRight = twin.DelaySamples(DSP::DualDelay::kPreDelayRight);
-    Tap(Param(*c, u"tp"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    Tap(Param(*c, u"tp"));
+    const TapSpan span = TapTwiceAbout(Param(*c, u"tp"), 150);
     for (auto which : {DSP::DualDelay::kTimeLeft, DSP::DualDelay::kTimeRight})
-        EXPECT_NEAR(twin.DelaySamples(which) / kRate, 0.15f, 0.025f);
+        EXPECT_IN_SPAN(twin.DelaySamples(which) / kRate * 1000.0f, span);
     EXPECT_EQ(twin.DelaySamples(DSP::DualDelay::kPreDelayLeft), preLeft);
     EXPECT_EQ(twin.DelaySamples(DSP::DualDelay::kPreDelayRight), preRight);
     // The tapped times are what the stored state keeps.
@@ -169,14 +197,12 @@ TEST(DelayReadBackThreadsTest, TheKnobReadsItsWriteThenTheEffectsValue) {
         runner.WaitBlocks(3);
         EXPECT_FLOAT_EQ(time.GetValueFloat(), v);
     }
-    Tap(Param(*c, u"tp"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    Tap(Param(*c, u"tp"));
+    const TapSpan span = TapTwiceAbout(Param(*c, u"tp"), 150);
     runner.WaitBlocks(3);
     EXPECT_NE(time.GetValueFloat(), 0.2f);
-    EXPECT_NEAR(Milliseconds(time.GetValueText()), 150.0f, 25.0f);
+    EXPECT_IN_SPAN(Milliseconds(time.GetValueText()), span);
     runner.Stop();
-    EXPECT_NEAR(TwinOf(*c).DelaySamples(DSP::DualDelay::kTimeLeft) / kRate, 0.15f, 0.025f);
+    EXPECT_IN_SPAN(TwinOf(*c).DelaySamples(DSP::DualDelay::kTimeLeft) / kRate * 1000.0f, span);
 }
 
 struct TapeTapCase {
@@ -215,10 +241,10 @@ TEST(TapeEchoTapTest, TheTappedIntervalPicksHeadAndSpeed) {
     ParameterBase& button = Param(*c, u"tp");
     EXPECT_TRUE(button.HasFlag(ParameterFlag::kTwoState | ParameterFlag::kMomentary));
     EXPECT_FALSE(button.HasFlag(ParameterFlag::kStored));
-    Tap(button);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    Tap(button);
-    EXPECT_NEAR(Param(*c, u"tmA").GetValueFloat(), 120.0f, 20.0f);
+    const TapSpan span = TapTwiceAbout(button, 120);
+    // A head's delay at the speed the beat asks for, within the motor's range.
+    EXPECT_GE(Param(*c, u"tmA").GetValueFloat(), span.shortest - 20.0f);
+    EXPECT_LE(Param(*c, u"tmA").GetValueFloat(), span.longest + 20.0f);
 }
 
 // The motor's acceleration decides how fast the tape reaches a new speed.

@@ -209,8 +209,7 @@ TEST_F(FileTest, DirectoriesAndMoves) {
     EXPECT_TRUE(DirectoryExists(nested));
     EXPECT_TRUE(CreateDirectoryPath(nested));
 
-    EXPECT_FALSE(CreateFileIfMissing(File("a.wav", false)));
-    EXPECT_TRUE(CreateFileIfMissing(File("a.wav")));
+    Put(Native("a.wav"), "");
     EXPECT_TRUE(FileExists(File("a.wav")));
     Put(Native("b.wav"), "b");
     EXPECT_FALSE(MoveFilePath(File("a.wav"), File("b.wav"))); // the target exists
@@ -237,7 +236,7 @@ TEST_F(FileTest, UniqueTemporaryNames) {
     const std::u16string stamp = first.GetNameField().substr(11);
     ASSERT_EQ(stamp.size(), 15u);
     EXPECT_EQ(stamp[9], u'-');
-    ASSERT_TRUE(CreateFileIfMissing(first));
+    Put(std::string(first.GetSystemPath()), "");
     const FilePath second = MakeUniqueTempFileName(u"TapeDeck 1", u"wav", WaveType());
     // Within the same second the next free name carries " - 2"; a second later it is a new stamp.
     EXPECT_NE(second.GetFullPath(), first.GetFullPath());
@@ -245,6 +244,37 @@ TEST_F(FileTest, UniqueTemporaryNames) {
         EXPECT_EQ(second.GetNameField(), first.GetNameField() + u" - 2");
     }
     SetTemporaryFolder(FilePath());
+}
+
+TEST_F(FileTest, ThePrivateTemporaryFolderIsOursAlone) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("TMPDIR", (root_ + "/").c_str(), 1);
+    const std::string expected = root_ + "/Scratch-" + std::to_string(getuid());
+    ASSERT_TRUE(SetUpTemporaryFolder(u"Scratch"));
+    struct stat info {};
+    ASSERT_EQ(lstat(expected.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(GetTemporaryFolder().GetSystemPath(), expected + "/");
+    const FilePath take = MakeUniqueTempFileName(u"TapeDeck 1", u"wav", WaveType());
+    EXPECT_EQ(take.GetSystemPath().rfind(expected + "/TapeDeck 1 ", 0), 0u) << take.GetSystemPath();
+    // Made again, the folder is taken as it stands.
+    EXPECT_TRUE(SetUpTemporaryFolder(u"Scratch"));
+
+    // A folder others may write into, or a link planted in the shared parent, is refused and sets nothing.
+    SetTemporaryFolder(FilePath());
+    const std::string open = root_ + "/Open-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    EXPECT_FALSE(SetUpTemporaryFolder(u"Open"));
+    ASSERT_EQ(symlink(expected.c_str(), (root_ + "/Link-" + std::to_string(getuid())).c_str()), 0);
+    EXPECT_FALSE(SetUpTemporaryFolder(u"Link"));
+    EXPECT_TRUE(GetTemporaryFolder().IsEmpty());
+
+    if (before)
+        setenv("TMPDIR", before->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(FileTest, SpecialFoldersFollowXdg) {

@@ -69,10 +69,13 @@ TEST(SyncEvent, OneSetReleasesOneWaiterThreads) {
     std::atomic<int> released{0};
     std::thread a([&] { released += e.WaitTimeout(-1) ? 1 : 0; });
     std::thread b([&] { released += e.WaitTimeout(-1) ? 1 : 0; });
-    SleepMilliseconds(30);
+    // The set stays until a waiter takes it, whether or not either waits yet; then the other keeps waiting.
     e.Set();
-    SleepMilliseconds(100);
+    for (int ms = 0; ms < 10000 && released.load() == 0; ++ms)
+        SleepMilliseconds(1);
     EXPECT_EQ(released.load(), 1);
+    SleepMilliseconds(50);
+    EXPECT_EQ(released.load(), 1) << "one set released both";
     EXPECT_FALSE(e.WaitTimeout(0)) << "non-signalled again";
     e.Set();
     a.join();
@@ -156,7 +159,16 @@ TEST(ReadWriteLock, NestedReadPassesWaitingWriterThreads) {
         ReadWriteLockGuard guard(lock, LockMode::Write);
         written = true;
     });
-    SleepMilliseconds(30);
+    // The writer waits once a new reader on another thread is turned away.
+    const auto newReaderPasses = [&] {
+        return OnOtherThread([&] {
+            if (!lock.TryLockRead()) return false;
+            lock.UnlockRead();
+            return true;
+        });
+    };
+    for (int ms = 0; ms < 10000 && newReaderPasses(); ++ms)
+        SleepMilliseconds(1);
     lock.LockRead();
     EXPECT_FALSE(written.load());
     EXPECT_FALSE(OnOtherThread([&] { return lock.TryLockRead(); })) << "new readers wait behind the writer";

@@ -23,6 +23,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
+#include "tests/gui/editor/views/support/ViewsRig.h"
 #include "tests/support/QuietUserInterface.h"
 #include "uia/events/Events.h"
 #include "uia/picture/Picture.h"
@@ -79,6 +80,21 @@ TEST(EditorLibraries, SetUpTheWidgetLibraryForTheEditorAndCountTheirStarts) {
     ASSERT_TRUE(StartEditorLibraries());
     EXPECT_NE(MGL::CreateControlByClassName("Stompel2Control"), nullptr);
     StopEditorLibraries();
+}
+
+TEST(EditorLibraries, TheLastStopEmptiesTheSelectorsOverlayCache) {
+    ASSERT_FALSE(AreEditorLibrariesRunning());
+    ASSERT_TRUE(StartEditorLibraries());
+    {
+        AUDIO::DatabaseRackModel model(HOST::MakeCatalogue());
+        COMP::Component* amp = model.GetRack().InsertNewComponent(38000, u"", false);
+        ASSERT_NE(amp, nullptr);
+        ASSERT_NE(GetEditorResources(), nullptr);
+        (void)TEST::OpenView(*GetEditorResources(), amp->GetMidView(), amp->GetMidFormNumber());
+        EXPECT_GT(TavSelectorControl::CountModulationOverlays(), 0u) << "the amplifier's knobs made their copies";
+    }
+    StopEditorLibraries();
+    EXPECT_EQ(TavSelectorControl::CountModulationOverlays(), 0u);
 }
 
 TEST(EditorLibraries, TheModKnobIsABoundKnobUntilItsViewGivesItAnAction) {

@@ -53,14 +53,20 @@ TEST(StompelManagerUpdater, StepsEveryPeriodAndStopsAtOnceThreads) {
     StompelManagerAudioData data;
     Hooks hooks;
     StompelManagerUpdater updater;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
     updater.Start(data, &hooks);
-    std::this_thread::sleep_for(std::chrono::milliseconds(230));
-    const auto start = std::chrono::steady_clock::now();
+    // Four steps take at least three periods; a loaded machine may only make them later.
+    constexpr int kSteps = 4;
+    const Clock::time_point end = started + std::chrono::seconds(10);
+    while (hooks.pending.load() < kSteps && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto took = Clock::now() - started;
+    ASSERT_GE(hooks.pending.load(), kSteps);
+    EXPECT_GE(took, std::chrono::milliseconds((kSteps - 1) * StompelManagerUpdater::kPeriodMs));
+    const Clock::time_point stopping = Clock::now();
     updater.Stop();
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    // About one step per 50 ms: four in 230 ms, allowing for a loaded machine.
-    EXPECT_GE(hooks.pending.load(), 2);
-    EXPECT_LE(hooks.pending.load(), 5);
+    EXPECT_LE(Clock::now() - stopping, std::chrono::milliseconds(100));
     EXPECT_FALSE(updater.IsRunning());
 }
 

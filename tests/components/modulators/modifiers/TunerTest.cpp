@@ -160,7 +160,10 @@ TEST_F(TunerTest, TheForkSoundsTheNoteOffsetByTheReference) {
         P(u"TP").SetValueInt(t.note);
         P(u"rf").SetValueInt(t.reference);
         rig.Step();
-        EXPECT_NEAR(Data().ToneIncrement(), t.hz * 4.0f / ModifierRig::kRate, 1e-7f);
+        // Each half-wave is a parabola of height 2 x the phase step, and the phase steps 4 x hz / rate: the
+        // click block's peak tells the tone's frequency.
+        rig.Step();
+        EXPECT_NEAR(rig.ClickPeak(), 8.0f * t.hz / ModifierRig::kRate, 2e-4f) << t.note << " at " << t.reference;
     }
     // The tone goes to the click block, not into the chain.
     rig.Step(0.0f, 0.0f);

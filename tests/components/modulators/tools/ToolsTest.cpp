@@ -49,6 +49,7 @@ public:
         RegisterDescriptor(MakeDescriptor<GainComponent>());
         RegisterTools(*this);
         RegisterSplitParts(*this);
+        RegisterCrossOverParts(*this);
         RegisterGlobalFx(*this);
     }
 };

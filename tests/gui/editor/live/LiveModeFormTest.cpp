@@ -6,9 +6,12 @@
 
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/editor/EditorTestSupport.h"
+#include "tests/support/QuietUserInterface.h"
 
 #include "browser/controller/TV4BrowserController.h"
 #include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/editor/app/ClassRegistration.h"
 #include "gui/editor/live/UsableSubFormControl.h"
@@ -19,6 +22,7 @@
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Lists/ListControl2.h"
+#include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
@@ -257,7 +261,19 @@ TEST_F(LivePage, ToolPagesShowTheirLiveFacesAndTheLayoutFollowsTheHeight) {
     EXPECT_FALSE(page->IsLarge());
 
     // The tuner switched on elsewhere while live reopens the page.
-    manager->RefreshLiveMode();
+    struct EditorInterface final : TAV::TEST::QuietUserInterface {
+        TolvarFormManagerBase* manager = nullptr;
+        TolvarFormManagerBase* GetFormManager() const override { return manager; }
+    } editor;
+    editor.manager = manager;
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(&editor);
+    COMP::Component* tuner = model->GetRack().GetTuner();
+    ASSERT_TRUE(tuner->IsActivated());
+    COMP::ParameterBase* silent = tuner->GetAudio()->FindParameterById(u"sM");
+    ASSERT_NE(silent, nullptr);
+    silent->SetValueBool(false);
+    silent->SetValueBool(true);
+    model->GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
     EXPECT_TRUE(page->IsLarge());
     EXPECT_EQ(page->GetPage(), LiveModeForm::Page::Tuner);
 }

@@ -32,8 +32,9 @@ using namespace std::chrono_literals;
 // A beat at 240 bpm: the second tap of a series sets the delay to it.
 constexpr auto kBeat = 250ms;
 constexpr float kBeatMs = 250.0f;
-// The sleep between two clicks runs late by the scheduler's whim, never early.
-constexpr float kLateMs = 40.0f;
+// The sleep between two clicks runs late by the scheduler's whim, never early: a tapped time lies between the
+// beat and the time the two clicks took, as the clock measured it, within the tap clock's whole milliseconds.
+constexpr float kTapClockMs = 1.0f;
 
 struct DelayViews : TEST::ViewsRig {
     COMP::ComponentUI& Open(COMP::Component& c, bool big) {
@@ -51,8 +52,10 @@ struct DelayViews : TEST::ViewsRig {
         m.action = action;
         (void)view.HandleEvent(UIA::Event::MouseButton, &m);
     }
-    // Two clicks a beat apart; the button is down while pressed and up again after each release.
-    static void TapTwice(COMP::ComponentUI& view, std::int32_t id, COMP::ParameterBase& tap) {
+    // Two clicks a beat apart; the button is down while pressed and up again after each release. Returns the
+    // longest the interval can have been, in ms.
+    static float TapTwice(COMP::ComponentUI& view, std::int32_t id, COMP::ParameterBase& tap) {
+        const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < 2; ++n) {
             if (n > 0) std::this_thread::sleep_for(kBeat);
             Press(view, id, UIA::ButtonAction::Pressed);
@@ -60,7 +63,10 @@ struct DelayViews : TEST::ViewsRig {
             Press(view, id, UIA::ButtonAction::Released);
             EXPECT_LT(tap.GetNormalized(), 0.5f) << "the tap button springs back";
         }
+        const float longest =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
         Tick(view);
+        return longest + kTapClockMs;
     }
     static COMP::ParameterBase& Parameter(COMP::Component& c, std::u16string_view name) {
         COMP::ParameterBase* p = c.GetAudio()->FindParameterByName(name);
@@ -110,11 +116,11 @@ TEST_F(DelayViews, TwoTapsABeatApartSetTheDelayThatTheKnobAndTheWindowShow) {
         COMP::ParameterBase& time = Parameter(*c, k.timeParameter);
         const float before = time.GetNormalized();
 
-        TapTwice(view, k.tapButton, Parameter(*c, k.tapParameter));
+        const float longest = TapTwice(view, k.tapButton, Parameter(*c, k.tapParameter));
         EXPECT_NE(time.GetNormalized(), before) << "the taps do not reach the delay";
         const float ms = Milliseconds(time.GetValueText());
-        EXPECT_GE(ms, kBeatMs - 1.0f);
-        EXPECT_LE(ms, kBeatMs + kLateMs);
+        EXPECT_GE(ms, kBeatMs - kTapClockMs);
+        EXPECT_LE(ms, longest);
         EXPECT_NEAR(KnobPosition(view, k.timeKnob), time.GetNormalized(), 1e-3f) << "the knob shows the tapped time";
         if (k.window >= 0) {
             EXPECT_EQ(TextOf(view, k.window), time.GetValueText()) << "the window shows it too";
@@ -149,15 +155,15 @@ TEST_F(DelayViews, TheTapeEchosTapsPickHeadAndSpeedWhoseDelayItsReadoutsShow) {
         SCOPED_TRACE(big ? "big view" : "normal view");
         COMP::ComponentUI& view = Open(*c, big);
         const std::int32_t timeA = big ? 6 : 7;
-        TapTwice(view, 3, Parameter(*c, u"Tap Tempo"));
+        const float longest = TapTwice(view, 3, Parameter(*c, u"Tap Tempo"));
         // A beat between 240 and 480 ms is head 2 at the speed that makes it.
         EXPECT_EQ(Parameter(*c, u"Head A").GetValueInt(), 2);
         EXPECT_EQ(Parameter(*c, u"Head B").GetValueInt(), 2);
         EXPECT_NEAR(KnobPosition(view, 19), 0.5f, 1e-3f) << "the head switch stands at head 2 of 0..4";
         EXPECT_NEAR(KnobPosition(view, 21), Parameter(*c, u"Speed").GetNormalized(), 1e-3f);
         const float readout = Parameter(*c, u"TimeA").GetValueFloat();
-        EXPECT_GE(readout, kBeatMs - 1.0f);
-        EXPECT_LE(readout, kBeatMs + kLateMs);
+        EXPECT_GE(readout, kBeatMs - kTapClockMs);
+        EXPECT_LE(readout, longest);
         for (const std::int32_t id : {timeA, 8, big ? 43 : 54})
             EXPECT_FALSE(view.GetControl(id)->IsEnabled()) << "readout " << id << " takes no input";
         // The next series starts afresh.
