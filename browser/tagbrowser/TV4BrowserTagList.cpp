@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace MV::TAV::GUI {
 
@@ -255,6 +256,8 @@ bool TV4BrowserTagList::IsNaming() const {
 
 bool TV4BrowserTagList::HandleEvent(std::uint32_t code, void* data) {
     const bool answer = MGL::SubFormControl::HandleEvent(code, data);
+    if (code == UIA::Event::Timer && pendingCommand != -1)
+        (void)OnContextMenuCommand(std::exchange(pendingCommand, -1));
     if (data == nullptr) return answer;
     if (code == UIA::Event::DragOver || code == UIA::Event::Drop) {
         auto& request = *static_cast<UIA::DragDropRequestEventData*>(data);
@@ -430,7 +433,9 @@ bool TV4BrowserTagList::FillContextMenu(MGL::PopupMenuControl& menu) {
     const auto append = [&](const char* text, std::int32_t command, bool enabled) {
         auto entry = std::make_unique<MGL::DETAIL::CommonMenuEntry>(BrowserTexts::Translate(text));
         entry->enabled = enabled;
-        entry->action = [this, command] { (void)OnContextMenuCommand(command); };
+        // Carried out on the next tick, once the menu has closed and given the keyboard back: a new tag's name
+        // editor would otherwise lose it at once.
+        entry->action = [this, command] { pendingCommand = command; };
         (void)menu.AppendEntry({}, std::move(entry));
     };
     append("Create a new tag", kCreateTag, Ask(mayCreateTagHook));

@@ -134,6 +134,8 @@ private:
     MGL::Control* dropMarker = nullptr;
     bool newTagArmed = false;
     std::int32_t dropMarkerRow = -1;
+    // A command chosen in the context menu, waiting for the next tick; -1 none.
+    std::int32_t pendingCommand = -1;
     GP::ScopedConnection backdropFollows;
     GP::ScopedConnection deselectConnection;
 

@@ -357,6 +357,8 @@ TEST_F(TagBrowserTest, TheContextMenuDeletesTheChosenTagsEachOneUndoStep) {
     ASSERT_TRUE(Level(0).FillContextMenu(menu));
     EXPECT_TRUE(menu.GetEntry({2})->enabled);
     menu.GetEntry({2})->action();
+    EXPECT_EQ(Names(0).size(), 2u) << "the command waits for the menu to close";
+    Tick();
     EXPECT_TRUE(Names(0).empty());
     EXPECT_FALSE(library.TagExists(Path(u"Beta", u"Gamma", u"Deep")));
     EXPECT_TRUE(library.At(bgd).tags.empty());
