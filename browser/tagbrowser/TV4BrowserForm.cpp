@@ -125,10 +125,6 @@ TV4BrowserTagSubForm* TV4BrowserForm::GetTagSubForm() const {
     return taggingPanel != nullptr ? taggingPanel->GetTagSubForm() : nullptr;
 }
 
-void TV4BrowserForm::Requery() {
-    if (taggingPanel != nullptr) taggingPanel->RunQuery();
-}
-
 void TV4BrowserForm::GetActiveTagPath(MV::DB::TagPath& path) const {
     if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->GetActiveTagPath(path);
 }

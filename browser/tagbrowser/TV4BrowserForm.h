@@ -64,8 +64,6 @@ public:
     void AttachController(TV4BrowserController* controller);
     [[nodiscard]] TV4BrowserController* GetController() const { return controller; }
 
-    // Runs the tagging panel's query again and shows its results, keeping the selected presets selected.
-    void Requery();
     // The tag tree's selection: the active tag path is the selected root-level tag, as deep as single selections go.
     void GetActiveTagPath(MV::DB::TagPath& path) const;
     // Selects the path's tags (a rack preset path) and runs the query.

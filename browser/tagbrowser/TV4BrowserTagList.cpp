@@ -2,7 +2,9 @@
 
 #include "browser/controller/BrowserTexts.h"
 #include "browser/controller/PresetNames.h"
+#include "browser/tagbrowser/PanelHeight.h"
 #include "browser/tagbrowser/TV4TagListControl.h"
+#include "gui/controls/rack/RackScrollBars.h"
 
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Detail/PanelItem.h"
@@ -19,11 +21,6 @@ namespace MV::TAV::GUI {
 
 namespace {
 
-constexpr std::uint32_t kHorizontalThumb = 9;
-constexpr std::uint32_t kHorizontalTrack = 56;
-constexpr std::uint32_t kVerticalThumb = 743;
-constexpr std::uint32_t kVerticalTrack = 742;
-constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
 // Edges of the list where a drag scrolls it, as fractions of its height.
 constexpr double kScrollEdge = 0.02;
 
@@ -52,15 +49,7 @@ void TV4BrowserTagList::SetForm(MGL::Form* form) {
     backdropList = dynamic_cast<TV4TagListControl*>(own->GetControl(kBackdropList));
     if (tagList != nullptr) {
         if (!tagList->HasListener(this)) tagList->AddListener(this);
-        using MGL::DETAIL::PanePart;
-        tagList->SetPartKind(PanePart::HorizontalThumb, kStretched);
-        tagList->SetPartPicture(PanePart::HorizontalThumb, kHorizontalThumb);
-        tagList->SetPartKind(PanePart::HorizontalTrack, kStretched);
-        tagList->SetPartPicture(PanePart::HorizontalTrack, kHorizontalTrack);
-        tagList->SetPartKind(PanePart::VerticalThumb, kStretched);
-        tagList->SetPartPicture(PanePart::VerticalThumb, kVerticalThumb);
-        tagList->SetPartKind(PanePart::VerticalTrack, kStretched);
-        tagList->SetPartPicture(PanePart::VerticalTrack, kVerticalTrack);
+        UseRackScrollBars(*tagList);
         tagList->AcquirePictures(GetResourceManager());
         // The backdrop's rows show through.
         tagList->SetBackgroundKind(MGL::DETAIL::PanelKind::None);
@@ -195,13 +184,7 @@ std::int32_t TV4BrowserTagList::RowAtPoint(GP::Point point) const {
 void TV4BrowserTagList::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
     const std::int32_t h = bottom - top;
     if (h < 1) return;
-    GP::Rect own = GetBounds();
-    if (own.Height() != h) {
-        own.bottom = own.top + h;
-        SetBounds(own);
-    }
-    if (MGL::Form* form = GetEmbeddedForm(); form != nullptr && form->GetSize().height != h)
-        form->SetSize({form->GetSize().width, h});
+    SetPanelHeight(*this, h);
     if (tagList != nullptr && tagList->GetBounds().Height() != h) {
         GP::Rect r = tagList->GetBounds();
         r.bottom = r.top + h;
@@ -441,7 +424,6 @@ bool TV4BrowserTagList::FillContextMenu(MGL::PopupMenuControl& menu) {
     append("Create a new tag", kCreateTag, Ask(mayCreateTagHook));
     (void)menu.AppendEntry({}, std::make_unique<MGL::DETAIL::SeparatorMenuEntry>());
     append("Delete this tag(s)", kDeleteTags, Ask(mayDeleteTagsHook));
-    if (mayUnassignHook && unassignHook && mayUnassignHook()) append("Unassign tag from preset", kUnassignTag, true);
     return true;
 }
 
@@ -453,9 +435,6 @@ bool TV4BrowserTagList::OnContextMenuCommand(std::int32_t command) {
     case kDeleteTags:
         DeleteSelectedTags();
         return true;
-    case kUnassignTag:
-        if (unassignHook) (void)unassignHook(GetSelectedTagCount() == 1 ? GetFirstSelectedRow() : -1);
-        return false;
     default:
         return false;
     }

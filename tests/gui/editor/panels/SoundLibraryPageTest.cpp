@@ -116,7 +116,6 @@ TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchFie
 
     // A preset the library gains while the page is open is listed on the next tick.
     field->SetText(u"");
-    Page().Requery();
     (void)library.AddPreset(u"Ambient Pad", u"Cy");
     library.ItemsChanged().Emit();
     Tick();
