@@ -3,6 +3,7 @@
 // screen, in milliseconds. The keys alternate between a digit (a few thousand sounds match) and Backspace (all of
 // them again), so that every keystroke refills a long list.
 
+#include "bench/library/BenchInstance.h"
 #include "browser/controller/InstrumentLink.h"
 #include "browser/controller/TV4BrowserController.h"
 #include "browser/tagbrowser/TV4BrowserForm.h"
@@ -73,28 +74,8 @@ public:
         started = true;
         HOST::RegisterCommandFileTypes();
         TAV::GUI::RegisterBrowserControllerFactory();
-        std::filesystem::create_directories(folder / "Db");
-        std::filesystem::create_directories(folder / "Sounds");
-        const std::u16string db = GP::Utf8ToWString((folder / "Db").string() + "/");
-        GP::FilePath definitions;
-        definitions.SetDirectory(db, true);
-        (void)DB::InitSoundDatabase(DB::kSoundDatabaseOwner, GP::FilePath(db + u"tv4db"), definitions, definitions,
-                                    false);
-        DB::InitItemTypes();
-        DB::EnsureTagLevelSets();
-        auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-        model = owned.get();
-        instrument.SetRackModel(std::move(owned));
-        if (!instrument.Initialize(nullptr, {1, 2})) {
-            failure = "the instance did not start";
-            return;
-        }
-        instrument.SetSampleRate(kRate);
-        manager = std::make_unique<PM::MGR::TV4BrowserManager>(db + u"tv4db", db, db,
-                                                               GP::Utf8ToWString((folder / "Sounds").string() + "/"),
-                                                               GP::Utf8ToWString((folder / "CP").string() + "/"));
-        manager->CreateController(instrument);
-        manager->SetDatabase(&model->GetDatabase());
+        BENCH::OpenStore(folder);
+        if (failure = BENCH::StartInstance(folder, kRate, *instrument, model, manager); !failure.empty()) return;
         for (int n = 0; n < kPresets; ++n) {
             const std::u16string name = std::u16string(kWords[n % std::size(kWords)]) + u" Sound " + Number(n);
             const DB::Item item = manager->GetOrCreateItem(PM::MGR::MakeTV4RackPresetUrl(name));
@@ -113,8 +94,10 @@ public:
             manager->GetController()->SetSynchronised();
         ok = failure.empty();
     }
+    // The instance and the manager go before the libraries they use.
     ~Library() {
         manager.reset();
+        instrument.reset();
         if (started) {
             DB::ExitSoundDatabase();
             HOST::StopLibraries();
@@ -129,7 +112,7 @@ public:
     bool started = false;
     bool ok = false;
     std::string failure;
-    TAV::AUDIO::TolvarAudioClassTV instrument;
+    std::unique_ptr<TAV::AUDIO::TolvarAudioClassTV> instrument = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
     TAV::AUDIO::DatabaseRackModel* model = nullptr;
     std::unique_ptr<PM::MGR::TV4BrowserManager> manager;
 };
