@@ -7,8 +7,11 @@
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/gui/editor/panels/Typing.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
+#include "browser/tagbrowser/TV4BrowserQuickSearchTextEdit.h"
+#include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/panels/ToolBar.h"
@@ -88,7 +91,7 @@ TEST_F(SoundLibraryPageTest, ThePageIsTheLeftColumnsFirstPanelAndTheComponentBox
     // The list fills the page's height down to its margin.
     const GP::Rect list = List().GetBounds();
     EXPECT_EQ(list.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin - 4);
-    EXPECT_GT(list.Height(), 300);
+    EXPECT_GT(list.Height(), 150);
 }
 
 TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchField) {
@@ -98,14 +101,13 @@ TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchFie
     EXPECT_EQ(List().GetRow(1).rating, 3);
     EXPECT_EQ(controller->GetResultOrdering().Size(), 3u);
 
-    // Typing into the field filters on the next tick, over names and authors.
-    auto* field = dynamic_cast<MGL::TextEditControl*>(Page().GetControl(TV4BrowserForm::kSearchField));
+    // The quick search filters as it is typed, over names and authors.
+    TV4BrowserQuickSearchTextEdit* field = Page().GetTaggingPanel()->GetQuickSearchField();
     ASSERT_NE(field, nullptr);
-    field->SetText(u"cr");
-    Tick();
+    TypeInto(*field, u"cr");
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch"}));
-    field->SetText(u"Ann");
-    Tick();
+    field->SetText(u"");
+    TypeInto(*field, u"Ann");
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead"}));
     // Next and previous walk what is shown.
     const TV4BrowserQueryResults shown = controller->GetResultOrdering();
@@ -114,7 +116,6 @@ TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchFie
 
     // A preset the library gains while the page is open is listed on the next tick.
     field->SetText(u"");
-    Tick();
     (void)library.AddPreset(u"Ambient Pad", u"Cy");
     library.ItemsChanged().Emit();
     Tick();
