@@ -48,6 +48,9 @@ public:
     [[nodiscard]] bool HoldsBank(const Bank* bank) const override { return IndexOfBank(bank) >= 0; }
     void NameOverflowBank(Bank& overflow, const Bank& bank) override;
     void SelectBank(Bank& bank, bool reselectPreset) override { (void)SelectBankByPointer(&bank, reselectPreset); }
+    [[nodiscard]] bool WriteCurrentSound(Preset& preset) override;
+    void OnRackSaved() override;
+    [[nodiscard]] std::u16string GetCurrentSoundName() const override { return displayName_; }
 
     void SetView(PresetManagerView* view) { view_ = view; }
     // The folder named by the setting "<nameText> PresetManagerDirectory", else by "PresetManagerDirectory".
@@ -93,6 +96,17 @@ public:
     [[nodiscard]] bool IsSearching() const { return search_->IsRunning(); }
     // The edit buffer becomes a copy of the current bank's selected preset.
     void CaptureEditBuffer();
+    void SetCurrentSoundName(std::u16string name) { displayName_ = std::move(name); }
+    // Gives the listed bank a new name that no other bank has (see UniqueBankName) and saves it under that name.
+    // Only once the bank is written does its old file go, when deleteOldFile asks for it; a bank that cannot be
+    // written keeps its name and its file. The history, which holds the bank's former file, is reset.
+    [[nodiscard]] bool RenameBank(std::u16string name, Bank* bank, bool deleteOldFile);
+    // The bank's category set and saved at once, outside the history, which is reset.
+    [[nodiscard]] bool SetBankCategory(Bank* bank, std::int32_t category);
+
+    // Characters that cannot stand in a file name become spaces; an empty name is "New Bank". Then, when other
+    // banks carry the name or its stem ("Clean" of "Clean(3)"), the name is numbered past all of them.
+    [[nodiscard]] std::u16string UniqueBankName(std::u16string name, const Bank* renamed) const;
 
     // Bank (2) with 3 gives Bank(3); with n of 0 or less the name stays.
     [[nodiscard]] static std::u16string NumberName(std::u16string name, int n);
