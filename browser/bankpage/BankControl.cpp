@@ -122,11 +122,11 @@ void BankControl::DrawCellTexts(std::int32_t index, UIA::Picture& picture, std::
     if (numberFont == nullptr || nameFont == nullptr) return;
     const GP::Rect cell = GetItemRect(index);
     const std::u16string number = SlotNumber(index);
-    const GP::Rect numberRect{cell.left + kTextIndent, cell.top - 1, cell.left + kNameOffset, cell.bottom};
+    const GP::Rect numberRect{cell.left + kTextIndent, cell.top, cell.left + kNameOffset, cell.bottom + 1};
     numberFont->DrawText(picture, numberRect, &number, false);
     const PresetCollection* bank = GetBank();
     if (renamingPreset != nullptr && bank != nullptr && bank->GetSlot(index) == renamingPreset) return;
-    const GP::Rect nameRect{cell.left + kNameOffset, cell.top - 1, cell.right - kTextRightInset, cell.bottom};
+    const GP::Rect nameRect{cell.left + kNameOffset, cell.top, cell.right - kTextRightInset, cell.bottom + 1};
     const std::u16string name = nameFont->Elide(Shown(GetSlotName(index)), nameRect.Width());
     nameFont->DrawText(picture, nameRect, &name, false);
 }

@@ -29,7 +29,7 @@ public:
     static constexpr std::int32_t kNameOffset = 34;
     static constexpr std::int32_t kTextRightInset = 20;
     static constexpr std::uint32_t kSelectedColour = 0x32ffffff;
-    static constexpr std::uint32_t kCurrentColour = 0x5af0a23b;
+    static constexpr std::uint32_t kCurrentColour = 0xfff0a23b;
     static constexpr std::uint32_t kLockedOverlay = 0x32969696;
     static constexpr std::uint32_t kGridColour = 0xff3f372b;
 

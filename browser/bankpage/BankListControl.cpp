@@ -26,7 +26,7 @@ namespace {
 constexpr std::array<const char16_t*, BankListControl::kCategoryCount> kCategoryNames{
     u"Guitar Amps", u"Bass Amps", u"Artist Sounds", u"Signature Sounds", u"Styles", u"FX", u"Live", u"My Sounds",
     u"KZ",          u"KA",        u"Emberlon"};
-constexpr std::uint32_t kCurrentColour = 0x5af0a23b;
+constexpr std::uint32_t kCurrentColour = 0xfff0a23b;
 constexpr std::uint32_t kGridColour = 0xff3f372b;
 constexpr std::uint32_t kProtectedColour = 0xff8a9099;
 
@@ -105,7 +105,7 @@ void BankListControl::DrawItem(std::int32_t row, UIA::Picture& picture) {
     if (numberFont == nullptr || nameFont == nullptr) return;
     const GP::Rect cell = GetItemRect(row);
     const std::u16string number = BankControl::SlotNumber(presetManager->IndexOfBank(bank));
-    numberFont->DrawText(picture, {cell.left + kTextIndent, cell.top - 1, cell.left + kNameOffset, cell.bottom},
+    numberFont->DrawText(picture, {cell.left + kTextIndent, cell.top, cell.left + kNameOffset, cell.bottom + 1},
                          &number, false);
     // A protected bank carries a small lock mark at the row's end.
     if (bank->IsProtected()) {
@@ -114,7 +114,7 @@ void BankListControl::DrawItem(std::int32_t row, UIA::Picture& picture) {
         picture.DrawRect(x + 1, y, 6, 5, kProtectedColour);
     }
     if (bank == renamingBank) return;
-    const GP::Rect nameRect{cell.left + kNameOffset, cell.top - 1, cell.right - kTextRightInset, cell.bottom};
+    const GP::Rect nameRect{cell.left + kNameOffset, cell.top, cell.right - kTextRightInset, cell.bottom + 1};
     std::u16string name = bank->GetName();
     if (bank->IsModified()) name += u" *";
     name = nameFont->Elide(name, nameRect.Width());

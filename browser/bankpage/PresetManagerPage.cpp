@@ -126,7 +126,6 @@ void PresetManagerPage::OnLoaded() {
         auto item = std::make_unique<MGL::DETAIL::TextPanelItem>();
         (void)item->SetFontId(kTextStyleFonts[i]);
         (void)item->SetAlignment(MGL::DETAIL::HorizontalAlign::Left, MGL::DETAIL::VerticalAlign::Centre);
-        if (GetResourceManager() != nullptr) (void)item->AcquireResources(*GetResourceManager());
         textStyles[i] = std::move(item);
     }
     CreateViews();
@@ -215,7 +214,11 @@ MGL::TextEditControl* PresetManagerPage::GetEdit(std::int32_t id) const {
 MGL::DETAIL::TextPanelItem* PresetManagerPage::GetTextItem(std::int32_t style) {
     if (style < 0 || style >= kTextStyleCount) return nullptr;
     MGL::DETAIL::TextPanelItem* item = textStyles[static_cast<std::size_t>(style)].get();
-    return item != nullptr && item->GetFont() != nullptr ? item : nullptr;
+    if (item == nullptr) return nullptr;
+    // The editor makes its text styles after its panels have loaded: a style not there yet is taken when drawn.
+    if (item->GetFont() == nullptr && GetResourceManager() != nullptr)
+        (void)item->AcquireResources(*GetResourceManager());
+    return item->GetFont() != nullptr ? item : nullptr;
 }
 
 // ---- refreshing ----
@@ -462,7 +465,8 @@ void PresetManagerPage::OnSearchUpdated(PM::MGR::SearchResults& found) {
     if (results != nullptr) results->Invalidate(0);
     if (found.IsComplete()) {
         const std::string count = std::to_string(found.GetHitCount());
-        ShowStatus(std::u16string(count.begin(), count.end()) + u" " + Translated("sounds found"));
+        ShowStatus(std::u16string(count.begin(), count.end()) + u" " +
+                   Translated(found.GetHitCount() == 1 ? "sound found" : "sounds found"));
     }
     InvalidateAll();
 }

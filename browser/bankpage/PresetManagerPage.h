@@ -75,7 +75,8 @@ public:
         kPresetRenameEdit = 47110,
         kBankRenameEdit = 47120,
     };
-    // Text styles: 0 names, 1 slot numbers, 2 the current cell, 3 menus, 4 the numbers of search hits.
+    // Text styles: 0 names, 1 slot numbers, 2 the current cell, 3 menus, 4 the numbers of search hits; the fonts are
+    // the editor's text styles of these ids.
     static constexpr std::int32_t kTextStyleCount = 5;
     static constexpr std::array<std::int32_t, kTextStyleCount> kTextStyleFonts{43, 45, 47, 46, 44};
     // ArrangePage's positions: -1 lays the page out for its type; kResultsWithMenu keeps the hits above the menu.

@@ -36,6 +36,7 @@ void PresetPropertyPage::OnLoaded() {
     }
     if (auto* notes = dynamic_cast<MGL::TextEditControl*>(GetControl(kNotes))) {
         notes->SetMultiLine(true);
+        notes->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
         notes->SetPartColours(kNotesBarColour);
     }
 }
