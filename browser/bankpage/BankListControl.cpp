@@ -187,6 +187,13 @@ void BankListControl::OnMenuCommand(std::int32_t value) {
     PresetManagerPage* page = GetPage();
     if (value == kRemoveBank) {
         if (Bank* bank = GetShownBank(GetCurrentIndex())) (void)presetManager->DeleteBank(bank);
+        // The first bank the filter still shows becomes current; when it shows none, every bank is shown again.
+        BankListHeaderMenu* header = page != nullptr ? page->GetCategoryFilter() : nullptr;
+        if (header != nullptr && presetManager->GetBankCount() > 0 && GetItemCount() == 0)
+            header->ResetCategoryFilter();
+        const Bank* current = presetManager->GetCurrentBank();
+        if (Bank* first = GetShownBank(0); first != nullptr && (current == nullptr || !IsShown(*current)))
+            (void)presetManager->SelectBankByPointer(first, false);
         currentPosition = std::max(CountShownBanks(presetManager->GetCurrentBankIndex()), 0);
         EnsureVisible(0);
     } else if (value == kLoadBank) {

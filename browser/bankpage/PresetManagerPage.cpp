@@ -254,13 +254,6 @@ void PresetManagerPage::RefreshAll(bool clear) {
     ShowSelectedPreset();
 }
 
-void PresetManagerPage::RefreshViews(bool load) {
-    ShowSelectedPreset();
-    if (bankView != nullptr) bankView->Invalidate(0);
-    (void)load;
-    RefreshPropertyPage();
-}
-
 void PresetManagerPage::RefreshPropertyPage() {
     if (PresetPropertyPage* properties = GetPropertyPage()) properties->Refresh();
 }

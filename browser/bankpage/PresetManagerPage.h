@@ -123,8 +123,6 @@ public:
     void Refresh();
     // With clear, the current bank's selection is cleared first; the views scroll to the current bank and preset.
     void RefreshAll(bool clear);
-    // After the current bank or preset changed.
-    void RefreshViews(bool load);
     void RefreshPropertyPage();
     void ShowCurrentBank();
     void ShowSelectedPreset();

@@ -268,6 +268,19 @@ TEST_F(BankPageTest, AProtectedBankOnlyCopiesAndABankIsDraggedToANewPlace) {
     EXPECT_EQ(BankNames(), "Clean Rigs,Live,Leads");
 }
 
+TEST_F(BankPageTest, RemovingTheLastBankOfTheShownCategoryDeletesItsFileAndShowsEveryBank) {
+    OpenBanks();
+    Page().GetCategoryFilter()->SetCategoryFilter(7);
+    Page().Refresh();
+    ASSERT_EQ(List().GetItemCount(), 1);
+    ClickCell(List(), 0);
+    List().OnMenuCommand(BankListControl::kRemoveBank);
+    EXPECT_EQ(BankNames(), "Clean Rigs,Leads");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Live.bnk"));
+    EXPECT_EQ(Page().GetCategoryFilter()->GetCategoryFilter(), 0);
+    EXPECT_EQ(List().GetItemCount(), 2);
+}
+
 TEST_F(BankPageTest, PresetsDraggedOntoABankOfTheListMoveThere) {
     OpenBanks();
     ClickCell(Presets(), 3);
