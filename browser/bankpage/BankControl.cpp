@@ -53,6 +53,28 @@ ExplorerMenuEntry Separator() {
 
 } // namespace
 
+bool BeginNameEdit(MGL::TextEditControl& edit, const GP::Rect& cell, const std::u16string& text,
+                   MGL::ControlListener& listener) {
+    edit.SetBounds({cell.left + BankControl::kNameOffset - 1, cell.top + 1, cell.right - BankControl::kTextRightInset,
+                    cell.bottom + 1});
+    edit.RemoveListener(&listener);
+    edit.AddListener(&listener);
+    edit.SetText(text);
+    edit.SetEnabled(true);
+    edit.SetVisible(true);
+    edit.SetFocusable(true);
+    if (!edit.BeginEditAt({edit.GetBounds().left + 1, edit.GetBounds().top + 1})) return false;
+    edit.SelectAll();
+    return true;
+}
+
+void EndNameEdit(MGL::TextEditControl& edit, MGL::ControlListener& listener) {
+    edit.RemoveListener(&listener);
+    if (edit.GetEditState() != MGL::TextEditControl::EditState::Idle) edit.EndEditNow();
+    edit.SetEnabled(false);
+    edit.SetVisible(false);
+}
+
 BankControl::BankControl() = default;
 
 BankControl::~BankControl() = default;
@@ -351,19 +373,10 @@ bool BankControl::Rename(std::int32_t index) {
         return false;
     }
     EnsureVisible(index);
-    const GP::Rect cell = GetItemRect(index);
-    edit->SetBounds({cell.left + kNameOffset - 1, cell.top + 1, cell.right - kTextRightInset, cell.bottom + 1});
-    edit->RemoveListener(this);
-    edit->AddListener(this);
-    edit->SetText(Shown(renamingPreset->GetName()));
-    edit->SetEnabled(true);
-    edit->SetVisible(true);
-    edit->SetFocusable(true);
-    if (!edit->BeginEditAt({edit->GetBounds().left + 1, edit->GetBounds().top + 1})) {
+    if (!BeginNameEdit(*edit, GetItemRect(index), Shown(renamingPreset->GetName()), *this)) {
         EndRename(true);
         return false;
     }
-    edit->SelectAll();
     Invalidate(0);
     return true;
 }
@@ -397,12 +410,7 @@ void BankControl::EndRename(bool /*cancel*/) {
     MGL::TextEditControl* edit = page != nullptr ? page->GetEdit(PresetManagerPage::kPresetRenameEdit) : nullptr;
     if (renamingPreset == nullptr) return;
     renamingPreset = nullptr;
-    if (edit != nullptr) {
-        edit->RemoveListener(this);
-        if (edit->GetEditState() != MGL::TextEditControl::EditState::Idle) edit->EndEditNow();
-        edit->SetEnabled(false);
-        edit->SetVisible(false);
-    }
+    if (edit != nullptr) EndNameEdit(*edit, *this);
     if (page != nullptr) {
         page->RefreshPropertyPage();
         if (GetForm() != nullptr) GetForm()->SetFocus(this, true);

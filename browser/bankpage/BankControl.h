@@ -16,13 +16,25 @@ namespace MV::PM::MGR {
 class PresetManager;
 }
 
+namespace MV::MGL {
+class TextEditControl;
+}
+
 namespace MV::TAV::GUI {
 
 class PresetManagerPage;
 
+// The page's name edit over the name part of a cell (the cell look below), holding the text, selected, and
+// reporting to the listener; false when it could not start.
+bool BeginNameEdit(MGL::TextEditControl& edit, const GP::Rect& cell, const std::u16string& text,
+                   MGL::ControlListener& listener);
+// Ends the edit without a further report and hides it.
+void EndNameEdit(MGL::TextEditControl& edit, MGL::ControlListener& listener);
+
 class BankControl : public ExplorerControl, public MGL::ControlListener {
 public:
-    // Cell look: full-width rows, the number at the indent and the name at the offset.
+    // Cell look of the bank views and the bank list: full-width rows, the number at the indent and the name at the
+    // offset, the current row in the accent colour.
     static constexpr std::int32_t kCellHeight = 15;
     static constexpr std::int32_t kSpacing = 3;
     static constexpr std::int32_t kTextIndent = 4;
@@ -31,6 +43,8 @@ public:
     static constexpr std::uint32_t kSelectedColour = 0x32ffffff;
     static constexpr std::uint32_t kCurrentColour = 0xfff0a23b;
     static constexpr std::uint32_t kLockedOverlay = 0x32969696;
+    static constexpr std::uint32_t kMarkerColour = 0xc0f0a23b;
+    static constexpr std::uint32_t kDropOntoColour = 0x64f0a23b;
     static constexpr std::uint32_t kGridColour = 0xff3f372b;
 
     BankControl();
@@ -61,8 +75,8 @@ public:
     [[nodiscard]] std::uint32_t GetSelectedColour() const override { return kSelectedColour; }
     [[nodiscard]] std::uint32_t GetItemColour() const override { return 0; }
     [[nodiscard]] std::uint32_t GetCurrentFrameColour() const override { return 0; }
-    [[nodiscard]] std::uint32_t GetInsertMarkerColour() const override { return 0xc0f0a23b; }
-    [[nodiscard]] std::uint32_t GetDropOntoColour() const override { return 0x64f0a23b; }
+    [[nodiscard]] std::uint32_t GetInsertMarkerColour() const override { return kMarkerColour; }
+    [[nodiscard]] std::uint32_t GetDropOntoColour() const override { return kDropOntoColour; }
     void DrawItemBackground(std::int32_t index, UIA::Picture& picture) override;
     void DrawItem(std::int32_t index, UIA::Picture& picture) override;
     [[nodiscard]] std::int32_t GetCurrentIndex() const override;

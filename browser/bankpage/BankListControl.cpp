@@ -26,8 +26,6 @@ namespace {
 constexpr std::array<const char16_t*, BankListControl::kCategoryCount> kCategoryNames{
     u"Guitar Amps", u"Bass Amps", u"Artist Sounds", u"Signature Sounds", u"Styles", u"FX", u"Live", u"My Sounds",
     u"KZ",          u"KA",        u"Emberlon"};
-constexpr std::uint32_t kCurrentColour = 0xfff0a23b;
-constexpr std::uint32_t kGridColour = 0xff3f372b;
 constexpr std::uint32_t kProtectedColour = 0xff8a9099;
 
 std::u16string Translated(const char* key) {
@@ -82,6 +80,23 @@ std::int32_t BankListControl::CountShownBanks(std::int32_t n) const {
     return shown;
 }
 
+// The rows look as the bank view's cells.
+std::int32_t BankListControl::GetItemHeight() const {
+    return BankControl::kCellHeight;
+}
+std::int32_t BankListControl::GetHorizontalSpacing() const {
+    return BankControl::kSpacing;
+}
+std::uint32_t BankListControl::GetSelectedColour() const {
+    return BankControl::kSelectedColour;
+}
+std::uint32_t BankListControl::GetInsertMarkerColour() const {
+    return BankControl::kMarkerColour;
+}
+std::uint32_t BankListControl::GetDropOntoColour() const {
+    return BankControl::kDropOntoColour;
+}
+
 std::int32_t BankListControl::GetItemWidth() const {
     return std::max(GetViewRect().Width() - GetHorizontalSpacing(), 0);
 }
@@ -91,8 +106,8 @@ std::int32_t BankListControl::GetItemWidth() const {
 void BankListControl::DrawItemBackground(std::int32_t index, UIA::Picture& picture) {
     ExplorerControl::DrawItemBackground(index, picture);
     const GP::Rect cell = GetItemRect(index);
-    if (index == GetCurrentIndex()) picture.FillRectangle(cell, kCurrentColour);
-    picture.DrawHorizontalLine(cell.left, cell.top - 2, cell.Width(), kGridColour);
+    if (index == GetCurrentIndex()) picture.FillRectangle(cell, BankControl::kCurrentColour);
+    picture.DrawHorizontalLine(cell.left, cell.top - 2, cell.Width(), BankControl::kGridColour);
 }
 
 void BankListControl::DrawItem(std::int32_t row, UIA::Picture& picture) {
@@ -105,16 +120,19 @@ void BankListControl::DrawItem(std::int32_t row, UIA::Picture& picture) {
     if (numberFont == nullptr || nameFont == nullptr) return;
     const GP::Rect cell = GetItemRect(row);
     const std::u16string number = BankControl::SlotNumber(presetManager->IndexOfBank(bank));
-    numberFont->DrawText(picture, {cell.left + kTextIndent, cell.top, cell.left + kNameOffset, cell.bottom + 1},
-                         &number, false);
+    numberFont->DrawText(
+        picture,
+        {cell.left + BankControl::kTextIndent, cell.top, cell.left + BankControl::kNameOffset, cell.bottom + 1},
+        &number, false);
     // A protected bank carries a small lock mark at the row's end.
     if (bank->IsProtected()) {
-        const std::int32_t x = cell.right - kTextRightInset + 6, y = cell.top + 4;
+        const std::int32_t x = cell.right - BankControl::kTextRightInset + 6, y = cell.top + 4;
         picture.FillRect(x, y + 3, 8, 6, kProtectedColour);
         picture.DrawRect(x + 1, y, 6, 5, kProtectedColour);
     }
     if (bank == renamingBank) return;
-    const GP::Rect nameRect{cell.left + kNameOffset, cell.top, cell.right - kTextRightInset, cell.bottom + 1};
+    const GP::Rect nameRect{cell.left + BankControl::kNameOffset, cell.top, cell.right - BankControl::kTextRightInset,
+                            cell.bottom + 1};
     std::u16string name = bank->GetName();
     if (bank->IsModified()) name += u" *";
     name = nameFont->Elide(name, nameRect.Width());
@@ -284,19 +302,10 @@ bool BankListControl::Rename(std::int32_t row) {
     if (edit == nullptr) return false;
     renamingBank = bank;
     EnsureVisible(row);
-    const GP::Rect cell = GetItemRect(row);
-    edit->SetBounds({cell.left + kNameOffset - 1, cell.top + 1, cell.right - kTextRightInset, cell.bottom + 1});
-    edit->RemoveListener(this);
-    edit->AddListener(this);
-    edit->SetText(bank->GetName());
-    edit->SetEnabled(true);
-    edit->SetVisible(true);
-    edit->SetFocusable(true);
-    if (!edit->BeginEditAt({edit->GetBounds().left + 1, edit->GetBounds().top + 1})) {
+    if (!BeginNameEdit(*edit, GetItemRect(row), bank->GetName(), *this)) {
         EndRename();
         return false;
     }
-    edit->SelectAll();
     Invalidate(0);
     return true;
 }
@@ -329,12 +338,8 @@ void BankListControl::EndRename() {
     if (renamingBank == nullptr) return;
     renamingBank = nullptr;
     PresetManagerPage* page = GetPage();
-    if (MGL::TextEditControl* edit = page != nullptr ? page->GetEdit(PresetManagerPage::kBankRenameEdit) : nullptr) {
-        edit->RemoveListener(this);
-        if (edit->GetEditState() != MGL::TextEditControl::EditState::Idle) edit->EndEditNow();
-        edit->SetEnabled(false);
-        edit->SetVisible(false);
-    }
+    if (MGL::TextEditControl* edit = page != nullptr ? page->GetEdit(PresetManagerPage::kBankRenameEdit) : nullptr)
+        EndNameEdit(*edit, *this);
     if (page != nullptr) page->RefreshPropertyPage();
     if (GetForm() != nullptr) GetForm()->SetFocus(this, true);
     Invalidate(0);

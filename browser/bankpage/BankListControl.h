@@ -23,11 +23,6 @@ class PresetManagerPage;
 
 class BankListControl final : public ExplorerControl, public MGL::ControlListener {
 public:
-    static constexpr std::int32_t kCellHeight = 15;
-    static constexpr std::int32_t kSpacing = 3;
-    static constexpr std::int32_t kTextIndent = 4;
-    static constexpr std::int32_t kNameOffset = 34;
-    static constexpr std::int32_t kTextRightInset = 20;
     // The categories of the menu, by their number: 1 "Guitar Amps" to 11 "Emberlon".
     static constexpr std::int32_t kCategoryCount = 11;
     enum Command : std::int32_t {
@@ -59,15 +54,15 @@ public:
     // ExplorerControl.
     [[nodiscard]] std::int32_t GetItemCount() const override { return CountShownBanks(BankCount()); }
     [[nodiscard]] ExplorerLayout GetLayoutMode() const override { return ExplorerLayout::OneColumn; }
-    [[nodiscard]] std::int32_t GetItemHeight() const override { return kCellHeight; }
+    [[nodiscard]] std::int32_t GetItemHeight() const override;
     [[nodiscard]] std::int32_t GetItemWidth() const override;
-    [[nodiscard]] std::int32_t GetHorizontalSpacing() const override { return kSpacing; }
-    [[nodiscard]] std::int32_t GetVerticalSpacing() const override { return kSpacing; }
-    [[nodiscard]] std::uint32_t GetSelectedColour() const override { return 0x32ffffff; }
+    [[nodiscard]] std::int32_t GetHorizontalSpacing() const override;
+    [[nodiscard]] std::int32_t GetVerticalSpacing() const override { return GetHorizontalSpacing(); }
+    [[nodiscard]] std::uint32_t GetSelectedColour() const override;
     [[nodiscard]] std::uint32_t GetItemColour() const override { return 0; }
     [[nodiscard]] std::uint32_t GetCurrentFrameColour() const override { return 0; }
-    [[nodiscard]] std::uint32_t GetInsertMarkerColour() const override { return 0xc0f0a23b; }
-    [[nodiscard]] std::uint32_t GetDropOntoColour() const override { return 0x64f0a23b; }
+    [[nodiscard]] std::uint32_t GetInsertMarkerColour() const override;
+    [[nodiscard]] std::uint32_t GetDropOntoColour() const override;
     [[nodiscard]] std::int32_t GetCurrentIndex() const override { return currentPosition; }
     void DrawItemBackground(std::int32_t index, UIA::Picture& picture) override;
     void DrawItem(std::int32_t index, UIA::Picture& picture) override;

@@ -106,6 +106,31 @@ struct BankPageTest : PanelFixture {
             (void)e.HandleEvent(UIA::Event::MouseButton, &mouse);
         }
     }
+    // A press at from, a move to to (where the drop would land is then shown) and, with release, the release there.
+    static void Drag(ExplorerControl& e, GP::Point from, GP::Point to, bool release) {
+        UIA::MouseButtonEventData press;
+        press.x = from.x;
+        press.y = from.y;
+        press.button = UIA::MouseButtonBit::Left;
+        press.action = UIA::ButtonAction::Pressed;
+        (void)e.HandleEvent(UIA::Event::MouseButton, &press);
+        UIA::MouseEventData move;
+        move.x = to.x;
+        move.y = to.y;
+        (void)e.HandleEvent(UIA::Event::MouseMove, &move);
+        if (release) Release(e, to);
+    }
+    static void Release(ExplorerControl& e, GP::Point at) {
+        UIA::MouseButtonEventData release;
+        release.x = at.x;
+        release.y = at.y;
+        release.button = UIA::MouseButtonBit::Left;
+        release.action = UIA::ButtonAction::Released;
+        (void)e.HandleEvent(UIA::Event::MouseButton, &release);
+    }
+    static GP::Point Middle(const GP::Rect& r, std::int32_t dy = 0) {
+        return {r.left + 40, (r.top + r.bottom) / 2 + dy};
+    }
     static bool Key(ExplorerControl& e, std::uint32_t key) {
         UIA::KeyEventData down{key, -1, 1};
         const bool handled = e.HandleEvent(UIA::Event::KeyDown, &down);
@@ -242,25 +267,12 @@ TEST_F(BankPageTest, AProtectedBankOnlyCopiesAndABankIsDraggedToANewPlace) {
 
     // The first bank pressed and dragged below the middle of the second row lands after it; the last row takes
     // no bank.
-    const GP::Rect first = List().GetItemRect(0);
-    const GP::Rect second = List().GetItemRect(1);
-    UIA::MouseButtonEventData press;
-    press.x = first.left + 40;
-    press.y = (first.top + first.bottom) / 2;
-    press.button = UIA::MouseButtonBit::Left;
-    press.action = UIA::ButtonAction::Pressed;
-    (void)List().HandleEvent(UIA::Event::MouseButton, &press);
-    UIA::MouseEventData move;
-    move.x = press.x;
-    move.y = (second.top + second.bottom) / 2 + 2;
-    (void)List().HandleEvent(UIA::Event::MouseMove, &move);
+    const GP::Point to = Middle(List().GetItemRect(1), 2);
+    Drag(List(), Middle(List().GetItemRect(0)), to, false);
     EXPECT_TRUE(List().IsDragging());
     EXPECT_EQ(List().GetDropMode(), 3);
     Shot("drag");
-    UIA::MouseButtonEventData release = press;
-    release.y = move.y;
-    release.action = UIA::ButtonAction::Released;
-    (void)List().HandleEvent(UIA::Event::MouseButton, &release);
+    Release(List(), to);
     EXPECT_EQ(BankNames(), "Live,Clean Rigs,Leads");
     EXPECT_EQ(banks->GetCurrentBank(), clean);
     EXPECT_EQ(List().GetCurrentIndex(), 1);
@@ -284,24 +296,10 @@ TEST_F(BankPageTest, RemovingTheLastBankOfTheShownCategoryDeletesItsFileAndShows
 TEST_F(BankPageTest, PresetsDraggedOntoABankOfTheListMoveThere) {
     OpenBanks();
     ClickCell(Presets(), 3);
-    const GP::Rect cell = Presets().GetItemRect(3);
-    const GP::Rect row = List().GetItemRect(1);
-    UIA::MouseButtonEventData press;
-    press.x = cell.left + 40;
-    press.y = (cell.top + cell.bottom) / 2;
-    press.button = UIA::MouseButtonBit::Left;
-    press.action = UIA::ButtonAction::Pressed;
-    (void)Presets().HandleEvent(UIA::Event::MouseButton, &press);
-    UIA::MouseEventData move;
-    move.x = row.left + 40;
-    move.y = (row.top + row.bottom) / 2;
-    (void)Presets().HandleEvent(UIA::Event::MouseMove, &move);
+    const GP::Point to = Middle(List().GetItemRect(1));
+    Drag(Presets(), Middle(Presets().GetItemRect(3)), to, false);
     EXPECT_EQ(List().GetDropMode(), 1);
-    UIA::MouseButtonEventData release = press;
-    release.x = move.x;
-    release.y = move.y;
-    release.action = UIA::ButtonAction::Released;
-    (void)Presets().HandleEvent(UIA::Event::MouseButton, &release);
+    Release(Presets(), to);
     EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
     EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
 }
