@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace MV::TAV::GUI::TEST {
@@ -193,6 +194,65 @@ TEST_F(BankPageTest, TheLeftColumnsBanksTabShowsTheBanksAndAClickPlaysAPreset) {
     EXPECT_EQ(List().GetShownBankIndex(1), 2);
     Page().GetCategoryFilter()->ResetCategoryFilter();
     Shot("banks");
+}
+
+TEST_F(BankPageTest, DigitsTypedWithinASecondMakeOneSlotNumber) {
+    OpenBanks();
+    std::int64_t now = 5000;
+    Presets().SetClock([&] { return now; });
+    const struct {
+        std::uint32_t key;
+        std::int64_t after; // ms since the previous digit
+        int slot;
+    } typed[] = {
+        {'1', 2000, 0}, {'2', 300, 11},                  // 1 then 2: the twelfth slot
+        {'9', 1500, 8},                                  // a second later a new number starts
+        {'0', 2000, 0}, {'3', 200, 12},                  // 0 counts as 1 and continues: 13
+        {'9', 2000, 8}, {'9', 100, 98}, {'9', 100, 127}, // past the count: the last slot
+    };
+    for (const auto& t : typed) {
+        now += t.after;
+        EXPECT_TRUE(Key(Presets(), t.key));
+        EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), t.slot) << char(t.key);
+    }
+    EXPECT_TRUE(Key(Presets(), UIA::Key::Home));
+    EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), 0);
+    EXPECT_FALSE(Key(Presets(), UIA::Key::Up));
+    EXPECT_TRUE(Key(Presets(), UIA::Key::End));
+    EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), Bank::kSlotCount - 1);
+}
+
+TEST_F(BankPageTest, TheSoundMenuSavesTheRackAsANewPresetRemovesOneAndCleansUp) {
+    OpenBanks();
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 4);
+    Page().RunSoundMenuEntry(3); // Save As: the rack as a new preset, named in place
+    EXPECT_EQ(clean->GetSelectedIndex(), 5);
+    ASSERT_NE(clean->GetSlot(5), nullptr);
+    EXPECT_TRUE(Presets().IsRenaming());
+    Type(PresetManagerPage::kPresetRenameEdit, u"Spank Live");
+    EXPECT_EQ(SlotNames(clean, 4, 5), "Spank,Spank Live");
+    ClickCell(Presets(), 1);
+    Page().RunSoundMenuEntry(16); // Remove Sound
+    EXPECT_EQ(SlotNames(clean, 0, 2), "Glass,-,Jangle");
+    Page().RunSoundMenuEntry(18); // Clean up
+    EXPECT_EQ(SlotNames(clean, 0, 5), "Glass,Jangle,Chime,Spank,Spank Live,-");
+    Page().RunSoundMenuEntry(13); // Undo: the clean-up
+    EXPECT_EQ(SlotNames(clean, 0, 2), "Glass,-,Jangle");
+}
+
+TEST_F(BankPageTest, ABankFileFromElsewhereIsAddedOnceAndAFileThatIsNoBankIsNot) {
+    OpenBanks();
+    const auto outside = settings / "Outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::copy_file(folder / "Live.bnk", outside / "Gig.bnk");
+    std::ofstream(outside / "notes.bnk") << "not a bank";
+    EXPECT_TRUE(List().AddBankFile(GP::Utf8ToWString((outside / "Gig.bnk").string())));
+    EXPECT_EQ(BankNames(), "Clean Rigs,Live,Leads,Gig");
+    EXPECT_EQ(banks->GetCurrentBankIndex(), 3);
+    EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString((outside / "Gig.bnk").string())));
+    EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString((outside / "notes.bnk").string())));
+    EXPECT_EQ(banks->GetBankCount(), 4);
 }
 
 TEST_F(BankPageTest, PresetsAreCopiedCutAndPastedBetweenBanksAndEachStepIsUndone) {
