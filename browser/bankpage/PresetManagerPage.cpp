@@ -500,6 +500,15 @@ bool PresetManagerPage::HandleEvent(std::uint32_t code, void* data) {
     return MGL::Form::HandleEvent(code, data);
 }
 
+bool PresetManagerPage::HandlePanelKey(MGL::Control* /*focused*/, const UIA::KeyEventData& key,
+                                       std::uint32_t /*modifiers*/) {
+    if (activeExplorer == nullptr || !activeExplorer->IsVisible()) return false;
+    UIA::KeyEventData copy = key;
+    const bool handled = activeExplorer->HandleEvent(UIA::Event::KeyDown, &copy);
+    (void)activeExplorer->HandleEvent(UIA::Event::KeyUp, &copy);
+    return handled;
+}
+
 // ---- menus and drags of the views ----
 
 void PresetManagerPage::ShowExplorerMenu(const ExplorerMenu& menu, GP::Point point,

@@ -12,6 +12,7 @@
 // Threads: GUI thread only.
 
 #include "browser/bankpage/ExplorerControl.h"
+#include "gui/editor/forms/PanelInterfaces.h"
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Detail/TextPanelItem.h"
 #include "mgl/src/Forms/Form.h"
@@ -49,7 +50,8 @@ class PresetManagerPage final : public MGL::Form,
                                 public DB::DatabaseOwner,
                                 public ExplorerOwner,
                                 public MGL::ControlListener,
-                                public PM::MGR::PresetSearchListener {
+                                public PM::MGR::PresetSearchListener,
+                                public KeyHandlingPanel {
 public:
     static constexpr const char* kFormClassName = "PresetManagerPage";
     static constexpr std::int32_t kFormId = 32;
@@ -93,6 +95,8 @@ public:
     bool HandleEvent(std::uint32_t code, void* data) override;
     void OnDatabaseSet() override {}
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
+    // The editor's keys while the page holds the focus go to the view clicked last.
+    bool HandlePanelKey(MGL::Control* focused, const UIA::KeyEventData& key, std::uint32_t modifiers) override;
 
     // The banks shown, for as long as the editor shows this page; null lets go.
     void AttachManager(PM::MGR::PresetManager* manager);

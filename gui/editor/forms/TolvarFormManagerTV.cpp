@@ -494,7 +494,7 @@ void TolvarFormManagerTV::SetStompelPanelStyle(std::int32_t style) {
 }
 
 void TolvarFormManagerTV::SetFocusedPanelKind(std::int32_t kind) {
-    focusedPanelKind = kind >= 0 && kind <= 3 ? static_cast<FocusedPanel>(kind) : FocusedPanel::None;
+    focusedPanelKind = kind >= 0 && kind <= 4 ? static_cast<FocusedPanel>(kind) : FocusedPanel::None;
 }
 
 // ---- focus and keys ----
@@ -509,6 +509,8 @@ void TolvarFormManagerTV::SetFocus(MGL::Control* control, MGL::Form* form, bool 
         focusedPanelKind = FocusedPanel::Browser;
     } else if (form == GetComponentBoxForm() && IsLeftFrameMenuShown()) {
         focusedPanelKind = FocusedPanel::ComponentBox;
+    } else if (form == GetBankPageForm() && IsBankPageShown()) {
+        focusedPanelKind = FocusedPanel::Banks;
     } else {
         focusedPanelKind = FocusedPanel::None;
         control = nullptr;
@@ -551,6 +553,8 @@ FocusedPanel TolvarFormManagerTV::GetFocusedPanel() const {
         return IsPresetManagerShown() ? FocusedPanel::Browser : FocusedPanel::None;
     case FocusedPanel::ComponentBox:
         return IsComponentBoxShown() ? FocusedPanel::ComponentBox : FocusedPanel::None;
+    case FocusedPanel::Banks:
+        return IsBankPageShown() ? FocusedPanel::Banks : FocusedPanel::None;
     case FocusedPanel::None:
         break;
     }
@@ -589,6 +593,9 @@ bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
             break;
         case FocusedPanel::ComponentBox:
             panel = As<KeyHandlingPanel>(GetComponentBoxForm());
+            break;
+        case FocusedPanel::Banks:
+            panel = As<KeyHandlingPanel>(GetBankPageForm());
             break;
         case FocusedPanel::None:
             break;

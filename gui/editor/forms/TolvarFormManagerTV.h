@@ -59,7 +59,7 @@ inline constexpr std::array<PanelDescription, kPanelCount> kPanelDescriptions{{
 }};
 
 // Which panel holds the keyboard focus.
-enum class FocusedPanel : std::int32_t { None = 0, Rack = 1, Browser = 2, ComponentBox = 3 };
+enum class FocusedPanel : std::int32_t { None = 0, Rack = 1, Browser = 2, ComponentBox = 3, Banks = 4 };
 
 // The left column's panels, for SelectLeftPanel.
 enum class LeftPanel : std::int32_t { PresetManager = 0, ComponentBox = 1, Preferences = 2, Banks = 3 };

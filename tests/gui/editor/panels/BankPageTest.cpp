@@ -186,8 +186,10 @@ TEST_F(BankPageTest, TheLeftColumnsBanksTabShowsTheBanksAndAClickPlaysAPreset) {
     ClickCell(Presets(), 1);
     EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), 1);
     EXPECT_EQ(GP::WStringToUtf8(banks->GetCurrentSoundName()), "Big Lead");
-    // Down steps to the next slot; the category filter shows only the banks of its category.
-    EXPECT_TRUE(Key(Presets(), UIA::Key::Down));
+    // Down, as the editor's window hands it on, steps to the next slot; the category filter shows only the banks of
+    // its category.
+    UIA::KeyEventData down{UIA::Key::Down, -1, 1};
+    EXPECT_TRUE(manager->HandleEvent(UIA::Event::KeyDown, &down));
     EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), 2);
     Page().GetCategoryFilter()->SetCategoryFilter(1);
     EXPECT_EQ(List().GetItemCount(), 2);
