@@ -411,6 +411,14 @@ void BankControl::EndRename(bool /*cancel*/) {
     if (renamingPreset == nullptr) return;
     renamingPreset = nullptr;
     if (edit != nullptr) EndNameEdit(*edit, *this);
+    // A preset saved under a new name: its bank is written again now that the name is there.
+    if (presetManager != nullptr && presetManager->IsSaveAsPending()) {
+        presetManager->SetSaveAsPending(false);
+        auto* bank = dynamic_cast<Bank*>(GetBank());
+        if (bank != nullptr && !bank->Save(true) && page != nullptr)
+            page->ShowStatus(Translated("The bank could not be written."));
+        presetManager->GetUndoBuffer()->Reset();
+    }
     if (page != nullptr) {
         page->RefreshPropertyPage();
         if (GetForm() != nullptr) GetForm()->SetFocus(this, true);

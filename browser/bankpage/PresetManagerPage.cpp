@@ -392,17 +392,18 @@ void PresetManagerPage::RunSoundMenuEntry(std::int32_t index) {
         break;
     case kSave:
         // The current sound over the selected preset, and the bank written.
-        if (bank != nullptr && bank->SaveRackToSelection() && !bank->Save(true))
-            ShowStatus(Translated("The bank could not be written."));
+        if (bank != nullptr && !manager->StoreSelectedAndSave())
+            ShowStatus(Translated("The sound could not be stored, or the bank could not be written."));
         Refresh();
         break;
     case kSaveAs:
-        if (bank != nullptr && bank->AppendRack()) {
-            if (!bank->Save(true)) ShowStatus(Translated("The bank could not be written."));
-            Refresh();
-            ShowSelectedPreset();
-            (void)bankView->RenameCurrent();
-        }
+        if (bank == nullptr) break;
+        if (!manager->AppendAndSave())
+            ShowStatus(Translated("The sound could not be stored, or the bank could not be written."));
+        Refresh();
+        ShowSelectedPreset();
+        manager->SetSaveAsPending(true);
+        if (!bankView->RenameCurrent()) manager->SetSaveAsPending(false);
         break;
     case kCut:
         bankView->Cut();

@@ -334,6 +334,37 @@ bool PresetManager::RenameBank(std::u16string name, Bank* bank, bool deleteOldFi
     return true;
 }
 
+namespace {
+
+// Runs the edit with the history's recording off, then resets the history.
+template <class Edit>
+bool Unrecorded(UndoBuffer& buffer, Edit edit) {
+    const bool recording = buffer.IsRecording();
+    buffer.SetRecording(false);
+    const bool done = edit();
+    buffer.Reset();
+    buffer.SetRecording(recording);
+    return done;
+}
+
+} // namespace
+
+bool PresetManager::StoreSelectedAndSave() {
+    Bank* bank = GetCurrentBank();
+    if (bank == nullptr) return false;
+    const bool done = Unrecorded(undoBuffer_, [&] { return bank->SaveRackToSelection() && bank->Save(true); });
+    Refresh();
+    return done;
+}
+
+bool PresetManager::AppendAndSave() {
+    Bank* bank = GetCurrentBank();
+    if (bank == nullptr) return false;
+    const bool done = Unrecorded(undoBuffer_, [&] { return bank->AppendRack() && bank->Save(false); });
+    Refresh();
+    return done;
+}
+
 bool PresetManager::SetBankCategory(Bank* bank, std::int32_t category) {
     if (IndexOfBank(bank) < 0 || category <= 0) return false;
     if (bank->GetCategory() == category) return true;

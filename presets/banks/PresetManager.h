@@ -101,6 +101,14 @@ public:
     // Only once the bank is written does its old file go, when deleteOldFile asks for it; a bank that cannot be
     // written keeps its name and its file. The history, which holds the bank's former file, is reset.
     [[nodiscard]] bool RenameBank(std::u16string name, Bank* bank, bool deleteOldFile);
+    // The current sound stored into the current bank's selected slot, or appended to it, and the bank written, both
+    // outside the history, which is reset (the file holds the sound now). False without a current bank, when the
+    // sound could not be stored or when the bank could not be written (the sound then stays in the slot).
+    [[nodiscard]] bool StoreSelectedAndSave();
+    [[nodiscard]] bool AppendAndSave();
+    // Set by "Save As": the preset just appended is being named, and its bank is written again once it has a name.
+    void SetSaveAsPending(bool pending) { saveAsPending_ = pending; }
+    [[nodiscard]] bool IsSaveAsPending() const { return saveAsPending_; }
     // The bank's category set and saved at once, outside the history, which is reset.
     [[nodiscard]] bool SetBankCategory(Bank* bank, std::int32_t category);
 
@@ -128,6 +136,7 @@ private:
     GP::FilePath folderOverride_;
     UndoBuffer undoBuffer_;
     bool soundShown_ = false;
+    bool saveAsPending_ = false;
     int currentBankIndex_ = 0;
     std::u16string displayName_;
     std::shared_ptr<Preset> editBuffer_;

@@ -234,6 +234,10 @@ TEST_F(BankPageTest, TheSoundMenuSavesTheRackAsANewPresetRemovesOneAndCleansUp) 
     EXPECT_TRUE(Presets().IsRenaming());
     Type(PresetManagerPage::kPresetRenameEdit, u"Spank Live");
     EXPECT_EQ(SlotNames(clean, 4, 5), "Spank,Spank Live");
+    // The bank file holds the new preset under its name.
+    ASSERT_TRUE(clean->ReloadFromFile());
+    EXPECT_EQ(SlotNames(clean, 4, 5), "Spank,Spank Live");
+    EXPECT_FALSE(clean->IsModified());
     ClickCell(Presets(), 1);
     Page().RunSoundMenuEntry(16); // Remove Sound
     EXPECT_EQ(SlotNames(clean, 0, 2), "Glass,-,Jangle");
