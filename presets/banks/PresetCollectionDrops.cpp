@@ -104,7 +104,12 @@ int PresetCollection::EmptyRunAt(int index) const {
 
 bool PresetCollection::StoreAt(std::unique_ptr<Preset> preset, int index) {
     if (isProtected || !preset || index < 0) return false;
-    if (index >= GetSlotCount() && !ProvideSpace(index, 1)) return false;
+    if (index >= GetSlotCount()) {
+        // Past the last slot: a bank's overflow bank takes the preset, another collection grows.
+        if (PresetCollection* overflow = GetOverflowForStore(); overflow != nullptr && overflow != this)
+            return overflow->StoreAt(std::move(preset), 0);
+        if (!ProvideSpace(index, 1)) return false;
+    }
     if (!IsSlotEmpty(index)) {
         const int empty = FirstEmptyFrom(index + 1);
         if (empty < 0) {
@@ -150,7 +155,10 @@ bool PresetCollection::DropPresets(PresetDragData& data, DropMode mode, int inde
     // Each copy is put at the same index and pushes the ones before it up: the last goes in first, so that the
     // presets end in the payload's order.
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
-        if (!StoreAt(std::move(*copy), index)) return false;
+        if (!StoreAt(std::move(*copy), index)) {
+            scope.Cancel();
+            return false;
+        }
     return true;
 }
 

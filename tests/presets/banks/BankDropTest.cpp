@@ -109,6 +109,10 @@ TEST_F(DropFixture, AFullBankPushesItsLastPresetIntoTheOverflowBankOnlyWhenAllow
     ASSERT_NE(bank->GetOverflowBank(), nullptr);
     EXPECT_EQ(Names(bank, 126, 127), "P126 P127");
     EXPECT_EQ(Names(bank->GetOverflowBank(), 0, 0), "New");
+    // After the last slot is past the bank: the overflow bank takes it too.
+    PresetDragData after = Payload(other, {0});
+    ASSERT_TRUE(bank->DropPresets(after, DropMode::After, 127, false));
+    EXPECT_EQ(Names(bank->GetOverflowBank(), 0, 1), "New New");
 }
 
 TEST_F(DropFixture, AProtectedBankTakesNothing) {
