@@ -5,6 +5,7 @@
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
 
 #include <chrono>
 #include <ctime>
@@ -132,6 +133,15 @@ bool PresetSearchPage::OnControlEvent(std::int32_t controlId, std::uint32_t code
     const auto* typed =
         edit && code == MGL::Notify::Action ? static_cast<const MGL::TextEditEventData*>(data) : nullptr;
     if (typed != nullptr && typed->cause == static_cast<std::int32_t>(UIA::Event::KeyDown)) {
+        const auto* key = static_cast<const UIA::KeyEventData*>(typed->source);
+        if (key != nullptr && (key->key & UIA::Key::KeyMask) == UIA::Key::Tab) {
+            // Tab moves on: quick search, name, author, and round again.
+            const std::int32_t next = controlId == kQuickSearch ? kName : controlId == kName ? kAuthor : kQuickSearch;
+            if (auto* field = dynamic_cast<MGL::TextEditControl*>(GetControl(next)))
+                (void)field->BeginEditAt({field->GetBounds().left + 1, field->GetBounds().top + 1});
+            if (!(Take() == last)) SetGoEnabled(true);
+            return true;
+        }
         // Return in a field searches at once.
         Search();
         return true;

@@ -381,6 +381,15 @@ TEST_F(BankPageTest, EveryBankIsSearchedByWordsAndRatingThreads) {
     ASSERT_NE(rating, nullptr);
     words->SetText(u"lead");
     rating->SetSelectedItem(4);
+    // Tab in the words field moves editing on to the name.
+    auto* nameField = dynamic_cast<MGL::TextEditControl*>(search->GetControl(PresetSearchPage::kName));
+    ASSERT_TRUE(words->BeginEditAt({words->GetBounds().left + 1, words->GetBounds().top + 1}));
+    UIA::KeyEventData tab{UIA::Key::Tab, -1, 1};
+    (void)words->HandleEvent(UIA::Event::KeyDown, &tab);
+    EXPECT_EQ(words->GetEditState(), MGL::TextEditControl::EditState::Idle);
+    EXPECT_NE(nameField->GetEditState(), MGL::TextEditControl::EditState::Idle);
+    nameField->EndEditNow();
+    EXPECT_EQ(Page().GetPageType(), BankPageType::Search);
     Shot("search");
     search->Search();
     EXPECT_FALSE(search->IsGoEnabled());
