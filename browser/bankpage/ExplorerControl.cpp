@@ -229,6 +229,9 @@ bool ExplorerControl::HandleEvent(std::uint32_t code, void* data) {
         if (!keyDownHandled) keyDownHandled = OnNavigationKey(key.key);
         return keyDownHandled;
     }
+    case UIA::Event::Timer:
+        AutoScroll();
+        return false;
     case UIA::Event::KeyUp: {
         const bool handled = keyDownHandled;
         keyDownHandled = false;
@@ -355,8 +358,12 @@ bool ExplorerControl::Navigate(std::uint32_t key) {
 void ExplorerControl::UpdateDropTarget(GP::Point point, const ExplorerControl& source) {
     dropTargetIndex = 0;
     dropMode = 0;
+    const bool wasHovering = dropFeedback;
     dropFeedback = CanAcceptDrag(source);
+    hoverPoint = point;
+    if (dropFeedback && !wasHovering) StartTimer(kAutoScrollTimer, 1);
     if (!dropFeedback) {
+        if (wasHovering) StopTimer(kAutoScrollTimer);
         Invalidate(0);
         return;
     }
@@ -395,10 +402,31 @@ void ExplorerControl::UpdateDropTarget(GP::Point point, const ExplorerControl& s
 
 void ExplorerControl::ClearDropTarget() {
     if (!dropFeedback && dropMode == 0) return;
+    if (dropFeedback) StopTimer(kAutoScrollTimer);
     dropFeedback = false;
     dropMode = 0;
     dropTargetIndex = 0;
     Invalidate(0);
+}
+
+void ExplorerControl::AutoScroll() {
+    if (!dropFeedback) return;
+    // -50..-1 within the band inside or beyond the low edge, 1..50 near the high edge, else 0.
+    const auto amount = [](std::int32_t c, std::int32_t lo, std::int32_t hi) {
+        if (std::abs(c - lo) < kAutoScrollBand) return std::abs(c - lo) - kAutoScrollBand;
+        if (std::abs(hi - c) < kAutoScrollBand) return kAutoScrollBand - std::abs(hi - c);
+        return 0;
+    };
+    const GP::Rect& view = GetViewRect();
+    const std::int32_t ax =
+        GetLayoutMode() == ExplorerLayout::Columns ? amount(hoverPoint.x, view.left, view.right) : 0;
+    const std::int32_t ay = amount(hoverPoint.y, view.top, view.bottom);
+    const auto step = [](std::int32_t a, std::int32_t cell) {
+        return static_cast<std::int32_t>(a * cell * kAutoScrollRate);
+    };
+    const std::int32_t dx = step(ax, GetItemWidth());
+    const std::int32_t dy = step(ay, GetItemHeight());
+    if (dx != 0 || dy != 0) ScrollTo(GetScrollX() - dx, GetScrollY() - dy, false);
 }
 
 // ---- drawing ----

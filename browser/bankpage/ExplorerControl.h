@@ -54,6 +54,10 @@ public:
     static constexpr std::int32_t kDragThreshold = 10;
     // Digits typed within this time (ms) make one number.
     static constexpr std::int64_t kTypeAheadMs = 1000;
+    // While a drag hovers within this many pixels of an edge, every tick scrolls towards it, faster the nearer.
+    static constexpr std::int32_t kAutoScrollBand = 50;
+    static constexpr double kAutoScrollRate = 0.002;
+    static constexpr std::int32_t kAutoScrollTimer = 7;
 
     ExplorerControl();
 
@@ -110,6 +114,8 @@ public:
     // Where a drop at the point would land; sets the hover feedback.
     void UpdateDropTarget(GP::Point point, const ExplorerControl& source);
     void ClearDropTarget();
+    // One tick of a hovering drag: the view scrolls when the pointer is near an edge.
+    void AutoScroll();
     // The target cell and how the drop meets it: 0 none, 1 onto, 2 before, 3 after.
     [[nodiscard]] std::int32_t GetDropTargetIndex() const { return dropTargetIndex; }
     [[nodiscard]] std::int32_t GetDropMode() const { return dropMode; }
@@ -179,6 +185,7 @@ private:
     std::int32_t dropTargetIndex = 0;
     std::int32_t dropMode = 0;
     bool dropFeedback = false;
+    GP::Point hoverPoint{};
     std::function<std::int64_t()> now;
 };
 

@@ -365,6 +365,18 @@ TEST_F(BankPageTest, PresetsDraggedOntoABankOfTheListMoveThere) {
     const GP::Point to = Middle(List().GetItemRect(1));
     Drag(Presets(), Middle(Presets().GetItemRect(3)), to, false);
     EXPECT_EQ(List().GetDropMode(), 1);
+    // Hovering near the bank view's top edge scrolls it up on the editor's ticks; 60 pixels above it, nothing.
+    Presets().EnsureVisible(100);
+    const std::int32_t scrolled = Presets().GetScrollY();
+    ASSERT_LT(scrolled, 0);
+    const GP::Rect& view = Presets().GetViewRect();
+    Drag(Presets(), Middle(Presets().GetItemRect(100)), {view.left + 40, view.top - 60}, false);
+    Tick(3);
+    EXPECT_EQ(Presets().GetScrollY(), scrolled);
+    Drag(Presets(), {view.left + 40, view.top - 60}, {view.left + 40, view.top + 10}, false);
+    Tick(3);
+    EXPECT_GT(Presets().GetScrollY(), scrolled);
+    Drag(Presets(), Middle(Presets().GetItemRect(3)), to, false);
     Release(Presets(), to);
     EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
     EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
