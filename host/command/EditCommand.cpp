@@ -143,6 +143,7 @@ bool RunWindow(TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseR
             return false;
         }
         if (instrument.HasBrowserController()) editor.AttachBrowser(instrument.GetBrowserController());
+        editor.AttachBanks(instrument.GetPresetManager());
         LoopPlayer player(instrument, in.channels, in.sampleRate);
         player.Start();
         while (!host.closed && !StopSignals::Requested()) {

@@ -55,6 +55,7 @@ public:
         editor = std::make_unique<TAV::GUI::TolvarEditor>(model->GetDatabase());
         if (!editor->Open(parent, this)) return false;
         if (instrument->HasBrowserController()) editor->AttachBrowser(instrument->GetBrowserController());
+        editor->AttachBanks(instrument->GetPresetManager());
         SetInstanceEditListener(instance, this);
         *widget = reinterpret_cast<LV2UI_Widget>(editor->GetHandle());
         return true;

@@ -158,7 +158,7 @@ bool Bank::Save(bool direct) {
 bool Bank::SetName(std::u16string_view name) {
     if (!IsSafeName(name)) return false;
     customName_ = std::u16string(name);
-    if (HasFile()) filePath_.SetFileName(name, true);
+    if (HasFile()) filePath_.SetFileNameKeepExtension(name);
     NotifyChanged();
     return true;
 }

@@ -49,6 +49,10 @@ public:
     // Made by the owner, named after this bank and placed beside its file. Null when the owner keeps no bank list.
     Bank* CreateOverflowBank();
     [[nodiscard]] bool AskCreateNewBanks();
+    // Asks whether presets may be inserted, which changes the program numbers of those after them.
+    [[nodiscard]] bool AskInsert() override;
+    // Gives the dragged presets up after a drop elsewhere took copies of them.
+    void RemoveDroppedPresets(PresetDragData& data);
 
     [[nodiscard]] const GP::FilePath& GetFilePath() const { return filePath_; }
     [[nodiscard]] Bank* GetOverflowBank() const { return overflowBank_; }
@@ -57,6 +61,10 @@ public:
     [[nodiscard]] bool HasFile() const;
 
     [[nodiscard]] static bool IsSafeName(std::u16string_view name);
+
+protected:
+    PresetCollection* GetOverflowForStore() override;
+    [[nodiscard]] bool AskToOverflow() override { return AskCreateNewBanks(); }
 
 private:
     Bank* overflowBank_ = nullptr;

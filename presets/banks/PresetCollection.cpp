@@ -189,6 +189,19 @@ bool PresetCollection::RenameSound(std::u16string name) {
     return done;
 }
 
+bool PresetCollection::ChangePreset(Preset& preset, const std::u16string& stepName,
+                                    const std::function<void(Preset&)>& change) {
+    if (isProtected || IndexOf(&preset) < 0) return false;
+    UndoScope scope(*this, stepName);
+    ModifyBatch batch(*this);
+    auto snapshot = std::make_unique<PresetSnapshot>(*this, preset);
+    change(preset);
+    snapshot->CaptureAfter(preset);
+    const bool done = Submit(std::move(snapshot));
+    NotifyChanged();
+    return done;
+}
+
 bool PresetCollection::OverwriteSound(int index, std::unique_ptr<Preset> preset) {
     if (isProtected || index < 0 || index >= GetSlotCount()) return false;
     UndoScope scope(*this, Translated("Overwrite Sound"));

@@ -12,6 +12,8 @@
 #include "rack/undo/UndoBuffer.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -47,10 +49,31 @@ public:
     // Names the bank made to take what did not fit into bank.
     virtual void NameOverflowBank(Bank& /*overflow*/, const Bank& /*bank*/) {}
     virtual void SelectBank(Bank& /*bank*/, bool /*load*/) {}
+    // The instrument's current sound written into the preset (its state and properties); false when it could not be.
+    [[nodiscard]] virtual bool WriteCurrentSound(Preset& /*preset*/) { return false; }
+    // The current sound was stored into a collection: the rack counts as saved.
+    virtual void OnRackSaved() {}
+    // The name of the sound being worked on; empty when there is none.
+    [[nodiscard]] virtual std::u16string GetCurrentSoundName() const { return {}; }
 
 protected:
     ~PresetCollectionOwner() = default;
 };
+
+// Presets on their way into a collection: dragged from a view, or pasted from the clipboard. The presets are not
+// owned; those of a drag stay in their slots until the drop is done.
+struct PresetDragData {
+    // Where the presets lie; null for presets in no collection.
+    PresetCollection* source = nullptr;
+    std::deque<Preset*> presets;
+    // The payload stands for the instrument's current sound rather than for stored presets.
+    bool fromRack = false;
+    // Set by a target that took copies and expects the source to give its presets up.
+    bool moved = false;
+};
+
+// How a drop meets its target slot.
+enum class DropMode : std::int32_t { None = 0, Onto = 1, Before = 2, After = 3 };
 
 class PresetCollection : public UndoSubscriber, public PRS::PresetCollection {
 public:
@@ -112,6 +135,9 @@ public:
     bool EmptyPreset(const Preset* preset) { return EmptySound(IndexOf(preset)); }
     // Renames the selected preset.
     bool RenameSound(std::u16string name);
+    // The change applied to a preset of this collection as one undo step under the name; false when protected or
+    // when the preset is not here.
+    bool ChangePreset(Preset& preset, const std::u16string& stepName, const std::function<void(Preset&)>& change);
     // Puts the preset into the slot; the slot's former preset is kept by the history.
     bool OverwriteSound(int index, std::unique_ptr<Preset> preset);
     // Moves the preset of slot from onto slot to, replacing what was there. A move onto its own slot changes nothing.
@@ -121,11 +147,46 @@ public:
     // Packs the presets at the lowest slots, in their order.
     bool CleanUp();
 
+    // A new preset holding the instrument's current sound under the name "<new>"; null when it cannot be made.
+    [[nodiscard]] std::unique_ptr<Preset> GetEditBuffer() const;
+    // The selected preset's properties (author, attributes, comment, rating) copied into the preset.
+    void TakeSelectionProperties(Preset& preset) const;
+    // The preset named after the selected preset, else after the current sound, made unique in this collection.
+    void NameLikeSelection(Preset& preset) const;
+    // The current sound stored as a new preset in the first free slot at or after the selection, which then
+    // selects it.
+    bool AppendRack();
+    // The current sound stored into the slot, replacing what was there; with rename it takes the selection's name.
+    bool SaveRack(int index, bool rename);
+    bool SaveRackToSelection() { return selected_ >= 0 && SaveRack(selected_, false); }
+    // Appends copies of the presets at the first free slots, in their order.
+    bool Append(const std::deque<Preset*>& presets);
+    // Puts the preset at the index, moving the presets from there up to the next empty slot one place up. Without
+    // an empty slot after the index a bank hands the preset to its overflow bank.
+    bool StoreAt(std::unique_ptr<Preset> preset, int index);
+    // Copies of the payload's presets put at the index (onto it, or before it), in the payload's order. Presets
+    // dragged within this collection are moved unless keepSources; an insertion that shifts presets asks first,
+    // and a refusal leaves everything as it was.
+    bool DropPresets(PresetDragData& data, DropMode mode, int index, bool keepSources);
+    // The payload's presets that lie in its source collection (this one when none is named) are emptied there; the
+    // payload is emptied.
+    void DestroyDragSources(PresetDragData& data);
+    // The number of empty slots from the index up to the first occupied one.
+    [[nodiscard]] int EmptyRunAt(int index) const;
+    [[nodiscard]] std::int32_t GetCategory() const { return category; }
+
     // Asks the owner to refresh what shows the collection; redraws the preset form.
     void NotifyChanged();
     void RefreshView();
 
 protected:
+    // The question before presets are inserted, which moves the later ones to other program numbers.
+    [[nodiscard]] virtual bool AskInsert();
+    // Where presets go that no longer fit behind the index: a bank's overflow bank; null for none.
+    virtual PresetCollection* GetOverflowForStore() { return nullptr; }
+    // Whether presets that do not fit may go to new banks; a collection without a limit never needs to.
+    [[nodiscard]] virtual bool AskToOverflow() { return false; }
+
     // Hands the command to the history. A history that no longer matches the data is reset, and the edit is lost.
     bool Submit(std::unique_ptr<UndoCommand> command);
     [[nodiscard]] static std::u16string Translated(const char* key);
@@ -157,6 +218,10 @@ class PresetClipboard {
 public:
     [[nodiscard]] static PresetClipboard& Get();
     [[nodiscard]] int Count() const { return static_cast<int>(presets_.size()); }
+    // The preset at index, kept here; null past the end.
+    [[nodiscard]] const Preset* At(int index) const {
+        return index >= 0 && index < Count() ? presets_[static_cast<std::size_t>(index)].get() : nullptr;
+    }
     void Append(std::unique_ptr<Preset> preset);
     // Gives the preset at index and lowers index by one, since the ones after it move down; null when the index
     // is negative or past the end.

@@ -17,6 +17,9 @@ std::u16string Translated(const char* key) {
     return GP::GetApplicationTranslationTable().TranslateW(key);
 }
 
+// The current sound is written into a memory stream that grows in steps of this many bytes.
+constexpr std::size_t kSoundStreamStep = 8192;
+
 std::u16string Decimal(long long n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
@@ -263,6 +266,118 @@ void PresetManager::NameOverflowBank(Bank& overflow, const Bank& bank) {
         highest = std::max(highest, ParseNumber(std::u16string_view(other).substr(prefix.size())));
     }
     if (!overflow.SetName(prefix + Decimal(highest + 1))) (void)overflow.SetName(u"Bank" + Decimal(highest + 1));
+}
+
+bool PresetManager::WriteCurrentSound(Preset& preset) {
+    if (synth_ == nullptr) return false;
+    GP::MemoryStream stream;
+    if (!stream.GetMemoryStorage().OpenGrowable(GP::StorageMode::ReadWrite, kSoundStreamStep, kSoundStreamStep) ||
+        !synth_->WriteState(stream, preset))
+        return false;
+    (void)stream.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
+    return preset.ReadContent(stream);
+}
+
+void PresetManager::OnRackSaved() {
+    if (synth_) synth_->MarkRackSaved();
+}
+
+namespace {
+
+// A bank name's stem and number: "Clean(3)" is Clean and 3, "Clean(x)" Clean and 0, any other name itself and 0.
+std::u16string BankStem(const std::u16string& name, int& number) {
+    number = 0;
+    if (name.empty() || name.back() != u')') return name;
+    const auto open = name.rfind(u'(');
+    if (open == std::u16string::npos) return name;
+    number = PresetManager::ParseNumber(std::u16string_view(name).substr(open + 1, name.size() - open - 2));
+    return name.substr(0, open);
+}
+
+} // namespace
+
+std::u16string PresetManager::UniqueBankName(std::u16string name, const Bank* renamed) const {
+    name = MakeValidFileName(std::move(name));
+    if (name.empty()) name = u"New Bank";
+    int ignored = 0;
+    const std::u16string stem = BankStem(name, ignored);
+    int count = 0, highest = 0;
+    for (const auto& bank : banks_) {
+        if (bank.get() == renamed) continue;
+        const std::u16string other = bank->GetName();
+        int number = 0;
+        const std::u16string otherStem = BankStem(other, number);
+        if (other == name || otherStem == name || otherStem == stem) {
+            ++count;
+            highest = std::max(highest, number);
+        }
+    }
+    if (count > 0 && highest >= count) count = highest + 1;
+    return NumberName(std::move(name), count);
+}
+
+bool PresetManager::RenameBank(std::u16string name, Bank* bank, bool deleteOldFile) {
+    if (IndexOfBank(bank) < 0) return false;
+    const std::u16string oldName = bank->GetName();
+    const GP::FilePath oldFile = bank->GetFilePath();
+    if (!bank->SetName(UniqueBankName(std::move(name), bank))) return false;
+    if (!bank->Save(true)) {
+        (void)bank->SetName(oldName);
+        Refresh();
+        return false;
+    }
+    const bool moved =
+        oldFile.GetKind() == GP::PathKind::File && oldFile.GetFullPath() != bank->GetFilePath().GetFullPath();
+    if (deleteOldFile && moved && GP::FileExists(oldFile)) (void)GP::DeleteFilePath(oldFile);
+    undoBuffer_.Reset();
+    Refresh();
+    return true;
+}
+
+namespace {
+
+// Runs the edit with the history's recording off, then resets the history.
+template <class Edit>
+bool Unrecorded(UndoBuffer& buffer, Edit edit) {
+    const bool recording = buffer.IsRecording();
+    buffer.SetRecording(false);
+    const bool done = edit();
+    buffer.Reset();
+    buffer.SetRecording(recording);
+    return done;
+}
+
+} // namespace
+
+bool PresetManager::StoreSelectedAndSave() {
+    Bank* bank = GetCurrentBank();
+    if (bank == nullptr) return false;
+    const bool done = Unrecorded(undoBuffer_, [&] { return bank->SaveRackToSelection() && bank->Save(true); });
+    Refresh();
+    return done;
+}
+
+bool PresetManager::AppendAndSave() {
+    Bank* bank = GetCurrentBank();
+    if (bank == nullptr) return false;
+    const bool done = Unrecorded(undoBuffer_, [&] { return bank->AppendRack() && bank->Save(false); });
+    Refresh();
+    return done;
+}
+
+bool PresetManager::SetBankCategory(Bank* bank, std::int32_t category) {
+    if (IndexOfBank(bank) < 0 || category <= 0) return false;
+    if (bank->GetCategory() == category) return true;
+    const std::int32_t before = bank->GetCategory();
+    bank->SetCategory(category);
+    if (bank->HasFile() && !bank->Save(true)) {
+        bank->SetCategory(before);
+        return false;
+    }
+    if (!bank->HasFile()) bank->SetModified(true, true);
+    undoBuffer_.Reset();
+    Refresh();
+    return true;
 }
 
 std::u16string PresetManager::NumberName(std::u16string name, int n) {

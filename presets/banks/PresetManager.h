@@ -48,6 +48,9 @@ public:
     [[nodiscard]] bool HoldsBank(const Bank* bank) const override { return IndexOfBank(bank) >= 0; }
     void NameOverflowBank(Bank& overflow, const Bank& bank) override;
     void SelectBank(Bank& bank, bool reselectPreset) override { (void)SelectBankByPointer(&bank, reselectPreset); }
+    [[nodiscard]] bool WriteCurrentSound(Preset& preset) override;
+    void OnRackSaved() override;
+    [[nodiscard]] std::u16string GetCurrentSoundName() const override { return displayName_; }
 
     void SetView(PresetManagerView* view) { view_ = view; }
     // The folder named by the setting "<nameText> PresetManagerDirectory", else by "PresetManagerDirectory".
@@ -93,6 +96,25 @@ public:
     [[nodiscard]] bool IsSearching() const { return search_->IsRunning(); }
     // The edit buffer becomes a copy of the current bank's selected preset.
     void CaptureEditBuffer();
+    void SetCurrentSoundName(std::u16string name) { displayName_ = std::move(name); }
+    // Gives the listed bank a new name that no other bank has (see UniqueBankName) and saves it under that name.
+    // Only once the bank is written does its old file go, when deleteOldFile asks for it; a bank that cannot be
+    // written keeps its name and its file. The history, which holds the bank's former file, is reset.
+    [[nodiscard]] bool RenameBank(std::u16string name, Bank* bank, bool deleteOldFile);
+    // The current sound stored into the current bank's selected slot, or appended to it, and the bank written, both
+    // outside the history, which is reset (the file holds the sound now). False without a current bank, when the
+    // sound could not be stored or when the bank could not be written (the sound then stays in the slot).
+    [[nodiscard]] bool StoreSelectedAndSave();
+    [[nodiscard]] bool AppendAndSave();
+    // Set by "Save As": the preset just appended is being named, and its bank is written again once it has a name.
+    void SetSaveAsPending(bool pending) { saveAsPending_ = pending; }
+    [[nodiscard]] bool IsSaveAsPending() const { return saveAsPending_; }
+    // The bank's category set and saved at once, outside the history, which is reset.
+    [[nodiscard]] bool SetBankCategory(Bank* bank, std::int32_t category);
+
+    // Characters that cannot stand in a file name become spaces; an empty name is "New Bank". Then, when other
+    // banks carry the name or its stem ("Clean" of "Clean(3)"), the name is numbered past all of them.
+    [[nodiscard]] std::u16string UniqueBankName(std::u16string name, const Bank* renamed) const;
 
     // Bank (2) with 3 gives Bank(3); with n of 0 or less the name stays.
     [[nodiscard]] static std::u16string NumberName(std::u16string name, int n);
@@ -114,6 +136,7 @@ private:
     GP::FilePath folderOverride_;
     UndoBuffer undoBuffer_;
     bool soundShown_ = false;
+    bool saveAsPending_ = false;
     int currentBankIndex_ = 0;
     std::u16string displayName_;
     std::shared_ptr<Preset> editBuffer_;

@@ -1,6 +1,7 @@
 #include "presets/library/Synth.h"
 
 #include "gp/files/FileOperations.h"
+#include "presets/banks/PresetManager.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/store/StoreFolders.h"
 
@@ -14,7 +15,23 @@ Synth::Synth(std::string productName)
 
 // The store every instance shares is committed by the module once an instance is gone (host/lv2), after this.
 Synth::~Synth() {
+    presetManager_.reset();
     browserManager_.reset();
+}
+
+PresetManager& Synth::GetPresetManager() {
+    if (presetManager_) return *presetManager_;
+    presetManager_ = std::make_unique<PresetManager>(this);
+    if (presetManager_->GetPresetFolder().IsEmpty()) {
+        GP::FilePath folder;
+        if (GP::GetUserContentRoot(folder)) {
+            GP::AppendMakerSubfolder(folder, false, u"Banks");
+            (void)GP::CreateDirectoryTree(folder);
+            presetManager_->SetPresetFolder(folder);
+        }
+    }
+    presetManager_->RefreshBanks();
+    return *presetManager_;
 }
 
 std::unique_ptr<Preset> Synth::CreatePreset() {

@@ -20,6 +20,7 @@ class TV4BrowserController;
 namespace MV::PM::MGR {
 
 class TV4BrowserManager;
+class PresetManager;
 
 class Synth {
 public:
@@ -38,6 +39,10 @@ public:
     virtual void CreateBrowserManager();
     // Null before CreateBrowserManager.
     [[nodiscard]] TV4BrowserManager* GetBrowserManager() const { return browserManager_.get(); }
+    // The instance's banks, made on first use: the bank files of the preset manager's folder (the setting, else
+    // "Banks" in the user's content folder, made when missing). They live as long as the instance, with their
+    // history, so that the editor finds them as it left them. GUI thread only.
+    [[nodiscard]] PresetManager& GetPresetManager();
     // The manager's controller; only after HasBrowserController answered true.
     [[nodiscard]] TAV::GUI::TV4BrowserController& GetBrowserController() const;
     [[nodiscard]] bool HasBrowserController() const;
@@ -85,6 +90,7 @@ protected:
 private:
     std::string productName_;
     std::unique_ptr<TV4BrowserManager> browserManager_;
+    std::unique_ptr<PresetManager> presetManager_;
 };
 
 } // namespace MV::PM::MGR

@@ -1,5 +1,6 @@
 #include "gui/editor/app/ClassRegistration.h"
 
+#include "browser/bankpage/BankPageClasses.h"
 #include "browser/componentbox/ComponentBoxClasses.h"
 #include "browser/rightframe/StompelControls.h"
 #include "browser/tagbrowser/TagBrowserClasses.h"
@@ -42,10 +43,10 @@ struct FormClass {
 
 // The families that register their own classes, in the order they come; a new family adds its line here.
 constexpr void (*kControlFamilies[])() = {
-    &MGL::RegisterListControlClass, &RegisterBoundControls,      &RegisterMeterControls, &RegisterHintControls,
-    &RegisterEnvelopeControls,      &RegisterRackControlClasses, &RegisterRackClasses,   &RegisterReelControls,
-    &RegisterComponentBoxClasses,   &RegisterTunerControls,      &RegisterFaderControls, &RegisterEqControls,
-    &RegisterPanelClasses,          &RegisterTagBrowserClasses,
+    &MGL::RegisterListControlClass, &RegisterBoundControls,      &RegisterMeterControls,   &RegisterHintControls,
+    &RegisterEnvelopeControls,      &RegisterRackControlClasses, &RegisterRackClasses,     &RegisterReelControls,
+    &RegisterComponentBoxClasses,   &RegisterTunerControls,      &RegisterFaderControls,   &RegisterEqControls,
+    &RegisterPanelClasses,          &RegisterTagBrowserClasses,  &RegisterBankPageClasses,
 };
 
 // Single control classes by the names form resources give them. A new class adds its line here.

@@ -65,6 +65,7 @@ void TolvarFormManagerTV::WriteState(GP::XmlNode& parent) const {
     (void)node.SetAttribute(u"component-box-visible", BoolText(componentBoxVisible));
     (void)node.SetAttribute(u"preset-manager-visible", BoolText(presetManagerVisible));
     (void)node.SetAttribute(u"preferences-visible", BoolText(preferencesVisible));
+    (void)node.SetAttribute(u"bank-page-visible", BoolText(bankPageVisible));
     (void)node.SetAttribute(u"mv-pedix-visible", BoolText(rightFrame.IsPanelShown()));
     (void)node.SetAttribute(u"stompelassignment-visible", BoolText(rightFrame.IsAssignmentVisible()));
     (void)node.SetAttribute(u"live-mode", BoolText(liveMode));
@@ -81,6 +82,8 @@ void TolvarFormManagerTV::ReadState(const GP::XmlNode& parent) {
     ReadBool(node, u"component-box-visible", componentBoxVisible);
     ReadBool(node, u"preset-manager-visible", presetManagerVisible);
     ReadBool(node, u"preferences-visible", preferencesVisible);
+    bankPageVisible = false;
+    ReadBool(node, u"bank-page-visible", bankPageVisible);
     bool stompelVisible = rightFrame.IsPanelVisible();
     bool assignmentVisible = rightFrame.IsAssignmentVisible();
     ReadBool(node, u"mv-pedix-visible", stompelVisible);

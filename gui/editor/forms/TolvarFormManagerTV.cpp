@@ -106,6 +106,9 @@ bool TolvarFormManagerTV::IsComponentBoxShown() const {
 bool TolvarFormManagerTV::IsPreferencesShown() const {
     return IsPanelShown(Panel::Preferences);
 }
+bool TolvarFormManagerTV::IsBankPageShown() const {
+    return IsPanelShown(Panel::BankPage);
+}
 
 // ---- loading ----
 
@@ -193,6 +196,11 @@ void TolvarFormManagerTV::ShowPanels() {
         if (spare->LoadFromResource(kSpareFormId)) (void)AppendForm(spare, false);
     }
     LoadNamedPanel(Panel::Browser, presetManagerVisible);
+    LoadNamedPanel(Panel::BankPage, bankPageVisible);
+    if (GetPanel(Panel::BankPage) == nullptr && bankPageVisible) {
+        bankPageVisible = false;
+        presetManagerVisible = true;
+    }
     // Without a preset browser the component box is the left column's panel where the browser would be.
     if (GetPanel(Panel::Browser) == nullptr && GetPanel(Panel::ComponentBox) != nullptr && presetManagerVisible) {
         presetManagerVisible = false;
@@ -240,6 +248,7 @@ MGL::Form* TolvarFormManagerTV::SelectedLeftPanel() const {
     if (componentBoxVisible && GetComponentBoxForm() != nullptr) return GetComponentBoxForm();
     if (preferencesVisible && GetPreferencesForm() != nullptr) return GetPreferencesForm();
     if (presetManagerVisible && GetBrowserForm() != nullptr) return GetBrowserForm();
+    if (bankPageVisible && GetBankPageForm() != nullptr) return GetBankPageForm();
     return nullptr;
 }
 
@@ -303,8 +312,8 @@ void TolvarFormManagerTV::UpdateLayout() {
     if (!ArePanelsShown() || layingOut) return;
     layingOut = true;
     const std::int32_t height = GetRequiredHeight(GetWindowHeight());
-    const bool withLeft =
-        leftFrameVisible && !IsCompact() && (componentBoxVisible || presetManagerVisible || preferencesVisible);
+    const bool withLeft = leftFrameVisible && !IsCompact() &&
+                          (componentBoxVisible || presetManagerVisible || preferencesVisible || bankPageVisible);
     MGL::Form* titleWith = GetPanel(Panel::TitleBarWithLeftFrame);
     MGL::Form* titleWithout = GetPanel(Panel::TitleBarWithoutLeftFrame);
     MGL::Form* toolBar = GetToolBar();
@@ -312,6 +321,7 @@ void TolvarFormManagerTV::UpdateLayout() {
     MGL::Form* box = GetComponentBoxForm();
     MGL::Form* preferences = GetPreferencesForm();
     MGL::Form* browser = GetBrowserForm();
+    MGL::Form* banks = GetBankPageForm();
     MGL::Form* live = GetLiveModeForm();
     MGL::Form* right = rightFrameLoaded ? &rightFrame : nullptr;
 
@@ -323,7 +333,7 @@ void TolvarFormManagerTV::UpdateLayout() {
     const std::int32_t titleH = HeightOf(GetTitleBar());
 
     if (IsCompact()) {
-        for (MGL::Form* f : {box, browser, preferences, right, live, stompelPanel})
+        for (MGL::Form* f : {box, browser, banks, preferences, right, live, stompelPanel})
             ShowPanel(f, false);
         ShowPanel(toolBar, true);
         MoveForm(toolBar, 0, titleH);
@@ -331,7 +341,7 @@ void TolvarFormManagerTV::UpdateLayout() {
         ShowPanel(titleWithout, true);
         MoveForm(titleWithout, 0, 0);
     } else if (liveMode) {
-        for (MGL::Form* f : {box, browser, preferences, right, menu, toolBar, titleWithout})
+        for (MGL::Form* f : {box, browser, banks, preferences, right, menu, toolBar, titleWithout})
             ShowPanel(f, false);
         MoveForm(titleWith, 0, 0);
         ShowPanel(titleWith, true);
@@ -348,7 +358,7 @@ void TolvarFormManagerTV::UpdateLayout() {
         ShowPanel(live, false);
         ShowPanel(stompelPanel, false);
         MGL::Form* selected = withLeft ? SelectedLeftPanel() : nullptr;
-        for (MGL::Form* f : {box, preferences, browser})
+        for (MGL::Form* f : {box, preferences, browser, banks})
             ShowPanel(f, false);
         std::int32_t leftW = 0;
         if (selected != nullptr) {
@@ -385,39 +395,48 @@ void TolvarFormManagerTV::ToggleLeftFrame() {
     if (leftFrameVisible) {
         liveMode = false;
         rackVisible = true;
-        if (!componentBoxVisible && !presetManagerVisible && !preferencesVisible) presetManagerVisible = true;
+        if (!componentBoxVisible && !presetManagerVisible && !preferencesVisible && !bankPageVisible)
+            presetManagerVisible = true;
     }
     Relayout(nullptr);
 }
 
 namespace {
-// One of the three left panels: turning it on selects it alone; pressing it while it shows closes the column and
-// keeps the selection.
-void ToggleLeft(bool shownNow, bool& mine, bool& other1, bool& other2, bool& leftFrameVisible) {
-    if (!shownNow) {
-        mine = true;
-        other1 = false;
-        other2 = false;
-        leftFrameVisible = true;
-    } else {
-        mine = true;
+// One of the left panels: turning it on selects it alone; pressing it while it shows closes the column and keeps
+// the selection.
+void ToggleLeft(bool shownNow, bool& mine, std::initializer_list<bool*> others, bool& leftFrameVisible) {
+    mine = true;
+    if (shownNow) {
         leftFrameVisible = false;
+        return;
     }
+    for (bool* other : others)
+        *other = false;
+    leftFrameVisible = true;
 }
 } // namespace
 
 void TolvarFormManagerTV::TogglePresetManager() {
-    ToggleLeft(IsPresetManagerShown(), presetManagerVisible, componentBoxVisible, preferencesVisible, leftFrameVisible);
+    ToggleLeft(IsPresetManagerShown(), presetManagerVisible,
+               {&componentBoxVisible, &preferencesVisible, &bankPageVisible}, leftFrameVisible);
     Relayout(nullptr);
 }
 
 void TolvarFormManagerTV::ToggleComponentBox() {
-    ToggleLeft(IsComponentBoxShown(), componentBoxVisible, presetManagerVisible, preferencesVisible, leftFrameVisible);
+    ToggleLeft(IsComponentBoxShown(), componentBoxVisible,
+               {&presetManagerVisible, &preferencesVisible, &bankPageVisible}, leftFrameVisible);
     Relayout(nullptr);
 }
 
 void TolvarFormManagerTV::TogglePreferences() {
-    ToggleLeft(IsPreferencesShown(), preferencesVisible, presetManagerVisible, componentBoxVisible, leftFrameVisible);
+    ToggleLeft(IsPreferencesShown(), preferencesVisible,
+               {&presetManagerVisible, &componentBoxVisible, &bankPageVisible}, leftFrameVisible);
+    Relayout(nullptr);
+}
+
+void TolvarFormManagerTV::ToggleBankPage() {
+    ToggleLeft(IsBankPageShown(), bankPageVisible, {&presetManagerVisible, &componentBoxVisible, &preferencesVisible},
+               leftFrameVisible);
     Relayout(nullptr);
 }
 
@@ -425,15 +444,19 @@ void TolvarFormManagerTV::SelectLeftPanel(std::int32_t kind) {
     switch (static_cast<LeftPanel>(kind)) {
     case LeftPanel::PresetManager:
         presetManagerVisible = true;
-        componentBoxVisible = preferencesVisible = false;
+        componentBoxVisible = preferencesVisible = bankPageVisible = false;
         break;
     case LeftPanel::ComponentBox:
         componentBoxVisible = true;
-        presetManagerVisible = preferencesVisible = false;
+        presetManagerVisible = preferencesVisible = bankPageVisible = false;
         break;
     case LeftPanel::Preferences:
         preferencesVisible = true;
-        presetManagerVisible = componentBoxVisible = false;
+        presetManagerVisible = componentBoxVisible = bankPageVisible = false;
+        break;
+    case LeftPanel::Banks:
+        bankPageVisible = true;
+        presetManagerVisible = componentBoxVisible = preferencesVisible = false;
         break;
     }
     UpdateLayout();
@@ -471,7 +494,7 @@ void TolvarFormManagerTV::SetStompelPanelStyle(std::int32_t style) {
 }
 
 void TolvarFormManagerTV::SetFocusedPanelKind(std::int32_t kind) {
-    focusedPanelKind = kind >= 0 && kind <= 3 ? static_cast<FocusedPanel>(kind) : FocusedPanel::None;
+    focusedPanelKind = kind >= 0 && kind <= 4 ? static_cast<FocusedPanel>(kind) : FocusedPanel::None;
 }
 
 // ---- focus and keys ----
@@ -486,6 +509,8 @@ void TolvarFormManagerTV::SetFocus(MGL::Control* control, MGL::Form* form, bool 
         focusedPanelKind = FocusedPanel::Browser;
     } else if (form == GetComponentBoxForm() && IsLeftFrameMenuShown()) {
         focusedPanelKind = FocusedPanel::ComponentBox;
+    } else if (form == GetBankPageForm() && IsBankPageShown()) {
+        focusedPanelKind = FocusedPanel::Banks;
     } else {
         focusedPanelKind = FocusedPanel::None;
         control = nullptr;
@@ -528,6 +553,8 @@ FocusedPanel TolvarFormManagerTV::GetFocusedPanel() const {
         return IsPresetManagerShown() ? FocusedPanel::Browser : FocusedPanel::None;
     case FocusedPanel::ComponentBox:
         return IsComponentBoxShown() ? FocusedPanel::ComponentBox : FocusedPanel::None;
+    case FocusedPanel::Banks:
+        return IsBankPageShown() ? FocusedPanel::Banks : FocusedPanel::None;
     case FocusedPanel::None:
         break;
     }
@@ -566,6 +593,9 @@ bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
             break;
         case FocusedPanel::ComponentBox:
             panel = As<KeyHandlingPanel>(GetComponentBoxForm());
+            break;
+        case FocusedPanel::Banks:
+            panel = As<KeyHandlingPanel>(GetBankPageForm());
             break;
         case FocusedPanel::None:
             break;

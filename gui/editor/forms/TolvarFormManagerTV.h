@@ -35,8 +35,9 @@ enum class Panel : std::size_t {
     Browser,
     StatusOverlay,
     LiveMode,
+    BankPage,
 };
-inline constexpr std::size_t kPanelCount = 9;
+inline constexpr std::size_t kPanelCount = 10;
 
 struct PanelDescription {
     const char* formClass; // the name the panel's form class registers under
@@ -54,13 +55,14 @@ inline constexpr std::array<PanelDescription, kPanelCount> kPanelDescriptions{{
     {"TV4BrowserForm", 569},
     {"StatusOverlayForm", 100},
     {"LiveModeForm", 38},
+    {"PresetManagerPage", 32},
 }};
 
 // Which panel holds the keyboard focus.
-enum class FocusedPanel : std::int32_t { None = 0, Rack = 1, Browser = 2, ComponentBox = 3 };
+enum class FocusedPanel : std::int32_t { None = 0, Rack = 1, Browser = 2, ComponentBox = 3, Banks = 4 };
 
 // The left column's panels, for SelectLeftPanel.
-enum class LeftPanel : std::int32_t { PresetManager = 0, ComponentBox = 1, Preferences = 2 };
+enum class LeftPanel : std::int32_t { PresetManager = 0, ComponentBox = 1, Preferences = 2, Banks = 3 };
 
 // The start check of the editor's application while its libraries run, else null.
 [[nodiscard]] const AppStartCheck* GetEditorStartCheck();
@@ -132,6 +134,7 @@ public:
     [[nodiscard]] MGL::Form* GetPreferencesForm() const { return GetPanel(Panel::Preferences); }
     [[nodiscard]] MGL::Form* GetLiveModeForm() const { return GetPanel(Panel::LiveMode); }
     [[nodiscard]] MGL::Form* GetBrowserForm() const { return GetPanel(Panel::Browser); }
+    [[nodiscard]] MGL::Form* GetBankPageForm() const { return GetPanel(Panel::BankPage); }
     // The instance's preset browser while the editor shows it; null without one.
     void SetBrowserController(TV4BrowserController* controller) { browserController = controller; }
     [[nodiscard]] TV4BrowserController* GetBrowserController() const { return browserController; }
@@ -155,6 +158,7 @@ public:
     [[nodiscard]] bool IsPresetManagerShown() const;
     [[nodiscard]] bool IsComponentBoxShown() const;
     [[nodiscard]] bool IsPreferencesShown() const;
+    [[nodiscard]] bool IsBankPageShown() const;
     [[nodiscard]] bool IsStompelPanelShown() const { return rightFrame.IsPanelShown(); }
     [[nodiscard]] bool IsRackVisible() const { return rackVisible; }
     [[nodiscard]] bool IsLeftFrameVisible() const { return leftFrameVisible; }
@@ -165,6 +169,7 @@ public:
     void TogglePresetManager();
     void ToggleComponentBox();
     void TogglePreferences();
+    void ToggleBankPage();
     void SelectLeftPanel(std::int32_t kind);
     void ToggleStompelPanel();
     void RefreshLiveMode() override;
@@ -214,6 +219,7 @@ private:
     bool componentBoxVisible = false;
     bool presetManagerVisible = true;
     bool preferencesVisible = false;
+    bool bankPageVisible = false;
     bool liveMode = false;
     bool leftFrameVisible = true;
     bool windowSizeKnown = false;

@@ -19,6 +19,8 @@ struct Tab {
 constexpr Tab kTabs[] = {
     {LeftFrameMenu::kPresetManagerTab, u"Manage Sounds and Banks", &TolvarFormManagerTV::GetBrowserForm,
      &TolvarFormManagerTV::IsPresetManagerShown, &TolvarFormManagerTV::TogglePresetManager},
+    {LeftFrameMenu::kBankPageTab, u"Manage Banks of 128 Sounds", &TolvarFormManagerTV::GetBankPageForm,
+     &TolvarFormManagerTV::IsBankPageShown, &TolvarFormManagerTV::ToggleBankPage},
     {LeftFrameMenu::kComponentBoxTab, u"Show all available Components", &TolvarFormManagerTV::GetComponentBoxForm,
      &TolvarFormManagerTV::IsComponentBoxShown, &TolvarFormManagerTV::ToggleComponentBox},
     {LeftFrameMenu::kPreferencesTab, u"Edit Global Settings and Controller Assigns",
@@ -36,7 +38,6 @@ void LeftFrameMenu::OnLoaded() {
         SetControlHint(*this, tab.id, tab.hint);
         SetControlShown(*this, tab.id, true);
     }
-    SetControlShown(*this, kUnused, false);
     listening = true;
     UpdateTabs();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The tabs above the left column that choose what it shows: the sound library, the component box or the settings.
+// The tabs above the left column that choose what it shows: the sound library, the banks, the component box or the
+// settings.
 // The tab of the shown panel is drawn over its neighbours; pressing it again keeps its panel. A tab whose panel the
 // editor does not have is not shown.
 //
@@ -18,7 +19,12 @@ class LeftFrameMenu final : public MGL::Form, public MGL::ControlListener, publi
 public:
     static constexpr const char* kClassName = "LeftFrameMenu";
     static constexpr std::int32_t kFormId = 240;
-    enum ControlId : std::int32_t { kPresetManagerTab = 8, kComponentBoxTab = 9, kPreferencesTab = 10, kUnused = 11 };
+    enum ControlId : std::int32_t {
+        kPresetManagerTab = 8,
+        kComponentBoxTab = 9,
+        kPreferencesTab = 10,
+        kBankPageTab = 11
+    };
     // Tabs lie on the middle layer; the active one a step above, so that it covers its neighbours' edges.
     static constexpr std::uint32_t kTabLayer = 3;
     static constexpr std::uint32_t kActiveTabLayer = 4;

@@ -2,6 +2,7 @@
 
 #include "gui/editor/app/EditorLibraries.h"
 
+#include "browser/bankpage/PresetManagerPage.h"
 #include "browser/tagbrowser/TV4BrowserForm.h"
 
 #include "rack/databases/UIDatabase.h"
@@ -29,6 +30,7 @@ TolvarEditor::~TolvarEditor() {
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(nullptr);
     formManager->SetBrowserController(nullptr);
     browserView.reset();
+    bankView.reset();
     // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
     (void)formManager->HideOverlay();
     Close();
@@ -46,6 +48,12 @@ void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
     browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm(), formManager);
     formManager->SetBrowserController(&controller);
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(&controller);
+}
+
+void TolvarEditor::AttachBanks(PM::MGR::PresetManager& manager) {
+    bankView.reset();
+    bankView =
+        std::make_unique<EditorBankView>(manager, dynamic_cast<PresetManagerPage*>(formManager->GetBankPageForm()));
 }
 
 bool TolvarEditor::HandleEvent(std::uint32_t code, void* data) {

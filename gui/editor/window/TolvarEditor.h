@@ -6,6 +6,7 @@
 // Threads: GUI thread only. The editor libraries must run (StartEditorLibraries) for its whole life.
 
 #include "gui/editor/forms/TolvarFormManagerTV.h"
+#include "gui/editor/window/EditorBankView.h"
 #include "gui/editor/window/EditorBrowserView.h"
 #include "gui/editor/window/UIDatabaseTV.h"
 
@@ -34,6 +35,9 @@ public:
     // The instance's preset browser, for the editor's life (after Open).
     void AttachBrowser(TV4BrowserController& controller);
     [[nodiscard]] EditorBrowserView* GetBrowserView() const { return browserView.get(); }
+    // The instance's banks, shown in the bank page for the editor's life (after Open).
+    void AttachBanks(PM::MGR::PresetManager& manager);
+    [[nodiscard]] EditorBankView* GetBankView() const { return bankView.get(); }
 
     [[nodiscard]] TolvarFormManagerTV& GetEditorFormManager() { return *formManager; }
     [[nodiscard]] UIDatabaseTV& GetUserInterface() { return userInterface; }
@@ -45,6 +49,7 @@ private:
     TolvarFormManagerTV* formManager;
     UIDatabaseTV userInterface;
     std::unique_ptr<EditorBrowserView> browserView;
+    std::unique_ptr<EditorBankView> bankView;
 };
 
 } // namespace MV::TAV::GUI

@@ -25,7 +25,8 @@ inline constexpr Panel kLeftOutModulePanels[] = {Panel::TitleBarWithLeftFrame,
                                                  Panel::LeftFrameMenu,
                                                  Panel::StatusOverlay,
                                                  Panel::Browser,
-                                                 Panel::LiveMode};
+                                                 Panel::LiveMode,
+                                                 Panel::BankPage};
 
 // The module's resources, and forms of given sizes under ids of their own. Unless asked to keep them, the module's
 // panels of kLeftOutModulePanels are left out, so that a test has exactly the panels it adds.
@@ -66,6 +67,7 @@ inline constexpr PanelSize kTestPanelSizes[] = {
     {Panel::Browser, 200, 500},
     {Panel::StatusOverlay, 300, 40},
     {Panel::LiveMode, 1003, 500},
+    {Panel::BankPage, 200, 500},
 };
 
 // Registers a class and adds a form for each panel (all of them, or only those named).

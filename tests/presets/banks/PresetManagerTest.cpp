@@ -141,3 +141,50 @@ TEST(PresetManagerNames, NumberedAndValidFileNames) {
     EXPECT_EQ(PresetManager::ParseNumber(u"12b"), 12);
     EXPECT_EQ(PresetManager::ParseNumber(u"x"), 0);
 }
+
+TEST_F(ManagerFixture, ABanksNewNameIsCleanedAndNumberedPastItsNamesakes) {
+    for (const char16_t* name : {u"Clean", u"Clean(3)", u"New Bank", u"Lead"})
+        ASSERT_TRUE(manager->NewBank()->SetName(name));
+    Bank* renamed = manager->GetBankAt(3);
+    const struct {
+        const char16_t* typed;
+        const char16_t* given;
+    } cases[] = {
+        {u"Clean", u"Clean(4)"}, {u"Live/Studio", u"Live Studio"}, {u"", u"New Bank(1)"}, {u"Lead", u"Lead"},
+        {u"a:b?c", u"a b c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GP::WStringToUtf8(manager->UniqueBankName(c.typed, renamed)), GP::WStringToUtf8(c.given))
+            << GP::WStringToUtf8(c.typed);
+}
+
+TEST_F(ManagerFixture, ARenamedBankIsWrittenBeforeItsOldFileGoes) {
+    WriteBankFile(u"Alpha");
+    manager->RefreshBanks();
+    Bank* bank = manager->GetBankAt(0);
+    ASSERT_TRUE(manager->RenameBank(u"Beta", bank, true));
+    EXPECT_EQ(GP::WStringToUtf8(bank->GetName()), "Beta");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Beta.bnk"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Alpha.bnk"));
+
+    // A name whose file cannot be written (a folder stands there) leaves the bank, its name and its file alone.
+    std::filesystem::create_directory(folder / "Gamma.bnk");
+    EXPECT_FALSE(manager->RenameBank(u"Gamma", bank, true));
+    EXPECT_EQ(GP::WStringToUtf8(bank->GetName()), "Beta");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Beta.bnk"));
+    manager->RefreshBanks();
+    ASSERT_EQ(BankNames(), "Beta");
+    EXPECT_EQ(GP::WStringToUtf8(manager->GetBankAt(0)->GetSlot(0)->GetName()), "Alpha");
+}
+
+TEST_F(ManagerFixture, ABanksCategoryIsSavedAtOnceAndClearsTheHistory) {
+    WriteBankFile(u"Alpha");
+    manager->RefreshBanks();
+    Bank* bank = manager->GetBankAt(0);
+    ASSERT_TRUE(bank->Protect());
+    ASSERT_TRUE(manager->GetUndoBuffer()->CanUndo());
+    ASSERT_TRUE(manager->SetBankCategory(bank, 5));
+    EXPECT_FALSE(manager->GetUndoBuffer()->CanUndo());
+    manager->RefreshBanks();
+    EXPECT_EQ(manager->GetBankAt(0)->GetCategory(), 5);
+}

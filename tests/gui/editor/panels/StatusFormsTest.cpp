@@ -32,7 +32,7 @@ TEST_F(StatusFormsTest, TheActiveTabStaysOnTopAndPressingItAgainKeepsItsPanel) {
         EXPECT_EQ(menu->GetControl(id)->IsVisible(), there) << id;
         EXPECT_EQ(menu->GetControl(id)->GetLayer(), LeftFrameMenu::kTabLayer);
     }
-    EXPECT_FALSE(menu->GetControl(LeftFrameMenu::kUnused)->IsVisible());
+    EXPECT_EQ(menu->GetControl(LeftFrameMenu::kBankPageTab)->IsVisible(), m.GetBankPageForm() != nullptr);
 }
 
 TEST_F(StatusFormsTest, TheOverlayShowsItsMessageCentredAndAnEmptyMessageHidesIt) {

@@ -1,0 +1,57 @@
+#pragma once
+// The properties of the selected preset on the bank page: its name, author, rating, date and notes. An edit that
+// ends writes them back as one undo step "Change Properties", which also stamps the preset's date.
+//
+// Threads: GUI thread only.
+
+#include "mgl/src/Controls/Control.h"
+#include "mgl/src/Forms/Form.h"
+
+#include <cstdint>
+#include <string>
+
+namespace MV::PM::MGR {
+class Preset;
+class PresetCollection;
+} // namespace MV::PM::MGR
+
+namespace MV::TAV::GUI {
+
+class PresetManagerPage;
+
+class PresetPropertyPage final : public MGL::Form, public MGL::ControlListener {
+public:
+    static constexpr const char* kFormClassName = "PresetPropertyPage";
+    static constexpr std::int32_t kFormId = 34;
+    enum ControlId : std::int32_t {
+        kRating = 1,
+        kName = 11,
+        kDate = 17,
+        kNotes = 18,
+        kAuthor = 26,
+    };
+    static constexpr std::uint32_t kNotesBarColour = 0xffdd9156;
+
+    void OnLoaded() override;
+    bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
+    void SetPage(PresetManagerPage* owner) { page = owner; }
+
+    // The preset shown: the current bank's selected preset; null without one.
+    [[nodiscard]] PM::MGR::Preset* GetShownPreset() const;
+    // The controls show the preset, or "<no sound>" without one.
+    void Refresh();
+    void Clear();
+    // The controls' values written into the shown preset as one undo step; nothing when nothing changed.
+    bool Apply();
+
+private:
+    [[nodiscard]] std::u16string TextOf(std::int32_t id) const;
+    void SetTextOf(std::int32_t id, const std::u16string& text);
+    [[nodiscard]] PM::MGR::PresetCollection* GetBank() const;
+
+    PresetManagerPage* page = nullptr;
+    bool listening = false;
+    bool refreshing = false;
+};
+
+} // namespace MV::TAV::GUI
