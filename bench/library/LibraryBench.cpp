@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -83,13 +84,13 @@ public:
         started_ = true;
         HOST::RegisterCommandFileTypes();
         BENCH::OpenStore(folder_);
-        if (failure_ = BENCH::StartInstance(folder_, kRate, instrument_, model_, manager_); !failure_.empty()) return;
+        if (failure_ = BENCH::StartInstance(folder_, kRate, *instrument_, model_, manager_); !failure_.empty()) return;
 
         // The full rack of a guitarist is the preset that is loaded.
         for (const char16_t* name : kTypes)
             (void)model_->InsertComponent(model_->GetRegistry().FindTypeByName(name));
-        (void)instrument_.WaitUntilSettled(60000);
-        if (!instrument_.WriteStateChunk(state_)) {
+        (void)instrument_->WaitUntilSettled(60000);
+        if (!instrument_->WriteStateChunk(state_)) {
             failure_ = "the rack was not written";
             return;
         }
@@ -123,6 +124,8 @@ public:
     }
     ~Library() {
         manager_.reset();
+        instrument_.reset();
+        state_.Release(); // the XML parser goes with the libraries
         if (started_) {
             DB::ExitSoundDatabase();
             HOST::StopLibraries();
@@ -142,7 +145,7 @@ public:
         return path;
     }
     PM::MGR::TV4BrowserManager& Manager() { return *manager_; }
-    TAV::AUDIO::TolvarAudioClassTV& Instrument() { return instrument_; }
+    TAV::AUDIO::TolvarAudioClassTV& Instrument() { return *instrument_; }
     [[nodiscard]] DB::Item FullRack() const { return full_; }
     [[nodiscard]] const std::vector<DB::Item>& Retagged() const { return retag_; }
 
@@ -161,7 +164,8 @@ private:
     bool started_ = false;
     bool ok_ = false;
     std::string failure_;
-    TAV::AUDIO::TolvarAudioClassTV instrument_;
+    // Made and let go inside the libraries' lifetime: the instance's rack and views use them to the end.
+    std::unique_ptr<TAV::AUDIO::TolvarAudioClassTV> instrument_ = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
     TAV::AUDIO::DatabaseRackModel* model_ = nullptr;
     std::unique_ptr<PM::MGR::TV4BrowserManager> manager_;
     GP::XmlDocument state_;
