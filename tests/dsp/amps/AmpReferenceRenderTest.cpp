@@ -1,10 +1,12 @@
 // Each amplifier model's sound is pinned: a short programme rendered through every model at three settings must give
 // the same samples, bit for bit, as the kept digests, so that work on how a model's arithmetic is laid out cannot
 // move its sound unnoticed. A change that is meant to move a model's sound (within -100 dB of its peak, measured with
-// `tolvar_amp_render compare` against renders made before it) updates the model's digests with it. The digests hold
-// in every build type: the baseline x86-64 target has no fused multiply-add for the optimiser to choose.
+// `tolvar_amp_render compare` against renders made before it) updates the model's digests with it. The digests pin
+// the baseline build and hold in every build type: the baseline x86-64 target has no fused multiply-add for the
+// optimiser to choose. The wide build, which rounds its fused multiply-adds once, stays within -100 dB of it.
 
 #include "dsp/base/RenderControlWord.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "tests/dsp/support/EffectRegistry.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -42,9 +45,10 @@ float Setting(int setting, int parameter) {
 }
 constexpr const char* kSettings[] = {"centred", "full", "mixed"};
 
-// The phrase's first second and a half, at one of the settings.
-std::vector<float> Render(const DSP::Test::EffectRow& row, int setting) {
+// The phrase's first second and a half, at one of the settings, on one vector unit.
+std::vector<float> Render(const DSP::Test::EffectRow& row, int setting, VectorUnit unit = VectorUnit::Baseline) {
     const RenderControlWordScope controlWord;
+    const VectorUnitScope vectorUnit(unit);
     auto h = row.make();
     EXPECT_TRUE(h->Initialize());
     h->Effect().Prepare(kRate, kBlock);
@@ -86,6 +90,36 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         EXPECT_GT(*std::max_element(loud.begin(), loud.end()), 1e-3f) << row.name;
     }
     EXPECT_EQ(models, static_cast<int>(Digests().size())) << "a model with kept digests is no longer registered";
+}
+
+// The largest difference between the two builds' samples against the baseline's peak, in decibels.
+float DifferenceDb(const std::vector<float>& baseline, const std::vector<float>& wide) {
+    float peak = 0.0f, worst = 0.0f;
+    for (std::size_t i = 0; i < baseline.size(); ++i) {
+        peak = std::max(peak, std::abs(baseline[i]));
+        worst = std::max(worst, std::abs(wide[i] - baseline[i]));
+    }
+    return worst == 0.0f ? -400.0f : 20.0f * std::log10(worst / peak);
+}
+
+TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
+    if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
+    int models = 0, moved = 0;
+    for (const auto& row : DSP::Test::RegisteredEffects()) {
+        if (!Digests().contains(row.name)) continue;
+        ++models;
+        for (int c = 0; c < 3; ++c) {
+            const auto baseline = Render(row, c, VectorUnit::Baseline);
+            const auto wide = Render(row, c, VectorUnit::Wide);
+            ASSERT_EQ(wide.size(), baseline.size());
+            const float db = DifferenceDb(baseline, wide);
+            EXPECT_LE(db, -100.0f) << row.name << ", " << kSettings[c];
+            moved += wide != baseline;
+        }
+    }
+    EXPECT_EQ(models, static_cast<int>(Digests().size()));
+    // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.
+    EXPECT_GT(moved, 0);
 }
 
 } // namespace
