@@ -5,18 +5,13 @@
 // the baseline build and hold in every build type: the baseline x86-64 target has no fused multiply-add for the
 // optimiser to choose. The wide build, which rounds its fused multiply-adds once, stays within -100 dB of it.
 
-#include "dsp/base/RenderControlWord.h"
 #include "dsp/base/VectorUnit.h"
-#include "dsp/synthesis/GuitarPhrase.h"
-#include "tests/dsp/support/EffectRegistry.h"
+#include "tests/dsp/support/ReferenceRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -25,42 +20,15 @@
 namespace MV::DSP {
 namespace {
 
-constexpr float kRate = 48000.0f;
+using Test::Digest;
+using Test::kReferenceSettings;
 constexpr int kBlock = 128;
 
-// FNV-1a over the output samples' bits.
-std::uint64_t Digest(const std::vector<float>& samples) {
-    std::uint64_t value = 0xcbf29ce484222325ull;
-    for (float s : samples) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
-        for (int b = 0; b < 4; ++b, bits >>= 8)
-            value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
-    }
-    return value;
-}
-
-// Every knob centred, every knob full, and a fixed mixed set (each knob somewhere else).
-float Setting(int setting, int parameter) {
-    return setting == 0 ? 0.5f : setting == 1 ? 1.0f : static_cast<float>((parameter * 7 + 3) % 10) / 9.0f;
-}
-constexpr const char* kSettings[] = {"centred", "full", "mixed"};
-
-// The phrase's first second and a half, at one of the settings, on one vector unit.
 std::vector<float> Render(const DSP::Test::EffectRow& row, int setting, VectorUnit unit = VectorUnit::Baseline) {
-    const RenderControlWordScope controlWord;
-    const VectorUnitScope vectorUnit(unit);
-    auto h = row.make();
-    EXPECT_TRUE(h->Initialize());
-    h->Effect().Prepare(kRate, kBlock);
-    for (int p = 0; p < h->ParameterCount(); ++p)
-        h->SetParameter(p, Setting(setting, p));
-    h->Effect().SwitchOn(false);
-    std::vector<float> x = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = -6.0f});
-    x.resize(static_cast<std::size_t>(1.5f * kRate));
-    return DSP::Test::RenderThrough(*h, x, kBlock);
+    return Test::ReferenceRender(row, setting, kBlock, unit);
 }
 
-using Expected = std::array<std::uint64_t, 3>; // centred, full, mixed
+using Expected = Test::ReferenceDigests;
 
 // Renders of the models before any of their arithmetic was rearranged.
 const std::map<std::string, Expected>& Digests() {
@@ -80,7 +48,7 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         for (int c = 0; c < 3; ++c)
             got[c] = Digest(Render(row, c));
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(got[c], it->second[c]) << row.name << ", " << kSettings[c];
+            EXPECT_EQ(got[c], it->second[c]) << row.name << ", " << kReferenceSettings[c];
         if (got != it->second)
             std::printf("    {\"%s\", {0x%016llxull, 0x%016llxull, 0x%016llxull}},\n", row.name.c_str(),
                         static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]),
@@ -113,7 +81,7 @@ TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
             const auto wide = Render(row, c, VectorUnit::Wide);
             ASSERT_EQ(wide.size(), baseline.size());
             const float db = DifferenceDb(baseline, wide);
-            EXPECT_LE(db, -100.0f) << row.name << ", " << kSettings[c];
+            EXPECT_LE(db, -100.0f) << row.name << ", " << kReferenceSettings[c];
             moved += wide != baseline;
         }
     }
