@@ -528,9 +528,9 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         ShapeAndWrite(b, e.smoothedDelay, e.drive);
 
         // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
-        const float cl = kCompressorLevel / std::max(b.env.Get<0>(), kCompressorFloor);
-        const float cr = kCompressorLevel / std::max(b.env.Get<1>(), kCompressorFloor);
-        b.gc = Float4(cl, cr, kPlaybackScale, kPlaybackScale);
+        // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
+        const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+        b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
         AdvanceClock(b, tap, e.smoothedDelay);
         const Float4 y = DeEmphasise(b);
