@@ -159,6 +159,10 @@ void JazzAmp::ProcessControl() {
 }
 
 void JazzAmp::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void JazzAmp::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup2 r = ramp;

@@ -7,6 +7,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/ParamRamp.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/modulation/TavEnsemble.h"
 
 namespace MV::DSP {
@@ -50,6 +51,10 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes.
     enum Lane { kTrebleGain = 0, kMidGain, kBassGain, kBrightGain, kMix };
 

@@ -182,6 +182,10 @@ void TavAC30::MapCabinet() {
 }
 
 void TavAC30::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavAC30::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

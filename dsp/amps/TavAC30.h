@@ -6,6 +6,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -44,6 +45,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes: tone-cut direct shares (two), tone-cut low-passed shares (two); brilliant volume, treble-network
     // direct share, normal volume, unused; brilliant loading share, treble share, bass share, the switch mix.
     enum Lane {

@@ -161,6 +161,10 @@ void TavBassman::MapCabinet() {
 }
 
 void TavBassman::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavBassman::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

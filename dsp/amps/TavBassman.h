@@ -6,6 +6,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes: direct feedback share, middle tap, normal volume, treble tap; low-passed feedback share, bass tap,
     // bright volume, bright-capacitor boost; the switch mix.
     enum Lane { kB0, kB1, kB2, kB3, kC0, kC1, kC2, kC3, kMix };

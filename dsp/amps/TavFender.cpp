@@ -314,6 +314,10 @@ void TavFender::ProcessControl() {
 }
 
 void TavFender::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavFender::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup2 r = ramp;

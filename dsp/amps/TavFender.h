@@ -7,6 +7,7 @@
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 #include "dsp/reverbs/SpringReverb.h"
 
@@ -60,6 +61,10 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     enum Lane { kMix = 0, kMidGain, kBrightGain, kTrebleGain, kFeedbackGain, kBassGain, kUnused, kVolumeGain };
 
     static constexpr float kOutputLevel = 0.354813397f * 0.00141253765f;

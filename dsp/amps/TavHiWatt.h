@@ -7,6 +7,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -41,6 +42,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes, four per vector: volumes and direct shares; shaping shares and the presence shelf; the filter gains
     // and the switch mix; feedback shares and bias-shift weights; then the coefficients the filters follow: feedback
     // low-pass, tone one-poles, presence shelf; filter frequencies and third-stage low-pass; filter dampings.

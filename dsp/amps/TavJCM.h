@@ -7,6 +7,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -41,6 +42,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes: direct feedback share, middle tap, treble tap, bass low-pass coefficient; low-passed feedback share,
     // bass tap, pre-volume gain, bright gain; the switch mix.
     enum Lane { kB0, kB1, kB2, kBassLowPass, kC0, kC1, kC2, kC3, kMix };

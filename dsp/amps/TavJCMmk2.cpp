@@ -390,7 +390,13 @@ void TavJCMmk2::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {});
 }
 
+// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -59.4 dB of its peak.
 void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup6 r = ramp;

@@ -6,6 +6,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -42,6 +43,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes, by vector: low-passed shares (bass, treble, boost, second stage); direct shares of the same;
     // direct input gain and the presence, bass and treble high-pass coefficients; the splitter and feedback shelves
     // and the bass and treble low-pass coefficients; the middle amount, frequency, damping and the pre-volume pot;

@@ -489,6 +489,10 @@ void TavModPlexi::MapCabinet() {
 }
 
 void TavModPlexi::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
     ParamRampGroup6 r = ramp;

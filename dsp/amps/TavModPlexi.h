@@ -7,6 +7,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <algorithm>
@@ -44,6 +45,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes, by vector: the four output filters (presence, feedback, bass and treble low-passes); the middle
     // frequency, the bright low-pass and the bass and treble high-passes; the presence and feedback shelves and the
     // low-passed bass and treble shares; the two pot positions and the direct bass and treble shares; the middle

@@ -233,6 +233,10 @@ void TavOrange::MapCabinet() {
 }
 
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     ParamRampGroup5 r = ramp;
     const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes();

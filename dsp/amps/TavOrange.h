@@ -7,6 +7,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -41,6 +42,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes: treble level, bass shelf, presence amount, filter-control gain; gain-network shares (low-passed and
     // direct), master, the filter control's second corner; bass corner, tone output low-pass, treble high-pass, bass
     // low-pass; treble input low-pass, gain-network low-pass, the filter control's first corner, presence high-pass;

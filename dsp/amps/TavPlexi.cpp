@@ -157,6 +157,10 @@ void TavPlexi::MapCabinet() {
 }
 
 void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

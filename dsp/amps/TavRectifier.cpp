@@ -294,7 +294,13 @@ void TavRectifier::MapCabinet() {
     outputMultiplier = record != nullptr ? record->outputMultiplier : 1.0f;
 }
 
+// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -95.7 dB of its peak.
 void TavRectifier::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = ramp;

@@ -6,6 +6,7 @@
 
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -45,6 +46,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes: drive, middle, second shelf, treble; bright, bass path, presence share of the master, master; the
     // switch mix.
     enum Lane { kDrive, kMiddle, kShelf, kTreble, kBright, kBassPath, kPresenceMaster, kMaster, kMix };

@@ -456,7 +456,13 @@ void TavRectifierGrWk::ProcessControl() {
     FinishSwitchOffAfterRamp(ramp);
 }
 
+// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -54.5 dB of its peak.
 void TavRectifierGrWk::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
     ParamRampGroup5 r = ramp;

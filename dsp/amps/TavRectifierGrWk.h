@@ -8,6 +8,7 @@
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -57,6 +58,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     enum Lane {
         kMasterGain = 0,
         kFeedbackShare,

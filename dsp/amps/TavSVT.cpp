@@ -296,7 +296,13 @@ void TavSVT::ProcessControl() {
     if (eq.state == RampState::Finished) activeVectors = requestedVectors;
 }
 
+// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -71.9 dB of its peak.
 void TavSVT::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavSVT::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup3 r = pre;

@@ -8,6 +8,7 @@
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -61,6 +62,10 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Preamplifier ramp lanes.
     enum PreLane {
         kGainStageLane = 0,

@@ -293,6 +293,10 @@ void TavTweedLux::ProcessControl() {
 }
 
 void TavTweedLux::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+}
+
+void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup5 r = ramp;

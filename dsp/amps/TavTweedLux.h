@@ -7,6 +7,7 @@
 #include "dsp/amps/AmpFrame.h"
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -55,6 +56,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     enum Lane {
         kNormalCoupling = 0,
         kBrightCoupling,

@@ -419,7 +419,13 @@ void TavUeberschall::ProcessControl() {
     if (ramp.Finished() && switchPending) ApplyChannel();
 }
 
+// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -96.1 dB of its peak.
 void TavUeberschall::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavUeberschall::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank bk = bank;
     ParamRampGroup7 r = ramp;

@@ -9,6 +9,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -47,6 +48,10 @@ protected:
     void UpdateResponse() override;
 
 private:
+    friend struct VectorDispatch;
+    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     // Ramp lanes, four to a vector.
     enum Lane {
         kCommonMix = 0, // tone-mix weight of the common stage's output

@@ -164,6 +164,10 @@ inline Float4 LowHalves(Float4 a, Float4 b) {
 inline Float4 HighHalves(Float4 a, Float4 b) {
     return Float4(_mm_movehl_ps(b.v, a.v));
 }
+// [a2, a3, a0, a1]: each channel pair where the other was.
+inline Float4 SwapHalves(Float4 a) {
+    return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 0, 3, 2)));
+}
 // [a[Lane], a[Lane], b[Lane], b[Lane]]: one value of each of two vectors, spread over a channel pair each.
 template <int Lane>
 Float4 PairBroadcast(Float4 a, Float4 b) {

@@ -332,8 +332,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.de = deEmphasis;
     b.x2 = deEmphasisIn;
     b.gc = compander;
-    b.H[0] = offset[0];
-    b.H[1] = offset[1];
+    b.H = Float4(offset[0], offset[1], 0.0f, 0.0f);
     b.F[0] = bass[0];
     b.F[1] = bass[1];
     b.D = readDelay;
@@ -392,8 +391,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     deEmphasis = b.de;
     deEmphasisIn = b.x2;
     compander = b.gc;
-    offset[0] = b.H[0];
-    offset[1] = b.H[1];
+    offset[0] = b.H.Get<0>();
+    offset[1] = b.H.Get<1>();
     bass[0] = b.F[0];
     bass[1] = b.F[1];
     readDelay = b.D;
@@ -463,32 +462,21 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
     const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
-    alignas(16) float mq[4], qq[4], ab[4];
-    b.M.Store(mq);
-    q4.Store(qq);
-    above.Store(ab);
-    alignas(16) float nextM[4];
-    bool g[4];
-    for (int l = 0; l < 4; ++l) {
-        const bool self = ab[l] != 0.0f, other = ab[l ^ 2] != 0.0f;
-        g[l] = self && !other;
-        nextM[l] = g[l] ? std::max(b.decayPeak * mq[l], qq[l]) : kClipRest;
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (g[c])
-            b.H[c] = std::max(mq[c] - qq[c], b.H[c]);
-        else if (g[c + 2])
-            b.H[c] = std::min(qq[c + 2] - mq[c + 2], b.H[c]);
-        else
-            b.H[c] *= b.decayOffset;
-    }
-    b.M = Float4::Load(nextM);
+    // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
+    // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
+    // otherwise. Lane by lane, without branches: each Max and Min takes its operands in the order that gives
+    // std::max's and std::min's result for equal values and NaN too.
+    const Float4 follows = Select(SwapHalves(above), Float4(0.0f), above);
+    const Float4 rise = Max(b.H, b.M - q4);
+    const Float4 fall = Min(b.H, HighHalves(q4 - b.M, q4 - b.M));
+    b.H = Select(follows, rise, Select(HighHalves(follows, follows), fall, b.H * Float4(b.decayOffset)));
+    b.M = Select(follows, Max(q4, Float4(b.decayPeak) * b.M), Float4(kClipRest));
 }
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
     const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
-    const Float4 q = b.scale * Float4(bL + b.H[0], bR + b.H[1], 0.0f, 0.0f) + b.phi;
+    const Float4 q = b.scale * Float4(bL + b.H.Get<0>(), bR + b.H.Get<1>(), 0.0f, 0.0f) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
     GatherPairs(&b.table->value, index, value, slope);
@@ -540,9 +528,9 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         ShapeAndWrite(b, e.smoothedDelay, e.drive);
 
         // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
-        const float cl = kCompressorLevel / std::max(b.env.Get<0>(), kCompressorFloor);
-        const float cr = kCompressorLevel / std::max(b.env.Get<1>(), kCompressorFloor);
-        b.gc = Float4(cl, cr, kPlaybackScale, kPlaybackScale);
+        // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
+        const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+        b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
         AdvanceClock(b, tap, e.smoothedDelay);
         const Float4 y = DeEmphasise(b);

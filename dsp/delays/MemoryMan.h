@@ -81,7 +81,8 @@ private:
     struct Block {
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
-        float H[2], F[2];
+        Float4 H; // the clipping offsets, lanes 0 and 1
+        float F[2];
         float D;
         int w;
         WrittenSpan held;

@@ -119,31 +119,56 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
     Float4 clean = cleanDelay;
     float previousHighPassed = inputHighPassed, previousMix = mix;
     const Float4 lpCoefficients = lowPassCoefficients;
+    OnePole toneState{lpState.state[1]};
+    const float toneCoefficient = lpCoefficients[1];
 
-    for (int n = 0; n < frames; ++n) {
-        gains += gainSteps;
-        const float x = (in[0][n] + in[1][n]) * 0.5f;
+    // A span of frames goes through in three passes. Only the output side carries a loop from frame to frame (last
+    // sample's mix through the coupling and the tone control); the input filters and the clipper depend on the input
+    // alone, so run ahead of it they keep the clipper's long chain out of the loop's way. Every sample meets the same
+    // operations in the same order as frame by frame.
+    constexpr int kSpan = 32;
+    alignas(16) Float4 spanGains[kSpan];
+    float dry[kSpan], drive[kSpan], cleanIn[kSpan], clipped[kSpan];
+    for (int start = 0; start < frames; start += kSpan) {
+        const int count = std::min(kSpan, frames - start);
+        const float* left = in[0] + start;
+        const float* right = in[1] + start;
 
-        // Lanes: bass high-pass of last sample's input high-pass, (the output coupling), the input's 20.6 Hz
-        // high-pass, and the dry input. The coupling of last sample's mix runs on its own so that the drive path
-        // need not wait for the clipper of the sample before.
-        const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
-        const float bassCut = hp.Get<0>(), highPassed = hp.Get<2>();
-        const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
+        // Lanes: bass high-pass of last sample's input high-pass, (unused), the input's 20.6 Hz high-pass, and the
+        // dry input.
+        for (int n = 0; n < count; ++n) {
+            gains += gainSteps;
+            spanGains[n] = gains;
+            const float x = (left[n] + right[n]) * 0.5f;
+            const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
+            const float highPassed = hp.Get<2>();
+            dry[n] = x;
+            drive[n] = hp.Get<0>() * gains.Get<kDriveGain>();
+            cleanIn[n] = highPassed * gains.Get<kCleanGain>();
+            previousHighPassed = highPassed;
+        }
+        for (int n = 0; n < count; ++n)
+            clipped[n] = clip.Run(drive[n]);
 
-        const float u = bassCut * gains.Get<kDriveGain>();
-        clean = ShiftIn(clean, highPassed * gains.Get<kCleanGain>());
-        const float clipped = clip.Run(u);
-
-        // Lanes: the drive envelope, the tone control on the coupled output, the drive low-pass after the clipper.
-        const Float4 lp = lpState.LowPass(Float4(u * u, coupled * gains.Get<kVolume>(), clipped, 0.0f), lpCoefficients);
-
-        previousMix = clean.Get<3>() + lp.Get<2>();
-        previousHighPassed = highPassed;
-        const float y = x * gains.Get<kBypass>() + lp.Get<1>();
-        out[0][n] = y;
-        out[1][n] = y;
+        // Lanes: the drive envelope, (the tone control), the drive low-pass after the clipper. The tone control on
+        // the coupled output runs on its own, so that the next frame's drive low-pass need not wait for the coupling
+        // of this one. The clean path is delayed to line up with the clipper.
+        float* outLeft = out[0] + start;
+        float* outRight = out[1] + start;
+        for (int n = 0; n < count; ++n) {
+            const Float4 g = spanGains[n];
+            const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
+            const float u = drive[n];
+            clean = ShiftIn(clean, cleanIn[n]);
+            const Float4 lp = lpState.LowPass(Float4(u * u, 0.0f, clipped[n], 0.0f), lpCoefficients);
+            toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
+            previousMix = clean.Get<3>() + lp.Get<2>();
+            const float y = dry[n] * g.Get<kBypass>() + toneState.state;
+            outLeft[n] = y;
+            outRight[n] = y;
+        }
     }
+    lpState.state.Set(1, toneState.state);
 
     ramp.current[0] = gains;
     highPasses = hpState;

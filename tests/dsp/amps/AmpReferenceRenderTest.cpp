@@ -1,19 +1,17 @@
 // Each amplifier model's sound is pinned: a short programme rendered through every model at three settings must give
 // the same samples, bit for bit, as the kept digests, so that work on how a model's arithmetic is laid out cannot
 // move its sound unnoticed. A change that is meant to move a model's sound (within -100 dB of its peak, measured with
-// `tolvar_amp_render compare` against renders made before it) updates the model's digests with it. The digests hold
-// in every build type: the baseline x86-64 target has no fused multiply-add for the optimiser to choose.
+// `tolvar_amp_render compare` against renders made before it) updates the model's digests with it. The digests pin
+// the baseline build and hold in every build type: the baseline x86-64 target has no fused multiply-add for the
+// optimiser to choose. The wide build, which rounds its fused multiply-adds once, stays within -100 dB of it.
 
-#include "dsp/base/RenderControlWord.h"
-#include "dsp/synthesis/GuitarPhrase.h"
-#include "tests/dsp/support/EffectRegistry.h"
+#include "dsp/base/VectorUnit.h"
+#include "tests/dsp/support/ReferenceRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,41 +20,15 @@
 namespace MV::DSP {
 namespace {
 
-constexpr float kRate = 48000.0f;
+using Test::Digest;
+using Test::kReferenceSettings;
 constexpr int kBlock = 128;
 
-// FNV-1a over the output samples' bits.
-std::uint64_t Digest(const std::vector<float>& samples) {
-    std::uint64_t value = 0xcbf29ce484222325ull;
-    for (float s : samples) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
-        for (int b = 0; b < 4; ++b, bits >>= 8)
-            value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
-    }
-    return value;
+std::vector<float> Render(const DSP::Test::EffectRow& row, int setting, VectorUnit unit = VectorUnit::Baseline) {
+    return Test::ReferenceRender(row, setting, kBlock, unit);
 }
 
-// Every knob centred, every knob full, and a fixed mixed set (each knob somewhere else).
-float Setting(int setting, int parameter) {
-    return setting == 0 ? 0.5f : setting == 1 ? 1.0f : static_cast<float>((parameter * 7 + 3) % 10) / 9.0f;
-}
-constexpr const char* kSettings[] = {"centred", "full", "mixed"};
-
-// The phrase's first second and a half, at one of the settings.
-std::vector<float> Render(const DSP::Test::EffectRow& row, int setting) {
-    const RenderControlWordScope controlWord;
-    auto h = row.make();
-    EXPECT_TRUE(h->Initialize());
-    h->Effect().Prepare(kRate, kBlock);
-    for (int p = 0; p < h->ParameterCount(); ++p)
-        h->SetParameter(p, Setting(setting, p));
-    h->Effect().SwitchOn(false);
-    std::vector<float> x = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = -6.0f});
-    x.resize(static_cast<std::size_t>(1.5f * kRate));
-    return DSP::Test::RenderThrough(*h, x, kBlock);
-}
-
-using Expected = std::array<std::uint64_t, 3>; // centred, full, mixed
+using Expected = Test::ReferenceDigests;
 
 // Renders of the models before any of their arithmetic was rearranged.
 const std::map<std::string, Expected>& Digests() {
@@ -76,7 +48,7 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         for (int c = 0; c < 3; ++c)
             got[c] = Digest(Render(row, c));
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(got[c], it->second[c]) << row.name << ", " << kSettings[c];
+            EXPECT_EQ(got[c], it->second[c]) << row.name << ", " << kReferenceSettings[c];
         if (got != it->second)
             std::printf("    {\"%s\", {0x%016llxull, 0x%016llxull, 0x%016llxull}},\n", row.name.c_str(),
                         static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]),
@@ -86,6 +58,36 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         EXPECT_GT(*std::max_element(loud.begin(), loud.end()), 1e-3f) << row.name;
     }
     EXPECT_EQ(models, static_cast<int>(Digests().size())) << "a model with kept digests is no longer registered";
+}
+
+// The largest difference between the two builds' samples against the baseline's peak, in decibels.
+float DifferenceDb(const std::vector<float>& baseline, const std::vector<float>& wide) {
+    float peak = 0.0f, worst = 0.0f;
+    for (std::size_t i = 0; i < baseline.size(); ++i) {
+        peak = std::max(peak, std::abs(baseline[i]));
+        worst = std::max(worst, std::abs(wide[i] - baseline[i]));
+    }
+    return worst == 0.0f ? -400.0f : 20.0f * std::log10(worst / peak);
+}
+
+TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
+    if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
+    int models = 0, moved = 0;
+    for (const auto& row : DSP::Test::RegisteredEffects()) {
+        if (!Digests().contains(row.name)) continue;
+        ++models;
+        for (int c = 0; c < 3; ++c) {
+            const auto baseline = Render(row, c, VectorUnit::Baseline);
+            const auto wide = Render(row, c, VectorUnit::Wide);
+            ASSERT_EQ(wide.size(), baseline.size());
+            const float db = DifferenceDb(baseline, wide);
+            EXPECT_LE(db, -100.0f) << row.name << ", " << kReferenceSettings[c];
+            moved += wide != baseline;
+        }
+    }
+    EXPECT_EQ(models, static_cast<int>(Digests().size()));
+    // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.
+    EXPECT_GT(moved, 0);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// Which vector unit the amplifier models' sample loops run on. Each model's loop is compiled twice: once for the
+// x86-64 baseline, which every machine runs and whose rounding is fixed by the order of its operations, and once for
+// AVX2 with fused multiply-add, chosen once at start-up when the CPU has both. The wide build rounds differently (a
+// fused multiply-add rounds once where the baseline rounds twice), so a model takes it only where its sound stays
+// within -100 dB of its peak of the baseline's; the baseline is the one whose samples the reference renders pin.
+
+#include <atomic>
+#include <cstdint>
+
+namespace MV::DSP {
+
+enum class VectorUnit : std::uint8_t {
+    Baseline, // SSE2, every x86-64
+    Wide,     // AVX2 with fused multiply-add
+};
+
+// The widest unit this CPU has, found once.
+[[nodiscard]] VectorUnit DetectedVectorUnit();
+
+namespace Detail {
+// The unit the models run on, for every thread: the detected one unless a VectorUnitScope holds another.
+std::atomic<VectorUnit>& ActiveVectorUnitCell();
+} // namespace Detail
+
+// Read once per block by each model.
+[[nodiscard]] inline VectorUnit ActiveVectorUnit() {
+    return Detail::ActiveVectorUnitCell().load(std::memory_order_relaxed);
+}
+
+// Runs every model on `unit` (the wide one only where the CPU has it) until the scope ends: for renders that must be
+// the same samples on every machine, and for checking one build against the other. Not for use while audio runs.
+class VectorUnitScope {
+public:
+    explicit VectorUnitScope(VectorUnit unit);
+    ~VectorUnitScope();
+    VectorUnitScope(const VectorUnitScope&) = delete;
+    VectorUnitScope& operator=(const VectorUnitScope&) = delete;
+
+private:
+    VectorUnit saved;
+};
+
+// The two builds of a model's sample loop. A model declares `void Run(const float* const*, float* const*, int)` (its
+// whole block, private, with `friend struct VectorDispatch`) and defines its `Process` in its own source file as
+// `VectorDispatch::Process(*this, in, out, frames)`, so that both builds are made where `Run` is seen whole. A model
+// whose wide build moves its sound too far calls `VectorDispatch::Baseline` instead.
+struct VectorDispatch {
+    template <class Model>
+    static void Process(Model& model, const float* const* in, float* const* out, int frames) {
+        if (ActiveVectorUnit() == VectorUnit::Wide)
+            Wide(model, in, out, frames);
+        else
+            model.Run(in, out, frames);
+    }
+
+    template <class Model>
+    static void Baseline(Model& model, const float* const* in, float* const* out, int frames) {
+        model.Run(in, out, frames);
+    }
+
+    // Everything `Run` calls is inlined, so that the whole loop, not just its outer frame, is built for the wide unit;
+    // what stays out of line is the baseline's.
+    template <class Model>
+    [[gnu::target("avx2,fma"), gnu::flatten]] static void Wide(Model& model, const float* const* in, float* const* out,
+                                                               int frames) {
+        model.Run(in, out, frames);
+    }
+};
+
+} // namespace MV::DSP

@@ -1,0 +1,56 @@
+#pragma once
+// Renders that pin a DSP object's samples: a short programme (the guitar phrase's first second and a half) through a
+// registered row at three settings, and a digest of the result's bits. Used against digests made from the code before
+// a change of how its arithmetic is laid out.
+
+#include "dsp/base/RenderControlWord.h"
+#include "dsp/base/VectorUnit.h"
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "tests/dsp/support/EffectRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace MV::DSP::Test {
+
+inline constexpr float kReferenceRate = 48000.0f;
+
+// FNV-1a over the output samples' bits.
+inline std::uint64_t Digest(const std::vector<float>& samples) {
+    std::uint64_t value = 0xcbf29ce484222325ull;
+    for (float s : samples) {
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
+        for (int b = 0; b < 4; ++b, bits >>= 8)
+            value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
+    }
+    return value;
+}
+
+// Every knob centred, every knob full, and a fixed mixed set (each knob somewhere else).
+inline float ReferenceSetting(int setting, int parameter) {
+    return setting == 0 ? 0.5f : setting == 1 ? 1.0f : static_cast<float>((parameter * 7 + 3) % 10) / 9.0f;
+}
+inline constexpr const char* kReferenceSettings[] = {"centred", "full", "mixed"};
+using ReferenceDigests = std::array<std::uint64_t, 3>; // centred, full, mixed
+
+// The phrase's first second and a half at one of the settings, in blocks of `block`, on one vector unit.
+inline std::vector<float> ReferenceRender(const EffectRow& row, int setting, int block,
+                                          VectorUnit unit = VectorUnit::Baseline) {
+    const RenderControlWordScope controlWord;
+    const VectorUnitScope vectorUnit(unit);
+    auto h = row.make();
+    EXPECT_TRUE(h->Initialize());
+    h->Effect().Prepare(kReferenceRate, block);
+    for (int p = 0; p < h->ParameterCount(); ++p)
+        h->SetParameter(p, ReferenceSetting(setting, p));
+    h->Effect().SwitchOn(false);
+    std::vector<float> x = MakeGuitarPhrase({.sampleRate = kReferenceRate, .peakDecibels = -6.0f});
+    x.resize(static_cast<std::size_t>(1.5f * kReferenceRate));
+    return RenderThrough(*h, x, block);
+}
+
+} // namespace MV::DSP::Test
