@@ -4,9 +4,11 @@
 // another is saved safely (a temporary file renamed over it), so a failed save leaves the old file whole.
 
 #include "gp/files/FileOperations.h"
+#include "gp/settings/Registry.h"
 #include "gp/system/Log.h"
 #include "gp/text/Convert.h"
 #include "presets/browser/BrowserResults.h"
+#include "presets/browser/FactoryContent.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/CurrentPreset.h"
@@ -719,6 +721,13 @@ bool TV4BrowserManager::RescanPresetFolder(const GP::FilePath& folder, const Bro
         if (AddPresetFile(file, true, false, true, false, true).changed) ++imported;
     }
     if (imported > 0) (void)DB::AttributeStore::Instance().Commit();
+    // After a restore of the factory content the hierarchy may hold tags of sounds that are gone.
+    bool restored = false;
+    (void)GP::ReadRegistryBool(kFactoryContentRestoredSetting, false, restored, GP::SettingsScope::User);
+    if (restored) {
+        (void)GP::WriteRegistryBool(kFactoryContentRestoredSetting, false);
+        RemoveUnusedTags(true, true);
+    }
     GP::DebugPrintf("%d overall presets, %d were imported and %d were rejected\n", total, imported, total - imported);
     return imported > 0;
 }

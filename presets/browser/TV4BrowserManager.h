@@ -400,6 +400,9 @@ public:
     // tag and their files take the new bank name, the old tag leaves the hierarchy. The number of files rewritten;
     // false (-1) for paths of another depth or tree. Needs the instrument's database.
     int RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to);
+    // The instrument's component preset of that type (display name) and name deleted with its file; false when the
+    // store holds none of that name or there is no instrument database.
+    bool DeleteLocalComponentPreset(std::u16string_view componentName, std::u16string_view presetName);
 
     // --- Result queries -----------------------------------------------------------------------------------------
     void QueryTagInPresetOrder(TV4BrowserQueryResults& results, const DB::Query& query, std::u16string_view tagText);

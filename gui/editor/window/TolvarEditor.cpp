@@ -2,6 +2,7 @@
 
 #include "gui/editor/app/EditorLibraries.h"
 
+#include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/tagbrowser/TV4BrowserForm.h"
 
 #include "rack/databases/UIDatabase.h"
@@ -27,6 +28,7 @@ TolvarEditor::TolvarEditor(DB::Database& database)
 TolvarEditor::~TolvarEditor() {
     // The browser lets go of the editor before anything of it goes.
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(nullptr);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm())) box->SetController(nullptr);
     formManager->SetBrowserController(nullptr);
     browserView.reset();
     // The window goes first (the rack lets its frames go), then the instance forgets the editor, then the panels.
@@ -41,11 +43,14 @@ TolvarEditor::~TolvarEditor() {
 
 void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(nullptr);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm())) box->SetController(nullptr);
     formManager->SetBrowserController(nullptr);
     browserView.reset();
     browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm(), formManager);
     formManager->SetBrowserController(&controller);
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(&controller);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm()))
+        box->SetController(&controller);
 }
 
 bool TolvarEditor::HandleEvent(std::uint32_t code, void* data) {

@@ -4,6 +4,7 @@
 
 #include "browser/componentbox/ComponentBox.h"
 #include "browser/componentbox/ComponentBoxClasses.h"
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/componentbox/ComponentBoxInfo.h"
 #include "browser/componentbox/ComponentBoxReiter.h"
@@ -469,9 +470,11 @@ TEST_F(ComponentBoxFixture, DisabledPanelsTakeNoClicks) {
     const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
     Click({outer.left + 40, outer.top + 20});
     EXPECT_EQ(box->GetSelectedType(), -1);
-    EXPECT_FALSE(info->IsEnabled());
+    EXPECT_FALSE(Page().GetPresetsList()->IsEnabled());
     Page().EnableVisiblePanels();
-    EXPECT_TRUE(info->IsEnabled());
+    // Only the panel that shows takes input again: the presets list, not the hidden description.
+    EXPECT_TRUE(Page().GetPresetsList()->IsEnabled());
+    EXPECT_FALSE(info->IsEnabled());
     Click(CentreOfCell(100000));
     EXPECT_EQ(box->GetSelectedType(), 100000);
     Click(CentreOfTab(4));
