@@ -232,6 +232,23 @@ struct ComponentPresetsFixture : ::testing::Test {
         return names;
     }
     void ShowPedal() { Page().GetComponentBox()->SelectComponent(nullptr, pedal, true); }
+    // The middle of a row's name, in page coordinates.
+    GP::Point RowPoint(std::int32_t row) const {
+        GP::Rect cell = list->GetCellRect(row, list->GetDisplayColumn(TV4CustomListControl::kNameColumn));
+        const GP::Rect outer = presets->GetBounds();
+        const GP::Rect inner = list->GetBounds();
+        return {outer.left + inner.left + list->GetScrollX() + (cell.left + cell.right) / 2,
+                outer.top + inner.top + list->GetScrollY() + (cell.top + cell.bottom) / 2};
+    }
+    bool Mouse(GP::Point p, std::int32_t button, std::int32_t action, std::uint32_t modifiers = 0) {
+        UIA::MouseButtonEventData m;
+        m.x = p.x;
+        m.y = p.y;
+        m.modifiers = modifiers;
+        m.button = button;
+        m.action = action;
+        return manager.ProcessEvent(UIA::Event::MouseButton, &m);
+    }
     void Select(std::initializer_list<std::int32_t> rows) {
         list->DeselectAll(false);
         for (std::int32_t row : rows)
@@ -325,6 +342,20 @@ TEST_F(ComponentPresetsFixture, ActivatingAPresetInsertsItsTypeWithIt) {
     // The page hands the request to the box, which puts the component into the rack.
     EXPECT_NE(model.GetUserComponent(0), nullptr);
     EXPECT_EQ(model.GetUserComponent(0)->GetTypeId(), kPedalType);
+
+    // With the mouse: a double click on a row, and a right click that opens the row's menu.
+    const GP::Point fuzzRow = RowPoint(2);
+    for (const std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released,
+                                      UIA::ButtonAction::DoubleClick, UIA::ButtonAction::Released})
+        (void)Mouse(fuzzRow, UIA::MouseButtonBit::Left, action);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(std::get<1>(asked[2]), u"All Fuzz");
+    EXPECT_TRUE(Mouse(RowPoint(0), UIA::MouseButtonBit::Right, UIA::ButtonAction::Pressed));
+    EXPECT_TRUE(list->IsRowSelected(0));
+    EXPECT_FALSE(list->IsRowSelected(2));
+    EXPECT_TRUE(presets->GetContextMenu().IsOpen());
+    EXPECT_EQ(presets->GetContextMenu().GetEntryCount(), 3);
+    MGL::PopupMenu::CloseAll();
 }
 
 // Bank names become tag levels and reach the presets' files: empty names and those with tabs or slashes are refused
