@@ -8,6 +8,7 @@
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/componentbox/ComponentBoxInfo.h"
 #include "browser/componentbox/ComponentBoxReiter.h"
+#include "tests/browser/componentbox/ComponentBoxPage.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 
 #include "components/framework/ComponentAudioBase.h"
@@ -36,27 +37,6 @@
 
 namespace MV::TAV::GUI::TEST {
 namespace {
-
-// The editor's form manager with its panel operations answered trivially.
-class BoxFormManager final : public TolvarFormManagerBase {
-public:
-    void ToggleLiveMode() override {}
-    void SetStompelPanelStyle(std::int32_t) override {}
-    void SetFocusedPanelKind(std::int32_t) override {}
-    [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override { return nullptr; }
-};
-
-// The editor side of the instance as far as the box asks for it: the form manager and the drag shadow.
-class BoxUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
-public:
-    explicit BoxUserInterface(TolvarFormManagerBase& m)
-        : manager(m) {}
-    TolvarFormManagerBase* GetFormManager() const override { return &manager; }
-    void HideDragShadow() override { ++shadowHidden; }
-
-    TolvarFormManagerBase& manager;
-    int shadowHidden = 0;
-};
 
 constexpr std::int32_t kPageWidth = 374;
 constexpr std::int32_t kPageHeight = 600;

@@ -10,6 +10,7 @@
 #include "browser/componentbox/ComponentPresetBankComboBox.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TagBrowserClasses.h"
+#include "tests/browser/componentbox/ComponentBoxPage.h"
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 
@@ -32,22 +33,6 @@
 
 namespace MV::TAV::GUI::TEST {
 namespace {
-
-class PresetsFormManager final : public TolvarFormManagerBase {
-public:
-    void ToggleLiveMode() override {}
-    void SetStompelPanelStyle(std::int32_t) override {}
-    void SetFocusedPanelKind(std::int32_t) override {}
-    [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override { return nullptr; }
-};
-
-class PresetsUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
-public:
-    explicit PresetsUserInterface(TolvarFormManagerBase& m)
-        : manager(m) {}
-    TolvarFormManagerBase* GetFormManager() const override { return &manager; }
-    TolvarFormManagerBase& manager;
-};
 
 // The editor's side of the controller: it records the questions and answers them as told.
 class AnsweringView final : public BrowserView {
@@ -276,9 +261,9 @@ struct ComponentPresetsFixture : ::testing::Test {
     };
 
     MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
-    PresetsFormManager manager;
+    BoxFormManager manager;
     AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
-    PresetsUserInterface ui{manager};
+    BoxUserInterface ui{manager};
     std::unique_ptr<ComponentBoxForm> pagePtr;
     ComponentBoxForm& Page() const { return *pagePtr; }
     FakePresetLibrary library;
