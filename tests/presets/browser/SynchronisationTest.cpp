@@ -109,4 +109,20 @@ TEST_F(SynchronisationTest, TheRescanAfterARestoreDropsUnusedTagsOnce) {
     (void)MV::GP::ExitRegistry();
 }
 
+// A rescan decides most files on their sound info alone; what changed on disk still reaches the items, and a file
+// of another inner name is still refused.
+TEST_F(SynchronisationTest, ARescanTakesWhatChangedOnDiskAndOnlyThat) {
+    const MV::DB::Item clean = Add("Clean", {u"RP://Amps\tClean"});
+    const MV::GP::FilePath sounds(U16(Sounds()));
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+    WriteSound(Sounds() + "Clean.vsd", u"Clean", {u"RP://Amps\tClean", u"RP://Styles\tBlues"});
+    WriteSound(Sounds() + "Stray.vsd", u"Somebody else");
+    EXPECT_TRUE(manager->RescanPresetFolder(sounds, nullptr));
+    EXPECT_EQ(NamesTagged(u"RP://Styles\tBlues"), std::vector<std::u16string>{u"Clean"});
+    EXPECT_EQ(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Clean")), clean);
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Somebody else")).IsValid());
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+}
+
 } // namespace
