@@ -22,6 +22,7 @@
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "presets/components/LocalPresetsDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "tests/support/QuietUserInterface.h"
@@ -517,6 +518,40 @@ TEST_F(ComponentPresetsFixture, NewPresetsGoIntoTheShownBankOrDefault) {
     UIA::TimerEventData tick{};
     (void)Page().HandleEvent(UIA::Event::Timer, &tick);
     EXPECT_EQ(Names().size(), 5u);
+}
+
+// Saving a rack component's preset while the editor is open: the store files it under the bank shown, the new row is
+// selected with its name open for editing, and the name typed renames the stored file and the item.
+TEST_F(ComponentPresetsFixture, APresetSavedFromTheRackIsFiledHereAndNamedInPlace) {
+    // Presets are XML documents in files: the libraries as the module starts them.
+    ASSERT_TRUE(HOST::StartLibraries());
+    struct Libraries {
+        ~Libraries() { HOST::StopLibraries(); }
+    } libraries;
+    ShowPedal();
+    COMP::Component* pedalInRack = model.InsertComponent(kPedalType);
+    ASSERT_NE(pedalInRack, nullptr);
+    auto* store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
+    ASSERT_NE(store, nullptr);
+    store->SavePresetAs(*pedalInRack);
+    ASSERT_EQ(store->GetPresetCount(kPedalType), 1);
+    const std::u16string saved = store->GetPresetAt(kPedalType, 0)->name;
+    ASSERT_EQ(Names().back(), saved);
+    EXPECT_TRUE(list->IsRowSelected(list->GetRowCount() - 1));
+    EXPECT_EQ(library.At(library.FindItemByUrl(u"TV3://ComponentPreset/" + pedal->displayName + u"\t" + saved))
+                  .tags.count(u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory"),
+              1u);
+    MGL::TextEditControl* editor = presets->GetNameEditor();
+    ASSERT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), saved);
+    editor->SetText(u"My Boost");
+    editor->EndEditNow();
+    presets->Follow();
+    EXPECT_EQ(Names().back(), u"My Boost");
+    EXPECT_NE(store->FindPreset(kPedalType, u"My Boost"), nullptr);
+    EXPECT_EQ(store->FindPreset(kPedalType, saved), nullptr);
+    EXPECT_TRUE(view.asked.empty());
+    store->Clear(); // its documents go before the XML library does
 }
 
 // The page with the pedal's presets, a row selected, drawn into the build folder.
