@@ -1,6 +1,7 @@
 #include "browser/componentbox/ComponentPresetBankComboBox.h"
 
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Detail/TextItem.h"
 #include "mgl/src/Forms/Form.h"
 
 namespace MV::TAV::GUI {
@@ -8,9 +9,10 @@ namespace MV::TAV::GUI {
 namespace {
 
 constexpr std::int32_t kCaptionInset = 5;
-// The editor's look: a red field in the list's font, so that the name being typed stands out.
+// The editor lies over the disabled box without a fill of its own (background kind 0, so the colour is not drawn),
+// in the caption's font.
 constexpr std::uint32_t kEditorColour = 0xFFFF0000;
-constexpr std::int32_t kEditorFont = 41;
+constexpr std::int32_t kEditorFont = 5;
 constexpr std::int32_t kEditorWidthLess = 5;
 
 } // namespace
@@ -33,6 +35,7 @@ void ComponentPresetBankComboBox::SetForm(MGL::Form* form) {
         editor->SetBackgroundType(0);
         editor->SetBackgroundColour(kEditorColour);
         editor->SetFont(kEditorFont);
+        editor->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Centre));
         form->AddControl(editor); // the form owns it
         nameEditor = editor;
     }

@@ -554,17 +554,27 @@ TEST_F(ComponentPresetsFixture, APresetSavedFromTheRackIsFiledHereAndNamedInPlac
     store->Clear(); // its documents go before the XML library does
 }
 
-// The page with the pedal's presets, a row selected, drawn into the build folder.
+// The page with the pedal's presets drawn into the build folder: a row selected, then a row's name being edited, then
+// a new bank's name being typed over the selector.
 TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
     ShowPedal();
     Select({1});
-    UIA::Picture picture;
-    ASSERT_TRUE(picture.SetSize(kPageWidth, kPageHeight));
-    picture.Clear(0xFF000000);
-    Page().InvalidateAll();
-    ASSERT_TRUE(manager.PaintTo(picture, true));
-    const std::string path = std::string(TOLVAR_BUILD_DIR) + "/componentbox_presets.png";
-    EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.c_str())) << path;
+    const auto draw = [&](const char* name) {
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(kPageWidth, kPageHeight));
+        picture.Clear(0xFF000000);
+        Page().InvalidateAll();
+        ASSERT_TRUE(manager.PaintTo(picture, true));
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/componentbox_" + name + ".png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.c_str())) << path;
+    };
+    draw("presets");
+    presets->StartRename();
+    draw("presets_rename");
+    presets->GetNameEditor()->EndEditNow();
+    banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
+    banks->GetNameEditor()->SetText(u"Stage");
+    draw("presets_addbank");
 }
 
 } // namespace
