@@ -14,6 +14,7 @@
 #include "presets/components/LocalPresetsDB.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "uia/dragdrop/DragDrop.h"
+#include "uia/keys/KeyCodes.h"
 
 #include <algorithm>
 
@@ -133,6 +134,15 @@ bool ComponentBoxComponentPresets::HandleEvent(std::uint32_t code, void* data) {
             taken = panel->ProcessEvent(code, data);
         }
         return taken || MGL::SubFormControl::HandleEvent(code, data);
+    }
+    if (code == UIA::Event::KeyDown && data != nullptr && list != nullptr &&
+        (nameEditor == nullptr || !nameEditor->IsVisible())) {
+        // Backspace or Delete removes the selected presets from disk, as the menu's "Remove from disk" does.
+        const std::uint32_t key = static_cast<const UIA::KeyEventData*>(data)->key & UIA::Key::KeyMask;
+        if (key == UIA::Key::Delete || key == UIA::Key::Backspace) {
+            DeleteSelectedPresets();
+            return true;
+        }
     }
     if (code == UIA::Event::MouseButton && data != nullptr && list != nullptr && panel != nullptr) {
         const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(data);

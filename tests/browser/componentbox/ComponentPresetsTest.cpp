@@ -466,6 +466,13 @@ TEST_F(ComponentPresetsFixture, TheContextMenuRenamesOneAndRemovesAllSelected) {
     EXPECT_TRUE(view.asked.empty());
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Edge"}));
     EXPECT_FALSE(presets->OnPresetMenuCommand(99));
+    // The Delete key does the same.
+    Select({0});
+    UIA::KeyEventData key;
+    key.key = UIA::Key::Delete;
+    EXPECT_TRUE(presets->HandleEvent(UIA::Event::KeyDown, &key));
+    EXPECT_FALSE(library.IsLive(edge));
+    EXPECT_TRUE(Names().empty());
 }
 
 // Renaming: the same name or a name with a slash is ignored; a preset the local store does not hold (an imported
