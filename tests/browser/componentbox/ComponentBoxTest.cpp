@@ -47,14 +47,8 @@ struct ComponentBoxFixture : ::testing::Test {
         RegisterHintControls();
         RegisterComponentBoxClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        // Made as the editor's form manager makes its panels: by class name.
-        std::unique_ptr<MGL::Form> made = MGL::CreateFormByClassName(ComponentBoxForm::kFormClassName);
-        ASSERT_NE(dynamic_cast<ComponentBoxForm*>(made.get()), nullptr);
-        pagePtr.reset(static_cast<ComponentBoxForm*>(made.release()));
-        Page().SetResourceManager(&resources);
-        ASSERT_TRUE(Page().LoadFromResource(ComponentBoxForm::kFormId));
-        ASSERT_EQ(manager.AddForm(&Page(), 0, 0, kPageWidth, kPageHeight, true), 1u);
-        Page().SetSize({kPageWidth, kPageHeight});
+        pagePtr = OpenComponentBoxPage(resources, manager, {kPageWidth, kPageHeight});
+        ASSERT_NE(pagePtr, nullptr);
         model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
         Page().SetDatabase(&model.GetDatabase());
         box = Page().GetComponentBox();

@@ -176,12 +176,8 @@ struct ComponentPresetsFixture : ::testing::Test {
         RegisterTagBrowserClasses();
         RegisterComponentBoxClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        std::unique_ptr<MGL::Form> made = MGL::CreateFormByClassName(ComponentBoxForm::kFormClassName);
-        pagePtr.reset(static_cast<ComponentBoxForm*>(made.release()));
-        Page().SetResourceManager(&resources);
-        ASSERT_TRUE(Page().LoadFromResource(ComponentBoxForm::kFormId));
-        ASSERT_EQ(manager.AddForm(&Page(), 0, 0, kPageWidth, kPageHeight, true), 1u);
-        Page().SetSize({kPageWidth, kPageHeight});
+        pagePtr = OpenComponentBoxPage(resources, manager, {kPageWidth, kPageHeight});
+        ASSERT_NE(pagePtr, nullptr);
         model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
         Page().SetDatabase(&model.GetDatabase());
         presets = Page().GetPresetsList();
