@@ -1,14 +1,21 @@
 #include "browser/componentbox/ComponentBoxForm.h"
 
 #include "browser/componentbox/ComponentBox.h"
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
 #include "browser/componentbox/ComponentBoxInfo.h"
 #include "browser/componentbox/ComponentBoxReiter.h"
 #include "components/framework/ComponentDescriptor.h"
 #include "mgl/src/Controls/SubFormControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "presets/components/LocalPresetsDB.h"
+#include "rack/registry/ComponentsDatabase.h"
 
 namespace MV::TAV::GUI {
 
 namespace {
+
+// The cause a switch reports for a mouse click.
+constexpr std::int32_t kMouseCause = 1000;
 
 template <class T>
 T* EmbeddedIn(MGL::Control* control) {
@@ -52,20 +59,43 @@ void ComponentBoxForm::OnLoaded() {
             if (box != nullptr) box->ScrollToIcon(nullptr);
         });
     }
+    presets = dynamic_cast<ComponentBoxComponentPresets*>(GetControl(kPresetsId));
+    if (presets != nullptr && box != nullptr)
+        insertRequested =
+            presets->InsertRequested.Connect([this](int type, const std::u16string& presetName, bool stereo) {
+                if (box != nullptr) (void)box->InsertIntoRack(type, presetName, stereo);
+            });
+    // The presets take the lower area at first; the info switch gives it to the description.
     if (info != nullptr) {
-        // Until the type's presets share the lower area with it, the description has it to itself.
-        info->SetVisible(true);
-        info->SetEnabled(true);
-        if (box != nullptr)
-            selectionChanged = box->SelectedComponentChanged.Connect(
-                [this](const COMP::ComponentDescriptor* d, bool) { info->ShowDescriptor(d); });
+        info->SetVisible(presets == nullptr);
+        info->SetEnabled(presets == nullptr);
     }
+    for (std::int32_t id : {kInfoSwitchId, kSpareSwitch1Id, kSpareSwitch2Id})
+        if (MGL::Control* c = GetControl(id)) {
+            if (!c->HasListener(this)) c->AddListener(this);
+            if (id != kInfoSwitchId) {
+                c->SetVisible(false);
+                c->SetEnabled(false);
+            }
+        }
+    if (box != nullptr)
+        selectionChanged =
+            box->SelectedComponentChanged.Connect([this](const COMP::ComponentDescriptor* d, bool forceBanks) {
+                if (presets != nullptr) presets->SetComponentType(d, forceBanks);
+                if (info != nullptr) info->ShowDescriptor(d);
+            });
     ShareDatabase();
     SetSize(GetSize());
 }
 
 void ComponentBoxForm::OnDatabaseSet() {
     ShareDatabase();
+    if (presets != nullptr) {
+        DB::ComponentsDatabase* registry = GetDatabase() != nullptr ? GetDatabase()->GetComponentsDatabase() : nullptr;
+        presets->SetRegistry(registry);
+        presets->SetLocalPresets(registry != nullptr ? dynamic_cast<DB::LocalPresetsDB*>(registry->GetLocalPresets())
+                                                     : nullptr);
+    }
     if (info != nullptr) info->ShowDescription({}, -1);
     if (IsLoaded()) SetSize(GetSize());
 }
@@ -80,6 +110,8 @@ void ComponentBoxForm::ShowComponent(COMP::Component* component, const COMP::Com
                                      bool forceBanks) {
     if (descriptor == nullptr) return;
     if (tabs != nullptr) tabs->SelectCategory(descriptor->category);
+    // The next filling of the list selects the component's preset.
+    if (presets != nullptr) presets->SetComponent(component);
     if (box != nullptr) box->SelectComponent(component, descriptor, forceBanks);
     if (info != nullptr) info->ShowDescription(descriptor->displayName, descriptor->typeId);
 }
@@ -88,12 +120,41 @@ void ComponentBoxForm::DisablePanels() {
     if (tabs != nullptr) tabs->EnableAllControls(false);
     if (box != nullptr) box->EnableAllControls(false);
     if (info != nullptr) info->SetEnabled(false);
+    if (presets != nullptr) presets->SetEnabled(false);
 }
 
 void ComponentBoxForm::EnableVisiblePanels() {
     if (tabs != nullptr) tabs->EnableAllControls(true);
     if (box != nullptr) box->EnableAllControls(true);
     if (info != nullptr && info->IsVisible()) info->SetEnabled(true);
+    if (presets != nullptr && presets->IsVisible()) presets->SetEnabled(true);
+}
+
+void ComponentBoxForm::SetController(TV4BrowserController* controller) {
+    if (presets != nullptr) presets->SetController(controller);
+}
+
+void ComponentBoxForm::ToggleInfoPanel() {
+    if (presets == nullptr || info == nullptr) return;
+    const bool v = info->IsVisible();
+    presets->SetVisible(v);
+    presets->SetEnabled(v);
+    info->SetVisible(!v);
+    info->SetEnabled(!v);
+    InvalidateAll();
+}
+
+bool ComponentBoxForm::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::Timer && presets != nullptr) presets->Follow();
+    return MGL::Form::HandleEvent(code, data);
+}
+
+bool ComponentBoxForm::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+    if (controlId != kInfoSwitchId && controlId != kSpareSwitch1Id && controlId != kSpareSwitch2Id) return false;
+    const auto* record = static_cast<const MGL::SwitchEventData*>(data);
+    if (controlId == kInfoSwitchId && code == MGL::Notify::Action && record != nullptr && record->cause == kMouseCause)
+        ToggleInfoPanel();
+    return true;
 }
 
 void ComponentBoxForm::OnComponentDoubleClicked(int typeId, std::uint32_t modifiers) {
@@ -107,8 +168,9 @@ void ComponentBoxForm::SetSize(MGL::Size size) {
     const std::int32_t h = size.height;
     const MGL::Control* tabControl = GetControl(kTabsId);
     const std::int32_t d = tabControl != nullptr ? tabControl->GetBounds().bottom : 0;
-    // No switch row below the lower area yet: it comes with the type's preset list.
-    constexpr std::int32_t sh = 0;
+    const MGL::Control* infoSwitch = GetControl(kInfoSwitchId);
+    const std::int32_t sh = infoSwitch != nullptr ? infoSwitch->GetBounds().Height() : 0;
+    const std::int32_t switchTop = h - sh - 15;
     const std::int32_t half = static_cast<std::int32_t>(static_cast<std::uint32_t>(h - sh - d - 20) >> 1);
     const std::int32_t rows =
         half > 10 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(half - 10) / kRowPitch) : 0;
@@ -126,11 +188,18 @@ void ComponentBoxForm::SetSize(MGL::Size size) {
     MGL::Control* lower = GetControl(kLowerPlateId);
     SetHeight(lower, listHeight + sh + 14);
     MoveTo(lower, d + boxHeight + 15);
+    if (presets != nullptr) {
+        SetHeight(presets, listHeight);
+        MoveTo(presets, listTop);
+        presets->SetVerticalExtent(listTop, listTop + listHeight - 1);
+    }
     if (info != nullptr) {
         SetHeight(info, listHeight);
         MoveTo(info, listTop);
         info->SetVerticalExtent(listTop, listTop + listHeight + 4);
     }
+    for (std::int32_t id : {kInfoSwitchId, kSpareSwitch2Id, kSpareSwitch1Id})
+        MoveTo(GetControl(id), switchTop);
     InvalidateAll();
 }
 

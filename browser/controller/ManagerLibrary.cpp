@@ -234,6 +234,24 @@ int ManagerLibrary::RenameComponentPresetBank(const MV::DB::TagPath& from, const
     return manager.RenameComponentPresetBank(from, to);
 }
 
+bool ManagerLibrary::AddComponentPresetItem(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                                            const std::u16string& bank) {
+    return manager.AddTV3ComponentPresetItem(type, name, bank, true, true);
+}
+
+MV::DB::Item ManagerLibrary::RenameComponentPresetItem(MV::DB::Item item, const std::u16string& newName,
+                                                       const std::u16string& componentName, bool notify) {
+    return manager.RenameComponentPreset(item, newName, componentName, notify);
+}
+
+bool ManagerLibrary::DeleteLocalComponentPreset(const std::u16string& componentName, const std::u16string& presetName) {
+    return manager.DeleteLocalComponentPreset(componentName, presetName);
+}
+
+void ManagerLibrary::RemoveItem(MV::DB::Item item, bool commit, bool notify) {
+    manager.RemoveItem(item, commit, notify);
+}
+
 std::vector<std::u16string> ManagerLibrary::GetItemTags(MV::DB::Item item) const {
     std::vector<std::u16string> tags;
     manager.GetItemTags(item, tags);

@@ -63,6 +63,13 @@ public:
     std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const override;
     int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) override;
 
+    bool AddComponentPresetItem(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                                const std::u16string& bank) override;
+    MV::DB::Item RenameComponentPresetItem(MV::DB::Item item, const std::u16string& newName,
+                                           const std::u16string& componentName, bool notify) override;
+    bool DeleteLocalComponentPreset(const std::u16string& componentName, const std::u16string& presetName) override;
+    void RemoveItem(MV::DB::Item item, bool commit, bool notify) override;
+
     std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item, const std::u16string& pathText) const override;
     void SetOrderNumber(MV::DB::Item item, const std::u16string& pathText, std::optional<std::uint32_t> value) override;
     TV4BrowserQueryResults ReadPresetOrder(const std::u16string& pathText) const override;

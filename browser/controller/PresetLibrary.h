@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace MV::TAV::COMP {
+class ComponentDescriptor;
+}
+
 namespace MV::TAV::GUI {
 
 struct BrowserQuery;
@@ -117,6 +121,18 @@ public:
     // A bank of component presets renamed (two paths of depth 3 below "CP://"): the presets move to the new tag and
     // their files take the new bank name. The number of files rewritten, -1 for paths that are no banks.
     virtual int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) = 0;
+
+    // Component presets: items under "CP://" (category, the type's display name, bank), addressed by the type's
+    // display name and the preset's name. An item for the type's preset filed under the bank; false when the preset
+    // has one already.
+    virtual bool AddComponentPresetItem(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                                        const std::u16string& bank) = 0;
+    // The item under the new name and address; invalid when refused (the reason in GetLastError).
+    [[nodiscard]] virtual MV::DB::Item RenameComponentPresetItem(MV::DB::Item item, const std::u16string& newName,
+                                                                 const std::u16string& componentName, bool notify) = 0;
+    // The component preset store's file of that preset deleted; false when the store holds none.
+    virtual bool DeleteLocalComponentPreset(const std::u16string& componentName, const std::u16string& presetName) = 0;
+    virtual void RemoveItem(MV::DB::Item item, bool commit, bool notify) = 0;
 
     // Order numbers under a tag path text.
     [[nodiscard]] virtual std::optional<std::uint32_t> GetOrderNumber(MV::DB::Item item,

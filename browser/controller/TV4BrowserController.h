@@ -179,6 +179,38 @@ public:
     // and their files follow; not undoable. The number of preset files rewritten, -1 when nothing was renamed.
     int RenameBank(const MV::DB::TagPath& oldPath, const MV::DB::TagPath& newPath);
 
+    // Component presets (GUI thread): items under "CP://" with the levels category, the type's display name and
+    // bank. The component box's list runs its queries into componentQueryResults.
+    TV4BrowserQueryResults componentQueryResults;
+    // The tags one level below: kind 0 the categories, 1 the types of the category, 2 the banks of the type. Sorted,
+    // each name once.
+    [[nodiscard]] std::vector<std::u16string> CollectTags(const std::u16string& category,
+                                                          const std::u16string& component, int kind) const;
+    [[nodiscard]] bool TagExists(const MV::DB::TagPath& path) const { return library.TagExists(path); }
+    // A bank's name is a tag level and is written into its presets' files: the one check of a preset's name.
+    [[nodiscard]] static bool IsUsableBankName(const std::u16string& name);
+    // The type's new preset filed under the bank: its item, announced.
+    void AddComponentPreset(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                            const std::u16string& bank);
+    // The item under its new name (the stored preset's), the old one gone; invalid when refused.
+    MV::DB::Item RenameComponentPreset(MV::DB::Item item, const std::u16string& storedName,
+                                       const std::u16string& componentName, bool notify);
+    // The stored preset of the item's type and name deleted (when the store holds one), then the item.
+    void DeleteComponentPreset(MV::DB::Item item);
+    void DeleteComponentPresetByName(const COMP::ComponentDescriptor& type, const std::u16string& name);
+    // The item's type (the one value it holds on the type level); false, out untouched, when it holds not exactly
+    // one.
+    bool GetItemFirstLevelTag(MV::DB::Item item, std::u16string& out) const;
+    // The bank of the type's preset of that name; false, out untouched, when there is no such item or not exactly one
+    // bank.
+    bool GetTV3ComponentPresetBank(const std::u16string& componentName, const std::u16string& presetName,
+                                   std::u16string& out) const;
+    [[nodiscard]] bool GetItemUrl(MV::DB::Item item, std::u16string& out) const;
+    // Every change of the library's items and every stored ordering (with its tag path text), on the thread that made
+    // it.
+    [[nodiscard]] GP::ScopedConnection ConnectDatabaseChanged(std::function<void()> callback);
+    [[nodiscard]] GP::ScopedConnection ConnectPresetOrderChanged(std::function<void(const std::u16string&)> callback);
+
     // Synchronisation, at the first opening of an editor (GUI thread): the user is told how many presets left the
     // library because their files are gone and how many expansion presets came in (since the instance's start), the
     // previous version's banks and templates are offered once (setting "ImportTV3Banks"), the sounds folder is
@@ -199,8 +231,8 @@ public:
     void RescanDatabase();
     // A sound file dropped on the browser, filed under the selected tag path (GUI thread).
     bool ImportDroppedSound(const std::u16string& file);
-    // A message or question over the form (GUI thread): the button pressed, kNotShown without a form.
-    [[nodiscard]] std::int32_t AskUser(const BrowserQuestion& question) { return Ask(question); }
+    // A question asked over the editor's form (GUI thread): the answer, kNotShown when there is no form to ask in.
+    [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
     // A status line over the editor; with wait the call returns once it is shown (or there is no editor).
     void ShowStatus(const std::u16string& text, bool wait);
 
@@ -247,7 +279,6 @@ private:
     [[nodiscard]] MV::DB::Item Neighbour(MV::DB::Item from, bool next) const;
     void UpdateShownNumber();
     void Tell(BrowserQuestion question);
-    [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
     [[nodiscard]] bool OnWorker() const { return std::this_thread::get_id() == workerId.load(); }
     void Post(Task task, PostMode mode);
     void Record(const std::u16string& groupName, std::vector<std::unique_ptr<PM::UndoCommand>> commands);

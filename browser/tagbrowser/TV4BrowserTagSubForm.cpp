@@ -101,7 +101,7 @@ void TV4BrowserTagSubForm::SetController(TV4BrowserController* c) {
         list->SetMayDeleteTagsHook([this, level] { return CanDeleteTags(level); });
         list->SetMayMoveHook([this] { return IsDraggingFromTag(); });
         list->SetMessageHook([this](const BrowserQuestion& message) {
-            if (controller != nullptr) (void)controller->AskUser(message);
+            if (controller != nullptr) (void)controller->Ask(message);
         });
     }
 }

@@ -3,6 +3,7 @@
 #include "gp/files/FileOperations.h"
 #include "gp/settings/Registry.h"
 #include "gp/text/Convert.h"
+#include "presets/browser/FactoryContent.h"
 #include "presets/store/StoreFolders.h"
 
 #include <filesystem>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kBundleSoundsFolder = "Sounds";
 constexpr const char* kSoundExtension = ".vsd";
+// The browser's run-once request to rescan the sounds folder at the first opening of an editor.
+constexpr const char* kRescanDatabaseSetting = "RescanDatabase";
 
 std::mutex gTakeLock;
 
@@ -23,9 +26,11 @@ std::mutex gTakeLock;
 FactorySoundsTaken TakeFactorySounds(const std::string& bundleFolder) {
     const std::lock_guard hold(gTakeLock);
     FactorySoundsTaken result;
+    bool restore = false;
+    (void)GP::ReadRegistryBool(PM::MGR::kRestoreFactoryContentSetting, false, restore, GP::SettingsScope::User);
     std::int32_t edition = 0;
     (void)GP::ReadRegistryInt32(kFactorySoundsSetting, 0, edition, GP::SettingsScope::User);
-    if (edition >= kFactorySoundsEdition) {
+    if (edition >= kFactorySoundsEdition && !restore) {
         result.taken = true;
         return result;
     }
@@ -42,17 +47,25 @@ FactorySoundsTaken TakeFactorySounds(const std::string& bundleFolder) {
     for (const std::filesystem::path& file : files) {
         GP::FilePath target;
         if (!DB::MakeFilePathIn(sounds, GP::Utf8ToWString(file.filename().string()), target)) continue;
-        if (GP::FileExists(target)) {
+        // A restore puts the shipped file back over the user's file of its name; otherwise the user's file stays.
+        if (GP::FileExists(target) && !restore) {
             ++result.kept;
             continue;
         }
-        if (GP::CopyFilePath(GP::FilePath(GP::Utf8ToWString(file.string())), target, true))
+        if (GP::CopyFilePath(GP::FilePath(GP::Utf8ToWString(file.string())), target, !restore))
             ++result.copied;
         else
             failed = true;
     }
     if (failed) return result;
     result.taken = GP::WriteRegistryInt32(kFactorySoundsSetting, kFactorySoundsEdition, GP::SettingsScope::User);
+    if (restore && result.taken) {
+        // The library takes the restored files again at the first rescan, which then drops the tags left unused.
+        result.restored = true;
+        (void)GP::WriteRegistryBool(PM::MGR::kFactoryContentRestoredSetting, true);
+        (void)GP::WriteRegistryBool(kRescanDatabaseSetting, true);
+        (void)GP::WriteRegistryBool(PM::MGR::kRestoreFactoryContentSetting, false);
+    }
     return result;
 }
 

@@ -15,12 +15,16 @@ inline constexpr std::int32_t kFactorySoundsEdition = 1;
 inline constexpr const char* kFactorySoundsSetting = "FactorySoundsEdition";
 
 struct FactorySoundsTaken {
-    int copied = 0;     // files copied into the user's sounds folder
-    int kept = 0;       // files left alone, the user's folder holding one of that name
-    bool taken = false; // this edition is (now) the library's
+    int copied = 0;        // files copied into the user's sounds folder
+    int kept = 0;          // files left alone, the user's folder holding one of that name
+    bool taken = false;    // this edition is (now) the library's
+    bool restored = false; // a requested restore put the shipped files back over the user's
 };
 
-// Any thread; the first call for an edition copies, later ones return at once. The bundle's folder as the host gives
+// Any thread; the first call for an edition copies, later ones return at once, unless the user asked for the factory
+// content to be restored (the setting "RestoreFactoryContent"): then every shipped file is copied again, over the
+// user's file of its name, the request is cleared and the library is marked for a rescan that drops unused tags.
+// The user's own sounds are never deleted. The bundle's folder as the host gives
 // it, with or without its trailing '/'. Without factory sounds in the bundle nothing is marked as taken; neither is
 // anything when a file cannot be copied, so that the next start tries again.
 FactorySoundsTaken TakeFactorySounds(const std::string& bundleFolder);

@@ -94,6 +94,11 @@ bool TV4BrowserManager::AddTV3ComponentPresetItem(const TAV::COMP::ComponentDesc
     return true;
 }
 
+bool TV4BrowserManager::DeleteLocalComponentPreset(std::u16string_view componentName, std::u16string_view presetName) {
+    TAV::DB::LocalPresetsDB* presets = LocalPresets(Registry(*this));
+    return presets != nullptr && presets->DeletePreset(componentName, presetName);
+}
+
 int TV4BrowserManager::RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to) {
     constexpr auto kComponentKind = static_cast<int>(DB::TagRootKind::ComponentPresets);
     if (from.GetDepth() != 3 || to.GetDepth() != 3 || from.GetRootKind() != kComponentKind ||

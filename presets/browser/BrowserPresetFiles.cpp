@@ -4,9 +4,11 @@
 // another is saved safely (a temporary file renamed over it), so a failed save leaves the old file whole.
 
 #include "gp/files/FileOperations.h"
+#include "gp/settings/Registry.h"
 #include "gp/system/Log.h"
 #include "gp/text/Convert.h"
 #include "presets/browser/BrowserResults.h"
+#include "presets/browser/FactoryContent.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/CurrentPreset.h"
@@ -302,6 +304,27 @@ bool TV4BrowserManager::FillSoundInfoFromItem(PRS::TVSoundInfo& info, DB::Item i
 }
 
 bool TV4BrowserManager::UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoundInfo& info) {
+    return CompareItemWithSoundInfo(item, info, true);
+}
+
+bool TV4BrowserManager::ItemHoldsSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool withTags) {
+    if (CompareItemWithSoundInfo(item, info, false)) return false;
+    if (!withTags) return true;
+    // As ApplySoundInfoTags: an attribute without user-set text is tagged again every time; a tag list holds a tag
+    // the item lacks.
+    for (const std::u16string& attribute : info.attributes) {
+        if (DB::IsItemTypeName(attribute)) continue;
+        const auto userSet = info.userSet.find(attribute);
+        if (userSet == info.userSet.end() || userSet->second.empty()) return false;
+        std::set<std::u16string> pieces;
+        SplitTagList(userSet->second, pieces);
+        for (const std::u16string& piece : pieces)
+            if (!item.HasTag(piece) && DB::TagPath::Parse(piece).GetDepth() != 0) return false;
+    }
+    return true;
+}
+
+bool TV4BrowserManager::CompareItemWithSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool apply) {
     if (!item.IsValid()) return false;
     bool changed = false;
     const std::pair<std::u16string_view, std::u16string> texts[] = {
@@ -314,7 +337,7 @@ bool TV4BrowserManager::UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoun
         std::u16string current;
         (void)GetItemString(item, key, current);
         if (current == text) continue;
-        item.SetValue(Key(key), DB::AttributeValue(text));
+        if (apply) item.SetValue(Key(key), DB::AttributeValue(text));
         changed = true;
     }
     std::vector<std::u16string> components;
@@ -323,7 +346,7 @@ bool TV4BrowserManager::UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoun
                       std::all_of(components.begin(), components.end(),
                                   [&](const std::u16string& c) { return info.modules.contains(c); });
     if (!same) {
-        SetItemStringList(item, Key(ItemKey::Components), info.modules, false, false);
+        if (apply) SetItemStringList(item, Key(ItemKey::Components), info.modules, false, false);
         changed = true;
     }
     return changed;
@@ -387,6 +410,18 @@ bool TV4BrowserManager::ImportComponentPresetFile(const GP::FilePath& file, std:
 
 AddPresetFileResult TV4BrowserManager::AddPresetFile(const GP::FilePath& path, bool applyTags, bool commit,
                                                      bool updateExisting, bool signal, bool useFileOrder) {
+    // The sound info comes first in the file: a file of another inner name, or one whose item holds everything its
+    // info says already, is decided on it without reading (and unpacking) the rack state behind it.
+    PRS::PresetFormatVSD info;
+    info.infoOnly = true;
+    if (!Load(info, path) || info.soundInfo.name != FileNameOf(path)) return {};
+    if (updateExisting) {
+        const DB::Item known = FindItemByUrlValue(GetUrlValue(MakeTV4RackPresetUrl(info.soundInfo.name)));
+        if (known.IsValid() && ItemHoldsSoundInfo(known, info.soundInfo, applyTags)) {
+            if (signal) itemsChanged.Emit();
+            return {known, false};
+        }
+    }
     PRS::PresetFormatVSD sound;
     if (!Load(sound, path) || sound.soundInfo.name != FileNameOf(path)) return {};
     const AddPresetFileResult added = AddLoadedSound(sound, applyTags, updateExisting, useFileOrder);
@@ -719,6 +754,13 @@ bool TV4BrowserManager::RescanPresetFolder(const GP::FilePath& folder, const Bro
         if (AddPresetFile(file, true, false, true, false, true).changed) ++imported;
     }
     if (imported > 0) (void)DB::AttributeStore::Instance().Commit();
+    // After a restore of the factory content the hierarchy may hold tags of sounds that are gone.
+    bool restored = false;
+    (void)GP::ReadRegistryBool(kFactoryContentRestoredSetting, false, restored, GP::SettingsScope::User);
+    if (restored) {
+        (void)GP::WriteRegistryBool(kFactoryContentRestoredSetting, false);
+        RemoveUnusedTags(true, true);
+    }
     GP::DebugPrintf("%d overall presets, %d were imported and %d were rejected\n", total, imported, total - imported);
     return imported > 0;
 }

@@ -282,6 +282,9 @@ public:
     bool FillSoundInfoFromItem(PRS::TVSoundInfo& info, DB::Item item) const;
     // Name, author, comment, first bank and components from the info; whether a value of the item changed.
     bool UpdateItemFromSoundInfo(DB::Item item, const PRS::TVSoundInfo& info);
+    // Whether the item holds the info's values already and, with tags, every tag the info would give it: a rescan
+    // would change nothing.
+    [[nodiscard]] bool ItemHoldsSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool withTags);
     // The item's values, tags and order numbers into its sound file. False when the file cannot be read or saved.
     bool SaveItemAttributesToFile(DB::Item item);
     // The rack state in the item's sound file becomes a copy of the instrument state document; its order numbers
@@ -400,6 +403,9 @@ public:
     // tag and their files take the new bank name, the old tag leaves the hierarchy. The number of files rewritten;
     // false (-1) for paths of another depth or tree. Needs the instrument's database.
     int RenameComponentPresetBank(const DB::TagPath& from, const DB::TagPath& to);
+    // The instrument's component preset of that type (display name) and name deleted with its file; false when the
+    // store holds none of that name or there is no instrument database.
+    bool DeleteLocalComponentPreset(std::u16string_view componentName, std::u16string_view presetName);
 
     // --- Result queries -----------------------------------------------------------------------------------------
     void QueryTagInPresetOrder(TV4BrowserQueryResults& results, const DB::Query& query, std::u16string_view tagText);
@@ -416,6 +422,8 @@ public:
     GP::EventSignaling<std::u16string> orderingChanged;
 
 private:
+    // Whether the item's values differ from the info's; with apply they take the info's.
+    bool CompareItemWithSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool apply);
     // The item of a sound already read: found by its name, made when missing, updated when asked. No commit.
     AddPresetFileResult AddLoadedSound(const PRS::PresetFormatVSD& sound, bool applyTags, bool updateExisting,
                                        bool useFileOrder);

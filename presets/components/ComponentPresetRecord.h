@@ -60,8 +60,8 @@ protected:
 class ComponentPresetsView {
 public:
     [[nodiscard]] virtual std::u16string GetSelectedBankName() const = 0;
-    // Asks the user for a name and calls save with it, now or later.
-    virtual void AskPresetName(std::function<void(const std::u16string&)> save) = 0;
+    // Asks the user for a name, offering the suggested one, and calls save with it, now or later.
+    virtual void AskPresetName(const std::u16string& suggested, std::function<void(const std::u16string&)> save) = 0;
     virtual void ShowPreset(int typeId, const std::u16string& presetName) = 0;
 
 protected:

@@ -313,7 +313,7 @@ bool LocalPresetsDB::OverwriteCurrentPreset(PresetComponent& component) {
 
 void LocalPresetsDB::AskName(const std::u16string& fallback, std::function<void(const std::u16string&)> save) {
     if (view_)
-        view_->AskPresetName(std::move(save));
+        view_->AskPresetName(fallback, std::move(save));
     else
         save(fallback);
 }

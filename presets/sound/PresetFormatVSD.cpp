@@ -41,7 +41,8 @@ SND::ChunkVerdict PresetFormatVSD::ReadChunk(std::int32_t type, GP::Stream& stre
     memory.SetByteOrder(stream.GetByteOrder());
     const bool read = type == SND::kInfoChunk ? soundInfo.Read(memory, static_cast<std::int64_t>(bytes.size()))
                                               : presetTree.ReadTree(memory, static_cast<std::int64_t>(bytes.size()));
-    return read ? SND::ChunkVerdict::Continue : SND::ChunkVerdict::Failed;
+    if (!read) return SND::ChunkVerdict::Failed;
+    return type == SND::kInfoChunk && infoOnly ? SND::ChunkVerdict::Stop : SND::ChunkVerdict::Continue;
 }
 
 bool PresetFormatVSD::WriteChunk(std::int32_t type, GP::Stream& stream) {

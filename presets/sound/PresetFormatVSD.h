@@ -29,6 +29,9 @@ public:
 
     TVSoundInfo soundInfo;
     PresetTreeDocument presetTree;
+    // Set before a read, reading ends after the sound info (the first chunk): what a caller needs to decide whether
+    // the rest of the file is worth reading. The preset tree then stays empty.
+    bool infoOnly = false;
 };
 
 } // namespace MV::PM::PRS

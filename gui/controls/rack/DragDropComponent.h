@@ -39,16 +39,20 @@ public:
     ComponentDragKind kind = ComponentDragKind::None;
 };
 
-class DragDropComponentPreset final : public UIA::DragDropData {
+class ComponentPresetDragDropData final : public UIA::DragDropData {
 public:
     static constexpr const char* kFormatName = "Tolvar 4.ComponentPreset";
     [[nodiscard]] static std::uint32_t GetFormatId() { return UIA::GetInternalFormatId(kFormatName); }
 
-    DragDropComponentPreset()
+    ComponentPresetDragDropData()
         : UIA::DragDropData(GetFormatId()) {}
 
     std::int32_t typeId = -1;
     std::u16string presetName;
+    // The preset's library address, and the row of the component box's list the drag started from (-1 from
+    // elsewhere), so that a drop back into the list reorders it.
+    std::u16string url;
+    std::int32_t row = -1;
 };
 
 } // namespace MV::TAV::GUI

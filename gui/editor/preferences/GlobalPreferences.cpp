@@ -1,5 +1,7 @@
 #include "gui/editor/preferences/GlobalPreferences.h"
 
+#include "browser/controller/PreviousVersionContent.h"
+#include "browser/controller/TV4BrowserController.h"
 #include "gui/editor/dialogs/InfoDialog.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/panels/PanelSupport.h"
@@ -10,9 +12,11 @@
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "components/modulators/stages/AudioIn.h"
+#include "gp/locale/TranslationTable.h"
 #include "gp/settings/Registry.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "presets/browser/FactoryContent.h"
 #include "rack/databases/SoundDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -44,6 +48,9 @@ constexpr std::int32_t kListened[] = {
     GlobalPreferences::kPedalCalibration,
     GlobalPreferences::kExtPedalCalibration,
     GlobalPreferences::kShowHints,
+    GlobalPreferences::kScanForNewPresets,
+    GlobalPreferences::kRestoreFactoryContent,
+    GlobalPreferences::kImportPreviousVersion,
 };
 
 // The rows' labels and their hints, in the order of the form.
@@ -56,6 +63,9 @@ constexpr RowHint kHints[] = {
     {37, u"Select the receiving midi channel."},
     {10, u"Turn on/off the pop-up window indicating that a new controller assignment has been learned."},
     {11, u"When turned on, resting the mouse over program elements will evoke a helpful bubble like this one."},
+    {30, u"Scan for new rack and component presets and import them"},
+    {13, u"Replace the current database with the factory DB - all user data will be lost"},
+    {22, u"Search for Tolvar 3 sound banks / component presets and import them"},
     {24, u"Choose between Stompel 2 and 3 to change the style of the Virtual Stompel accordingly."},
     {12, u"If you want to use the Stompel 1, please select which channel should be used for the control signal."},
     {25, u"When loading a preset, the initial value of the Virtual SK Pedal can be as it was saved in the preset or "
@@ -258,6 +268,43 @@ void GlobalPreferences::CalibrateExternalPedals() {
         manager->GetStompel2().CalibratePedals();
 }
 
+void GlobalPreferences::ScanForNewPresets() {
+    // The sounds folder and the component presets, on the browser's worker with its progress over the editor.
+    if (TolvarFormManagerTV* forms = FindEditorFormManager(*this))
+        if (TV4BrowserController* browser = forms->GetBrowserController()) browser->RescanDatabase();
+}
+
+void GlobalPreferences::AskToRestoreFactoryContent() {
+    constexpr const char* kName = "RestoreFactoryContentDialog";
+    PM::GUI::InfoDialog box(this, kName);
+    const std::int32_t answer =
+        box.Run({.name = kName,
+                 .flags = PM::GUI::InfoDialog::kYes | PM::GUI::InfoDialog::kNo,
+                 .text = GP::GetApplicationTranslationTable().TranslateW(
+                     "Do you really want to restore the factory content - Tolvar needs to be restarted!"),
+                 .title = GP::GetApplicationTranslationTable().TranslateW("Restore factory content")});
+    // The restore happens at the next start, before the library is read.
+    if (answer != PM::GUI::InfoDialog::kNotShown && (answer & PM::GUI::InfoDialog::kYes) != 0)
+        (void)GP::WriteRegistryBool(PM::MGR::kRestoreFactoryContentSetting, true);
+}
+
+void GlobalPreferences::ImportPreviousVersionContent() {
+    TolvarFormManagerTV* forms = FindEditorFormManager(*this);
+    TV4BrowserController* browser = forms != nullptr ? forms->GetBrowserController() : nullptr;
+    if (browser == nullptr) return;
+    // The browser asks before it imports; a user without the previous version's folder is told so, not left waiting.
+    if (!FolderExists(GetPreviousVersionContentFolder())) {
+        PM::GUI::InfoDialog box(this, "");
+        (void)box.Run({.name = "",
+                       .flags = PM::GUI::InfoDialog::kOk,
+                       .text = GP::GetApplicationTranslationTable().TranslateW(
+                           "No Tolvar 3 sound banks or component presets were found."),
+                       .title = GP::GetApplicationTranslationTable().TranslateW("Import Tolvar 3 Content")});
+        return;
+    }
+    (void)browser->ImportTV3Presets();
+}
+
 bool GlobalPreferences::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
     if (code == MGL::ButtonMenuControl::kOpening && controlId == kWindowHeight) {
         BuildWindowHeightMenu();
@@ -317,6 +364,15 @@ bool GlobalPreferences::OnControlEvent(std::int32_t controlId, std::uint32_t cod
         break;
     case kExtPedalCalibration:
         CalibrateExternalPedals();
+        break;
+    case kScanForNewPresets:
+        ScanForNewPresets();
+        break;
+    case kRestoreFactoryContent:
+        AskToRestoreFactoryContent();
+        break;
+    case kImportPreviousVersion:
+        ImportPreviousVersionContent();
         break;
     default:
         break;

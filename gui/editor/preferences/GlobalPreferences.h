@@ -1,7 +1,9 @@
 #pragma once
-// The page of global settings: the editor's height, the MIDI channel, the learn notice, tooltips, and the foot
-// controller's options. Each row reads its setting or its owner's state whenever the page refreshes and writes it
-// back through the owner when it is chosen. Stored values outside what a row offers are shown bounded.
+// The page of global settings: the editor's height, the MIDI channel, the learn notice, tooltips, the sound
+// library's upkeep (a scan of the sounds folder, a restore of the factory sounds at the next start, the previous
+// version's content), and the foot controller's options. Each row reads its setting or its owner's state whenever the
+// page refreshes and writes it back through the owner when it is chosen. Stored values outside what a row offers are
+// shown bounded.
 //
 // Threads: GUI thread only.
 
@@ -25,6 +27,9 @@ public:
         kMidiChannel = 2,
         kTimeStretchQuality = 3,
         kShowHints = 5,
+        kImportPreviousVersion = 7,
+        kRestoreFactoryContent = 8,
+        kScanForNewPresets = 9,
         kLearnPopup = 18,
         kStompel1 = 19,
         kExtPedal1Mode = 21,
@@ -66,6 +71,9 @@ private:
     void ChooseStompel1(std::int32_t index);
     void CalibratePedal();
     void CalibrateExternalPedals();
+    void ScanForNewPresets();
+    void AskToRestoreFactoryContent();
+    void ImportPreviousVersionContent();
     void SetMenu(std::int32_t id, std::int32_t index);
 
     bool listening = false;

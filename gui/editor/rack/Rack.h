@@ -173,7 +173,7 @@ public:
     void MoveDragShadow(GP::Point windowPoint, ComponentDragKind kind);
     void HideDropMarker();
     // The drop itself, from the payloads of a drop event. False when refused; then nothing changed.
-    bool DropComponent(const DragDropComponent* component, const DragDropComponentPreset* preset);
+    bool DropComponent(const DragDropComponent* component, const ComponentPresetDragDropData* preset);
 
     [[nodiscard]] const DropTarget& GetDropTarget() const { return dropTarget; }
     [[nodiscard]] COMP::Component* GetHighlightedComponent() const { return highlightedComponent; }
@@ -224,15 +224,16 @@ private:
     };
     enum class DropResolution { Refused, OntoItself, Ready };
     [[nodiscard]] DropResolution ResolveDropped(DB::Rack& rack, DB::ComponentsDatabase& registry,
-                                                const DragDropComponent* payload, const DragDropComponentPreset* preset,
+                                                const DragDropComponent* payload,
+                                                const ComponentPresetDragDropData* preset,
                                                 DroppedComponent& dropped) const;
     bool DropIntoChain(DB::Rack& rack, DB::Database* db, DroppedComponent& dropped,
-                       const DragDropComponentPreset* preset);
+                       const ComponentPresetDragDropData* preset);
     bool MoveOutOfContainer(DB::Rack& rack, DB::Database* db, COMP::Component& x, COMP::Component* reference);
     void PlaceDropped(DB::Rack& rack, DroppedComponent& dropped, const DragDropComponent* payload,
                       COMP::Component* reference);
     void AddCompanions(DB::Rack& rack, DB::ComponentsDatabase& registry, COMP::Component& x);
-    static void ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const DragDropComponentPreset* preset);
+    static void ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const ComponentPresetDragDropData* preset);
 
     std::int32_t updateLock = 0;
     std::int32_t rebuildRequests = 0;

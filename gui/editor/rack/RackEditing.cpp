@@ -334,7 +334,7 @@ bool Rack::OnDragOver(UIA::DragDropRequestEventData& drag) {
     if (auto* c = static_cast<DragDropComponent*>(drag.GetInternalData(DragDropComponent::GetFormatId()))) {
         kind = c->kind;
         component = c->component;
-    } else if (drag.GetInternalData(DragDropComponentPreset::GetFormatId()) != nullptr) {
+    } else if (drag.GetInternalData(ComponentPresetDragDropData::GetFormatId()) != nullptr) {
         kind = ComponentDragKind::New;
     }
     lastDragPosition = drag.point;
@@ -556,13 +556,14 @@ void Rack::ResetDragState() {
 bool Rack::OnDrop(UIA::DragDropRequestEventData& drag) {
     autoScrollPending = false;
     auto* component = static_cast<DragDropComponent*>(drag.GetInternalData(DragDropComponent::GetFormatId()));
-    auto* preset = static_cast<DragDropComponentPreset*>(drag.GetInternalData(DragDropComponentPreset::GetFormatId()));
+    auto* preset =
+        static_cast<ComponentPresetDragDropData*>(drag.GetInternalData(ComponentPresetDragDropData::GetFormatId()));
     const bool dropped = DropComponent(component, preset);
     HideDropMarker();
     return dropped;
 }
 
-bool Rack::DropComponent(const DragDropComponent* payload, const DragDropComponentPreset* preset) {
+bool Rack::DropComponent(const DragDropComponent* payload, const ComponentPresetDragDropData* preset) {
     DB::Rack* rack = GetRackDocument();
     DB::Database* db = GetDatabase();
     DB::ComponentsDatabase* registry = db != nullptr ? db->GetComponentsDatabase() : nullptr;
@@ -595,7 +596,7 @@ bool Rack::DropComponent(const DragDropComponent* payload, const DragDropCompone
 }
 
 Rack::DropResolution Rack::ResolveDropped(DB::Rack& rack, DB::ComponentsDatabase& registry,
-                                          const DragDropComponent* payload, const DragDropComponentPreset* preset,
+                                          const DragDropComponent* payload, const ComponentPresetDragDropData* preset,
                                           DroppedComponent& dropped) const {
     // The component to drop: one of this rack's, or a new one that nothing owns but the drop until it is in.
     dropped.kind = dropTarget.kind;
@@ -623,7 +624,7 @@ Rack::DropResolution Rack::ResolveDropped(DB::Rack& rack, DB::ComponentsDatabase
 }
 
 bool Rack::DropIntoChain(DB::Rack& rack, DB::Database* db, DroppedComponent& dropped,
-                         const DragDropComponentPreset* preset) {
+                         const ComponentPresetDragDropData* preset) {
     COMP::Component& x = *dropped.component;
     COMP::ComponentContainer* chain = dropTarget.chain;
     if (chain == nullptr || !FitsIntoChain(x, *chain)) return false;
@@ -717,7 +718,7 @@ void Rack::AddCompanions(DB::Rack& rack, DB::ComponentsDatabase& registry, COMP:
     }
 }
 
-void Rack::ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const DragDropComponentPreset* preset) {
+void Rack::ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const ComponentPresetDragDropData* preset) {
     if (preset == nullptr || preset->presetName.empty()) return;
     if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
         if (const COMP::ComponentPreset* p = presets->FindPreset(x.GetTypeId(), preset->presetName))

@@ -3,6 +3,7 @@
 #include "gui/editor/app/EditorLibraries.h"
 
 #include "browser/bankpage/PresetManagerPage.h"
+#include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/tagbrowser/TV4BrowserForm.h"
 
 #include "rack/databases/UIDatabase.h"
@@ -28,6 +29,7 @@ TolvarEditor::TolvarEditor(DB::Database& database)
 TolvarEditor::~TolvarEditor() {
     // The browser lets go of the editor before anything of it goes.
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(nullptr);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm())) box->SetController(nullptr);
     formManager->SetBrowserController(nullptr);
     browserView.reset();
     bankView.reset();
@@ -43,11 +45,14 @@ TolvarEditor::~TolvarEditor() {
 
 void TolvarEditor::AttachBrowser(TV4BrowserController& controller) {
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(nullptr);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm())) box->SetController(nullptr);
     formManager->SetBrowserController(nullptr);
     browserView.reset();
     browserView = std::make_unique<EditorBrowserView>(controller, formManager->GetBrowserForm(), formManager);
     formManager->SetBrowserController(&controller);
     if (auto* page = dynamic_cast<TV4BrowserForm*>(formManager->GetBrowserForm())) page->AttachController(&controller);
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(formManager->GetComponentBoxForm()))
+        box->SetController(&controller);
 }
 
 void TolvarEditor::AttachBanks(PM::MGR::PresetManager& manager) {

@@ -199,9 +199,13 @@ void Form::OnLoaded() {
     if (host_ != nullptr) host_->UpdateFormExtent(this);
     const bool wasLoaded = loaded_;
     loaded_ = true;
-    if (!wasLoaded)
-        for (Control* control : controls_)
+    if (!wasLoaded) {
+        // A control may add controls of its own while it attaches (a drop-down's name editor): those attach as they
+        // are added, and the walk goes over the controls the form was loaded with.
+        const std::vector<Control*> loadedWith = controls_;
+        for (Control* control : loadedWith)
             control->SetForm(this);
+    }
     MarkCoverStale();
 }
 

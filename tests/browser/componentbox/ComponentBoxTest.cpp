@@ -4,9 +4,11 @@
 
 #include "browser/componentbox/ComponentBox.h"
 #include "browser/componentbox/ComponentBoxClasses.h"
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/componentbox/ComponentBoxInfo.h"
 #include "browser/componentbox/ComponentBoxReiter.h"
+#include "tests/browser/componentbox/ComponentBoxPage.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 
 #include "components/framework/ComponentAudioBase.h"
@@ -36,27 +38,6 @@
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-// The editor's form manager with its panel operations answered trivially.
-class BoxFormManager final : public TolvarFormManagerBase {
-public:
-    void ToggleLiveMode() override {}
-    void SetStompelPanelStyle(std::int32_t) override {}
-    void SetFocusedPanelKind(std::int32_t) override {}
-    [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override { return nullptr; }
-};
-
-// The editor side of the instance as far as the box asks for it: the form manager and the drag shadow.
-class BoxUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
-public:
-    explicit BoxUserInterface(TolvarFormManagerBase& m)
-        : manager(m) {}
-    TolvarFormManagerBase* GetFormManager() const override { return &manager; }
-    void HideDragShadow() override { ++shadowHidden; }
-
-    TolvarFormManagerBase& manager;
-    int shadowHidden = 0;
-};
-
 constexpr std::int32_t kPageWidth = 374;
 constexpr std::int32_t kPageHeight = 600;
 
@@ -66,14 +47,8 @@ struct ComponentBoxFixture : ::testing::Test {
         RegisterHintControls();
         RegisterComponentBoxClasses();
         ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
-        // Made as the editor's form manager makes its panels: by class name.
-        std::unique_ptr<MGL::Form> made = MGL::CreateFormByClassName(ComponentBoxForm::kFormClassName);
-        ASSERT_NE(dynamic_cast<ComponentBoxForm*>(made.get()), nullptr);
-        pagePtr.reset(static_cast<ComponentBoxForm*>(made.release()));
-        Page().SetResourceManager(&resources);
-        ASSERT_TRUE(Page().LoadFromResource(ComponentBoxForm::kFormId));
-        ASSERT_EQ(manager.AddForm(&Page(), 0, 0, kPageWidth, kPageHeight, true), 1u);
-        Page().SetSize({kPageWidth, kPageHeight});
+        pagePtr = OpenComponentBoxPage(resources, manager, {kPageWidth, kPageHeight});
+        ASSERT_NE(pagePtr, nullptr);
         model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
         Page().SetDatabase(&model.GetDatabase());
         box = Page().GetComponentBox();
@@ -469,9 +444,11 @@ TEST_F(ComponentBoxFixture, DisabledPanelsTakeNoClicks) {
     const GP::Rect outer = Page().GetControl(ComponentBoxForm::kBoxId)->GetBounds();
     Click({outer.left + 40, outer.top + 20});
     EXPECT_EQ(box->GetSelectedType(), -1);
-    EXPECT_FALSE(info->IsEnabled());
+    EXPECT_FALSE(Page().GetPresetsList()->IsEnabled());
     Page().EnableVisiblePanels();
-    EXPECT_TRUE(info->IsEnabled());
+    // Only the panel that shows takes input again: the presets list, not the hidden description.
+    EXPECT_TRUE(Page().GetPresetsList()->IsEnabled());
+    EXPECT_FALSE(info->IsEnabled());
     Click(CentreOfCell(100000));
     EXPECT_EQ(box->GetSelectedType(), 100000);
     Click(CentreOfTab(4));

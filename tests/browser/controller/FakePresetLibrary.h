@@ -5,6 +5,7 @@
 #include "browser/controller/BrowserLinks.h"
 #include "browser/controller/BrowserQuery.h"
 #include "browser/controller/PresetLibrary.h"
+#include "components/framework/ComponentDescriptor.h"
 #include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
@@ -91,10 +92,6 @@ public:
         std::lock_guard hold(lock);
         std::u16string url;
         return GetItemString(item, u"URL", url) && url.starts_with(u"TV3://RackPreset/");
-    }
-    void RemoveItem(MV::DB::Item item, bool, bool) {
-        std::lock_guard hold(lock);
-        if (Valid(item)) live[static_cast<std::size_t>(item.Row())] = false;
     }
     bool RackPresetNameExists(const std::u16string& name) const override { return FindRackPreset(name).IsValid(); }
     MV::DB::Item FindRackPreset(const std::u16string& name) const override {
@@ -257,6 +254,57 @@ public:
         return 0;
     }
 
+    // A component preset item of the type's display name, filed under category / type / bank as the library files
+    // them.
+    MV::DB::Item AddComponentPreset(const std::u16string& category, const std::u16string& type,
+                                    const std::u16string& name, const std::u16string& bank) {
+        std::lock_guard hold(lock);
+        const MV::DB::Item item(static_cast<std::int32_t>(items.size()));
+        Entry entry;
+        entry.texts[u"Name"] = name;
+        entry.texts[u"__ITEM_TYPE"] = u"CP://";
+        entry.texts[u"URL"] = u"TV3://ComponentPreset/" + type + u"\t" + name;
+        MV::DB::TagPath path;
+        path.SetLevels(MV::DB::kComponentPresetRoot, category, type, bank);
+        for (int level = 1; level <= 3; ++level) {
+            entry.tags.insert(path.ToText(level));
+            hierarchy.insert(path.ToText(level));
+        }
+        items.push_back(entry);
+        live.push_back(true);
+        return item;
+    }
+    bool AddComponentPresetItem(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                                const std::u16string& bank) override;
+    MV::DB::Item RenameComponentPresetItem(MV::DB::Item item, const std::u16string& newName,
+                                           const std::u16string& componentName, bool notify) override {
+        std::lock_guard hold(lock);
+        if (!Valid(item)) return {};
+        Entry entry = Get(item);
+        entry.texts[u"Name"] = newName;
+        entry.texts[u"URL"] = u"TV3://ComponentPreset/" + componentName + u"\t" + newName;
+        live[static_cast<std::size_t>(item.Row())] = false;
+        items.push_back(entry);
+        live.push_back(true);
+        if (notify) itemsChanged.Emit();
+        return MV::DB::Item(static_cast<std::int32_t>(items.size() - 1));
+    }
+    bool DeleteLocalComponentPreset(const std::u16string& componentName, const std::u16string& presetName) override {
+        std::lock_guard hold(lock);
+        deletedLocalPresets.push_back(componentName + u"/" + presetName);
+        return true;
+    }
+    void RemoveItem(MV::DB::Item item, bool, bool notify) override {
+        std::lock_guard hold(lock);
+        if (!Valid(item)) return;
+        live[static_cast<std::size_t>(item.Row())] = false;
+        if (notify) itemsChanged.Emit();
+    }
+    [[nodiscard]] bool IsLive(MV::DB::Item item) const {
+        std::lock_guard hold(lock);
+        return Valid(item);
+    }
+
     std::vector<std::u16string> GetItemTags(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
         const auto& tags = Get(item).tags;
@@ -368,6 +416,7 @@ public:
     // Rack presets each import brings in.
     int presetsPerImport = 0;
     std::vector<std::pair<std::u16string, std::u16string>> renamedBanks;
+    std::vector<std::u16string> deletedLocalPresets;
     int commits = 0;
     int attributeWrites = 0;
 
@@ -394,6 +443,14 @@ private:
     GP::EventSignaling<std::u16string> orderingChanged;
     GP::EventSignaling<int> tagHierarchyChanged;
 };
+
+inline bool FakePresetLibrary::AddComponentPresetItem(const COMP::ComponentDescriptor& type, const std::u16string& name,
+                                                      const std::u16string& bank) {
+    if (FindItemByUrl(u"TV3://ComponentPreset/" + type.displayName + u"\t" + name).IsValid()) return false;
+    (void)AddComponentPreset(type.category, type.displayName, name, bank);
+    itemsChanged.Emit();
+    return true;
+}
 
 // The instrument: its "rack" is the name of the preset loaded last; its state is that name's bytes.
 class FakeInstrument final : public BrowserInstrument {

@@ -10,6 +10,7 @@
 #include "host/command/Library.h"
 #include "host/command/SoundFiles.h"
 #include "host/lv2/PluginKinds.h"
+#include "presets/browser/FactoryContent.h"
 
 #include "tests/host/support/LilvRig.h"
 
@@ -126,6 +127,38 @@ TEST_F(FactorySounds, ABundleWithoutThemMarksNothingSoThatTheNextStartTriesAgain
     EXPECT_FALSE(none.taken);
     EXPECT_EQ(none.copied, 0);
     EXPECT_EQ(HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR).copied, shipped);
+}
+
+// A restore asked for on the settings page: the next start puts every shipped sound back, over the user's changed
+// copy and where the user deleted one, leaves the user's own sounds, and marks the library for the rescan that drops
+// the tags left unused. The start after that copies nothing again.
+TEST_F(FactorySounds, ARequestedRestorePutsTheShippedSoundsBackOnceAndKeepsTheUsersOwn) {
+    ASSERT_TRUE(HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR).taken);
+    std::ofstream(sounds / "Glass Tweed.vsd", std::ios::trunc) << "changed";
+    fs::remove(sounds / "Delight Clean.vsd");
+    std::ofstream(sounds / "My Own.vsd") << "mine";
+    EXPECT_EQ(HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR).copied, 0) << "no restore asked for yet";
+
+    ASSERT_TRUE(GP::WriteRegistryBool(PM::MGR::kRestoreFactoryContentSetting, true));
+    const HOST::FactorySoundsTaken restored = HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR);
+    EXPECT_TRUE(restored.restored);
+    EXPECT_EQ(restored.copied, shipped);
+    EXPECT_TRUE(fs::exists(sounds / "Delight Clean.vsd"));
+    EXPECT_EQ(fs::file_size(sounds / "Glass Tweed.vsd"),
+              fs::file_size(fs::path(TOLVAR_BUNDLE_DIR) / "Sounds" / "Glass Tweed.vsd"));
+    std::ifstream mine(sounds / "My Own.vsd");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+    const auto flag = [](std::string_view name) {
+        bool on = false;
+        (void)GP::ReadRegistryBool(name, false, on);
+        return on;
+    };
+    EXPECT_FALSE(flag(PM::MGR::kRestoreFactoryContentSetting));
+    EXPECT_TRUE(flag(PM::MGR::kFactoryContentRestoredSetting));
+    EXPECT_TRUE(flag("RescanDatabase"));
+    EXPECT_EQ(HOST::TakeFactorySounds(TOLVAR_BUNDLE_DIR).copied, 0);
+    (void)GP::DeleteRegistryValue(PM::MGR::kFactoryContentRestoredSetting, false);
+    (void)GP::DeleteRegistryValue("RescanDatabase", false);
 }
 
 // The same road through the module as a host loads it: the first instance a new user makes takes them in.

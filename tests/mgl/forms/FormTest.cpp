@@ -239,5 +239,33 @@ TEST_F(FormTest, LimitedFormsMoveTheirControlsOnResize) {
     EXPECT_EQ(p->GetBounds(), (GP::Rect{10, 10, 20, 20}));
 }
 
+// A control that adds one of its own while it attaches (as a drop-down adds its name editor) leaves every control the
+// form was loaded with attached, the added one too.
+TEST(FormLoading, AControlAddingAnotherWhileItAttachesLeavesNoControlUnattached) {
+    struct Adding final : Control {
+        void SetForm(Form* f) override {
+            Control::SetForm(f);
+            if (f == nullptr || f->GetControl(99) != nullptr) return;
+            auto* extra = new Control();
+            extra->SetId(99);
+            f->AddControl(extra); // the form owns it
+        }
+    };
+    Form loading;
+    auto* adding = new Adding();
+    adding->SetId(1);
+    loading.AddControl(adding);
+    for (std::int32_t id = 2; id < 12; ++id) {
+        auto* c = new Control();
+        c->SetId(id);
+        c->SetLayer(5);
+        loading.AddControl(c);
+    }
+    loading.OnLoaded();
+    for (const Control* c : loading.GetControls())
+        EXPECT_EQ(c->GetForm(), &loading) << c->GetId();
+    EXPECT_NE(loading.GetControl(99), nullptr);
+}
+
 } // namespace
 } // namespace MV::MGL::TEST

@@ -3,6 +3,10 @@
 
 #include "tests/presets/browser/UpkeepFixture.h"
 
+#include "gp/settings/Registry.h"
+#include "presets/browser/FactoryContent.h"
+#include "presets/store/TagHierarchy.h"
+
 namespace {
 
 using UpkeepTest::U16;
@@ -74,6 +78,51 @@ TEST_F(SynchronisationTest, ASoundsFolderThatIsNotThereRemovesNothing) {
     TV4BrowserLog added;
     EXPECT_EQ(manager->SynchroniseWithDisk(removed, added).removed, 0);
     EXPECT_EQ(manager->GetPresetRating(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Clean"))), 5);
+}
+
+// After a restore of the factory content the first rescan drops the tags no sound carries any more, once: the mark
+// is taken, and later rescans leave the hierarchy alone.
+TEST_F(SynchronisationTest, TheRescanAfterARestoreDropsUnusedTagsOnce) {
+    (void)Add("Clean", {u"RP://Amps\tClean"});
+    MV::DB::TagPath stale;
+    stale.SetRoot(MV::DB::kRackPresetRoot);
+    stale.SetFirstLevel(u"Gone");
+    const MV::GP::FilePath sounds(U16(Sounds()));
+    (void)MV::DB::AddTagPath(stale, true, false);
+    (void)manager->RescanPresetFolder(sounds, nullptr);
+    EXPECT_TRUE(MV::DB::IsRootLevelTag(u"Gone", 0)) << "no restore, nothing taken away";
+
+    MV::GP::SettingsLocations settings;
+    settings.userFolder = Root() + "/settings";
+    settings.systemFolders = {Root() + "/system"};
+    ASSERT_TRUE(MV::GP::InitRegistry("Tolvar 4", settings));
+    ASSERT_TRUE(MV::GP::WriteRegistryBool(kFactoryContentRestoredSetting, true));
+    (void)manager->RescanPresetFolder(sounds, nullptr);
+    EXPECT_FALSE(MV::DB::IsRootLevelTag(u"Gone", 0));
+    EXPECT_TRUE(MV::DB::IsFirstLevelTag(u"Amps", u"Clean", 0));
+    bool still = true;
+    (void)MV::GP::ReadRegistryBool(kFactoryContentRestoredSetting, true, still);
+    EXPECT_FALSE(still);
+    (void)MV::DB::AddTagPath(stale, true, false);
+    (void)manager->RescanPresetFolder(sounds, nullptr);
+    EXPECT_TRUE(MV::DB::IsRootLevelTag(u"Gone", 0));
+    (void)MV::GP::ExitRegistry();
+}
+
+// A rescan decides most files on their sound info alone; what changed on disk still reaches the items, and a file
+// of another inner name is still refused.
+TEST_F(SynchronisationTest, ARescanTakesWhatChangedOnDiskAndOnlyThat) {
+    const MV::DB::Item clean = Add("Clean", {u"RP://Amps\tClean"});
+    const MV::GP::FilePath sounds(U16(Sounds()));
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+    WriteSound(Sounds() + "Clean.vsd", u"Clean", {u"RP://Amps\tClean", u"RP://Styles\tBlues"});
+    WriteSound(Sounds() + "Stray.vsd", u"Somebody else");
+    EXPECT_TRUE(manager->RescanPresetFolder(sounds, nullptr));
+    EXPECT_EQ(NamesTagged(u"RP://Styles\tBlues"), std::vector<std::u16string>{u"Clean"});
+    EXPECT_EQ(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Clean")), clean);
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Somebody else")).IsValid());
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
 }
 
 } // namespace

@@ -79,7 +79,9 @@ private:
 class View final : public ComponentPresetsView {
 public:
     std::u16string GetSelectedBankName() const override { return bank; }
-    void AskPresetName(std::function<void(const std::u16string&)> save) override { save(u"Asked"); }
+    void AskPresetName(const std::u16string&, std::function<void(const std::u16string&)> save) override {
+        save(u"Asked");
+    }
     void ShowPreset(int, const std::u16string& name) override { shown = name; }
     std::u16string bank;
     std::u16string shown;

@@ -1,10 +1,12 @@
 // The preferences: each row of the global page writes its setting or its owner's state and shows it again when
 // the page refreshes; stored values outside what a row offers show bounded; the page is kept.
 
+#include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
 
 #include "gui/editor/preferences/GlobalPreferences.h"
 #include "gui/editor/preferences/PreferencesForm.h"
+#include "gui/editor/window/EditorBrowserView.h"
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
@@ -12,7 +14,9 @@
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
 #include "components/modulators/footcontrollers/StompelManager.h"
 #include "gp/settings/Registry.h"
+#include "gp/text/Convert.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "presets/browser/FactoryContent.h"
 #include "rack/databases/SoundDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
@@ -21,6 +25,8 @@
 #include "tests/gui/editor/views/support/CaptionLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
@@ -235,6 +241,58 @@ TEST_F(PreferencesTest, StoredSettingsShowAgainAndValuesOutsideARowsChoicesAreBo
     ASSERT_TRUE(GP::DeleteRegistryValue("MidiChannel", false));
     page.InvalidateAll();
     EXPECT_EQ(Selected(GlobalPreferences::kMidiChannel), GlobalPreferences::kOmni);
+}
+
+// The sound library's rows: a scan runs the browser's rescan, a restore asks first and only a yes leaves the request
+// for the next start, and the import offers the previous version's content where its folder is.
+TEST_F(PreferencesTest, TheLibraryRowsScanRestoreOnAYesAndImport) {
+    FakePresetLibrary library;
+    FakeInstrument sounds;
+    auto controller = std::make_unique<TV4BrowserController>(library, sounds);
+    TolvarFormManagerTV& m = Open();
+    EditorBrowserView view(*controller, m.GetBrowserForm(), &m);
+    m.SetBrowserController(controller.get());
+    GlobalPreferences& page = Page();
+    // The work runs on the browser's worker, its status over the editor on the GUI thread's ticks.
+    const auto settle = [&] {
+        for (int i = 0; i < 500; ++i) {
+            (void)controller->RunPendingGuiTasks();
+            if (controller->WaitUntilIdle(10)) return true;
+        }
+        return false;
+    };
+
+    // Whatever the editor's opening started is done first.
+    ASSERT_TRUE(settle());
+    const int before = library.rescans;
+    EXPECT_TRUE(Click(page, GlobalPreferences::kScanForNewPresets, 0));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(library.rescans, before + 1);
+
+    // The question's answer as the user gave it once and asked to keep.
+    const std::string key = "RestoreFactoryContentDialogRestoreFactoryContentDialog";
+    ASSERT_TRUE(GP::WriteRegistryBool(key, true));
+    for (const auto& [answer, restore] : {std::pair{8, false}, std::pair{4, true}}) {
+        ASSERT_TRUE(GP::WriteRegistryInt32(key + "_VALUE", answer));
+        EXPECT_TRUE(Click(page, GlobalPreferences::kRestoreFactoryContent, 0));
+        bool asked = false;
+        (void)GP::ReadRegistryBool(PM::MGR::kRestoreFactoryContentSetting, false, asked);
+        EXPECT_EQ(asked, restore) << answer;
+    }
+    (void)GP::DeleteRegistryValue(PM::MGR::kRestoreFactoryContentSetting, false);
+
+    const std::filesystem::path old = std::filesystem::temp_directory_path() / "tolvar-prefs-previous";
+    std::filesystem::create_directories(old);
+    ASSERT_TRUE(GP::WriteRegistryString("TV3ContentFolder", GP::Utf8ToWString(old.string())));
+    ASSERT_TRUE(GP::WriteRegistryBool("AskIfImportTV3Presets", true));
+    ASSERT_TRUE(GP::WriteRegistryInt32("AskIfImportTV3Presets_VALUE", 4));
+    const std::size_t imported = library.Imports().size();
+    EXPECT_TRUE(Click(page, GlobalPreferences::kImportPreviousVersion, 0));
+    ASSERT_TRUE(settle());
+    EXPECT_GT(library.Imports().size(), imported);
+    m.SetBrowserController(nullptr);
+    CloseManager();
+    std::filesystem::remove_all(old);
 }
 
 TEST_F(PreferencesTest, ThePageIsKeptAndAPageOutOfRangeFallsBackToTheGlobalOne) {

@@ -279,7 +279,7 @@ TEST_F(Editing, ASecondLoopStationIsRefusedWhateverItsPayload) {
     COMP::Component* station = document().GetLoopStation();
     ASSERT_NE(station, nullptr);
 
-    DragDropComponentPreset preset;
+    ComponentPresetDragDropData preset;
     preset.typeId = kLoopStation;
     preset.presetName = u"Default";
     DragDropComponent another;

@@ -1,0 +1,584 @@
+// The component presets below the component box's grid, on the module's own forms: the bank selector's menu and
+// name editor, the banks and presets of the selected type as the library files them, inserting, reordering,
+// renaming and deleting presets and banks, and a picture of the list for a person to look at.
+
+#include "browser/componentbox/ComponentBox.h"
+#include "browser/componentbox/ComponentBoxClasses.h"
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
+#include "browser/componentbox/ComponentBoxForm.h"
+#include "browser/componentbox/ComponentBoxInfo.h"
+#include "browser/componentbox/ComponentPresetBankComboBox.h"
+#include "browser/tagbrowser/TV4CustomListControl.h"
+#include "browser/tagbrowser/TagBrowserClasses.h"
+#include "tests/browser/componentbox/ComponentBoxPage.h"
+#include "tests/browser/controller/FakePresetLibrary.h"
+#include "tests/gui/controls/SkinFormFixture.h"
+
+#include "components/framework/ComponentDescriptor.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gui/controls/forms/TolvarFormManagerBase.h"
+#include "gui/controls/hints/HintControls.h"
+#include "gui/controls/rack/DragDropComponent.h"
+#include "host/catalogue/Catalogue.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Framework/ClassRegistry.h"
+#include "presets/components/LocalPresetsDB.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/registry/ComponentsDatabase.h"
+#include "tests/support/QuietUserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace MV::TAV::GUI::TEST {
+namespace {
+
+// The editor's side of the controller: it records the questions and answers them as told.
+class AnsweringView final : public BrowserView {
+public:
+    MV::DB::TagPath GetActiveTagPath() const override { return {}; }
+    void SelectResult(MV::DB::Item, bool, bool) override {}
+    std::int32_t Ask(const BrowserQuestion& question) override {
+        asked.push_back(question.name);
+        return answer;
+    }
+    std::vector<std::string> asked;
+    std::int32_t answer = BrowserQuestion::kYes;
+};
+
+constexpr std::int32_t kPageWidth = 374;
+constexpr std::int32_t kPageHeight = 600;
+// A distortion pedal: category "Distortion".
+constexpr int kPedalType = 16000;
+
+// ---------------------------------------------------------------------------------------------------------------
+// The bank selector alone.
+
+struct BankSelectorTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        form.AddControl(&selector);
+        form.OnLoaded();
+        selector.SetId(2);
+        selector.SetBounds({240, 4, 343, 21});
+        selector.SetForm(&form);
+        selected =
+            selector.bankSelected.Connect([this](std::int32_t i) { events.push_back("select " + std::to_string(i)); });
+        added = selector.bankAddRequested.Connect(
+            [this](const std::u16string& n) { events.push_back("add " + Narrow(n)); });
+        deleted = selector.bankDeleteRequested.Connect(
+            [this](const std::u16string& n) { events.push_back("delete " + Narrow(n)); });
+        renamed = selector.bankRenameRequested.Connect([this](const std::u16string& a, const std::u16string& b) {
+            events.push_back("rename " + Narrow(a) + ">" + Narrow(b));
+        });
+    }
+    void TearDown() override {
+        form.RemoveControl(selector.GetId());
+        MGL::ExitMGL();
+    }
+    static std::string Narrow(const std::u16string& s) { return {s.begin(), s.end()}; }
+    std::int32_t IndexOf(const std::u16string& text) {
+        for (std::int32_t i = 0; i < selector.GetMenu().GetEntryCount(); ++i)
+            if (selector.GetEntry(i)->text == text) return i;
+        return -1;
+    }
+
+    MGL::Form form;
+    ComponentPresetBankComboBox selector;
+    std::vector<std::string> events;
+    GP::ScopedConnection selected, added, deleted, renamed;
+};
+
+TEST_F(BankSelectorTest, BanksComeFirstAndTheCommandsFollowTheSeparator) {
+    selector.SetBanks({});
+    EXPECT_TRUE(selector.GetText().empty());
+    EXPECT_EQ(selector.GetMenu().GetEntryCount(), 4);
+    EXPECT_EQ(selector.CountBankEntries(), 0);
+    selector.SelectFirstBank();
+    EXPECT_TRUE(events.empty());
+
+    // A bank named like a command is a bank; of two equal names the first is chosen.
+    selector.SetBanks({u"Add Bank", u"Live", u"Live"});
+    EXPECT_EQ(events, (std::vector<std::string>{"select 0"}));
+    EXPECT_EQ(selector.GetText(), u"Add Bank");
+    EXPECT_EQ(selector.CountBankEntries(), 3);
+    EXPECT_EQ(selector.GetEntry(4)->text, u"Add Bank");
+    EXPECT_EQ(selector.GetEntry(4)->value, ComponentPresetBankComboBox::kAddValue);
+    selector.SelectBank(u"Live");
+    EXPECT_EQ(events.back(), "select 1");
+    selector.OnEntryChosen(0);
+    EXPECT_EQ(events.back(), "select 0");
+    EXPECT_EQ(selector.GetCurrentBank(), u"Add Bank");
+    events.clear();
+    selector.SelectBank(u"Nowhere");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(selector.GetText(), u"Add Bank");
+}
+
+TEST_F(BankSelectorTest, TheNameEditorAddsRenamesAndCancels) {
+    selector.SetBanks({u"Clean", u"Lead"});
+    events.clear();
+    MGL::TextEditControl* editor = selector.GetNameEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(form.GetControl(ComponentPresetBankComboBox::kEditorId), editor);
+    EXPECT_FALSE(editor->IsVisible());
+
+    // Add: the editor lies over the box, which gives up its caption meanwhile.
+    selector.OnEntryChosen(IndexOf(u"Add Bank"));
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_FALSE(selector.IsEnabled());
+    EXPECT_TRUE(selector.GetText().empty());
+    EXPECT_EQ(selector.GetEditMode(), ComponentPresetBankComboBox::EditMode::Adding);
+    editor->SetText(u"Crunch");
+    editor->EndEditNow();
+    EXPECT_EQ(events, (std::vector<std::string>{"add Crunch"}));
+    EXPECT_FALSE(editor->IsVisible());
+    EXPECT_TRUE(selector.IsEnabled());
+
+    // An empty name adds nothing and selects the first bank again.
+    events.clear();
+    selector.OnEntryChosen(IndexOf(u"Add Bank"));
+    editor->SetText(u"");
+    editor->EndEditNow();
+    EXPECT_EQ(events, (std::vector<std::string>{"select 0"}));
+
+    // Rename: the unchanged name emits nothing and keeps the bank; a new one asks for it.
+    selector.SelectBank(u"Lead");
+    events.clear();
+    selector.OnEntryChosen(IndexOf(u"Rename Bank"));
+    EXPECT_EQ(editor->GetText(), u"Lead");
+    editor->EndEditNow();
+    EXPECT_EQ(events, (std::vector<std::string>{"select 1"}));
+    EXPECT_EQ(selector.GetText(), u"Lead");
+    events.clear();
+    selector.OnEntryChosen(IndexOf(u"Rename Bank"));
+    editor->SetText(u"Solo");
+    editor->EndEditNow();
+    // The owner did not hand over the new list: nothing matches, the caption stays empty.
+    EXPECT_EQ(events, (std::vector<std::string>{"rename Lead>Solo"}));
+    EXPECT_TRUE(selector.GetText().empty());
+    EXPECT_EQ(selector.GetCurrentBank(), u"Lead");
+
+    events.clear();
+    selector.OnEntryChosen(IndexOf(u"Delete Bank"));
+    EXPECT_EQ(events, (std::vector<std::string>{"delete Lead"}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The list on the component box's page, over a library in memory and an instance with every type.
+
+struct ComponentPresetsFixture : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(MGL::InitMGL(MGL::kMGLVersion, MGL::kMGLBuild));
+        RegisterHintControls();
+        RegisterTagBrowserClasses();
+        RegisterComponentBoxClasses();
+        ASSERT_TRUE(resources.Init(RESOURCES::kPictureMap, RESOURCES::kFontMap));
+        pagePtr = OpenComponentBoxPage(resources, manager, {kPageWidth, kPageHeight});
+        ASSERT_NE(pagePtr, nullptr);
+        model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
+        Page().SetDatabase(&model.GetDatabase());
+        presets = Page().GetPresetsList();
+        ASSERT_NE(presets, nullptr);
+        list = presets->GetList();
+        banks = presets->GetBankSelector();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(banks, nullptr);
+        pedal = model.GetRegistry().GetDescriptor(kPedalType);
+        ASSERT_NE(pedal, nullptr);
+        clean = library.AddComponentPreset(pedal->category, pedal->displayName, u"Clean Boost", u"Factory");
+        edge = library.AddComponentPreset(pedal->category, pedal->displayName, u"Edge", u"Factory");
+        fuzz = library.AddComponentPreset(pedal->category, pedal->displayName, u"All Fuzz", u"Factory");
+        mine = library.AddComponentPreset(pedal->category, pedal->displayName, u"Mine", u"User");
+        controller = std::make_unique<TV4BrowserController>(library, instrument);
+        connection = controller->AttachView(view);
+        Page().SetController(controller.get());
+    }
+    void TearDown() override {
+        Page().SetController(nullptr);
+        connection.Release();
+        controller.reset();
+        manager.RemoveAllForms();
+        model.GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
+        pagePtr.reset();
+        resources.Release();
+        MGL::ExitMGL();
+    }
+
+    std::vector<std::u16string> Names() const {
+        std::vector<std::u16string> names;
+        for (const ResultRow& row : list->GetRows())
+            names.push_back(row.name);
+        return names;
+    }
+    void ShowPedal() { Page().GetComponentBox()->SelectComponent(nullptr, pedal, true); }
+    // The middle of a row's name, in page coordinates.
+    GP::Point RowPoint(std::int32_t row) const {
+        GP::Rect cell = list->GetCellRect(row, list->GetDisplayColumn(TV4CustomListControl::kNameColumn));
+        const GP::Rect outer = presets->GetBounds();
+        const GP::Rect inner = list->GetBounds();
+        return {outer.left + inner.left + list->GetScrollX() + (cell.left + cell.right) / 2,
+                outer.top + inner.top + list->GetScrollY() + (cell.top + cell.bottom) / 2};
+    }
+    bool Mouse(GP::Point p, std::int32_t button, std::int32_t action, std::uint32_t modifiers = 0) {
+        UIA::MouseButtonEventData m;
+        m.x = p.x;
+        m.y = p.y;
+        m.modifiers = modifiers;
+        m.button = button;
+        m.action = action;
+        return manager.ProcessEvent(UIA::Event::MouseButton, &m);
+    }
+    void Select(std::initializer_list<std::int32_t> rows) {
+        list->DeselectAll(false);
+        for (std::int32_t row : rows)
+            list->SetRowSelected(row, true);
+    }
+    // A drag of the row's preset over (and onto) a row, as the rack or the list would carry it.
+    struct Drag {
+        ComponentPresetDragDropData payload;
+        std::uint32_t token = 0;
+        UIA::BlockDataSource source;
+        UIA::DragDropRequestEventData request;
+        Drag(int type, std::int32_t fromRow) {
+            payload.typeId = type;
+            payload.row = fromRow;
+            // Offered as the drag loop offers it: the payload is live while it is registered.
+            token = UIA::RegisterDragPayload(&payload);
+            UIA::InternalClipBoardFormat format(&payload, payload.type);
+            EXPECT_TRUE(source.AddFormat(format));
+            request.data = UIA::DataObjectRef(&source);
+            request.allowedEffects = UIA::DropEffect::Link;
+        }
+        ~Drag() { UIA::UnregisterDragPayload(token); }
+        Drag(const Drag&) = delete;
+        Drag& operator=(const Drag&) = delete;
+    };
+
+    MGL::ResourceManager resources{&RESOURCES::ModuleResources()};
+    BoxFormManager manager;
+    AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
+    BoxUserInterface ui{manager};
+    std::unique_ptr<ComponentBoxForm> pagePtr;
+    ComponentBoxForm& Page() const { return *pagePtr; }
+    FakePresetLibrary library;
+    FakeInstrument instrument;
+    AnsweringView view;
+    std::unique_ptr<TV4BrowserController> controller;
+    TV4BrowserController::ViewConnection connection;
+    ComponentBoxComponentPresets* presets = nullptr;
+    TV4CustomListControl* list = nullptr;
+    ComponentPresetBankComboBox* banks = nullptr;
+    const COMP::ComponentDescriptor* pedal = nullptr;
+    MV::DB::Item clean, edge, fuzz, mine;
+};
+
+// Selecting a type lists its banks (the first shown), and choosing a bank shows only its presets, numbered in order.
+TEST_F(ComponentPresetsFixture, ATypeShowsItsBanksAndTheChosenBanksPresets) {
+    EXPECT_TRUE(presets->IsVisible());
+    EXPECT_FALSE(Page().GetInfoPanel()->IsVisible());
+    ShowPedal();
+    EXPECT_EQ(presets->GetComponentType(), pedal);
+    EXPECT_EQ(banks->CountBankEntries(), 2);
+    EXPECT_EQ(banks->GetText(), u"Factory");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Clean Boost", u"Edge", u"All Fuzz"}));
+    EXPECT_EQ(list->NumberText(2), u"003");
+    banks->OnEntryChosen(1);
+    EXPECT_EQ(presets->GetCurrentBank(), u"User");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine"}));
+
+    // A type without banks shows every preset of the type: no bank condition is added.
+    const COMP::ComponentDescriptor* other = model.GetRegistry().GetDescriptor(16000 + 1000);
+    if (other != nullptr && other != pedal) {
+        Page().GetComponentBox()->SelectComponent(nullptr, other, true);
+        EXPECT_TRUE(banks->GetText().empty());
+        EXPECT_TRUE(Names().empty());
+    }
+
+    // The info switch gives the lower area to the description, and back.
+    Page().ToggleInfoPanel();
+    EXPECT_FALSE(presets->IsVisible());
+    EXPECT_TRUE(Page().GetInfoPanel()->IsVisible());
+    Page().ToggleInfoPanel();
+    EXPECT_TRUE(presets->IsVisible());
+}
+
+// Return or a double click inserts the type with the preset; Alt makes it stereo.
+TEST_F(ComponentPresetsFixture, ActivatingAPresetInsertsItsTypeWithIt) {
+    ShowPedal();
+    std::vector<std::tuple<int, std::u16string, bool>> asked;
+    GP::ScopedConnection seen = presets->InsertRequested.Connect(
+        [&](int type, const std::u16string& name, bool stereo) { asked.emplace_back(type, name, stereo); });
+    Select({1});
+    UIA::KeyEventData key;
+    key.key = UIA::Key::Enter | UIA::Modifier::Alt;
+    key.firstPress = true;
+    (void)list->HandleEvent(UIA::Event::KeyDown, &key);
+    key.key = UIA::Key::Enter;
+    (void)list->HandleEvent(UIA::Event::KeyDown, &key);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::make_tuple(kPedalType, std::u16string(u"Edge"), true));
+    EXPECT_EQ(asked[1], std::make_tuple(kPedalType, std::u16string(u"Edge"), false));
+    // The page hands the request to the box, which puts the component into the rack.
+    EXPECT_NE(model.GetUserComponent(0), nullptr);
+    EXPECT_EQ(model.GetUserComponent(0)->GetTypeId(), kPedalType);
+
+    // With the mouse: a double click on a row, and a right click that opens the row's menu.
+    const GP::Point fuzzRow = RowPoint(2);
+    for (const std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released,
+                                      UIA::ButtonAction::DoubleClick, UIA::ButtonAction::Released})
+        (void)Mouse(fuzzRow, UIA::MouseButtonBit::Left, action);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(std::get<1>(asked[2]), u"All Fuzz");
+    EXPECT_TRUE(Mouse(RowPoint(0), UIA::MouseButtonBit::Right, UIA::ButtonAction::Pressed));
+    EXPECT_TRUE(list->IsRowSelected(0));
+    EXPECT_FALSE(list->IsRowSelected(2));
+    EXPECT_TRUE(presets->GetContextMenu().IsOpen());
+    EXPECT_EQ(presets->GetContextMenu().GetEntryCount(), 3);
+    MGL::PopupMenu::CloseAll();
+}
+
+// Bank names become tag levels and reach the presets' files: empty names and those with tabs or slashes are refused
+// with a message and change nothing; good ones are added and selected.
+TEST_F(ComponentPresetsFixture, BankNamesThatWouldBreakTheTagPathsAreRefused) {
+    ShowPedal();
+    const std::set<std::u16string> before = library.hierarchy;
+    for (const std::u16string bad : {u"", u"Two\tLevels", u"Half/Way", u" "}) {
+        presets->AddBankTag(bad);
+        presets->RenameBankTag(u"User", bad);
+    }
+    EXPECT_EQ(library.hierarchy, before);
+    EXPECT_TRUE(library.renamedBanks.empty());
+    EXPECT_EQ(view.asked.size(), 8u);
+    EXPECT_EQ(view.asked.front(), "BankNameNotUsableDialog");
+
+    banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
+    banks->GetNameEditor()->SetText(u"Stage");
+    banks->GetNameEditor()->EndEditNow();
+    EXPECT_TRUE(library.TagExists(
+        MV::DB::TagPath::Parse(u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tStage")));
+    EXPECT_EQ(banks->GetText(), u"Stage");
+    EXPECT_TRUE(Names().empty());
+
+    presets->RenameBankTag(u"User", u"Mine Too");
+    ASSERT_EQ(library.renamedBanks.size(), 1u);
+    EXPECT_TRUE(library.renamedBanks[0].second.ends_with(u"\tMine Too"));
+}
+
+// Deleting a bank with presets asks first; No keeps everything, Yes removes the presets and the bank. An empty bank
+// goes without a question.
+TEST_F(ComponentPresetsFixture, DeletingABankAsksOnlyWhenItHoldsPresets) {
+    ShowPedal();
+    banks->SelectBank(u"User");
+    view.answer = BrowserQuestion::kNo;
+    presets->DeleteBankTag(u"User");
+    EXPECT_EQ(view.asked, (std::vector<std::string>{"WantToDeleteAllPresetsInBank"}));
+    EXPECT_TRUE(library.IsLive(mine));
+    EXPECT_EQ(banks->CountBankEntries(), 2);
+
+    view.answer = BrowserQuestion::kYes;
+    presets->DeleteBankTag(u"User");
+    EXPECT_FALSE(library.IsLive(mine));
+    EXPECT_EQ(library.deletedLocalPresets, (std::vector<std::u16string>{pedal->displayName + u"/Mine"}));
+    EXPECT_EQ(banks->CountBankEntries(), 1);
+
+    presets->AddBankTag(u"Empty");
+    view.asked.clear();
+    banks->SelectBank(u"Empty");
+    presets->DeleteBankTag(u"Empty");
+    EXPECT_TRUE(view.asked.empty());
+    EXPECT_EQ(banks->CountBankEntries(), 1);
+}
+
+// A row dragged within the list stores the order shown, one undo step; a drop on its own row stores the order
+// unchanged; while the list is sorted by anything but the number, or for another type, the drop is refused.
+TEST_F(ComponentPresetsFixture, ReorderingStoresTheOrderShownAndOnlyInStoredOrder) {
+    ShowPedal();
+    const std::u16string bankText = u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory";
+    {
+        Drag drag(kPedalType, 0);
+        presets->OnPresetDrop(drag.request, 2);
+    }
+    EXPECT_EQ(library.At(edge).order.at(bankText), 0u);
+    EXPECT_EQ(library.At(fuzz).order.at(bankText), 1u);
+    EXPECT_EQ(library.At(clean).order.at(bankText), 2u);
+    presets->Follow();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Edge", u"All Fuzz", u"Clean Boost"}));
+    ASSERT_TRUE(instrument.undo.CanUndo());
+    {
+        Drag drag(kPedalType, 1);
+        presets->OnPresetDrop(drag.request, 1);
+    }
+    EXPECT_EQ(library.At(fuzz).order.at(bankText), 1u);
+
+    // As a click on a column's header sorts it.
+    const auto sortBy = [&](std::int32_t column, bool descending) {
+        list->SetSortDirection(list->GetDisplayColumn(column), descending ? MGL::DETAIL::SortDirection::Descending
+                                                                          : MGL::DETAIL::SortDirection::Ascending);
+    };
+    for (const auto& [type, sort] : {std::pair{kPedalType, TV4CustomListControl::kNameColumn},
+                                     std::pair{kPedalType, TV4CustomListControl::kRatingColumn},
+                                     std::pair{kPedalType + 1, TV4CustomListControl::kNumberColumn}}) {
+        sortBy(sort, false);
+        Drag drag(type, 0);
+        EXPECT_TRUE(presets->OnPresetDragOver(drag.request, 2));
+        EXPECT_EQ(drag.request.effect, UIA::DropEffect::None);
+        presets->OnPresetDrop(drag.request, 2);
+    }
+    // Sorted by number downwards the rows are reversed: storing them would reverse the bank.
+    sortBy(TV4CustomListControl::kNumberColumn, true);
+    Drag drag(kPedalType, 0);
+    (void)presets->OnPresetDragOver(drag.request, 2);
+    EXPECT_EQ(drag.request.effect, UIA::DropEffect::None);
+    presets->OnPresetDrop(drag.request, 2);
+    EXPECT_EQ(library.At(edge).order.at(bankText), 0u);
+    EXPECT_EQ(library.At(clean).order.at(bankText), 2u);
+}
+
+// The context menu: "Rename Preset" only for a single row; "Remove from disk" removes every selected preset at once.
+TEST_F(ComponentPresetsFixture, TheContextMenuRenamesOneAndRemovesAllSelected) {
+    ShowPedal();
+    MGL::PopupMenu menu;
+    Select({});
+    presets->FillPresetMenu(menu);
+    EXPECT_EQ(menu.GetEntryCount(), 0);
+    Select({0, 2});
+    presets->FillPresetMenu(menu);
+    ASSERT_EQ(menu.GetEntryCount(), 3);
+    EXPECT_EQ(menu.GetEntry(0)->value, ComponentBoxComponentPresets::kRenamePreset);
+    EXPECT_TRUE(menu.GetEntry(0)->inactive);
+    EXPECT_FALSE(menu.GetEntry(2)->inactive);
+    Select({1});
+    presets->FillPresetMenu(menu);
+    EXPECT_FALSE(menu.GetEntry(0)->inactive);
+
+    Select({0, 2});
+    EXPECT_TRUE(presets->OnPresetMenuCommand(ComponentBoxComponentPresets::kRemoveFromDisk));
+    EXPECT_FALSE(library.IsLive(clean));
+    EXPECT_FALSE(library.IsLive(fuzz));
+    EXPECT_TRUE(library.IsLive(edge));
+    EXPECT_TRUE(view.asked.empty());
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Edge"}));
+    EXPECT_FALSE(presets->OnPresetMenuCommand(99));
+    // The Delete key does the same.
+    Select({0});
+    UIA::KeyEventData key;
+    key.key = UIA::Key::Delete;
+    EXPECT_TRUE(presets->HandleEvent(UIA::Event::KeyDown, &key));
+    EXPECT_FALSE(library.IsLive(edge));
+    EXPECT_TRUE(Names().empty());
+}
+
+// Renaming: the same name or a name with a slash is ignored; a preset the local store does not hold (an imported
+// one) keeps its name, and the user is told why.
+TEST_F(ComponentPresetsFixture, RenamingAPresetTheStoreDoesNotHoldTellsWhy) {
+    ShowPedal();
+    Select({1});
+    EXPECT_TRUE(presets->OnPresetMenuCommand(ComponentBoxComponentPresets::kRenamePreset));
+    MGL::TextEditControl* editor = presets->GetNameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), u"Edge");
+    editor->EndEditNow();
+    EXPECT_FALSE(editor->IsVisible());
+    presets->OnPresetRenamed(edge, u"Over/Drive");
+    EXPECT_TRUE(view.asked.empty());
+    presets->OnPresetRenamed(edge, u"Overdrive");
+    EXPECT_EQ(view.asked, (std::vector<std::string>{"CouldNotRenameComponentPresetDialog"}));
+    EXPECT_TRUE(library.IsLive(edge));
+}
+
+// A preset saved while the type's bank shows is filed under that bank; with no bank at all it goes into "Default",
+// which is made for it. Its row is then selected. Library changes from any thread refill the list on the next tick.
+TEST_F(ComponentPresetsFixture, NewPresetsGoIntoTheShownBankOrDefault) {
+    ShowPedal();
+    presets->ShowPreset(kPedalType, u"Fresh");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Clean Boost", u"Edge", u"All Fuzz", u"Fresh"}));
+    EXPECT_TRUE(list->IsRowSelected(3));
+    EXPECT_EQ(presets->GetSelectedBankName(), u"Factory");
+
+    const COMP::ComponentDescriptor* bare = nullptr;
+    for (const COMP::ComponentDescriptor* d : model.GetRegistry().GetDescriptorList())
+        if (d->category != pedal->category) {
+            bare = d;
+            break;
+        }
+    ASSERT_NE(bare, nullptr);
+    Page().GetComponentBox()->SelectComponent(nullptr, bare, true);
+    EXPECT_TRUE(banks->GetText().empty());
+    presets->AddPresetToCurrentBank(*bare, u"First");
+    EXPECT_EQ(banks->GetText(), u"Default");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"First"}));
+
+    ShowPedal();
+    std::thread([&] {
+        (void)library.AddComponentPreset(pedal->category, pedal->displayName, u"Late", u"Factory");
+        library.ItemsChanged().Emit();
+    }).join();
+    EXPECT_EQ(Names().size(), 4u);
+    UIA::TimerEventData tick{};
+    (void)Page().HandleEvent(UIA::Event::Timer, &tick);
+    EXPECT_EQ(Names().size(), 5u);
+}
+
+// Saving a rack component's preset while the editor is open: the store files it under the bank shown, the new row is
+// selected with its name open for editing, and the name typed renames the stored file and the item.
+TEST_F(ComponentPresetsFixture, APresetSavedFromTheRackIsFiledHereAndNamedInPlace) {
+    // Presets are XML documents in files: the libraries as the module starts them.
+    ASSERT_TRUE(HOST::StartLibraries());
+    struct Libraries {
+        ~Libraries() { HOST::StopLibraries(); }
+    } libraries;
+    ShowPedal();
+    COMP::Component* pedalInRack = model.InsertComponent(kPedalType);
+    ASSERT_NE(pedalInRack, nullptr);
+    auto* store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
+    ASSERT_NE(store, nullptr);
+    store->SavePresetAs(*pedalInRack);
+    ASSERT_EQ(store->GetPresetCount(kPedalType), 1);
+    const std::u16string saved = store->GetPresetAt(kPedalType, 0)->name;
+    ASSERT_EQ(Names().back(), saved);
+    EXPECT_TRUE(list->IsRowSelected(list->GetRowCount() - 1));
+    EXPECT_EQ(library.At(library.FindItemByUrl(u"TV3://ComponentPreset/" + pedal->displayName + u"\t" + saved))
+                  .tags.count(u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory"),
+              1u);
+    MGL::TextEditControl* editor = presets->GetNameEditor();
+    ASSERT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), saved);
+    editor->SetText(u"My Boost");
+    editor->EndEditNow();
+    presets->Follow();
+    EXPECT_EQ(Names().back(), u"My Boost");
+    EXPECT_NE(store->FindPreset(kPedalType, u"My Boost"), nullptr);
+    EXPECT_EQ(store->FindPreset(kPedalType, saved), nullptr);
+    EXPECT_TRUE(view.asked.empty());
+    store->Clear(); // its documents go before the XML library does
+}
+
+// The page with the pedal's presets drawn into the build folder: a row selected, then a row's name being edited, then
+// a new bank's name being typed over the selector.
+TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
+    ShowPedal();
+    Select({1});
+    const auto draw = [&](const char* name) {
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.SetSize(kPageWidth, kPageHeight));
+        picture.Clear(0xFF000000);
+        Page().InvalidateAll();
+        ASSERT_TRUE(manager.PaintTo(picture, true));
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/componentbox_" + name + ".png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(picture, path.c_str())) << path;
+    };
+    draw("presets");
+    presets->StartRename();
+    draw("presets_rename");
+    presets->GetNameEditor()->EndEditNow();
+    banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
+    banks->GetNameEditor()->SetText(u"Stage");
+    draw("presets_addbank");
+}
+
+} // namespace
+} // namespace MV::TAV::GUI::TEST
