@@ -485,6 +485,10 @@ bool TV4BrowserController::GetItemComment(MV::DB::Item item, std::u16string& out
 }
 
 void TV4BrowserController::GetCurrentPresetName(std::u16string& out) const {
+    if (std::u16string name = instrument.GetCurrentPresetName(); !name.empty()) {
+        out = std::move(name);
+        return;
+    }
     const MV::DB::Item item = GetCurrentItem();
     if (item.IsValid()) (void)library.GetItemString(item, kName, out);
 }

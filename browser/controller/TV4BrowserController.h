@@ -137,6 +137,7 @@ public:
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
     [[nodiscard]] bool GetItemComment(MV::DB::Item item, std::u16string& out) const;
+    // The instance's current sound's name (a preset the bank page loaded included), else the current item's.
     void GetCurrentPresetName(std::u16string& out) const;
     [[nodiscard]] int GetItemRating(MV::DB::Item item) const { return library.GetPresetRating(item); }
     void SetItemRating(MV::DB::Item item, int rating) { library.SetPresetRating(item, rating, true); }
