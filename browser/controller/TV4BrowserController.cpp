@@ -310,6 +310,16 @@ void TV4BrowserController::SetCurrentItem(MV::DB::Item item) {
     ResultsChanged.Emit();
 }
 
+void TV4BrowserController::OnPresetReplaced() {
+    {
+        std::lock_guard hold(stateLock);
+        if (!currentItem.IsValid()) return;
+        currentItem = MV::DB::Item{};
+    }
+    UpdateShownNumber();
+    ResultsChanged.Emit();
+}
+
 void TV4BrowserController::SetResults(TV4BrowserQueryResults list) {
     {
         std::lock_guard hold(stateLock);

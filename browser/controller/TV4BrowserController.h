@@ -109,6 +109,9 @@ public:
     void LoadPresetByNumber(int number, PostMode mode);
     // PresetSelectionSink: the audio thread's program change, taken by the worker.
     void PostProgramChange(int program) noexcept override;
+    // A sound loaded from elsewhere (the bank page) is none of the library's items: the current item is forgotten,
+    // as after a new preset, so that the shown number, the comment and the list's mark name no other sound.
+    void OnPresetReplaced() override;
     // PresetStepSink: a controller's press (a foot switch) on the audio thread, taken by the worker: the preset that
     // many rows on (or back), wrapping.
     void PostPresetStep(int step) noexcept override;

@@ -529,13 +529,15 @@ TEST_F(BankPageTest, APresetLoadedHereRefreshesTheEditorAndShowsItsProperties) {
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Jangle");
 }
 
-// The toolbar names the sound the instance plays, whether the sound library page or the bank page loaded it.
+// The toolbar names the sound the instance plays, whether the sound library page or the bank page loaded it; a bank's
+// preset is none of the library's, so the library forgets its current item.
 TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
     TolvarFormManagerTV& m = OpenBanks();
     FakePresetLibrary library;
     const MV::DB::Item crunch = library.AddPreset(u"Crunch", u"Bob");
     InstrumentLink link(instrument, &GetDatabase());
     TV4BrowserController controller(library, link);
+    link.Register(controller);
     m.SetBrowserController(&controller);
     auto* field = dynamic_cast<MGL::TextEditControl*>(m.GetToolBar()->GetControl(ToolBar::kPresetName));
     ASSERT_NE(field, nullptr);
@@ -546,10 +548,13 @@ TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
     ClickCell(Presets(), 1);
     Tick();
     EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Sparkle");
+    EXPECT_FALSE(controller.GetCurrentItem().IsValid());
+    EXPECT_EQ(controller.GetCurrentResultNumber(), -1);
     Shot("toolbar-name");
     controller.LoadPreset(crunch);
     Tick();
     EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Crunch");
+    EXPECT_EQ(controller.GetCurrentItem(), crunch);
     m.SetBrowserController(nullptr);
 }
 
