@@ -2,6 +2,9 @@
 
 #include "browser/bankpage/PresetManagerPage.h"
 #include "browser/bankpage/SearchResultView.h"
+#include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "gp/locale/TranslationTable.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "presets/banks/PresetManager.h"
@@ -322,17 +325,22 @@ void BankControl::NewSound() {
     PresetCollection* bank = GetBank();
     PresetManagerPage* page = GetPage();
     if (bank == nullptr || presetManager == nullptr || page == nullptr) return;
-    if (DB::Database* db = page->GetInstanceDatabase()) {
-        if (DB::Rack* rack = db->GetRack()) rack->ClearRack();
-    }
+    DB::Database* db = page->GetInstanceDatabase();
+    DB::Rack* rack = db != nullptr ? db->GetRack() : nullptr;
+    if (rack != nullptr) rack->ClearRack();
     PM::UndoBuffer* buffer = presetManager->GetUndoBuffer();
     const bool recording = buffer->IsRecording();
     buffer->SetRecording(false);
     if (bank->AppendRack()) (void)bank->RenameSound(Translated("new sound"));
     page->Refresh();
     page->ShowSelectedPreset();
-    buffer->SetRecording(recording);
     (void)RenameCurrent();
+    // A new sound starts at the preset volume's 0 dB position, whatever the cleared rack played at.
+    if (COMP::Component* out = rack != nullptr ? rack->GetAudioOut() : nullptr) {
+        if (COMP::ComponentAudioBase* unit = out->GetAudio())
+            if (COMP::ParameterBase* volume = unit->FindParameterById(u"PV")) volume->SetValueFloat(kNewSoundVolume);
+    }
+    buffer->SetRecording(recording);
 }
 
 // ---- selecting and renaming ----

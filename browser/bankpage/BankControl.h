@@ -107,8 +107,10 @@ public:
     void CleanUp();
     // The selected presets, copied, become a new bank.
     void SaveSelectionAsBank();
-    // The rack cleared, then appended as a new preset "new sound", which is renamed in place.
+    // The rack cleared, then appended as a new preset "new sound", which is renamed in place; the preset volume goes
+    // to its 0 dB position (kNewSoundVolume). Outside the bank history: the sound menu's Undo does not take it back.
     void NewSound();
+    static constexpr float kNewSoundVolume = 0.5f;
     // The payload of a drag that started here: the selected presets in slot order.
     [[nodiscard]] PM::MGR::PresetDragData& GetDragData() { return dragData; }
     // The drop took copies elsewhere: the presets leave this bank unless keep.

@@ -258,6 +258,21 @@ void PresetManagerPage::RefreshPropertyPage() {
     if (PresetPropertyPage* properties = GetPropertyPage()) properties->Refresh();
 }
 
+void PresetManagerPage::RefreshViews(bool load) {
+    if (bankView != nullptr) {
+        ShowSelectedPreset();
+        bankView->Invalidate(0);
+    }
+    NotifyChanged(load);
+    RefreshPropertyPage();
+}
+
+void PresetManagerPage::NotifyChanged(bool load) {
+    DB::Database* db = GetInstanceDatabase();
+    if (manager == nullptr || db == nullptr || !load) return;
+    if (DB::UIDatabase* ui = db->GetUIDatabase()) ui->RefreshUserInterface();
+}
+
 void PresetManagerPage::ShowCurrentBank() {
     if (manager != nullptr && bankList != nullptr)
         bankList->EnsureVisible(bankList->CountShownBanks(manager->GetCurrentBankIndex()));

@@ -128,6 +128,12 @@ public:
     // With clear, the current bank's selection is cleared first; the views scroll to the current bank and preset.
     void RefreshAll(bool clear);
     void RefreshPropertyPage();
+    // The current preset changed: the bank view shows it, the property page its values, and with load (the
+    // instrument plays it now) the editor's views are asked to show the new sound. The foot pedal's position is
+    // applied again by the rack itself on every load.
+    void RefreshViews(bool load);
+    // The instance's editor shows the sound anew on its next tick.
+    void NotifyChanged(bool load);
     void ShowCurrentBank();
     void ShowSelectedPreset();
     void ShowPage(BankPageType type, bool arrange);

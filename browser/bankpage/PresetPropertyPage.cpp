@@ -2,6 +2,7 @@
 
 #include "browser/bankpage/BankControl.h"
 #include "browser/bankpage/PresetManagerPage.h"
+#include "browser/controller/PresetNames.h"
 #include "gp/locale/TranslationTable.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
@@ -99,8 +100,7 @@ bool PresetPropertyPage::Apply() {
     const std::u16string name = TextOf(kName);
     const std::u16string author = TextOf(kAuthor);
     const std::u16string notes = TextOf(kNotes);
-    const auto* ratingMenu = dynamic_cast<const MGL::ButtonMenuControl*>(GetControl(kRating));
-    const auto rating = static_cast<std::uint8_t>(ratingMenu != nullptr ? ratingMenu->GetValue() : preset->GetRating());
+    const std::uint8_t rating = RatingOf(*preset);
     const bool renamed = !name.empty() && name != BankControl::Shown(preset->GetName());
     if (!renamed && author == preset->GetAttribute(Preset::kAuthorAttribute) && notes == preset->GetComment() &&
         rating == preset->GetRating())
@@ -119,6 +119,22 @@ bool PresetPropertyPage::Apply() {
                                          });
     page->Refresh();
     return done;
+}
+
+std::uint8_t PresetPropertyPage::RatingOf(const Preset& preset) const {
+    const auto* ratingMenu = dynamic_cast<const MGL::ButtonMenuControl*>(GetControl(kRating));
+    return static_cast<std::uint8_t>(ratingMenu != nullptr ? ratingMenu->GetValue() : preset.GetRating());
+}
+
+void PresetPropertyPage::ApplyShownValues(Preset& preset) const {
+    if (GetShownPreset() == nullptr) return;
+    const std::u16string name = TextOf(kName);
+    if (CheckPresetName(name) == PresetNameProblem::None && name != BankControl::Shown(preset.GetName()))
+        preset.SetName(name);
+    preset.SetAttribute(Preset::kAuthorAttribute, TextOf(kAuthor));
+    preset.SetComment(TextOf(kNotes));
+    preset.SetRating(RatingOf(preset));
+    preset.TouchCreationTime();
 }
 
 bool PresetPropertyPage::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* /*data*/) {

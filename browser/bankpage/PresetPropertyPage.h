@@ -43,11 +43,16 @@ public:
     void Clear();
     // The controls' values written into the shown preset as one undo step; nothing when nothing changed.
     bool Apply();
+    // The controls' values written into a preset that is being made from the current sound (in no slot yet, so no
+    // undo step: storing it is the step), its date stamped. Nothing while the page shows no preset: its texts are
+    // then placeholders; a typed name that is no usable preset name leaves the preset's name.
+    void ApplyShownValues(PM::MGR::Preset& preset) const;
 
 private:
     [[nodiscard]] std::u16string TextOf(std::int32_t id) const;
     void SetTextOf(std::int32_t id, const std::u16string& text);
     [[nodiscard]] PM::MGR::PresetCollection* GetBank() const;
+    [[nodiscard]] std::uint8_t RatingOf(const PM::MGR::Preset& preset) const;
 
     PresetManagerPage* page = nullptr;
     bool listening = false;

@@ -78,6 +78,9 @@ public:
     // controller's display).
     virtual void OnControllerGoing() {}
     virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
+    // The name of the sound the instance plays, whichever page loaded, stored or named it; empty when the
+    // instrument keeps none.
+    [[nodiscard]] virtual std::u16string GetCurrentPresetName() const { return {}; }
     // The browser's selected tag path as the state keeps it.
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
 };

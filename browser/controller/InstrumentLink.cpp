@@ -56,6 +56,10 @@ void InstrumentLink::SetPresetMetadata(const PresetMetadata& metadata) {
     instrument.SetCurrentPreset(std::move(current));
 }
 
+std::u16string InstrumentLink::GetCurrentPresetName() const {
+    return instrument.GetCurrentPreset().name;
+}
+
 std::optional<MV::DB::TagPath> InstrumentLink::GetActiveTagPath() const {
     return instrument.GetCurrentPreset().activeTagPath;
 }

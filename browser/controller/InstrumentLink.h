@@ -29,6 +29,7 @@ public:
     void OnPresetLoaded() override;
     void OnControllerGoing() override;
     void SetPresetMetadata(const PresetMetadata& metadata) override;
+    [[nodiscard]] std::u16string GetCurrentPresetName() const override;
     [[nodiscard]] std::optional<MV::DB::TagPath> GetActiveTagPath() const override;
 
 private:

@@ -310,6 +310,16 @@ void TV4BrowserController::SetCurrentItem(MV::DB::Item item) {
     ResultsChanged.Emit();
 }
 
+void TV4BrowserController::OnPresetReplaced() {
+    {
+        std::lock_guard hold(stateLock);
+        if (!currentItem.IsValid()) return;
+        currentItem = MV::DB::Item{};
+    }
+    UpdateShownNumber();
+    ResultsChanged.Emit();
+}
+
 void TV4BrowserController::SetResults(TV4BrowserQueryResults list) {
     {
         std::lock_guard hold(stateLock);
@@ -485,6 +495,10 @@ bool TV4BrowserController::GetItemComment(MV::DB::Item item, std::u16string& out
 }
 
 void TV4BrowserController::GetCurrentPresetName(std::u16string& out) const {
+    if (std::u16string name = instrument.GetCurrentPresetName(); !name.empty()) {
+        out = std::move(name);
+        return;
+    }
     const MV::DB::Item item = GetCurrentItem();
     if (item.IsValid()) (void)library.GetItemString(item, kName, out);
 }

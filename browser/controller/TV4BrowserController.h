@@ -109,6 +109,9 @@ public:
     void LoadPresetByNumber(int number, PostMode mode);
     // PresetSelectionSink: the audio thread's program change, taken by the worker.
     void PostProgramChange(int program) noexcept override;
+    // A sound loaded from elsewhere (the bank page) is none of the library's items: the current item is forgotten,
+    // as after a new preset, so that the shown number, the comment and the list's mark name no other sound.
+    void OnPresetReplaced() override;
     // PresetStepSink: a controller's press (a foot switch) on the audio thread, taken by the worker: the preset that
     // many rows on (or back), wrapping.
     void PostPresetStep(int step) noexcept override;
@@ -137,6 +140,7 @@ public:
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
     [[nodiscard]] bool GetItemComment(MV::DB::Item item, std::u16string& out) const;
+    // The instance's current sound's name (a preset the bank page loaded included), else the current item's.
     void GetCurrentPresetName(std::u16string& out) const;
     [[nodiscard]] int GetItemRating(MV::DB::Item item) const { return library.GetPresetRating(item); }
     void SetItemRating(MV::DB::Item item, int rating) { library.SetPresetRating(item, rating, true); }

@@ -781,12 +781,15 @@ PM::MGR::Preset* TolvarAudioClassTV::LoadPreset(PM::MGR::Preset& preset) {
     const std::optional<MV::DB::TagPath> selected = GetCurrentPreset().activeTagPath;
     std::u16string error;
     const bool loaded = ReadPresetState(preset, error);
-    GP::MutexLock hold(libraryLock);
-    lastLoadError = loaded ? std::u16string() : error;
-    if (!loaded) return nullptr;
-    // The preset's own texts name it, whatever its document said when it was saved; the browser keeps its path.
-    currentPreset.TakeFrom(preset);
-    currentPreset.activeTagPath = selected;
+    {
+        GP::MutexLock hold(libraryLock);
+        lastLoadError = loaded ? std::u16string() : error;
+        if (!loaded) return nullptr;
+        // The preset's own texts name it, whatever its document said when it was saved; the browser keeps its path.
+        currentPreset.TakeFrom(preset);
+        currentPreset.activeTagPath = selected;
+    }
+    if (PresetSelectionSink* sink = GetPresetSelection()) sink->OnPresetReplaced();
     return &preset;
 }
 

@@ -55,6 +55,9 @@ public:
     virtual void OnRackSaved() {}
     // The name of the sound being worked on; empty when there is none.
     [[nodiscard]] virtual std::u16string GetCurrentSoundName() const { return {}; }
+    // A preset being made from the current sound takes the properties the owner's property editor shows (edits the
+    // user has not committed yet included); nothing without an editor or while it shows no preset.
+    virtual void ApplyShownProperties(Preset& /*preset*/) {}
 
 protected:
     ~PresetCollectionOwner() = default;

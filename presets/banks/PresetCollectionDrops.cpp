@@ -32,8 +32,11 @@ std::unique_ptr<Preset> PresetCollection::GetEditBuffer() const {
     std::unique_ptr<Preset> preset = owner_->CreatePreset();
     if (!preset) return nullptr;
     TakeSelectionProperties(*preset);
+    owner_->ApplyShownProperties(*preset);
     preset->SetName(std::u16string(kNewName));
     if (!owner_->WriteCurrentSound(*preset)) return nullptr;
+    // Writing the sound took the instrument's texts of the current preset; the editor's values win over them.
+    owner_->ApplyShownProperties(*preset);
     return preset;
 }
 

@@ -61,7 +61,7 @@ void PresetManager::RedrawPresetForm() {
 }
 
 void PresetManager::LoadPresetIntoSynth(Preset& preset) {
-    if (synth_) (void)synth_->LoadPreset(preset);
+    if (synth_ != nullptr && synth_->LoadPreset(preset) != nullptr && view_ != nullptr) view_->RefreshViews(true);
 }
 
 bool PresetManager::Ask(const char* name, const std::u16string& title, const std::u16string& text) {

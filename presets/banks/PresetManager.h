@@ -22,6 +22,10 @@ class RemoveBank;
 class PresetManagerView {
 public:
     virtual void Refresh() = 0;
+    // The current preset changed; with load the instrument now plays it, and what shows the sound follows.
+    virtual void RefreshViews(bool /*load*/) {}
+    // See PresetCollectionOwner::ApplyShownProperties.
+    virtual void ApplyShownProperties(Preset& /*preset*/) {}
     // A named yes-or-no question; the answer may be remembered under its name.
     [[nodiscard]] virtual bool Ask(const char* name, const std::u16string& title, const std::u16string& text) = 0;
 
@@ -41,6 +45,7 @@ public:
     std::unique_ptr<Preset> CreatePreset() override;
     void OnCollectionChanged(PresetCollection& /*collection*/) override { Refresh(); }
     void RedrawPresetForm() override;
+    // The view's RefreshViews (true) follows a load that took.
     void LoadPresetIntoSynth(Preset& preset) override;
     [[nodiscard]] GP::FilePath GetPresetManagerFolder() const override { return GetPresetFolder(); }
     [[nodiscard]] bool Ask(const char* name, const std::u16string& title, const std::u16string& text) override;
@@ -51,6 +56,9 @@ public:
     [[nodiscard]] bool WriteCurrentSound(Preset& preset) override;
     void OnRackSaved() override;
     [[nodiscard]] std::u16string GetCurrentSoundName() const override { return displayName_; }
+    void ApplyShownProperties(Preset& preset) override {
+        if (view_ != nullptr) view_->ApplyShownProperties(preset);
+    }
 
     void SetView(PresetManagerView* view) { view_ = view; }
     // The folder named by the setting "<nameText> PresetManagerDirectory", else by "PresetManagerDirectory".

@@ -84,12 +84,13 @@ void ToolBar::SetHints() {
 void ToolBar::UpdateName() {
     TolvarFormManagerTV* manager = GetManager();
     TV4BrowserController* browser = manager != nullptr ? manager->GetBrowserController() : nullptr;
-    if (!IsLoaded() || GetDatabase() == nullptr || browser == nullptr || !browser->GetCurrentItem().IsValid()) return;
+    if (!IsLoaded() || GetDatabase() == nullptr || browser == nullptr) return;
     auto* field = ControlAs<MGL::TextEditControl>(*this, kPresetName);
     if (field == nullptr) return;
+    // The instance's current sound, whichever page loaded it; the field keeps its text while there is none.
     std::u16string name;
     browser->GetCurrentPresetName(name);
-    if (field->GetText() != name) field->SetText(name);
+    if (!name.empty() && field->GetText() != name) field->SetText(name);
 }
 
 void ToolBar::RevealCurrentPreset() {

@@ -64,7 +64,8 @@ public:
     // or that the rack view cannot toggle, is not shown.
     void UpdateButtons();
     void SetHints();
-    // The name field shows the current preset's name; it keeps its last text while no preset is current.
+    // The name field shows the name of the sound the instance plays, whichever page loaded it; it keeps its last
+    // text while there is none.
     void UpdateName();
     [[nodiscard]] bool IsDirty() const { return dirty.load(std::memory_order_acquire); }
 

@@ -1,6 +1,7 @@
 #include "gui/editor/window/EditorBankView.h"
 
 #include "browser/bankpage/PresetManagerPage.h"
+#include "browser/bankpage/PresetPropertyPage.h"
 
 namespace MV::TAV::GUI {
 
@@ -18,6 +19,15 @@ EditorBankView::~EditorBankView() {
 
 void EditorBankView::Refresh() {
     if (page != nullptr) page->Refresh();
+}
+
+void EditorBankView::RefreshViews(bool load) {
+    if (page != nullptr) page->RefreshViews(load);
+}
+
+void EditorBankView::ApplyShownProperties(PM::MGR::Preset& preset) {
+    if (PresetPropertyPage* properties = page != nullptr ? page->GetPropertyPage() : nullptr)
+        properties->ApplyShownValues(preset);
 }
 
 bool EditorBankView::Ask(const char* name, const std::u16string& title, const std::u16string& text) {

@@ -23,6 +23,9 @@ public:
     EditorBankView& operator=(const EditorBankView&) = delete;
 
     void Refresh() override;
+    void RefreshViews(bool load) override;
+    // The values of the page's property editor.
+    void ApplyShownProperties(PM::MGR::Preset& preset) override;
     // Yes, no and "never again"; the answer is yes.
     [[nodiscard]] bool Ask(const char* name, const std::u16string& title, const std::u16string& text) override;
 

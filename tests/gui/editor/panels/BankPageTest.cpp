@@ -4,6 +4,7 @@
 // properties are edited; each edit is undone where it is an undo step. Each step is written to bankpage-*.png in the
 // build folder for a person to look at.
 
+#include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
 
@@ -14,7 +15,13 @@
 #include "browser/bankpage/PresetPropertyPage.h"
 #include "browser/bankpage/PresetSearchPage.h"
 #include "browser/bankpage/SearchResultView.h"
+#include "browser/controller/InstrumentLink.h"
+#include "browser/controller/TV4BrowserController.h"
+#include "components/framework/Component.h"
+#include "components/framework/ComponentAudioBase.h"
+#include "components/framework/Parameter.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
+#include "gui/editor/panels/ToolBar.h"
 #include "gui/editor/window/EditorBankView.h"
 
 #include "gp/text/Convert.h"
@@ -22,6 +29,8 @@
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "presets/banks/PresetManager.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/model/Rack.h"
 #include "uia/app/AsyncEventTarget.h"
 #include "uia/keys/KeyCodes.h"
 
@@ -93,6 +102,12 @@ struct BankPageTest : PanelFixture {
         return *page;
     }
     BankControl& Presets() { return *Page().GetBankView(); }
+    // An edit of the property page, the page shown.
+    MGL::TextEditControl* PropertyEdit(std::int32_t id) {
+        Page().ShowPage(BankPageType::Properties, true);
+        PresetPropertyPage* properties = Page().GetPropertyPage();
+        return properties != nullptr ? dynamic_cast<MGL::TextEditControl*>(properties->GetControl(id)) : nullptr;
+    }
     BankListControl& List() { return *Page().GetBankList(); }
     // A press and release of the left button on the cell, with the modifiers.
     static void ClickCell(ExplorerControl& e, std::int32_t index, std::uint32_t modifiers = 0) {
@@ -430,11 +445,9 @@ TEST_F(BankPageTest, APresetsPropertiesAreEditedAsOneUndoStep) {
     ClickCell(Presets(), 2);
     Preset* jangle = banks->GetCurrentBank()->GetSlot(2);
     jangle->SetCreationTime(1000);
-    Page().ShowPage(BankPageType::Properties, true);
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    MGL::TextEditControl* notes = PropertyEdit(PresetPropertyPage::kNotes);
     PresetPropertyPage* properties = Page().GetPropertyPage();
-    ASSERT_NE(properties, nullptr);
-    auto* author = dynamic_cast<MGL::TextEditControl*>(properties->GetControl(PresetPropertyPage::kAuthor));
-    auto* notes = dynamic_cast<MGL::TextEditControl*>(properties->GetControl(PresetPropertyPage::kNotes));
     ASSERT_NE(author, nullptr);
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(GP::WStringToUtf8(author->GetText()), "Tolvar");
@@ -453,6 +466,96 @@ TEST_F(BankPageTest, APresetsPropertiesAreEditedAsOneUndoStep) {
     properties->Refresh();
     auto* name = dynamic_cast<MGL::TextEditControl*>(properties->GetControl(PresetPropertyPage::kName));
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "<no sound>");
+}
+
+TEST_F(BankPageTest, NewClearsTheRackAndStartsItAtTheZeroDecibelPresetVolumeEvenWhenTheBankTakesNoSound) {
+    OpenBanks();
+    COMP::ParameterBase* volume = GetDatabase().GetRack()->GetAudioOut()->GetAudio()->FindParameterById(u"PV");
+    ASSERT_NE(volume, nullptr);
+    Bank* clean = banks->GetCurrentBank();
+    volume->SetValueFloat(0.8f);
+    Page().RunSoundMenuEntry(0); // New
+    EXPECT_FLOAT_EQ(volume->GetValueFloat(), BankControl::kNewSoundVolume);
+    EXPECT_EQ(SlotNames(clean, 5, 5), "new sound");
+    EXPECT_TRUE(Presets().IsRenaming());
+    Shot("new-sound");
+    Presets().EndRename(false);
+    // A protected bank takes no new preset; the rack is a new sound all the same.
+    clean->Protect();
+    volume->SetValueFloat(0.8f);
+    Page().RunSoundMenuEntry(0);
+    EXPECT_FLOAT_EQ(volume->GetValueFloat(), BankControl::kNewSoundVolume);
+    EXPECT_EQ(SlotNames(clean, 6, 6), "-");
+}
+
+TEST_F(BankPageTest, ASoundStoredFromTheRackTakesThePropertyPagesValuesNotItsPlaceholders) {
+    OpenBanks();
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 1);
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    MGL::TextEditControl* notes = PropertyEdit(PresetPropertyPage::kNotes);
+    PresetPropertyPage* properties = Page().GetPropertyPage();
+    ASSERT_NE(author, nullptr);
+    ASSERT_NE(notes, nullptr);
+    // Typed, not yet committed: the stored sound carries them, the preset shown keeps its own.
+    author->SetText(u"Mira");
+    notes->SetText(u"Bridge pickup.");
+    ASSERT_TRUE(banks->AppendAndSave());
+    const Preset* stored = clean->GetSlot(5);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(stored->GetAttribute(Preset::kAuthorAttribute)), "Mira");
+    EXPECT_EQ(GP::WStringToUtf8(stored->GetComment()), "Bridge pickup.");
+    EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetAttribute(Preset::kAuthorAttribute)), "Tolvar");
+    // With no preset shown the page's "<none>" is no author.
+    clean->ClearSelection();
+    properties->Refresh();
+    EXPECT_EQ(GP::WStringToUtf8(author->GetText()), "<none>");
+    ASSERT_TRUE(banks->AppendAndSave());
+    ASSERT_NE(clean->GetSlot(6), nullptr);
+    EXPECT_NE(GP::WStringToUtf8(clean->GetSlot(6)->GetAttribute(Preset::kAuthorAttribute)), "<none>");
+    EXPECT_NE(GP::WStringToUtf8(clean->GetSlot(6)->GetName()), "<no sound>");
+}
+
+TEST_F(BankPageTest, APresetLoadedHereRefreshesTheEditorAndShowsItsProperties) {
+    OpenBanks();
+    Page().ShowPage(BankPageType::Properties, true);
+    DB::UIDatabase* ui = GetDatabase().GetUIDatabase();
+    ASSERT_NE(ui, nullptr);
+    (void)ui->TakeRefreshRequest();
+    ClickCell(Presets(), 2);
+    EXPECT_TRUE(ui->TakeRefreshRequest());
+    auto* name = dynamic_cast<MGL::TextEditControl*>(Page().GetPropertyPage()->GetControl(PresetPropertyPage::kName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Jangle");
+}
+
+// The toolbar names the sound the instance plays, whether the sound library page or the bank page loaded it; a bank's
+// preset is none of the library's, so the library forgets its current item.
+TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
+    TolvarFormManagerTV& m = OpenBanks();
+    FakePresetLibrary library;
+    const MV::DB::Item crunch = library.AddPreset(u"Crunch", u"Bob");
+    InstrumentLink link(instrument, &GetDatabase());
+    TV4BrowserController controller(library, link);
+    link.Register(controller);
+    m.SetBrowserController(&controller);
+    auto* field = dynamic_cast<MGL::TextEditControl*>(m.GetToolBar()->GetControl(ToolBar::kPresetName));
+    ASSERT_NE(field, nullptr);
+
+    controller.LoadPreset(crunch);
+    Tick();
+    EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Crunch");
+    ClickCell(Presets(), 1);
+    Tick();
+    EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Sparkle");
+    EXPECT_FALSE(controller.GetCurrentItem().IsValid());
+    EXPECT_EQ(controller.GetCurrentResultNumber(), -1);
+    Shot("toolbar-name");
+    controller.LoadPreset(crunch);
+    Tick();
+    EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Crunch");
+    EXPECT_EQ(controller.GetCurrentItem(), crunch);
+    m.SetBrowserController(nullptr);
 }
 
 } // namespace
