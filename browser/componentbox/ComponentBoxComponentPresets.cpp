@@ -135,15 +135,6 @@ bool ComponentBoxComponentPresets::HandleEvent(std::uint32_t code, void* data) {
         }
         return taken || MGL::SubFormControl::HandleEvent(code, data);
     }
-    if (code == UIA::Event::KeyDown && data != nullptr && list != nullptr &&
-        (nameEditor == nullptr || !nameEditor->IsVisible())) {
-        // Backspace or Delete removes the selected presets from disk, as the menu's "Remove from disk" does.
-        const std::uint32_t key = static_cast<const UIA::KeyEventData*>(data)->key & UIA::Key::KeyMask;
-        if (key == UIA::Key::Delete || key == UIA::Key::Backspace) {
-            DeleteSelectedPresets();
-            return true;
-        }
-    }
     if (code == UIA::Event::MouseButton && data != nullptr && list != nullptr && panel != nullptr) {
         const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(data);
         if (mouse->button == UIA::MouseButtonBit::Right && mouse->action == UIA::ButtonAction::Pressed) {
@@ -395,6 +386,15 @@ bool ComponentBoxComponentPresets::OnPresetMenuCommand(std::int32_t value) {
         return true;
     }
     return false;
+}
+
+bool ComponentBoxComponentPresets::HandleKey(const UIA::KeyEventData& key) {
+    if (list == nullptr || !IsVisible() || (nameEditor != nullptr && nameEditor->IsVisible())) return false;
+    // Backspace or Delete removes the selected presets from disk, as the menu's "Remove from disk" does.
+    const std::uint32_t code = key.key & UIA::Key::KeyMask;
+    if ((code != UIA::Key::Delete && code != UIA::Key::Backspace) || SelectedRows().empty()) return false;
+    DeleteSelectedPresets();
+    return true;
 }
 
 void ComponentBoxComponentPresets::DeleteSelectedPresets() {

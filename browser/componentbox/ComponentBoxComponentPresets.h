@@ -81,6 +81,8 @@ public:
     void DetachFromForm() override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
+    // A key while the component box holds the editor's focus: true when the list took it.
+    bool HandleKey(const UIA::KeyEventData& key);
 
     // The editor's controller while it is open; null lets go.
     void SetController(TV4BrowserController* controller);

@@ -203,4 +203,9 @@ void ComponentBoxForm::SetSize(MGL::Size size) {
     InvalidateAll();
 }
 
+bool ComponentBoxForm::HandlePanelKey(MGL::Control* /*focused*/, const UIA::KeyEventData& key,
+                                      std::uint32_t /*modifiers*/) {
+    return presets != nullptr && presets->HandleKey(key);
+}
+
 } // namespace MV::TAV::GUI

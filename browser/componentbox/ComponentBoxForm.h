@@ -6,6 +6,7 @@
 // Threads: GUI thread only.
 
 #include "gp/signals/EventSignaling.h"
+#include "gui/editor/forms/PanelInterfaces.h"
 #include "mgl/src/Controls/Control.h"
 #include "mgl/src/Forms/Form.h"
 #include "rack/database/Database.h"
@@ -26,7 +27,11 @@ class ComponentBoxReiter;
 
 class TV4BrowserController;
 
-class ComponentBoxForm final : public MGL::Form, public DB::DatabaseOwner, public MGL::ControlListener {
+// Keys reach the box only while it holds the editor's focus (the editor routes them through the panel).
+class ComponentBoxForm final : public MGL::Form,
+                               public DB::DatabaseOwner,
+                               public MGL::ControlListener,
+                               public KeyHandlingPanel {
 public:
     static constexpr const char* kFormClassName = "ComponentBoxForm";
     static constexpr std::int32_t kFormId = 41;
@@ -52,6 +57,7 @@ public:
     void OnDatabaseSet() override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
+    bool HandlePanelKey(MGL::Control* focused, const UIA::KeyEventData& key, std::uint32_t modifiers) override;
 
     // The editor's browser controller while it is open; null lets go.
     void SetController(TV4BrowserController* controller);

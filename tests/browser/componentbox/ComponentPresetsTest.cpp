@@ -466,8 +466,10 @@ TEST_F(ComponentPresetsFixture, TheContextMenuRenamesOneAndRemovesAllSelected) {
     Select({0});
     UIA::KeyEventData key;
     key.key = UIA::Key::Delete;
-    EXPECT_TRUE(presets->HandleEvent(UIA::Event::KeyDown, &key));
+    EXPECT_TRUE(presets->HandleKey(key));
     EXPECT_FALSE(library.IsLive(edge));
+    // With nothing selected the key is left to others.
+    EXPECT_FALSE(presets->HandleKey(key));
     EXPECT_TRUE(Names().empty());
 }
 
