@@ -469,6 +469,19 @@ void TV4BrowserController::PostProgramChange(int program) noexcept {
 
 // The state's parts.
 
+void TV4BrowserController::OnStateRestored() {
+    const std::optional<MV::DB::TagPath> kept = instrument.GetActiveTagPath();
+    if (!kept || kept->GetDepth() == 0) return;
+    PostToGuiThread(
+        [this, path = *kept] {
+            if (view != nullptr && !OnWorker())
+                view->SetActiveTagPath(path);
+            else
+                RefreshResults();
+        },
+        false);
+}
+
 MV::DB::TagPath TV4BrowserController::GetActiveTagPath() const {
     if (view != nullptr && !OnWorker()) return view->GetActiveTagPath();
     return instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});

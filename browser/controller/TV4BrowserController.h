@@ -112,6 +112,9 @@ public:
     // PresetStepSink: a controller's press (a foot switch) on the audio thread, taken by the worker: the preset that
     // many rows on (or back), wrapping.
     void PostPresetStep(int step) noexcept override;
+    // PresetSelectionSink: a restored state's "active-tag-path" is selected in the form (on the GUI thread) when one
+    // is attached; without a form the list follows it. A state without the path changes nothing.
+    void OnStateRestored() override;
     // PresetNumberSource: the shown number of the current preset, read from any thread.
     [[nodiscard]] std::optional<int> CurrentPresetNumber() const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where the instrument sends the host's program changes: to the preset browser of the instance, which loads the
-// preset of that number on a thread of its own. The audio thread calls it, so it only records the number.
+// preset of that number on a thread of its own. The audio thread calls it, so it only records the number. The
+// browser also hears when a saved state replaced the instance's sound, so that it shows the tag path kept there.
 
 namespace MV::TAV::AUDIO {
 
@@ -9,6 +10,9 @@ public:
     virtual ~PresetSelectionSink() = default;
     // Audio thread: never waits, allocates or takes a lock. A later number replaces one not yet taken.
     virtual void PostProgramChange(int program) noexcept = 0;
+    // The thread that restored the state (never the audio thread), after the state was read; the state's
+    // "active-tag-path" is in the current preset by then.
+    virtual void OnStateRestored() {}
 };
 
 } // namespace MV::TAV::AUDIO

@@ -552,7 +552,11 @@ bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
 }
 
 bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error, bool asUndoStep) {
-    if (!asUndoStep) return LoadState(document, error);
+    if (!asUndoStep) {
+        if (!LoadState(document, error)) return false;
+        if (PresetSelectionSink* sink = programChanges.load(std::memory_order_acquire)) sink->OnStateRestored();
+        return true;
+    }
     // A sound loaded from the library leaves the browser where it is.
     const std::optional<MV::DB::TagPath> selected = GetCurrentPreset().activeTagPath;
     const auto keepSelection = [&] {
