@@ -84,6 +84,8 @@ public:
     virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
     // The browser's selected tag path as the state keeps it.
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
+    // The path the state keeps from now on; none writes no "active-tag-path".
+    virtual void SetActiveTagPath(const std::optional<MV::DB::TagPath>& /*path*/) {}
 };
 
 } // namespace MV::TAV::GUI

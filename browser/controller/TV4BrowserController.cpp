@@ -487,6 +487,10 @@ MV::DB::TagPath TV4BrowserController::GetActiveTagPath() const {
     return instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});
 }
 
+void TV4BrowserController::KeepActiveTagPath(const MV::DB::TagPath& path) {
+    instrument.SetActiveTagPath(path.GetDepth() > 0 ? std::optional(path) : std::nullopt);
+}
+
 // Facade.
 
 bool TV4BrowserController::GetItemName(MV::DB::Item item, std::u16string& out) const {

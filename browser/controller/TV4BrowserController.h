@@ -136,6 +136,9 @@ public:
     // keeps the current preset's texts and this path ("metadata", "active-tag-path"): the controller sets them
     // there at each load, save and new preset.
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const;
+    // The form's tag tree chose a path (GUI thread): the state keeps it for the host's next save and the next
+    // opening; depth 0 keeps none.
+    void KeepActiveTagPath(const MV::DB::TagPath& path);
 
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;

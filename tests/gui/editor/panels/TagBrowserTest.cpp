@@ -201,6 +201,9 @@ TEST_F(TagBrowserTest, TheLevelsShowTheChildrenOfEverySelectedRowAndTheQueryJoin
     ClickRow(0, 0); // lets Alpha go: Beta alone
     ClickRow(1, 0);
     EXPECT_EQ(controller->GetActiveTagPath(), Path(u"Beta", u"Gamma"));
+    EXPECT_EQ(sounds.activeTagPath, Path(u"Beta", u"Gamma")) << "the instance's state keeps the tree's path";
+    ClickRow(0, 1); // lets Beta go: nothing chosen
+    EXPECT_EQ(sounds.activeTagPath, std::nullopt);
 }
 
 // The host restoring a state selects the path it kept in the tree, on the editor's tick, and the list follows; a
