@@ -117,8 +117,6 @@ void SetBrowserControllerFactory(BrowserControllerFactory factory);
 // Every character of the text that is in the set becomes the replacement.
 void ReplaceCharacters(std::u16string& text, std::u16string_view set, char16_t replacement);
 [[nodiscard]] std::u16string IntToWString(std::int64_t n);
-// True when an element of the list is a text value with exactly these characters.
-[[nodiscard]] bool ContainsValue(const std::vector<DB::AttributeValue>& list, std::u16string_view text);
 // Splits at every separator; empty pieces are kept (an empty text gives one empty text).
 void SplitText(std::u16string_view text, std::u16string_view separator, std::set<std::u16string>& out);
 // The path with its file name replaced by the name, extension kept; while a file exists there the name's numeric
