@@ -245,10 +245,6 @@ public:
     // Moves the item from one path to another, keeping its order number.
     bool ReassignTag(DB::Item item, const DB::TagPath& from, const DB::TagPath& to, UnassignMode mode, bool commit,
                      bool signal);
-    // Retags many items at once: each loses from and gains to as ReassignTag does, and each changed sound file is
-    // rewritten once, with one commit and one signal at the end. The number of items changed.
-    int ReassignTagOfItems(const std::vector<DB::Item>& items, const DB::TagPath& from, const DB::TagPath& to,
-                           UnassignMode mode, bool signal);
     void AddTagToHierarchy(const DB::TagPath& path, bool save, bool signal, bool onlyMissing);
     // The record's items get 0, 1, 2 ... under its tag text, their files follow, and orderingChanged is emitted.
     void ApplyPresetOrdering(const TV4BrowserQueryResults& ordering, bool signal);
