@@ -474,7 +474,7 @@ void TV4BrowserController::OnStateRestored() {
     if (!kept || kept->GetDepth() == 0) return;
     PostToGuiThread(
         [this, path = *kept] {
-            if (view != nullptr && !OnWorker())
+            if (!OnWorker() && view != nullptr)
                 view->SetActiveTagPath(path);
             else
                 RefreshResults();

@@ -10,8 +10,8 @@ public:
     virtual ~PresetSelectionSink() = default;
     // Audio thread: never waits, allocates or takes a lock. A later number replaces one not yet taken.
     virtual void PostProgramChange(int program) noexcept = 0;
-    // The thread that restored the state (never the audio thread), after the state was read; the state's
-    // "active-tag-path" is in the current preset by then.
+    // The thread of the host's restore (never the audio thread), once the state is read; its "active-tag-path" is
+    // in the current preset by then. The undo history's sound changes are no restore and do not come here.
     virtual void OnStateRestored() {}
 };
 

@@ -552,11 +552,7 @@ bool TolvarAudioClassTV::WriteStateChunk(GP::XmlDocument& document) const {
 }
 
 bool TolvarAudioClassTV::ReadStateChunk(const GP::XmlDocument& document, std::u16string& error, bool asUndoStep) {
-    if (!asUndoStep) {
-        if (!LoadState(document, error)) return false;
-        if (PresetSelectionSink* sink = programChanges.load(std::memory_order_acquire)) sink->OnStateRestored();
-        return true;
-    }
+    if (!asUndoStep) return LoadState(document, error);
     // A sound loaded from the library leaves the browser where it is.
     const std::optional<MV::DB::TagPath> selected = GetCurrentPreset().activeTagPath;
     const auto keepSelection = [&] {
@@ -688,20 +684,17 @@ bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
 }
 
 bool TolvarAudioClassTV::ReadState(std::span<const std::byte> bytes, std::u16string& error) {
-    if (stateFormat) {
-        GP::XmlDocument document;
-        if (bytes.empty() || !stateFormat->Decode(bytes, document)) {
-            error = u"The saved sound is damaged and was not loaded.";
-            return false;
-        }
-        return ReadStateChunk(document, error);
-    }
     GP::XmlDocument document;
-    if (!ParseFramedDocument(bytes, document)) {
+    const bool decoded =
+        stateFormat ? !bytes.empty() && stateFormat->Decode(bytes, document) : ParseFramedDocument(bytes, document);
+    if (!decoded) {
         error = u"The saved sound is damaged and was not loaded.";
         return false;
     }
-    return ReadStateChunk(document, error);
+    if (!ReadStateChunk(document, error)) return false;
+    // The host's restore, not a step of the history: the browser shows the tag path the state kept.
+    if (PresetSelectionSink* sink = programChanges.load(std::memory_order_acquire)) sink->OnStateRestored();
+    return true;
 }
 
 bool TolvarAudioClassTV::HasPendingWork() const {

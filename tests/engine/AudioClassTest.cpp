@@ -577,6 +577,10 @@ TEST_F(AudioClass, TheHostStateCarriesTheCurrentPresetAndTheActiveTagPath) {
     const std::byte damaged[] = {std::byte{1}, std::byte{2}};
     EXPECT_FALSE(other.instrument.ReadState(damaged, error));
     EXPECT_EQ(sink.restored.size(), 1u);
+    GP::XmlDocument step;
+    ASSERT_TRUE(other.instrument.WriteStateChunk(step));
+    ASSERT_TRUE(other.instrument.ReadStateChunk(step, error));
+    EXPECT_EQ(sink.restored.size(), 1u) << "a sound the undo history puts back is no restore";
     other.instrument.SetPresetSelection(nullptr);
 }
 
