@@ -228,17 +228,18 @@ void LoadIntoRunningRack(benchmark::State& state) {
 void Retag100(benchmark::State& state) {
     Library& library = TheLibrary();
     if (!library.Ok()) return state.SkipWithError(library.Failure());
-    const DB::TagPath a = Tag(u"Group0", u"Kind0", u"Shade0");
+    // The presets of the row, and only they, are filed under a; each pass moves them all, as the library command
+    // moves a tag's presets.
+    const DB::TagPath a = Tag(u"Retag");
     const DB::TagPath b = Tag(u"Moved");
-    (void)DB::AddTagPath(b, true, false);
-    // Every item of the row is first filed under a, whatever its own path was.
+    for (const DB::TagPath& path : {a, b})
+        (void)DB::AddTagPath(path, true, false);
     for (const DB::Item item : library.Retagged())
         library.Manager().AssignTag(item, a, false, false, false, -1);
     bool forward = true;
     for (auto _ : state) {
-        const int moved = library.Manager().ReassignTagOfItems(library.Retagged(), forward ? a : b, forward ? b : a,
-                                                               PM::MGR::UnassignMode::Alone, true);
-        if (moved != kRetagged) state.SkipWithError("not every preset was retagged");
+        if (!library.Manager().MoveTaggedPresets(forward ? a : b, forward ? b : a, true, true))
+            state.SkipWithError("a preset was not retagged");
         forward = !forward;
     }
 }

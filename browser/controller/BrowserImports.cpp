@@ -101,6 +101,8 @@ bool TV4BrowserController::ImportDroppedBank(const std::u16string& file) {
 }
 
 void TV4BrowserController::RescanDatabase() {
+    // The tree is refilled from what the rescan finds; a selection kept from before would name tags that went.
+    if (view != nullptr && !OnWorker()) view->ClearRootTagSelection();
     QueueLongOperation([this](const PresetLibrary::Progress& progress) {
         (void)library.RescanSoundsFolder(
             [&progress](const std::u16string& file) { progress(u"Importing ... " + file); });

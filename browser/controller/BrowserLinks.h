@@ -46,6 +46,10 @@ public:
     [[nodiscard]] virtual MV::DB::TagPath GetActiveTagPath() const = 0;
     // Selects the item's row; announces the selection when asked, dropping the remembered selection first.
     virtual void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) = 0;
+    // Selects the path in the tag tree, as a restored state keeps it, and shows its presets.
+    virtual void SetActiveTagPath(const MV::DB::TagPath& /*path*/) {}
+    // Drops the tag tree's root-level selection without announcing it, before a rescan refills the library.
+    virtual void ClearRootTagSelection() {}
     // A status line over the editor while a long operation runs; an empty text hides it.
     virtual void ShowStatus(const std::u16string& /*text*/) {}
     // The answer of a question asked over the form.
@@ -83,6 +87,8 @@ public:
     [[nodiscard]] virtual std::u16string GetCurrentPresetName() const { return {}; }
     // The browser's selected tag path as the state keeps it.
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
+    // The path the state keeps from now on; none writes no "active-tag-path".
+    virtual void SetActiveTagPath(const std::optional<MV::DB::TagPath>& /*path*/) {}
 };
 
 } // namespace MV::TAV::GUI

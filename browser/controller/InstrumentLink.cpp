@@ -64,6 +64,12 @@ std::optional<MV::DB::TagPath> InstrumentLink::GetActiveTagPath() const {
     return instrument.GetCurrentPreset().activeTagPath;
 }
 
+void InstrumentLink::SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) {
+    PM::MGR::CurrentPreset current = instrument.GetCurrentPreset();
+    current.activeTagPath = path;
+    instrument.SetCurrentPreset(std::move(current));
+}
+
 void RegisterBrowserControllerFactory() {
     PM::MGR::SetBrowserControllerFactory([](PM::MGR::TV4BrowserManager& manager, PM::MGR::Synth& synth) {
         PM::MGR::BrowserControllerPtr made(nullptr, {[](TV4BrowserController* c) { delete c; }});

@@ -31,6 +31,7 @@ public:
     void SetPresetMetadata(const PresetMetadata& metadata) override;
     [[nodiscard]] std::u16string GetCurrentPresetName() const override;
     [[nodiscard]] std::optional<MV::DB::TagPath> GetActiveTagPath() const override;
+    void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override;
 
 private:
     AUDIO::TolvarAudioClassTV& instrument;

@@ -479,9 +479,26 @@ void TV4BrowserController::PostProgramChange(int program) noexcept {
 
 // The state's parts.
 
+void TV4BrowserController::OnStateRestored() {
+    const std::optional<MV::DB::TagPath> kept = instrument.GetActiveTagPath();
+    if (!kept || kept->GetDepth() == 0) return;
+    PostToGuiThread(
+        [this, path = *kept] {
+            if (!OnWorker() && view != nullptr)
+                view->SetActiveTagPath(path);
+            else
+                RefreshResults();
+        },
+        false);
+}
+
 MV::DB::TagPath TV4BrowserController::GetActiveTagPath() const {
     if (view != nullptr && !OnWorker()) return view->GetActiveTagPath();
     return instrument.GetActiveTagPath().value_or(MV::DB::TagPath{});
+}
+
+void TV4BrowserController::KeepActiveTagPath(const MV::DB::TagPath& path) {
+    instrument.SetActiveTagPath(path.GetDepth() > 0 ? std::optional(path) : std::nullopt);
 }
 
 // Facade.

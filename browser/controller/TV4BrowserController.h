@@ -115,6 +115,9 @@ public:
     // PresetStepSink: a controller's press (a foot switch) on the audio thread, taken by the worker: the preset that
     // many rows on (or back), wrapping.
     void PostPresetStep(int step) noexcept override;
+    // PresetSelectionSink: a restored state's "active-tag-path" is selected in the form (on the GUI thread) when one
+    // is attached; without a form the list follows it. A state without the path changes nothing.
+    void OnStateRestored() override;
     // PresetNumberSource: the shown number of the current preset, read from any thread.
     [[nodiscard]] std::optional<int> CurrentPresetNumber() const override;
 
@@ -136,6 +139,9 @@ public:
     // keeps the current preset's texts and this path ("metadata", "active-tag-path"): the controller sets them
     // there at each load, save and new preset.
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const;
+    // The form's tag tree chose a path (GUI thread): the state keeps it for the host's next save and the next
+    // opening; depth 0 keeps none.
+    void KeepActiveTagPath(const MV::DB::TagPath& path);
 
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;

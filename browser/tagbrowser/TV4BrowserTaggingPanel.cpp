@@ -113,6 +113,7 @@ void TV4BrowserTaggingPanel::RunQuery() {
     }
     MV::DB::TagPath active;
     tagSubForm->GetActiveTagPath(active);
+    controller->KeepActiveTagPath(active);
     queryResults = {};
     controller->RunQuery(
         queryResults, [this](TV4BrowserQueryResults* results) { tagSubForm->queryResultsReady.Emit(results); },

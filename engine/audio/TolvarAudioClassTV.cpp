@@ -684,20 +684,17 @@ bool TolvarAudioClassTV::WriteState(std::vector<std::byte>& bytes) {
 }
 
 bool TolvarAudioClassTV::ReadState(std::span<const std::byte> bytes, std::u16string& error) {
-    if (stateFormat) {
-        GP::XmlDocument document;
-        if (bytes.empty() || !stateFormat->Decode(bytes, document)) {
-            error = u"The saved sound is damaged and was not loaded.";
-            return false;
-        }
-        return ReadStateChunk(document, error);
-    }
     GP::XmlDocument document;
-    if (!ParseFramedDocument(bytes, document)) {
+    const bool decoded =
+        stateFormat ? !bytes.empty() && stateFormat->Decode(bytes, document) : ParseFramedDocument(bytes, document);
+    if (!decoded) {
         error = u"The saved sound is damaged and was not loaded.";
         return false;
     }
-    return ReadStateChunk(document, error);
+    if (!ReadStateChunk(document, error)) return false;
+    // The host's restore, not a step of the history: the browser shows the tag path the state kept.
+    if (PresetSelectionSink* sink = programChanges.load(std::memory_order_acquire)) sink->OnStateRestored();
+    return true;
 }
 
 bool TolvarAudioClassTV::HasPendingWork() const {

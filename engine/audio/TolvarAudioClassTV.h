@@ -83,6 +83,7 @@ public:
     int GetAutomationSlotCount() const override;
     std::u16string GetAutomationSlotName(int slot) const override;
     bool WriteState(std::vector<std::byte>& bytes) override;
+    // The host's restore; once it is read the preset browser hears of it (PresetSelectionSink::OnStateRestored).
     bool ReadState(std::span<const std::byte> bytes, std::u16string& error) override;
     // Includes a preset load asked for with RequestPresetLoad.
     bool HasPendingWork() const override;

@@ -138,23 +138,6 @@ bool TV4BrowserManager::ReassignTag(DB::Item item, const DB::TagPath& from, cons
     return true;
 }
 
-int TV4BrowserManager::ReassignTagOfItems(const std::vector<DB::Item>& items, const DB::TagPath& from,
-                                          const DB::TagPath& to, UnassignMode mode, bool signal) {
-    int changed = 0;
-    for (const DB::Item item : items) {
-        const std::int32_t number = GetItemIntAttribute(item, from);
-        if (!UnassignTag(item, from, mode, false, false, false)) continue;
-        AssignTag(item, to, false, false, false, -1);
-        if (number != -1) (void)SetItemIntAttribute(item, to, number, false);
-        if (IsTV4RackPreset(item)) (void)SaveItemAttributesToFile(item);
-        ++changed;
-    }
-    if (changed == 0) return 0;
-    (void)DB::AttributeStore::Instance().Commit();
-    if (signal) itemsChanged.Emit();
-    return changed;
-}
-
 void TV4BrowserManager::AddTagToHierarchy(const DB::TagPath& path, bool save, bool signal, bool onlyMissing) {
     (void)DB::AddTagPath(path, onlyMissing, save);
     if (signal) tagLevelChanged.Emit(static_cast<int>(path.GetDepth()));

@@ -8,7 +8,6 @@
 #include "presets/library/Preset.h"
 #include "presets/store/StoreFolders.h"
 
-#include <algorithm>
 
 namespace MV::PM::MGR {
 
@@ -75,12 +74,6 @@ void ReplaceCharacters(std::u16string& text, std::u16string_view set, char16_t r
 
 std::u16string IntToWString(std::int64_t n) {
     return GP::Utf8ToWString(std::to_string(n));
-}
-
-bool ContainsValue(const std::vector<DB::AttributeValue>& list, std::u16string_view text) {
-    return std::any_of(list.begin(), list.end(), [text](const DB::AttributeValue& value) {
-        return value.Kind() == DB::ValueKind::Text && value.GetText() == text;
-    });
 }
 
 void SplitText(std::u16string_view text, std::u16string_view separator, std::set<std::u16string>& out) {

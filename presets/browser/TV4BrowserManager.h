@@ -117,8 +117,6 @@ void SetBrowserControllerFactory(BrowserControllerFactory factory);
 // Every character of the text that is in the set becomes the replacement.
 void ReplaceCharacters(std::u16string& text, std::u16string_view set, char16_t replacement);
 [[nodiscard]] std::u16string IntToWString(std::int64_t n);
-// True when an element of the list is a text value with exactly these characters.
-[[nodiscard]] bool ContainsValue(const std::vector<DB::AttributeValue>& list, std::u16string_view text);
 // Splits at every separator; empty pieces are kept (an empty text gives one empty text).
 void SplitText(std::u16string_view text, std::u16string_view separator, std::set<std::u16string>& out);
 // The path with its file name replaced by the name, extension kept; while a file exists there the name's numeric
@@ -247,10 +245,6 @@ public:
     // Moves the item from one path to another, keeping its order number.
     bool ReassignTag(DB::Item item, const DB::TagPath& from, const DB::TagPath& to, UnassignMode mode, bool commit,
                      bool signal);
-    // Retags many items at once: each loses from and gains to as ReassignTag does, and each changed sound file is
-    // rewritten once, with one commit and one signal at the end. The number of items changed.
-    int ReassignTagOfItems(const std::vector<DB::Item>& items, const DB::TagPath& from, const DB::TagPath& to,
-                           UnassignMode mode, bool signal);
     void AddTagToHierarchy(const DB::TagPath& path, bool save, bool signal, bool onlyMissing);
     // The record's items get 0, 1, 2 ... under its tag text, their files follow, and orderingChanged is emitted.
     void ApplyPresetOrdering(const TV4BrowserQueryResults& ordering, bool signal);

@@ -358,19 +358,6 @@ void TVSoundInfo::ClearAttributes() {
         RemoveAttribute(attribute);
 }
 
-void TVSoundInfo::CopyAttributesFrom(const TVSoundInfo& other, bool clearFirst,
-                                     const std::function<bool(const std::u16string&)>& isItemTypeName) {
-    if (clearFirst) ClearAttributes();
-    for (const std::u16string& attribute : other.attributes) {
-        if (isItemTypeName && isItemTypeName(attribute)) continue;
-        const auto user = other.userSet.find(attribute);
-        if (user != other.userSet.end())
-            AddAttribute(attribute, user->second);
-        else
-            AddAttribute(attribute);
-    }
-}
-
 int TVSoundInfo::GetComponentTypeId(std::size_t index) const {
     if (index >= modules.size()) return 0;
     std::u16string text = *std::next(modules.begin(), static_cast<std::ptrdiff_t>(index));

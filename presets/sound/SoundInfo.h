@@ -8,7 +8,6 @@
 #include "gp/xml/XmlDocument.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -57,9 +56,6 @@ public:
     void AddRackComponent(std::u16string typeText);
     void SetRackComponents(const std::vector<std::u16string>& typeTexts);
     void ClearAttributes();
-    // The other's attributes (with their user-set texts) that are not item type names.
-    void CopyAttributesFrom(const TVSoundInfo& other, bool clearFirst,
-                            const std::function<bool(const std::u16string&)>& isItemTypeName = {});
     // The type id of the module at that position in set order; 0 when it is none or does not parse.
     [[nodiscard]] int GetComponentTypeId(std::size_t index) const;
 

@@ -559,10 +559,29 @@ TEST_F(AudioClass, TheHostStateCarriesTheCurrentPresetAndTheActiveTagPath) {
     EXPECT_NE(text.find("preset-name=\"Night Drive\""), std::string::npos);
     EXPECT_NE(text.find("<active-tag-path"), std::string::npos);
 
+    // The browser hears of the restore once the kept path is in place; a state that is refused tells it nothing.
+    struct Sink final : TAV::AUDIO::PresetSelectionSink {
+        TolvarAudioClassTV* instrument = nullptr;
+        std::vector<std::optional<DB::TagPath>> restored;
+        void PostProgramChange(int) noexcept override {}
+        void OnStateRestored() override { restored.push_back(instrument->GetCurrentPreset().activeTagPath); }
+    } sink;
     Harness other({1, 2});
+    sink.instrument = &other.instrument;
+    other.instrument.SetPresetSelection(&sink);
     std::u16string error;
     ASSERT_TRUE(other.instrument.ReadState(state, error));
     EXPECT_EQ(other.instrument.GetCurrentPreset(), current);
+    ASSERT_EQ(sink.restored.size(), 1u);
+    EXPECT_EQ(sink.restored.front(), current.activeTagPath);
+    const std::byte damaged[] = {std::byte{1}, std::byte{2}};
+    EXPECT_FALSE(other.instrument.ReadState(damaged, error));
+    EXPECT_EQ(sink.restored.size(), 1u);
+    GP::XmlDocument step;
+    ASSERT_TRUE(other.instrument.WriteStateChunk(step));
+    ASSERT_TRUE(other.instrument.ReadStateChunk(step, error));
+    EXPECT_EQ(sink.restored.size(), 1u) << "a sound the undo history puts back is no restore";
+    other.instrument.SetPresetSelection(nullptr);
 }
 
 // A load asked while the audio runs reaches the rack through the pending work, between blocks: the audio thread

@@ -30,6 +30,17 @@ void EditorBrowserView::SelectResult(MV::DB::Item item, bool /*notify*/, bool /*
     if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm)) page->SelectResult(item);
 }
 
+void EditorBrowserView::SetActiveTagPath(const MV::DB::TagPath& path) {
+    activeTagPath = path;
+    if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm); page != nullptr && page->GetController() == &controller)
+        page->SetActiveTagPath(path);
+}
+
+void EditorBrowserView::ClearRootTagSelection() {
+    if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm); page != nullptr && page->GetController() == &controller)
+        page->ClearRootTagSelection();
+}
+
 void EditorBrowserView::ShowStatus(const std::u16string& text) {
     if (formManager != nullptr) formManager->ShowStatusOverlay(text);
 }

@@ -36,6 +36,9 @@ public:
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override;
     // The sound library page selects the row, when the editor has the page.
     void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) override;
+    // The sound library page's tag tree, when the editor has the page.
+    void SetActiveTagPath(const MV::DB::TagPath& path) override;
+    void ClearRootTagSelection() override;
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;
     void ShowStatus(const std::u16string& text) override;
 

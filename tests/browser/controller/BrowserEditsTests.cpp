@@ -28,8 +28,12 @@ public:
         texts.push_back(question.text);
         return answer;
     }
+    void SetActiveTagPath(const MV::DB::TagPath& path) override { selected.push_back(path.ToText()); }
+    void ClearRootTagSelection() override { ++rootClears; }
     std::vector<std::string> asked;
     std::int32_t answer = BrowserQuestion::kYes;
+    std::vector<std::u16string> selected;
+    int rootClears = 0;
 };
 
 MV::DB::TagPath Path(std::u16string_view first, std::u16string_view second = {}) {
@@ -320,6 +324,7 @@ TEST_F(BrowserEditsTest, TheFirstEditorSynchronisesTheLibraryOnce) {
     AnsweringView view;
     auto connection = controller.AttachView(view);
     controller.SynchronizeDatabase();
+    EXPECT_EQ(view.rootClears, 1) << "the tag tree lets go of its selection before the rescan";
     EXPECT_EQ(view.asked, std::vector<std::string>{"SyncDatabaseDialog"});
     EXPECT_EQ(view.texts.front(), u"2 Presets have been removed from Database, because they are missing on Disk!");
     EXPECT_TRUE(controller.IsSynchronised());
@@ -337,9 +342,39 @@ TEST_F(BrowserEditsTest, TheFirstEditorSynchronisesTheLibraryOnce) {
     EXPECT_EQ(library.componentRegistrations, 1) << "the component presets come in after the sounds";
     controller.SynchronizeDatabase();
     EXPECT_EQ(view.asked.size(), 1u);
+    EXPECT_EQ(view.rootClears, 1);
 
     EXPECT_TRUE(controller.ImportDroppedSound(u"Dropped"));
     EXPECT_TRUE(library.At(library.FindRackPreset(u"Dropped")).tags.contains(u"RP://Import"));
+}
+
+// A state the host restores selects its tag path in the open form, on the editor's tick; with the editor closed the
+// list follows the path instead. A state without a path leaves the selection alone.
+TEST_F(BrowserEditsTest, ARestoredStateSelectsItsTagPath) {
+    controller.OnStateRestored();
+    {
+        AnsweringView view;
+        auto connection = controller.AttachView(view);
+        controller.SetSynchronised();
+        controller.OnStateRestored();
+        EXPECT_FALSE(controller.RunPendingGuiTasks()) << "no path kept, nothing to select";
+
+        instrument.activeTagPath = Path(u"Lead");
+        controller.OnStateRestored();
+        EXPECT_TRUE(view.selected.empty()) << "the form is reached only from the GUI thread's tick";
+        for (int tick = 0; tick < 500 && view.selected.empty(); ++tick) {
+            controller.RunPendingGuiTasks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(view.selected, std::vector<std::u16string>{u"RP://Lead"});
+    }
+
+    instrument.activeTagPath = Path(u"Clean");
+    controller.OnStateRestored();
+    ASSERT_TRUE(controller.WaitUntilIdle(10000));
+    const TV4BrowserQueryResults list = controller.GetResultOrdering();
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Entries()[0].item, clean);
 }
 
 // The counts of the instance's start and of the opening are told together; the previous version's content is

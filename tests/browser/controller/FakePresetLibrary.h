@@ -482,6 +482,7 @@ public:
         metadata = m;
     }
     std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
+    void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override { activeTagPath = path; }
 
     void SetRack(const std::u16string& name) {
         std::lock_guard hold(lock);

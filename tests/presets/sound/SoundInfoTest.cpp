@@ -149,15 +149,6 @@ TEST(SoundInfo, AttributesAndTheirUserSetTexts) {
     EXPECT_EQ(info.GetFirstBank(), u"Two");
     info.SetBank(u"");
     EXPECT_EQ(info.GetFirstBank(), u"");
-
-    TVSoundInfo other;
-    other.AddAttribute(u"Amp", u"Kind\tAmp");
-    other.AddAttribute(u"Sound");
-    other.AddAttribute(u"Keep");
-    info.AddAttribute(u"Gone");
-    info.CopyAttributesFrom(other, true, [](const std::u16string& a) { return a == u"Sound"; });
-    EXPECT_EQ(info.attributes, (TVSoundInfo::TextSet{u"Amp", u"Keep"}));
-    EXPECT_EQ(info.userSet.at(u"Amp"), u"Kind\tAmp");
 }
 
 TEST(SoundInfo, OlderDocumentsKeepOnlyTheirVocabulary) {

@@ -201,6 +201,28 @@ TEST_F(TagBrowserTest, TheLevelsShowTheChildrenOfEverySelectedRowAndTheQueryJoin
     ClickRow(0, 0); // lets Alpha go: Beta alone
     ClickRow(1, 0);
     EXPECT_EQ(controller->GetActiveTagPath(), Path(u"Beta", u"Gamma"));
+    EXPECT_EQ(sounds.activeTagPath, Path(u"Beta", u"Gamma")) << "the instance's state keeps the tree's path";
+    ClickRow(0, 1); // lets Beta go: nothing chosen
+    EXPECT_EQ(sounds.activeTagPath, std::nullopt);
+}
+
+// The host restoring a state selects the path it kept in the tree, on the editor's tick, and the list follows; a
+// rescan of the library lets the tree's root selection go.
+TEST_F(TagBrowserTest, ARestoredStatesPathIsSelectedAndARescanLetsTheRootGo) {
+    OpenWithTags();
+    ASSERT_TRUE(controller->IsSynchronised());
+    sounds.activeTagPath = Path(u"Beta", u"Gamma");
+    controller->OnStateRestored();
+    for (int tick = 0; tick < 500 && ActivePath().empty(); ++tick) {
+        (void)controller->RunPendingGuiTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(ActivePath(), Path(u"Beta", u"Gamma").ToText());
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"Beta Gamma Deep"}));
+
+    controller->RescanDatabase();
+    EXPECT_EQ(ActivePath(), u"");
+    EXPECT_FALSE(Level(0).IsTagRowSelected(1));
 }
 
 TEST_F(TagBrowserTest, TheQuickSearchFiltersOnEveryKeyAndTheClearButtonAndEscapeBringAllBack) {
