@@ -297,12 +297,6 @@ void TV4BrowserManager::RemoveItem(DB::Item item, bool commit, bool signal) {
     if (signal) itemsChanged.Emit();
 }
 
-void TV4BrowserManager::RemoveItemByUrl(std::u16string_view address, bool commit) {
-    const DB::Item item = FindItemByUrl(address);
-    if (!item.IsValid()) return;
-    RemoveItem(item, commit, true);
-}
-
 void TV4BrowserManager::RemovePreset(DB::Item item, TV4BrowserLog& log, bool commit, bool signal) {
     std::u16string name;
     (void)GetItemString(item, ItemKey::Name, name);

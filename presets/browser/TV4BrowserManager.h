@@ -210,8 +210,6 @@ public:
     void SetPresetRating(DB::Item item, int rating, bool commit);
     void SetModificationDate(DB::Item item, std::u16string_view date);
     void RemoveItem(DB::Item item, bool commit, bool signal);
-    // Nothing, no signal, when no item has the address.
-    void RemoveItemByUrl(std::u16string_view address, bool commit);
     // Logs "Remove Preset: " + name as kind 1 in the log, then removes the item.
     void RemovePreset(DB::Item item, TV4BrowserLog& log, bool commit, bool signal);
     [[nodiscard]] bool IsTV3RackPreset(DB::Item item) const;

@@ -130,9 +130,7 @@ TEST_F(BrowserManagerTest, ItemsAreFoundByAddressInAnyCase) {
 
     int signals = 0;
     const auto connection = manager->itemsChanged.Connect([&] { ++signals; });
-    manager->RemoveItemByUrl(u"TV4://RackPreset/Nobody", true);
-    EXPECT_EQ(signals, 0);
-    manager->RemoveItemByUrl(u"TV4://RackPreset/Clean", true);
+    manager->RemoveItem(manager->FindItemByUrl(u"TV4://rackpreset/clean"), true, true);
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(manager->FindItemByUrl(u"TV4://RackPreset/Clean"), DB::Item());
 }
