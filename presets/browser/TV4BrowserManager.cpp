@@ -8,7 +8,6 @@
 #include "presets/library/Preset.h"
 #include "presets/store/StoreFolders.h"
 
-
 namespace MV::PM::MGR {
 
 namespace {
