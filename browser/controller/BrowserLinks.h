@@ -80,6 +80,8 @@ public:
     virtual void SetPresetMetadata(const PresetMetadata& metadata) = 0;
     // The browser's selected tag path as the state keeps it.
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
+    // The tag paths selected in the browser for the current preset, kept with its texts in the state.
+    virtual void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& /*paths*/) {}
 };
 
 } // namespace MV::TAV::GUI

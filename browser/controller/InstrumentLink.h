@@ -30,6 +30,7 @@ public:
     void OnControllerGoing() override;
     void SetPresetMetadata(const PresetMetadata& metadata) override;
     [[nodiscard]] std::optional<MV::DB::TagPath> GetActiveTagPath() const override;
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) override;
 
 private:
     AUDIO::TolvarAudioClassTV& instrument;

@@ -133,10 +133,17 @@ public:
     // keeps the current preset's texts and this path ("metadata", "active-tag-path"): the controller sets them
     // there at each load, save and new preset.
     [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const;
+    // The tag paths the form has selected for the current preset, kept with it in the instrument's state.
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) { instrument.SetSelectedTagPaths(paths); }
 
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
     [[nodiscard]] bool GetItemComment(MV::DB::Item item, std::u16string& out) const;
+    [[nodiscard]] bool GetItemAuthor(MV::DB::Item item, std::u16string& out) const;
+    // The date text stored with the item when it was last saved.
+    [[nodiscard]] bool GetItemModificationDate(MV::DB::Item item, std::u16string& out) const;
+    // The item's tags, the exact tag path texts in the order the item keeps them.
+    [[nodiscard]] std::vector<std::u16string> GetItemValues(MV::DB::Item item) const;
     void GetCurrentPresetName(std::u16string& out) const;
     [[nodiscard]] int GetItemRating(MV::DB::Item item) const { return library.GetPresetRating(item); }
     void SetItemRating(MV::DB::Item item, int rating) { library.SetPresetRating(item, rating, true); }

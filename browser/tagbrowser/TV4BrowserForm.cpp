@@ -1,6 +1,10 @@
 #include "browser/tagbrowser/TV4BrowserForm.h"
 
+#include "browser/tagbrowser/TV4BrowserPresetInfoForm.h"
+#include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
+
+#include "gp/settings/Registry.h"
 
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
@@ -14,6 +18,19 @@ namespace MV::TAV::GUI {
 namespace {
 
 constexpr int kRackPresets = 1;
+
+// The controls of the results area, hidden while the save panel takes the area.
+constexpr std::int32_t kResultsAreaControls[] = {TV4BrowserForm::kCountLabel, TV4BrowserForm::kListPlate,
+                                                 TV4BrowserForm::kResultList};
+// The browse controls of the top area, hidden while the save panel is open.
+constexpr std::int32_t kBrowseControls[] = {20, TV4BrowserForm::kSearchField};
+
+// A sound's name becomes its file's name: no folder separators, no extension dot.
+std::u16string FileSafeName(std::u16string name) {
+    for (char16_t& c : name)
+        if (c == u'\\' || c == u'/' || c == u'.') c = u'_';
+    return name;
+}
 
 std::u16string CountText(std::size_t count) {
     std::u16string text;
@@ -32,6 +49,10 @@ void TV4BrowserForm::OnLoaded() {
     MGL::Form::OnLoaded();
     list = dynamic_cast<TV4CustomListControl*>(GetControl(kResultList));
     search = dynamic_cast<MGL::TextEditControl*>(GetControl(kSearchField));
+    presetInfo = dynamic_cast<TV4BrowserPresetInfoForm*>(GetControl(kPresetInfoPanel));
+    savePanel = dynamic_cast<TV4BrowserSaveDialogForm*>(GetControl(kSavePanel));
+    ShowPanel(presetInfo, false);
+    ShowPanel(savePanel, false);
     if (MGL::Control* importing = GetControl(kImportingLabel)) {
         importing->SetVisible(false);
         importing->SetEnabled(false);
@@ -47,6 +68,34 @@ void TV4BrowserForm::OnLoaded() {
             if (controller != nullptr) controller->SetItemRating(item, rating);
         });
     }
+    ConnectPanels();
+}
+
+void TV4BrowserForm::ConnectPanels() {
+    // The controller is read when a panel reports, so that the connections outlive a change of controller.
+    if (presetInfo != nullptr) {
+        infoAuthor = presetInfo->AuthorChanged.Connect([this](MV::DB::Item item, const std::u16string& text) {
+            if (controller != nullptr) (void)controller->SetItemAuthor(item, text);
+        });
+        infoName = presetInfo->NameChanged.Connect(
+            [this](MV::DB::Item item, const std::u16string& text) { RenameItem(item, text); });
+        infoComment = presetInfo->CommentChanged.Connect([this](MV::DB::Item item, const std::u16string& text) {
+            if (controller != nullptr) (void)controller->SetItemComment(item, text);
+        });
+        infoRating = presetInfo->RatingChanged.Connect([this](MV::DB::Item item, int rating) {
+            if (controller != nullptr) controller->SetItemRating(item, rating);
+        });
+        infoTag = presetInfo->TagClicked.Connect(
+            [this](const MV::DB::TagPath& path) { SelectTagPathKeepingSelection(path); });
+    }
+    if (savePanel != nullptr) {
+        saveConfirmed = savePanel->SaveConfirmed.Connect([this](const std::u16string&) { ToggleSavePanel(); });
+        saveCancelled = savePanel->SaveCancelled.Connect([this] { CancelSavePanel(); });
+    }
+    if (list != nullptr && presetInfo != nullptr)
+        resultSelected = list->itemSelected.Connect([this](MV::DB::Item item) {
+            if (presetInfo != nullptr) presetInfo->ShowItem(item);
+        });
 }
 
 void TV4BrowserForm::SetSize(MGL::Size size) {
@@ -67,6 +116,7 @@ void TV4BrowserForm::AttachController(TV4BrowserController* c) {
     itemsChanged = {};
     presetChanged = {};
     controller = c;
+    if (presetInfo != nullptr) presetInfo->SetController(controller);
     if (controller == nullptr) return;
     // Both may come from the controller's worker.
     itemsChanged = controller->GetLibrary().ItemsChanged().Connect(
@@ -89,6 +139,7 @@ void TV4BrowserForm::Requery() {
         results.Entries()[i].order = static_cast<std::int32_t>(i);
     controller->SetResults(std::move(results));
     ShowResults();
+    WritePresetMetadata();
 }
 
 void TV4BrowserForm::ShowResults() {
@@ -143,9 +194,115 @@ void TV4BrowserForm::Follow() {
         Requery();
     } else if (libraryChanged.exchange(false, std::memory_order_acq_rel)) {
         Requery();
+        // The shown preset may have changed elsewhere.
+        if (presetInfo != nullptr) presetInfo->RefreshShownItem();
     }
     if (currentChanged.exchange(false, std::memory_order_acq_rel) && controller != nullptr)
         SelectResult(controller->GetCurrentItem());
+}
+
+void TV4BrowserForm::ShowPanel(MGL::Control* panel, bool shown) {
+    if (panel == nullptr) return;
+    panel->SetEnabled(shown);
+    panel->SetVisible(shown);
+}
+
+bool TV4BrowserForm::IsPresetInfoShown() const {
+    return presetInfo != nullptr && presetInfo->IsVisible();
+}
+
+bool TV4BrowserForm::IsSavePanelShown() const {
+    return savePanel != nullptr && savePanel->IsVisible();
+}
+
+void TV4BrowserForm::TogglePresetInfo() {
+    if (presetInfo == nullptr) return;
+    const bool shown = IsPresetInfoShown();
+    if (!shown) {
+        const MV::DB::Item item = list != nullptr ? list->GetSelectedItem(0) : MV::DB::Item{};
+        if (!item.IsValid()) return;
+        presetInfo->ShowItem(item);
+    }
+    ShowPanel(presetInfo, !shown);
+    for (std::int32_t id : kBrowseControls)
+        ShowPanel(GetControl(id), shown);
+}
+
+void TV4BrowserForm::ToggleSavePanel() {
+    if (savePanel == nullptr || controller == nullptr) return;
+    if (IsSavePanelShown()) {
+        const std::u16string author = savePanel->GetAuthor();
+        (void)GP::WriteRegistryString(TV4BrowserSaveDialogForm::kAuthorSetting, author);
+        const std::u16string name = FileSafeName(savePanel->GetName());
+        const std::u16string unused = controller->MakeUnusedPresetName(name);
+        if (unused != name) {
+            // The name is taken: the proposal is for the user to take or change; what else was entered stays.
+            savePanel->ProposeName(unused);
+            return;
+        }
+        (void)controller->SavePreset(name, author, savePanel->GetComment(), savePanel->GetRating(),
+                                     savePanel->GetDateText(), CollectSelectedTagPaths());
+        ShowPanel(savePanel, false);
+        for (std::int32_t id : kResultsAreaControls)
+            ShowPanel(GetControl(id), true);
+        for (std::int32_t id : kBrowseControls)
+            ShowPanel(GetControl(id), true);
+    } else {
+        for (std::int32_t id : kBrowseControls)
+            ShowPanel(GetControl(id), false);
+        for (std::int32_t id : kResultsAreaControls)
+            ShowPanel(GetControl(id), false);
+        ShowPanel(savePanel, true);
+        std::u16string current;
+        controller->GetCurrentPresetName(current);
+        savePanel->PrepareSaveDialog(controller->MakeUnusedPresetName(current.empty() ? u"New Preset" : current));
+    }
+    if (IsPresetInfoShown()) ShowPanel(presetInfo, false);
+}
+
+void TV4BrowserForm::CancelSavePanel() {
+    ShowPanel(savePanel, false);
+    for (std::int32_t id : kResultsAreaControls)
+        ShowPanel(GetControl(id), true);
+    for (std::int32_t id : kBrowseControls)
+        ShowPanel(GetControl(id), !IsPresetInfoShown());
+}
+
+void TV4BrowserForm::SaveOverCurrentPreset() {
+    if (controller != nullptr) controller->SaveCurrentPreset();
+}
+
+void TV4BrowserForm::RenameItem(MV::DB::Item item, const std::u16string& text) {
+    if (controller == nullptr || presetInfo == nullptr) return;
+    // An edit that ends on the preset's own name renames nothing (its name is taken by itself).
+    std::u16string current;
+    if (controller->GetItemName(item, current) && current == text) return;
+    const std::u16string unused = controller->MakeUnusedPresetName(text);
+    if (unused != text) {
+        presetInfo->SetNameText(unused, true);
+        return;
+    }
+    const MV::DB::Item renamed = controller->RenamePreset(item, text, true);
+    Requery();
+    SelectResult(renamed);
+    // An unrenamed preset (one of the previous version's) shows its own name again.
+    presetInfo->ShowItem(renamed.IsValid() ? renamed : item);
+}
+
+void TV4BrowserForm::SelectTagPathKeepingSelection(const MV::DB::TagPath& path) {
+    (void)path;
+    Requery();
+}
+
+std::vector<MV::DB::TagPath> TV4BrowserForm::CollectSelectedTagPaths() const {
+    std::vector<MV::DB::TagPath> paths;
+    if (controller == nullptr) return paths;
+    if (const MV::DB::TagPath active = controller->GetActiveTagPath(); active.GetDepth() > 0) paths.push_back(active);
+    return paths;
+}
+
+void TV4BrowserForm::WritePresetMetadata() {
+    if (controller != nullptr) controller->SetSelectedTagPaths(CollectSelectedTagPaths());
 }
 
 bool TV4BrowserForm::HandleEvent(std::uint32_t code, void* data) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace MV::MGL {
 class TextEditControl;
@@ -26,12 +27,16 @@ class TextEditControl;
 namespace MV::TAV::GUI {
 
 class TV4CustomListControl;
+class TV4BrowserPresetInfoForm;
+class TV4BrowserSaveDialogForm;
 
 class TV4BrowserForm final : public MGL::Form, public DB::DatabaseOwner {
 public:
     static constexpr const char* kFormClassName = "TV4BrowserForm";
     static constexpr std::int32_t kFormId = 569;
     enum ControlId : std::int32_t {
+        kPresetInfoPanel = 3,
+        kSavePanel = 4,
         kImportingLabel = 6,
         kBackdrop = 5,
         kSearchField = 21,
@@ -63,6 +68,27 @@ public:
     // Selects the item's row alone and scrolls it into view; nothing when the item is not listed.
     void SelectResult(MV::DB::Item item);
     [[nodiscard]] TV4CustomListControl* GetResultList() const { return list; }
+    [[nodiscard]] TV4BrowserPresetInfoForm* GetPresetInfoPanel() const { return presetInfo; }
+    [[nodiscard]] TV4BrowserSaveDialogForm* GetSavePanel() const { return savePanel; }
+
+    // The info panel in place of the tagging panel, showing the first selected result, or back; nothing while it is
+    // hidden and no result is selected.
+    void TogglePresetInfo();
+    // Opens the save panel in place of the results under an unused name for the current preset; from the open
+    // panel, saves the rack as a new sound with the tags selected (a taken name is replaced by an unused one first,
+    // and nothing is saved).
+    void ToggleSavePanel();
+    void CancelSavePanel();
+    // Stores the rack into the current preset.
+    void SaveOverCurrentPreset();
+    // A name that is taken comes back into the info panel's name field as an unused proposal, to edit or confirm.
+    void RenameItem(MV::DB::Item item, const std::u16string& text);
+    // Selects the tag path in the tag lists, the selected results staying selected where they are listed.
+    void SelectTagPathKeepingSelection(const MV::DB::TagPath& path);
+    // Hands the instrument's state the preset texts of the current item and the tag paths selected for it.
+    void WritePresetMetadata();
+    [[nodiscard]] bool IsPresetInfoShown() const;
+    [[nodiscard]] bool IsSavePanelShown() const;
 
 private:
     // Takes the controller's result set into the list.
@@ -71,13 +97,23 @@ private:
     // The tick's share: the search field's text, then what other threads marked.
     void Follow();
 
+    // The tag paths selected for the preset being saved: the tag lists' selection.
+    [[nodiscard]] std::vector<MV::DB::TagPath> CollectSelectedTagPaths() const;
+    // Both panels of an area are one control on the form; the area shows exactly one of them.
+    static void ShowPanel(MGL::Control* panel, bool shown);
+    void ConnectPanels();
+
     TV4CustomListControl* list = nullptr;
+    TV4BrowserPresetInfoForm* presetInfo = nullptr;
+    TV4BrowserSaveDialogForm* savePanel = nullptr;
     MGL::TextEditControl* search = nullptr;
     TV4BrowserController* controller = nullptr;
     std::u16string searchText;
     std::atomic<bool> libraryChanged{false};
     std::atomic<bool> currentChanged{false};
     GP::ScopedConnection activated, rated, itemsChanged, presetChanged;
+    GP::ScopedConnection infoAuthor, infoName, infoComment, infoRating, infoTag, saveConfirmed, saveCancelled,
+        resultSelected;
 };
 
 } // namespace MV::TAV::GUI

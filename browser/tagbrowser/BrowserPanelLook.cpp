@@ -1,0 +1,54 @@
+#include "browser/tagbrowser/BrowserPanelLook.h"
+
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Detail/PanelItem.h"
+#include "mgl/src/Detail/ScrollablePane.h"
+#include "mgl/src/Detail/TextPanelItem.h"
+
+namespace MV::TAV::GUI {
+namespace {
+
+constexpr std::uint32_t kHorizontalThumb = 9;
+constexpr std::uint32_t kHorizontalTrack = 56;
+constexpr std::uint32_t kVerticalThumb = 743;
+constexpr std::uint32_t kVerticalTrack = 742;
+constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
+
+// The fields' well, and the same lifted a little while the user types into it.
+constexpr std::uint32_t kFieldColour = 0xFF111317;
+constexpr std::uint32_t kActiveFieldColour = 0xFF262B33;
+
+} // namespace
+
+void ApplyPanelScrollBarLook(MGL::DETAIL::ScrollablePane& pane, MGL::ResourceManager* resources) {
+    using MGL::DETAIL::PanePart;
+    const std::pair<PanePart, std::uint32_t> parts[] = {{PanePart::HorizontalThumb, kHorizontalThumb},
+                                                        {PanePart::HorizontalTrack, kHorizontalTrack},
+                                                        {PanePart::VerticalThumb, kVerticalThumb},
+                                                        {PanePart::VerticalTrack, kVerticalTrack}};
+    for (const auto& [part, picture] : parts) {
+        pane.SetPartKind(part, kStretched);
+        pane.SetPartPicture(part, picture);
+    }
+    if (resources != nullptr) pane.AcquirePictures(resources);
+}
+
+void ApplyRatingLook(MGL::SelectorControl& rating) {
+    rating.SetMinimum(0.0f);
+    rating.SetMaximum(kRatingMaximum);
+    rating.SetStepCount(kRatingSteps);
+    rating.SetKnob(true); // fits the control to a frame of its strip
+    rating.SetVertical(false);
+    rating.SetDragMode(MGL::SelectorDrag::Absolute);
+    rating.SetKeyboard(false);
+    rating.SetSensitivity(0.0f); // the wheel leaves the rating alone
+}
+
+void ShowFieldActive(MGL::TextEditControl& field, bool active) {
+    field.SetFrameIndex(active ? 1 : 0);
+    // The colour alone, without refitting the text: the edit that is starting keeps its selection.
+    if (field.GetTextPanelItem().SetColour(active ? kActiveFieldColour : kFieldColour)) field.Invalidate();
+}
+
+} // namespace MV::TAV::GUI

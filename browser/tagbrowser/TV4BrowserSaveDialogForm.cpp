@@ -1,0 +1,210 @@
+#include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
+
+#include "browser/tagbrowser/BrowserPanelLook.h"
+
+#include "gp/settings/Registry.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Forms/Form.h"
+#include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace MV::TAV::GUI {
+namespace {
+
+// Between the notes and the buttons below them, and between the notes and the foot of their backdrop.
+constexpr std::int32_t kNotesGap = 9;
+constexpr std::int32_t kBackdropBelowNotes = 4;
+
+std::u16string TextOf(const MGL::TextEditControl* field) {
+    return field != nullptr ? field->GetText() : std::u16string{};
+}
+
+bool IsMouseReport(const void* data) {
+    const auto* report = static_cast<const MGL::SwitchEventData*>(data);
+    return report != nullptr && report->cause == static_cast<std::int32_t>(UIA::Event::MouseButton);
+}
+
+} // namespace
+
+TV4BrowserSaveDialogForm::TV4BrowserSaveDialogForm() {
+    SetFormId(kFormId);
+}
+
+void TV4BrowserSaveDialogForm::SetForm(MGL::Form* form) {
+    MGL::SubFormControl::SetForm(form);
+    MGL::Form* panel = GetEmbeddedForm();
+    if (panel == nullptr) return;
+    nameField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNameField));
+    authorField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kAuthorField));
+    notesField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNotesField));
+    rating = dynamic_cast<MGL::SelectorControl*>(panel->GetControl(kRating));
+    dateLabel = dynamic_cast<MGL::LabelControl*>(panel->GetControl(kDateLabel));
+    for (MGL::Control* c : {static_cast<MGL::Control*>(nameField), static_cast<MGL::Control*>(authorField),
+                            static_cast<MGL::Control*>(notesField), static_cast<MGL::Control*>(rating),
+                            panel->GetControl(kSaveButton), panel->GetControl(kCancelButton)})
+        if (c != nullptr && !c->HasListener(this)) c->AddListener(this);
+    if (notesField != nullptr) ApplyPanelScrollBarLook(*notesField, GetResourceManager());
+    if (rating != nullptr) {
+        ApplyRatingLook(*rating);
+        rating->SetDisabledFrame(false);
+    }
+}
+
+void TV4BrowserSaveDialogForm::DetachFromForm() {
+    MGL::SubFormControl::DetachFromForm();
+    nameField = authorField = notesField = nullptr;
+    rating = nullptr;
+    dateLabel = nullptr;
+    SaveConfirmed.DisconnectAll();
+    SaveCancelled.DisconnectAll();
+}
+
+void TV4BrowserSaveDialogForm::PrepareSaveDialog(const std::u16string& name) {
+    std::u16string author;
+    if (!GP::ReadRegistryString(kAuthorSetting, u"", author)) author.clear();
+    if (dateLabel != nullptr) dateLabel->SetText(DateText(std::chrono::system_clock::now()));
+    if (nameField != nullptr) nameField->SetText(name);
+    if (notesField != nullptr) notesField->SetText(u"");
+    if (authorField != nullptr) authorField->SetText(author);
+    if (rating != nullptr) rating->SetValue(0.0f);
+    EditName();
+}
+
+void TV4BrowserSaveDialogForm::ProposeName(const std::u16string& name) {
+    if (nameField != nullptr) nameField->SetText(name);
+    EditName();
+}
+
+void TV4BrowserSaveDialogForm::EditName() {
+    returnCommits = false;
+    if (nameField == nullptr) return;
+    const GP::Rect r = nameField->GetBounds();
+    (void)nameField->BeginEditAt({r.left, r.top});
+}
+
+std::u16string TV4BrowserSaveDialogForm::DateText(std::chrono::system_clock::time_point when) {
+    static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return {};
+    // English names whatever the locale: the text is stored with the sound.
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d", kDays[local.tm_wday % 7],
+                                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                                local.tm_year + 1900);
+    if (n <= 0) return {};
+    return std::u16string(text, text + n);
+}
+
+std::u16string TV4BrowserSaveDialogForm::GetName() const {
+    return TextOf(nameField);
+}
+
+std::u16string TV4BrowserSaveDialogForm::GetAuthor() const {
+    return TextOf(authorField);
+}
+
+std::u16string TV4BrowserSaveDialogForm::GetComment() const {
+    return TextOf(notesField);
+}
+
+std::u16string TV4BrowserSaveDialogForm::GetDateText() const {
+    return dateLabel != nullptr ? dateLabel->GetText() : std::u16string{};
+}
+
+int TV4BrowserSaveDialogForm::GetRating() const {
+    return rating != nullptr ? static_cast<int>(rating->GetValue() + 0.5f) : 0;
+}
+
+std::int32_t TV4BrowserSaveDialogForm::GetMinimumHeight() const {
+    return (notesField != nullptr ? notesField->GetBounds().top : 0) + kMinimumNotesHeight;
+}
+
+void TV4BrowserSaveDialogForm::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
+    const std::int32_t h = bottom - top;
+    if (GetBounds().Height() != h) {
+        GP::Rect r = GetBounds();
+        r.bottom = r.top + h;
+        SetBounds(r);
+    }
+    MGL::Form* panel = GetEmbeddedForm();
+    if (panel == nullptr) return;
+    if (panel->GetSize().height != h) panel->SetSize({panel->GetSize().width, h});
+    MGL::Control* save = panel->GetControl(kSaveButton);
+    if (save == nullptr) return;
+    const std::int32_t buttonsTop = h - save->GetBounds().Height();
+    if (notesField != nullptr && notesField->GetBounds().bottom != buttonsTop - kNotesGap) {
+        GP::Rect r = notesField->GetBounds();
+        r.bottom = buttonsTop - kNotesGap;
+        notesField->SetBounds(r);
+    }
+    if (MGL::Control* backdrop = panel->GetControl(kBackground); backdrop != nullptr && notesField != nullptr) {
+        GP::Rect r = backdrop->GetBounds();
+        const std::int32_t height = notesField->GetBounds().bottom + kBackdropBelowNotes;
+        if (r.Height() != height) {
+            r.bottom = r.top + height;
+            backdrop->SetBounds(r);
+        }
+    }
+    for (MGL::Control* button : {save, panel->GetControl(kCancelButton)}) {
+        if (button == nullptr || button->GetBounds().top == buttonsTop) continue;
+        GP::Rect r = button->GetBounds();
+        r.bottom = buttonsTop + r.Height();
+        r.top = buttonsTop;
+        button->SetBounds(r);
+    }
+}
+
+void TV4BrowserSaveDialogForm::Confirm() {
+    const std::u16string name = GetName();
+    if (!name.empty()) SaveConfirmed.Emit(name);
+}
+
+bool TV4BrowserSaveDialogForm::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::KeyDown && data != nullptr && returnCommits) {
+        const auto* key = static_cast<const UIA::KeyEventData*>(data);
+        if ((key->key & UIA::Key::KeyMask) == UIA::Key::Enter) {
+            returnCommits = false;
+            Confirm();
+        }
+    }
+    return MGL::SubFormControl::HandleEvent(code, data);
+}
+
+bool TV4BrowserSaveDialogForm::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+    switch (controlId) {
+    case kSaveButton:
+        if (code != MGL::Notify::Action || !IsMouseReport(data)) return false;
+        Confirm();
+        return true;
+    case kCancelButton:
+        if (code == MGL::Notify::Action && IsMouseReport(data)) SaveCancelled.Emit();
+        return false;
+    case kNameField:
+    case kAuthorField:
+    case kNotesField: {
+        auto* field = controlId == kNameField ? nameField : controlId == kAuthorField ? authorField : notesField;
+        if (code == MGL::Notify::GestureEnd) {
+            if (controlId != kNotesField) returnCommits = true;
+            if (field != nullptr) ShowFieldActive(*field, false);
+        } else if (code == MGL::Notify::GestureBegin) {
+            if (controlId != kNameField) returnCommits = false;
+            if (field != nullptr) ShowFieldActive(*field, true);
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace MV::TAV::GUI
