@@ -240,13 +240,16 @@ void TV4BrowserForm::ToggleSavePanel() {
             savePanel->ProposeName(unused);
             return;
         }
-        (void)controller->SavePreset(name, author, savePanel->GetComment(), savePanel->GetRating(),
-                                     savePanel->GetDateText(), CollectSelectedTagPaths());
+        const MV::DB::Item saved = controller->SavePreset(name, author, savePanel->GetComment(), savePanel->GetRating(),
+                                                          savePanel->GetDateText(), CollectSelectedTagPaths());
         ShowPanel(savePanel, false);
         for (std::int32_t id : kResultsAreaControls)
             ShowPanel(GetControl(id), true);
         for (std::int32_t id : kBrowseControls)
             ShowPanel(GetControl(id), true);
+        // The new sound is listed and selected at once.
+        Requery();
+        SelectResult(saved);
     } else {
         for (std::int32_t id : kBrowseControls)
             ShowPanel(GetControl(id), false);

@@ -4,9 +4,8 @@
 // through the list. The editor with the page open is written to library.png in the build folder for a person to look
 // at.
 
-#include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
-#include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/gui/editor/panels/SoundLibraryFixture.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
@@ -24,55 +23,7 @@
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-struct SoundLibraryPageTest : PanelFixture {
-    FakePresetLibrary library;
-    FakeInstrument sounds;
-    std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<EditorBrowserView> view;
-    MV::DB::Item clean, crunch, lead;
-
-    // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
-    TolvarFormManagerTV& OpenWithLibrary() {
-        clean = library.AddPreset(u"Clean Chorus", u"Ann");
-        crunch = library.AddPreset(u"Crunch", u"Bob");
-        lead = library.AddPreset(u"Lead", u"Ann");
-        library.SetPresetRating(crunch, 3, false);
-        library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
-        controller = std::make_unique<TV4BrowserController>(library, sounds);
-        TolvarFormManagerTV& m = Open();
-        view = std::make_unique<EditorBrowserView>(*controller, m.GetBrowserForm(), &m);
-        m.SetBrowserController(controller.get());
-        Page().AttachController(controller.get());
-        return m;
-    }
-    void TearDown() override {
-        if (manager != nullptr) {
-            Page().AttachController(nullptr);
-            manager->SetBrowserController(nullptr);
-        }
-        view.reset();
-        CloseManager();
-        controller.reset();
-        PanelFixture::TearDown();
-    }
-    TV4BrowserForm& Page() {
-        auto* page = dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm());
-        EXPECT_NE(page, nullptr);
-        return *page;
-    }
-    TV4CustomListControl& List() { return *Page().GetResultList(); }
-    ToolBar& Bar() { return *dynamic_cast<ToolBar*>(manager->GetToolBar()); }
-    std::u16string ShownName() {
-        auto* field = dynamic_cast<MGL::TextEditControl*>(Bar().GetControl(ToolBar::kPresetName));
-        return field != nullptr ? field->GetText() : u"(no field)";
-    }
-    std::vector<std::u16string> RowNames() {
-        std::vector<std::u16string> names;
-        for (const ResultRow& row : List().GetRows())
-            names.push_back(row.name);
-        return names;
-    }
-};
+using SoundLibraryPageTest = SoundLibraryFixture;
 
 TEST_F(SoundLibraryPageTest, ThePageIsTheLeftColumnsFirstPanelAndTheComponentBoxIsOneClickAway) {
     TolvarFormManagerTV& m = OpenWithLibrary();
