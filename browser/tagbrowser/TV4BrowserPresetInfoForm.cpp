@@ -63,8 +63,6 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
     if (rating != nullptr) {
         if (!rating->HasListener(this)) rating->AddListener(this);
         ApplyRatingLook(*rating);
-        // The strip's frames are the stars alone; the panel is never disabled while the user sees it.
-        rating->SetDisabledFrame(false);
     }
     if (tagList != nullptr) {
         tagList->SetHorizontalScrollBarMode(0);

@@ -53,7 +53,6 @@ void TV4BrowserSaveDialogForm::SetForm(MGL::Form* form) {
     if (notesField != nullptr) ApplyPanelScrollBarLook(*notesField, GetResourceManager());
     if (rating != nullptr) {
         ApplyRatingLook(*rating);
-        rating->SetDisabledFrame(false);
     }
 }
 
