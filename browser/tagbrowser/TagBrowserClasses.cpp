@@ -1,13 +1,22 @@
 #include "browser/tagbrowser/TagBrowserClasses.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
+#include "browser/tagbrowser/TV4BrowserResultsPanel.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
+#include "browser/tagbrowser/TV4ListHeaderControl.h"
+#include "browser/tagbrowser/TavResizeBar.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 
 namespace MV::TAV::GUI {
 
 void RegisterTagBrowserClasses() {
+    MGL::RegisterControlClass(TavResizeBar::kClassName, &MGL::MakeControl<TavResizeBar>);
+    // The results panel's contents before the panel.
+    MGL::RegisterControlClass(TV4ListHeaderControl::kClassName, &MGL::MakeControl<TV4ListHeaderControl>);
     MGL::RegisterControlClass(TV4CustomListControl::kClassName, &MGL::MakeControl<TV4CustomListControl>);
+    MGL::RegisterControlClass(TV4BrowserResultsSubForm::kClassName, &MGL::MakeControl<TV4BrowserResultsSubForm>);
+    MGL::RegisterControlClass(TV4BrowserResultsPanel::kClassName, &MGL::MakeControl<TV4BrowserResultsPanel>);
     MGL::RegisterFormClass(TV4BrowserForm::kFormClassName, &MGL::MakeForm<TV4BrowserForm>);
 }
 
