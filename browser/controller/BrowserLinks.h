@@ -48,6 +48,8 @@ public:
     virtual void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) = 0;
     // A status line over the editor while a long operation runs; an empty text hides it.
     virtual void ShowStatus(const std::u16string& /*text*/) {}
+    // While a long operation runs the form's panels take no input.
+    virtual void SetPanelsEnabled(bool /*enabled*/) {}
     // The answer of a question asked over the form.
     [[nodiscard]] virtual std::int32_t Ask(const BrowserQuestion& question) = 0;
 

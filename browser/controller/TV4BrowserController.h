@@ -163,6 +163,9 @@ public:
 
     // Undoable edits of the library, each one step.
     void SetPresetOrder(const TV4BrowserQueryResults& ordering);
+    // The preset's sound file and item go; undo brings both back with the preset's tags and places. A preset
+    // without a file of its own (one of the previous version's) leaves the library without a step.
+    void DeletePreset(MV::DB::Item item, bool commit, bool notify);
     void AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify);
     void AssignTagToItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items, const MV::DB::TagPath& path,
                           bool commit, bool notify);
@@ -199,6 +202,8 @@ public:
     void RescanDatabase();
     // A sound file dropped on the browser, filed under the selected tag path (GUI thread).
     bool ImportDroppedSound(const std::u16string& file);
+    // A question asked over the editor's form (GUI thread): the answer, or BrowserQuestion::kNotShown without one.
+    [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
     // A status line over the editor; with wait the call returns once it is shown (or there is no editor).
     void ShowStatus(const std::u16string& text, bool wait);
 
@@ -245,7 +250,6 @@ private:
     [[nodiscard]] MV::DB::Item Neighbour(MV::DB::Item from, bool next) const;
     void UpdateShownNumber();
     void Tell(BrowserQuestion question);
-    [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
     [[nodiscard]] bool OnWorker() const { return std::this_thread::get_id() == workerId.load(); }
     void Post(Task task, PostMode mode);
     void Record(const std::u16string& groupName, std::vector<std::unique_ptr<PM::UndoCommand>> commands);

@@ -289,7 +289,7 @@ void IconPainter::Stars(cairo_t* cr, double w, double h, int lit) {
             Set(cr, RowColour("accent"));
             cairo_fill(cr);
         } else {
-            Set(cr, Shade(C("text.dim"), -0.35));
+            Set(cr, Shade(C("text.dim"), -0.1));
             cairo_stroke(cr);
         }
     }

@@ -21,6 +21,15 @@ void EditorBrowserView::SelectResult(MV::DB::Item item, bool /*notify*/, bool /*
     if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm)) page->SelectResult(item);
 }
 
+void EditorBrowserView::SetPanelsEnabled(bool enabled) {
+    auto* page = dynamic_cast<TV4BrowserForm*>(parentForm);
+    if (page == nullptr) return;
+    if (enabled)
+        page->EnableVisiblePanels();
+    else
+        page->DisablePanels();
+}
+
 void EditorBrowserView::ShowStatus(const std::u16string& text) {
     if (formManager != nullptr) formManager->ShowStatusOverlay(text);
 }

@@ -142,6 +142,35 @@ public:
         return item;
     }
     void TakeSoundInfoFromItem(MV::DB::Item) override {}
+    // A kept file holds the whole entry, so that a restore brings back what the file would carry.
+    std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
+        const std::u16string name = Get(item).texts.at(u"Name");
+        KeptPresetFile kept{MakePresetFilePath(name), {}};
+        kept.bytes.push_back(static_cast<std::uint8_t>(item.Row()));
+        return kept;
+    }
+    void DeletePreset(MV::DB::Item item, bool, bool notify) override {
+        {
+            std::lock_guard hold(lock);
+            if (!Valid(item)) return;
+            if (!IsTV3RackPreset(item)) files.erase(MakePresetFilePath(Get(item).texts.at(u"Name")));
+            live[static_cast<std::size_t>(item.Row())] = false;
+            ++deletions;
+        }
+        if (notify) itemsChanged.Emit();
+    }
+    // Like the store, a restored preset takes the row it had.
+    MV::DB::Item RestorePresetFile(const KeptPresetFile& file, bool, bool) override {
+        std::lock_guard hold(lock);
+        if (file.bytes.size() != 1 || file.bytes[0] >= items.size()) return {};
+        const std::size_t row = file.bytes[0];
+        live[row] = true;
+        items[row].tags.clear();
+        files[file.path] = items[row].texts.at(u"Name");
+        return MV::DB::Item(static_cast<std::int32_t>(row));
+    }
 
     int RemoveMissingPresets() override {
         std::lock_guard hold(lock);
@@ -337,6 +366,7 @@ public:
     // The instrument taking a loaded preset.
     std::function<void(const std::u16string&)> onLoad;
     std::map<std::u16string, std::u16string> files; // path -> preset name
+    int deletions = 0;
     BrowserQuery lastQuery;
     bool writeFails = false;
     bool storeFails = false;

@@ -6,6 +6,7 @@
 #include "tests/gui/editor/panels/SoundLibraryFixture.h"
 
 #include "browser/tagbrowser/TV4BrowserPresetInfoForm.h"
+#include "browser/tagbrowser/TV4BrowserResultsPanel.h"
 #include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
 
 #include "gp/settings/Registry.h"
@@ -193,7 +194,7 @@ TEST_F(PresetPanelsTest, TheSavePanelSavesTheRackAsANewSoundWithItsDetails) {
     Page().ToggleSavePanel();
     ASSERT_TRUE(Page().IsSavePanelShown());
     EXPECT_FALSE(Page().IsPresetInfoShown());
-    EXPECT_FALSE(List().IsVisible()) << "the save panel takes the results' place";
+    EXPECT_FALSE(Page().GetResultsPanel()->IsVisible()) << "the save panel takes the results' place";
     EXPECT_EQ(Save().GetName(), u"Crunch1") << "an unused name for the current sound";
     EXPECT_EQ(Save().GetAuthor(), u"Ann");
     EXPECT_EQ(Save().GetComment(), u"");
@@ -220,7 +221,7 @@ TEST_F(PresetPanelsTest, TheSavePanelSavesTheRackAsANewSoundWithItsDetails) {
     Enter(Field(Save(), TV4BrowserSaveDialogForm::kNameField), u"Neck/Lead.v2");
     Page().ToggleSavePanel();
     EXPECT_FALSE(Page().IsSavePanelShown());
-    EXPECT_TRUE(List().IsVisible());
+    EXPECT_TRUE(Page().GetResultsPanel()->IsVisible());
     const MV::DB::Item saved = library.FindRackPreset(u"Neck_Lead_v2");
     ASSERT_TRUE(saved.IsValid()) << "folder separators and dots cannot be part of a file's name";
     std::u16string text;
@@ -271,7 +272,7 @@ TEST_F(PresetPanelsTest, ReturnSavesOnlyAfterTheNameOrAuthorWasLeftAndCancelKeep
     Page().ToggleSavePanel();
     Page().CancelSavePanel();
     EXPECT_FALSE(Page().IsSavePanelShown());
-    EXPECT_TRUE(List().IsVisible());
+    EXPECT_TRUE(Page().GetResultsPanel()->IsVisible());
     EXPECT_FALSE(library.FindRackPreset(u"Eve's Clean1").IsValid());
 }
 

@@ -8,7 +8,9 @@
 #include "tests/gui/editor/panels/SoundLibraryFixture.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
+#include "browser/tagbrowser/TV4BrowserResultsPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
+#include "browser/tagbrowser/TavResizeBar.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/panels/ToolBar.h"
 #include "gui/editor/window/EditorBrowserView.h"
@@ -36,10 +38,11 @@ TEST_F(SoundLibraryPageTest, ThePageIsTheLeftColumnsFirstPanelAndTheComponentBox
     EXPECT_FALSE(m.IsPresetManagerShown());
     EXPECT_TRUE(Click(*menu, LeftFrameMenu::kPresetManagerTab, 1));
     EXPECT_TRUE(m.IsPresetManagerShown());
-    // The list fills the page's height down to its margin.
-    const GP::Rect list = List().GetBounds();
-    EXPECT_EQ(list.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin - 4);
-    EXPECT_GT(list.Height(), 300);
+    // The results panel takes the bottom area down to the page's margin, its list the room above its buttons.
+    const GP::Rect panel = Page().GetResultsPanel()->GetBounds();
+    EXPECT_EQ(panel.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin);
+    EXPECT_EQ(panel.top, Page().GetResizeBar()->GetBounds().bottom);
+    EXPECT_GT(List().GetBounds().Height(), 150);
 }
 
 TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchField) {
