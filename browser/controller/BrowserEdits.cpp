@@ -142,7 +142,34 @@ void TV4BrowserController::UnassignTagFromItems(const std::vector<std::pair<MV::
     Record(Translate("Unassign Tag: ") + path.GetLeaf(), std::move(commands));
 }
 
+void TV4BrowserController::CollectTags(int kind, std::vector<std::u16string>& out) const {
+    CollectTags({}, {}, 0, kind, out);
+}
+
+void TV4BrowserController::CollectTags(const std::u16string& root, int kind, std::vector<std::u16string>& out) const {
+    CollectTags(root, {}, 1, kind, out);
+}
+
+void TV4BrowserController::CollectTags(const std::u16string& root, const std::u16string& first, int kind,
+                                       std::vector<std::u16string>& out) const {
+    CollectTags(root, first, 2, kind, out);
+}
+
+void TV4BrowserController::CollectTags(const std::u16string& root, const std::u16string& first, unsigned depth,
+                                       int kind, std::vector<std::u16string>& out) const {
+    const std::u16string_view rootText = RootOfKind(kind);
+    if (rootText.empty()) return;
+    MV::DB::TagPath path;
+    path.SetRoot(rootText);
+    if (depth >= 1) path.SetFirstLevel(root);
+    if (depth >= 2) path.SetSecondLevel(first);
+    out = library.CollectChildTags(path);
+}
+
 void TV4BrowserController::AddTag(const MV::DB::TagPath& path, bool undoable) {
+    // A tab would split the level in the stored path text; an empty level would leave a hole in it.
+    for (unsigned level = 1; level <= path.GetDepth(); ++level)
+        if (CheckPresetName(path.GetLevel(level)) != PresetNameProblem::None) return;
     if (!undoable) {
         library.AddTag(path, true, true, true);
         return;

@@ -232,6 +232,25 @@ std::vector<MV::DB::TagPath> ManagerLibrary::CollectSubTags(const MV::DB::TagPat
     return below;
 }
 
+std::vector<std::u16string> ManagerLibrary::CollectChildTags(const MV::DB::TagPath& path) const {
+    std::vector<std::u16string> names;
+    const int kind = path.GetRootKind();
+    switch (path.GetDepth()) {
+    case 0:
+        (void)MV::DB::GetRootLevelTags(names, kind);
+        break;
+    case 1:
+        (void)MV::DB::GetChildTags(path.GetFirstLevel(), names, kind);
+        break;
+    case 2:
+        (void)MV::DB::GetGrandChildTags(path.GetFirstLevel(), path.GetSecondLevel(), names, kind);
+        break;
+    default:
+        break;
+    }
+    return names;
+}
+
 std::vector<MV::DB::Item> ManagerLibrary::ItemsTagged(const MV::DB::TagPath& path) const {
     const std::u16string text = path.ToText();
     std::vector<MV::DB::Item> items;
@@ -315,6 +334,10 @@ void ManagerLibrary::Commit() {
 
 GP::EventSignaling<>& ManagerLibrary::ItemsChanged() {
     return manager.itemsChanged;
+}
+
+GP::EventSignaling<int>& ManagerLibrary::TagHierarchyChanged() {
+    return manager.tagLevelChanged;
 }
 
 GP::EventSignaling<std::u16string>& ManagerLibrary::OrderingChanged() {

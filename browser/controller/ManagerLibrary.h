@@ -62,6 +62,7 @@ public:
     void AddTag(const MV::DB::TagPath& path, bool commit, bool notify, bool withParents) override;
     void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool commit, bool notify) override;
     std::vector<MV::DB::TagPath> CollectSubTags(const MV::DB::TagPath& path) const override;
+    std::vector<std::u16string> CollectChildTags(const MV::DB::TagPath& path) const override;
     std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const override;
     int RenameComponentPresetBank(const MV::DB::TagPath& from, const MV::DB::TagPath& to) override;
 
@@ -75,6 +76,7 @@ public:
 
     GP::EventSignaling<>& ItemsChanged() override;
     GP::EventSignaling<std::u16string>& OrderingChanged() override;
+    GP::EventSignaling<int>& TagHierarchyChanged() override;
 
 private:
     PM::MGR::TV4BrowserManager& manager;

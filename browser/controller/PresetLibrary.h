@@ -120,6 +120,9 @@ public:
                            bool notify) = 0;
     // Every path below the path, a node before its children.
     [[nodiscard]] virtual std::vector<MV::DB::TagPath> CollectSubTags(const MV::DB::TagPath& path) const = 0;
+    // The names of the tags one level below the path, in the hierarchy's order; a path of depth 0 gives its root's
+    // first level.
+    [[nodiscard]] virtual std::vector<std::u16string> CollectChildTags(const MV::DB::TagPath& path) const = 0;
     // The items that carry exactly the path's tag text.
     [[nodiscard]] virtual std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const = 0;
     // A bank of component presets renamed (two paths of depth 3 below "CP://"): the presets move to the new tag and
@@ -143,6 +146,8 @@ public:
     // Emitted on the thread that made the change.
     virtual GP::EventSignaling<>& ItemsChanged() = 0;
     virtual GP::EventSignaling<std::u16string>& OrderingChanged() = 0;
+    // A level of the hierarchy gained or lost tags: the depth of the changed path (1 to 3).
+    virtual GP::EventSignaling<int>& TagHierarchyChanged() = 0;
 };
 
 } // namespace MV::TAV::GUI

@@ -176,8 +176,15 @@ public:
     // The tag hierarchy. Undoable, adding gives only the leaf level and removing takes every path below along,
     // each one step that puts back exactly the presets' tags and orders; otherwise adding gives the missing parents
     // too and nothing is recorded.
+    // A path with a level whose name is not usable (CheckPresetName: empty, a tab or a separator) is refused.
     void AddTag(const MV::DB::TagPath& path, bool undoable);
     void RemoveTag(const MV::DB::TagPath& path, bool undoable, bool commit, bool notify);
+    // The tags one level below a path, in the hierarchy's order: kind 1 below "RP://", 2 below "CP://"; any other
+    // kind leaves out untouched.
+    void CollectTags(int kind, std::vector<std::u16string>& out) const;
+    void CollectTags(const std::u16string& root, int kind, std::vector<std::u16string>& out) const;
+    void CollectTags(const std::u16string& root, const std::u16string& first, int kind,
+                     std::vector<std::u16string>& out) const;
     // A bank of component presets takes a new name (two paths of depth 3, the leaf a usable tag): its presets move
     // and their files follow; not undoable. The number of preset files rewritten, -1 when nothing was renamed.
     int RenameBank(const MV::DB::TagPath& oldPath, const MV::DB::TagPath& newPath);
@@ -204,6 +211,8 @@ public:
     bool ImportDroppedSound(const std::u16string& file);
     // A question asked over the editor's form (GUI thread): the answer, or BrowserQuestion::kNotShown without one.
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question);
+    // A message or question over the form (GUI thread): the button pressed, kNotShown without a form.
+    [[nodiscard]] std::int32_t AskUser(const BrowserQuestion& question) { return Ask(question); }
     // A status line over the editor; with wait the call returns once it is shown (or there is no editor).
     void ShowStatus(const std::u16string& text, bool wait);
 
@@ -254,6 +263,9 @@ private:
     void Post(Task task, PostMode mode);
     void Record(const std::u16string& groupName, std::vector<std::unique_ptr<PM::UndoCommand>> commands);
     void StoreResultOrderIfUnplaced(MV::DB::Item item);
+    // The tags below the levels of a path of that depth (0 to 2) under the kind's root.
+    void CollectTags(const std::u16string& root, const std::u16string& first, unsigned depth, int kind,
+                     std::vector<std::u16string>& out) const;
 
     // Held when the controller owns them; declared first, so that they outlive everything that reaches them.
     std::unique_ptr<PresetLibrary> ownedLibrary;

@@ -5,25 +5,29 @@
 #include "browser/tagbrowser/TV4BrowserResultsPanel.h"
 #include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
+#include "browser/tagbrowser/TV4BrowserTagList.h"
+#include "browser/tagbrowser/TV4BrowserTagSubForm.h"
+#include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TavResizeBar.h"
 
 #include "gp/settings/Registry.h"
-#include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Forms/Frame.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
 #include "uia/clipboard/ClipBoardFormat.h"
 #include "uia/events/Events.h"
+#include "uia/keys/KeyCodes.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 
 namespace MV::TAV::GUI {
 namespace {
 
-constexpr int kRackPresets = 1;
 constexpr std::u16string_view kRackPresetPrefix = u"RP://";
 
 // A file dropped on the list: a bank of the previous version, or a sound.
@@ -41,9 +45,6 @@ std::vector<GP::FilePath> DroppedFiles(const UIA::DragDropRequestEventData& requ
     if (!request.HasData(files.GetId()) || !request.GetData(files)) return {};
     return files.paths;
 }
-
-// The browse controls of the top area, hidden while the save panel takes the tagging panel's tags for the new sound.
-constexpr std::int32_t kBrowseControls[] = {20, TV4BrowserForm::kSearchField};
 
 // A sound's name becomes its file's name: no folder separators, no extension dot.
 std::u16string FileSafeName(std::u16string name) {
@@ -69,7 +70,7 @@ TV4BrowserForm::~TV4BrowserForm() {
 
 void TV4BrowserForm::OnLoaded() {
     MGL::Form::OnLoaded();
-    taggingPanel = GetControl(kTaggingPanel);
+    taggingPanel = dynamic_cast<TV4BrowserTaggingPanel*>(GetControl(kTaggingPanel));
     resizeBar = dynamic_cast<TavResizeBar*>(GetControl(kResizeBar));
     if (resizeBar != nullptr) resizeBar->SetBrowserForm(this);
     // The info and save panels take the tagging and results panels' places only when asked for.
@@ -82,7 +83,6 @@ void TV4BrowserForm::OnLoaded() {
         hidden->SetVisible(false);
     }
     resultsPanel = dynamic_cast<TV4BrowserResultsPanel*>(GetControl(kResultsPanel));
-    search = dynamic_cast<MGL::TextEditControl*>(GetControl(kSearchField));
     ConnectResultsPanel();
     ConnectInfoAndSavePanels();
 }
@@ -160,8 +160,7 @@ void TV4BrowserForm::SetSize(MGL::Size size) {
 
 std::int32_t TV4BrowserForm::TopMinimumHeight() const {
     if (IsPresetInfoShown()) return presetInfoPanel->GetMinimumHeight();
-    // The tagging panel brings its own least height; until then the search field's area is the top.
-    return kSearchAreaHeight;
+    return taggingPanel != nullptr ? taggingPanel->GetMinimumHeight() : 0;
 }
 
 std::int32_t TV4BrowserForm::BottomMinimumHeight() const {
@@ -191,10 +190,7 @@ void TV4BrowserForm::LayoutPanels(std::int32_t splitY) {
         barTop = static_cast<std::int32_t>(std::trunc(static_cast<double>(height) * splitRatio));
     }
     const std::int32_t topBottom = std::max(barTop - kTopAreaGap, 0);
-    if (taggingPanel != nullptr) {
-        const GP::Rect r = taggingPanel->GetBounds();
-        if (r.top != 0 || r.bottom != topBottom) taggingPanel->SetBounds({r.left, 0, r.right, topBottom});
-    }
+    if (taggingPanel != nullptr) taggingPanel->SetVerticalExtent(0, topBottom);
     if (presetInfoPanel != nullptr) presetInfoPanel->SetVerticalExtent(0, topBottom);
     const std::int32_t bottomTop = barTop + barHeight;
     const std::int32_t bottomEnd = std::max(height - kBottomMargin, bottomTop);
@@ -229,7 +225,12 @@ void TV4BrowserForm::AttachController(TV4BrowserController* c) {
     itemsChanged = {};
     orderChanged = {};
     presetChanged = {};
+    tagsChanged = {};
+    resultsReady = {};
+    // The path the instance kept, read while the view still answers with it rather than with this page's.
+    const MV::DB::TagPath kept = c != nullptr ? c->GetActiveTagPath() : MV::DB::TagPath{};
     controller = c;
+    if (taggingPanel != nullptr) taggingPanel->SetController(c);
     if (resultsPanel != nullptr) resultsPanel->SetController(c);
     if (presetInfoPanel != nullptr) presetInfoPanel->SetController(c);
     if (controller == nullptr) return;
@@ -242,8 +243,65 @@ void TV4BrowserForm::AttachController(TV4BrowserController* c) {
     });
     presetChanged = controller->PresetChanged.Connect(
         [this](MV::DB::Item) { currentChanged.store(true, std::memory_order_release); });
-    Requery();
+    guiThread = std::this_thread::get_id();
+    tagsChanged = controller->GetLibrary().TagHierarchyChanged().Connect([this](int depth) {
+        if (std::this_thread::get_id() == guiThread) {
+            OnTagHierarchyChanged(depth);
+            return;
+        }
+        int seen = hierarchyChanged.load(std::memory_order_acquire);
+        while ((seen == 0 || depth < seen) &&
+               !hierarchyChanged.compare_exchange_weak(seen, depth, std::memory_order_acq_rel)) {
+        }
+    });
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) {
+        resultsReady = tags->queryResultsReady.Connect([this](TV4BrowserQueryResults* results) {
+            if (results != nullptr) ShowQueryResults(*results);
+        });
+        taggingPanel->SetContextMenuHook(
+            [this](TV4BrowserTagList& tagList, GP::Point at) { ShowTagListMenu(tagList, at); });
+        tags->ReloadTags(false);
+        if (kept.GetDepth() > 0 && kept.GetRoot() == MV::DB::kRackPresetRoot)
+            tags->SelectTagPath(kept);
+        else
+            tags->NotifyActiveTagPathChanged();
+    }
     SelectResult(controller->GetCurrentItem());
+}
+
+TV4BrowserTagSubForm* TV4BrowserForm::GetTagSubForm() const {
+    return taggingPanel != nullptr ? taggingPanel->GetTagSubForm() : nullptr;
+}
+
+void TV4BrowserForm::GetActiveTagPath(MV::DB::TagPath& path) const {
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->GetActiveTagPath(path);
+}
+
+void TV4BrowserForm::SetActiveTagPath(const MV::DB::TagPath& path) {
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->SelectTagPath(path);
+}
+
+void TV4BrowserForm::ReloadTags(bool notify) {
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->ReloadTags(notify);
+}
+
+void TV4BrowserForm::ClearRootTagSelection() {
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->ClearRootSelection(false);
+}
+
+void TV4BrowserForm::OnTagHierarchyChanged(int depth) {
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->OnTagHierarchyChanged(depth);
+}
+
+void TV4BrowserForm::ShowTagListMenu(TV4BrowserTagList& tagList, GP::Point at) {
+    DB::Database* db = GetDatabase();
+    DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
+    UIDatabaseBase* face = ui != nullptr ? ui->GetUserInterface() : nullptr;
+    MGL::PopupMenuControl* popup = face != nullptr ? face->GetPopupMenuControl() : nullptr;
+    if (popup == nullptr) return;
+    popup->Clear();
+    // The entries carry out their commands themselves.
+    if (tagList.FillContextMenu(*popup)) face->ShowPopupMenu(at, nullptr);
 }
 
 TV4BrowserResultsSubForm* TV4BrowserForm::GetResults() const {
@@ -256,16 +314,16 @@ TV4CustomListControl* TV4BrowserForm::GetResultList() const {
 }
 
 bool TV4BrowserForm::IsTagSelected() const {
-    return controller != nullptr && controller->GetActiveTagPath().GetDepth() > 0;
+    const TV4BrowserTagSubForm* tags = GetTagSubForm();
+    return tags != nullptr && tags->IsTagSelected();
 }
 
 void TV4BrowserForm::Requery() {
+    if (taggingPanel != nullptr) taggingPanel->RunQuery();
+}
+
+void TV4BrowserForm::ShowQueryResults(const TV4BrowserQueryResults& results) {
     if (controller == nullptr || resultsPanel == nullptr) return;
-    controller->ClearQuery();
-    if (!searchText.empty()) controller->AddTextSearch(searchText);
-    const MV::DB::TagPath path = controller->GetActiveTagPath();
-    TV4BrowserQueryResults results;
-    controller->RunQuery(results, {}, kRackPresets, path.GetDepth() > 0 ? path.ToText() : std::u16string{});
     resultsPanel->ShowQueryResults(results);
     PublishShownOrder();
     WritePresetMetadata();
@@ -412,13 +470,14 @@ void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Poin
 }
 
 void TV4BrowserForm::Follow() {
-    if (search != nullptr && search->GetText() != searchText) {
-        searchText = search->GetText();
-        Requery();
-    } else if (libraryChanged.exchange(false, std::memory_order_acq_rel)) {
-        Requery();
+    const int depth = hierarchyChanged.exchange(0, std::memory_order_acq_rel);
+    // Reloading the tags keeps their selection and runs the query again.
+    if (libraryChanged.exchange(false, std::memory_order_acq_rel)) {
+        ReloadTags(true);
         // The shown preset may have changed elsewhere.
         if (presetInfoPanel != nullptr) presetInfoPanel->RefreshShownItem();
+    } else if (depth != 0) {
+        OnTagHierarchyChanged(depth);
     }
     if (currentChanged.exchange(false, std::memory_order_acq_rel) && controller != nullptr)
         SelectResult(controller->GetCurrentItem());
@@ -461,16 +520,14 @@ void TV4BrowserForm::TogglePresetInfo() {
     }
     ShowPanel(presetInfoPanel, !shown);
     ShowPanel(taggingPanel, shown);
-    for (std::int32_t id : kBrowseControls)
-        ShowPanel(GetControl(id), shown);
     KeepTopAreaRoom();
 }
 
 void TV4BrowserForm::ShowSavePanel(bool shown) {
+    // While the save panel is open the tag lists choose the new sound's tags.
+    if (taggingPanel != nullptr) taggingPanel->ShowBrowseControls(!shown);
     ShowPanel(resultsPanel, !shown);
     ShowPanel(savePanel, shown);
-    for (std::int32_t id : kBrowseControls)
-        ShowPanel(GetControl(id), !shown);
 }
 
 void TV4BrowserForm::ToggleSavePanel() {
@@ -492,6 +549,7 @@ void TV4BrowserForm::ToggleSavePanel() {
         Requery();
         SelectResult(saved);
     } else {
+        if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->RememberTagSelection();
         ShowSavePanel(true);
         std::u16string current;
         controller->GetCurrentPresetName(current);
@@ -507,6 +565,7 @@ void TV4BrowserForm::ToggleSavePanel() {
 
 void TV4BrowserForm::CancelSavePanel() {
     ShowSavePanel(false);
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->RestoreTagSelection();
     KeepBottomAreaRoom();
 }
 
@@ -539,16 +598,15 @@ void TV4BrowserForm::RenameItem(MV::DB::Item item, const std::u16string& text) {
 void TV4BrowserForm::SelectTagPathKeepingSelection(const MV::DB::TagPath& path) {
     TV4BrowserResultsSubForm* results = GetResults();
     if (results != nullptr) results->RememberSelection();
-    (void)path;
-    Requery();
+    if (TV4BrowserTagSubForm* tags = GetTagSubForm()) tags->SelectTagPath(path);
     if (results != nullptr) results->RestoreSelection();
 }
 
 std::vector<MV::DB::TagPath> TV4BrowserForm::CollectSelectedTagPaths() const {
-    std::vector<MV::DB::TagPath> paths;
-    if (controller == nullptr) return paths;
-    if (const MV::DB::TagPath active = controller->GetActiveTagPath(); active.GetDepth() > 0) paths.push_back(active);
-    return paths;
+    std::deque<MV::DB::TagPath> selected;
+    if (const TV4BrowserTagSubForm* tags = GetTagSubForm())
+        tags->CollectSelectedTagPaths(selected, std::u16string(MV::DB::kRackPresetRoot));
+    return {selected.begin(), selected.end()};
 }
 
 void TV4BrowserForm::WritePresetMetadata() {

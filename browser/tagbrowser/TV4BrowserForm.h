@@ -1,6 +1,7 @@
 #pragma once
 // The sound library's page in the editor's left column: a top area over a bottom area, split by a bar the user
-// drags. The bottom area holds the results panel: the list of found presets, numbered in the order the library
+// drags. The top area holds the tagging panel (the tag tree and a quick search over the names and authors of the
+// rack presets), the bottom area the results panel: the list of found presets, numbered in the order the library
 // keeps, with its buttons. The list is the browser controller's result set, in the order shown, so that previous,
 // next, program changes and foot switches walk the rows as the user sees them. The page carries out what involves
 // more than one panel: loading a row (with Alt, every component of the rack then turns stereo), taking presets out
@@ -9,8 +10,8 @@
 // the tagging panel's place, showing the selected preset; in the bottom area the save panel the results panel's,
 // while the rack is saved as a new sound.
 //
-// The page follows the library on the editor's update tick: what other threads report (a changed library or order,
-// a new current preset) only marks the page, and the tick does the work.
+// The page follows the library on the editor's update tick: what other threads report (a changed library, order or
+// tag hierarchy, a new current preset) only marks the page, and the tick does the work.
 //
 // Threads: GUI thread only, but for the marks.
 
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace MV::MGL {
@@ -37,6 +39,9 @@ class TV4BrowserPresetInfoForm;
 class TV4BrowserResultsPanel;
 class TV4BrowserResultsSubForm;
 class TV4BrowserSaveDialogForm;
+class TV4BrowserTaggingPanel;
+class TV4BrowserTagList;
+class TV4BrowserTagSubForm;
 class TavResizeBar;
 
 class TV4BrowserForm final : public MGL::Form, public DB::DatabaseOwner {
@@ -51,7 +56,6 @@ public:
         kBackdrop = 5,
         kImportingLabel = 6,
         kResizeBar = 8,
-        kSearchField = 21,
     };
     // Where the bar starts, as a fraction of the page's height.
     static constexpr float kInitialSplitRatio = 0.5f;
@@ -60,8 +64,6 @@ public:
     static constexpr std::int32_t kTopAreaGap = 5;
     static constexpr std::int32_t kBottomMargin = 15;
     static constexpr std::int32_t kBackdropMargin = 10;
-    // The top area's least height while it holds only the search field.
-    static constexpr std::int32_t kSearchAreaHeight = 60;
 
     TV4BrowserForm() = default;
     ~TV4BrowserForm() override;
@@ -84,8 +86,16 @@ public:
     void DisablePanels();
     void EnableVisiblePanels();
 
-    // Runs the search again and shows its results, keeping the selected presets selected.
+    // Runs the tagging panel's query again and shows its results, keeping the selected presets selected.
     void Requery();
+    // The tag tree's selection: the active tag path is the selected root-level tag, as deep as single selections go.
+    void GetActiveTagPath(MV::DB::TagPath& path) const;
+    // Selects the path's tags (a rack preset path) and runs the query.
+    void SetActiveTagPath(const MV::DB::TagPath& path);
+    void ReloadTags(bool notify);
+    void ClearRootTagSelection();
+    [[nodiscard]] TV4BrowserTaggingPanel* GetTaggingPanel() const { return taggingPanel; }
+    [[nodiscard]] TV4BrowserTagSubForm* GetTagSubForm() const;
     // Selects the item's row alone and scrolls it into view; nothing when the item is not listed.
     void SelectResult(MV::DB::Item item) { SelectResult(item, false, true, true); }
     void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered, bool scroll);
@@ -106,7 +116,7 @@ public:
     // bank files are taken in; nothing else is.
     void OnResultsDragOver(UIA::DragDropRequestEventData& request, GP::Point marker, std::int32_t row);
     void OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Point point, std::int32_t row);
-    // Whether a tag is selected, so that the list is that tag's presets in their stored order.
+    // Whether exactly one root-level tag is selected, so that the list is that tag's presets in their stored order.
     [[nodiscard]] bool IsTagSelected() const;
 
     // The info panel in place of the tagging panel, showing the first selected result, or back; nothing while it is
@@ -151,13 +161,18 @@ private:
     // After a panel of an area changed, the bar moves where the area's least height asks.
     void KeepTopAreaRoom();
     void KeepBottomAreaRoom();
-    // The tick's share: the search field's text, then what other threads marked.
+    // A query's results become the results panel's rows and, in the order shown, the controller's result set.
+    void ShowQueryResults(const TV4BrowserQueryResults& results);
+    // A tag list's context menu in the editor's popup menu.
+    void ShowTagListMenu(TV4BrowserTagList& list, GP::Point at);
+    void OnTagHierarchyChanged(int depth);
+    // The tick's share: what other threads marked.
     void Follow();
     [[nodiscard]] std::int32_t TopMinimumHeight() const;
     [[nodiscard]] std::int32_t BottomMinimumHeight() const;
     [[nodiscard]] std::vector<MGL::Control*> Panels() const;
 
-    MGL::Control* taggingPanel = nullptr;
+    TV4BrowserTaggingPanel* taggingPanel = nullptr;
     TavResizeBar* resizeBar = nullptr;
     TV4BrowserResultsPanel* resultsPanel = nullptr;
     TV4BrowserPresetInfoForm* presetInfoPanel = nullptr;
@@ -166,13 +181,14 @@ private:
     TV4BrowserContextMenuManager contextMenuManager;
     float splitRatio = kInitialSplitRatio;
 
-    MGL::TextEditControl* search = nullptr;
-    std::u16string searchText;
     std::atomic<bool> libraryChanged{false};
     std::atomic<bool> currentChanged{false};
     std::vector<GP::ScopedConnection> panelConnections;
     std::vector<GP::ScopedConnection> infoSaveConnections;
-    GP::ScopedConnection itemsChanged, orderChanged, presetChanged;
+    // The deepest change of the tag hierarchy reported from another thread (0 none).
+    std::atomic<int> hierarchyChanged{0};
+    std::thread::id guiThread;
+    GP::ScopedConnection itemsChanged, orderChanged, presetChanged, tagsChanged, resultsReady;
 };
 
 } // namespace MV::TAV::GUI

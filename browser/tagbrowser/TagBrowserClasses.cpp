@@ -2,17 +2,29 @@
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
 #include "browser/tagbrowser/TV4BrowserPresetInfoForm.h"
+#include "browser/tagbrowser/TV4BrowserQuickSearchTextEdit.h"
 #include "browser/tagbrowser/TV4BrowserResultsPanel.h"
 #include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
+#include "browser/tagbrowser/TV4BrowserTagList.h"
+#include "browser/tagbrowser/TV4BrowserTagSubForm.h"
+#include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TV4ListHeaderControl.h"
+#include "browser/tagbrowser/TV4TagListControl.h"
 #include "browser/tagbrowser/TavResizeBar.h"
 #include "mgl/src/Framework/ClassRegistry.h"
 
 namespace MV::TAV::GUI {
 
 void RegisterTagBrowserClasses() {
+    // The tagging panel's contents before the panel: the tag lists, the tag tree, the quick-search field.
+    MGL::RegisterControlClass(TV4TagListControl::kClassName, &MGL::MakeControl<TV4TagListControl>);
+    MGL::RegisterControlClass(TV4BrowserTagList::kClassName, &MGL::MakeControl<TV4BrowserTagList>);
+    MGL::RegisterControlClass(TV4BrowserTagSubForm::kClassName, &MGL::MakeControl<TV4BrowserTagSubForm>);
+    MGL::RegisterControlClass(TV4BrowserQuickSearchTextEdit::kClassName,
+                              &MGL::MakeControl<TV4BrowserQuickSearchTextEdit>);
+    MGL::RegisterControlClass(TV4BrowserTaggingPanel::kClassName, &MGL::MakeControl<TV4BrowserTaggingPanel>);
     MGL::RegisterControlClass(TV4BrowserPresetInfoForm::kClassName, &MGL::MakeControl<TV4BrowserPresetInfoForm>);
     MGL::RegisterControlClass(TV4BrowserSaveDialogForm::kClassName, &MGL::MakeControl<TV4BrowserSaveDialogForm>);
     MGL::RegisterControlClass(TavResizeBar::kClassName, &MGL::MakeControl<TavResizeBar>);

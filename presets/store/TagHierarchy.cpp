@@ -246,11 +246,22 @@ bool SaveTagHierarchy() {
     return SaveUserAttributeDefinitions();
 }
 
+namespace {
+
+constexpr std::u16string_view kItemTypeNames[] = {u"Sound",      u"Performance", u".MID",    u"Component",
+                                                  u"Instrument", u"Effect",      u"MIDI",    u"VST",
+                                                  u"AudioUnit",  u"Internal",    u"Built-In"};
+
+} // namespace
+
 void InitItemTypes() {
     LoadAttributeDefinitions(true);
-    for (const char16_t* name : {u"Sound", u"Performance", u".MID", u"Component", u"Instrument", u"Effect", u"MIDI",
-                                 u"VST", u"AudioUnit", u"Internal", u"Built-In"})
-        ItemTypes().insert(name);
+    for (std::u16string_view name : kItemTypeNames)
+        ItemTypes().insert(std::u16string(name));
+}
+
+bool IsReservedTypeName(std::u16string_view text) {
+    return std::ranges::find(kItemTypeNames, text) != std::end(kItemTypeNames);
 }
 
 bool IsItemTypeName(std::u16string_view text) {

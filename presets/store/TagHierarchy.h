@@ -58,6 +58,9 @@ bool SaveTagHierarchy();
 // The item type names, filled by InitItemTypes after it has loaded the attribute definitions.
 void InitItemTypes();
 [[nodiscard]] bool IsItemTypeName(std::u16string_view text);
+// One of the sound database's preset type names ("Sound", "Effect", ...), compared exactly; known before the
+// attribute definitions are loaded, so that a tag can never take one.
+[[nodiscard]] bool IsReservedTypeName(std::u16string_view text);
 [[nodiscard]] const std::u16string& GetEffectItemType();
 
 } // namespace MV::DB

@@ -17,6 +17,15 @@ EditorBrowserView::EditorBrowserView(TV4BrowserController& controller_, MGL::For
     controller.SynchronizeDatabase();
 }
 
+MV::DB::TagPath EditorBrowserView::GetActiveTagPath() const {
+    const auto* page = dynamic_cast<const TV4BrowserForm*>(parentForm);
+    if (page == nullptr || page->GetController() != &controller || page->GetTaggingPanel() == nullptr)
+        return activeTagPath;
+    MV::DB::TagPath path;
+    page->GetActiveTagPath(path);
+    return path;
+}
+
 void EditorBrowserView::SelectResult(MV::DB::Item item, bool /*notify*/, bool /*clearRemembered*/) {
     if (auto* page = dynamic_cast<TV4BrowserForm*>(parentForm)) page->SelectResult(item);
 }

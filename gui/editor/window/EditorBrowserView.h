@@ -32,7 +32,8 @@ public:
         if (connection.IsAttached()) (void)controller.RunPendingGuiTasks();
     }
 
-    [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override { return activeTagPath; }
+    // The sound library page's tag tree once the page has the controller; until then the path the instance kept.
+    [[nodiscard]] MV::DB::TagPath GetActiveTagPath() const override;
     // The sound library page selects the row, when the editor has the page.
     void SelectResult(MV::DB::Item item, bool notify, bool clearRemembered) override;
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;

@@ -230,13 +230,20 @@ public:
         std::lock_guard hold(lock);
         return hierarchy.contains(path.ToText());
     }
-    void AddTag(const MV::DB::TagPath& path, bool, bool, bool withParents) override {
-        std::lock_guard hold(lock);
-        for (unsigned level = withParents ? 1 : path.GetDepth(); level <= path.GetDepth(); ++level)
-            hierarchy.insert(path.ToText(static_cast<int>(level)));
+    void AddTag(const MV::DB::TagPath& path, bool, bool notify, bool withParents) override {
+        {
+            std::lock_guard hold(lock);
+            for (unsigned level = withParents ? 1 : path.GetDepth(); level <= path.GetDepth(); ++level)
+                hierarchy.insert(path.ToText(static_cast<int>(level)));
+        }
+        if (notify) tagHierarchyChanged.Emit(static_cast<int>(path.GetDepth()));
     }
     // Taking a tag away from a preset drops its order number under it too, as the store does.
-    void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool, bool) override {
+    void RemoveTag(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool commit, bool notify) override {
+        RemoveTagQuietly(path, withSubTags, untagItems, commit);
+        if (notify) tagHierarchyChanged.Emit(static_cast<int>(path.GetDepth()));
+    }
+    void RemoveTagQuietly(const MV::DB::TagPath& path, bool withSubTags, bool untagItems, bool) {
         std::lock_guard hold(lock);
         const std::u16string text = path.ToText();
         const auto gone = [&](const std::u16string& tag) {
@@ -255,6 +262,16 @@ public:
         for (const std::u16string& tag : hierarchy)
             if (tag.starts_with(path.ToText() + u"\t")) below.push_back(MV::DB::TagPath::Parse(tag));
         return below;
+    }
+    std::vector<std::u16string> CollectChildTags(const MV::DB::TagPath& path) const override {
+        std::lock_guard hold(lock);
+        std::vector<std::u16string> names;
+        const std::u16string parent = path.GetDepth() == 0 ? path.GetRoot() : path.ToText() + u"\t";
+        for (const std::u16string& tag : hierarchy) {
+            const MV::DB::TagPath child = MV::DB::TagPath::Parse(tag);
+            if (tag.starts_with(parent) && child.GetDepth() == path.GetDepth() + 1) names.push_back(child.GetLeaf());
+        }
+        return names;
     }
     std::vector<MV::DB::Item> ItemsTagged(const MV::DB::TagPath& path) const override {
         std::lock_guard hold(lock);
@@ -362,6 +379,7 @@ public:
 
     GP::EventSignaling<>& ItemsChanged() override { return itemsChanged; }
     GP::EventSignaling<std::u16string>& OrderingChanged() override { return orderingChanged; }
+    GP::EventSignaling<int>& TagHierarchyChanged() override { return tagHierarchyChanged; }
 
     // The instrument taking a loaded preset.
     std::function<void(const std::u16string&)> onLoad;
@@ -404,6 +422,7 @@ private:
     std::vector<std::u16string> imports;
     GP::EventSignaling<> itemsChanged;
     GP::EventSignaling<std::u16string> orderingChanged;
+    GP::EventSignaling<int> tagHierarchyChanged;
 };
 
 // The instrument: its "rack" is the name of the preset loaded last; its state is that name's bytes.

@@ -6,9 +6,12 @@
 
 #include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/SoundLibraryFixture.h"
+#include "tests/gui/editor/panels/Typing.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
+#include "browser/tagbrowser/TV4BrowserQuickSearchTextEdit.h"
 #include "browser/tagbrowser/TV4BrowserResultsPanel.h"
+#include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TavResizeBar.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
@@ -52,14 +55,13 @@ TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchFie
     EXPECT_EQ(List().GetRow(1).rating, 3);
     EXPECT_EQ(controller->GetResultOrdering().Size(), 3u);
 
-    // Typing into the field filters on the next tick, over names and authors.
-    auto* field = dynamic_cast<MGL::TextEditControl*>(Page().GetControl(TV4BrowserForm::kSearchField));
+    // The quick search filters as it is typed, over names and authors.
+    TV4BrowserQuickSearchTextEdit* field = Page().GetTaggingPanel()->GetQuickSearchField();
     ASSERT_NE(field, nullptr);
-    field->SetText(u"cr");
-    Tick();
+    TypeInto(*field, u"cr");
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch"}));
-    field->SetText(u"Ann");
-    Tick();
+    field->SetText(u"");
+    TypeInto(*field, u"Ann");
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead"}));
     // Next and previous walk what is shown.
     const TV4BrowserQueryResults shown = controller->GetResultOrdering();
@@ -68,7 +70,7 @@ TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchFie
 
     // A preset the library gains while the page is open is listed on the next tick.
     field->SetText(u"");
-    Tick();
+    Page().Requery();
     (void)library.AddPreset(u"Ambient Pad", u"Cy");
     library.ItemsChanged().Emit();
     Tick();
