@@ -22,8 +22,8 @@
 #include "uia/keys/KeyCodes.h"
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
+#include <deque>
 
 namespace MV::TAV::GUI {
 namespace {

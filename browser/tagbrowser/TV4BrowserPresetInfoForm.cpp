@@ -6,6 +6,7 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Detail/TextItem.h"
 #include "mgl/src/Forms/Form.h"
 #include "mgl/src/Lists/ListControl2.h"
 #include "uia/events/Events.h"
@@ -59,6 +60,8 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
     if (notesField != nullptr) {
         notesField->SetMultiLine(true);
         ApplyPanelScrollBarLook(*notesField, GetResourceManager());
+        // Notes read from the top, however long they are.
+        notesField->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     }
     if (rating != nullptr) {
         if (!rating->HasListener(this)) rating->AddListener(this);

@@ -7,6 +7,7 @@
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Detail/TextItem.h"
 #include "mgl/src/Forms/Form.h"
 #include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
@@ -51,6 +52,8 @@ void TV4BrowserSaveDialogForm::SetForm(MGL::Form* form) {
                             panel->GetControl(kSaveButton), panel->GetControl(kCancelButton)})
         if (c != nullptr && !c->HasListener(this)) c->AddListener(this);
     if (notesField != nullptr) ApplyPanelScrollBarLook(*notesField, GetResourceManager());
+    // Notes read from the top, however long they are.
+    notesField->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     if (rating != nullptr) {
         ApplyRatingLook(*rating);
     }

@@ -240,8 +240,27 @@ TEST_F(PresetPanelsTest, TheSavePanelSavesTheRackAsANewSoundWithItsDetails) {
 
 TEST_F(PresetPanelsTest, ReturnSavesOnlyAfterTheNameOrAuthorWasLeftAndCancelKeepsEverything) {
     OpenWithLibrary();
-    Page().ToggleSavePanel();
+    // Save As clicked as the user clicks it.
+    MGL::Control& saveAs = In<MGL::Control>(*Page().GetResultsPanel(), TV4BrowserResultsPanel::kSaveAsButton);
+    GP::Point at{(saveAs.GetBounds().left + saveAs.GetBounds().right) / 2,
+                 (saveAs.GetBounds().top + saveAs.GetBounds().bottom) / 2};
+    saveAs.PointToWindow(at);
+    UIA::MouseButtonEventData click;
+    click.x = at.x;
+    click.y = at.y;
+    click.button = UIA::MouseButtonBit::Left;
+    for (std::int32_t action : {UIA::ButtonAction::Pressed, UIA::ButtonAction::Released}) {
+        click.action = action;
+        (void)manager->ProcessEvent(UIA::Event::MouseButton, &click);
+    }
     ASSERT_TRUE(Page().IsSavePanelShown());
+    // The name is the keyboard's at once: what the user types replaces the proposal.
+    EXPECT_EQ(manager->GetFocusedControl(), &Field(Save(), TV4BrowserSaveDialogForm::kNameField));
+    UIA::KeyEventData selectAll{'A' | UIA::Modifier::Ctrl, -1, 1};
+    (void)manager->ProcessEvent(UIA::Event::KeyDown, &selectAll);
+    std::u16string typed = u"Q";
+    (void)manager->ProcessEvent(UIA::Event::Character, &typed);
+    EXPECT_EQ(Save().GetName(), u"Q");
     int confirmed = 0;
     const GP::ScopedConnection log = Save().SaveConfirmed.Connect([&](const std::u16string&) { ++confirmed; });
     UIA::KeyEventData enter{UIA::Key::Enter, -1, 1};
