@@ -455,6 +455,10 @@ public:
         metadata = m;
     }
     std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) override {
+        std::lock_guard hold(lock);
+        selectedTags = paths;
+    }
 
     void SetRack(const std::u16string& name) {
         std::lock_guard hold(lock);
@@ -467,6 +471,7 @@ public:
 
     std::recursive_mutex lock;
     std::u16string rack;
+    std::vector<MV::DB::TagPath> selectedTags;
     PM::UndoBuffer undo;
     struct Subscriber final : PM::UndoSubscriber {
         PM::UndoBuffer& buffer;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -295,6 +296,43 @@ TEST_F(PresetPanelsTest, ReturnSavesOnlyAfterTheNameOrAuthorWasLeftAndCancelKeep
     EXPECT_FALSE(library.FindRackPreset(u"Eve's Clean1").IsValid());
 }
 
+TEST_F(PresetPanelsTest, TheSavePanelBorrowsTheTagListsAndATagOfTheInfoPanelSelectsItsPath) {
+    library.AddTag(Path(u"Style", u"Rock"), false, false, true);
+    library.AddTag(Path(u"Amps"), false, false, true);
+    OpenWithLibrary();
+    library.AssignTag(crunch, Path(u"Style", u"Rock"), false, false, false, -1);
+    Page().ReloadTags(true);
+    Page().SetActiveTagPath(Path(u"Amps"));
+    // Saving: the tags chosen for the new sound are its tags; the selection from before comes back afterwards only
+    // when the save is cancelled.
+    Page().ToggleSavePanel();
+    Page().SetActiveTagPath(Path(u"Style", u"Rock"));
+    Page().CancelSavePanel();
+    MV::DB::TagPath active;
+    Page().GetActiveTagPath(active);
+    EXPECT_EQ(active, Path(u"Amps")) << "cancelled: the tags as they were";
+    Page().ToggleSavePanel();
+    Page().SetActiveTagPath(Path(u"Style", u"Rock"));
+    Field(Save(), TV4BrowserSaveDialogForm::kNameField).SetText(u"Riff");
+    Page().ToggleSavePanel();
+    const MV::DB::Item riff = library.FindRackPreset(u"Riff");
+    ASSERT_TRUE(riff.IsValid());
+    const std::vector<std::u16string> tags = library.GetItemTags(riff);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Path(u"Style", u"Rock").ToText()), tags.end());
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), Path(u"Amps").ToText()), tags.end());
+    // The state keeps the tags selected with the current preset.
+    EXPECT_EQ(sounds.selectedTags.size(), 2u);
+
+    // A tag clicked in the info panel selects its path; the sounds selected stay selected where they are listed.
+    Page().SetActiveTagPath(MV::DB::TagPath{});
+    SelectRow(crunch);
+    Page().TogglePresetInfo();
+    Info().TagClicked.Emit(Path(u"Style", u"Rock"));
+    Page().GetActiveTagPath(active);
+    EXPECT_EQ(active, Path(u"Style", u"Rock"));
+    EXPECT_EQ(List().GetSelectedItem(0), crunch);
+}
+
 TEST_F(PresetPanelsTest, ThePanelsFitTheHeightTheyAreGiven) {
     OpenWithLibrary();
     Info().SetVerticalExtent(0, 300);
@@ -317,8 +355,8 @@ TEST_F(PresetPanelsTest, ThePanelsFitTheHeightTheyAreGiven) {
 // For a person to look at: the editor with the info panel over a tagged sound, then with the save panel open.
 TEST_F(PresetPanelsTest, ThePanelsAreDrawnInTheEditor) {
     TolvarFormManagerTV& m = OpenWithLibrary();
-    library.SetItemAttribute(crunch, u"Comment", u"Edge of breakup: neck pickup, tone at 7, a touch of spring.",
-                             false, false);
+    library.SetItemAttribute(crunch, u"Comment", u"Edge of breakup: neck pickup, tone at 7, a touch of spring.", false,
+                             false);
     library.SetModificationDate(crunch, u"Tue Dec 29 17:05:09 2026");
     library.AssignTag(crunch, Path(u"Amps", u"Clean"), false, false, false, -1);
     library.AssignTag(crunch, Path(u"Style", u"Blues"), false, false, false, -1);
