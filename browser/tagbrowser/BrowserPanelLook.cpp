@@ -1,10 +1,12 @@
 #include "browser/tagbrowser/BrowserPanelLook.h"
 
+#include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Detail/PanelItem.h"
 #include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Detail/TextPanelItem.h"
+#include "mgl/src/Forms/Form.h"
 
 namespace MV::TAV::GUI {
 namespace {
@@ -19,7 +21,39 @@ constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::S
 constexpr std::uint32_t kFieldColour = 0xFF111317;
 constexpr std::uint32_t kActiveFieldColour = 0xFF262B33;
 
+std::u16string TextOf(const MGL::TextEditControl* field) {
+    return field != nullptr ? field->GetText() : std::u16string{};
+}
+
 } // namespace
+
+void PresetFields::Find(MGL::Form& form) {
+    name = dynamic_cast<MGL::TextEditControl*>(form.GetControl(kName));
+    author = dynamic_cast<MGL::TextEditControl*>(form.GetControl(kAuthor));
+    date = dynamic_cast<MGL::LabelControl*>(form.GetControl(kDate));
+    notes = dynamic_cast<MGL::TextEditControl*>(form.GetControl(kNotes));
+    rating = dynamic_cast<MGL::SelectorControl*>(form.GetControl(kRating));
+}
+
+std::u16string PresetFields::Name() const {
+    return TextOf(name);
+}
+
+std::u16string PresetFields::Author() const {
+    return TextOf(author);
+}
+
+std::u16string PresetFields::Comment() const {
+    return TextOf(notes);
+}
+
+std::u16string PresetFields::DateText() const {
+    return date != nullptr ? date->GetText() : std::u16string{};
+}
+
+float PresetFields::RatingValue() const {
+    return rating != nullptr ? rating->GetValue() : 0.0f;
+}
 
 void ApplyPanelScrollBarLook(MGL::DETAIL::ScrollablePane& pane, MGL::ResourceManager* resources) {
     using MGL::DETAIL::PanePart;

@@ -48,24 +48,20 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
     MGL::SubFormControl::SetForm(form);
     MGL::Form* panel = GetEmbeddedForm();
     if (panel == nullptr) return;
-    nameField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNameField));
-    authorField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kAuthorField));
-    notesField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNotesField));
-    rating = dynamic_cast<MGL::SelectorControl*>(panel->GetControl(kRating));
+    fields.Find(*panel);
     tagList = dynamic_cast<MGL::ListControl2*>(panel->GetControl(kTagList));
-    dateLabel = dynamic_cast<MGL::LabelControl*>(panel->GetControl(kDateLabel));
     tagListBackground = panel->GetControl(kTagListBackground);
-    for (MGL::TextEditControl* field : {nameField, authorField, notesField})
+    for (MGL::TextEditControl* field : {fields.name, fields.author, fields.notes})
         if (field != nullptr && !field->HasListener(this)) field->AddListener(this);
-    if (notesField != nullptr) {
-        notesField->SetMultiLine(true);
-        ApplyPanelScrollBarLook(*notesField, GetResourceManager());
+    if (fields.notes != nullptr) {
+        fields.notes->SetMultiLine(true);
+        ApplyPanelScrollBarLook(*fields.notes, GetResourceManager());
         // Notes read from the top, however long they are.
-        notesField->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
+        fields.notes->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     }
-    if (rating != nullptr) {
-        if (!rating->HasListener(this)) rating->AddListener(this);
-        ApplyRatingLook(*rating);
+    if (fields.rating != nullptr) {
+        if (!fields.rating->HasListener(this)) fields.rating->AddListener(this);
+        ApplyRatingLook(*fields.rating);
     }
     if (tagList != nullptr) {
         tagList->SetHorizontalScrollBarMode(0);
@@ -75,15 +71,13 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
         ApplyPanelScrollBarLook(*tagList, GetResourceManager());
     }
     // The name is edited only when the page asks for it (a rename to a name that is taken).
-    if (nameField != nullptr) nameField->SetReadOnly(true);
+    if (fields.name != nullptr) fields.name->SetReadOnly(true);
 }
 
 void TV4BrowserPresetInfoForm::DetachFromForm() {
     MGL::SubFormControl::DetachFromForm();
-    nameField = authorField = notesField = nullptr;
-    rating = nullptr;
+    fields = {};
     tagList = nullptr;
-    dateLabel = nullptr;
     tagListBackground = nullptr;
     NameChanged.DisconnectAll();
     AuthorChanged.DisconnectAll();
@@ -99,15 +93,15 @@ void TV4BrowserPresetInfoForm::ShowItem(MV::DB::Item item) {
     (void)controller->GetItemName(item, name);
     (void)controller->GetItemAuthor(item, author);
     (void)controller->GetItemComment(item, comment);
-    if (nameField != nullptr) nameField->SetText(name);
-    if (authorField != nullptr) authorField->SetText(author);
-    if (notesField != nullptr) notesField->SetText(comment);
-    if (rating != nullptr) {
+    if (fields.name != nullptr) fields.name->SetText(name);
+    if (fields.author != nullptr) fields.author->SetText(author);
+    if (fields.notes != nullptr) fields.notes->SetText(comment);
+    if (fields.rating != nullptr) {
         const int stars = controller->GetItemRating(item);
-        rating->SetValue(stars < 0 ? 0.0f : static_cast<float>(stars));
+        fields.rating->SetValue(stars < 0 ? 0.0f : static_cast<float>(stars));
     }
     (void)controller->GetItemModificationDate(item, date);
-    if (dateLabel != nullptr) dateLabel->SetText(date);
+    if (fields.date != nullptr) fields.date->SetText(date);
     shownItem = item;
 
     const std::vector<std::u16string> values = controller->GetItemValues(item);
@@ -135,13 +129,13 @@ void TV4BrowserPresetInfoForm::RefreshShownItem() {
 }
 
 void TV4BrowserPresetInfoForm::SetNameText(const std::u16string& text, bool select) {
-    if (nameField == nullptr) return;
-    nameField->SetText(text);
+    if (fields.name == nullptr) return;
+    fields.name->SetText(text);
     if (!select) return;
     // Input is let in for this edit; the end of it closes the field again.
-    nameField->SetReadOnly(false);
-    const GP::Rect r = nameField->GetBounds();
-    (void)nameField->BeginEditAt({r.left, r.top});
+    fields.name->SetReadOnly(false);
+    const GP::Rect r = fields.name->GetBounds();
+    (void)fields.name->BeginEditAt({r.left, r.top});
 }
 
 std::int32_t TV4BrowserPresetInfoForm::GetMinimumHeight() const {
@@ -190,15 +184,15 @@ bool TV4BrowserPresetInfoForm::OnControlEvent(std::int32_t controlId, std::uint3
         return true;
     case kNameField:
         if (code == MGL::Notify::Action) {
-            if (nameField != nullptr) nameField->SetReadOnly(true);
+            if (fields.name != nullptr) fields.name->SetReadOnly(true);
             const auto* edit = static_cast<const MGL::TextEditEventData*>(data);
-            NameChanged.Emit(shownItem,
-                             edit != nullptr && edit->text != nullptr ? std::u16string(edit->text) : TextOf(nameField));
+            NameChanged.Emit(shownItem, edit != nullptr && edit->text != nullptr ? std::u16string(edit->text)
+                                                                                 : TextOf(fields.name));
         }
         return true;
     case kAuthorField:
     case kNotesField: {
-        auto* field = controlId == kAuthorField ? authorField : notesField;
+        auto* field = controlId == kAuthorField ? fields.author : fields.notes;
         if (code == MGL::Notify::Action) {
             const auto* edit = static_cast<const MGL::TextEditEventData*>(data);
             const std::u16string text =
@@ -216,11 +210,12 @@ bool TV4BrowserPresetInfoForm::OnControlEvent(std::int32_t controlId, std::uint3
 
 void TV4BrowserPresetInfoForm::OnRatingReport(const void* data) {
     const auto* report = static_cast<const MGL::SelectorEventData*>(data);
-    if (report == nullptr || rating == nullptr || report->cause != static_cast<std::int32_t>(UIA::Event::MouseButton))
+    if (report == nullptr || fields.rating == nullptr ||
+        report->cause != static_cast<std::int32_t>(UIA::Event::MouseButton))
         return;
     const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(report->source);
     if (mouse == nullptr || mouse->action != UIA::ButtonAction::Released) return;
-    RatingChanged.Emit(shownItem, RatingOf(rating->GetValue()));
+    RatingChanged.Emit(shownItem, RatingOf(fields.rating->GetValue()));
 }
 
 void TV4BrowserPresetInfoForm::OnTagListReport(std::uint32_t code, const void* data) {
@@ -250,26 +245,6 @@ std::u16string TV4BrowserPresetInfoForm::RowText(const MV::DB::TagPath& path) {
     if (path.GetDepth() >= 2) text.append(kLevelSeparator).append(path.GetSecondLevel());
     if (path.GetDepth() >= 3) text.append(kLevelSeparator).append(path.GetThirdLevel());
     return text;
-}
-
-std::u16string TV4BrowserPresetInfoForm::GetName() const {
-    return TextOf(nameField);
-}
-
-std::u16string TV4BrowserPresetInfoForm::GetAuthor() const {
-    return TextOf(authorField);
-}
-
-std::u16string TV4BrowserPresetInfoForm::GetComment() const {
-    return TextOf(notesField);
-}
-
-std::u16string TV4BrowserPresetInfoForm::GetDateText() const {
-    return dateLabel != nullptr ? dateLabel->GetText() : std::u16string{};
-}
-
-float TV4BrowserPresetInfoForm::GetRatingValue() const {
-    return rating != nullptr ? rating->GetValue() : 0.0f;
 }
 
 } // namespace MV::TAV::GUI

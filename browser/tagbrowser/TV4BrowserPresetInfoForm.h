@@ -6,6 +6,7 @@
 //
 // Threads: GUI thread only.
 
+#include "browser/tagbrowser/BrowserPanelLook.h"
 #include "gp/signals/EventSignaling.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "presets/store/AttributeStore.h"
@@ -70,11 +71,11 @@ public:
     // Fits the panel to the height bottom - top; the tag list takes what is left below the fields.
     void SetVerticalExtent(std::int32_t top, std::int32_t bottom);
 
-    [[nodiscard]] std::u16string GetName() const;
-    [[nodiscard]] std::u16string GetAuthor() const;
-    [[nodiscard]] std::u16string GetComment() const;
-    [[nodiscard]] std::u16string GetDateText() const;
-    [[nodiscard]] float GetRatingValue() const;
+    [[nodiscard]] std::u16string GetName() const { return fields.Name(); }
+    [[nodiscard]] std::u16string GetAuthor() const { return fields.Author(); }
+    [[nodiscard]] std::u16string GetComment() const { return fields.Comment(); }
+    [[nodiscard]] std::u16string GetDateText() const { return fields.DateText(); }
+    [[nodiscard]] float GetRatingValue() const { return fields.RatingValue(); }
     [[nodiscard]] MGL::ListControl2* GetTagList() const { return tagList; }
     // The tag path of each row of the tag list, in row order.
     [[nodiscard]] const std::deque<MV::DB::TagPath>& GetTagPaths() const { return tagPaths; }
@@ -93,11 +94,7 @@ private:
 
     MV::DB::Item shownItem;
     TV4BrowserController* controller = nullptr;
-    MGL::TextEditControl* nameField = nullptr;
-    MGL::TextEditControl* authorField = nullptr;
-    MGL::LabelControl* dateLabel = nullptr;
-    MGL::TextEditControl* notesField = nullptr;
-    MGL::SelectorControl* rating = nullptr;
+    PresetFields fields;
     MGL::ListControl2* tagList = nullptr;
     MGL::Control* tagListBackground = nullptr;
     std::deque<MV::DB::TagPath> tagPaths;

@@ -23,10 +23,6 @@ namespace {
 constexpr std::int32_t kNotesGap = 9;
 constexpr std::int32_t kBackdropBelowNotes = 4;
 
-std::u16string TextOf(const MGL::TextEditControl* field) {
-    return field != nullptr ? field->GetText() : std::u16string{};
-}
-
 bool IsMouseReport(const void* data) {
     const auto* report = static_cast<const MGL::SwitchEventData*>(data);
     return report != nullptr && report->cause == static_cast<std::int32_t>(UIA::Event::MouseButton);
@@ -42,28 +38,22 @@ void TV4BrowserSaveDialogForm::SetForm(MGL::Form* form) {
     MGL::SubFormControl::SetForm(form);
     MGL::Form* panel = GetEmbeddedForm();
     if (panel == nullptr) return;
-    nameField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNameField));
-    authorField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kAuthorField));
-    notesField = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNotesField));
-    rating = dynamic_cast<MGL::SelectorControl*>(panel->GetControl(kRating));
-    dateLabel = dynamic_cast<MGL::LabelControl*>(panel->GetControl(kDateLabel));
-    for (MGL::Control* c : {static_cast<MGL::Control*>(nameField), static_cast<MGL::Control*>(authorField),
-                            static_cast<MGL::Control*>(notesField), static_cast<MGL::Control*>(rating),
+    fields.Find(*panel);
+    for (MGL::Control* c : {static_cast<MGL::Control*>(fields.name), static_cast<MGL::Control*>(fields.author),
+                            static_cast<MGL::Control*>(fields.notes), static_cast<MGL::Control*>(fields.rating),
                             panel->GetControl(kSaveButton), panel->GetControl(kCancelButton)})
         if (c != nullptr && !c->HasListener(this)) c->AddListener(this);
-    if (notesField != nullptr) ApplyPanelScrollBarLook(*notesField, GetResourceManager());
+    if (fields.notes != nullptr) ApplyPanelScrollBarLook(*fields.notes, GetResourceManager());
     // Notes read from the top, however long they are.
-    notesField->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
-    if (rating != nullptr) {
-        ApplyRatingLook(*rating);
+    fields.notes->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
+    if (fields.rating != nullptr) {
+        ApplyRatingLook(*fields.rating);
     }
 }
 
 void TV4BrowserSaveDialogForm::DetachFromForm() {
     MGL::SubFormControl::DetachFromForm();
-    nameField = authorField = notesField = nullptr;
-    rating = nullptr;
-    dateLabel = nullptr;
+    fields = {};
     SaveConfirmed.DisconnectAll();
     SaveCancelled.DisconnectAll();
 }
@@ -71,24 +61,24 @@ void TV4BrowserSaveDialogForm::DetachFromForm() {
 void TV4BrowserSaveDialogForm::PrepareSaveDialog(const std::u16string& name) {
     std::u16string author;
     if (!GP::ReadRegistryString(kAuthorSetting, u"", author)) author.clear();
-    if (dateLabel != nullptr) dateLabel->SetText(DateText(std::chrono::system_clock::now()));
-    if (nameField != nullptr) nameField->SetText(name);
-    if (notesField != nullptr) notesField->SetText(u"");
-    if (authorField != nullptr) authorField->SetText(author);
-    if (rating != nullptr) rating->SetValue(0.0f);
+    if (fields.date != nullptr) fields.date->SetText(DateText(std::chrono::system_clock::now()));
+    if (fields.name != nullptr) fields.name->SetText(name);
+    if (fields.notes != nullptr) fields.notes->SetText(u"");
+    if (fields.author != nullptr) fields.author->SetText(author);
+    if (fields.rating != nullptr) fields.rating->SetValue(0.0f);
     EditName();
 }
 
 void TV4BrowserSaveDialogForm::ProposeName(const std::u16string& name) {
-    if (nameField != nullptr) nameField->SetText(name);
+    if (fields.name != nullptr) fields.name->SetText(name);
     EditName();
 }
 
 void TV4BrowserSaveDialogForm::EditName() {
     returnCommits = false;
-    if (nameField == nullptr) return;
-    const GP::Rect r = nameField->GetBounds();
-    (void)nameField->BeginEditAt({r.left, r.top});
+    if (fields.name == nullptr) return;
+    const GP::Rect r = fields.name->GetBounds();
+    (void)fields.name->BeginEditAt({r.left, r.top});
 }
 
 std::u16string TV4BrowserSaveDialogForm::DateText(std::chrono::system_clock::time_point when) {
@@ -107,28 +97,12 @@ std::u16string TV4BrowserSaveDialogForm::DateText(std::chrono::system_clock::tim
     return std::u16string(text, text + n);
 }
 
-std::u16string TV4BrowserSaveDialogForm::GetName() const {
-    return TextOf(nameField);
-}
-
-std::u16string TV4BrowserSaveDialogForm::GetAuthor() const {
-    return TextOf(authorField);
-}
-
-std::u16string TV4BrowserSaveDialogForm::GetComment() const {
-    return TextOf(notesField);
-}
-
-std::u16string TV4BrowserSaveDialogForm::GetDateText() const {
-    return dateLabel != nullptr ? dateLabel->GetText() : std::u16string{};
-}
-
 int TV4BrowserSaveDialogForm::GetRating() const {
-    return rating != nullptr ? static_cast<int>(rating->GetValue() + 0.5f) : 0;
+    return fields.rating != nullptr ? static_cast<int>(fields.rating->GetValue() + 0.5f) : 0;
 }
 
 std::int32_t TV4BrowserSaveDialogForm::GetMinimumHeight() const {
-    return (notesField != nullptr ? notesField->GetBounds().top : 0) + kMinimumNotesHeight;
+    return (fields.notes != nullptr ? fields.notes->GetBounds().top : 0) + kMinimumNotesHeight;
 }
 
 void TV4BrowserSaveDialogForm::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
@@ -144,14 +118,14 @@ void TV4BrowserSaveDialogForm::SetVerticalExtent(std::int32_t top, std::int32_t 
     MGL::Control* save = panel->GetControl(kSaveButton);
     if (save == nullptr) return;
     const std::int32_t buttonsTop = h - save->GetBounds().Height();
-    if (notesField != nullptr && notesField->GetBounds().bottom != buttonsTop - kNotesGap) {
-        GP::Rect r = notesField->GetBounds();
+    if (fields.notes != nullptr && fields.notes->GetBounds().bottom != buttonsTop - kNotesGap) {
+        GP::Rect r = fields.notes->GetBounds();
         r.bottom = buttonsTop - kNotesGap;
-        notesField->SetBounds(r);
+        fields.notes->SetBounds(r);
     }
-    if (MGL::Control* backdrop = panel->GetControl(kBackground); backdrop != nullptr && notesField != nullptr) {
+    if (MGL::Control* backdrop = panel->GetControl(kBackground); backdrop != nullptr && fields.notes != nullptr) {
         GP::Rect r = backdrop->GetBounds();
-        const std::int32_t height = notesField->GetBounds().bottom + kBackdropBelowNotes;
+        const std::int32_t height = fields.notes->GetBounds().bottom + kBackdropBelowNotes;
         if (r.Height() != height) {
             r.bottom = r.top + height;
             backdrop->SetBounds(r);
@@ -194,7 +168,7 @@ bool TV4BrowserSaveDialogForm::OnControlEvent(std::int32_t controlId, std::uint3
     case kNameField:
     case kAuthorField:
     case kNotesField: {
-        auto* field = controlId == kNameField ? nameField : controlId == kAuthorField ? authorField : notesField;
+        auto* field = controlId == kNameField ? fields.name : controlId == kAuthorField ? fields.author : fields.notes;
         if (code == MGL::Notify::GestureEnd) {
             if (controlId != kNotesField) returnCommits = true;
             if (field != nullptr) ShowFieldActive(*field, false);

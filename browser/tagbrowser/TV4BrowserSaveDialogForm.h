@@ -8,6 +8,7 @@
 //
 // Threads: GUI thread only.
 
+#include "browser/tagbrowser/BrowserPanelLook.h"
 #include "gp/signals/EventSignaling.h"
 #include "mgl/src/Controls/SubFormControl.h"
 
@@ -57,10 +58,10 @@ public:
     // Another name in place of one that is taken, for the user to take or change; the rest of the entry stays.
     void ProposeName(const std::u16string& name);
 
-    [[nodiscard]] std::u16string GetName() const;
-    [[nodiscard]] std::u16string GetAuthor() const;
-    [[nodiscard]] std::u16string GetComment() const;
-    [[nodiscard]] std::u16string GetDateText() const;
+    [[nodiscard]] std::u16string GetName() const { return fields.Name(); }
+    [[nodiscard]] std::u16string GetAuthor() const { return fields.Author(); }
+    [[nodiscard]] std::u16string GetComment() const { return fields.Comment(); }
+    [[nodiscard]] std::u16string GetDateText() const { return fields.DateText(); }
     // 0 to 5 stars: the control's value, a half going up.
     [[nodiscard]] int GetRating() const;
     [[nodiscard]] std::int32_t GetMinimumHeight() const;
@@ -75,11 +76,7 @@ private:
     void Confirm();
     void EditName();
 
-    MGL::TextEditControl* nameField = nullptr;
-    MGL::TextEditControl* authorField = nullptr;
-    MGL::LabelControl* dateLabel = nullptr;
-    MGL::TextEditControl* notesField = nullptr;
-    MGL::SelectorControl* rating = nullptr;
+    PresetFields fields;
     bool returnCommits = false;
 };
 

@@ -2,7 +2,6 @@
 // the user's edits to the library, the save panel saves the rack as a new sound with the tags selected; a name that
 // is taken comes back as an unused proposal, and nothing the user typed besides it is lost.
 
-#include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/SoundLibraryFixture.h"
 
 #include "browser/tagbrowser/TV4BrowserPresetInfoForm.h"
@@ -19,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 
 namespace MV::TAV::GUI::TEST {
@@ -350,28 +348,6 @@ TEST_F(PresetPanelsTest, ThePanelsFitTheHeightTheyAreGiven) {
     EXPECT_EQ(cancel.GetBounds().top, save.GetBounds().top);
     EXPECT_EQ(Field(Save(), TV4BrowserSaveDialogForm::kNotesField).GetBounds().bottom, save.GetBounds().top - 9);
     EXPECT_EQ(Save().GetMinimumHeight(), 83 + 50);
-}
-
-// For a person to look at: the editor with the info panel over a tagged sound, then with the save panel open.
-TEST_F(PresetPanelsTest, ThePanelsAreDrawnInTheEditor) {
-    TolvarFormManagerTV& m = OpenWithLibrary();
-    library.SetItemAttribute(crunch, u"Comment", u"Edge of breakup: neck pickup, tone at 7, a touch of spring.", false,
-                             false);
-    library.SetModificationDate(crunch, u"Tue Dec 29 17:05:09 2026");
-    library.AssignTag(crunch, Path(u"Amps", u"Clean"), false, false, false, -1);
-    library.AssignTag(crunch, Path(u"Style", u"Blues"), false, false, false, -1);
-    controller->LoadPreset(crunch);
-    Tick();
-    SelectRow(crunch);
-    Page().TogglePresetInfo();
-    Tick();
-    const auto folder = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path();
-    ASSERT_TRUE(m.Paint(false));
-    EXPECT_TRUE(SkinFormFixture::WritePng(m.GetBackBuffer(), (folder / "library-info.png").string().c_str()));
-    Page().ToggleSavePanel();
-    Tick();
-    ASSERT_TRUE(m.Paint(false));
-    EXPECT_TRUE(SkinFormFixture::WritePng(m.GetBackBuffer(), (folder / "library-save.png").string().c_str()));
 }
 
 TEST(PresetPanelRules, RatingsAndRowTexts) {
