@@ -208,6 +208,9 @@ void TV4BrowserForm::Requery() {
     controller->ClearQuery();
     if (!searchText.empty()) controller->AddTextSearch(searchText);
     const MV::DB::TagPath path = controller->GetActiveTagPath();
+    // A selected tag shows its presets only.
+    if (path.GetDepth() > 0)
+        controller->AddTagCondition(path.ToText(-1, false), kRackPresets, static_cast<int>(QueryCombine::And));
     TV4BrowserQueryResults results;
     controller->RunQuery(results, {}, kRackPresets, path.GetDepth() > 0 ? path.ToText() : std::u16string{});
     resultsPanel->ShowQueryResults(results);

@@ -156,6 +156,9 @@ public:
             std::lock_guard hold(lock);
             if (!Valid(item)) return;
             if (!IsTV3RackPreset(item)) files.erase(MakePresetFilePath(Get(item).texts.at(u"Name")));
+            // What the store held of the item goes with it; only the kept file can bring it back.
+            At(item).tags.clear();
+            At(item).order.clear();
             live[static_cast<std::size_t>(item.Row())] = false;
             ++deletions;
         }
@@ -167,7 +170,6 @@ public:
         if (file.bytes.size() != 1 || file.bytes[0] >= items.size()) return {};
         const std::size_t row = file.bytes[0];
         live[row] = true;
-        items[row].tags.clear();
         files[file.path] = items[row].texts.at(u"Name");
         return MV::DB::Item(static_cast<std::int32_t>(row));
     }

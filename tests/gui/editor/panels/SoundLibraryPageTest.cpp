@@ -15,12 +15,19 @@
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/panels/ToolBar.h"
 #include "gui/editor/window/EditorBrowserView.h"
+#include "tests/gui/editor/window/PressingBrowserView.h"
+#include "tests/uia/data/OfferedDrag.h"
+
+#include "browser/controller/TV4BrowserDragDropData.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
+#include "browser/tagbrowser/TV4ListHeaderControl.h"
 
 #include "mgl/src/Controls/TextEditControl.h"
 #include "uia/keys/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace MV::TAV::GUI::TEST {
@@ -30,7 +37,7 @@ struct SoundLibraryPageTest : PanelFixture {
     FakePresetLibrary library;
     FakeInstrument sounds;
     std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<EditorBrowserView> view;
+    std::unique_ptr<PressingView> view;
     MV::DB::Item clean, crunch, lead;
 
     // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
@@ -42,7 +49,8 @@ struct SoundLibraryPageTest : PanelFixture {
         library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
         controller = std::make_unique<TV4BrowserController>(library, sounds);
         TolvarFormManagerTV& m = Open();
-        view = std::make_unique<EditorBrowserView>(*controller, m.GetBrowserForm(), &m);
+        view = std::make_unique<PressingView>(*controller, m.GetBrowserForm(), &m);
+        view->parent = m.GetBrowserForm();
         m.SetBrowserController(controller.get());
         Page().AttachController(controller.get());
         return m;
@@ -63,6 +71,34 @@ struct SoundLibraryPageTest : PanelFixture {
         return *page;
     }
     TV4CustomListControl& List() { return *Page().GetResultList(); }
+    TV4BrowserResultsPanel& Panel() { return *Page().GetResultsPanel(); }
+    // The tag "Amps" selected in the tree when the editor opens, and the presets filed under it in this order.
+    static MV::DB::TagPath Amps() {
+        MV::DB::TagPath path;
+        path.SetRoot(MV::DB::kRackPresetRoot);
+        path.SetFirstLevel(u"Amps");
+        return path;
+    }
+    void OpenOnAmps() {
+        sounds.activeTagPath = Amps();
+        OpenWithLibrary();
+        for (MV::DB::Item item : {clean, crunch, lead})
+            library.AssignTag(item, Amps(), false, false, false, -1);
+        Page().Requery();
+    }
+    void SelectRows(std::initializer_list<std::int32_t> rows) {
+        List().DeselectAll(false);
+        for (std::int32_t row : rows)
+            List().SetRowSelected(row, true);
+    }
+    std::vector<bool> MenuEnabled() {
+        ContextMenu menu;
+        Panel().BuildContextMenu(menu);
+        std::vector<bool> enabled;
+        for (const ContextMenu::Entry& entry : menu.GetEntries())
+            if (entry.command >= 0) enabled.push_back(entry.enabled);
+        return enabled;
+    }
     ToolBar& Bar() { return *dynamic_cast<ToolBar*>(manager->GetToolBar()); }
     std::u16string ShownName() {
         auto* field = dynamic_cast<MGL::TextEditControl*>(Bar().GetControl(ToolBar::kPresetName));
@@ -198,6 +234,199 @@ TEST_F(SoundLibraryPageTest, TheToolbarsPresetRowStepsThroughTheListAndRevealsTh
     EXPECT_FALSE(controller->GetCurrentItem().IsValid());
     Tick();
     EXPECT_FALSE(ShownName().empty());
+}
+
+TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastHeight) {
+    OpenWithLibrary();
+    TV4BrowserForm& page = Page();
+    const std::int32_t height = page.GetSize().height;
+    const std::int32_t bar = page.GetResizeBar()->GetBounds().Height();
+    const auto barTop = [&] { return page.GetResizeBar()->GetBounds().top; };
+    const auto expectedTop = [&](std::int32_t h) {
+        return static_cast<std::int32_t>(std::trunc(static_cast<double>(h) * page.GetSplitRatio() - bar / 2));
+    };
+    EXPECT_EQ(barTop(), expectedTop(height));
+    const std::int32_t bottomLeast = Panel().GetMinimumHeight() + TV4BrowserForm::kBottomMargin;
+    // Each drag position, and where it holds the split.
+    const struct {
+        std::int32_t y;
+        std::int32_t split;
+    } drags[] = {
+        {200, 200},
+        {5, TV4BrowserForm::kSearchAreaHeight},
+        {height, height - bottomLeast},
+    };
+    for (const auto& drag : drags) {
+        page.LayoutPanels(drag.y);
+        EXPECT_FLOAT_EQ(page.GetSplitRatio(), static_cast<float>(drag.split) / static_cast<float>(height)) << drag.y;
+        EXPECT_EQ(barTop(), expectedTop(height)) << drag.y;
+        EXPECT_EQ(Panel().GetBounds().top, barTop() + bar) << drag.y;
+        EXPECT_EQ(Panel().GetBounds().bottom, height - TV4BrowserForm::kBottomMargin) << drag.y;
+    }
+    // A taller page keeps the bar at the same fraction.
+    page.LayoutPanels(200);
+    page.SetSize({page.GetSize().width, height + 100});
+    EXPECT_EQ(barTop(), expectedTop(height + 100));
+    EXPECT_EQ(Panel().GetBounds().bottom, height + 100 - TV4BrowserForm::kBottomMargin);
+}
+
+TEST_F(SoundLibraryPageTest, TheContextMenuOffersWhatTheSelectionAndTheTagAllow) {
+    // Rename, remove from this list, remove from disk.
+    OpenWithLibrary();
+    SelectRows({0});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{true, false, true})) << "no tag is selected";
+    SelectRows({0, 2});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, true}));
+    SelectRows({});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, false}));
+    library.At(lead).texts[u"URL"] = u"TV3://RackPreset/Bank/Lead";
+    SelectRows({2});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, true})) << "a preset of the previous version";
+
+    // Without a tag, Backspace asks before anything leaves the disk, and dragging reorders nothing.
+    view->button = kNoButton;
+    EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Backspace, 0));
+    EXPECT_EQ(view->shown.size(), 1u);
+    EXPECT_EQ(library.deletions, 0);
+    TV4BrowserDragDropData payload(0, {}, clean);
+    ::MV::TEST::OfferedDrag drag(payload);
+    UIA::DragDropRequestEventData& over = drag.At(0, 0);
+    Page().OnResultsDragOver(over, {0, 0}, 2);
+    EXPECT_EQ(over.effect, UIA::DropEffect::None);
+}
+
+TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePresetBackWithItsTagAndPlace) {
+    OpenOnAmps();
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, false}));
+    SelectRows({1});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{true, true, true}));
+
+    view->button = kNoButton;
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_EQ(view->shown.size(), 1u);
+    EXPECT_EQ(library.deletions, 0) << "no deletes nothing";
+
+    const int stepsBefore = sounds.undo.UndoStepCount();
+    view->button = kYesButton;
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_FALSE(library.ItemExists(crunch));
+    EXPECT_FALSE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead"}));
+    // One step, and it names a preset that undo brings back rather than one that is gone.
+    EXPECT_EQ(sounds.undo.UndoStepCount(), stepsBefore + 1);
+    EXPECT_EQ(sounds.undo.UndoName(), u"Delete Preset");
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_TRUE(library.ItemExists(crunch));
+    EXPECT_TRUE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
+    EXPECT_EQ(library.GetItemTags(crunch), std::vector<std::u16string>{Amps().ToText()});
+    EXPECT_EQ(library.GetOrderNumber(crunch, Amps().ToText()), 1u);
+    Tick();
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+    ASSERT_TRUE(sounds.undo.Redo());
+    EXPECT_FALSE(library.ItemExists(crunch));
+}
+
+TEST_F(SoundLibraryPageTest, DeleteTakesPresetsOutOfTheSelectedTagOrAsksToRemoveThemFromDisk) {
+    OpenOnAmps();
+    SelectRows({0, 2});
+    EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Delete, 0));
+    EXPECT_TRUE(view->shown.empty()) << "with a tag selected nothing leaves the disk";
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch"}));
+    EXPECT_TRUE(library.ItemExists(clean));
+    EXPECT_TRUE(library.GetItemTags(clean).empty());
+    ASSERT_TRUE(sounds.undo.Undo());
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_EQ(library.GetItemTags(clean), std::vector<std::u16string>{Amps().ToText()});
+}
+
+TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
+    OpenWithLibrary();
+    TV4CustomListControl& list = List();
+    SelectRows({2});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRename));
+    MGL::TextEditControl* editor = list.GetNameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(list.GetRenamingRow(), 2);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), u"Lead");
+    // The editor lies over the row's name cell.
+    const GP::Rect cell = list.GetCellRect(2, TV4CustomListControl::kNameColumn);
+    EXPECT_EQ(editor->GetBounds().left, list.GetBounds().left + cell.left + list.GetScrollX());
+    editor->SetText(u"Lead Solo");
+    editor->EndEditNow();
+    EXPECT_FALSE(editor->IsVisible());
+    std::u16string name;
+    ASSERT_TRUE(library.GetItemString(lead, u"Name", name));
+    EXPECT_EQ(name, u"Lead Solo");
+
+    // A name the library cannot keep is refused, and the user is told why.
+    Page().Requery();
+    SelectRows({static_cast<std::int32_t>(list.FindRowOfItem(lead))});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRename));
+    editor->SetText(u"Lead/Solo");
+    editor->EndEditNow();
+    ASSERT_TRUE(library.GetItemString(lead, u"Name", name));
+    EXPECT_EQ(name, u"Lead Solo");
+    EXPECT_EQ(view->shown.size(), 1u);
+}
+
+TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
+    OpenOnAmps();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    const auto drop = [&](TV4BrowserDragDropData payload, std::int32_t row) {
+        ::MV::TEST::OfferedDrag drag(payload);
+        UIA::DragDropRequestEventData& over = drag.At(0, 0);
+        Page().OnResultsDragOver(over, {0, 0}, row);
+        const std::uint32_t effect = over.effect;
+        if (effect != 0) Page().OnResultsDrop(drag.At(0, 0), {0, 0}, row);
+        return effect;
+    };
+    // The first row onto the last: it lands below it, and undo puts it back.
+    EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Lead", u"Clean Chorus"}));
+    EXPECT_EQ(sounds.undo.UndoName(), u"Set Preset Order");
+    ASSERT_TRUE(sounds.undo.Undo());
+    Tick();
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+
+    // Two rows dragged above the first keep their order there.
+    EXPECT_EQ(drop(TV4BrowserDragDropData({{crunch, 1u}, {lead, 2u}}), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Lead", u"Clean Chorus"}));
+
+    // Running downwards by number, the tag keeps what the list shows after the drop.
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kDescending);
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead", u"Crunch"}));
+    EXPECT_EQ(drop(TV4BrowserDragDropData(2, {}, crunch), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Clean Chorus", u"Lead"}));
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Clean Chorus", u"Crunch"}));
+
+    // Refused: inside the dragged block, or sorted by another column.
+    const int steps = sounds.undo.UndoStepCount();
+    EXPECT_EQ(drop(TV4BrowserDragDropData({{lead, 0u}, {crunch, 2u}}), 1), UIA::DropEffect::None);
+    results.SortBy(ListHeaderItem::Name, TV4ListHeaderControl::kAscending);
+    EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::None);
+    EXPECT_EQ(sounds.undo.UndoStepCount(), steps);
+}
+
+TEST_F(SoundLibraryPageTest, TheHeaderSortsAndTurnsTheDirectionOfTheActiveColumnOnly) {
+    OpenWithLibrary();
+    TV4ListHeaderControl& header = *Page().GetResults()->GetHeader();
+    const auto click = [&](std::int32_t id) {
+        EXPECT_TRUE(header.OnControlEvent(id, MGL::Notify::Action, nullptr));
+        return std::pair{header.GetActiveItem(), header.GetDirection(header.GetActiveItem())};
+    };
+    using Sort = std::pair<ListHeaderItem, std::uint32_t>;
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 0u}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 1u}));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Crunch", u"Clean Chorus"}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kRatingButton), (Sort{ListHeaderItem::Rating, 0u}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 1u})) << "keeps its direction";
+    // Previous and next walk the rows as sorted.
+    EXPECT_EQ(controller->GetResultOrdering()[0].item, lead);
+    EXPECT_EQ(click(TV4ListHeaderControl::kNumberButton), (Sort{ListHeaderItem::Number, 0u}));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
 }
 
 TEST_F(SoundLibraryPageTest, TheEditorWithTheLibraryOpenIsDrawn) {
