@@ -174,7 +174,16 @@ void TV4BrowserResultsPanel::ShowCount(std::size_t count) {
 }
 
 void TV4BrowserResultsPanel::OnRenameRequested(MV::DB::Item item, const std::u16string& name) {
-    if (controller != nullptr) (void)controller->RenamePreset(item, name, true);
+    if (controller == nullptr || results == nullptr) return;
+    const MV::DB::Item renamed = controller->RenamePreset(item, name, true);
+    if (!renamed.IsValid()) return;
+    // The row shows the new name at once; the library's notice refills the list later.
+    TV4CustomListControl& list = *results->GetList();
+    const std::int32_t row = list.FindRowOfItem(item);
+    if (row < 0) return;
+    list.Row(row).item = renamed;
+    (void)controller->GetItemName(renamed, list.Row(row).name);
+    list.Invalidate(0);
 }
 
 std::vector<MV::DB::Item> TV4BrowserResultsPanel::CollectSelected() const {

@@ -22,16 +22,44 @@
 #include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4ListHeaderControl.h"
 
+#include "components/framework/ComponentUI.h"
+#include "gui/editor/menus/RealTimeControlMenus.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
+#include "rack/databases/UIDatabase.h"
+#include "tests/support/QuietUserInterface.h"
 #include "uia/keys/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
+
+// The editor's popup menu, shown in the form manager's overlay as the editor shows it.
+class PopupUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
+public:
+    // The editor's menu text styles: light text, dimmed where disabled.
+    PopupUserInterface() {
+        popup.SetFont('(');
+        popup.SetSelectedFont('(');
+        popup.SetDisabledFont('A');
+    }
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override {
+        if (shownFor != nullptr) popup.RemoveListener(shownFor);
+        shownFor = owner;
+        popup.AddListener(owner);
+        popup.SetId(COMP::ComponentUI::kContextMenuControlId);
+        if (manager != nullptr) popup.Popup(position, *manager);
+    }
+    MGL::FormManager* manager = nullptr;
+    ContextPopupMenu popup;
+    MGL::ControlListener* shownFor = nullptr;
+};
 
 struct SoundLibraryPageTest : PanelFixture {
     FakePresetLibrary library;
@@ -427,6 +455,109 @@ TEST_F(SoundLibraryPageTest, TheHeaderSortsAndTurnsTheDirectionOfTheActiveColumn
     EXPECT_EQ(controller->GetResultOrdering()[0].item, lead);
     EXPECT_EQ(click(TV4ListHeaderControl::kNumberButton), (Sort{ListHeaderItem::Number, 0u}));
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+}
+
+TEST_F(SoundLibraryPageTest, APressThatMovesThreePixelsDragsTheSelectedRowsInListOrder) {
+    OpenWithLibrary();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    TV4CustomListControl& list = List();
+    std::vector<std::vector<std::uint32_t>> drags;
+    GP::ScopedConnection one = results.singleItemDragged.Connect(
+        [&](std::int32_t row, MV::DB::Item) { drags.push_back({static_cast<std::uint32_t>(row)}); });
+    GP::ScopedConnection several = results.itemsDragged.Connect([&](const TV4BrowserResultsSubForm::DraggedRows& rows) {
+        drags.emplace_back();
+        for (const auto& [item, row] : rows)
+            drags.back().push_back(row);
+    });
+    // A press on a row's name and a move of the given distance, in the coordinates of the results' form.
+    const auto pressAndMove = [&](std::int32_t row, std::int32_t distance) {
+        const GP::Rect cell = list.GetCellRect(row, TV4CustomListControl::kNameColumn);
+        UIA::MouseButtonEventData press;
+        press.x = results.GetBounds().left + list.GetBounds().left + cell.left + 10;
+        press.y = results.GetBounds().top + list.GetBounds().top + cell.top + 4;
+        press.button = UIA::MouseButtonBit::Left;
+        press.action = UIA::ButtonAction::Pressed;
+        (void)results.HandleEvent(UIA::Event::MouseButton, &press);
+        UIA::MouseEventData move;
+        move.x = press.x;
+        move.y = press.y + distance;
+        (void)results.HandleEvent(UIA::Event::MouseMove, &move);
+    };
+    SelectRows({1});
+    pressAndMove(1, 2);
+    EXPECT_TRUE(drags.empty()) << "two pixels start no drag";
+    pressAndMove(1, 3);
+    EXPECT_EQ(drags, (std::vector<std::vector<std::uint32_t>>{{1u}}));
+    // A press on one of several selected rows keeps them all for the drag.
+    drags.clear();
+    SelectRows({2, 0, 1});
+    pressAndMove(2, 3);
+    EXPECT_EQ(drags, (std::vector<std::vector<std::uint32_t>>{{0u, 1u, 2u}}));
+    EXPECT_EQ(list.CountSelected(), 3);
+}
+
+TEST_F(SoundLibraryPageTest, TheNumberColumnWidensFromTheThousandthRow) {
+    OpenWithLibrary();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    for (const auto& [rows, number, name] : {std::tuple{999, 30, 200}, std::tuple{1000, 35, 195}}) {
+        results.SetResultCount(rows);
+        for (int i = 0; i < rows; ++i)
+            results.AppendResult(MV::DB::Item(i), u"Sound", 0);
+        results.Refresh();
+        EXPECT_EQ(results.GetHeader()->GetColumnWidth(ListHeaderItem::Number), number) << rows;
+        EXPECT_EQ(results.GetHeader()->GetColumnWidth(ListHeaderItem::Name), name) << rows;
+        EXPECT_EQ(results.GetNumberAt(rows - 1), rows);
+    }
+}
+
+// Drawn for a person to look at, in the build folder: the list's context menu under a right click, a rename in
+// place, and the marker of a reordering drag.
+TEST_F(SoundLibraryPageTest, ARightClickOpensTheMenuOfItsRowAndTheChoiceIsCarriedOut) {
+    PopupUserInterface ui;
+    GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
+    OpenOnAmps();
+    ui.manager = manager;
+    Page().SetDatabase(&GetDatabase());
+    const auto shoot = [&](const char* name) {
+        ASSERT_TRUE(manager->Paint(false));
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / name;
+        EXPECT_TRUE(SkinFormFixture::WritePng(manager->GetBackBuffer(), path.string().c_str()));
+    };
+    TV4CustomListControl& list = List();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    // A right press and release on the second row, in the coordinates of the form the results sit on.
+    const GP::Rect cell = list.GetCellRect(1, TV4CustomListControl::kNameColumn);
+    UIA::MouseButtonEventData mouse;
+    mouse.x = results.GetBounds().left + list.GetBounds().left + cell.left + 10;
+    mouse.y = results.GetBounds().top + list.GetBounds().top + cell.top + 4;
+    mouse.button = UIA::MouseButtonBit::Right;
+    mouse.action = UIA::ButtonAction::Pressed;
+    (void)results.HandleEvent(UIA::Event::MouseButton, &mouse);
+    mouse.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(results.HandleEvent(UIA::Event::MouseButton, &mouse));
+    EXPECT_EQ(list.GetSelectedItem(0), crunch) << "the menu acts on the row under the pointer";
+    ASSERT_TRUE(Page().GetContextMenuManager().IsMenuOpen());
+    ASSERT_EQ(Page().GetContextMenuManager().GetShownMenu().GetEntries().size(), 5u);
+    shoot("library-menu.png");
+
+    // "Rename Preset": the editor opens over the name.
+    ui.popup.ActivateEntry({0});
+    EXPECT_FALSE(Page().GetContextMenuManager().IsMenuOpen());
+    ASSERT_EQ(list.GetRenamingRow(), 1);
+    list.GetNameEditor()->SetText(u"Crunch Rhythm");
+    shoot("library-rename.png");
+    list.GetNameEditor()->EndEditNow();
+    std::u16string name;
+    ASSERT_TRUE(library.GetItemString(crunch, u"Name", name));
+    EXPECT_EQ(name, u"Crunch Rhythm");
+
+    // A reordering drag shows where the row would land.
+    TV4BrowserDragDropData payload(0, {}, clean);
+    ::MV::TEST::OfferedDrag drag(payload);
+    Page().OnResultsDragOver(drag.At(0, 0), {0, list.GetCellRect(1, 0).top}, 1);
+    EXPECT_TRUE(results.IsDropMarkerShown());
+    shoot("library-reorder.png");
+    GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
 }
 
 TEST_F(SoundLibraryPageTest, TheEditorWithTheLibraryOpenIsDrawn) {
