@@ -114,6 +114,17 @@ struct SoundLibraryPageTest : PanelFixture {
             library.AssignTag(item, Amps(), false, false, false, -1);
         Page().Requery();
     }
+    // A press of the button on a row's name, in the coordinates of the form the results sit on.
+    UIA::MouseButtonEventData PressOnRow(std::int32_t row, std::int32_t button) {
+        TV4BrowserResultsSubForm& results = *Page().GetResults();
+        const GP::Rect cell = List().GetCellRect(row, TV4CustomListControl::kNameColumn);
+        UIA::MouseButtonEventData press;
+        press.x = results.GetBounds().left + List().GetBounds().left + cell.left + 10;
+        press.y = results.GetBounds().top + List().GetBounds().top + cell.top + 4;
+        press.button = button;
+        press.action = UIA::ButtonAction::Pressed;
+        return press;
+    }
     void SelectRows(std::initializer_list<std::int32_t> rows) {
         List().DeselectAll(false);
         for (std::int32_t row : rows)
@@ -469,14 +480,9 @@ TEST_F(SoundLibraryPageTest, APressThatMovesThreePixelsDragsTheSelectedRowsInLis
         for (const auto& [item, row] : rows)
             drags.back().push_back(row);
     });
-    // A press on a row's name and a move of the given distance, in the coordinates of the results' form.
+    // A press on a row's name and a move of the given distance.
     const auto pressAndMove = [&](std::int32_t row, std::int32_t distance) {
-        const GP::Rect cell = list.GetCellRect(row, TV4CustomListControl::kNameColumn);
-        UIA::MouseButtonEventData press;
-        press.x = results.GetBounds().left + list.GetBounds().left + cell.left + 10;
-        press.y = results.GetBounds().top + list.GetBounds().top + cell.top + 4;
-        press.button = UIA::MouseButtonBit::Left;
-        press.action = UIA::ButtonAction::Pressed;
+        UIA::MouseButtonEventData press = PressOnRow(row, UIA::MouseButtonBit::Left);
         (void)results.HandleEvent(UIA::Event::MouseButton, &press);
         UIA::MouseEventData move;
         move.x = press.x;
@@ -525,13 +531,8 @@ TEST_F(SoundLibraryPageTest, ARightClickOpensTheMenuOfItsRowAndTheChoiceIsCarrie
     };
     TV4CustomListControl& list = List();
     TV4BrowserResultsSubForm& results = *Page().GetResults();
-    // A right press and release on the second row, in the coordinates of the form the results sit on.
-    const GP::Rect cell = list.GetCellRect(1, TV4CustomListControl::kNameColumn);
-    UIA::MouseButtonEventData mouse;
-    mouse.x = results.GetBounds().left + list.GetBounds().left + cell.left + 10;
-    mouse.y = results.GetBounds().top + list.GetBounds().top + cell.top + 4;
-    mouse.button = UIA::MouseButtonBit::Right;
-    mouse.action = UIA::ButtonAction::Pressed;
+    // A right press and release on the second row.
+    UIA::MouseButtonEventData mouse = PressOnRow(1, UIA::MouseButtonBit::Right);
     (void)results.HandleEvent(UIA::Event::MouseButton, &mouse);
     mouse.action = UIA::ButtonAction::Released;
     EXPECT_TRUE(results.HandleEvent(UIA::Event::MouseButton, &mouse));
