@@ -118,16 +118,6 @@ void TV4BrowserResultsSubForm::SelectItem(MV::DB::Item item, bool select, bool n
     if (notify) itemSelected.Emit(item);
 }
 
-std::int32_t TV4BrowserResultsSubForm::FindRowByName(const std::u16string& name) const {
-    for (std::int32_t row = 0; row < GetRowCount(); ++row)
-        if (resultList->GetRow(row).name == name) return row;
-    return -1;
-}
-
-void TV4BrowserResultsSubForm::ScrollToRow(std::int32_t row) {
-    if (resultList != nullptr && row >= 0) resultList->ScrollRowIntoView(row);
-}
-
 void TV4BrowserResultsSubForm::SetResultCount(std::int32_t count) {
     if (resultList == nullptr) return;
     resultList->SetRows(std::deque<ResultRow>(static_cast<std::size_t>(std::max(count, 0))));

@@ -77,8 +77,6 @@ public:
     void ClearSelection();
     // Selects (or deselects) the item's row, no row when it is not listed; announces it with notify.
     void SelectItem(MV::DB::Item item, bool select, bool notify, bool clearFirst, bool scroll);
-    [[nodiscard]] std::int32_t FindRowByName(const std::u16string& name) const;
-    void ScrollToRow(std::int32_t row);
 
     // Filling: RememberSelection, SetResultCount, AppendResult for each result, RestoreSelection, Refresh. A row
     // shows its place in the order of appending.

@@ -302,6 +302,17 @@ TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastH
         EXPECT_EQ(Panel().GetBounds().top, barTop() + bar) << drag.y;
         EXPECT_EQ(Panel().GetBounds().bottom, height - TV4BrowserForm::kBottomMargin) << drag.y;
     }
+    // The bar is taken with the left button only.
+    UIA::MouseButtonEventData press;
+    press.x = page.GetResizeBar()->GetBounds().left + 10;
+    press.y = barTop() + 2;
+    press.button = UIA::MouseButtonBit::Right;
+    press.action = UIA::ButtonAction::Pressed;
+    EXPECT_FALSE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    press.button = UIA::MouseButtonBit::Left;
+    EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    press.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
     // A taller page keeps the bar at the same fraction.
     page.LayoutPanels(200);
     page.SetSize({page.GetSize().width, height + 100});
