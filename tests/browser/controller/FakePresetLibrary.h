@@ -142,12 +142,17 @@ public:
         return item;
     }
     void TakeSoundInfoFromItem(MV::DB::Item) override {}
+    std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
+        return MakePresetFilePath(Get(item).texts.at(u"Name"));
+    }
     // A kept file holds the whole entry, so that a restore brings back what the file would carry.
     std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
-        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
-        const std::u16string name = Get(item).texts.at(u"Name");
-        KeptPresetFile kept{MakePresetFilePath(name), {}};
+        const std::optional<std::u16string> path = GetOwnPresetFilePath(item);
+        if (!path) return std::nullopt;
+        KeptPresetFile kept{*path, {}};
         kept.bytes.push_back(static_cast<std::uint8_t>(item.Row()));
         return kept;
     }

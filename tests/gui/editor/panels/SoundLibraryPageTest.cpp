@@ -332,6 +332,12 @@ TEST_F(SoundLibraryPageTest, TheContextMenuOffersWhatTheSelectionAndTheTagAllow)
     library.At(lead).texts[u"URL"] = u"TV3://RackPreset/Bank/Lead";
     SelectRows({2});
     EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, true})) << "a preset of the previous version";
+    // Ctrl+C copies the selected presets' own files; the previous version's preset has none.
+    SelectRows({0, 2});
+    EXPECT_TRUE(Page().HandleResultsKey('C', UIA::Modifier::Ctrl));
+    const std::vector<GP::FilePath> copied = Page().GetResults()->CollectSelectedFiles();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].GetFullPath(), library.MakePresetFilePath(u"Clean Chorus"));
 
     // Without a tag, Backspace asks before anything leaves the disk, and dragging reorders nothing.
     view->button = kNoButton;
