@@ -364,8 +364,9 @@ void TV4BrowserForm::Follow() {
     } else if (libraryChanged.exchange(false, std::memory_order_acq_rel)) {
         Requery();
     }
+    // A new current preset is announced, so that the panels that show the selection follow it.
     if (currentChanged.exchange(false, std::memory_order_acq_rel) && controller != nullptr)
-        SelectResult(controller->GetCurrentItem());
+        SelectResult(controller->GetCurrentItem(), true, true, true);
 }
 
 bool TV4BrowserForm::HandleEvent(std::uint32_t code, void* data) {

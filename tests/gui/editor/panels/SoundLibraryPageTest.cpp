@@ -302,6 +302,13 @@ TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastH
         EXPECT_EQ(Panel().GetBounds().top, barTop() + bar) << drag.y;
         EXPECT_EQ(Panel().GetBounds().bottom, height - TV4BrowserForm::kBottomMargin) << drag.y;
     }
+    // While the library works on a long operation nothing takes input; afterwards what is shown does again.
+    view->SetPanelsEnabled(false);
+    EXPECT_FALSE(Panel().IsEnabled());
+    EXPECT_FALSE(page.GetResizeBar()->IsEnabled());
+    view->SetPanelsEnabled(true);
+    EXPECT_TRUE(Panel().IsEnabled());
+    EXPECT_TRUE(page.GetResizeBar()->IsEnabled());
     // The bar is taken with the left button only.
     UIA::MouseButtonEventData press;
     press.x = page.GetResizeBar()->GetBounds().left + 10;
