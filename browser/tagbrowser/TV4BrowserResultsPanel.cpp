@@ -5,6 +5,7 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/Form.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
 #include <string>
@@ -237,7 +238,11 @@ void TV4BrowserResultsPanel::OnDeleteKey() {
 }
 
 void TV4BrowserResultsPanel::RemoveFromList() {
-    for (MV::DB::Item item : CollectSelected())
+    const std::vector<MV::DB::Item> items = CollectSelected();
+    if (items.empty() || controller == nullptr) return;
+    // One user action, one step of the history.
+    PM::UndoScope step(*controller, Translate("Unassign Tag: ") + controller->GetActiveTagPath().GetLeaf());
+    for (MV::DB::Item item : items)
         RemoveFromTagRequested.Emit(item);
 }
 
@@ -248,6 +253,7 @@ void TV4BrowserResultsPanel::RemoveFromDisk() {
         controller->Ask({"AskIfPresetDelete", BrowserQuestion::kButtonsYesNo, Translate("Remove Preset(s) from disk?"),
                          Translate("This will delete the selected preset(s) from your hard-disk")});
     if (!BrowserQuestion::IsYes(answer)) return;
+    PM::UndoScope step(*controller, Translate(items.size() == 1 ? "Delete Preset" : "Delete Presets"));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool last = i + 1 == items.size();
         DeleteRequested.Emit(items[i], last, last);

@@ -388,6 +388,17 @@ TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePres
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
     ASSERT_TRUE(sounds.undo.Redo());
     EXPECT_FALSE(library.ItemExists(crunch));
+
+    // Several presets at once are one step, undone together.
+    ASSERT_TRUE(sounds.undo.Undo());
+    Page().Requery();
+    SelectRows({0, 1});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_EQ(library.deletions, 4) << "one, its redo, and two";
+    EXPECT_EQ(sounds.undo.UndoName(), u"Delete Presets");
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_TRUE(library.ItemExists(clean));
+    EXPECT_TRUE(library.ItemExists(crunch));
 }
 
 TEST_F(SoundLibraryPageTest, DeleteTakesPresetsOutOfTheSelectedTagOrAsksToRemoveThemFromDisk) {
@@ -398,9 +409,10 @@ TEST_F(SoundLibraryPageTest, DeleteTakesPresetsOutOfTheSelectedTagOrAsksToRemove
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch"}));
     EXPECT_TRUE(library.ItemExists(clean));
     EXPECT_TRUE(library.GetItemTags(clean).empty());
-    ASSERT_TRUE(sounds.undo.Undo());
+    // One press, one step: both come back with one undo.
     ASSERT_TRUE(sounds.undo.Undo());
     EXPECT_EQ(library.GetItemTags(clean), std::vector<std::u16string>{Amps().ToText()});
+    EXPECT_EQ(library.GetItemTags(lead), std::vector<std::u16string>{Amps().ToText()});
 }
 
 TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
