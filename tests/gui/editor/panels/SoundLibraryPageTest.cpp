@@ -162,6 +162,8 @@ TEST_F(SoundLibraryPageTest, ThePageIsTheLeftColumnsFirstPanelAndTheComponentBox
     EXPECT_FALSE(m.IsPresetManagerShown());
     EXPECT_TRUE(Click(*menu, LeftFrameMenu::kPresetManagerTab, 1));
     EXPECT_TRUE(m.IsPresetManagerShown());
+    // Save over the current sound waits for a sound to be current.
+    EXPECT_FALSE(Panel().GetEmbeddedForm()->GetControl(TV4BrowserResultsPanel::kSaveButton)->IsEnabled());
     // The results panel takes the bottom area down to the page's margin, its list the room above its buttons.
     const GP::Rect panel = Page().GetResultsPanel()->GetBounds();
     EXPECT_EQ(panel.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin);
