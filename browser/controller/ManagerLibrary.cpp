@@ -116,13 +116,19 @@ bool ManagerLibrary::SaveItemAttributesToFile(MV::DB::Item item) {
     return manager.SaveItemAttributesToFile(item);
 }
 
-std::optional<PresetLibrary::KeptPresetFile> ManagerLibrary::KeepPresetFile(MV::DB::Item item) const {
+std::optional<std::u16string> ManagerLibrary::GetOwnPresetFilePath(MV::DB::Item item) const {
     if (!item.IsValid() || manager.IsTV3RackPreset(item)) return std::nullopt;
     GP::FilePath path;
     manager.GetItemFilePath(item, path);
-    std::ifstream in(std::filesystem::path(GP::WStringToUtf8(path.GetFullPath())), std::ios::binary);
+    return path.GetFullPath();
+}
+
+std::optional<PresetLibrary::KeptPresetFile> ManagerLibrary::KeepPresetFile(MV::DB::Item item) const {
+    const std::optional<std::u16string> path = GetOwnPresetFilePath(item);
+    if (!path) return std::nullopt;
+    std::ifstream in(std::filesystem::path(GP::WStringToUtf8(*path)), std::ios::binary);
     if (!in) return std::nullopt;
-    KeptPresetFile kept{path.GetFullPath(), {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    KeptPresetFile kept{*path, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
     if (in.bad()) return std::nullopt;
     return kept;
 }

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] virtual MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) = 0;
     // The instrument's current preset record becomes the item's.
     virtual void TakeSoundInfoFromItem(MV::DB::Item item) = 0;
+    // The path of the item's own sound file; nothing for a preset of the previous version, which lives in its bank.
+    [[nodiscard]] virtual std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const = 0;
     // A preset's sound file as it is now, so that a deleted preset can come back: its path and its bytes.
     struct KeptPresetFile {
         std::u16string path;

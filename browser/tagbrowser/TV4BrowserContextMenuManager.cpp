@@ -37,16 +37,8 @@ bool TV4BrowserContextMenuManager::ShowMenu(ContextMenuOwner& menuOwner, GP::Poi
     shown = {};
     owner = nullptr;
     if (!menuOwner.FillContextMenu(shown) || shown.GetEntries().empty()) return false;
-    for (const ContextMenu::Entry& e : shown.GetEntries()) {
-        std::unique_ptr<MGL::DETAIL::MenuEntry> entry;
-        if (e.text.empty()) {
-            entry = std::make_unique<MGL::DETAIL::SeparatorMenuEntry>();
-        } else {
-            entry = std::make_unique<MGL::DETAIL::CommonMenuEntry>(e.text);
-            entry->enabled = e.enabled;
-        }
-        (void)popup->AppendEntry({}, std::move(entry));
-    }
+    for (const ContextMenu::Entry& e : shown.GetEntries())
+        (void)popup->AppendEntry({}, MGL::DETAIL::MakePlainOrSeparatorEntry(e.text, e.enabled));
     owner = &menuOwner;
     ui->ShowPopupMenu(windowPoint, this);
     popupId = popup->GetId();

@@ -479,8 +479,9 @@ void TV4BrowserForm::Follow() {
     } else if (depth != 0) {
         OnTagHierarchyChanged(depth);
     }
+    // A new current preset is announced, so that the panels that show the selection follow it.
     if (currentChanged.exchange(false, std::memory_order_acq_rel) && controller != nullptr)
-        SelectResult(controller->GetCurrentItem());
+        SelectResult(controller->GetCurrentItem(), true, true, true);
 }
 
 void TV4BrowserForm::ShowPanel(MGL::Control* panel, bool shown) {

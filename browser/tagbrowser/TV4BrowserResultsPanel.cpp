@@ -5,6 +5,7 @@
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/Form.h"
+#include "rack/undo/UndoBuffer.h"
 
 #include <algorithm>
 #include <string>
@@ -174,7 +175,16 @@ void TV4BrowserResultsPanel::ShowCount(std::size_t count) {
 }
 
 void TV4BrowserResultsPanel::OnRenameRequested(MV::DB::Item item, const std::u16string& name) {
-    if (controller != nullptr) (void)controller->RenamePreset(item, name, true);
+    if (controller == nullptr || results == nullptr) return;
+    const MV::DB::Item renamed = controller->RenamePreset(item, name, true);
+    if (!renamed.IsValid()) return;
+    // The row shows the new name at once; the library's notice refills the list later.
+    TV4CustomListControl& list = *results->GetList();
+    const std::int32_t row = list.FindRowOfItem(item);
+    if (row < 0) return;
+    list.Row(row).item = renamed;
+    (void)controller->GetItemName(renamed, list.Row(row).name);
+    list.Invalidate(0);
 }
 
 std::vector<MV::DB::Item> TV4BrowserResultsPanel::CollectSelected() const {
@@ -228,7 +238,11 @@ void TV4BrowserResultsPanel::OnDeleteKey() {
 }
 
 void TV4BrowserResultsPanel::RemoveFromList() {
-    for (MV::DB::Item item : CollectSelected())
+    const std::vector<MV::DB::Item> items = CollectSelected();
+    if (items.empty() || controller == nullptr) return;
+    // One user action, one step of the history.
+    PM::UndoScope step(*controller, Translate("Unassign Tag: ") + controller->GetActiveTagPath().GetLeaf());
+    for (MV::DB::Item item : items)
         RemoveFromTagRequested.Emit(item);
 }
 
@@ -239,6 +253,7 @@ void TV4BrowserResultsPanel::RemoveFromDisk() {
         controller->Ask({"AskIfPresetDelete", BrowserQuestion::kButtonsYesNo, Translate("Remove Preset(s) from disk?"),
                          Translate("This will delete the selected preset(s) from your hard-disk")});
     if (!BrowserQuestion::IsYes(answer)) return;
+    PM::UndoScope step(*controller, Translate(items.size() == 1 ? "Delete Preset" : "Delete Presets"));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool last = i + 1 == items.size();
         DeleteRequested.Emit(items[i], last, last);

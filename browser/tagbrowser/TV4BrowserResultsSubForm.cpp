@@ -1,7 +1,10 @@
 #include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 
+#include "browser/controller/TV4BrowserController.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Forms/Form.h"
+#include "uia/clipboard/ClipBoardFormat.h"
+#include "uia/clipboard/Clipboard.h"
 #include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
 
@@ -116,16 +119,6 @@ void TV4BrowserResultsSubForm::SelectItem(MV::DB::Item item, bool select, bool n
     }
     resultList->Invalidate(0);
     if (notify) itemSelected.Emit(item);
-}
-
-std::int32_t TV4BrowserResultsSubForm::FindRowByName(const std::u16string& name) const {
-    for (std::int32_t row = 0; row < GetRowCount(); ++row)
-        if (resultList->GetRow(row).name == name) return row;
-    return -1;
-}
-
-void TV4BrowserResultsSubForm::ScrollToRow(std::int32_t row) {
-    if (resultList != nullptr && row >= 0) resultList->ScrollRowIntoView(row);
 }
 
 void TV4BrowserResultsSubForm::SetResultCount(std::int32_t count) {
@@ -345,6 +338,11 @@ bool TV4BrowserResultsSubForm::HandleKey(std::uint32_t key, std::uint32_t modifi
             resultList->SetRowSelected(row, true);
         resultList->Invalidate(0);
         return true;
+    case 'C':
+    case 'c':
+        if (!ctrl) return false;
+        CopySelectionAsFiles();
+        return true;
     case 'I':
     case 'i':
         if (!ctrl || resultList == nullptr) return false;
@@ -353,6 +351,24 @@ bool TV4BrowserResultsSubForm::HandleKey(std::uint32_t key, std::uint32_t modifi
     default:
         return false;
     }
+}
+
+std::vector<GP::FilePath> TV4BrowserResultsSubForm::CollectSelectedFiles() const {
+    std::vector<GP::FilePath> files;
+    if (controller == nullptr) return files;
+    for (std::int32_t n = 0;; ++n) {
+        const MV::DB::Item item = GetSelectedItem(n);
+        if (!item.IsValid()) break;
+        if (std::optional<std::u16string> path = controller->GetLibrary().GetOwnPresetFilePath(item))
+            files.emplace_back(*path);
+    }
+    return files;
+}
+
+void TV4BrowserResultsSubForm::CopySelectionAsFiles() {
+    UIA::FileListClipBoardFormat files;
+    files.paths = CollectSelectedFiles();
+    (void)UIA::PutOnClipboard(files);
 }
 
 bool TV4BrowserResultsSubForm::FillContextMenu(ContextMenu& menu) {

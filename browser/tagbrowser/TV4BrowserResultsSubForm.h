@@ -2,13 +2,14 @@
 // A panel that shows a list of presets: the column header over the result list, the line that marks where a drag
 // would drop, and the name editor of an in-place rename. The owner fills it row by row and connects to its signals;
 // the panel keeps the user's selection across refills and sorts, and reports what the user does: activation,
-// selection, drags out of it and onto it, ratings, renames, the context menu and the delete key.
+// selection, drags out of it and onto it, ratings, renames, the context menu and the delete and copy keys.
 //
 // Threads: GUI thread only. A handler must not connect to or disconnect from the signal that is calling it.
 
 #include "browser/tagbrowser/TV4BrowserContextMenuManager.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TV4ListHeaderControl.h"
+#include "gp/files/FilePath.h"
 #include "gp/signals/EventSignaling.h"
 #include "mgl/src/Controls/SubFormControl.h"
 #include "presets/store/AttributeStore.h"
@@ -77,8 +78,6 @@ public:
     void ClearSelection();
     // Selects (or deselects) the item's row, no row when it is not listed; announces it with notify.
     void SelectItem(MV::DB::Item item, bool select, bool notify, bool clearFirst, bool scroll);
-    [[nodiscard]] std::int32_t FindRowByName(const std::u16string& name) const;
-    void ScrollToRow(std::int32_t row);
 
     // Filling: RememberSelection, SetResultCount, AppendResult for each result, RestoreSelection, Refresh. A row
     // shows its place in the order of appending.
@@ -100,8 +99,12 @@ public:
     // The panel takes the rows from top to bottom of the form it sits on.
     void SetVerticalExtent(std::int32_t top, std::int32_t bottom);
     [[nodiscard]] std::int32_t GetMinimumHeight() const;
-    // The list's keys: Delete and Backspace, Return, Ctrl+A and Ctrl+I. True when taken.
+    // The list's keys: Delete and Backspace, Ctrl+A, Ctrl+C (the sound files) and Ctrl+I. True when taken.
     bool HandleKey(std::uint32_t key, std::uint32_t modifiers);
+
+    // The selected presets' own sound files in row order: what Ctrl+C copies. Presets of the previous version have
+    // none and are left out.
+    [[nodiscard]] std::vector<GP::FilePath> CollectSelectedFiles() const;
 
     [[nodiscard]] TV4CustomListControl* GetList() const { return resultList; }
     [[nodiscard]] TV4ListHeaderControl* GetHeader() const { return header; }
@@ -115,6 +118,8 @@ private:
     void BeginDrag();
     // The row under a point of the list (clamped to the last row), -1 for an empty list.
     [[nodiscard]] std::int32_t RowAt(GP::Point point) const;
+    // The selected presets' own sound files, on the clipboard as a file list.
+    void CopySelectionAsFiles();
 
     TV4BrowserController* controller = nullptr;
     TV4BrowserContextMenuManager* contextMenuManager = nullptr;

@@ -299,6 +299,9 @@ void TV4CustomListControl::SetForm(MGL::Form* form) {
     ListControlCustomControls::SetForm(form);
     // The columns fit the width; only the rows scroll.
     SetHorizontalScrollBarMode(MGL::DETAIL::PaneBar::Never);
+    // Rows are dragged out (to tags, or to another place in the list) and files are dropped on them.
+    SetCellsDraggable(true);
+    SetDropOnCells(true);
 }
 
 void TV4CustomListControl::DetachFromForm() {

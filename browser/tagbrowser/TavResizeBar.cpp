@@ -16,11 +16,7 @@ bool TavResizeBar::HandleEvent(std::uint32_t code, void* data) {
     if (code == UIA::Event::MouseButton && data != nullptr) {
         const auto& mouse = *static_cast<const UIA::MouseButtonEventData*>(data);
         if (mouse.action == UIA::ButtonAction::Pressed) {
-            if (mouse.button != UIA::MouseButtonBit::Left) {
-                moved = false;
-                return false;
-            }
-            grabX = mouse.x - GetBounds().left;
+            if (mouse.button != UIA::MouseButtonBit::Left) return false;
             grabY = mouse.y - GetBounds().top;
             SetCapture();
             dragging = true;
@@ -28,7 +24,6 @@ bool TavResizeBar::HandleEvent(std::uint32_t code, void* data) {
         }
         ReleaseCapture();
         dragging = false;
-        moved = false;
         return true;
     }
     if ((code == UIA::Event::MouseMove || code == UIA::Event::MouseDrag) && data != nullptr) {
@@ -36,7 +31,6 @@ bool TavResizeBar::HandleEvent(std::uint32_t code, void* data) {
         const bool leftDown = (UIA::GetMouseButtons() & static_cast<std::uint32_t>(UIA::MouseButtonBit::Left)) != 0;
         if (leftDown) {
             if (!dragging) return false;
-            moved = true;
             UpdateCursor(mouse.x, mouse.y);
             // The split follows the pointer once it is below where the bar was taken.
             if (mouse.y - grabY > 0 && browserForm != nullptr) browserForm->LayoutPanels(mouse.y);

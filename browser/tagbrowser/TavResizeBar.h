@@ -20,14 +20,12 @@ public:
 
     void SetBrowserForm(TV4BrowserForm* form) { browserForm = form; }
     bool HandleEvent(std::uint32_t code, void* data) override;
-    [[nodiscard]] bool IsDragging() const { return dragging; }
 
 private:
     void UpdateCursor(std::int32_t x, std::int32_t y);
 
     bool dragging = false;
-    bool moved = false;
-    std::int32_t grabX = 0;
+    // Where the bar was taken, below its top.
     std::int32_t grabY = 0;
     TV4BrowserForm* browserForm = nullptr;
 };

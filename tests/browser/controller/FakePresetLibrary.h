@@ -142,12 +142,17 @@ public:
         return item;
     }
     void TakeSoundInfoFromItem(MV::DB::Item) override {}
+    std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
+        return MakePresetFilePath(Get(item).texts.at(u"Name"));
+    }
     // A kept file holds the whole entry, so that a restore brings back what the file would carry.
     std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const override {
         std::lock_guard hold(lock);
-        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
-        const std::u16string name = Get(item).texts.at(u"Name");
-        KeptPresetFile kept{MakePresetFilePath(name), {}};
+        const std::optional<std::u16string> path = GetOwnPresetFilePath(item);
+        if (!path) return std::nullopt;
+        KeptPresetFile kept{*path, {}};
         kept.bytes.push_back(static_cast<std::uint8_t>(item.Row()));
         return kept;
     }
@@ -156,6 +161,9 @@ public:
             std::lock_guard hold(lock);
             if (!Valid(item)) return;
             if (!IsTV3RackPreset(item)) files.erase(MakePresetFilePath(Get(item).texts.at(u"Name")));
+            // What the store held of the item goes with it; only the kept file can bring it back.
+            At(item).tags.clear();
+            At(item).order.clear();
             live[static_cast<std::size_t>(item.Row())] = false;
             ++deletions;
         }
@@ -167,7 +175,6 @@ public:
         if (file.bytes.size() != 1 || file.bytes[0] >= items.size()) return {};
         const std::size_t row = file.bytes[0];
         live[row] = true;
-        items[row].tags.clear();
         files[file.path] = items[row].texts.at(u"Name");
         return MV::DB::Item(static_cast<std::int32_t>(row));
     }
