@@ -3,6 +3,7 @@
 // whose audio runs on a thread of its own, 100 presets moved to another tag (their files rewritten), and the sorted
 // result list of the large tag filled by name and by the user's order, in milliseconds.
 
+#include "bench/library/BenchInstance.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -81,28 +82,8 @@ public:
         folder_ = pattern;
         started_ = true;
         HOST::RegisterCommandFileTypes();
-        std::filesystem::create_directories(folder_ / "Db");
-        std::filesystem::create_directories(folder_ / "Sounds");
-        const std::u16string db = GP::Utf8ToWString((folder_ / "Db").string() + "/");
-        GP::FilePath definitions;
-        definitions.SetDirectory(db, true);
-        (void)DB::InitSoundDatabase(DB::kSoundDatabaseOwner, GP::FilePath(db + u"tv4db"), definitions, definitions,
-                                    false);
-        DB::InitItemTypes();
-        DB::EnsureTagLevelSets();
-
-        auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
-        model_ = owned.get();
-        instrument_.SetRackModel(std::move(owned));
-        if (!instrument_.Initialize(nullptr, {1, 2})) {
-            failure_ = "the instance did not start";
-            return;
-        }
-        instrument_.SetSampleRate(kRate);
-        manager_ = std::make_unique<PM::MGR::TV4BrowserManager>(db + u"tv4db", db, db, SoundsFolder(),
-                                                                GP::Utf8ToWString((folder_ / "CP").string() + "/"));
-        manager_->CreateController(instrument_);
-        manager_->SetDatabase(&model_->GetDatabase());
+        BENCH::OpenStore(folder_);
+        if (failure_ = BENCH::StartInstance(folder_, kRate, instrument_, model_, manager_); !failure_.empty()) return;
 
         // The full rack of a guitarist is the preset that is loaded.
         for (const char16_t* name : kTypes)

@@ -1,6 +1,7 @@
 #include "browser/componentbox/ComponentBoxInfo.h"
 
 #include "components/framework/ComponentDescriptor.h"
+#include "gui/controls/rack/RackScrollBars.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Detail/TextItem.h"
 #include "mgl/src/Forms/Form.h"
@@ -9,12 +10,7 @@ namespace MV::TAV::GUI {
 
 namespace {
 
-constexpr std::uint32_t kHorizontalThumb = 9;
-constexpr std::uint32_t kHorizontalTrack = 56;
-constexpr std::uint32_t kVerticalThumb = 743;
-constexpr std::uint32_t kVerticalTrack = 742;
 constexpr std::int32_t kContentInsetRight = 10;
-constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
 
 const std::u16string kEmpty;
 
@@ -32,15 +28,7 @@ void ComponentBoxInfo::SetForm(MGL::Form* form) {
     descriptionEdit = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kDescriptionId));
     descriptionBackground = panel->GetControl(kDescriptionBackgroundId);
     if (descriptionEdit != nullptr) {
-        using MGL::DETAIL::PanePart;
-        descriptionEdit->SetPartKind(PanePart::HorizontalThumb, kStretched);
-        descriptionEdit->SetPartPicture(PanePart::HorizontalThumb, kHorizontalThumb);
-        descriptionEdit->SetPartKind(PanePart::HorizontalTrack, kStretched);
-        descriptionEdit->SetPartPicture(PanePart::HorizontalTrack, kHorizontalTrack);
-        descriptionEdit->SetPartKind(PanePart::VerticalThumb, kStretched);
-        descriptionEdit->SetPartPicture(PanePart::VerticalThumb, kVerticalThumb);
-        descriptionEdit->SetPartKind(PanePart::VerticalTrack, kStretched);
-        descriptionEdit->SetPartPicture(PanePart::VerticalTrack, kVerticalTrack);
+        UseRackScrollBars(*descriptionEdit);
         descriptionEdit->SetContentInsetRight(kContentInsetRight);
         // Help text reads from the top, however long it is.
         descriptionEdit->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));

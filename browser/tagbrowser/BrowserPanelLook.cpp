@@ -4,18 +4,11 @@
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Detail/PanelItem.h"
-#include "mgl/src/Detail/ScrollablePane.h"
 #include "mgl/src/Detail/TextPanelItem.h"
 #include "mgl/src/Forms/Form.h"
 
 namespace MV::TAV::GUI {
 namespace {
-
-constexpr std::uint32_t kHorizontalThumb = 9;
-constexpr std::uint32_t kHorizontalTrack = 56;
-constexpr std::uint32_t kVerticalThumb = 743;
-constexpr std::uint32_t kVerticalTrack = 742;
-constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
 
 // The fields' well, and the same lifted a little while the user types into it.
 constexpr std::uint32_t kFieldColour = 0xFF111317;
@@ -53,19 +46,6 @@ std::u16string PresetFields::DateText() const {
 
 float PresetFields::RatingValue() const {
     return rating != nullptr ? rating->GetValue() : 0.0f;
-}
-
-void ApplyPanelScrollBarLook(MGL::DETAIL::ScrollablePane& pane, MGL::ResourceManager* resources) {
-    using MGL::DETAIL::PanePart;
-    const std::pair<PanePart, std::uint32_t> parts[] = {{PanePart::HorizontalThumb, kHorizontalThumb},
-                                                        {PanePart::HorizontalTrack, kHorizontalTrack},
-                                                        {PanePart::VerticalThumb, kVerticalThumb},
-                                                        {PanePart::VerticalTrack, kVerticalTrack}};
-    for (const auto& [part, picture] : parts) {
-        pane.SetPartKind(part, kStretched);
-        pane.SetPartPicture(part, picture);
-    }
-    if (resources != nullptr) pane.AcquirePictures(resources);
 }
 
 void ApplyRatingLook(MGL::SelectorControl& rating) {

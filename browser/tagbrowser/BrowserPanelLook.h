@@ -1,7 +1,6 @@
 #pragma once
 // What the browser's info and save panels share: the fields of a preset that both show (found by the same ids in
-// both forms), the look of their scroll bars and of their star rating controls, and the highlight of the text field
-// the user is in.
+// both forms), the look of their star rating controls, and the highlight of the text field the user is in.
 
 #include <cstdint>
 #include <string>
@@ -9,12 +8,8 @@
 namespace MV::MGL {
 class Form;
 class LabelControl;
-class ResourceManager;
 class SelectorControl;
 class TextEditControl;
-namespace DETAIL {
-class ScrollablePane;
-}
 } // namespace MV::MGL
 
 namespace MV::TAV::GUI {
@@ -41,8 +36,6 @@ struct PresetFields {
     MGL::SelectorControl* rating = nullptr;
 };
 
-// The rack's scroll bar pictures, stretched to the pane.
-void ApplyPanelScrollBarLook(MGL::DETAIL::ScrollablePane& pane, MGL::ResourceManager* resources);
 // 0 to 5 stars, set where the pointer is (not by relative dragging), no keys, no wheel; the control is as large as
 // a frame of its picture.
 void ApplyRatingLook(MGL::SelectorControl& rating);

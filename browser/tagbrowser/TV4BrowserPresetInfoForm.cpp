@@ -2,6 +2,8 @@
 
 #include "browser/controller/TV4BrowserController.h"
 #include "browser/tagbrowser/BrowserPanelLook.h"
+#include "browser/tagbrowser/PanelHeight.h"
+#include "gui/controls/rack/RackScrollBars.h"
 
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SelectorControl.h"
@@ -55,7 +57,8 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
         if (field != nullptr && !field->HasListener(this)) field->AddListener(this);
     if (fields.notes != nullptr) {
         fields.notes->SetMultiLine(true);
-        ApplyPanelScrollBarLook(*fields.notes, GetResourceManager());
+        UseRackScrollBars(*fields.notes);
+        fields.notes->AcquirePictures(GetResourceManager());
         // Notes read from the top, however long they are.
         fields.notes->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     }
@@ -68,7 +71,8 @@ void TV4BrowserPresetInfoForm::SetForm(MGL::Form* form) {
         if (!tagList->HasListener(this)) tagList->AddListener(this);
         tagList->SetColumnCount(1);
         tagList->SetColumnWidth(0, tagList->GetBounds().Width() - kColumnMargin);
-        ApplyPanelScrollBarLook(*tagList, GetResourceManager());
+        UseRackScrollBars(*tagList);
+        tagList->AcquirePictures(GetResourceManager());
     }
     // The name is edited only when the page asks for it (a rename to a name that is taken).
     if (fields.name != nullptr) fields.name->SetReadOnly(true);
@@ -148,13 +152,7 @@ std::int32_t TV4BrowserPresetInfoForm::GetMinimumHeight() const {
 
 void TV4BrowserPresetInfoForm::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
     const std::int32_t h = bottom - top;
-    if (GetBounds().Height() != h) {
-        GP::Rect r = GetBounds();
-        r.bottom = r.top + h;
-        SetBounds(r);
-    }
-    if (MGL::Form* panel = GetEmbeddedForm(); panel != nullptr && panel->GetSize().height != h)
-        panel->SetSize({panel->GetSize().width, h});
+    SetPanelHeight(*this, h);
     MGL::Form* panel = GetEmbeddedForm();
     const MGL::Control* caption = panel != nullptr ? panel->GetControl(kTagListCaption) : nullptr;
     if (caption != nullptr) SetHeight(tagList, h - caption->GetBounds().bottom - kListGap);

@@ -1,6 +1,8 @@
 #include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
 
 #include "browser/tagbrowser/BrowserPanelLook.h"
+#include "browser/tagbrowser/PanelHeight.h"
+#include "gui/controls/rack/RackScrollBars.h"
 
 #include "gp/settings/Registry.h"
 #include "mgl/src/Controls/LabelControl.h"
@@ -43,7 +45,10 @@ void TV4BrowserSaveDialogForm::SetForm(MGL::Form* form) {
                             static_cast<MGL::Control*>(fields.notes), static_cast<MGL::Control*>(fields.rating),
                             panel->GetControl(kSaveButton), panel->GetControl(kCancelButton)})
         if (c != nullptr && !c->HasListener(this)) c->AddListener(this);
-    if (fields.notes != nullptr) ApplyPanelScrollBarLook(*fields.notes, GetResourceManager());
+    if (fields.notes != nullptr) {
+        UseRackScrollBars(*fields.notes);
+        fields.notes->AcquirePictures(GetResourceManager());
+    }
     // Notes read from the top, however long they are.
     fields.notes->SetVerticalAlignment(static_cast<std::int32_t>(MGL::DETAIL::VerticalAlign::Top));
     if (fields.rating != nullptr) {
@@ -107,14 +112,9 @@ std::int32_t TV4BrowserSaveDialogForm::GetMinimumHeight() const {
 
 void TV4BrowserSaveDialogForm::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
     const std::int32_t h = bottom - top;
-    if (GetBounds().Height() != h) {
-        GP::Rect r = GetBounds();
-        r.bottom = r.top + h;
-        SetBounds(r);
-    }
+    SetPanelHeight(*this, h);
     MGL::Form* panel = GetEmbeddedForm();
     if (panel == nullptr) return;
-    if (panel->GetSize().height != h) panel->SetSize({panel->GetSize().width, h});
     MGL::Control* save = panel->GetControl(kSaveButton);
     if (save == nullptr) return;
     const std::int32_t buttonsTop = h - save->GetBounds().Height();

@@ -2,7 +2,9 @@
 
 #include "browser/controller/BrowserTexts.h"
 #include "browser/controller/PresetNames.h"
+#include "browser/tagbrowser/PanelHeight.h"
 #include "browser/tagbrowser/TV4TagListControl.h"
+#include "gui/controls/rack/RackScrollBars.h"
 
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Detail/PanelItem.h"
@@ -13,16 +15,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace MV::TAV::GUI {
 
 namespace {
 
-constexpr std::uint32_t kHorizontalThumb = 9;
-constexpr std::uint32_t kHorizontalTrack = 56;
-constexpr std::uint32_t kVerticalThumb = 743;
-constexpr std::uint32_t kVerticalTrack = 742;
-constexpr auto kStretched = static_cast<std::uint32_t>(MGL::DETAIL::PanelKind::StretchedPicture);
 // Edges of the list where a drag scrolls it, as fractions of its height.
 constexpr double kScrollEdge = 0.02;
 
@@ -51,15 +49,7 @@ void TV4BrowserTagList::SetForm(MGL::Form* form) {
     backdropList = dynamic_cast<TV4TagListControl*>(own->GetControl(kBackdropList));
     if (tagList != nullptr) {
         if (!tagList->HasListener(this)) tagList->AddListener(this);
-        using MGL::DETAIL::PanePart;
-        tagList->SetPartKind(PanePart::HorizontalThumb, kStretched);
-        tagList->SetPartPicture(PanePart::HorizontalThumb, kHorizontalThumb);
-        tagList->SetPartKind(PanePart::HorizontalTrack, kStretched);
-        tagList->SetPartPicture(PanePart::HorizontalTrack, kHorizontalTrack);
-        tagList->SetPartKind(PanePart::VerticalThumb, kStretched);
-        tagList->SetPartPicture(PanePart::VerticalThumb, kVerticalThumb);
-        tagList->SetPartKind(PanePart::VerticalTrack, kStretched);
-        tagList->SetPartPicture(PanePart::VerticalTrack, kVerticalTrack);
+        UseRackScrollBars(*tagList);
         tagList->AcquirePictures(GetResourceManager());
         // The backdrop's rows show through.
         tagList->SetBackgroundKind(MGL::DETAIL::PanelKind::None);
@@ -194,13 +184,7 @@ std::int32_t TV4BrowserTagList::RowAtPoint(GP::Point point) const {
 void TV4BrowserTagList::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
     const std::int32_t h = bottom - top;
     if (h < 1) return;
-    GP::Rect own = GetBounds();
-    if (own.Height() != h) {
-        own.bottom = own.top + h;
-        SetBounds(own);
-    }
-    if (MGL::Form* form = GetEmbeddedForm(); form != nullptr && form->GetSize().height != h)
-        form->SetSize({form->GetSize().width, h});
+    SetPanelHeight(*this, h);
     if (tagList != nullptr && tagList->GetBounds().Height() != h) {
         GP::Rect r = tagList->GetBounds();
         r.bottom = r.top + h;
@@ -255,6 +239,8 @@ bool TV4BrowserTagList::IsNaming() const {
 
 bool TV4BrowserTagList::HandleEvent(std::uint32_t code, void* data) {
     const bool answer = MGL::SubFormControl::HandleEvent(code, data);
+    if (code == UIA::Event::Timer && pendingCommand != -1)
+        (void)OnContextMenuCommand(std::exchange(pendingCommand, -1));
     if (data == nullptr) return answer;
     if (code == UIA::Event::DragOver || code == UIA::Event::Drop) {
         auto& request = *static_cast<UIA::DragDropRequestEventData*>(data);
@@ -430,13 +416,14 @@ bool TV4BrowserTagList::FillContextMenu(MGL::PopupMenuControl& menu) {
     const auto append = [&](const char* text, std::int32_t command, bool enabled) {
         auto entry = std::make_unique<MGL::DETAIL::CommonMenuEntry>(BrowserTexts::Translate(text));
         entry->enabled = enabled;
-        entry->action = [this, command] { (void)OnContextMenuCommand(command); };
+        // Carried out on the next tick, once the menu has closed and given the keyboard back: a new tag's name
+        // editor would otherwise lose it at once.
+        entry->action = [this, command] { pendingCommand = command; };
         (void)menu.AppendEntry({}, std::move(entry));
     };
     append("Create a new tag", kCreateTag, Ask(mayCreateTagHook));
     (void)menu.AppendEntry({}, std::make_unique<MGL::DETAIL::SeparatorMenuEntry>());
     append("Delete this tag(s)", kDeleteTags, Ask(mayDeleteTagsHook));
-    if (mayUnassignHook && unassignHook && mayUnassignHook()) append("Unassign tag from preset", kUnassignTag, true);
     return true;
 }
 
@@ -448,9 +435,6 @@ bool TV4BrowserTagList::OnContextMenuCommand(std::int32_t command) {
     case kDeleteTags:
         DeleteSelectedTags();
         return true;
-    case kUnassignTag:
-        if (unassignHook) (void)unassignHook(GetSelectedTagCount() == 1 ? GetFirstSelectedRow() : -1);
-        return false;
     default:
         return false;
     }

@@ -4,6 +4,8 @@
 // deleting tags in its context menu and by a double click below the last row, and checks a new tag's name. It keeps
 // no tag data beyond the rows it shows: every question and every change goes through hooks its owner installs.
 //
+// Taking a tag from a preset is the result list's business: the menu here creates and deletes tags.
+//
 // A row's cell 0 is the tag's name and its value the index of its parent row in the list one level up (-1 on the
 // root level). Names compare exactly, letter case included.
 //
@@ -43,7 +45,7 @@ public:
     static constexpr std::int32_t kBackdropWidth = 110;
     static constexpr std::int32_t kScrolledWidth = 108;
     // Context menu commands.
-    enum Command : std::int32_t { kCreateTag = 0, kDeleteTags = 1, kUnassignTag = 3 };
+    enum Command : std::int32_t { kCreateTag = 0, kDeleteTags = 1 };
 
     using Rows = TV4BrowserDragDropData::Rows;
     using Hook = std::function<void()>;
@@ -64,14 +66,12 @@ public:
     void SetAssignItemsHook(std::function<void(const Rows&, const std::u16string&, AssignTagOperation)> hook) {
         assignItemsHook = std::move(hook);
     }
-    void SetUnassignHook(std::function<bool(std::int32_t)> hook) { unassignHook = std::move(hook); }
     void SetCreateTagHook(std::function<bool(const std::u16string&)> hook) { createTagHook = std::move(hook); }
     void SetRemoveTagHook(std::function<bool(const std::u16string&, bool, bool)> hook) {
         removeTagHook = std::move(hook);
     }
     void SetMayCreateTagHook(Predicate hook) { mayCreateTagHook = std::move(hook); }
     void SetMayDeleteTagsHook(Predicate hook) { mayDeleteTagsHook = std::move(hook); }
-    void SetMayUnassignHook(Predicate hook) { mayUnassignHook = std::move(hook); }
     void SetMayMoveHook(Predicate hook) { mayMoveHook = std::move(hook); }
     // Tells the user why a name was refused (the form's message box).
     void SetMessageHook(std::function<void(const BrowserQuestion&)> hook) { messageHook = std::move(hook); }
@@ -134,6 +134,8 @@ private:
     MGL::Control* dropMarker = nullptr;
     bool newTagArmed = false;
     std::int32_t dropMarkerRow = -1;
+    // A command chosen in the context menu, waiting for the next tick; -1 none.
+    std::int32_t pendingCommand = -1;
     GP::ScopedConnection backdropFollows;
     GP::ScopedConnection deselectConnection;
 
@@ -141,10 +143,9 @@ private:
     std::function<void(std::int32_t)> dropTargetRowHook;
     std::function<void(MV::DB::Item, const std::u16string&, AssignTagOperation)> assignItemHook;
     std::function<void(const Rows&, const std::u16string&, AssignTagOperation)> assignItemsHook;
-    std::function<bool(std::int32_t)> unassignHook;
     std::function<bool(const std::u16string&)> createTagHook;
     std::function<bool(const std::u16string&, bool, bool)> removeTagHook;
-    Predicate mayCreateTagHook, mayDeleteTagsHook, mayUnassignHook, mayMoveHook;
+    Predicate mayCreateTagHook, mayDeleteTagsHook, mayMoveHook;
     std::function<void(const BrowserQuestion&)> messageHook;
     std::function<void(TV4BrowserTagList&, GP::Point)> contextMenuHook;
 };

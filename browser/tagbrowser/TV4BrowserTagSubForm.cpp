@@ -2,6 +2,7 @@
 
 #include "browser/controller/PresetNames.h"
 #include "browser/controller/TV4BrowserController.h"
+#include "browser/tagbrowser/PanelHeight.h"
 #include "browser/tagbrowser/TV4TagListControl.h"
 #include "mgl/src/Forms/Form.h"
 
@@ -99,8 +100,6 @@ void TV4BrowserTagSubForm::SetController(TV4BrowserController* c) {
         list->SetMayCreateTagHook([this, level] { return CanCreateTag(level); });
         list->SetMayDeleteTagsHook([this, level] { return CanDeleteTags(level); });
         list->SetMayMoveHook([this] { return IsDraggingFromTag(); });
-        // The tag browser never offers taking a tag from a preset here: the result list's menu does that.
-        list->SetMayUnassignHook([] { return false; });
         list->SetMessageHook([this](const BrowserQuestion& message) {
             if (controller != nullptr) (void)controller->AskUser(message);
         });
@@ -121,13 +120,7 @@ std::int32_t TV4BrowserTagSubForm::GetMinimumHeight() const {
 void TV4BrowserTagSubForm::SetVerticalExtent(std::int32_t top, std::int32_t bottom) {
     const std::int32_t h = bottom - top;
     if (h < 1) return;
-    GP::Rect own = GetBounds();
-    if (own.Height() != h) {
-        own.bottom = own.top + h;
-        SetBounds(own);
-    }
-    if (MGL::Form* form = GetEmbeddedForm(); form != nullptr && form->GetSize().height != h)
-        form->SetSize({form->GetSize().width, h});
+    SetPanelHeight(*this, h);
     for (int level = 0; level < kLevelCount; ++level) {
         TV4BrowserTagList* list = GetList(level);
         if (list == nullptr) continue;
@@ -437,28 +430,39 @@ void TV4BrowserTagSubForm::AssignDroppedItems(int level, const TV4BrowserTagList
 
 // Tags.
 
-bool TV4BrowserTagSubForm::CreateTagAtLevel(int level, const std::u16string& name) {
-    if (controller == nullptr || CheckPresetName(name) != PresetNameProblem::None) return false;
+std::optional<MV::DB::TagPath> TV4BrowserTagSubForm::PathBelowSelection(int level, const std::u16string& name,
+                                                                        bool rootOfFirstLevelRow) const {
     MV::DB::TagPath path = RackPath();
-    if (level == 0) {
+    const std::optional<std::u16string> root = rootLevelList->GetSelectedTagName();
+    switch (level) {
+    case 0:
         path.SetFirstLevel(name);
-    } else if (level == 1) {
-        const std::optional<std::u16string> root = rootLevelList->GetSelectedTagName();
-        if (!root) return false;
+        return path;
+    case 1:
+        if (!root) return std::nullopt;
         path.SetFirstLevel(*root);
         path.SetSecondLevel(name);
-    } else if (level == 2) {
-        if (firstLevelList->GetSelectedTagCount() != 1) return false;
-        const std::int32_t row = firstLevelList->GetFirstSelectedRow();
-        const std::int32_t parent = firstLevelList->GetParentRow(row);
-        if (parent == -1) return false;
-        path.SetLevels(path.GetRoot(), rootLevelList->GetTagName(parent), firstLevelList->GetTagName(row), name);
-    } else {
-        return false;
+        return path;
+    case 2: {
+        const std::optional<std::u16string> first = firstLevelList->GetSelectedTagName();
+        if (!first) return std::nullopt;
+        const std::int32_t parent = firstLevelList->GetParentRow(firstLevelList->GetFirstSelectedRow());
+        if (rootOfFirstLevelRow ? parent == -1 : !root) return std::nullopt;
+        path.SetLevels(path.GetRoot(), rootOfFirstLevelRow ? rootLevelList->GetTagName(parent) : *root, *first, name);
+        return path;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool TV4BrowserTagSubForm::CreateTagAtLevel(int level, const std::u16string& name) {
+    if (controller == nullptr || CheckPresetName(name) != PresetNameProblem::None) return false;
+    const std::optional<MV::DB::TagPath> path = PathBelowSelection(level, name, true);
+    if (!path) return false;
     {
         const ChangingTags changing(*this);
-        controller->AddTag(path, true);
+        controller->AddTag(*path, true);
     }
     ReloadTags(true);
     return true;
@@ -466,25 +470,11 @@ bool TV4BrowserTagSubForm::CreateTagAtLevel(int level, const std::u16string& nam
 
 bool TV4BrowserTagSubForm::RemoveTagAtLevel(int level, const std::u16string& name, bool commit, bool notify) {
     if (controller == nullptr) return false;
-    MV::DB::TagPath path = RackPath();
-    if (level == 0) {
-        path.SetFirstLevel(name);
-    } else if (level == 1) {
-        const std::optional<std::u16string> root = rootLevelList->GetSelectedTagName();
-        if (!root) return false;
-        path.SetFirstLevel(*root);
-        path.SetSecondLevel(name);
-    } else if (level == 2) {
-        const std::optional<std::u16string> root = rootLevelList->GetSelectedTagName();
-        const std::optional<std::u16string> first = firstLevelList->GetSelectedTagName();
-        if (!root || !first) return false;
-        path.SetLevels(path.GetRoot(), *root, *first, name);
-    } else {
-        return false;
-    }
+    const std::optional<MV::DB::TagPath> path = PathBelowSelection(level, name, false);
+    if (!path) return false;
     {
         const ChangingTags changing(*this);
-        controller->RemoveTag(path, true, commit, notify);
+        controller->RemoveTag(*path, true, commit, notify);
     }
     if (notify) ReloadTags(true);
     return true;

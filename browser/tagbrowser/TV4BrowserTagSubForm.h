@@ -15,6 +15,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace MV::TAV::GUI {
@@ -90,7 +91,10 @@ private:
     void FillTagPath(unsigned depth, std::int32_t row, MV::DB::TagPath& path) const;
     // The target of a drop onto a row named name at a level, its parents taken from the drop marker's row.
     [[nodiscard]] MV::DB::TagPath DropTarget(int level, const std::u16string& name) const;
-    void RebuildAfterAssign();
+    // The path of a tag named name at a level below the single selections above it: a second-level tag hangs
+    // under the selected first-level row's own root (creating) or under the single selected root (removing).
+    [[nodiscard]] std::optional<MV::DB::TagPath> PathBelowSelection(int level, const std::u16string& name,
+                                                                    bool rootOfFirstLevelRow) const;
     [[nodiscard]] static MV::DB::TagPath RackPath();
 
     // Set while this form changes the hierarchy itself, so that the library's notices do not rebuild halfway.

@@ -29,6 +29,12 @@ ReadDepth* NewDepth(const ReadWriteLock* lock) {
     return entry;
 }
 
+// The calling thread's id, asked of the kernel once per thread: the lock is taken for every item a query reads.
+pid_t Self() noexcept {
+    thread_local const pid_t id = gettid();
+    return id;
+}
+
 } // namespace
 
 bool ReadWriteLock::EnterReadLocked(bool wait, std::unique_lock<std::mutex>& lock) {
@@ -36,7 +42,7 @@ bool ReadWriteLock::EnterReadLocked(bool wait, std::unique_lock<std::mutex>& loc
         ++held->depth; // nested: already counted as a reader
         return true;
     }
-    const pid_t self = gettid();
+    const pid_t self = Self();
     if (writer_ != self) {
         auto free = [&] { return writer_ == 0 && waitingWriters_ == 0; };
         if (!free()) {
@@ -68,7 +74,7 @@ void ReadWriteLock::UnlockRead() {
 }
 
 bool ReadWriteLock::EnterWriteLocked(bool wait, std::unique_lock<std::mutex>& lock) {
-    const pid_t self = gettid();
+    const pid_t self = Self();
     if (writer_ == self) {
         ++writeDepth_;
         return true;
@@ -98,7 +104,7 @@ bool ReadWriteLock::TryLockWrite() {
 
 void ReadWriteLock::UnlockWrite() {
     std::lock_guard lock(mutex_);
-    if (writer_ != gettid()) return;
+    if (writer_ != Self()) return;
     if (--writeDepth_ > 0) return;
     writer_ = 0;
     changed_.notify_all();

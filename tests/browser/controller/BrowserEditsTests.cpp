@@ -199,6 +199,15 @@ TEST_F(BrowserEditsTest, AddingATagUndoesWhatWasPutBelowIt) {
     EXPECT_TRUE(library.hierarchy.contains(u"RP://Mood"));
     EXPECT_TRUE(library.hierarchy.contains(u"RP://Mood\tDark"));
     EXPECT_EQ(instrument.undo.UndoStepCount(), steps);
+
+    // A level that is no usable name would corrupt the stored path text: a tab splits it, an empty one leaves a hole.
+    const std::set<std::u16string> before = library.hierarchy;
+    for (std::u16string_view name : {u"Slow\tJams", u"  ", u"a/b"})
+        controller.AddTag(Path(u"Lead", name), true);
+    for (std::u16string_view name : {u"Slow\tJams", u""})
+        controller.AddTag(Path(name, u"Fine"), false);
+    EXPECT_EQ(library.hierarchy, before);
+    EXPECT_EQ(instrument.undo.UndoStepCount(), steps);
 }
 
 // A bank is renamed only from a bank to a bank, and to a name that can be a tag level and stand in a file.

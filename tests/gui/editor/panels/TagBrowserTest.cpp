@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
@@ -357,6 +358,8 @@ TEST_F(TagBrowserTest, TheContextMenuDeletesTheChosenTagsEachOneUndoStep) {
     ASSERT_TRUE(Level(0).FillContextMenu(menu));
     EXPECT_TRUE(menu.GetEntry({2})->enabled);
     menu.GetEntry({2})->action();
+    EXPECT_EQ(Names(0).size(), 2u) << "the command waits for the menu to close";
+    Tick();
     EXPECT_TRUE(Names(0).empty());
     EXPECT_FALSE(library.TagExists(Path(u"Beta", u"Gamma", u"Deep")));
     EXPECT_TRUE(library.At(bgd).tags.empty());
@@ -365,6 +368,19 @@ TEST_F(TagBrowserTest, TheContextMenuDeletesTheChosenTagsEachOneUndoStep) {
     Page().ReloadTags(true);
     EXPECT_EQ(Names(0), (std::vector<std::u16string>{u"Alpha", u"Beta"}));
     EXPECT_TRUE(library.At(bgd).tags.contains(Path(u"Beta", u"Gamma", u"Deep").ToText()));
+}
+
+// An import on the controller's worker adds tags: the page takes them on its next tick, keeping what is chosen.
+TEST_F(TagBrowserTest, TagsAddedOnAnotherThreadShowOnTheNextTickThreads) {
+    OpenWithTags();
+    ClickRow(0, 1); // Beta
+    std::thread worker([&] { library.AddTag(Path(u"Imported", u"Bank"), false, true, true); });
+    worker.join();
+    EXPECT_EQ(Names(0), (std::vector<std::u16string>{u"Alpha", u"Beta"})) << "not from the other thread";
+    Tick();
+    EXPECT_EQ(Names(0), (std::vector<std::u16string>{u"Alpha", u"Beta", u"Imported"}));
+    EXPECT_TRUE(Level(0).IsTagRowSelected(1));
+    EXPECT_EQ(Names(1), (std::vector<std::u16string>{u"Gamma"}));
 }
 
 TEST_F(TagBrowserTest, ThePageWithTagsChosenIsDrawn) {

@@ -1,0 +1,53 @@
+#pragma once
+// What the benchmarks over a large library start from: the sound library's store in a folder of the run's own
+// ("Db", "Sounds" and "CP" below it), and an instance with its browser manager over that store.
+
+#include "engine/audio/TolvarAudioClassTV.h"
+#include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Convert.h"
+#include "host/catalogue/Catalogue.h"
+#include "presets/browser/TV4BrowserManager.h"
+#include "presets/store/SoundDatabase.h"
+#include "presets/store/TagHierarchy.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace MV::BENCH {
+
+inline std::u16string FolderText(const std::filesystem::path& folder) {
+    return GP::Utf8ToWString(folder.string() + "/");
+}
+
+// Opens the store in folder/Db, with an empty sounds folder beside it.
+inline void OpenStore(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "Db");
+    std::filesystem::create_directories(folder / "Sounds");
+    const std::u16string db = FolderText(folder / "Db");
+    GP::FilePath definitions;
+    definitions.SetDirectory(db, true);
+    (void)DB::InitSoundDatabase(DB::kSoundDatabaseOwner, GP::FilePath(db + u"tv4db"), definitions, definitions, false);
+    DB::InitItemTypes();
+    DB::EnsureTagLevelSets();
+}
+
+// The instance at the rate, its rack model and the manager over the store OpenStore opened; an empty text, or what
+// failed.
+inline std::string StartInstance(const std::filesystem::path& folder, double rate,
+                                 TAV::AUDIO::TolvarAudioClassTV& instrument, TAV::AUDIO::DatabaseRackModel*& model,
+                                 std::unique_ptr<PM::MGR::TV4BrowserManager>& manager) {
+    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(HOST::MakeCatalogue());
+    model = owned.get();
+    instrument.SetRackModel(std::move(owned));
+    if (!instrument.Initialize(nullptr, {1, 2})) return "the instance did not start";
+    instrument.SetSampleRate(rate);
+    const std::u16string db = FolderText(folder / "Db");
+    manager = std::make_unique<PM::MGR::TV4BrowserManager>(db + u"tv4db", db, db, FolderText(folder / "Sounds"),
+                                                           FolderText(folder / "CP"));
+    manager->CreateController(instrument);
+    manager->SetDatabase(&model->GetDatabase());
+    return {};
+}
+
+} // namespace MV::BENCH
