@@ -54,6 +54,8 @@ TEST_F(BrowserFormsSheet, EveryFormOfThePageIsDrawnUnclippedAtTheEditorsDefaultS
         library.SetPresetRating(
             library.AddPreset(u"Sound " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)), u"Tolvar"), i % 6,
             false);
+    for (const MV::DB::TagPath& path : {Path(u"Amps", u"Clean"), Path(u"Amps", u"Crunch"), Path(u"Style", u"Blues")})
+        library.AddTag(path, false, false, true);
     TolvarFormManagerTV& m = OpenWithLibrary();
     library.SetItemAttribute(crunch, u"Comment", u"Edge of breakup: neck pickup, tone at 7, a touch of spring.", false,
                              false);

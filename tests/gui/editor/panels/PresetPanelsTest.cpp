@@ -331,6 +331,23 @@ TEST_F(PresetPanelsTest, TheSavePanelBorrowsTheTagListsAndATagOfTheInfoPanelSele
     EXPECT_EQ(List().GetSelectedItem(0), crunch);
 }
 
+TEST_F(PresetPanelsTest, TheStateKeepsTheCurrentSoundsTextsWhateverTheInfoPanelShows) {
+    OpenWithLibrary();
+    library.SetItemAttribute(crunch, u"Comment", u"Edge of breakup", false, false);
+    controller->LoadPreset(crunch);
+    // The info panel shows another sound, its author half typed over.
+    SelectRow(lead);
+    Page().TogglePresetInfo();
+    MGL::TextEditControl& author = Field(Info(), TV4BrowserPresetInfoForm::kAuthorField);
+    ASSERT_TRUE(author.BeginEditAt({author.GetBounds().left, author.GetBounds().top}));
+    author.SetText(u"Someone else");
+    Tick();
+    EXPECT_EQ(sounds.metadata.author, u"Bob");
+    EXPECT_EQ(sounds.metadata.comment, u"Edge of breakup");
+    author.EndEditNow();
+    EXPECT_EQ(sounds.metadata.author, u"Bob") << "the other sound's author changed, not the current one's";
+}
+
 TEST_F(PresetPanelsTest, ThePanelsFitTheHeightTheyAreGiven) {
     OpenWithLibrary();
     Info().SetVerticalExtent(0, 300);
