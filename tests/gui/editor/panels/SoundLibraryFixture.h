@@ -9,6 +9,7 @@
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "gui/editor/panels/ToolBar.h"
 #include "gui/editor/window/EditorBrowserView.h"
+#include "tests/gui/editor/window/PressingBrowserView.h"
 
 #include "mgl/src/Controls/TextEditControl.h"
 
@@ -24,7 +25,8 @@ struct SoundLibraryFixture : PanelFixture {
     FakePresetLibrary library;
     FakeInstrument sounds;
     std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<EditorBrowserView> view;
+    // The editor's view of the browser, its questions answered by a press of one button.
+    std::unique_ptr<PressingView> view;
     MV::DB::Item clean, crunch, lead;
 
     // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
@@ -36,7 +38,8 @@ struct SoundLibraryFixture : PanelFixture {
         library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
         controller = std::make_unique<TV4BrowserController>(library, sounds);
         TolvarFormManagerTV& m = Open();
-        view = std::make_unique<EditorBrowserView>(*controller, m.GetBrowserForm(), &m);
+        view = std::make_unique<PressingView>(*controller, m.GetBrowserForm(), &m);
+        view->parent = m.GetBrowserForm();
         m.SetBrowserController(controller.get());
         Page().AttachController(controller.get());
         return m;

@@ -4,9 +4,8 @@
 // through the list. The editor with the page open is written to library.png in the build folder for a person to look
 // at.
 
-#include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
-#include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/gui/editor/panels/SoundLibraryFixture.h"
 #include "tests/gui/editor/panels/Typing.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
@@ -64,44 +63,7 @@ public:
     MGL::ControlListener* shownFor = nullptr;
 };
 
-struct SoundLibraryPageTest : PanelFixture {
-    FakePresetLibrary library;
-    FakeInstrument sounds;
-    std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<PressingView> view;
-    MV::DB::Item clean, crunch, lead;
-
-    // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
-    TolvarFormManagerTV& OpenWithLibrary() {
-        clean = library.AddPreset(u"Clean Chorus", u"Ann");
-        crunch = library.AddPreset(u"Crunch", u"Bob");
-        lead = library.AddPreset(u"Lead", u"Ann");
-        library.SetPresetRating(crunch, 3, false);
-        library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
-        controller = std::make_unique<TV4BrowserController>(library, sounds);
-        TolvarFormManagerTV& m = Open();
-        view = std::make_unique<PressingView>(*controller, m.GetBrowserForm(), &m);
-        view->parent = m.GetBrowserForm();
-        m.SetBrowserController(controller.get());
-        Page().AttachController(controller.get());
-        return m;
-    }
-    void TearDown() override {
-        if (manager != nullptr) {
-            Page().AttachController(nullptr);
-            manager->SetBrowserController(nullptr);
-        }
-        view.reset();
-        CloseManager();
-        controller.reset();
-        PanelFixture::TearDown();
-    }
-    TV4BrowserForm& Page() {
-        auto* page = dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm());
-        EXPECT_NE(page, nullptr);
-        return *page;
-    }
-    TV4CustomListControl& List() { return *Page().GetResultList(); }
+struct SoundLibraryPageTest : SoundLibraryFixture {
     TV4BrowserResultsPanel& Panel() { return *Page().GetResultsPanel(); }
     // The tag "Amps" selected in the tree when the editor opens, and the presets filed under it in this order.
     static MV::DB::TagPath Amps() {
@@ -142,17 +104,6 @@ struct SoundLibraryPageTest : PanelFixture {
         for (const ContextMenu::Entry& entry : menu.GetEntries())
             if (entry.command >= 0) enabled.push_back(entry.enabled);
         return enabled;
-    }
-    ToolBar& Bar() { return *dynamic_cast<ToolBar*>(manager->GetToolBar()); }
-    std::u16string ShownName() {
-        auto* field = dynamic_cast<MGL::TextEditControl*>(Bar().GetControl(ToolBar::kPresetName));
-        return field != nullptr ? field->GetText() : u"(no field)";
-    }
-    std::vector<std::u16string> RowNames() {
-        std::vector<std::u16string> names;
-        for (const ResultRow& row : List().GetRows())
-            names.push_back(row.name);
-        return names;
     }
 };
 
