@@ -96,6 +96,21 @@ void TV4BrowserController::SetPresetOrder(const TV4BrowserQueryResults& ordering
     Record(Translate("Set Preset Order"), std::move(commands));
 }
 
+void TV4BrowserController::DeletePreset(MV::DB::Item item, bool commit, bool notify) {
+    if (!item.IsValid()) return;
+    // No preset is current once its file is gone.
+    if (item == GetCurrentItem()) SetCurrentItem({});
+    std::optional<PresetLibrary::KeptPresetFile> kept = library.KeepPresetFile(item);
+    if (!kept) {
+        // Without a file of its own nothing could bring the preset back: no step is recorded.
+        library.DeletePreset(item, commit, notify);
+        return;
+    }
+    std::vector<std::unique_ptr<PM::UndoCommand>> commands;
+    commands.push_back(std::make_unique<DeletePresetUndoCommand>(library, item, std::move(*kept), commit, notify));
+    Record(Translate("Delete Preset"), std::move(commands));
+}
+
 void TV4BrowserController::AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify) {
     AssignTagToItems({{item, 0u}}, path, commit, notify);
 }

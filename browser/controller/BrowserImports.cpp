@@ -116,11 +116,21 @@ void TV4BrowserController::RescanDatabase() {
 
 void TV4BrowserController::OperationStarted() {
     busy.store(true, std::memory_order_release);
+    PostToGuiThread(
+        [this] {
+            if (!OnWorker() && view != nullptr) view->SetPanelsEnabled(false);
+        },
+        false);
 }
 
 void TV4BrowserController::OperationEnded() {
     ShowStatus({}, true);
     busy.store(false, std::memory_order_release);
+    PostToGuiThread(
+        [this] {
+            if (!OnWorker() && view != nullptr) view->SetPanelsEnabled(true);
+        },
+        false);
     // What the list shows may have changed with the library.
     if (!HasView()) RefreshResults();
 }

@@ -52,6 +52,8 @@ public:
     virtual void ClearRootTagSelection() {}
     // A status line over the editor while a long operation runs; an empty text hides it.
     virtual void ShowStatus(const std::u16string& /*text*/) {}
+    // While a long operation runs the form's panels take no input.
+    virtual void SetPanelsEnabled(bool /*enabled*/) {}
     // The answer of a question asked over the form.
     [[nodiscard]] virtual std::int32_t Ask(const BrowserQuestion& question) = 0;
 
@@ -89,6 +91,8 @@ public:
     [[nodiscard]] virtual std::optional<MV::DB::TagPath> GetActiveTagPath() const = 0;
     // The path the state keeps from now on; none writes no "active-tag-path".
     virtual void SetActiveTagPath(const std::optional<MV::DB::TagPath>& /*path*/) {}
+    // The tag paths selected in the browser for the current preset, kept with its texts in the state.
+    virtual void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& /*paths*/) {}
 };
 
 } // namespace MV::TAV::GUI

@@ -13,6 +13,7 @@ inline constexpr std::u16string_view kAuthor = u"Author";
 inline constexpr std::u16string_view kComment = u"Comment";
 inline constexpr std::u16string_view kVendor = u"Vendor";
 inline constexpr std::u16string_view kItemType = u"__ITEM_TYPE";
+inline constexpr std::u16string_view kModificationDate = u"__MODIFICATION_DATE";
 
 // Through the "application" table; the English text where it has none.
 inline std::u16string Translate(const char* text) {

@@ -101,4 +101,35 @@ void TagHierarchyUndoCommand::Restore() {
     }
 }
 
+DeletePresetUndoCommand::DeletePresetUndoCommand(PresetLibrary& library_, MV::DB::Item item_,
+                                                 PresetLibrary::KeptPresetFile file_, bool commit_, bool notify_)
+    : library(library_)
+    , item(item_)
+    , file(std::move(file_))
+    , commit(commit_)
+    , notify(notify_) {}
+
+bool DeletePresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
+    constexpr bool kSaveFile = true;
+    if (forward) {
+        if (!item.IsValid()) return false;
+        tags = library.GetItemTags(item);
+        orders.clear();
+        for (const std::u16string& tag : tags)
+            orders[tag] = library.GetOrderNumber(item, tag);
+        library.DeletePreset(item, commit, notify);
+        item = {};
+        return true;
+    }
+    item = library.RestorePresetFile(file, commit, false);
+    if (!item.IsValid()) return false;
+    library.SetItemTags(item, tags, commit, false, kSaveFile);
+    for (const auto& [tag, order] : orders)
+        library.SetOrderNumber(item, tag, order);
+    if (commit) library.Commit();
+    // The library tells its views once the preset stands where it stood.
+    if (notify) library.ItemsChanged().Emit();
+    return true;
+}
+
 } // namespace MV::TAV::GUI

@@ -74,4 +74,25 @@ private:
     std::vector<PresetTags> savedPresets;
 };
 
+// Deletes a preset from the disk and the library. The forward step keeps the sound file's bytes, the preset's tags
+// and its order numbers under them; undo writes the file back, takes it in again and gives it exactly those, so the
+// preset comes back where it stood. Redo deletes the preset that undo brought back.
+class DeletePresetUndoCommand final : public PM::UndoCommand {
+public:
+    DeletePresetUndoCommand(PresetLibrary& library, MV::DB::Item item, PresetLibrary::KeptPresetFile file, bool commit,
+                            bool notify);
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+    // The item that holds the preset now; invalid while it is deleted.
+    [[nodiscard]] MV::DB::Item GetItem() const { return item; }
+
+private:
+    PresetLibrary& library;
+    MV::DB::Item item;
+    PresetLibrary::KeptPresetFile file;
+    bool commit;
+    bool notify;
+    std::vector<std::u16string> tags;
+    std::map<std::u16string, std::optional<std::uint32_t>> orders;
+};
+
 } // namespace MV::TAV::GUI

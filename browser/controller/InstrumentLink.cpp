@@ -60,6 +60,17 @@ std::u16string InstrumentLink::GetCurrentPresetName() const {
     return instrument.GetCurrentPreset().name;
 }
 
+void InstrumentLink::SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) {
+    std::vector<std::u16string> texts;
+    texts.reserve(paths.size());
+    for (const MV::DB::TagPath& path : paths)
+        texts.push_back(path.ToText());
+    PM::MGR::CurrentPreset current = instrument.GetCurrentPreset();
+    if (current.tags == texts) return;
+    current.tags = std::move(texts);
+    instrument.SetCurrentPreset(std::move(current));
+}
+
 std::optional<MV::DB::TagPath> InstrumentLink::GetActiveTagPath() const {
     return instrument.GetCurrentPreset().activeTagPath;
 }

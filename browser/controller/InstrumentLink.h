@@ -32,6 +32,7 @@ public:
     [[nodiscard]] std::u16string GetCurrentPresetName() const override;
     [[nodiscard]] std::optional<MV::DB::TagPath> GetActiveTagPath() const override;
     void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override;
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) override;
 
 private:
     AUDIO::TolvarAudioClassTV& instrument;

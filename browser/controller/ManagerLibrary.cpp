@@ -1,7 +1,10 @@
 #include "browser/controller/ManagerLibrary.h"
 
 #include "browser/controller/BrowserQuery.h"
+#include "gp/files/FileOperations.h"
 #include "gp/files/FilePath.h"
+#include "gp/files/SafeSave.h"
+#include "gp/text/Convert.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserLog.h"
 #include "presets/browser/TV4BrowserManager.h"
@@ -10,6 +13,9 @@
 #include "presets/store/TagHierarchy.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace MV::TAV::GUI {
 
@@ -108,6 +114,39 @@ MV::DB::Item ManagerLibrary::SaveRackAsNewPreset(const std::u16string& name, con
 
 bool ManagerLibrary::SaveItemAttributesToFile(MV::DB::Item item) {
     return manager.SaveItemAttributesToFile(item);
+}
+
+std::optional<std::u16string> ManagerLibrary::GetOwnPresetFilePath(MV::DB::Item item) const {
+    if (!item.IsValid() || manager.IsTV3RackPreset(item)) return std::nullopt;
+    GP::FilePath path;
+    manager.GetItemFilePath(item, path);
+    return path.GetFullPath();
+}
+
+std::optional<PresetLibrary::KeptPresetFile> ManagerLibrary::KeepPresetFile(MV::DB::Item item) const {
+    const std::optional<std::u16string> path = GetOwnPresetFilePath(item);
+    if (!path) return std::nullopt;
+    std::ifstream in(std::filesystem::path(GP::WStringToUtf8(*path)), std::ios::binary);
+    if (!in) return std::nullopt;
+    KeptPresetFile kept{*path, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    if (in.bad()) return std::nullopt;
+    return kept;
+}
+
+void ManagerLibrary::DeletePreset(MV::DB::Item item, bool commit, bool notify) {
+    if (!item.IsValid()) return;
+    // A preset of the previous version lives in its bank: only its item goes.
+    if (!manager.IsTV3RackPreset(item)) {
+        GP::FilePath path;
+        manager.GetItemFilePath(item, path);
+        if (GP::FileExists(path)) (void)GP::DeleteFilePath(path);
+    }
+    manager.RemoveItem(item, commit, notify);
+}
+
+MV::DB::Item ManagerLibrary::RestorePresetFile(const KeptPresetFile& file, bool commit, bool notify) {
+    if (!GP::SaveFileSafely(GP::WStringToUtf8(file.path), file.bytes)) return {};
+    return manager.AddPresetFile(GP::FilePath(file.path), true, commit, true, notify, true).item;
 }
 
 MV::DB::Item ManagerLibrary::RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) {

@@ -35,6 +35,10 @@ public:
     bool SaveItemAttributesToFile(MV::DB::Item item) override;
     MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) override;
     void TakeSoundInfoFromItem(MV::DB::Item item) override;
+    std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const override;
+    std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const override;
+    void DeletePreset(MV::DB::Item item, bool commit, bool notify) override;
+    MV::DB::Item RestorePresetFile(const KeptPresetFile& file, bool commit, bool notify) override;
 
     int RemoveMissingPresets() override;
     bool RescanSoundsFolder(const std::function<void(const std::u16string&)>& progress) override;

@@ -63,6 +63,19 @@ public:
     [[nodiscard]] virtual MV::DB::Item RenamePreset(MV::DB::Item item, const std::u16string& newName, bool notify) = 0;
     // The instrument's current preset record becomes the item's.
     virtual void TakeSoundInfoFromItem(MV::DB::Item item) = 0;
+    // The path of the item's own sound file; nothing for a preset of the previous version, which lives in its bank.
+    [[nodiscard]] virtual std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const = 0;
+    // A preset's sound file as it is now, so that a deleted preset can come back: its path and its bytes.
+    struct KeptPresetFile {
+        std::u16string path;
+        std::vector<std::uint8_t> bytes;
+    };
+    // Nothing for a preset without a file of its own (one of the previous version's) or a file that cannot be read.
+    [[nodiscard]] virtual std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const = 0;
+    // Deletes the item's sound file, when it has one of its own, and takes the item out of the library.
+    virtual void DeletePreset(MV::DB::Item item, bool commit, bool notify) = 0;
+    // Writes a kept file back to its place and takes it in again: its item, invalid when it could not.
+    [[nodiscard]] virtual MV::DB::Item RestorePresetFile(const KeptPresetFile& file, bool commit, bool notify) = 0;
 
     // Synchronisation. Every own rack preset whose sound file is gone leaves the library: how many did.
     [[nodiscard]] virtual int RemoveMissingPresets() = 0;

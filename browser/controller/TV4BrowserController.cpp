@@ -511,6 +511,18 @@ bool TV4BrowserController::GetItemComment(MV::DB::Item item, std::u16string& out
     return item.IsValid() && library.GetItemString(item, kComment, out);
 }
 
+bool TV4BrowserController::GetItemAuthor(MV::DB::Item item, std::u16string& out) const {
+    return item.IsValid() && library.GetItemString(item, kAuthor, out);
+}
+
+bool TV4BrowserController::GetItemModificationDate(MV::DB::Item item, std::u16string& out) const {
+    return item.IsValid() && library.GetItemString(item, kModificationDate, out);
+}
+
+std::vector<std::u16string> TV4BrowserController::GetItemValues(MV::DB::Item item) const {
+    return item.IsValid() ? library.GetItemTags(item) : std::vector<std::u16string>{};
+}
+
 void TV4BrowserController::GetCurrentPresetName(std::u16string& out) const {
     if (std::u16string name = instrument.GetCurrentPresetName(); !name.empty()) {
         out = std::move(name);

@@ -142,10 +142,17 @@ public:
     // The form's tag tree chose a path (GUI thread): the state keeps it for the host's next save and the next
     // opening; depth 0 keeps none.
     void KeepActiveTagPath(const MV::DB::TagPath& path);
+    // The tag paths the form has selected for the current preset, kept with it in the instrument's state.
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) { instrument.SetSelectedTagPaths(paths); }
 
     // Facade.
     [[nodiscard]] bool GetItemName(MV::DB::Item item, std::u16string& out) const;
     [[nodiscard]] bool GetItemComment(MV::DB::Item item, std::u16string& out) const;
+    [[nodiscard]] bool GetItemAuthor(MV::DB::Item item, std::u16string& out) const;
+    // The date text stored with the item when it was last saved.
+    [[nodiscard]] bool GetItemModificationDate(MV::DB::Item item, std::u16string& out) const;
+    // The item's tags, the exact tag path texts in the order the item keeps them.
+    [[nodiscard]] std::vector<std::u16string> GetItemValues(MV::DB::Item item) const;
     // The instance's current sound's name (a preset the bank page loaded included), else the current item's.
     void GetCurrentPresetName(std::u16string& out) const;
     [[nodiscard]] int GetItemRating(MV::DB::Item item) const { return library.GetPresetRating(item); }
@@ -166,6 +173,9 @@ public:
 
     // Undoable edits of the library, each one step.
     void SetPresetOrder(const TV4BrowserQueryResults& ordering);
+    // The preset's sound file and item go; undo brings both back with the preset's tags and places. A preset
+    // without a file of its own (one of the previous version's) leaves the library without a step.
+    void DeletePreset(MV::DB::Item item, bool commit, bool notify);
     void AssignTag(MV::DB::Item item, const MV::DB::TagPath& path, bool commit, bool notify);
     void AssignTagToItems(const std::vector<std::pair<MV::DB::Item, std::uint32_t>>& items, const MV::DB::TagPath& path,
                           bool commit, bool notify);

@@ -1,5 +1,7 @@
 #include "browser/tagbrowser/TV4CustomListControl.h"
 
+#include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Forms/Form.h"
 #include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
 #include "uia/picture/Picture.h"
@@ -77,6 +79,8 @@ void TV4CustomListControl::SetColumnWidths(std::int32_t number, std::int32_t nam
 
 void TV4CustomListControl::SortBy(std::int32_t key, bool descending) {
     if (key < kNumberColumn || key > kRatingColumn) return;
+    sortKey = key;
+    sortDescending = descending;
     auto less = [key](const ResultRow& a, const ResultRow& b) {
         switch (key) {
         case kNumberColumn:
@@ -101,10 +105,12 @@ void TV4CustomListControl::SortBy(std::int32_t key, bool descending) {
     Invalidate(0);
 }
 
-std::pair<std::int32_t, bool> TV4CustomListControl::GetSort() const {
-    const SortSpecification& sort = GetSortSpecification();
-    if (sort.empty() || sort.front().second == MGL::DETAIL::SortDirection::None) return {kNumberColumn, false};
-    return {GetDataColumn(sort.front().first), sort.front().second == MGL::DETAIL::SortDirection::Descending};
+void TV4CustomListControl::InvertSelection() {
+    std::set<std::int32_t> flipped;
+    for (std::int32_t row = 0; row < GetRowCount(); ++row)
+        if (!selection.contains(row)) flipped.insert(row);
+    selection = std::move(flipped);
+    Invalidate(0);
 }
 
 std::u16string TV4CustomListControl::NumberText(std::int32_t row) const {
@@ -201,17 +207,106 @@ bool TV4CustomListControl::RateAt(const UIA::MouseButtonEventData& mouse) {
     return true;
 }
 
-bool TV4CustomListControl::HandleEvent(std::uint32_t code, void* data) {
-    if (code == UIA::Event::MouseButton && data != nullptr && RateAt(*static_cast<UIA::MouseButtonEventData*>(data)))
+bool TV4CustomListControl::PressKeepsSelection(const UIA::MouseButtonEventData& mouse) {
+    if (mouse.action != UIA::ButtonAction::Pressed) return false;
+    const MGL::DETAIL::Cell cell = GetCellAt({mouse.x, mouse.y});
+    const bool onRow = cell.row >= 0 && cell.row < GetRowCount() && cell.column >= 0;
+    if (mouse.button == UIA::MouseButtonBit::Left && selection.size() > 1 && onRow && IsRowSelected(cell.row) &&
+        (mouse.modifiers & (UIA::Modifier::Shift | UIA::Modifier::Ctrl)) == 0) {
+        // The rows stay selected, and the press may still become their drag.
+        (void)TrackDragStart(UIA::Event::MouseButton, &mouse);
         return true;
+    }
+    if (mouse.button == UIA::MouseButtonBit::Right && onRow && !IsRowSelected(cell.row)) {
+        // A context menu acts on the row under the pointer.
+        selection.clear();
+        selection.insert(cell.row);
+        Invalidate(0);
+    }
+    return false;
+}
+
+bool TV4CustomListControl::HandleEvent(std::uint32_t code, void* data) {
+    if (code == UIA::Event::MouseButton && data != nullptr) {
+        const auto& mouse = *static_cast<UIA::MouseButtonEventData*>(data);
+        if (RateAt(mouse) || PressKeepsSelection(mouse)) return true;
+    }
     if (code == UIA::Event::KeyDown && data != nullptr) {
         const auto* key = static_cast<const UIA::KeyEventData*>(data);
+        if (keyHandler && keyHandler(key->key)) return true;
         if ((key->key & UIA::Key::KeyMask) == UIA::Key::Enter) {
             Activate(key->key & ~UIA::Key::KeyMask);
             return true;
         }
     }
     return ListControlCustomControls::HandleEvent(code, data);
+}
+
+void TV4CustomListControl::SetNameEditor(MGL::TextEditControl* editor) {
+    if (nameEditor != nullptr) nameEditor->RemoveListener(this);
+    nameEditor = editor;
+    renamingRow = kNotRenaming;
+    if (nameEditor == nullptr) return;
+    nameEditor->AddListener(this);
+    nameEditor->SetVisible(false);
+    nameEditor->SetEnabled(false);
+}
+
+void TV4CustomListControl::StartRename(std::int32_t row) {
+    if (row < 0 || row >= GetRowCount()) return;
+    StartEditing(row, rows[static_cast<std::size_t>(row)].name);
+}
+
+void TV4CustomListControl::StartEditing(std::int32_t row, const std::u16string& text) {
+    if (nameEditor == nullptr) return;
+    ScrollRowIntoView(std::max(row, 0));
+    nameEditor->SetText(text);
+    nameEditor->SetVisible(true);
+    nameEditor->SetEnabled(true);
+    // Over the name cell, in the coordinates of the form both sit on; the editor keeps its height.
+    const GP::Rect cell = GetCellRect(std::max(row, 0), GetDisplayColumn(kNameColumn));
+    const GP::Rect own = nameEditor->GetBounds();
+    const std::int32_t left = GetBounds().left + cell.left + GetScrollX();
+    const std::int32_t top = GetBounds().top + cell.top + GetScrollY() + (cell.Height() - own.Height()) / 2;
+    nameEditor->SetBounds({left, top, left + cell.Width(), top + own.Height()});
+    nameEditor->BringToFront();
+    renamingRow = row;
+    (void)nameEditor->BeginEditAt({left + 1, top + 1});
+    nameEditor->SelectAll();
+    nameEditor->Invalidate();
+}
+
+void TV4CustomListControl::FinishRename() {
+    if (renamingRow == kNotRenaming || nameEditor == nullptr) return;
+    const std::int32_t row = renamingRow;
+    renamingRow = kNotRenaming;
+    const std::u16string text = nameEditor->GetText();
+    nameEditor->SetVisible(false);
+    nameEditor->SetEnabled(false);
+    if (row >= 0 && row < GetRowCount()) renameRequested.Emit(rows[static_cast<std::size_t>(row)].item, text);
+}
+
+bool TV4CustomListControl::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+    if (nameEditor != nullptr && controlId == nameEditor->GetId()) {
+        // The edit ended (Return, a click elsewhere) or was given up (Escape): either way the editor goes.
+        if (code == MGL::Notify::Action || code == MGL::Notify::GestureEnd) FinishRename();
+        return true;
+    }
+    return ListControlCustomControls::OnControlEvent(controlId, code, data);
+}
+
+void TV4CustomListControl::SetForm(MGL::Form* form) {
+    ListControlCustomControls::SetForm(form);
+    // The columns fit the width; only the rows scroll.
+    SetHorizontalScrollBarMode(MGL::DETAIL::PaneBar::Never);
+    // Rows are dragged out (to tags, or to another place in the list) and files are dropped on them.
+    SetCellsDraggable(true);
+    SetDropOnCells(true);
+}
+
+void TV4CustomListControl::DetachFromForm() {
+    SetNameEditor(nullptr);
+    ListControlCustomControls::DetachFromForm();
 }
 
 void TV4CustomListControl::Activate(std::uint32_t modifiers) {

@@ -11,8 +11,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
+
+namespace MV::MGL {
+class TextEditControl;
+}
 
 namespace MV::TAV::GUI {
 
@@ -39,11 +44,19 @@ public:
     GP::EventSignaling<MV::DB::Item> itemSelected;
     // A click on a row's stars gave the preset this rating (0 to 5); the row shows it already.
     GP::EventSignaling<MV::DB::Item, std::int32_t> ratingChanged;
+    // The name editor closed on the row: its item and the text as typed, changed or not.
+    GP::EventSignaling<MV::DB::Item, std::u16string> renameRequested;
+    // Keys the owner takes before the list (true: taken); Return stays the list's.
+    std::function<bool(std::uint32_t key)> keyHandler;
 
     // Rows, replaced as a whole; the selection is cleared.
     void SetRows(std::deque<ResultRow> rows);
     [[nodiscard]] const std::deque<ResultRow>& GetRows() const { return rows; }
     [[nodiscard]] const ResultRow& GetRow(std::int32_t index) const { return rows[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] ResultRow& Row(std::int32_t index) { return rows[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] std::int32_t CountSelected() const { return static_cast<std::int32_t>(selection.size()); }
+    // Every row's selected state flipped.
+    void InvertSelection();
     [[nodiscard]] std::int32_t FindRowOfItem(MV::DB::Item item) const;
     [[nodiscard]] MV::DB::Item GetItemAt(std::int32_t index) const;
     // The item of the n-th selected row in row order (n = -1 counts as 0); invalid when there are fewer.
@@ -52,13 +65,24 @@ public:
     // Key 0 compares the numbers, 2 the ratings, 1 the names without regard to case; descending is the mirror. The
     // selected presets stay selected in their new rows.
     void SortBy(std::int32_t columnKey, bool descending);
-    // The sort the header shows: column and whether it runs downwards; column 0 ascending without one.
-    [[nodiscard]] std::pair<std::int32_t, bool> GetSort() const;
+    // The last sort: column and whether it runs downwards; column 0 ascending before the first.
+    [[nodiscard]] std::pair<std::int32_t, bool> GetSort() const { return {sortKey, sortDescending}; }
     // The rating a click this far (pixels) into the rating cell gives: none left of the first star's first pixels,
     // else every star up to the one under the pointer.
     [[nodiscard]] static std::int32_t RatingAt(std::int32_t x);
     // The "#" column's text of a row: the number, zero-filled to the digits of the row count, at least three.
     [[nodiscard]] std::u16string NumberText(std::int32_t row) const;
+
+    // In-place renaming: the editor (a control of the form the list sits on) is shown over the row's name cell with
+    // the text selected; when it closes, renameRequested carries the row's item and the text.
+    void SetNameEditor(MGL::TextEditControl* editor);
+    void StartRename(std::int32_t row);
+    void StartEditing(std::int32_t row, const std::u16string& text);
+    [[nodiscard]] std::int32_t GetRenamingRow() const { return renamingRow; }
+    [[nodiscard]] MGL::TextEditControl* GetNameEditor() const { return nameEditor; }
+    bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
+    void SetForm(MGL::Form* form) override;
+    void DetachFromForm() override;
 
     // List slots.
     [[nodiscard]] std::int32_t GetRowCount() const override { return static_cast<std::int32_t>(rows.size()); }
@@ -71,14 +95,26 @@ public:
     bool Notify(std::uint32_t code, MGL::DETAIL::ListNotification& record) override;
     bool HandleEvent(std::uint32_t code, void* data) override;
     void DrawCell(UIA::Picture& picture, std::int32_t row, std::int32_t column, const GP::Rect& rect) override;
+    // The owner draws where a drop would go.
+    [[nodiscard]] MGL::DETAIL::DropIndicator GetDropKind(MGL::DETAIL::Cell) const override {
+        return MGL::DETAIL::DropIndicator::None;
+    }
 
 private:
     void Activate(std::uint32_t modifiers);
     // A left press on a rating cell rates the row's preset; false elsewhere.
     bool RateAt(const UIA::MouseButtonEventData& mouse);
+    // A press that keeps a multiple selection for a drag, or that puts a right click's row alone in the selection.
+    bool PressKeepsSelection(const UIA::MouseButtonEventData& mouse);
+    void FinishRename();
 
     std::deque<ResultRow> rows;
     std::set<std::int32_t> selection;
+    std::int32_t sortKey = kNumberColumn;
+    bool sortDescending = false;
+    MGL::TextEditControl* nameEditor = nullptr;
+    static constexpr std::int32_t kNotRenaming = -2;
+    std::int32_t renamingRow = kNotRenaming;
 };
 
 } // namespace MV::TAV::GUI

@@ -21,6 +21,17 @@ constexpr std::array<std::pair<const char*, std::u16string CurrentPreset::*>, 4>
 constexpr std::array<const char*, 4> kTagPathAttributes = {"tag-prefix", "root-level-tag", "first-level-tag",
                                                            "second-level-tag"};
 
+// The "tag" children of a "tag-collection", each by its "name"; elements without one are passed over.
+std::vector<std::u16string> ReadTags(const GP::XmlNode& collection) {
+    std::vector<std::u16string> tags;
+    GP::XmlNode tag = collection;
+    for (bool more = tag.FirstChildElement(); more; more = tag.NextSiblingElement()) {
+        std::u16string name;
+        if (tag.HasName("tag") && tag.GetAttributeA("name", name)) tags.push_back(std::move(name));
+    }
+    return tags;
+}
+
 } // namespace
 
 void CurrentPreset::TakeFrom(const Preset& preset) {
@@ -39,9 +50,16 @@ void CurrentPreset::ReplaceMetadata(GP::XmlNode& root) const {
 
 void CurrentPreset::Write(GP::XmlNode& root) const {
     GP::XmlNode metadata;
-    if (root.AppendElementA("metadata", nullptr, &metadata))
+    if (root.AppendElementA("metadata", nullptr, &metadata)) {
         for (const auto& [attribute, field] : kMetadata)
             if (!(this->*field).empty()) (void)metadata.SetAttributeA(attribute, this->*field);
+        GP::XmlNode collection;
+        if (!tags.empty() && metadata.AppendElementA("tag-collection", nullptr, &collection))
+            for (const std::u16string& tag : tags) {
+                GP::XmlNode element;
+                if (collection.AppendElementA("tag", nullptr, &element)) (void)element.SetAttributeA("name", tag);
+            }
+    }
     if (!ordering.empty()) PRS::WriteOrderingElement(root, ordering);
     GP::XmlNode path;
     if (activeTagPath && root.AppendElementA("active-tag-path", nullptr, &path))
@@ -52,9 +70,12 @@ void CurrentPreset::Write(GP::XmlNode& root) const {
 void CurrentPreset::Read(const GP::XmlNode& root) {
     *this = CurrentPreset{};
     GP::XmlNode metadata;
-    if (GP::FindKeyedChild(root, u"metadata", metadata))
+    if (GP::FindKeyedChild(root, u"metadata", metadata)) {
         for (const auto& [attribute, field] : kMetadata)
             (void)metadata.GetAttributeA(attribute, this->*field);
+        GP::XmlNode collection;
+        if (GP::FindKeyedChild(metadata, u"tag-collection", collection)) tags = ReadTags(collection);
+    }
     PRS::ReadOrderingElement(root, ordering);
     GP::XmlNode path;
     if (!GP::FindKeyedChild(root, u"active-tag-path", path)) return;

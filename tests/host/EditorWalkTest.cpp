@@ -2,16 +2,30 @@
 // input sent by xdotool: an amplifier dragged from the component box into the rack, one of its knobs turned, two
 // frames reordered, copy, paste, delete, undo and redo, an LFO connected to a knob through its handle, a MIDI
 // controller learned through a knob's menu; the sound saved, opened again and found whole, and the turned knob heard
-// in the rendered audio. The instance runs in the test's process, as in `tolvar edit`, so that the controller can
-// come in through its MIDI input. Screens of the steps are written to the build folder (walk-*.ppm).
+// in the rendered audio. Then the sound library: a sound saved with tags, found, loaded, rated and renamed. The
+// instance runs in the test's process, as in `tolvar edit`, so that the controller can come in through its MIDI input.
+// Screens of the steps are written to the build folder (walk-*.ppm).
 
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/componentbox/ComponentBoxReiter.h"
+#include "browser/controller/InstrumentLink.h"
+#include "browser/controller/TV4BrowserController.h"
+#include "browser/tagbrowser/TV4BrowserForm.h"
+#include "browser/tagbrowser/TV4BrowserPresetInfoForm.h"
+#include "browser/tagbrowser/TV4BrowserResultsPanel.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
+#include "browser/tagbrowser/TV4BrowserSaveDialogForm.h"
+#include "browser/tagbrowser/TV4BrowserTagList.h"
+#include "browser/tagbrowser/TV4BrowserTagSubForm.h"
+#include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
+#include "browser/tagbrowser/TV4CustomListControl.h"
+#include "browser/tagbrowser/TV4TagListControl.h"
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
 #include "components/framework/ui/CapsulePoller.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/files/FileOperations.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/rack/Rack.h"
@@ -22,8 +36,11 @@
 #include "host/command/SoundFiles.h"
 #include "mgl/src/Lists/ListControlBase.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
+#include "presets/store/SoundDatabase.h"
+#include "presets/store/StoreFolders.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 #include "tests/support/HostedEditor.h"
 #include "tests/support/PrivateXvfb.h"
 #include "uia/app/UiLoop.h"
@@ -34,6 +51,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -596,6 +614,190 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
                 gainBefore, gainTurned, RmsDb(a.left), RmsDb(b.left), change);
 
     fs::remove_all(folder);
+}
+
+// The sound library's own walk, with the user's library in the test's folders: the rack saved as a sound with three
+// levels of tags through the save panel, found again by typing part of its name and by clicking its tags level by
+// level, another sound loaded and this one again (each load undone with Ctrl+Z), rated with a click on its stars
+// and renamed from its menu. Screens of the steps are written to the build folder (walk-library-*.ppm).
+TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
+    if (!xvfb.ok()) GTEST_SKIP() << xvfb.reason;
+    MV::DB::InitSoundDatabaseForApp();
+    TAV::GUI::RegisterBrowserControllerFactory();
+    GP::FilePath soundsFolder;
+    ASSERT_TRUE(MV::DB::GetSoundsFolder(soundsFolder));
+    ASSERT_TRUE(GP::CreateDirectoryTree(soundsFolder));
+    struct CloseLibrary {
+        ~CloseLibrary() { MV::DB::ExitSoundDatabaseForApp(); }
+    } closeLibrary;
+
+    Instance instance;
+    ASSERT_TRUE(instance.GetInstrument().HasBrowserController());
+    TAV::GUI::TV4BrowserController& browser = instance.GetInstrument().GetBrowserController();
+    const MV::DB::Item crunch = browser.SavePreset(u"Crunch", u"Bob", u"", 3, u"");
+    const MV::DB::Item clean = browser.SavePreset(u"Clean Chorus", u"Ann", u"", 0, u"");
+    ASSERT_TRUE(crunch.IsValid() && clean.IsValid());
+    MV::DB::TagPath lead;
+    lead.SetRoot(MV::DB::kRackPresetRoot);
+    lead.SetFirstLevel(u"Style");
+    lead.SetSecondLevel(u"Rock");
+    lead.SetThirdLevel(u"Lead");
+    browser.AddTag(lead, false);
+    instance.Start();
+    auto hosted = std::make_unique<TEST::HostedEditor>(instance.GetDatabase());
+    ASSERT_TRUE(hosted->IsOpen());
+    TAV::GUI::TolvarEditor& editor = hosted->GetEditor();
+    editor.AttachBrowser(browser);
+    Pump(instance, 500ms);
+    TAV::GUI::TolvarFormManagerTV& manager = editor.GetEditorFormManager();
+    auto* page = dynamic_cast<TAV::GUI::TV4BrowserForm*>(manager.GetBrowserForm());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(manager.IsPresetManagerShown());
+    TAV::GUI::TV4BrowserResultsPanel& results = *page->GetResultsPanel();
+    TAV::GUI::TV4CustomListControl& list = *page->GetResultList();
+    TAV::GUI::TV4BrowserTagSubForm& tags = *page->GetTagSubForm();
+    const auto control = [](MGL::SubFormControl& panel, std::int32_t id) {
+        return panel.GetEmbeddedForm()->GetControl(id);
+    };
+    // A row of the result list or of a tag list, on the screen.
+    const auto rowPoint = [](MGL::DETAIL::ListControlBase& l, std::int32_t row, std::int32_t column, int dx = 6) {
+        const GP::Rect cell = l.GetCellRect(row, column);
+        const GP::Rect b = l.GetBounds();
+        return OnScreen(l, {b.left + cell.left + dx, b.top + (cell.top + cell.bottom) / 2});
+    };
+    const auto tagRow = [&](int level, std::u16string_view name) -> std::optional<GP::Point> {
+        TAV::GUI::TV4TagListControl* l = tags.GetList(level)->GetTagList();
+        for (std::int32_t row = 0; row < l->GetRowCount(); ++row)
+            if (l->GetCellText(row, 0) == name) return rowPoint(*l, row, 0);
+        return std::nullopt;
+    };
+    const auto names = [&] {
+        std::vector<std::u16string> out;
+        for (const auto& row : list.GetRows())
+            out.push_back(row.name);
+        return out;
+    };
+    Screenshot("library-0-opened");
+
+    // Save As: the save panel in the results' place, the tag lists choosing the new sound's tags.
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(results, TAV::GUI::TV4BrowserResultsPanel::kSaveAsButton))));
+    ASSERT_TRUE(page->IsSavePanelShown());
+    TAV::GUI::TV4BrowserSaveDialogForm& save = *page->GetSavePanel();
+    EXPECT_EQ(manager.GetFocusedControl(), control(save, TAV::GUI::TV4BrowserSaveDialogForm::kNameField))
+        << "the name is the keyboard's";
+    ASSERT_TRUE(Key(instance, "ctrl+a"));
+    ASSERT_TRUE(Xdo(instance, {"type", "--delay", "30", "Night Drive"}));
+    EXPECT_EQ(save.GetName(), u"Night Drive") << "the name typed replaces the proposal";
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(save, TAV::GUI::TV4BrowserSaveDialogForm::kAuthorField))));
+    ASSERT_TRUE(Xdo(instance, {"type", "--delay", "30", "Ann"}));
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(save, TAV::GUI::TV4BrowserSaveDialogForm::kNotesField))));
+    ASSERT_TRUE(Xdo(instance, {"type", "--delay", "30", "Bridge pickup, a touch of spring."}));
+    // Three stars: a click on the third.
+    MGL::Control& stars = *control(save, TAV::GUI::TV4BrowserSaveDialogForm::kRating);
+    ASSERT_TRUE(Click(instance, OnScreen(stars, {stars.GetBounds().left + 42, stars.GetBounds().top + 10})));
+    EXPECT_EQ(save.GetRating(), 3);
+    for (auto [level, name] : {std::pair{0, u"Style"}, std::pair{1, u"Rock"}, std::pair{2, u"Lead"}}) {
+        const auto at = tagRow(level, name);
+        ASSERT_TRUE(at.has_value()) << "level " << level;
+        ASSERT_TRUE(Click(instance, *at));
+    }
+    Screenshot("library-1-save-panel");
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(save, TAV::GUI::TV4BrowserSaveDialogForm::kSaveButton))));
+    Pump(instance, 300ms);
+    EXPECT_FALSE(page->IsSavePanelShown());
+    const MV::DB::Item night = browser.GetLibrary().FindRackPreset(u"Night Drive");
+    ASSERT_TRUE(night.IsValid()) << "the sound is saved";
+    std::u16string text;
+    EXPECT_TRUE(browser.GetItemAuthor(night, text) && text == u"Ann");
+    EXPECT_TRUE(browser.GetItemComment(night, text) && text == u"Bridge pickup, a touch of spring.");
+    EXPECT_EQ(browser.GetItemRating(night), 3);
+    const std::vector<std::u16string> tagged = browser.GetItemValues(night);
+    EXPECT_NE(std::find(tagged.begin(), tagged.end(), lead.ToText()), tagged.end()) << "tagged on all three levels";
+    Screenshot("library-2-saved");
+
+    // Found by typing part of its name.
+    TAV::GUI::TV4BrowserTaggingPanel& tagging = *page->GetTaggingPanel();
+    tags.ClearRootSelection(true);
+    Pump(instance, 100ms);
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(tagging, TAV::GUI::TV4BrowserTaggingPanel::kSearchField))));
+    ASSERT_TRUE(Xdo(instance, {"type", "--delay", "60", "nig"}));
+    Pump(instance, 200ms);
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"Night Drive"});
+    Screenshot("library-3-typed");
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(tagging, TAV::GUI::TV4BrowserTaggingPanel::kClearButton))));
+    Pump(instance, 200ms);
+    EXPECT_EQ(names().size(), 3u);
+
+    // Found by its tags, level by level.
+    int step = 4;
+    for (auto [level, name] : {std::pair{0, u"Style"}, std::pair{1, u"Rock"}, std::pair{2, u"Lead"}}) {
+        const auto at = tagRow(level, name);
+        ASSERT_TRUE(at.has_value()) << "level " << level;
+        ASSERT_TRUE(Click(instance, *at));
+        Pump(instance, 150ms);
+        EXPECT_EQ(names(), std::vector<std::u16string>{u"Night Drive"}) << "level " << level;
+        Screenshot("library-" + std::to_string(step++) + "-tag-level-" + std::to_string(level + 1));
+    }
+    tags.ClearRootSelection(true);
+    Pump(instance, 150ms);
+
+    // Another sound loaded with a double click, then this one again; Ctrl+Z takes each load back.
+    const auto doubleClick = [&](MV::DB::Item item) {
+        const std::int32_t row = list.FindRowOfItem(item);
+        if (row < 0) return false;
+        auto a = MoveTo(rowPoint(list, row, TAV::GUI::TV4CustomListControl::kNameColumn));
+        a.insert(a.end(), {"click", "--repeat", "2", "--delay", "80", "1"});
+        return Xdo(instance, a);
+    };
+    ASSERT_TRUE(doubleClick(crunch));
+    EXPECT_EQ(browser.GetCurrentItem(), crunch);
+    ASSERT_TRUE(doubleClick(night));
+    EXPECT_EQ(browser.GetCurrentItem(), night);
+    Screenshot("library-7-loaded-again");
+    ASSERT_TRUE(Key(instance, "ctrl+z"));
+    Pump(instance, 200ms);
+    EXPECT_EQ(browser.GetCurrentItem(), crunch) << "the second load is undone";
+    Screenshot("library-8-load-undone");
+    ASSERT_TRUE(Key(instance, "ctrl+y"));
+    Pump(instance, 200ms);
+    EXPECT_EQ(browser.GetCurrentItem(), night);
+
+    // Rated with a click on its fourth star.
+    const std::int32_t nightRow = list.FindRowOfItem(night);
+    ASSERT_GE(nightRow, 0);
+    ASSERT_TRUE(
+        Click(instance, rowPoint(list, nightRow, TAV::GUI::TV4CustomListControl::kRatingColumn, 4 + 3 * 12 + 3)));
+    Pump(instance, 150ms);
+    EXPECT_EQ(browser.GetItemRating(night), 4);
+    // Its details in the info panel.
+    ASSERT_TRUE(
+        Click(instance, rowPoint(list, list.FindRowOfItem(night), TAV::GUI::TV4CustomListControl::kNameColumn)));
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(results, TAV::GUI::TV4BrowserResultsPanel::kInfoButton))));
+    Pump(instance, 150ms);
+    EXPECT_TRUE(page->IsPresetInfoShown());
+    EXPECT_EQ(page->GetPresetInfoPanel()->GetName(), u"Night Drive");
+    Screenshot("library-9-rated-info");
+    ASSERT_TRUE(Click(instance, CentreOnScreen(*control(results, TAV::GUI::TV4BrowserResultsPanel::kInfoButton))));
+
+    // Renamed from its menu.
+    ASSERT_TRUE(
+        Click(instance, rowPoint(list, list.FindRowOfItem(night), TAV::GUI::TV4CustomListControl::kNameColumn), 3));
+    Pump(instance, 150ms);
+    const auto rename = MenuRow(editor, u"Rename Preset");
+    ASSERT_TRUE(rename.has_value()) << "the row's menu offers the rename";
+    ASSERT_TRUE(Click(instance, *rename));
+    ASSERT_TRUE(Key(instance, "ctrl+a"));
+    ASSERT_TRUE(Xdo(instance, {"type", "--delay", "30", "Night Ride"}));
+    ASSERT_TRUE(Key(instance, "Return"));
+    Pump(instance, 300ms);
+    EXPECT_TRUE(browser.GetLibrary().FindRackPreset(u"Night Ride").IsValid()) << "renamed";
+    EXPECT_FALSE(browser.GetLibrary().FindRackPreset(u"Night Drive").IsValid());
+    Screenshot("library-10-renamed");
+
+    hosted.reset();
+    instance.Stop();
 }
 
 } // namespace

@@ -263,4 +263,36 @@ void IconPainter::Screw(cairo_t* cr, double s) {
     cairo_stroke(cr);
 }
 
+// A rating: five stars, star k centred where a selector across the frame puts the value k (its handle inset of 8
+// pixels at both ends), so that a click on a star gives that star's rating and the space before the first gives
+// none. The lit ones are filled with the accent, the others are dim outlines that show where to click.
+void IconPainter::Stars(cairo_t* cr, double w, double h, int lit) {
+    constexpr int kStars = 5;
+    constexpr double kSelectorInset = 8;
+    constexpr double kInnerRatio = 0.45;
+    const double pitch = (w - 2 * kSelectorInset - 1) / kStars;
+    const double outer = std::min(pitch, h) * 0.5, inner = outer * kInnerRatio;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1.1);
+    for (int star = 1; star <= kStars; ++star) {
+        const double cx = kSelectorInset + pitch * star, cy = h / 2 + outer * 0.1;
+        for (int point = 0; point < 10; ++point) {
+            const double angle = -kPi / 2 + point * kPi / 5;
+            const double r = point % 2 == 0 ? outer : inner;
+            if (point == 0)
+                cairo_move_to(cr, cx + r * std::cos(angle), cy + r * std::sin(angle));
+            else
+                cairo_line_to(cr, cx + r * std::cos(angle), cy + r * std::sin(angle));
+        }
+        cairo_close_path(cr);
+        if (star <= lit) {
+            Set(cr, RowColour("accent"));
+            cairo_fill(cr);
+        } else {
+            Set(cr, Shade(C("text.dim"), -0.1));
+            cairo_stroke(cr);
+        }
+    }
+}
+
 } // namespace MV::TOOLS

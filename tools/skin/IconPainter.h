@@ -13,6 +13,8 @@ public:
     void Expander(cairo_t* cr, double size, int frame);
     void TransportSymbol(cairo_t* cr, double w, double h, SwitchState s);
     void Icon(cairo_t* cr, double size, bool lit);
+    // Five stars side by side across the frame, the first lit ones in the accent, the others as dim outlines.
+    void Stars(cairo_t* cr, double w, double h, int lit);
 
 private:
     void TapeReel(cairo_t* cr, double s);

@@ -121,6 +121,16 @@ private:
         case PictureKind::Unit:
             PaintUnit(cr, theme_, row_, fontFolder_);
             break;
+        case PictureKind::Stars:
+            if (frame >= Theme::kStarPositions) {
+                cairo_push_group(cr);
+                icons_.Stars(cr, w, h, 0);
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, kDisabledFade);
+            } else {
+                icons_.Stars(cr, w, h, frame);
+            }
+            break;
         }
     }
 

@@ -178,7 +178,9 @@ void X11EventTranslator::Dispatch(X11Window& w, XEvent& e) {
         break;
     case FocusOut: {
         const Window self = w.window_;
-        if (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed)
+        // NotifyPointer only tells the window under the pointer that the focus left the pointer root, which is
+        // what happens when the window itself takes the focus: the field that just took the keyboard keeps it.
+        if ((e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) && e.xfocus.detail != NotifyPointer)
             client.OnNativeEvent(Event::FocusLost, nullptr);
         if (!system_.IsRegistered(self)) break;
         w.keysDown_.clear();

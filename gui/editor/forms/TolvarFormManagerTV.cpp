@@ -1,5 +1,7 @@
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
+#include "browser/tagbrowser/TV4BrowserForm.h"
+
 #include "gui/editor/forms/PanelInterfaces.h"
 
 #include "components/modulators/footcontrollers/StompelManager.h"
@@ -589,6 +591,10 @@ bool TolvarFormManagerTV::HandleEvent(std::uint32_t code, void* data) {
             panel = As<RackViewPanel>(GetRack());
             break;
         case FocusedPanel::Browser:
+            // The sound library's list takes its keys while its page has the focus.
+            if (auto* page = dynamic_cast<TV4BrowserForm*>(GetBrowserForm());
+                page != nullptr && page->HandleResultsKey(key.key, modifiers))
+                return true;
             panel = As<KeyHandlingPanel>(GetBrowserForm());
             break;
         case FocusedPanel::ComponentBox:

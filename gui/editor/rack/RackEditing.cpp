@@ -262,14 +262,7 @@ bool Rack::OnRightRelease(GP::Point p, std::uint32_t state) {
     popup->Clear();
     menuIds.clear();
     for (const RackMenuEntry& e : GetContextMenuEntries()) {
-        std::unique_ptr<MGL::DETAIL::MenuEntry> entry;
-        if (e.text.empty()) {
-            entry = std::make_unique<MGL::DETAIL::SeparatorMenuEntry>();
-        } else {
-            entry = std::make_unique<MGL::DETAIL::CommonMenuEntry>(e.text);
-            entry->enabled = e.enabled;
-        }
-        (void)popup->AppendEntry({}, std::move(entry));
+        (void)popup->AppendEntry({}, MGL::DETAIL::MakePlainOrSeparatorEntry(e.text, e.enabled));
         menuIds.push_back(e.id);
     }
     popup->AddListener(this);

@@ -41,6 +41,15 @@ void EditorBrowserView::ClearRootTagSelection() {
         page->ClearRootTagSelection();
 }
 
+void EditorBrowserView::SetPanelsEnabled(bool enabled) {
+    auto* page = dynamic_cast<TV4BrowserForm*>(parentForm);
+    if (page == nullptr) return;
+    if (enabled)
+        page->EnableVisiblePanels();
+    else
+        page->DisablePanels();
+}
+
 void EditorBrowserView::ShowStatus(const std::u16string& text) {
     if (formManager != nullptr) formManager->ShowStatusOverlay(text);
 }

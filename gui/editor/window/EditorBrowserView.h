@@ -41,6 +41,7 @@ public:
     void ClearRootTagSelection() override;
     [[nodiscard]] std::int32_t Ask(const BrowserQuestion& question) override;
     void ShowStatus(const std::u16string& text) override;
+    void SetPanelsEnabled(bool enabled) override;
 
 protected:
     // The box a question is asked in.

@@ -51,6 +51,14 @@ public:
     [[nodiscard]] std::int32_t GetKind() const override { return static_cast<std::int32_t>(MenuEntryKind::Separator); }
 };
 
+// A plain entry, enabled or not, or a separator for the empty text.
+[[nodiscard]] inline std::unique_ptr<MenuEntry> MakePlainOrSeparatorEntry(std::u16string text, bool enabled) {
+    if (text.empty()) return std::make_unique<SeparatorMenuEntry>();
+    auto entry = std::make_unique<CommonMenuEntry>(std::move(text));
+    entry->enabled = enabled;
+    return entry;
+}
+
 // A node of the entry tree: its entry (none for the root) and its children, both owned.
 class MenuDataTreeNode {
 public:

@@ -139,6 +139,42 @@ public:
         return item;
     }
     void TakeSoundInfoFromItem(MV::DB::Item) override {}
+    std::optional<std::u16string> GetOwnPresetFilePath(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        if (!Valid(item) || IsTV3RackPreset(item)) return std::nullopt;
+        return MakePresetFilePath(Get(item).texts.at(u"Name"));
+    }
+    // A kept file holds the whole entry, so that a restore brings back what the file would carry.
+    std::optional<KeptPresetFile> KeepPresetFile(MV::DB::Item item) const override {
+        std::lock_guard hold(lock);
+        const std::optional<std::u16string> path = GetOwnPresetFilePath(item);
+        if (!path) return std::nullopt;
+        KeptPresetFile kept{*path, {}};
+        kept.bytes.push_back(static_cast<std::uint8_t>(item.Row()));
+        return kept;
+    }
+    void DeletePreset(MV::DB::Item item, bool, bool notify) override {
+        {
+            std::lock_guard hold(lock);
+            if (!Valid(item)) return;
+            if (!IsTV3RackPreset(item)) files.erase(MakePresetFilePath(Get(item).texts.at(u"Name")));
+            // What the store held of the item goes with it; only the kept file can bring it back.
+            At(item).tags.clear();
+            At(item).order.clear();
+            live[static_cast<std::size_t>(item.Row())] = false;
+            ++deletions;
+        }
+        if (notify) itemsChanged.Emit();
+    }
+    // Like the store, a restored preset takes the row it had.
+    MV::DB::Item RestorePresetFile(const KeptPresetFile& file, bool, bool) override {
+        std::lock_guard hold(lock);
+        if (file.bytes.size() != 1 || file.bytes[0] >= items.size()) return {};
+        const std::size_t row = file.bytes[0];
+        live[row] = true;
+        files[file.path] = items[row].texts.at(u"Name");
+        return MV::DB::Item(static_cast<std::int32_t>(row));
+    }
 
     int RemoveMissingPresets() override {
         std::lock_guard hold(lock);
@@ -403,6 +439,7 @@ public:
     // The instrument taking a loaded preset.
     std::function<void(const std::u16string&)> onLoad;
     std::map<std::u16string, std::u16string> files; // path -> preset name
+    int deletions = 0;
     BrowserQuery lastQuery;
     bool writeFails = false;
     bool storeFails = false;
@@ -483,6 +520,10 @@ public:
     }
     std::optional<MV::DB::TagPath> GetActiveTagPath() const override { return activeTagPath; }
     void SetActiveTagPath(const std::optional<MV::DB::TagPath>& path) override { activeTagPath = path; }
+    void SetSelectedTagPaths(const std::vector<MV::DB::TagPath>& paths) override {
+        std::lock_guard hold(lock);
+        selectedTags = paths;
+    }
 
     void SetRack(const std::u16string& name) {
         std::lock_guard hold(lock);
@@ -495,6 +536,7 @@ public:
 
     std::recursive_mutex lock;
     std::u16string rack;
+    std::vector<MV::DB::TagPath> selectedTags;
     PM::UndoBuffer undo;
     struct Subscriber final : PM::UndoSubscriber {
         PM::UndoBuffer& buffer;

@@ -157,6 +157,25 @@ TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
         controller.UnassignTag(alpha, lead, true, true);
         ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
         EXPECT_EQ(tagsOf(), tagsBefore) << "an unassignment's undo gives the tag texts as they were";
+
+        // Deleting a preset takes its file and its item; the undo writes the file back and files the preset
+        // again under exactly its tags and places.
+        const std::optional<PresetLibrary::KeptPresetFile> kept = library.KeepPresetFile(alpha);
+        ASSERT_TRUE(kept.has_value());
+        ASSERT_FALSE(kept->bytes.empty());
+        const GP::FilePath file(kept->path);
+        ASSERT_TRUE(GP::FileExists(file));
+        controller.DeletePreset(alpha, true, true);
+        EXPECT_FALSE(GP::FileExists(file));
+        EXPECT_FALSE(library.FindRackPreset(u"Alpha").IsValid());
+        ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Undo());
+        EXPECT_TRUE(GP::FileExists(file));
+        const MV::DB::Item back = library.FindRackPreset(u"Alpha");
+        ASSERT_TRUE(back.IsValid());
+        EXPECT_EQ(library.GetItemTags(back), tagsBefore.first);
+        EXPECT_EQ(library.GetOrderNumber(back, lead.ToText()), ordersBefore[0]);
+        ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Redo());
+        EXPECT_FALSE(GP::FileExists(file));
         instrument.Deactivate();
     }
     MV::DB::ExitSoundDatabaseForApp();

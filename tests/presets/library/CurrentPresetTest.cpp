@@ -28,6 +28,8 @@ TEST(CurrentPreset, RoundTripsAtEveryTagPathDepthAndSkipsEmptyTexts) {
         current.vendor = u"Morvane";
         current.ordering = {{u"RP://Rock", 3}, {u"RP://Rock\tLead", 12}};
         current.activeTagPath = DB::TagPath::Parse(path);
+        // The tags selected for it, in the browser's order, tabs and all.
+        if (std::u16string_view(path).size() > 5) current.tags = {u"RP://Rock\tLead", u"RP://Amps"};
         GP::XmlDocument document;
         ASSERT_TRUE(document.Create("tv-instrument-chunk"));
         GP::XmlNode root;
@@ -35,6 +37,7 @@ TEST(CurrentPreset, RoundTripsAtEveryTagPathDepthAndSkipsEmptyTexts) {
         current.Write(root);
         const std::string text = PresetsTest::Text(document);
         EXPECT_EQ(text.find("preset-author"), std::string::npos) << "an empty attribute is not written";
+        EXPECT_EQ(text.find("tag-collection") != std::string::npos, !current.tags.empty()) << text;
         EXPECT_EQ(ReadFrom(text), current) << text;
     }
 }
@@ -46,6 +49,11 @@ TEST(CurrentPreset, MissingPartsClearAndATagPathNeedsAllFourAttributes) {
                                            "<active-tag-path tag-prefix=\"RP://\" root-level-tag=\"Rock\"/>"
                                            "</tv-instrument-chunk>");
     EXPECT_EQ(partial.name, u"A");
+    EXPECT_TRUE(partial.tags.empty());
+    const CurrentPreset tagged = ReadFrom("<tv-instrument-chunk><metadata><tag-collection><tag name=\"RP://Rock\"/>"
+                                          "<tag/><other name=\"RP://Pop\"/></tag-collection></metadata>"
+                                          "</tv-instrument-chunk>");
+    EXPECT_EQ(tagged.tags, std::vector<std::u16string>{u"RP://Rock"}) << "only named tags are taken";
     EXPECT_FALSE(partial.activeTagPath.has_value());
 }
 

@@ -226,8 +226,9 @@ void ControlBuilder::Selector(MGL::SelectorControl& sel, Settings& s, const Pict
                               std::optional<MGL::Size>& size) {
     if (picture == nullptr) throw TableError(item.line, "a Selector needs picture=");
     sel.SetPicture(picture->id);
-    // A rocker pedal shows its position as a frame of its strip, as a knob does.
-    const bool knob = picture->kind == PictureKind::Knob || picture->kind == PictureKind::Rocker;
+    // A rocker pedal and a rating show their position as a frame of their strip, as a knob does.
+    const bool knob = picture->kind == PictureKind::Knob || picture->kind == PictureKind::Rocker ||
+                      picture->kind == PictureKind::Stars;
     sel.SetKnob(knob);
     const auto range = s.Pair("range").value_or(std::pair{0.0, 1.0});
     sel.SetMinimum(static_cast<float>(range.first));

@@ -37,6 +37,7 @@ constexpr KindRow kKinds[] = {
     {"tab", PictureKind::Tab, false},
     {"category", PictureKind::Category, false},
     {"cell", PictureKind::Cell, false},
+    {"stars", PictureKind::Stars, false},
 };
 
 std::int32_t FramesOf(PictureKind kind) {
@@ -51,6 +52,8 @@ std::int32_t FramesOf(PictureKind kind) {
         return Theme::kSwitchFrames;
     case PictureKind::Cell:
         return Theme::kCellFrames;
+    case PictureKind::Stars:
+        return Theme::kStarFrames;
     case PictureKind::Lamp:        // off, on
     case PictureKind::Fader:       // normal, disabled
     case PictureKind::Meter:       // unlit, lit

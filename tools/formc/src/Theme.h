@@ -31,7 +31,8 @@ enum class PictureKind {
     Tab,      // a category tab: the switch states, with the category's emblem
     Category, // a category's emblem on a small face plate, for the component box's cells
     Cell,     // the frame of a component box cell: normal, hover, selected, selected hover, pressed
-    Unit      // a component type's unit as its box cell shows it (a strip) or drawn large with its detail
+    Unit,     // a component type's unit as its box cell shows it (a strip) or drawn large with its detail
+    Stars     // a rating: no star to five stars lit, then the disabled look
 };
 
 // What a unit picture shows besides its shape (the row's style) and its enclosure (the row's colour).
@@ -89,6 +90,9 @@ public:
     // Switches and buttons: off and on, pressed off and on, hover off and on, disabled.
     static constexpr std::int32_t kSwitchFrames = 7;
     static constexpr std::int32_t kCellFrames = 5;
+    // A rating strip: none to five stars lit, followed by its disabled look.
+    static constexpr std::int32_t kStarPositions = 6;
+    static constexpr std::int32_t kStarFrames = kStarPositions + 1;
     // A unit's strip fills a component box cell's picture place; its large picture is square.
     static constexpr std::int32_t kUnitStripWidth = 153;
     static constexpr std::int32_t kUnitStripHeight = 24;

@@ -4,76 +4,106 @@
 // through the list. The editor with the page open is written to library.png in the build folder for a person to look
 // at.
 
-#include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
-#include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/gui/editor/panels/SoundLibraryFixture.h"
 #include "tests/gui/editor/panels/Typing.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
 #include "browser/tagbrowser/TV4BrowserQuickSearchTextEdit.h"
+#include "browser/tagbrowser/TV4BrowserResultsPanel.h"
 #include "browser/tagbrowser/TV4BrowserTaggingPanel.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
+#include "browser/tagbrowser/TavResizeBar.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/panels/ToolBar.h"
 #include "gui/editor/window/EditorBrowserView.h"
+#include "tests/gui/editor/window/PressingBrowserView.h"
+#include "tests/uia/data/OfferedDrag.h"
 
+#include "browser/controller/TV4BrowserDragDropData.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
+#include "browser/tagbrowser/TV4ListHeaderControl.h"
+
+#include "components/framework/ComponentUI.h"
+#include "gui/editor/menus/RealTimeControlMenus.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
+#include "rack/databases/UIDatabase.h"
+#include "tests/support/QuietUserInterface.h"
 #include "uia/keys/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <tuple>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
 
-struct SoundLibraryPageTest : PanelFixture {
-    FakePresetLibrary library;
-    FakeInstrument sounds;
-    std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<EditorBrowserView> view;
-    MV::DB::Item clean, crunch, lead;
+// The editor's popup menu, shown in the form manager's overlay as the editor shows it.
+class PopupUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
+public:
+    // The editor's menu text styles: light text, dimmed where disabled.
+    PopupUserInterface() {
+        popup.SetFont('(');
+        popup.SetSelectedFont('(');
+        popup.SetDisabledFont('A');
+    }
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override {
+        if (shownFor != nullptr) popup.RemoveListener(shownFor);
+        shownFor = owner;
+        popup.AddListener(owner);
+        popup.SetId(COMP::ComponentUI::kContextMenuControlId);
+        if (manager != nullptr) popup.Popup(position, *manager);
+    }
+    MGL::FormManager* manager = nullptr;
+    ContextPopupMenu popup;
+    MGL::ControlListener* shownFor = nullptr;
+};
 
-    // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
-    TolvarFormManagerTV& OpenWithLibrary() {
-        clean = library.AddPreset(u"Clean Chorus", u"Ann");
-        crunch = library.AddPreset(u"Crunch", u"Bob");
-        lead = library.AddPreset(u"Lead", u"Ann");
-        library.SetPresetRating(crunch, 3, false);
-        library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
-        controller = std::make_unique<TV4BrowserController>(library, sounds);
-        TolvarFormManagerTV& m = Open();
-        view = std::make_unique<EditorBrowserView>(*controller, m.GetBrowserForm(), &m);
-        m.SetBrowserController(controller.get());
-        Page().AttachController(controller.get());
-        return m;
+struct SoundLibraryPageTest : SoundLibraryFixture {
+    TV4BrowserResultsPanel& Panel() { return *Page().GetResultsPanel(); }
+    // The tag "Amps" selected in the tree when the editor opens, and the presets filed under it in this order.
+    static MV::DB::TagPath Amps() {
+        MV::DB::TagPath path;
+        path.SetRoot(MV::DB::kRackPresetRoot);
+        path.SetFirstLevel(u"Amps");
+        return path;
     }
-    void TearDown() override {
-        if (manager != nullptr) {
-            Page().AttachController(nullptr);
-            manager->SetBrowserController(nullptr);
-        }
-        view.reset();
-        CloseManager();
-        controller.reset();
-        PanelFixture::TearDown();
+    void OpenOnAmps() {
+        // The tag is in the tag tree, selected there as the instance kept it.
+        library.AddTag(Amps(), false, false, true);
+        sounds.activeTagPath = Amps();
+        OpenWithLibrary();
+        for (MV::DB::Item item : {clean, crunch, lead})
+            library.AssignTag(item, Amps(), false, false, false, -1);
+        Page().Requery();
     }
-    TV4BrowserForm& Page() {
-        auto* page = dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm());
-        EXPECT_NE(page, nullptr);
-        return *page;
+    // A press of the button on a row's name, in the coordinates of the form the results sit on.
+    UIA::MouseButtonEventData PressOnRow(std::int32_t row, std::int32_t button) {
+        TV4BrowserResultsSubForm& results = *Page().GetResults();
+        const GP::Rect cell = List().GetCellRect(row, TV4CustomListControl::kNameColumn);
+        UIA::MouseButtonEventData press;
+        press.x = results.GetBounds().left + List().GetBounds().left + cell.left + 10;
+        press.y = results.GetBounds().top + List().GetBounds().top + cell.top + 4;
+        press.button = button;
+        press.action = UIA::ButtonAction::Pressed;
+        return press;
     }
-    TV4CustomListControl& List() { return *Page().GetResultList(); }
-    ToolBar& Bar() { return *dynamic_cast<ToolBar*>(manager->GetToolBar()); }
-    std::u16string ShownName() {
-        auto* field = dynamic_cast<MGL::TextEditControl*>(Bar().GetControl(ToolBar::kPresetName));
-        return field != nullptr ? field->GetText() : u"(no field)";
+    void SelectRows(std::initializer_list<std::int32_t> rows) {
+        List().DeselectAll(false);
+        for (std::int32_t row : rows)
+            List().SetRowSelected(row, true);
     }
-    std::vector<std::u16string> RowNames() {
-        std::vector<std::u16string> names;
-        for (const ResultRow& row : List().GetRows())
-            names.push_back(row.name);
-        return names;
+    std::vector<bool> MenuEnabled() {
+        ContextMenu menu;
+        Panel().BuildContextMenu(menu);
+        std::vector<bool> enabled;
+        for (const ContextMenu::Entry& entry : menu.GetEntries())
+            if (entry.command >= 0) enabled.push_back(entry.enabled);
+        return enabled;
     }
 };
 
@@ -88,10 +118,13 @@ TEST_F(SoundLibraryPageTest, ThePageIsTheLeftColumnsFirstPanelAndTheComponentBox
     EXPECT_FALSE(m.IsPresetManagerShown());
     EXPECT_TRUE(Click(*menu, LeftFrameMenu::kPresetManagerTab, 1));
     EXPECT_TRUE(m.IsPresetManagerShown());
-    // The list fills the page's height down to its margin.
-    const GP::Rect list = List().GetBounds();
-    EXPECT_EQ(list.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin - 4);
-    EXPECT_GT(list.Height(), 150);
+    // Save over the current sound waits for a sound to be current.
+    EXPECT_FALSE(Panel().GetEmbeddedForm()->GetControl(TV4BrowserResultsPanel::kSaveButton)->IsEnabled());
+    // The results panel takes the bottom area down to the page's margin, its list the room above its buttons.
+    const GP::Rect panel = Page().GetResultsPanel()->GetBounds();
+    EXPECT_EQ(panel.bottom, Page().GetSize().height - TV4BrowserForm::kBottomMargin);
+    EXPECT_EQ(panel.top, Page().GetResizeBar()->GetBounds().bottom);
+    EXPECT_GT(List().GetBounds().Height(), 150);
 }
 
 TEST_F(SoundLibraryPageTest, TheListIsTheBrowsersResultSetAndFollowsTheSearchField) {
@@ -196,6 +229,328 @@ TEST_F(SoundLibraryPageTest, TheToolbarsPresetRowStepsThroughTheListAndRevealsTh
     EXPECT_FALSE(controller->GetCurrentItem().IsValid());
     Tick();
     EXPECT_FALSE(ShownName().empty());
+}
+
+TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastHeight) {
+    OpenWithLibrary();
+    TV4BrowserForm& page = Page();
+    const std::int32_t height = page.GetSize().height;
+    const std::int32_t bar = page.GetResizeBar()->GetBounds().Height();
+    const auto barTop = [&] { return page.GetResizeBar()->GetBounds().top; };
+    const auto expectedTop = [&](std::int32_t h) {
+        return static_cast<std::int32_t>(std::trunc(static_cast<double>(h) * page.GetSplitRatio() - bar / 2));
+    };
+    EXPECT_EQ(barTop(), expectedTop(height));
+    const std::int32_t bottomLeast = Panel().GetMinimumHeight() + TV4BrowserForm::kBottomMargin;
+    // Each drag position, and where it holds the split.
+    const struct {
+        std::int32_t y;
+        std::int32_t split;
+    } drags[] = {
+        {200, 200},
+        {5, Page().GetTaggingPanel()->GetMinimumHeight()},
+        {height, height - bottomLeast},
+    };
+    for (const auto& drag : drags) {
+        page.LayoutPanels(drag.y);
+        EXPECT_FLOAT_EQ(page.GetSplitRatio(), static_cast<float>(drag.split) / static_cast<float>(height)) << drag.y;
+        EXPECT_EQ(barTop(), expectedTop(height)) << drag.y;
+        EXPECT_EQ(Panel().GetBounds().top, barTop() + bar) << drag.y;
+        EXPECT_EQ(Panel().GetBounds().bottom, height - TV4BrowserForm::kBottomMargin) << drag.y;
+    }
+    // While the library works on a long operation nothing takes input; afterwards what is shown does again.
+    view->SetPanelsEnabled(false);
+    EXPECT_FALSE(Panel().IsEnabled());
+    EXPECT_FALSE(page.GetResizeBar()->IsEnabled());
+    view->SetPanelsEnabled(true);
+    EXPECT_TRUE(Panel().IsEnabled());
+    EXPECT_TRUE(page.GetResizeBar()->IsEnabled());
+    // The bar is taken with the left button only.
+    UIA::MouseButtonEventData press;
+    press.x = page.GetResizeBar()->GetBounds().left + 10;
+    press.y = barTop() + 2;
+    press.button = UIA::MouseButtonBit::Right;
+    press.action = UIA::ButtonAction::Pressed;
+    EXPECT_FALSE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    press.button = UIA::MouseButtonBit::Left;
+    EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    press.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    // A taller page keeps the bar at the same fraction.
+    page.LayoutPanels(200);
+    page.SetSize({page.GetSize().width, height + 100});
+    EXPECT_EQ(barTop(), expectedTop(height + 100));
+    EXPECT_EQ(Panel().GetBounds().bottom, height + 100 - TV4BrowserForm::kBottomMargin);
+}
+
+TEST_F(SoundLibraryPageTest, TheContextMenuOffersWhatTheSelectionAndTheTagAllow) {
+    // Rename, remove from this list, remove from disk.
+    OpenWithLibrary();
+    SelectRows({0});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{true, false, true})) << "no tag is selected";
+    SelectRows({0, 2});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, true}));
+    SelectRows({});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, false}));
+    library.At(lead).texts[u"URL"] = u"TV3://RackPreset/Bank/Lead";
+    SelectRows({2});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, true})) << "a preset of the previous version";
+    // Ctrl+C copies the selected presets' own files; the previous version's preset has none.
+    SelectRows({0, 2});
+    EXPECT_TRUE(Page().HandleResultsKey('C', UIA::Modifier::Ctrl));
+    const std::vector<GP::FilePath> copied = Page().GetResults()->CollectSelectedFiles();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].GetFullPath(), library.MakePresetFilePath(u"Clean Chorus"));
+
+    // Without a tag, Backspace asks before anything leaves the disk, and dragging reorders nothing.
+    view->button = kNoButton;
+    EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Backspace, 0));
+    EXPECT_EQ(view->shown.size(), 1u);
+    EXPECT_EQ(library.deletions, 0);
+    TV4BrowserDragDropData payload(0, {}, clean);
+    ::MV::TEST::OfferedDrag drag(payload);
+    UIA::DragDropRequestEventData& over = drag.At(0, 0);
+    Page().OnResultsDragOver(over, {0, 0}, 2);
+    EXPECT_EQ(over.effect, UIA::DropEffect::None);
+}
+
+TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePresetBackWithItsTagAndPlace) {
+    OpenOnAmps();
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{false, false, false}));
+    SelectRows({1});
+    EXPECT_EQ(MenuEnabled(), (std::vector<bool>{true, true, true}));
+
+    view->button = kNoButton;
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_EQ(view->shown.size(), 1u);
+    EXPECT_EQ(library.deletions, 0) << "no deletes nothing";
+
+    const int stepsBefore = sounds.undo.UndoStepCount();
+    view->button = kYesButton;
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_FALSE(library.ItemExists(crunch));
+    EXPECT_FALSE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead"}));
+    // One step, and it names a preset that undo brings back rather than one that is gone.
+    EXPECT_EQ(sounds.undo.UndoStepCount(), stepsBefore + 1);
+    EXPECT_EQ(sounds.undo.UndoName(), u"Delete Preset");
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_TRUE(library.ItemExists(crunch));
+    EXPECT_TRUE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
+    EXPECT_EQ(library.GetItemTags(crunch), std::vector<std::u16string>{Amps().ToText()});
+    EXPECT_EQ(library.GetOrderNumber(crunch, Amps().ToText()), 1u);
+    Tick();
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+    ASSERT_TRUE(sounds.undo.Redo());
+    EXPECT_FALSE(library.ItemExists(crunch));
+
+    // Several presets at once are one step, undone together.
+    ASSERT_TRUE(sounds.undo.Undo());
+    Page().Requery();
+    SelectRows({0, 1});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
+    EXPECT_EQ(library.deletions, 4) << "one, its redo, and two";
+    EXPECT_EQ(sounds.undo.UndoName(), u"Delete Presets");
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_TRUE(library.ItemExists(clean));
+    EXPECT_TRUE(library.ItemExists(crunch));
+}
+
+TEST_F(SoundLibraryPageTest, DeleteTakesPresetsOutOfTheSelectedTagOrAsksToRemoveThemFromDisk) {
+    OpenOnAmps();
+    SelectRows({0, 2});
+    EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Delete, 0));
+    EXPECT_TRUE(view->shown.empty()) << "with a tag selected nothing leaves the disk";
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch"}));
+    EXPECT_TRUE(library.ItemExists(clean));
+    EXPECT_TRUE(library.GetItemTags(clean).empty());
+    // One press, one step: both come back with one undo.
+    ASSERT_TRUE(sounds.undo.Undo());
+    EXPECT_EQ(library.GetItemTags(clean), std::vector<std::u16string>{Amps().ToText()});
+    EXPECT_EQ(library.GetItemTags(lead), std::vector<std::u16string>{Amps().ToText()});
+}
+
+TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
+    OpenWithLibrary();
+    TV4CustomListControl& list = List();
+    SelectRows({2});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRename));
+    MGL::TextEditControl* editor = list.GetNameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(list.GetRenamingRow(), 2);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), u"Lead");
+    // The editor lies over the row's name cell.
+    const GP::Rect cell = list.GetCellRect(2, TV4CustomListControl::kNameColumn);
+    EXPECT_EQ(editor->GetBounds().left, list.GetBounds().left + cell.left + list.GetScrollX());
+    editor->SetText(u"Lead Solo");
+    editor->EndEditNow();
+    EXPECT_FALSE(editor->IsVisible());
+    std::u16string name;
+    ASSERT_TRUE(library.GetItemString(lead, u"Name", name));
+    EXPECT_EQ(name, u"Lead Solo");
+
+    // A name the library cannot keep is refused, and the user is told why.
+    Page().Requery();
+    SelectRows({static_cast<std::int32_t>(list.FindRowOfItem(lead))});
+    EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRename));
+    editor->SetText(u"Lead/Solo");
+    editor->EndEditNow();
+    ASSERT_TRUE(library.GetItemString(lead, u"Name", name));
+    EXPECT_EQ(name, u"Lead Solo");
+    EXPECT_EQ(view->shown.size(), 1u);
+}
+
+TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
+    OpenOnAmps();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    const auto drop = [&](TV4BrowserDragDropData payload, std::int32_t row) {
+        ::MV::TEST::OfferedDrag drag(payload);
+        UIA::DragDropRequestEventData& over = drag.At(0, 0);
+        Page().OnResultsDragOver(over, {0, 0}, row);
+        const std::uint32_t effect = over.effect;
+        if (effect != 0) Page().OnResultsDrop(drag.At(0, 0), {0, 0}, row);
+        return effect;
+    };
+    // The first row onto the last: it lands below it, and undo puts it back.
+    EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Lead", u"Clean Chorus"}));
+    EXPECT_EQ(sounds.undo.UndoName(), u"Set Preset Order");
+    ASSERT_TRUE(sounds.undo.Undo());
+    Tick();
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+
+    // Two rows dragged above the first keep their order there.
+    EXPECT_EQ(drop(TV4BrowserDragDropData({{crunch, 1u}, {lead, 2u}}), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Lead", u"Clean Chorus"}));
+
+    // Running downwards by number, the tag keeps what the list shows after the drop.
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kDescending);
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Lead", u"Crunch"}));
+    EXPECT_EQ(drop(TV4BrowserDragDropData(2, {}, crunch), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Clean Chorus", u"Lead"}));
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Clean Chorus", u"Crunch"}));
+
+    // Refused: inside the dragged block, or sorted by another column.
+    const int steps = sounds.undo.UndoStepCount();
+    EXPECT_EQ(drop(TV4BrowserDragDropData({{lead, 0u}, {crunch, 2u}}), 1), UIA::DropEffect::None);
+    results.SortBy(ListHeaderItem::Name, TV4ListHeaderControl::kAscending);
+    EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::None);
+    EXPECT_EQ(sounds.undo.UndoStepCount(), steps);
+}
+
+TEST_F(SoundLibraryPageTest, TheHeaderSortsAndTurnsTheDirectionOfTheActiveColumnOnly) {
+    OpenWithLibrary();
+    TV4ListHeaderControl& header = *Page().GetResults()->GetHeader();
+    const auto click = [&](std::int32_t id) {
+        EXPECT_TRUE(header.OnControlEvent(id, MGL::Notify::Action, nullptr));
+        return std::pair{header.GetActiveItem(), header.GetDirection(header.GetActiveItem())};
+    };
+    using Sort = std::pair<ListHeaderItem, std::uint32_t>;
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 0u}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 1u}));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Crunch", u"Clean Chorus"}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kRatingButton), (Sort{ListHeaderItem::Rating, 0u}));
+    EXPECT_EQ(click(TV4ListHeaderControl::kNameButton), (Sort{ListHeaderItem::Name, 1u})) << "keeps its direction";
+    // Previous and next walk the rows as sorted.
+    EXPECT_EQ(controller->GetResultOrdering()[0].item, lead);
+    EXPECT_EQ(click(TV4ListHeaderControl::kNumberButton), (Sort{ListHeaderItem::Number, 0u}));
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Lead"}));
+}
+
+TEST_F(SoundLibraryPageTest, APressThatMovesThreePixelsDragsTheSelectedRowsInListOrder) {
+    OpenWithLibrary();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    TV4CustomListControl& list = List();
+    std::vector<std::vector<std::uint32_t>> drags;
+    GP::ScopedConnection one = results.singleItemDragged.Connect(
+        [&](std::int32_t row, MV::DB::Item) { drags.push_back({static_cast<std::uint32_t>(row)}); });
+    GP::ScopedConnection several = results.itemsDragged.Connect([&](const TV4BrowserResultsSubForm::DraggedRows& rows) {
+        drags.emplace_back();
+        for (const auto& [item, row] : rows)
+            drags.back().push_back(row);
+    });
+    // A press on a row's name and a move of the given distance.
+    const auto pressAndMove = [&](std::int32_t row, std::int32_t distance) {
+        UIA::MouseButtonEventData press = PressOnRow(row, UIA::MouseButtonBit::Left);
+        (void)results.HandleEvent(UIA::Event::MouseButton, &press);
+        UIA::MouseEventData move;
+        move.x = press.x;
+        move.y = press.y + distance;
+        (void)results.HandleEvent(UIA::Event::MouseMove, &move);
+    };
+    SelectRows({1});
+    pressAndMove(1, 2);
+    EXPECT_TRUE(drags.empty()) << "two pixels start no drag";
+    pressAndMove(1, 3);
+    EXPECT_EQ(drags, (std::vector<std::vector<std::uint32_t>>{{1u}}));
+    // A press on one of several selected rows keeps them all for the drag.
+    drags.clear();
+    SelectRows({2, 0, 1});
+    pressAndMove(2, 3);
+    EXPECT_EQ(drags, (std::vector<std::vector<std::uint32_t>>{{0u, 1u, 2u}}));
+    EXPECT_EQ(list.CountSelected(), 3);
+}
+
+TEST_F(SoundLibraryPageTest, TheNumberColumnWidensFromTheThousandthRow) {
+    OpenWithLibrary();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    for (const auto& [rows, number, name] : {std::tuple{999, 30, 200}, std::tuple{1000, 35, 195}}) {
+        results.SetResultCount(rows);
+        for (int i = 0; i < rows; ++i)
+            results.AppendResult(MV::DB::Item(i), u"Sound", 0);
+        results.Refresh();
+        EXPECT_EQ(results.GetHeader()->GetColumnWidth(ListHeaderItem::Number), number) << rows;
+        EXPECT_EQ(results.GetHeader()->GetColumnWidth(ListHeaderItem::Name), name) << rows;
+        EXPECT_EQ(results.GetNumberAt(rows - 1), rows);
+    }
+}
+
+// Drawn for a person to look at, in the build folder: the list's context menu under a right click, a rename in
+// place, and the marker of a reordering drag.
+TEST_F(SoundLibraryPageTest, ARightClickOpensTheMenuOfItsRowAndTheChoiceIsCarriedOut) {
+    PopupUserInterface ui;
+    GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
+    OpenOnAmps();
+    ui.manager = manager;
+    Page().SetDatabase(&GetDatabase());
+    const auto shoot = [&](const char* name) {
+        ASSERT_TRUE(manager->Paint(false));
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / name;
+        EXPECT_TRUE(SkinFormFixture::WritePng(manager->GetBackBuffer(), path.string().c_str()));
+    };
+    TV4CustomListControl& list = List();
+    TV4BrowserResultsSubForm& results = *Page().GetResults();
+    // A right press and release on the second row.
+    UIA::MouseButtonEventData mouse = PressOnRow(1, UIA::MouseButtonBit::Right);
+    (void)results.HandleEvent(UIA::Event::MouseButton, &mouse);
+    mouse.action = UIA::ButtonAction::Released;
+    EXPECT_TRUE(results.HandleEvent(UIA::Event::MouseButton, &mouse));
+    EXPECT_EQ(list.GetSelectedItem(0), crunch) << "the menu acts on the row under the pointer";
+    ASSERT_TRUE(Page().GetContextMenuManager().IsMenuOpen());
+    ASSERT_EQ(Page().GetContextMenuManager().GetShownMenu().GetEntries().size(), 5u);
+    shoot("library-menu.png");
+
+    // "Rename Preset": the editor opens over the name.
+    ui.popup.ActivateEntry({0});
+    EXPECT_FALSE(Page().GetContextMenuManager().IsMenuOpen());
+    ASSERT_EQ(list.GetRenamingRow(), 1);
+    list.GetNameEditor()->SetText(u"Crunch Rhythm");
+    shoot("library-rename.png");
+    list.GetNameEditor()->EndEditNow();
+    std::u16string name;
+    ASSERT_TRUE(library.GetItemString(crunch, u"Name", name));
+    EXPECT_EQ(name, u"Crunch Rhythm");
+
+    // A reordering drag shows where the row would land.
+    TV4BrowserDragDropData payload(0, {}, clean);
+    ::MV::TEST::OfferedDrag drag(payload);
+    Page().OnResultsDragOver(drag.At(0, 0), {0, list.GetCellRect(1, 0).top}, 1);
+    EXPECT_TRUE(results.IsDropMarkerShown());
+    shoot("library-reorder.png");
+    GetDatabase().GetUIDatabase()->SetUserInterface(nullptr);
 }
 
 TEST_F(SoundLibraryPageTest, TheEditorWithTheLibraryOpenIsDrawn) {

@@ -20,6 +20,7 @@
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
 #include "tests/support/QuietUserInterface.h"
+#include "tests/uia/data/OfferedDrag.h"
 #include "uia/clipboard/ClipBoardFormat.h"
 
 #include <gtest/gtest.h>
@@ -57,32 +58,7 @@ public:
     GP::Rect shadow{};
 };
 
-// A drag as the drag loop offers it: the payload is live while the object exists.
-class OfferedDrag {
-public:
-    explicit OfferedDrag(UIA::DragDropData& payload)
-        : token(UIA::RegisterDragPayload(&payload)) {
-        UIA::InternalClipBoardFormat format(&payload, payload.type);
-        (void)source.AddFormat(format);
-        record.data = UIA::DataObjectRef(&source);
-        record.allowedEffects = UIA::DropEffect::Link;
-    }
-    ~OfferedDrag() { UIA::UnregisterDragPayload(token); }
-    OfferedDrag(const OfferedDrag&) = delete;
-    OfferedDrag& operator=(const OfferedDrag&) = delete;
-
-    UIA::DragDropRequestEventData& At(std::int32_t x, std::int32_t y) {
-        record.point = {x, y};
-        record.effect = 0;
-        record.acceptingTarget = nullptr;
-        return record;
-    }
-
-private:
-    std::uint32_t token;
-    UIA::BlockDataSource source;
-    UIA::DragDropRequestEventData record;
-};
+using ::MV::TEST::OfferedDrag;
 
 struct RackFixture : ::testing::Test {
     static constexpr std::int32_t kViewWidth = 800;

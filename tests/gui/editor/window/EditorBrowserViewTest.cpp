@@ -2,6 +2,7 @@
 // only the answer yes overwrites.
 
 #include "gui/editor/window/EditorBrowserView.h"
+#include "tests/gui/editor/window/PressingBrowserView.h"
 
 #include "gp/settings/Registry.h"
 #include "mgl/src/Controls/SwitchControl.h"
@@ -20,42 +21,10 @@
 namespace MV::TAV::GUI {
 namespace {
 
-constexpr std::int32_t kYesButton = 6;
-constexpr std::int32_t kNoButton = 5;
-constexpr std::int32_t kOkButton = 7;
-
-// The box with its modal run replaced by a press of one button.
-class PressingDialog final : public PM::GUI::InfoDialog {
-public:
-    PressingDialog(MGL::Form* parent, std::int32_t button_, std::vector<std::string>& asked_)
-        : InfoDialog(parent, "")
-        , button(button_)
-        , asked(asked_) {}
-
-protected:
-    bool RunModal(UIA::WindowParams) override {
-        asked.push_back("shown");
-        (void)OnControlEvent(button, MGL::Notify::Action, nullptr);
-        return true;
-    }
-
-private:
-    std::int32_t button;
-    std::vector<std::string>& asked;
-};
-
-class PressingView final : public EditorBrowserView {
-public:
-    using EditorBrowserView::EditorBrowserView;
-    std::int32_t button = kYesButton;
-    std::vector<std::string> shown;
-    MGL::Form* parent = nullptr;
-
-protected:
-    std::unique_ptr<PM::GUI::InfoDialog> MakeDialog() override {
-        return std::make_unique<PressingDialog>(parent, button, shown);
-    }
-};
+using TEST::kNoButton;
+using TEST::kOkButton;
+using TEST::kYesButton;
+using TEST::PressingView;
 
 struct EditorBrowserViewTest : ::testing::Test {
     std::filesystem::path folder =

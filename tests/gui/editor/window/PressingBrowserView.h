@@ -1,0 +1,52 @@
+#pragma once
+// The editor's browser view with the message box's modal run replaced by a press of one button, so that a test
+// answers the controller's questions and sees which were asked.
+
+#include "gui/editor/window/EditorBrowserView.h"
+
+#include "mgl/src/Controls/Control.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MV::TAV::GUI::TEST {
+
+// The box's buttons.
+constexpr std::int32_t kYesButton = 6;
+constexpr std::int32_t kNoButton = 5;
+constexpr std::int32_t kOkButton = 7;
+
+class PressingDialog final : public PM::GUI::InfoDialog {
+public:
+    PressingDialog(MGL::Form* parent, std::int32_t button_, std::vector<std::string>& asked_)
+        : InfoDialog(parent, "")
+        , button(button_)
+        , asked(asked_) {}
+
+protected:
+    bool RunModal(UIA::WindowParams) override {
+        asked.push_back("shown");
+        (void)OnControlEvent(button, MGL::Notify::Action, nullptr);
+        return true;
+    }
+
+private:
+    std::int32_t button;
+    std::vector<std::string>& asked;
+};
+
+class PressingView final : public EditorBrowserView {
+public:
+    using EditorBrowserView::EditorBrowserView;
+    std::int32_t button = kYesButton;
+    std::vector<std::string> shown;
+    MGL::Form* parent = nullptr;
+
+protected:
+    std::unique_ptr<PM::GUI::InfoDialog> MakeDialog() override {
+        return std::make_unique<PressingDialog>(parent, button, shown);
+    }
+};
+
+} // namespace MV::TAV::GUI::TEST
