@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace MV::TAV::GUI {
 namespace {
@@ -346,7 +347,7 @@ void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Poin
         }
         // The tag keeps the order shown: a list running downwards by number stores it from the bottom up.
         if (results->GetSort().second) std::reverse(ordering.Entries().begin(), ordering.Entries().end());
-        controller->SetPresetOrder(ordering);
+        controller->SetPresetOrder(WithHiddenPresets(ordering));
         results->ShowDropMarker(false);
         Requery();
     }
@@ -355,6 +356,28 @@ void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Poin
         if (HasExtension(file, kBankExtension)) (void)controller->ImportDroppedBank(file.GetFullPath());
     for (const GP::FilePath& file : files)
         if (HasExtension(file, kSoundExtension)) (void)controller->ImportDroppedSound(file.GetFullPath());
+}
+
+TV4BrowserQueryResults TV4BrowserForm::WithHiddenPresets(const TV4BrowserQueryResults& shown) {
+    // The tag's presets in their stored order, whatever the search shows.
+    const MV::DB::TagPath path = controller->GetActiveTagPath();
+    controller->ClearQuery();
+    controller->AddTagCondition(path.ToText(-1, false), kRackPresets, static_cast<int>(QueryCombine::And));
+    TV4BrowserQueryResults whole;
+    controller->RunQuery(whole, {}, kRackPresets, path.ToText());
+    std::set<std::int32_t> shownItems;
+    for (const auto& entry : shown.Entries())
+        shownItems.insert(entry.item.Row());
+    std::size_t placed = 0;
+    for (const auto& entry : whole.Entries())
+        placed += shownItems.contains(entry.item.Row()) ? 1 : 0;
+    if (placed != shown.Size()) return shown;
+    // The places the shown presets held take them in their new order; the hidden ones keep theirs.
+    std::size_t next = 0;
+    for (auto& entry : whole.Entries())
+        if (shownItems.contains(entry.item.Row())) entry.item = shown[next++].item;
+    whole.SetTagText(shown.GetTagText());
+    return whole;
 }
 
 void TV4BrowserForm::Follow() {

@@ -112,6 +112,9 @@ public:
     [[nodiscard]] TV4BrowserContextMenuManager& GetContextMenuManager() { return contextMenuManager; }
 
 private:
+    // A new order of the rows shown, with the selected tag's presets that the search hides kept in their places:
+    // every preset of the tag keeps a number of its own.
+    [[nodiscard]] TV4BrowserQueryResults WithHiddenPresets(const TV4BrowserQueryResults& shown);
     // The controller's result set becomes the rows as shown.
     void PublishShownOrder();
     void ConnectResultsPanel();

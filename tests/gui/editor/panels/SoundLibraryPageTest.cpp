@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <tuple>
 
 namespace MV::TAV::GUI::TEST {
@@ -478,6 +479,29 @@ TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Clean Chorus", u"Lead"}));
     results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Clean Chorus", u"Crunch"}));
+
+    // While the search hides some of the tag's presets, they keep their places and numbers of their own.
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
+    // Both drops undone: the first order again.
+    ASSERT_TRUE(sounds.undo.Undo());
+    ASSERT_TRUE(sounds.undo.Undo());
+    const MV::DB::Item pad = library.AddPreset(u"Ambient Pad", u"Zed");
+    library.AssignTag(pad, Amps(), false, false, false, -1);
+    library.At(lead).texts[u"Author"] = u"Zed";
+    auto* field = dynamic_cast<MGL::TextEditControl*>(Page().GetControl(TV4BrowserForm::kSearchField));
+    ASSERT_NE(field, nullptr);
+    field->SetText(u"Zed");
+    Tick();
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Ambient Pad"}));
+    EXPECT_EQ(drop(TV4BrowserDragDropData(1, {}, pad), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Ambient Pad", u"Lead"}));
+    field->SetText(u"");
+    Tick();
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Ambient Pad", u"Lead"}));
+    std::set<std::uint32_t> numbers;
+    for (MV::DB::Item item : {clean, crunch, lead, pad})
+        numbers.insert(library.GetOrderNumber(item, Amps().ToText()).value_or(99));
+    EXPECT_EQ(numbers, (std::set<std::uint32_t>{0, 1, 2, 3}));
 
     // Refused: inside the dragged block, or sorted by another column.
     const int steps = sounds.undo.UndoStepCount();
