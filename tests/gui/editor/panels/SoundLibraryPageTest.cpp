@@ -375,6 +375,14 @@ TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePres
 
     const int stepsBefore = sounds.undo.UndoStepCount();
     view->button = kYesButton;
+    // The question as the user sees it, in the build folder.
+    view->onShown = [](PM::GUI::InfoDialog& box) {
+        MGL::FormManager* drawn = box.GetFormManager();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_TRUE(drawn->Paint(false));
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / "library-delete-question.png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(drawn->GetBackBuffer(), path.string().c_str()));
+    };
     EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
     EXPECT_FALSE(library.ItemExists(crunch));
     EXPECT_FALSE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
@@ -382,6 +390,7 @@ TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePres
     // One step, and it names a preset that undo brings back rather than one that is gone.
     EXPECT_EQ(sounds.undo.UndoStepCount(), stepsBefore + 1);
     EXPECT_EQ(sounds.undo.UndoName(), u"Delete Preset");
+    view->onShown = {};
     ASSERT_TRUE(sounds.undo.Undo());
     EXPECT_TRUE(library.ItemExists(crunch));
     EXPECT_TRUE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
