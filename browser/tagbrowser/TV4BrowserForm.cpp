@@ -59,7 +59,6 @@ void TV4BrowserForm::OnLoaded() {
     MGL::Form::OnLoaded();
     taggingPanel = GetControl(kTaggingPanel);
     resizeBar = dynamic_cast<TavResizeBar*>(GetControl(kResizeBar));
-    if (resizeBar != nullptr) resizeBar->SetBrowserForm(this);
     // The info and save panels take the tagging and results panels' places only when asked for.
     presetInfoPanel = GetControl(kPresetInfoPanel);
     savePanel = GetControl(kSavePanel);
@@ -155,6 +154,12 @@ void TV4BrowserForm::LayoutPanels(std::int32_t splitY) {
         const std::int32_t bottom = r.top + std::max(height - kBackdropMargin, 1);
         if (r.bottom != bottom) backdrop->SetBounds({r.left, r.top, r.right, bottom});
     }
+}
+
+void TV4BrowserForm::SetSplit(std::int32_t barTop) {
+    if (barTop <= 0) return;
+    const std::int32_t half = resizeBar != nullptr ? resizeBar->GetBounds().Height() / 2 : 0;
+    LayoutPanels(barTop + half);
 }
 
 std::vector<MGL::Control*> TV4BrowserForm::Panels() const {

@@ -323,6 +323,11 @@ TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastH
     EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
     press.action = UIA::ButtonAction::Released;
     EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    // Dragged, the bar's top follows the pointer; a pointer above where the bar was taken moves nothing.
+    page.SetSplit(220);
+    EXPECT_EQ(barTop(), 220);
+    page.SetSplit(0);
+    EXPECT_EQ(barTop(), 220);
     // A taller page keeps the bar at the same fraction.
     page.LayoutPanels(200);
     page.SetSize({page.GetSize().width, height + 100});
