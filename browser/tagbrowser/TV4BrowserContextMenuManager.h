@@ -1,6 +1,7 @@
 #pragma once
 // The one object of the browser page that shows context menus for its lists: it lets an owner fill the instance's
-// popup menu, shows it in the editor's overlay and hands the chosen command back to that owner. Owners describe
+// popup menu, shows it in the editor's overlay with the look of the editor's other menus, and hands the chosen
+// command back to that owner. Owners describe
 // their entries by command number, so that what they carry out does not depend on where an entry stands.
 //
 // Threads: GUI thread only.
@@ -49,9 +50,6 @@ protected:
 
 class TV4BrowserContextMenuManager final : public MGL::ControlListener, public DB::DatabaseOwner {
 public:
-    // A chosen entry's highlight, painted over the entry.
-    static constexpr std::uint32_t kHighlightColour = 0x96F7F4EF;
-
     TV4BrowserContextMenuManager() = default;
     ~TV4BrowserContextMenuManager() override;
 

@@ -24,11 +24,14 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <set>
 
 namespace MV::TAV::GUI {
 namespace {
 
 constexpr std::u16string_view kRackPresetPrefix = u"RP://";
+// The item kind of rack presets in the controller's queries.
+constexpr int kRackPresets = 1;
 
 // A file dropped on the list: a bank of the previous version, or a sound.
 bool HasExtension(const GP::FilePath& path, std::u16string_view extension) {
@@ -72,7 +75,6 @@ void TV4BrowserForm::OnLoaded() {
     MGL::Form::OnLoaded();
     taggingPanel = dynamic_cast<TV4BrowserTaggingPanel*>(GetControl(kTaggingPanel));
     resizeBar = dynamic_cast<TavResizeBar*>(GetControl(kResizeBar));
-    if (resizeBar != nullptr) resizeBar->SetBrowserForm(this);
     // The info and save panels take the tagging and results panels' places only when asked for.
     presetInfoPanel = dynamic_cast<TV4BrowserPresetInfoForm*>(GetControl(kPresetInfoPanel));
     savePanel = dynamic_cast<TV4BrowserSaveDialogForm*>(GetControl(kSavePanel));
@@ -205,6 +207,12 @@ void TV4BrowserForm::LayoutPanels(std::int32_t splitY) {
         const std::int32_t bottom = r.top + std::max(height - kBackdropMargin, 1);
         if (r.bottom != bottom) backdrop->SetBounds({r.left, r.top, r.right, bottom});
     }
+}
+
+void TV4BrowserForm::SetSplit(std::int32_t barTop) {
+    if (barTop <= 0) return;
+    const std::int32_t half = resizeBar != nullptr ? resizeBar->GetBounds().Height() / 2 : 0;
+    LayoutPanels(barTop + half);
 }
 
 std::vector<MGL::Control*> TV4BrowserForm::Panels() const {
@@ -458,7 +466,7 @@ void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Poin
         }
         // The tag keeps the order shown: a list running downwards by number stores it from the bottom up.
         if (results->GetSort().second) std::reverse(ordering.Entries().begin(), ordering.Entries().end());
-        controller->SetPresetOrder(ordering);
+        controller->SetPresetOrder(WithHiddenPresets(ordering));
         results->ShowDropMarker(false);
         Requery();
     }
@@ -467,6 +475,28 @@ void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Poin
         if (HasExtension(file, kBankExtension)) (void)controller->ImportDroppedBank(file.GetFullPath());
     for (const GP::FilePath& file : files)
         if (HasExtension(file, kSoundExtension)) (void)controller->ImportDroppedSound(file.GetFullPath());
+}
+
+TV4BrowserQueryResults TV4BrowserForm::WithHiddenPresets(const TV4BrowserQueryResults& shown) {
+    // The tag's presets in their stored order, whatever the search shows.
+    const MV::DB::TagPath path = controller->GetActiveTagPath();
+    controller->ClearQuery();
+    controller->AddTagCondition(path.ToText(-1, false), kRackPresets, static_cast<int>(QueryCombine::And));
+    TV4BrowserQueryResults whole;
+    controller->RunQuery(whole, {}, kRackPresets, path.ToText());
+    std::set<std::int32_t> shownItems;
+    for (const auto& entry : shown.Entries())
+        shownItems.insert(entry.item.Row());
+    std::size_t placed = 0;
+    for (const auto& entry : whole.Entries())
+        placed += shownItems.contains(entry.item.Row()) ? 1 : 0;
+    if (placed != shown.Size()) return shown;
+    // The places the shown presets held take them in their new order; the hidden ones keep theirs.
+    std::size_t next = 0;
+    for (auto& entry : whole.Entries())
+        if (shownItems.contains(entry.item.Row())) entry.item = shown[next++].item;
+    whole.SetTagText(shown.GetTagText());
+    return whole;
 }
 
 void TV4BrowserForm::Follow() {

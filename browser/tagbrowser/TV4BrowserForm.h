@@ -18,6 +18,7 @@
 #include "browser/controller/TV4BrowserController.h"
 #include "browser/tagbrowser/TV4BrowserContextMenuManager.h"
 #include "gp/signals/EventSignaling.h"
+#include "gui/controls/faders/TavResizeBar2.h"
 #include "mgl/src/Forms/Form.h"
 #include "rack/database/Database.h"
 #include "uia/dragdrop/DragDrop.h"
@@ -44,7 +45,7 @@ class TV4BrowserTagList;
 class TV4BrowserTagSubForm;
 class TavResizeBar;
 
-class TV4BrowserForm final : public MGL::Form, public DB::DatabaseOwner {
+class TV4BrowserForm final : public MGL::Form, public DB::DatabaseOwner, public SplitOwner {
 public:
     static constexpr const char* kFormClassName = "TV4BrowserForm";
     static constexpr std::int32_t kFormId = 569;
@@ -81,6 +82,8 @@ public:
     // The bar's top at splitY (-1: where the stored fraction puts it), held between the two areas' least heights;
     // the bottom area's wins when they cross. The areas' panels then take the room above and below.
     void LayoutPanels(std::int32_t splitY);
+    // The resize bar's drag: its top follows the pointer once that is below where the bar was taken.
+    void SetSplit(std::int32_t barTop) override;
     [[nodiscard]] float GetSplitRatio() const { return splitRatio; }
     // While a long operation of the library runs, nothing takes input; afterwards the panels shown do again.
     void DisablePanels();
@@ -148,6 +151,9 @@ public:
     [[nodiscard]] TV4BrowserContextMenuManager& GetContextMenuManager() { return contextMenuManager; }
 
 private:
+    // A new order of the rows shown, with the selected tag's presets that the search hides kept in their places:
+    // every preset of the tag keeps a number of its own.
+    [[nodiscard]] TV4BrowserQueryResults WithHiddenPresets(const TV4BrowserQueryResults& shown);
     // The controller's result set becomes the rows as shown.
     void PublishShownOrder();
     void ConnectResultsPanel();

@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <tuple>
 
 namespace MV::TAV::GUI::TEST {
@@ -276,6 +277,11 @@ TEST_F(SoundLibraryPageTest, TheBarSharesThePagesHeightAndStopsAtEachAreasLeastH
     EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
     press.action = UIA::ButtonAction::Released;
     EXPECT_TRUE(page.GetResizeBar()->HandleEvent(UIA::Event::MouseButton, &press));
+    // Dragged, the bar's top follows the pointer; a pointer above where the bar was taken moves nothing.
+    page.SetSplit(220);
+    EXPECT_EQ(barTop(), 220);
+    page.SetSplit(0);
+    EXPECT_EQ(barTop(), 220);
     // A taller page keeps the bar at the same fraction.
     page.LayoutPanels(200);
     page.SetSize({page.GetSize().width, height + 100});
@@ -328,6 +334,14 @@ TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePres
 
     const int stepsBefore = sounds.undo.UndoStepCount();
     view->button = kYesButton;
+    // The question as the user sees it, in the build folder.
+    view->onShown = [](PM::GUI::InfoDialog& box) {
+        MGL::FormManager* drawn = box.GetFormManager();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_TRUE(drawn->Paint(false));
+        const auto path = std::filesystem::path(TOLVAR_ABOUT_PICTURE).parent_path() / "library-delete-question.png";
+        EXPECT_TRUE(SkinFormFixture::WritePng(drawn->GetBackBuffer(), path.string().c_str()));
+    };
     EXPECT_TRUE(Panel().OnResultsMenuCommand(TV4BrowserResultsPanel::kRemoveFromDisk));
     EXPECT_FALSE(library.ItemExists(crunch));
     EXPECT_FALSE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
@@ -335,6 +349,7 @@ TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePres
     // One step, and it names a preset that undo brings back rather than one that is gone.
     EXPECT_EQ(sounds.undo.UndoStepCount(), stepsBefore + 1);
     EXPECT_EQ(sounds.undo.UndoName(), u"Delete Preset");
+    view->onShown = {};
     ASSERT_TRUE(sounds.undo.Undo());
     EXPECT_TRUE(library.ItemExists(crunch));
     EXPECT_TRUE(library.files.contains(library.MakePresetFilePath(u"Crunch")));
@@ -432,6 +447,29 @@ TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Clean Chorus", u"Lead"}));
     results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
     EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Clean Chorus", u"Crunch"}));
+
+    // While the search hides some of the tag's presets, they keep their places and numbers of their own.
+    results.SortBy(ListHeaderItem::Number, TV4ListHeaderControl::kAscending);
+    // Both drops undone: the first order again.
+    ASSERT_TRUE(sounds.undo.Undo());
+    ASSERT_TRUE(sounds.undo.Undo());
+    const MV::DB::Item pad = library.AddPreset(u"Ambient Pad", u"Zed");
+    library.AssignTag(pad, Amps(), false, false, false, -1);
+    library.At(lead).texts[u"Author"] = u"Zed";
+    TV4BrowserQuickSearchTextEdit* field = Page().GetTaggingPanel()->GetQuickSearchField();
+    ASSERT_NE(field, nullptr);
+    TypeInto(*field, u"Zed");
+    ASSERT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Ambient Pad"}));
+    EXPECT_EQ(drop(TV4BrowserDragDropData(1, {}, pad), 0), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Ambient Pad", u"Lead"}));
+    field->SetText(u"");
+    UIA::KeyEventData escape{UIA::Key::Escape, static_cast<std::int32_t>(UIA::Key::Escape), 1};
+    (void)field->HandleEvent(UIA::Event::KeyUp, &escape);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Clean Chorus", u"Crunch", u"Ambient Pad", u"Lead"}));
+    std::set<std::uint32_t> numbers;
+    for (MV::DB::Item item : {clean, crunch, lead, pad})
+        numbers.insert(library.GetOrderNumber(item, Amps().ToText()).value_or(99));
+    EXPECT_EQ(numbers, (std::set<std::uint32_t>{0, 1, 2, 3}));
 
     // Refused: inside the dragged block, or sorted by another column.
     const int steps = sounds.undo.UndoStepCount();

@@ -6,6 +6,7 @@
 
 #include "mgl/src/Controls/Control.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +20,17 @@ constexpr std::int32_t kOkButton = 7;
 
 class PressingDialog final : public PM::GUI::InfoDialog {
 public:
-    PressingDialog(MGL::Form* parent, std::int32_t button_, std::vector<std::string>& asked_)
+    PressingDialog(MGL::Form* parent, std::int32_t button_, std::vector<std::string>& asked_,
+                   std::function<void(PM::GUI::InfoDialog&)> onShown_ = {})
         : InfoDialog(parent, "")
         , button(button_)
-        , asked(asked_) {}
+        , asked(asked_)
+        , onShown(std::move(onShown_)) {}
 
 protected:
     bool RunModal(UIA::WindowParams) override {
         asked.push_back("shown");
+        if (onShown) onShown(*this);
         (void)OnControlEvent(button, MGL::Notify::Action, nullptr);
         return true;
     }
@@ -34,6 +38,7 @@ protected:
 private:
     std::int32_t button;
     std::vector<std::string>& asked;
+    std::function<void(PM::GUI::InfoDialog&)> onShown;
 };
 
 class PressingView final : public EditorBrowserView {
@@ -42,10 +47,12 @@ public:
     std::int32_t button = kYesButton;
     std::vector<std::string> shown;
     MGL::Form* parent = nullptr;
+    // Runs while the box is up, before the button is pressed (a test draws it).
+    std::function<void(PM::GUI::InfoDialog&)> onShown;
 
 protected:
     std::unique_ptr<PM::GUI::InfoDialog> MakeDialog() override {
-        return std::make_unique<PressingDialog>(parent, button, shown);
+        return std::make_unique<PressingDialog>(parent, button, shown, onShown);
     }
 };
 
