@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace MV::TAV::GUI::TEST {
 namespace {
@@ -199,9 +202,12 @@ TEST_F(PresetPanelsTest, TheSavePanelSavesTheRackAsANewSoundWithItsDetails) {
     EXPECT_EQ(Save().GetComment(), u"");
     const std::u16string date = Save().GetDateText();
     const std::string narrow(date.begin(), date.end());
-    EXPECT_TRUE(std::regex_match(
-        narrow, std::regex(R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4})")))
-        << narrow;
+    // "Tue Dec 29 17:05:09 2026", in English whatever the locale.
+    std::tm parsed{};
+    std::istringstream in(narrow);
+    in.imbue(std::locale::classic());
+    in >> std::get_time(&parsed, "%a %b %d %H:%M:%S %Y");
+    EXPECT_TRUE(!in.fail() && in.peek() == std::char_traits<char>::eof() && narrow.size() == 24u) << narrow;
 
     // A name that is taken: the proposal replaces it and the notes, author and stars entered stay.
     Enter(Field(Save(), TV4BrowserSaveDialogForm::kNameField), u"Lead");
