@@ -99,19 +99,27 @@ struct TapSpan {
     float shortest;
     float longest;
 };
-template <class FirstTap>
-TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds, FirstTap firstTap) {
+// `applied` returns once a tap has reached the effect: at once when the component applies values as they are
+// written, after the audio thread's next blocks while a chain runs, since the effect reads the clock then.
+template <class FirstTap, class Applied>
+TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds, FirstTap firstTap, Applied applied) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<float, std::milli>(d).count(); };
     constexpr float kClockStepMs = 2.0f;
     const Clock::time_point beforeFirst = Clock::now();
     firstTap();
+    applied();
     const Clock::time_point afterFirst = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     const Clock::time_point beforeSecond = Clock::now();
     Tap(button);
+    applied();
     const Clock::time_point afterSecond = Clock::now();
     return {ms(beforeSecond - afterFirst) - kClockStepMs, ms(afterSecond - beforeFirst) + kClockStepMs};
+}
+template <class FirstTap>
+TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds, FirstTap firstTap) {
+    return TapTwiceAbout(button, milliseconds, firstTap, [] {});
 }
 TapSpan TapTwiceAbout(ParameterBase& button, int milliseconds) {
     return TapTwiceAbout(button, milliseconds, [&] { Tap(button); });
@@ -197,7 +205,9 @@ TEST(DelayReadBackThreadsTest, TheKnobReadsItsWriteThenTheEffectsValue) {
         runner.WaitBlocks(3);
         EXPECT_FLOAT_EQ(time.GetValueFloat(), v);
     }
-    const TapSpan span = TapTwiceAbout(Param(*c, u"tp"), 150);
+    ParameterBase& button = Param(*c, u"tp");
+    const TapSpan span = TapTwiceAbout(
+        button, 150, [&] { Tap(button); }, [&] { runner.WaitBlocks(2); });
     runner.WaitBlocks(3);
     EXPECT_NE(time.GetValueFloat(), 0.2f);
     EXPECT_IN_SPAN(Milliseconds(time.GetValueText()), span);
