@@ -2,6 +2,9 @@
 // instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
 // starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
+#include "browser/componentbox/ComponentBoxForm.h"
+#include "components/framework/ComponentDescriptor.h"
 #include "components/framework/ComponentUI.h"
 #include "components/framework/ui/CapsulePoller.h"
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -579,6 +582,36 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
 
 // "Learn" on a knob's menu marks the knob until a controller moves; the learned controller is told in a notice that
 // leaves the editor going, and not once the player turned it off.
+// A click on a component in the rack shows its type's presets in the component box, whichever page the left column
+// showed; a selection the program makes (a load, a paste, the document's own) leaves the page alone, and so does a
+// drag of the component.
+TEST_F(EditorWalk, AClickOnARackComponentShowsItsPresetsInTheComponentBox) {
+    auto* box = dynamic_cast<ComponentBoxForm*>(manager().GetComponentBoxForm());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(manager().IsPresetManagerShown());
+    document().SelectComponent(*cat, false);
+    PumpFor(30);
+    EXPECT_TRUE(manager().IsPresetManagerShown()) << "a selection the program made took the sound library away";
+
+    rack().ScrollToComponent(demon, false);
+    PumpFor(30);
+    auto* view =
+        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    ASSERT_NE(view, nullptr);
+    GP::Point plate{view->GetSize().width - 12, 8};
+    view->PointToWindow(plate);
+    Click(plate);
+    PumpFor(30);
+    EXPECT_TRUE(document().IsSelected(*demon));
+    EXPECT_TRUE(manager().IsComponentBoxShown());
+    const COMP::ComponentDescriptor* shown = box->GetPresetsList()->GetComponentType();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->typeId, kDemon);
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    ASSERT_TRUE(manager().Paint(false));
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/rack-click-box.png"));
+}
+
 TEST_F(EditorWalk, ALearningKnobIsMarkedAndTheLearnedControllerIsToldUnlessTurnedOff) {
     // The player's settings, in a folder of this process.
     const std::filesystem::path settings =
