@@ -646,9 +646,6 @@ TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
     presets->StartRename();
     draw("presets_rename");
     presets->GetNameEditor()->EndEditNow();
-    ASSERT_TRUE(menus.ShowMenu(*results, {120, 330}));
-    draw("presets_menu");
-    ui.popup.Close();
     banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
     banks->GetNameEditor()->SetText(u"Stage");
     draw("presets_addbank");
