@@ -2,6 +2,8 @@
 
 #include "browser/componentbox/ComponentPresetBankComboBox.h"
 #include "browser/controller/BrowserTexts.h"
+#include "browser/tagbrowser/TV4BrowserContextMenuManager.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "components/framework/Component.h"
 #include "components/framework/ComponentDescriptor.h"
@@ -22,9 +24,6 @@ namespace MV::TAV::GUI {
 
 namespace {
 
-using MGL::DETAIL::ListNotification;
-namespace ListNotify = MGL::DETAIL::ListNotify;
-
 constexpr int kComponentPresetKind = 2;
 constexpr int kAndMode = 0;
 
@@ -43,21 +42,32 @@ void ComponentBoxComponentPresets::SetForm(MGL::Form* form) {
     MGL::SubFormControl::SetForm(form);
     MGL::Form* panel = GetEmbeddedForm();
     if (panel == nullptr) return;
-    list = dynamic_cast<TV4CustomListControl*>(panel->GetControl(kResultsId));
-    if (list != nullptr) {
-        const std::int32_t width = list->GetBounds().Width();
-        list->SetColumnWidths(kNumberColumnWidth, width - kNumberColumnWidth - kRatingColumnWidth - kScrollBarRoom,
-                              kRatingColumnWidth);
-        list->SetScrollToSelection(true);
-        // Rows are dragged into the rack and within the list; the list hears of drops on its rows.
-        list->SetCellsDraggable(true);
-        list->SetDropOnCells(true);
-        if (!list->HasListener(this)) list->AddListener(this);
-        activated = list->itemActivated.Connect(
-            [this](MV::DB::Item item, std::uint32_t modifiers) { OnPresetActivated(item, modifiers); });
-        rated = list->ratingChanged.Connect([this](MV::DB::Item item, std::int32_t rating) {
+    results = dynamic_cast<TV4BrowserResultsSubForm*>(panel->GetControl(kResultsId));
+    if (results != nullptr) {
+        results->SetController(controller);
+        results->SetContextMenuManager(contextMenuManager);
+        // The editor offers a key nobody claimed to every form's controls: the list's commands (Delete above all)
+        // come only through the component box while it holds the editor's focus (HandleKey). Return stays the
+        // list's own, as in the sound library's list.
+        if (TV4CustomListControl* list = results->GetList()) list->keyHandler = nullptr;
+        auto& c = listConnections;
+        c.push_back(results->singleItemDragged.Connect(
+            [this](std::int32_t row, MV::DB::Item item) { StartPresetDrag(row, item); }));
+        c.push_back(results->dragOver.Connect([this](UIA::DragDropRequestEventData* request, GP::Point marker,
+                                                     std::int32_t row) { OnPresetDragOver(*request, marker, row); }));
+        c.push_back(results->dropped.Connect([this](UIA::DragDropReceiveEventData* request, GP::Point,
+                                                    std::int32_t row) { OnPresetDrop(*request, row); }));
+        c.push_back(results->itemActivated.Connect(
+            [this](MV::DB::Item item, std::uint32_t modifiers) { OnPresetActivated(item, modifiers); }));
+        c.push_back(results->contextMenuRequested.Connect([this](ContextMenu* menu) { FillPresetMenu(*menu); }));
+        c.push_back(
+            results->contextMenuCommand.Connect([this](std::int32_t value) { (void)OnPresetMenuCommand(value); }));
+        c.push_back(results->itemRenamed.Connect(
+            [this](MV::DB::Item item, const std::u16string& name) { OnPresetRenamed(item, name); }));
+        c.push_back(results->deleteRequested.Connect([this] { DeleteSelectedPresets(); }));
+        c.push_back(results->ratingChanged.Connect([this](MV::DB::Item item, std::int32_t rating) {
             if (controller != nullptr) controller->SetItemRating(item, rating);
-        });
+        }));
     }
     banks = dynamic_cast<ComponentPresetBankComboBox*>(panel->GetControl(kBankSelectorId));
     if (banks != nullptr) {
@@ -68,28 +78,17 @@ void ComponentBoxComponentPresets::SetForm(MGL::Form* form) {
             [this](const std::u16string& from, const std::u16string& to) { RenameBankTag(from, to); });
     }
     componentLabel = dynamic_cast<MGL::LabelControl*>(panel->GetControl(kComponentLabelId));
-    nameEditor = dynamic_cast<MGL::TextEditControl*>(panel->GetControl(kNameEditorId));
-    if (nameEditor != nullptr) {
-        nameEditor->SetVisible(false);
-        nameEditor->SetEnabled(false);
-        if (!nameEditor->HasListener(this)) nameEditor->AddListener(this);
-    }
-    contextMenu.SetId(kMenuId);
-    if (!contextMenu.HasListener(this)) contextMenu.AddListener(this);
 }
 
 void ComponentBoxComponentPresets::DetachFromForm() {
-    if (contextMenu.IsOpen()) MGL::PopupMenu::CloseAll();
-    activated = {};
-    rated = {};
+    listConnections.clear();
     bankSelected = {};
     bankAdded = {};
     bankDeleted = {};
     bankRenamed = {};
-    list = nullptr;
+    results = nullptr;
     banks = nullptr;
     componentLabel = nullptr;
-    nameEditor = nullptr;
     MGL::SubFormControl::DetachFromForm();
 }
 
@@ -97,6 +96,7 @@ void ComponentBoxComponentPresets::SetController(TV4BrowserController* c) {
     databaseChanged = {};
     orderChanged = {};
     controller = c;
+    if (results != nullptr) results->SetController(c);
     if (controller == nullptr) return;
     // Both may come from the controller's worker: they only mark the list.
     databaseChanged = controller->ConnectDatabaseChanged([this] { libraryChanged.store(true); });
@@ -106,6 +106,11 @@ void ComponentBoxComponentPresets::SetController(TV4BrowserController* c) {
             libraryChanged.store(true);
     });
     SetComponentType(nullptr, true);
+}
+
+void ComponentBoxComponentPresets::SetContextMenuManager(TV4BrowserContextMenuManager* manager) {
+    contextMenuManager = manager;
+    if (results != nullptr) results->SetContextMenuManager(manager);
 }
 
 void ComponentBoxComponentPresets::SetLocalPresets(DB::LocalPresetsDB* presets) {
@@ -118,73 +123,13 @@ void ComponentBoxComponentPresets::Follow() {
     if (libraryChanged.exchange(false)) SetComponentType(nullptr, false);
 }
 
-bool ComponentBoxComponentPresets::HandleEvent(std::uint32_t code, void* data) {
-    MGL::Form* panel = GetEmbeddedForm();
-    if ((code == UIA::Event::Drop || code == UIA::Event::DragLeave) && panel != nullptr) {
-        // A drop reaches the list first (which reorders), then the control as any other; leaving clears the marker.
-        bool taken = false;
-        if (code == UIA::Event::Drop && data != nullptr) {
-            auto& request = *static_cast<UIA::DragDropRequestEventData*>(data);
-            const GP::Point saved = request.point;
-            request.point.x -= GetBounds().left;
-            request.point.y -= GetBounds().top;
-            taken = panel->ProcessEvent(code, data);
-            request.point = saved;
-        } else {
-            taken = panel->ProcessEvent(code, data);
-        }
-        return taken || MGL::SubFormControl::HandleEvent(code, data);
-    }
-    if (code == UIA::Event::MouseButton && data != nullptr && list != nullptr && panel != nullptr) {
-        const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(data);
-        if (mouse->button == UIA::MouseButtonBit::Right && mouse->action == UIA::ButtonAction::Pressed) {
-            // The row under the pointer becomes the selection unless it is part of it.
-            const GP::Point p{mouse->x - GetBounds().left, mouse->y - GetBounds().top};
-            const MGL::DETAIL::Cell cell = list->GetCellAt(p);
-            if (cell.row >= 0 && cell.row < list->GetRowCount() && !list->IsRowSelected(cell.row)) SelectOnly(cell.row);
-            OpenContextMenu(p);
-            return true;
-        }
-    }
-    return MGL::SubFormControl::HandleEvent(code, data);
+TV4CustomListControl* ComponentBoxComponentPresets::GetList() const {
+    return results != nullptr ? results->GetList() : nullptr;
 }
 
-bool ComponentBoxComponentPresets::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
-    if (controlId == kMenuId) {
-        if (code != MGL::MenuNotify::Chosen || data == nullptr) return true;
-        const auto* choice = static_cast<const MGL::MenuChoiceData*>(data);
-        const MGL::PopupMenu::Entry* entry = contextMenu.GetEntry(choice->index);
-        if (entry != nullptr && !entry->inactive) (void)OnPresetMenuCommand(entry->value);
-        return true;
-    }
-    if (nameEditor != nullptr && controlId == kNameEditorId) {
-        if (code == MGL::Notify::GestureEnd) {
-            nameEditor->EndEditNow();
-        } else if (code == MGL::Notify::Action) {
-            const auto* edited = static_cast<const MGL::TextEditEventData*>(data);
-            EndRename(edited != nullptr && edited->text != nullptr ? std::u16string(edited->text)
-                                                                   : nameEditor->GetText());
-        }
-        return true;
-    }
-    if (list == nullptr || controlId != list->GetId() || data == nullptr) return false;
-    auto& record = *static_cast<ListNotification*>(data);
-    switch (code) {
-    case ListNotify::DragStart:
-        if (record.row < 0 || record.row >= list->GetRowCount()) return false;
-        StartPresetDrag(record.row, list->GetItemAt(record.row));
-        return true;
-    case ListNotify::DragOverCell:
-        return OnPresetDragOver(*static_cast<UIA::DragDropRequestEventData*>(record.data), record.row);
-    case ListNotify::DropOnCell:
-        OnPresetDrop(*static_cast<UIA::DragDropRequestEventData*>(record.data), record.row);
-        return true;
-    case ListNotify::DragEnded:
-        list->SetDropIndicator(-1, MGL::DETAIL::DropIndicator::None);
-        return false;
-    default:
-        return false;
-    }
+MGL::TextEditControl* ComponentBoxComponentPresets::GetNameEditor() const {
+    const TV4CustomListControl* list = GetList();
+    return list != nullptr ? list->GetNameEditor() : nullptr;
 }
 
 // Types and banks.
@@ -213,13 +158,19 @@ void ComponentBoxComponentPresets::FillBanks(const COMP::ComponentDescriptor* ty
     const COMP::ComponentDescriptor* t = type != nullptr ? type : componentType;
     if (t == nullptr || controller == nullptr || banks == nullptr) return;
     if (type != nullptr) componentType = type;
-    // The selector selects the first bank, which shows it.
+    // The selector selects the first bank, which shows it; that filling forgets the rack component, which is kept
+    // here for the bank its preset is filed under.
+    COMP::Component* const component = rackComponent;
     banks->SetBanks(controller->CollectTags(t->category, t->displayName, 2));
-    if (rackComponent != nullptr && !rackComponent->GetName().empty()) {
+    if (component != nullptr && !component->GetName().empty()) {
         std::u16string bank;
-        if (controller->GetTV3ComponentPresetBank(t->displayName, rackComponent->GetName(), bank))
+        if (controller->GetTV3ComponentPresetBank(t->displayName, component->GetName(), bank) &&
+            bank != banks->GetText()) {
+            rackComponent = component;
             banks->SelectBank(bank);
+        }
     }
+    rackComponent = nullptr;
 }
 
 void ComponentBoxComponentPresets::ShowBank(const COMP::ComponentDescriptor* type, std::int32_t index) {
@@ -246,38 +197,29 @@ void ComponentBoxComponentPresets::ShowBank(const COMP::ComponentDescriptor* typ
     controller->componentQueryResults = {};
     controller->RunQuery(
         controller->componentQueryResults,
-        [this](TV4BrowserQueryResults* results) {
-            if (results != nullptr) ShowPresets(*results);
+        [this](TV4BrowserQueryResults* found) {
+            if (found != nullptr) ShowPresets(*found);
         },
         kComponentPresetKind, path.ToText());
 }
 
-void ComponentBoxComponentPresets::ShowPresets(const TV4BrowserQueryResults& results) {
-    if (list == nullptr || controller == nullptr) return;
-    std::vector<MV::DB::Item> kept;
-    for (const std::int32_t row : SelectedRows())
-        kept.push_back(list->GetItemAt(row));
+void ComponentBoxComponentPresets::ShowPresets(const TV4BrowserQueryResults& found) {
+    if (results == nullptr || controller == nullptr) return;
+    results->RememberSelection();
     if (componentLabel != nullptr && componentType != nullptr) componentLabel->SetText(componentType->displayName);
-    std::deque<ResultRow> rows;
-    for (const auto& entry : results.Entries()) {
-        ResultRow row;
-        if (!controller->GetItemName(entry.item, row.name)) continue;
-        row.rating = controller->GetItemRating(entry.item);
-        row.number = static_cast<std::int32_t>(rows.size()) + 1;
-        row.item = entry.item;
-        rows.push_back(std::move(row));
-    }
-    list->SetRows(std::move(rows));
-    const auto [column, descending] = list->GetSort();
-    if (column != TV4CustomListControl::kNumberColumn || descending) list->SortBy(column, descending);
-    for (const MV::DB::Item item : kept)
-        if (const std::int32_t row = list->FindRowOfItem(item); row >= 0) list->SetRowSelected(row, true);
+    // A preset whose name cannot be read gets no row.
+    std::vector<std::pair<MV::DB::Item, std::u16string>> named;
+    for (const auto& entry : found.Entries())
+        if (std::u16string name; controller->GetItemName(entry.item, name)) named.emplace_back(entry.item, name);
+    results->SetResultCount(static_cast<std::int32_t>(named.size()));
+    for (auto& [item, name] : named)
+        results->AppendResult(item, std::move(name), controller->GetItemRating(item));
+    results->RestoreSelection();
     if (rackComponent != nullptr) {
-        const std::int32_t row = FindRowByName(rackComponent->GetName());
-        if (row >= 0) SelectOnly(row);
+        SelectPresetRow(rackComponent->GetName());
         rackComponent = nullptr;
     }
-    list->Invalidate(0);
+    results->Refresh();
 }
 
 void ComponentBoxComponentPresets::AddBankTag(const std::u16string& name) {
@@ -306,6 +248,7 @@ void ComponentBoxComponentPresets::RenameBankTag(const std::u16string& oldName, 
 }
 
 void ComponentBoxComponentPresets::DeleteBankTag(const std::u16string& name) {
+    const TV4CustomListControl* list = GetList();
     if (componentType == nullptr || controller == nullptr || list == nullptr) return;
     if (list->GetRowCount() > 0) {
         const std::int32_t answer =
@@ -333,47 +276,38 @@ void ComponentBoxComponentPresets::OnPresetActivated(MV::DB::Item item, std::uin
 
 std::vector<std::int32_t> ComponentBoxComponentPresets::SelectedRows() const {
     std::vector<std::int32_t> rows;
+    const TV4CustomListControl* list = GetList();
     if (list == nullptr) return rows;
     for (std::int32_t row = 0; row < list->GetRowCount(); ++row)
         if (list->IsRowSelected(row)) rows.push_back(row);
     return rows;
 }
 
-std::int32_t ComponentBoxComponentPresets::FindRowByName(const std::u16string& name) const {
-    if (list == nullptr) return -1;
-    for (std::int32_t row = 0; row < list->GetRowCount(); ++row)
-        if (list->GetRow(row).name == name) return row;
-    return -1;
-}
-
 void ComponentBoxComponentPresets::SelectOnly(std::int32_t row) {
+    TV4CustomListControl* list = GetList();
     if (list == nullptr) return;
-    list->DeselectAll(false);
-    list->SetRowSelected(row, true);
+    results->ClearSelection();
+    results->SetRowSelected(row, true);
     list->ScrollRowIntoView(row);
     list->Invalidate(0);
 }
 
 void ComponentBoxComponentPresets::SelectPresetRow(const std::u16string& name) {
-    const std::int32_t row = FindRowByName(name);
-    if (row >= 0) SelectOnly(row);
+    TV4CustomListControl* list = GetList();
+    if (list == nullptr) return;
+    for (std::int32_t row = 0; row < list->GetRowCount(); ++row)
+        if (list->GetRow(row).name == name) {
+            SelectOnly(row);
+            return;
+        }
 }
 
-void ComponentBoxComponentPresets::FillPresetMenu(MGL::PopupMenu& menu) const {
-    menu.RemoveAllItems();
-    const std::vector<std::int32_t> selected = SelectedRows();
-    if (selected.empty()) return;
-    const std::int32_t rename = menu.AppendItem(BrowserTexts::Translate("Rename Preset"), nullptr, kRenamePreset);
-    if (selected.size() != 1)
-        if (auto* entry = const_cast<MGL::PopupMenu::Entry*>(menu.GetEntry(rename))) entry->inactive = true;
-    (void)menu.AppendSeparator();
-    (void)menu.AppendItem(BrowserTexts::Translate("Remove from disk"), nullptr, kRemoveFromDisk);
-}
-
-void ComponentBoxComponentPresets::OpenContextMenu(GP::Point point) {
-    FillPresetMenu(contextMenu);
-    if (contextMenu.GetEntryCount() == 0 || GetEmbeddedForm() == nullptr) return;
-    contextMenu.Open(point.x, point.y, GetEmbeddedForm(), true, false);
+void ComponentBoxComponentPresets::FillPresetMenu(ContextMenu& menu) const {
+    const std::size_t selected = SelectedRows().size();
+    if (selected == 0) return;
+    menu.Add(BrowserTexts::Translate("Rename Preset"), kRenamePreset, selected == 1);
+    menu.AddSeparator();
+    menu.Add(BrowserTexts::Translate("Remove from disk"), kRemoveFromDisk, true);
 }
 
 bool ComponentBoxComponentPresets::OnPresetMenuCommand(std::int32_t value) {
@@ -389,20 +323,23 @@ bool ComponentBoxComponentPresets::OnPresetMenuCommand(std::int32_t value) {
 }
 
 bool ComponentBoxComponentPresets::HandleKey(const UIA::KeyEventData& key) {
-    if (list == nullptr || !IsVisible() || (nameEditor != nullptr && nameEditor->IsVisible())) return false;
-    // Backspace or Delete removes the selected presets from disk, as the menu's "Remove from disk" does.
+    const TV4CustomListControl* list = GetList();
+    if (list == nullptr || !IsVisible() || list->GetRenamingRow() >= 0) return false;
     const std::uint32_t code = key.key & UIA::Key::KeyMask;
-    if ((code != UIA::Key::Delete && code != UIA::Key::Backspace) || SelectedRows().empty()) return false;
-    DeleteSelectedPresets();
-    return true;
+    // Backspace or Delete removes the selected presets from disk, as the menu's "Remove from disk" does; with none
+    // selected the key is left to the editor.
+    if ((code == UIA::Key::Delete || code == UIA::Key::Backspace) && SelectedRows().empty()) return false;
+    return results->HandleKey(code, key.key & ~UIA::Key::KeyMask);
 }
 
 void ComponentBoxComponentPresets::DeleteSelectedPresets() {
+    const TV4CustomListControl* list = GetList();
     if (componentType == nullptr || controller == nullptr || list == nullptr) return;
     // The names first: each deletion refills the list.
     std::vector<std::u16string> names;
     for (const std::int32_t row : SelectedRows())
         names.push_back(list->GetRow(row).name);
+    if (names.empty()) return;
     const COMP::ComponentDescriptor& type = *componentType;
     for (const std::u16string& name : names)
         controller->DeleteComponentPresetByName(type, name);
@@ -410,32 +347,7 @@ void ComponentBoxComponentPresets::DeleteSelectedPresets() {
 }
 
 void ComponentBoxComponentPresets::StartRename() {
-    const std::vector<std::int32_t> selected = SelectedRows();
-    if (list == nullptr || nameEditor == nullptr || selected.empty()) return;
-    const std::int32_t row = selected.front();
-    renaming = list->GetItemAt(row);
-    list->ScrollRowIntoView(row);
-    // The name cell in the embedded form's coordinates.
-    const std::int32_t column = list->GetDisplayColumn(TV4CustomListControl::kNameColumn);
-    GP::Rect cell = list->GetCellRect(row, column);
-    cell.Offset(list->GetBounds().left + list->GetScrollX(), list->GetBounds().top + list->GetScrollY());
-    nameEditor->SetBounds(cell);
-    nameEditor->SetVisible(true);
-    nameEditor->SetEnabled(true);
-    nameEditor->SetText(list->GetRow(row).name);
-    nameEditor->SetCapture();
-    (void)nameEditor->BeginEditAt({cell.left + 1, cell.top + 1});
-}
-
-void ComponentBoxComponentPresets::EndRename(const std::u16string& text) {
-    if (nameEditor != nullptr) {
-        nameEditor->ReleaseCapture();
-        nameEditor->SetVisible(false);
-        nameEditor->SetEnabled(false);
-    }
-    const MV::DB::Item item = renaming;
-    renaming = {};
-    if (item.IsValid()) OnPresetRenamed(item, text);
+    if (results != nullptr) results->StartRename(-1);
 }
 
 void ComponentBoxComponentPresets::OnPresetRenamed(MV::DB::Item item, const std::u16string& newName) {
@@ -470,42 +382,51 @@ void ComponentBoxComponentPresets::StartPresetDrag(std::int32_t row, MV::DB::Ite
     UIA::WindowBase* window = frame != nullptr ? frame->GetWindow() : nullptr;
     // The rack view inserts a component of the type with the preset where it is dropped.
     (void)UIA::DragDropManager::StartInternalDrag(&payload, UIA::DropEffect::Link, window, nullptr);
-    if (list != nullptr) list->ReleaseCapture();
+    if (TV4CustomListControl* list = GetList()) list->ReleaseCapture();
 }
 
-bool ComponentBoxComponentPresets::OnPresetDragOver(UIA::DragDropRequestEventData& request, std::int32_t row) {
+bool ComponentBoxComponentPresets::ShowsStoredOrder() const {
+    // Sorted otherwise, the row indices would store another order than the one the user sees.
+    const auto [column, descending] = results != nullptr ? results->GetSort() : std::pair{0, false};
+    return column == TV4CustomListControl::kNumberColumn && !descending;
+}
+
+void ComponentBoxComponentPresets::OnPresetDragOver(UIA::DragDropRequestEventData& request, GP::Point marker,
+                                                    std::int32_t row) {
+    TV4CustomListControl* list = GetList();
+    if (list == nullptr) return;
     const auto* payload = static_cast<const ComponentPresetDragDropData*>(
         request.GetInternalData(ComponentPresetDragDropData::GetFormatId()));
-    const auto [column, descending] = list != nullptr ? list->GetSort() : std::pair{0, false};
-    // Only a row of this list reorders it, and only while the rows stand in their stored order: sorted otherwise,
-    // the row indices would store another order than the one the user sees.
-    if (payload == nullptr || payload->row < 0 || componentType == nullptr ||
-        payload->typeId != componentType->typeId || column != TV4CustomListControl::kNumberColumn || descending) {
-        (void)request.AcceptEffect(this, UIA::DropEffect::None);
-        return true;
+    // Only a row of this list reorders it, and only while the rows stand in their stored order.
+    if (payload == nullptr || payload->row < 0 || row < 0 || componentType == nullptr ||
+        payload->typeId != componentType->typeId || !ShowsStoredOrder()) {
+        (void)request.AcceptEffect(list, UIA::DropEffect::None);
+        results->ShowDropMarker(false);
+        return;
     }
-    (void)request.AcceptEffect(this, UIA::DropEffect::Link);
-    // Moving down marks below the target row.
-    if (list != nullptr) list->SetDropIndicator(row, MGL::DETAIL::DropIndicator::Line);
-    return true;
+    // The drop goes to the list itself, which reports the row it lands on. Moving down marks below the target row.
+    (void)request.AcceptEffect(list, UIA::DropEffect::Link);
+    if (payload->row < row) marker.y += list->GetDefaultRowHeight();
+    results->ShowDropMarker(true, marker);
 }
 
 void ComponentBoxComponentPresets::OnPresetDrop(UIA::DragDropRequestEventData& request, std::int32_t row) {
+    const TV4CustomListControl* list = GetList();
     const auto* payload = static_cast<const ComponentPresetDragDropData*>(
         request.GetInternalData(ComponentPresetDragDropData::GetFormatId()));
     if (payload != nullptr && list != nullptr && controller != nullptr && componentType != nullptr &&
-        payload->row >= 0 && payload->row < list->GetRowCount() && OnPresetDragOver(request, row) &&
-        request.effect != UIA::DropEffect::None) {
+        payload->typeId == componentType->typeId && payload->row >= 0 && payload->row < list->GetRowCount() &&
+        row >= 0 && ShowsStoredOrder()) {
         const MV::DB::TagPath path = BankPath(banks != nullptr ? banks->GetText() : currentBank);
         TV4BrowserQueryResults ordering;
         ordering.SetTagText(path.ToText());
         for (std::int32_t i = 0; i < list->GetRowCount(); ++i)
             ordering.Append(list->GetItemAt(i), i);
-        const std::int32_t target = std::clamp(row, 0, list->GetRowCount() - 1);
+        const std::int32_t target = std::min(row, list->GetRowCount() - 1);
         ordering.MoveEntry(static_cast<std::size_t>(payload->row), static_cast<std::size_t>(target));
         controller->SetPresetOrder(ordering);
     }
-    if (list != nullptr) list->SetDropIndicator(-1, MGL::DETAIL::DropIndicator::None);
+    if (results != nullptr) results->ShowDropMarker(false);
 }
 
 // The component preset store's view.
@@ -550,13 +471,8 @@ void ComponentBoxComponentPresets::SetVerticalExtent(std::int32_t top, std::int3
     const std::int32_t height = bottom - top;
     if (MGL::Form* panel = GetEmbeddedForm(); panel != nullptr && panel->GetSize().height != height)
         panel->SetSize({panel->GetSize().width, height});
-    if (list != nullptr) {
-        GP::Rect r = list->GetBounds();
-        if (r.bottom != height) {
-            r.bottom = std::max(r.top + 1, height);
-            list->SetBounds(r);
-        }
-    }
+    // The results reach down to the bottom of the embedded form.
+    if (results != nullptr) results->SetVerticalExtent(results->GetBounds().top, height);
 }
 
 std::int32_t ComponentBoxComponentPresets::Ask(const char* name, std::int32_t buttons, const char* text,

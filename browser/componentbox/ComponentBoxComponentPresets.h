@@ -1,8 +1,9 @@
 #pragma once
 // The lower part of the component box: the presets of the selected component type, one bank at a time. The bank
-// selector above the list chooses, adds, deletes and renames banks; the list shows number, name and rating of each
-// preset. A preset is activated (Return or a double click) to insert a component of the type with it, dragged into
-// the rack, dragged within the list to reorder its bank, renamed, removed from disk and rated.
+// selector above the list chooses, adds, deletes and renames banks; the list is the sound library page's results
+// panel (number, name and rating under the column header, the rename field, the page's context menus). A preset is
+// activated (Return or a double click) to insert a component of the type with it, dragged into the rack, dragged
+// within the list to reorder its bank, renamed, removed from disk and rated.
 //
 // The presets and banks live in the library's tag hierarchy below "CP://" (category, the type's display name, bank);
 // the list reads and changes them through the browser controller and the component preset store. It is also the
@@ -14,7 +15,6 @@
 #include "browser/controller/TV4BrowserController.h"
 #include "gp/signals/EventSignaling.h"
 #include "mgl/src/Controls/SubFormControl.h"
-#include "mgl/src/Menus/PopupMenu.h"
 #include "presets/components/ComponentPresetRecord.h"
 
 #include <atomic>
@@ -39,16 +39,18 @@ class LocalPresetsDB;
 
 namespace MV::UIA {
 struct DragDropRequestEventData;
-}
+struct KeyEventData;
+} // namespace MV::UIA
 
 namespace MV::TAV::GUI {
 
 class ComponentPresetBankComboBox;
+class ContextMenu;
+class TV4BrowserContextMenuManager;
+class TV4BrowserResultsSubForm;
 class TV4CustomListControl;
 
-class ComponentBoxComponentPresets final : public MGL::SubFormControl,
-                                           public MGL::ControlListener,
-                                           public DB::ComponentPresetsView {
+class ComponentBoxComponentPresets final : public MGL::SubFormControl, public DB::ComponentPresetsView {
 public:
     static constexpr const char* kClassName = "ComponentBoxComponentPresets";
     static constexpr std::uint32_t kFormId = 5;
@@ -57,8 +59,6 @@ public:
         kBankSelectorId = 2,
         kComponentLabelId = 3,
         kTitleBackgroundId = 4,
-        kNameEditorId = 6,
-        kMenuId = 7,
     };
     // The context menu's entries.
     static constexpr std::int32_t kRemoveFromDisk = 0;
@@ -66,10 +66,6 @@ public:
     // The bank a type's first preset is filed under when it has none.
     static constexpr const char16_t* kDefaultBank = u"Default";
     static constexpr std::uint32_t kAltModifier = 0x40000000;
-    // The list's columns: three digits, the stars, and the name in what is left beside the scroll bar.
-    static constexpr std::int32_t kNumberColumnWidth = 40;
-    static constexpr std::int32_t kRatingColumnWidth = 70;
-    static constexpr std::int32_t kScrollBarRoom = 20;
 
     ComponentBoxComponentPresets();
     ~ComponentBoxComponentPresets() override;
@@ -79,17 +75,19 @@ public:
 
     void SetForm(MGL::Form* form) override;
     void DetachFromForm() override;
-    bool HandleEvent(std::uint32_t code, void* data) override;
-    bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
-    // A key while the component box holds the editor's focus: true when the list took it.
+    // A key while the component box holds the editor's focus: true when the list took it. Delete and Backspace are
+    // taken only with a preset selected.
     bool HandleKey(const UIA::KeyEventData& key);
 
     // The editor's controller while it is open; null lets go.
     void SetController(TV4BrowserController* controller);
+    // The menu of the list's rows shows through the sound library page's manager.
+    void SetContextMenuManager(TV4BrowserContextMenuManager* manager);
     void SetLocalPresets(DB::LocalPresetsDB* presets);
     // The types a saved preset may be of.
     void SetRegistry(const DB::ComponentsDatabase* types) { registry = types; }
-    // The rack component whose loaded preset the next filling of the list selects.
+    // The rack component whose loaded preset the next filling of the list selects (and its bank, when the banks are
+    // listed again); the filling forgets it.
     void SetComponent(COMP::Component* component) { rackComponent = component; }
     // The type shown (null keeps the one shown); the banks are listed again when asked or when the caption's bank
     // is not one of the type's.
@@ -107,13 +105,14 @@ public:
 
     // The list's commands.
     void OnPresetActivated(MV::DB::Item item, std::uint32_t modifiers);
-    void FillPresetMenu(MGL::PopupMenu& menu) const;
+    void FillPresetMenu(ContextMenu& menu) const;
     bool OnPresetMenuCommand(std::int32_t value);
     void DeleteSelectedPresets();
     void StartRename();
     void OnPresetRenamed(MV::DB::Item item, const std::u16string& newName);
-    // Whether the drop is taken; a reorder is taken only while the list shows the bank in its stored order.
-    bool OnPresetDragOver(UIA::DragDropRequestEventData& request, std::int32_t row);
+    // A reorder is taken only from this list and only while it shows the bank in its stored order; the marker
+    // point is in list coordinates.
+    void OnPresetDragOver(UIA::DragDropRequestEventData& request, GP::Point marker, std::int32_t row);
     void OnPresetDrop(UIA::DragDropRequestEventData& request, std::int32_t row);
     void StartPresetDrag(std::int32_t row, MV::DB::Item item);
 
@@ -125,39 +124,36 @@ public:
     void AddPresetToCurrentBank(const COMP::ComponentDescriptor& type, const std::u16string& presetName);
     void SelectPresetRow(const std::u16string& name);
 
-    [[nodiscard]] TV4CustomListControl* GetList() const { return list; }
+    [[nodiscard]] TV4BrowserResultsSubForm* GetResults() const { return results; }
+    [[nodiscard]] TV4CustomListControl* GetList() const;
     [[nodiscard]] ComponentPresetBankComboBox* GetBankSelector() const { return banks; }
-    [[nodiscard]] MGL::TextEditControl* GetNameEditor() const { return nameEditor; }
+    [[nodiscard]] MGL::TextEditControl* GetNameEditor() const;
     [[nodiscard]] const COMP::ComponentDescriptor* GetComponentType() const { return componentType; }
     [[nodiscard]] const std::u16string& GetCurrentBank() const { return currentBank; }
-    [[nodiscard]] MGL::PopupMenu& GetContextMenu() { return contextMenu; }
 
 private:
     void FillBanks(const COMP::ComponentDescriptor* type);
     void ShowPresets(const TV4BrowserQueryResults& results);
     [[nodiscard]] MV::DB::TagPath BankPath(const std::u16string& bank) const;
-    [[nodiscard]] std::int32_t FindRowByName(const std::u16string& name) const;
     void SelectOnly(std::int32_t row);
     [[nodiscard]] std::vector<std::int32_t> SelectedRows() const;
-    void OpenContextMenu(GP::Point point);
-    void EndRename(const std::u16string& text);
+    [[nodiscard]] bool ShowsStoredOrder() const;
     // Asks over the embedded form; the answer, or not-shown when no box could be shown.
     std::int32_t Ask(const char* name, std::int32_t buttons, const char* text, const char* title);
 
     TV4BrowserController* controller = nullptr;
-    TV4CustomListControl* list = nullptr;
+    TV4BrowserResultsSubForm* results = nullptr;
     MGL::LabelControl* componentLabel = nullptr;
     const COMP::ComponentDescriptor* componentType = nullptr;
     COMP::Component* rackComponent = nullptr;
     ComponentPresetBankComboBox* banks = nullptr;
-    MGL::TextEditControl* nameEditor = nullptr;
     std::u16string currentBank;
     DB::LocalPresetsDB* localPresets = nullptr;
     const DB::ComponentsDatabase* registry = nullptr;
-    MGL::PopupMenu contextMenu;
-    MV::DB::Item renaming;
+    TV4BrowserContextMenuManager* contextMenuManager = nullptr;
     std::atomic<bool> libraryChanged{false};
-    GP::ScopedConnection activated, rated, bankSelected, bankAdded, bankDeleted, bankRenamed;
+    std::vector<GP::ScopedConnection> listConnections;
+    GP::ScopedConnection bankSelected, bankAdded, bankDeleted, bankRenamed;
     GP::ScopedConnection databaseChanged, orderChanged;
 };
 

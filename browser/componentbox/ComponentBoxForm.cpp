@@ -113,6 +113,8 @@ void ComponentBoxForm::ShowComponent(COMP::Component* component, const COMP::Com
     // The next filling of the list selects the component's preset.
     if (presets != nullptr) presets->SetComponent(component);
     if (box != nullptr) box->SelectComponent(component, descriptor, forceBanks);
+    // The list had its filling; a component kept beyond it could be gone from the rack by the next one.
+    if (presets != nullptr) presets->SetComponent(nullptr);
     if (info != nullptr) info->ShowDescription(descriptor->displayName, descriptor->typeId);
 }
 
@@ -132,6 +134,10 @@ void ComponentBoxForm::EnableVisiblePanels() {
 
 void ComponentBoxForm::SetController(TV4BrowserController* controller) {
     if (presets != nullptr) presets->SetController(controller);
+}
+
+void ComponentBoxForm::SetContextMenuManager(TV4BrowserContextMenuManager* manager) {
+    if (presets != nullptr) presets->SetContextMenuManager(manager);
 }
 
 void ComponentBoxForm::ToggleInfoPanel() {

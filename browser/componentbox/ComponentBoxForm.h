@@ -25,6 +25,7 @@ class ComponentBoxComponentPresets;
 class ComponentBoxInfo;
 class ComponentBoxReiter;
 
+class TV4BrowserContextMenuManager;
 class TV4BrowserController;
 
 // Keys reach the box only while it holds the editor's focus (the editor routes them through the panel).
@@ -61,10 +62,13 @@ public:
 
     // The editor's browser controller while it is open; null lets go.
     void SetController(TV4BrowserController* controller);
+    // The sound library page's menu manager, which shows the presets list's menu too.
+    void SetContextMenuManager(TV4BrowserContextMenuManager* manager);
     // Exactly one of the presets list and the description occupies the lower area.
     void ToggleInfoPanel();
 
-    // The rack selected a component: its category's tab and cells, its cell selected, its description shown.
+    // A component clicked in the rack: its category's tab and cells, its cell selected, its presets with its loaded
+    // preset selected, its description. Null component: only the type (the global effects show the container's).
     void ShowComponent(COMP::Component* component, const COMP::ComponentDescriptor* descriptor, bool forceBanks);
     // Around long library operations: the panels take no input meanwhile.
     void DisablePanels();

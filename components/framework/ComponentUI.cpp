@@ -324,8 +324,12 @@ bool ComponentUI::OnLeftPress(GP::Point p, std::uint32_t) {
 }
 
 bool ComponentUI::OnLeftRelease(GP::Point p, std::uint32_t state) {
-    if (Within(p, press_, kDragDistance) && !skipNextSelect_ && !dragStarted_)
+    if (Within(p, press_, kDragDistance) && !skipNextSelect_ && !dragStarted_) {
         Select((state & MGL::MouseState::Ctrl) != 0);
+        // A click, not a drag: the component box follows with the component's presets.
+        if (GUI::UIDatabaseBase* ui = GetUserInterface(); ui != nullptr && component_ != nullptr)
+            ui->ShowComponentPresetsInBrowser(*component_);
+    }
     skipNextSelect_ = false;
     dragStarted_ = false;
     return true;

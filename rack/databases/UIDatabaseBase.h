@@ -79,6 +79,10 @@ public:
     virtual void SelectController(DB::ControllerEntry* /*controller*/) {}
     [[nodiscard]] virtual DB::ControllerEntry* GetSelectedController() const { return nullptr; }
 
+    // The user clicked a component in the rack: the editor shows its type's presets in the component box. A load
+    // or any other selection the program makes does not call it.
+    virtual void ShowComponentPresetsInBrowser(COMP::Component& /*component*/) {}
+
     // The rack view builds its frames again after the current event: a view's face changed its height.
     virtual void RequestRackRebuild() {}
     // Asks the user for a file or a folder (a FileDialog mode) in a dialog over the editor's window; true when

@@ -1,5 +1,6 @@
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 
+#include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/tagbrowser/TV4BrowserForm.h"
 
 #include "gui/editor/forms/PanelInterfaces.h"
@@ -198,6 +199,10 @@ void TolvarFormManagerTV::ShowPanels() {
         if (spare->LoadFromResource(kSpareFormId)) (void)AppendForm(spare, false);
     }
     LoadNamedPanel(Panel::Browser, presetManagerVisible);
+    // The sound library page shows every list's context menu, the component box's presets among them.
+    if (auto* box = dynamic_cast<ComponentBoxForm*>(GetComponentBoxForm()))
+        if (auto* page = dynamic_cast<TV4BrowserForm*>(GetBrowserForm()))
+            box->SetContextMenuManager(&page->GetContextMenuManager());
     LoadNamedPanel(Panel::BankPage, bankPageVisible);
     if (GetPanel(Panel::BankPage) == nullptr && bankPageVisible) {
         bankPageVisible = false;

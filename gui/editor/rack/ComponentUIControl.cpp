@@ -12,6 +12,16 @@
 
 namespace MV::TAV::GUI {
 
+namespace {
+
+UIDatabaseBase* UserInterfaceOf(const COMP::Component& component) {
+    DB::Database* db = component.GetDatabase();
+    DB::UIDatabase* uidb = db != nullptr ? db->GetUIDatabase() : nullptr;
+    return uidb != nullptr ? uidb->GetUserInterface() : nullptr;
+}
+
+} // namespace
+
 MGL::Form* ComponentUIControl::GetViewForm(COMP::Component* c) {
     // The component creates the view of its current mode on demand.
     return c != nullptr ? c->GetCurrentView() : nullptr;
@@ -32,15 +42,14 @@ bool ComponentUIControl::HandleEvent(std::uint32_t code, void* data) {
         }
         if (m->action == UIA::ButtonAction::Released && HasCapture()) {
             (void)ReleaseCapture();
+            // A click, not a drag (which gives the capture up when it starts): the component box follows.
+            if (UIDatabaseBase* ui = UserInterfaceOf(*component)) ui->ShowComponentPresetsInBrowser(*component);
             return true;
         }
     }
     if (drag == UIA::DropSource::StartNow) {
         if (HasCapture()) (void)ReleaseCapture();
-        DB::Database* db = component->GetDatabase();
-        DB::UIDatabase* uidb = db != nullptr ? db->GetUIDatabase() : nullptr;
-        if (UIDatabaseBase* ui = uidb != nullptr ? uidb->GetUserInterface() : nullptr)
-            ui->BeginComponentDrag(*component, nullptr);
+        if (UIDatabaseBase* ui = UserInterfaceOf(*component)) ui->BeginComponentDrag(*component, nullptr);
         return true;
     }
     return SubFormControl::HandleEvent(code, data);

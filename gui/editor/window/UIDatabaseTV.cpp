@@ -1,5 +1,9 @@
 #include "gui/editor/window/UIDatabaseTV.h"
 
+#include "browser/componentbox/ComponentBoxForm.h"
+#include "components/framework/Component.h"
+#include "components/framework/ComponentDescriptor.h"
+#include "components/modulators/tools/Container.h"
 #include "gui/editor/forms/PanelInterfaces.h"
 #include "gui/editor/forms/TolvarFormManagerTV.h"
 #include "gui/editor/preferences/GlobalPreferences.h"
@@ -9,6 +13,7 @@
 #include "rack/databases/AELayer.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
+#include "rack/registry/ComponentsDatabase.h"
 #include "uia/events/Events.h"
 
 namespace MV::TAV::GUI {
@@ -21,6 +26,8 @@ constexpr std::int32_t kMenuDisabledTextStyle = 'A';
 // The question the notice of a learned controller is asked under; its remembered answer is the setting the
 // settings' "Midi Learn Popup Window" row turns on and off.
 constexpr const char* kLearnedNotice = "ImplicitLearnedInfo";
+// The category of the components the rack keeps for itself, which the component box does not offer.
+constexpr std::u16string_view kHiddenCategory = u"Hidden";
 
 void StyleMenu(MGL::PopupMenuControl& menu) {
     menu.SetFont(kMenuTextStyle);
@@ -56,6 +63,29 @@ void UIDatabaseTV::ShowAbout() {
 
 void UIDatabaseTV::RequestRackRebuild() {
     if (auto* rack = dynamic_cast<RackViewPanel*>(formManager.GetRack())) rack->RequestRebuild();
+}
+
+void UIDatabaseTV::ShowComponentPresetsInBrowser(COMP::Component& component) {
+    auto* box = dynamic_cast<ComponentBoxForm*>(formManager.GetComponentBoxForm());
+    const DB::ComponentsDatabase* registry = database.GetComponentsDatabase();
+    const COMP::ComponentDescriptor* type =
+        registry != nullptr ? registry->GetDescriptor(component.GetTypeId()) : nullptr;
+    if (box == nullptr || type == nullptr) return;
+    COMP::Component* shown = &component;
+    bool forceBanks = true;
+    if (type->category == kHiddenCategory) {
+        // The rack's own parts have no presets of their own; the global effects are a container and show the
+        // container's presets, for no component of theirs.
+        if (type->typeId != COMP::kGlobalFxType.typeId) return;
+        type = registry->GetDescriptor(COMP::kContainerType.typeId);
+        if (type == nullptr) return;
+        shown = nullptr;
+        forceBanks = false;
+    }
+    // The left column shows the component box; a column the user closed stays closed and opens on it.
+    if (!formManager.IsComponentBoxShown())
+        formManager.SelectLeftPanel(static_cast<std::int32_t>(LeftPanel::ComponentBox));
+    box->ShowComponent(shown, type, forceBanks);
 }
 
 void UIDatabaseTV::AfterEvent(std::uint32_t code, void* /*data*/) {

@@ -49,6 +49,8 @@ public:
     void SelectController(DB::ControllerEntry* controller) override;
     [[nodiscard]] DB::ControllerEntry* GetSelectedController() const override;
     void RequestRackRebuild() override;
+    // The left column's component box page with the clicked component's type and presets.
+    void ShowComponentPresetsInBrowser(COMP::Component& component) override;
     void ShowAbout() override;
     void AfterEvent(std::uint32_t code, void* data) override;
     void ApplyStoredWindowSize() override;

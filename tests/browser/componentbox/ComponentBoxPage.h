@@ -5,6 +5,7 @@
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/PopupMenuControl.h"
 #include "tests/support/QuietUserInterface.h"
 
 #include <memory>
@@ -19,16 +20,25 @@ public:
     [[nodiscard]] const AppStartCheck* GetAppStartCheck() const override { return nullptr; }
 };
 
-// The form manager and the drag shadow.
+// The form manager, the drag shadow and the popup menu, shown in the manager's overlay as the editor shows it.
 class BoxUserInterface final : public ::MV::TAV::TEST::QuietUserInterface {
 public:
     explicit BoxUserInterface(TolvarFormManagerBase& m)
         : manager(m) {}
     TolvarFormManagerBase* GetFormManager() const override { return &manager; }
     void HideDragShadow() override { ++shadowHidden; }
+    MGL::PopupMenuControl* GetPopupMenuControl() override { return &popup; }
+    void ShowPopupMenu(GP::Point position, MGL::ControlListener* owner) override {
+        if (shownFor != nullptr) popup.RemoveListener(shownFor);
+        shownFor = owner;
+        popup.AddListener(owner);
+        popup.Popup(position, manager);
+    }
 
     TolvarFormManagerBase& manager;
     int shadowHidden = 0;
+    MGL::PopupMenuControl popup;
+    MGL::ControlListener* shownFor = nullptr;
 };
 
 // The page made as the editor's form manager makes its panels (by class name), loaded from the module's resources

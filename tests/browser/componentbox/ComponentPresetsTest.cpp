@@ -8,6 +8,8 @@
 #include "browser/componentbox/ComponentBoxForm.h"
 #include "browser/componentbox/ComponentBoxInfo.h"
 #include "browser/componentbox/ComponentPresetBankComboBox.h"
+#include "browser/tagbrowser/TV4BrowserContextMenuManager.h"
+#include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
 #include "browser/tagbrowser/TagBrowserClasses.h"
 #include "tests/browser/componentbox/ComponentBoxPage.h"
@@ -180,8 +182,13 @@ struct ComponentPresetsFixture : ::testing::Test {
         ASSERT_NE(pagePtr, nullptr);
         model.GetDatabase().GetUIDatabase()->SetUserInterface(&ui);
         Page().SetDatabase(&model.GetDatabase());
+        // The sound library page's manager, as the editor hands it over.
+        menus.SetDatabase(&model.GetDatabase());
+        Page().SetContextMenuManager(&menus);
         presets = Page().GetPresetsList();
         ASSERT_NE(presets, nullptr);
+        results = presets->GetResults();
+        ASSERT_NE(results, nullptr);
         list = presets->GetList();
         banks = presets->GetBankSelector();
         ASSERT_NE(list, nullptr);
@@ -197,6 +204,7 @@ struct ComponentPresetsFixture : ::testing::Test {
         Page().SetController(controller.get());
     }
     void TearDown() override {
+        if (ui.popup.IsOpen()) ui.popup.Close();
         Page().SetController(nullptr);
         connection.Release();
         controller.reset();
@@ -216,11 +224,11 @@ struct ComponentPresetsFixture : ::testing::Test {
     void ShowPedal() { Page().GetComponentBox()->SelectComponent(nullptr, pedal, true); }
     // The middle of a row's name, in page coordinates.
     GP::Point RowPoint(std::int32_t row) const {
-        GP::Rect cell = list->GetCellRect(row, list->GetDisplayColumn(TV4CustomListControl::kNameColumn));
-        const GP::Rect outer = presets->GetBounds();
-        const GP::Rect inner = list->GetBounds();
-        return {outer.left + inner.left + list->GetScrollX() + (cell.left + cell.right) / 2,
-                outer.top + inner.top + list->GetScrollY() + (cell.top + cell.bottom) / 2};
+        const GP::Rect cell = list->GetCellRect(row, list->GetDisplayColumn(TV4CustomListControl::kNameColumn));
+        GP::Point p{list->GetBounds().left + list->GetScrollX() + (cell.left + cell.right) / 2,
+                    list->GetBounds().top + list->GetScrollY() + (cell.top + cell.bottom) / 2};
+        static_cast<const MGL::Control*>(list)->PointToWindow(p);
+        return p;
     }
     bool Mouse(GP::Point p, std::int32_t button, std::int32_t action, std::uint32_t modifiers = 0) {
         UIA::MouseButtonEventData m;
@@ -268,7 +276,9 @@ struct ComponentPresetsFixture : ::testing::Test {
     AnsweringView view;
     std::unique_ptr<TV4BrowserController> controller;
     TV4BrowserController::ViewConnection connection;
+    TV4BrowserContextMenuManager menus;
     ComponentBoxComponentPresets* presets = nullptr;
+    TV4BrowserResultsSubForm* results = nullptr;
     TV4CustomListControl* list = nullptr;
     ComponentPresetBankComboBox* banks = nullptr;
     const COMP::ComponentDescriptor* pedal = nullptr;
@@ -332,12 +342,12 @@ TEST_F(ComponentPresetsFixture, ActivatingAPresetInsertsItsTypeWithIt) {
         (void)Mouse(fuzzRow, UIA::MouseButtonBit::Left, action);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(std::get<1>(asked[2]), u"All Fuzz");
-    EXPECT_TRUE(Mouse(RowPoint(0), UIA::MouseButtonBit::Right, UIA::ButtonAction::Pressed));
+    (void)Mouse(RowPoint(0), UIA::MouseButtonBit::Right, UIA::ButtonAction::Pressed);
+    (void)Mouse(RowPoint(0), UIA::MouseButtonBit::Right, UIA::ButtonAction::Released);
     EXPECT_TRUE(list->IsRowSelected(0));
     EXPECT_FALSE(list->IsRowSelected(2));
-    EXPECT_TRUE(presets->GetContextMenu().IsOpen());
-    EXPECT_EQ(presets->GetContextMenu().GetEntryCount(), 3);
-    MGL::PopupMenu::CloseAll();
+    EXPECT_EQ(ui.shownFor, &menus) << "the page's manager shows the row's menu";
+    EXPECT_EQ(menus.GetShownMenu().GetEntries().size(), 3u);
 }
 
 // Bank names become tag levels and reach the presets' files: empty names and those with tabs or slashes are refused
@@ -413,60 +423,93 @@ TEST_F(ComponentPresetsFixture, ReorderingStoresTheOrderShownAndOnlyInStoredOrde
     }
     EXPECT_EQ(library.At(fuzz).order.at(bankText), 1u);
 
-    // As a click on a column's header sorts it.
-    const auto sortBy = [&](std::int32_t column, bool descending) {
-        list->SetSortDirection(list->GetDisplayColumn(column), descending ? MGL::DETAIL::SortDirection::Descending
-                                                                          : MGL::DETAIL::SortDirection::Ascending);
-    };
-    for (const auto& [type, sort] : {std::pair{kPedalType, TV4CustomListControl::kNameColumn},
-                                     std::pair{kPedalType, TV4CustomListControl::kRatingColumn},
-                                     std::pair{kPedalType + 1, TV4CustomListControl::kNumberColumn}}) {
-        sortBy(sort, false);
+    // In stored order a row of the list is taken, and the marker shows where it would land.
+    {
+        Drag drag(kPedalType, 0);
+        presets->OnPresetDragOver(drag.request, {0, 0}, 2);
+        EXPECT_EQ(drag.request.effect, UIA::DropEffect::Link);
+        EXPECT_TRUE(results->IsDropMarkerShown());
+        presets->OnPresetDrop(drag.request, 1);
+        EXPECT_FALSE(results->IsDropMarkerShown());
+    }
+    presets->Follow();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"All Fuzz", u"Edge", u"Clean Boost"}));
+
+    // As a click on a column's header sorts it. Sorted by number downwards the rows are reversed: storing them would
+    // reverse the bank.
+    for (const auto& [type, column, direction] :
+         {std::tuple{kPedalType, ListHeaderItem::Name, TV4ListHeaderControl::kAscending},
+          std::tuple{kPedalType, ListHeaderItem::Rating, TV4ListHeaderControl::kAscending},
+          std::tuple{kPedalType, ListHeaderItem::Number, TV4ListHeaderControl::kDescending},
+          std::tuple{kPedalType + 1, ListHeaderItem::Number, TV4ListHeaderControl::kAscending}}) {
+        results->SortBy(column, direction);
         Drag drag(type, 0);
-        EXPECT_TRUE(presets->OnPresetDragOver(drag.request, 2));
+        presets->OnPresetDragOver(drag.request, {0, 0}, 2);
         EXPECT_EQ(drag.request.effect, UIA::DropEffect::None);
+        EXPECT_FALSE(results->IsDropMarkerShown());
         presets->OnPresetDrop(drag.request, 2);
     }
-    // Sorted by number downwards the rows are reversed: storing them would reverse the bank.
-    sortBy(TV4CustomListControl::kNumberColumn, true);
+    EXPECT_EQ(library.At(fuzz).order.at(bankText), 0u);
+    EXPECT_EQ(library.At(clean).order.at(bankText), 2u);
+}
+
+// The drag the user makes: over a row of the list and dropped there. The list is the drop's target and reports the
+// row it lands on.
+TEST_F(ComponentPresetsFixture, ARowDroppedOnTheListReordersItsBank) {
+    ShowPedal();
+    const std::u16string bankText = u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory";
     Drag drag(kPedalType, 0);
-    (void)presets->OnPresetDragOver(drag.request, 2);
-    EXPECT_EQ(drag.request.effect, UIA::DropEffect::None);
-    presets->OnPresetDrop(drag.request, 2);
+    drag.request.point = RowPoint(2);
+    ASSERT_TRUE(manager.ProcessEvent(UIA::Event::DragOver, &drag.request));
+    ASSERT_EQ(drag.request.effect, UIA::DropEffect::Link);
+    ASSERT_EQ(drag.request.acceptingTarget, list);
+    EXPECT_TRUE(results->IsDropMarkerShown());
+    drag.request.point = RowPoint(2);
+    EXPECT_TRUE(drag.request.acceptingTarget->ProcessEvent(UIA::Event::Drop, &drag.request));
     EXPECT_EQ(library.At(edge).order.at(bankText), 0u);
+    EXPECT_EQ(library.At(fuzz).order.at(bankText), 1u);
     EXPECT_EQ(library.At(clean).order.at(bankText), 2u);
 }
 
 // The context menu: "Rename Preset" only for a single row; "Remove from disk" removes every selected preset at once.
 TEST_F(ComponentPresetsFixture, TheContextMenuRenamesOneAndRemovesAllSelected) {
     ShowPedal();
-    MGL::PopupMenu menu;
+    const auto fill = [&] {
+        ContextMenu menu;
+        presets->FillPresetMenu(menu);
+        return menu.GetEntries();
+    };
     Select({});
-    presets->FillPresetMenu(menu);
-    EXPECT_EQ(menu.GetEntryCount(), 0);
+    EXPECT_TRUE(fill().empty());
     Select({0, 2});
-    presets->FillPresetMenu(menu);
-    ASSERT_EQ(menu.GetEntryCount(), 3);
-    EXPECT_EQ(menu.GetEntry(0)->value, ComponentBoxComponentPresets::kRenamePreset);
-    EXPECT_TRUE(menu.GetEntry(0)->inactive);
-    EXPECT_FALSE(menu.GetEntry(2)->inactive);
+    std::vector<ContextMenu::Entry> entries = fill();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].command, ComponentBoxComponentPresets::kRenamePreset);
+    EXPECT_FALSE(entries[0].enabled);
+    EXPECT_EQ(entries[2].command, ComponentBoxComponentPresets::kRemoveFromDisk);
+    EXPECT_TRUE(entries[2].enabled);
     Select({1});
-    presets->FillPresetMenu(menu);
-    EXPECT_FALSE(menu.GetEntry(0)->inactive);
+    EXPECT_TRUE(fill()[0].enabled);
 
+    // Chosen from the menu the page's manager shows.
     Select({0, 2});
-    EXPECT_TRUE(presets->OnPresetMenuCommand(ComponentBoxComponentPresets::kRemoveFromDisk));
+    ASSERT_TRUE(menus.ShowMenu(*results, {0, 0}));
+    (void)menus.ChooseEntry(2);
     EXPECT_FALSE(library.IsLive(clean));
     EXPECT_FALSE(library.IsLive(fuzz));
     EXPECT_TRUE(library.IsLive(edge));
     EXPECT_TRUE(view.asked.empty());
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Edge"}));
     EXPECT_FALSE(presets->OnPresetMenuCommand(99));
-    // The Delete key does the same.
+    // The Delete key does the same, while the box holds the editor's focus; offered to every control (as the editor
+    // offers a key nobody claimed) it removes nothing.
     Select({0});
     UIA::KeyEventData key;
     key.key = UIA::Key::Delete;
-    EXPECT_TRUE(presets->HandleKey(key));
+    key.firstPress = true;
+    (void)list->HandleEvent(UIA::Event::KeyDown, &key);
+    EXPECT_TRUE(library.IsLive(edge));
+    EXPECT_TRUE(Page().HandlePanelKey(nullptr, key, 0));
     EXPECT_FALSE(library.IsLive(edge));
     // With nothing selected the key is left to others.
     EXPECT_FALSE(presets->HandleKey(key));
@@ -482,14 +525,40 @@ TEST_F(ComponentPresetsFixture, RenamingAPresetTheStoreDoesNotHoldTellsWhy) {
     MGL::TextEditControl* editor = presets->GetNameEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(list->GetRenamingRow(), 1);
     EXPECT_EQ(editor->GetText(), u"Edge");
+    // While the name is edited its keys are the editor's: Delete takes no preset away.
+    UIA::KeyEventData key;
+    key.key = UIA::Key::Delete;
+    EXPECT_FALSE(presets->HandleKey(key));
     editor->EndEditNow();
     EXPECT_FALSE(editor->IsVisible());
+    EXPECT_TRUE(view.asked.empty());
     presets->OnPresetRenamed(edge, u"Over/Drive");
     EXPECT_TRUE(view.asked.empty());
-    presets->OnPresetRenamed(edge, u"Overdrive");
+    // Typed into the list's name field, as the user renames.
+    presets->StartRename();
+    editor->SetText(u"Overdrive");
+    editor->EndEditNow();
     EXPECT_EQ(view.asked, (std::vector<std::string>{"CouldNotRenameComponentPresetDialog"}));
     EXPECT_TRUE(library.IsLive(edge));
+    EXPECT_EQ(Names()[1], u"Edge");
+}
+
+// A component clicked in the rack: the box shows its type, lists its banks, chooses the bank its loaded preset is
+// filed under and selects that preset's row.
+TEST_F(ComponentPresetsFixture, AComponentShownFromTheRackSelectsItsLoadedPresetInItsBank) {
+    ShowPedal();
+    COMP::Component* inRack = model.InsertComponent(kPedalType);
+    ASSERT_NE(inRack, nullptr);
+    inRack->SetName(u"Mine");
+    Page().ShowComponent(inRack, pedal, true);
+    EXPECT_EQ(banks->GetText(), u"User");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine"}));
+    EXPECT_TRUE(list->IsRowSelected(0));
+    // Forgotten once shown: the next filling selects nothing of its own.
+    banks->SelectBank(u"Factory");
+    EXPECT_EQ(results->CountSelected(), 0);
 }
 
 // A preset saved while the type's bank shows is filed under that bank; with no bank at all it goes into "Default",

@@ -2,6 +2,9 @@
 // instances' editors open at once, and walks of the mouse and keys through the window's own event entry. Each open
 // starts the editor's libraries and each close ends them, as an LV2 host's UI instances do.
 
+#include "browser/componentbox/ComponentBoxComponentPresets.h"
+#include "browser/componentbox/ComponentBoxForm.h"
+#include "components/framework/ComponentDescriptor.h"
 #include "components/framework/ComponentUI.h"
 #include "components/framework/ui/CapsulePoller.h"
 #include "engine/audio/TolvarAudioClassTV.h"
@@ -27,6 +30,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
+#include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 #include "tests/gui/editor/EditorTestSupport.h"
 #include "tests/support/PrivateXvfb.h"
@@ -340,6 +344,19 @@ struct EditorWalk : EditorWindowFixture {
         UIA::TextInputEventData text(1, c);
         Send(UIA::Event::Character, &text);
     }
+    // The component's view in its rack frame; null when it shows none.
+    COMP::ComponentUI* View(COMP::Component* c) {
+        RackFrameControl* frame = rack().FindFrame(c);
+        return frame != nullptr
+                   ? dynamic_cast<COMP::ComponentUI*>(frame->GetFrame()->GetViewControl()->GetEmbeddedForm())
+                   : nullptr;
+    }
+    // A point on the view's plate beside its name, where no control lies, in window coordinates.
+    static GP::Point PlatePoint(COMP::ComponentUI& view) {
+        GP::Point plate{view.GetSize().width - 12, 8};
+        view.PointToWindow(plate);
+        return plate;
+    }
     // The component's name field, in window coordinates; null when it has none on show.
     MGL::TextEditControl* NameEdit(COMP::Component* c, GP::Point& at) {
         RackFrameControl* frame = rack().FindFrame(c);
@@ -545,13 +562,10 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
     PumpFor(60);
     shoot("editor");
 
-    auto* view =
-        dynamic_cast<COMP::ComponentUI*>(rack().FindFrame(demon)->GetFrame()->GetViewControl()->GetEmbeddedForm());
+    COMP::ComponentUI* view = View(demon);
     ASSERT_NE(view, nullptr);
     // The component's menu, from a point on its plate beside its name.
-    GP::Point plate{view->GetSize().width - 12, 8};
-    view->PointToWindow(plate);
-    rightClick(plate);
+    rightClick(PlatePoint(*view));
     shoot("menu-component");
     Key(UIA::Key::Escape);
     EXPECT_FALSE(open->editor->GetUserInterface().GetPopupMenuControl()->IsOpen());
@@ -579,6 +593,50 @@ TEST_F(EditorWalk, TheMenusAreDrawnForAPersonToLookAt) {
 
 // "Learn" on a knob's menu marks the knob until a controller moves; the learned controller is told in a notice that
 // leaves the editor going, and not once the player turned it off.
+// A click on a component in the rack shows its type's presets in the component box, whichever page the left column
+// showed; a selection the program makes (a load, a paste, the document's own) leaves the page alone, and so does a
+// drag of the component.
+TEST_F(EditorWalk, AClickOnARackComponentShowsItsPresetsInTheComponentBox) {
+    auto* box = dynamic_cast<ComponentBoxForm*>(manager().GetComponentBoxForm());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(manager().IsPresetManagerShown());
+    document().SelectComponent(*cat, false);
+    PumpFor(30);
+    EXPECT_TRUE(manager().IsPresetManagerShown()) << "a selection the program made took the sound library away";
+
+    rack().ScrollToComponent(demon, false);
+    PumpFor(30);
+    COMP::ComponentUI* view = View(demon);
+    ASSERT_NE(view, nullptr);
+    Click(PlatePoint(*view));
+    PumpFor(30);
+    EXPECT_TRUE(document().IsSelected(*demon));
+    EXPECT_TRUE(manager().IsComponentBoxShown());
+    const COMP::ComponentDescriptor* shown = box->GetPresetsList()->GetComponentType();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->typeId, kDemon);
+
+    // The rack's own parts show nothing; the global effects show the container's presets.
+    manager().SelectLeftPanel(static_cast<std::int32_t>(LeftPanel::PresetManager));
+    COMP::Component* globalFx = nullptr;
+    for (COMP::Component* c = document().GetFirst(); c != nullptr; c = c->next) {
+        if (c->GetTypeId() == DB::Rack::kGlobalFxType) globalFx = c;
+        const COMP::ComponentDescriptor* type =
+            instance->GetDatabase().GetComponentsDatabase()->GetDescriptor(c->GetTypeId());
+        if (type != nullptr && type->category == u"Hidden" && c != globalFx)
+            open->editor->GetUserInterface().ShowComponentPresetsInBrowser(*c);
+    }
+    EXPECT_TRUE(manager().IsPresetManagerShown());
+    ASSERT_NE(globalFx, nullptr);
+    open->editor->GetUserInterface().ShowComponentPresetsInBrowser(*globalFx);
+    EXPECT_TRUE(manager().IsComponentBoxShown());
+    EXPECT_EQ(box->GetPresetsList()->GetComponentType()->displayName, u"Container");
+    Click(PlatePoint(*view));
+    std::filesystem::create_directories(TOLVAR_CONTACT_SHEET_DIR);
+    ASSERT_TRUE(manager().Paint(false));
+    EXPECT_TRUE(TEST::WritePng(manager().GetBackBuffer(), TOLVAR_CONTACT_SHEET_DIR "/rack-click-box.png"));
+}
+
 TEST_F(EditorWalk, ALearningKnobIsMarkedAndTheLearnedControllerIsToldUnlessTurnedOff) {
     // The player's settings, in a folder of this process.
     const std::filesystem::path settings =

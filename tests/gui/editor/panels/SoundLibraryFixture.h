@@ -21,25 +21,22 @@
 
 namespace MV::TAV::GUI::TEST {
 
-struct SoundLibraryFixture : PanelFixture {
+// The editor over a library in memory with the browser attached as the editor attaches it, and the editor's view of
+// the browser as the test wants it.
+template <class View>
+struct LibraryPageFixture : PanelFixture {
     FakePresetLibrary library;
     FakeInstrument sounds;
     std::unique_ptr<TV4BrowserController> controller;
-    // The editor's view of the browser, its questions answered by a press of one button.
-    std::unique_ptr<PressingView> view;
-    MV::DB::Item clean, crunch, lead;
+    std::unique_ptr<View> view;
 
-    // The editor opened over a library of three sounds, the browser attached as the editor attaches it.
-    TolvarFormManagerTV& OpenWithLibrary() {
-        clean = library.AddPreset(u"Clean Chorus", u"Ann");
-        crunch = library.AddPreset(u"Crunch", u"Bob");
-        lead = library.AddPreset(u"Lead", u"Ann");
-        library.SetPresetRating(crunch, 3, false);
-        library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
+    // Opens the editor with a controller over the library, attached to the page as the editor attaches it.
+    TolvarFormManagerTV& OpenAttached() {
         controller = std::make_unique<TV4BrowserController>(library, sounds);
         TolvarFormManagerTV& m = Open();
-        view = std::make_unique<PressingView>(*controller, m.GetBrowserForm(), &m);
-        view->parent = m.GetBrowserForm();
+        view = std::make_unique<View>(*controller, m.GetBrowserForm(), &m);
+        // A view that shows its questions shows them over the page.
+        if constexpr (requires { view->parent; }) view->parent = m.GetBrowserForm();
         m.SetBrowserController(controller.get());
         Page().AttachController(controller.get());
         return m;
@@ -58,6 +55,21 @@ struct SoundLibraryFixture : PanelFixture {
         auto* page = dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm());
         EXPECT_NE(page, nullptr);
         return *page;
+    }
+};
+
+// The editor's view of the browser has its questions answered by a press of one button.
+struct SoundLibraryFixture : LibraryPageFixture<PressingView> {
+    MV::DB::Item clean, crunch, lead;
+
+    // The editor opened over a library of three sounds.
+    TolvarFormManagerTV& OpenWithLibrary() {
+        clean = library.AddPreset(u"Clean Chorus", u"Ann");
+        crunch = library.AddPreset(u"Crunch", u"Bob");
+        lead = library.AddPreset(u"Lead", u"Ann");
+        library.SetPresetRating(crunch, 3, false);
+        library.onLoad = [this](const std::u16string& name) { sounds.LoadSound(name); };
+        return OpenAttached();
     }
     TV4CustomListControl& List() { return *Page().GetResultList(); }
     ToolBar& Bar() { return *dynamic_cast<ToolBar*>(manager->GetToolBar()); }

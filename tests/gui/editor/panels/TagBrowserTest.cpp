@@ -5,7 +5,7 @@
 
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
-#include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/gui/editor/panels/SoundLibraryFixture.h"
 #include "tests/gui/editor/panels/Typing.h"
 
 #include "browser/tagbrowser/TV4BrowserForm.h"
@@ -66,11 +66,7 @@ struct Offer {
     UIA::DragDropRequestEventData request;
 };
 
-struct TagBrowserTest : PanelFixture {
-    FakePresetLibrary library;
-    FakeInstrument sounds;
-    std::unique_ptr<TV4BrowserController> controller;
-    std::unique_ptr<AnsweringView> view;
+struct TagBrowserTest : LibraryPageFixture<AnsweringView> {
     MV::DB::Item ag, ad, bgd, b;
 
     // Alpha holds Gamma and Delta, Beta holds Gamma, which holds Deep; one preset on each branch.
@@ -86,23 +82,8 @@ struct TagBrowserTest : PanelFixture {
         library.AssignTag(ad, Path(u"Alpha", u"Delta"), false, false, false, -1);
         library.AssignTag(bgd, Path(u"Beta", u"Gamma", u"Deep"), false, false, false, -1);
         library.AssignTag(b, Path(u"Beta"), false, false, false, -1);
-        controller = std::make_unique<TV4BrowserController>(library, sounds);
-        TolvarFormManagerTV& m = Open();
-        view = std::make_unique<AnsweringView>(*controller, m.GetBrowserForm(), &m);
-        m.SetBrowserController(controller.get());
-        Page().AttachController(controller.get());
+        (void)OpenAttached();
     }
-    void TearDown() override {
-        if (manager != nullptr) {
-            Page().AttachController(nullptr);
-            manager->SetBrowserController(nullptr);
-        }
-        view.reset();
-        CloseManager();
-        controller.reset();
-        PanelFixture::TearDown();
-    }
-    TV4BrowserForm& Page() { return *dynamic_cast<TV4BrowserForm*>(manager->GetBrowserForm()); }
     TV4BrowserTaggingPanel& Panel() { return *Page().GetTaggingPanel(); }
     TV4BrowserTagSubForm& Tags() { return *Panel().GetTagSubForm(); }
     TV4BrowserTagList& Level(int level) { return *Tags().GetList(level); }
