@@ -513,6 +513,8 @@ bool PresetManagerPage::OnControlEvent(std::int32_t controlId, std::uint32_t cod
 }
 
 bool PresetManagerPage::HandleEvent(std::uint32_t code, void* data) {
+    // A sound loaded on another page shows here by the next tick.
+    if (code == UIA::Event::Timer && manager != nullptr) (void)manager->FollowInstrument();
     return MGL::Form::HandleEvent(code, data);
 }
 

@@ -47,9 +47,15 @@ PM::MGR::PresetCollection* PresetPropertyPage::GetBank() const {
     return manager != nullptr ? manager->GetCurrentBank() : nullptr;
 }
 
-Preset* PresetPropertyPage::GetShownPreset() const {
+Preset* PresetPropertyPage::GetEditedPreset() const {
     const PM::MGR::PresetCollection* bank = GetBank();
     return bank != nullptr ? bank->GetSelectedPreset() : nullptr;
+}
+
+const Preset* PresetPropertyPage::GetShownPreset() const {
+    if (const Preset* edited = GetEditedPreset()) return edited;
+    const PM::MGR::PresetManager* manager = page != nullptr ? page->GetManager() : nullptr;
+    return manager != nullptr && GetBank() != nullptr ? manager->GetCurrentPresetCopy() : nullptr;
 }
 
 std::u16string PresetPropertyPage::TextOf(std::int32_t id) const {
@@ -95,7 +101,7 @@ void PresetPropertyPage::Clear() {
 
 bool PresetPropertyPage::Apply() {
     PM::MGR::PresetCollection* bank = GetBank();
-    Preset* preset = GetShownPreset();
+    Preset* preset = GetEditedPreset();
     if (bank == nullptr || preset == nullptr || page == nullptr) return false;
     const std::u16string name = TextOf(kName);
     const std::u16string author = TextOf(kAuthor);

@@ -36,8 +36,11 @@ public:
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
     void SetPage(PresetManagerPage* owner) { page = owner; }
 
-    // The preset shown: the current bank's selected preset; null without one.
-    [[nodiscard]] PM::MGR::Preset* GetShownPreset() const;
+    // The preset shown: the current bank's selected preset; without one, the copy the banks keep of the sound that
+    // plays (its texts only, not editable here); null without either.
+    [[nodiscard]] const PM::MGR::Preset* GetShownPreset() const;
+    // The preset edits go to: the current bank's selected preset; null without one.
+    [[nodiscard]] PM::MGR::Preset* GetEditedPreset() const;
     // The controls show the preset, or "<no sound>" without one.
     void Refresh();
     void Clear();

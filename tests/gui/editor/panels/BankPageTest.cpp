@@ -529,6 +529,35 @@ TEST_F(BankPageTest, APresetLoadedHereRefreshesTheEditorAndShowsItsProperties) {
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Jangle");
 }
 
+// The sound library page beside the bank page: its loads go through the instrument, as the library's own do.
+struct LibraryBeside {
+    FakePresetLibrary library;
+    InstrumentLink link;
+    TV4BrowserController controller;
+    TolvarFormManagerTV& editor;
+    MV::DB::Item crunch;
+
+    LibraryBeside(AUDIO::TolvarAudioClassTV& instrument, DB::Database& database, TolvarFormManagerTV& m)
+        : link(instrument, &database)
+        , controller(library, link)
+        , editor(m) {
+        crunch = library.AddPreset(u"Crunch", u"Bob");
+        library.onLoad = [&instrument](const std::u16string&) {
+            GP::XmlDocument state;
+            std::u16string error;
+            ASSERT_TRUE(instrument.WriteStateChunk(state));
+            ASSERT_TRUE(instrument.ReadStateChunk(state, error, true));
+        };
+        link.Register(controller);
+        editor.SetBrowserController(&controller);
+    }
+    ~LibraryBeside() { editor.SetBrowserController(nullptr); }
+    [[nodiscard]] std::string ToolbarName() const {
+        auto* field = dynamic_cast<MGL::TextEditControl*>(editor.GetToolBar()->GetControl(ToolBar::kPresetName));
+        return field != nullptr ? GP::WStringToUtf8(field->GetText()) : std::string("<no field>");
+    }
+};
+
 // The toolbar names the sound the instance plays, whether the sound library page or the bank page loaded it; a bank's
 // preset is none of the library's, so the library forgets its current item.
 TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
@@ -556,6 +585,85 @@ TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
     EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Crunch");
     EXPECT_EQ(controller.GetCurrentItem(), crunch);
     m.SetBrowserController(nullptr);
+}
+
+// A sound loaded from the library replaces the bank's: the slot that played is no longer the current cell, and the
+// property page shows the sound that plays, whose texts a sound stored into a bank then carries.
+TEST_F(BankPageTest, ASoundLoadedFromTheLibraryLeavesNoBankPresetShownAsPlaying) {
+    TolvarFormManagerTV& m = OpenBanks();
+    LibraryBeside other(instrument, GetDatabase(), m);
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 1);
+    Tick();
+    EXPECT_EQ(banks->GetPlayingPreset(), clean->GetSlot(1));
+
+    other.controller.LoadPreset(other.crunch);
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Crunch");
+    EXPECT_EQ(clean->GetSelectedIndex(), -1);
+    EXPECT_EQ(banks->GetPlayingPreset(), nullptr);
+    EXPECT_TRUE(banks->GetUndoBuffer()->CanUndo()); // the bank's own history is untouched
+    MGL::TextEditControl* name = PropertyEdit(PresetPropertyPage::kName);
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Crunch");
+    EXPECT_EQ(GP::WStringToUtf8(author->GetText()), "Bob");
+    Shot("library-load");
+    // Not a preset of a bank: nothing here edits it.
+    author->SetText(u"Ann");
+    EXPECT_FALSE(Page().GetPropertyPage()->Apply());
+
+    // Stored into a bank it is the bank's preset from now on, under the library sound's name and author.
+    Page().GetPropertyPage()->Refresh();
+    ASSERT_TRUE(banks->AppendAndSave());
+    const Preset* stored = clean->GetSlot(5);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(GP::WStringToUtf8(stored->GetName()).starts_with("Crunch"));
+    EXPECT_EQ(GP::WStringToUtf8(stored->GetAttribute(Preset::kAuthorAttribute)), "Bob");
+    EXPECT_EQ(banks->GetPlayingPreset(), stored);
+    EXPECT_FALSE(other.controller.GetCurrentItem().IsValid());
+    Tick();
+    EXPECT_EQ(clean->GetSelectedIndex(), 5);
+}
+
+// The playing preset renamed or edited in its bank renames the sound the instance plays (toolbar, saved state); a
+// preset that does not play leaves it alone, and undo brings the name back.
+TEST_F(BankPageTest, RenamingThePlayingPresetInItsBankRenamesTheSoundThatPlays) {
+    TolvarFormManagerTV& m = OpenBanks();
+    LibraryBeside other(instrument, GetDatabase(), m);
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 1);
+    Tick();
+    ASSERT_EQ(other.ToolbarName(), "Sparkle");
+    EXPECT_TRUE(Presets().RenameCurrent());
+    Type(PresetManagerPage::kPresetRenameEdit, u"Sparkle Two");
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Sparkle Two");
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().name), "Sparkle Two");
+    Shot("rename-playing");
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    ASSERT_NE(author, nullptr);
+    author->SetText(u"Ann");
+    EXPECT_TRUE(Page().GetPropertyPage()->Apply());
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().author), "Ann");
+    Page().UndoBankEdit(false);
+    Page().UndoBankEdit(false);
+    Tick();
+    EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle");
+    EXPECT_EQ(other.ToolbarName(), "Sparkle");
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().author), "Tolvar");
+
+    // Another slot's rename is not the sound's; nor is the bank preset's once the library loaded another sound.
+    ASSERT_TRUE(clean->SelectSound(2, false));
+    ASSERT_TRUE(clean->RenameSound(u"Jangle Two"));
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Sparkle");
+    other.controller.LoadPreset(other.crunch);
+    Tick();
+    ASSERT_TRUE(clean->SelectSound(1, false));
+    ASSERT_TRUE(clean->RenameSound(u"Sparkle Three"));
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Crunch");
 }
 
 } // namespace
