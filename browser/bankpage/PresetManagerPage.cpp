@@ -241,6 +241,11 @@ void PresetManagerPage::Refresh() {
         bankList->Invalidate(0);
     }
     UpdateReiter();
+    // The words the banks' presets carry, wherever the banks changed.
+    if (manager != nullptr) {
+        if (PresetSearchPage* search = GetSearchPage()) search->ShowAttributeWords(*manager);
+        if (PresetPropertyPage* properties = GetPropertyPage()) properties->ShowAttributeWords(*manager);
+    }
     RefreshPropertyPage();
     InvalidateAll();
 }

@@ -27,6 +27,7 @@
 #include "gp/text/Convert.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "presets/banks/PresetManager.h"
 #include "rack/databases/UIDatabase.h"
@@ -664,6 +665,87 @@ TEST_F(BankPageTest, RenamingThePlayingPresetInItsBankRenamesTheSoundThatPlays) 
     ASSERT_TRUE(clean->RenameSound(u"Sparkle Three"));
     Tick();
     EXPECT_EQ(other.ToolbarName(), "Crunch");
+}
+
+std::string Rows(const MGL::ListControl2* list) {
+    if (list == nullptr) return "<no list>";
+    std::string rows;
+    for (std::int32_t row = 0; row < list->GetRowCount(); ++row)
+        rows += (row ? "," : "") + GP::WStringToUtf8(list->GetCellText(row, 0)) + (list->IsRowSelected(row) ? "*" : "");
+    return rows;
+}
+
+std::int32_t RowOf(const MGL::ListControl2& list, const std::u16string& word) {
+    for (std::int32_t row = 0; row < list.GetRowCount(); ++row)
+        if (list.GetCellText(row, 0) == word) return row;
+    return -1;
+}
+
+// The style, instrument and tone lists offer the words the banks' presets carry, each once and sorted, and follow the
+// banks as they change: the search finds the presets of a picked word, the property page gives a preset another
+// preset's word as one undo step.
+TEST_F(BankPageTest, TheStyleInstrumentAndToneListsOfferTheWordsTheBanksPresetsCarry) {
+    OpenBanks();
+    const struct {
+        int bank, slot;
+        const char16_t *style, *instrument, *tone;
+    } words[] = {
+        {0, 0, u"Jazz", u"Guitar", u"Warm"},
+        {1, 1, u"Rock", u"Guitar", u"Bright"},
+        {2, 1, u"Rock", u"Bass", u""},
+    };
+    for (const auto& w : words) {
+        Preset* preset = banks->GetBankAt(w.bank)->GetSlot(w.slot);
+        ASSERT_NE(preset, nullptr);
+        preset->SetAttribute(0, w.style);
+        preset->SetAttribute(1, w.instrument);
+        preset->SetAttribute(2, w.tone);
+    }
+    banks->Refresh();
+    PresetSearchPage* search = Page().GetSearchPage();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(Rows(search->GetWordList(0)), "Jazz,Rock");
+    EXPECT_EQ(Rows(search->GetWordList(1)), "Bass,Guitar");
+    EXPECT_EQ(Rows(search->GetWordList(2)), "Bright,Warm");
+
+    // A search by style finds the presets of that style in every bank.
+    Page().ShowPage(BankPageType::Search, true);
+    MGL::ListControl2& styles = *search->GetWordList(0);
+    search->Search();
+    EXPECT_FALSE(search->IsGoEnabled());
+    ASSERT_TRUE(styles.SelectCell(RowOf(styles, u"Rock"), 0, false, false, false));
+    EXPECT_TRUE(search->IsGoEnabled());
+    Shot("search-words");
+    search->Search();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
+        UIA::AsyncEvents::DeliverPosted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(banks->GetSearchResults().IsComplete());
+    SearchResultView& hits = *Page().GetSearchResults();
+    ASSERT_EQ(hits.GetItemCount(), 2);
+    EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(0)), "Big Lead (Live)");
+    EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(1)), "Screamer (Leads)");
+
+    // The property page shows the preset's words and gives it another's; the lists follow.
+    Page().ShowPage(BankPageType::ManageSounds, true);
+    ClickCell(List(), 0);
+    ClickCell(Presets(), 0);
+    PresetPropertyPage* properties = Page().GetPropertyPage();
+    Page().ShowPage(BankPageType::Properties, true);
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Jazz*,Rock");
+    EXPECT_EQ(Rows(properties->GetWordList(2)), "Bright,Warm*");
+    MGL::ListControl2& style = *properties->GetWordList(0);
+    ASSERT_TRUE(style.SelectCell(RowOf(style, u"Rock"), 0, false, false, false));
+    const Preset* glass = banks->GetCurrentBank()->GetSlot(0);
+    EXPECT_EQ(GP::WStringToUtf8(glass->GetAttribute(0)), "Rock");
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Rock*");
+    EXPECT_EQ(Rows(search->GetWordList(0)), "Rock*");
+    Shot("properties-words");
+    Page().UndoBankEdit(false);
+    EXPECT_EQ(GP::WStringToUtf8(glass->GetAttribute(0)), "Jazz");
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Jazz*,Rock");
 }
 
 } // namespace
