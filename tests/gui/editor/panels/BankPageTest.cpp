@@ -30,6 +30,7 @@
 #include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "presets/banks/PresetManager.h"
+#include "presets/browser/TV4BrowserManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "uia/app/AsyncEventTarget.h"
@@ -40,6 +41,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace MV::TAV::GUI::TEST {
@@ -275,6 +277,36 @@ TEST_F(BankPageTest, ABankFileFromElsewhereIsAddedOnceAndAFileThatIsNoBankIsNot)
     EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString((outside / "Gig.bnk").string())));
     EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString((outside / "notes.bnk").string())));
     EXPECT_EQ(banks->GetBankCount(), 4);
+}
+
+// The library indexes the banks of its import folder in place (their slots are its items, named by file, name and
+// slot): the page shows its own copy of such a bank, so what is renamed here never leaves a library item naming a
+// preset that its bank no longer holds.
+TEST_F(BankPageTest, ABankOfTheLibrarysImportFolderIsShownAsACopyInTheBankFolder) {
+    OpenBanks();
+    GP::FilePath imports;
+    ASSERT_TRUE(PM::MGR::TV4BrowserManager::GetTV3ImportFolder(imports));
+    const std::filesystem::path importFolder(GP::WStringToUtf8(imports.GetDirectory(true)));
+    std::filesystem::create_directories(importFolder);
+    const auto indexed = importFolder / "Old Rigs.bnk";
+    std::filesystem::copy_file(folder / "Live.bnk", indexed);
+    const auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(indexed);
+
+    ASSERT_TRUE(List().AddBankFile(GP::Utf8ToWString(indexed.string())));
+    Bank* copy = banks->GetCurrentBank();
+    EXPECT_EQ(GP::WStringToUtf8(copy->GetFilePath().GetFullPath()), (folder / "Old Rigs.bnk").string());
+    EXPECT_EQ(SlotNames(copy, 0, 2), "Stage Crunch,Big Lead,Ballad");
+    // The same bank again is the copy already listed.
+    EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString(indexed.string())));
+    ASSERT_TRUE(copy->SelectSound(0, false));
+    ASSERT_TRUE(copy->RenameSound(u"Stage Crunch Two"));
+    ASSERT_TRUE(copy->Save(true));
+    EXPECT_EQ(bytes(indexed), before);
+    EXPECT_NE(bytes(folder / "Old Rigs.bnk"), before);
 }
 
 TEST_F(BankPageTest, PresetsAreCopiedCutAndPastedBetweenBanksAndEachStepIsUndone) {
@@ -604,6 +636,7 @@ TEST_F(BankPageTest, ASoundLoadedFromTheLibraryLeavesNoBankPresetShownAsPlaying)
     EXPECT_EQ(clean->GetSelectedIndex(), -1);
     EXPECT_EQ(banks->GetPlayingPreset(), nullptr);
     EXPECT_TRUE(banks->GetUndoBuffer()->CanUndo()); // the bank's own history is untouched
+    Shot("library-load-banks");
     MGL::TextEditControl* name = PropertyEdit(PresetPropertyPage::kName);
     MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
     ASSERT_NE(name, nullptr);
@@ -713,6 +746,7 @@ TEST_F(BankPageTest, TheStyleInstrumentAndToneListsOfferTheWordsTheBanksPresetsC
     MGL::ListControl2& styles = *search->GetWordList(0);
     search->Search();
     EXPECT_FALSE(search->IsGoEnabled());
+    Page().ShowPage(BankPageType::Search, true);
     ASSERT_TRUE(styles.SelectCell(RowOf(styles, u"Rock"), 0, false, false, false));
     EXPECT_TRUE(search->IsGoEnabled());
     Shot("search-words");
