@@ -523,6 +523,14 @@ bool PresetManagerPage::HandleEvent(std::uint32_t code, void* data) {
     return MGL::Form::HandleEvent(code, data);
 }
 
+bool PresetManagerPage::IsTypingName() const {
+    for (const std::int32_t id : {kPresetRenameEdit, kBankRenameEdit})
+        if (const MGL::TextEditControl* edit = GetEdit(id);
+            edit != nullptr && edit->IsVisible() && edit->GetEditState() != MGL::TextEditControl::EditState::Idle)
+            return true;
+    return false;
+}
+
 bool PresetManagerPage::HandlePanelKey(MGL::Control* /*focused*/, const UIA::KeyEventData& key,
                                        std::uint32_t /*modifiers*/) {
     if (activeExplorer == nullptr || !activeExplorer->IsVisible()) return false;

@@ -96,6 +96,7 @@ void PresetManager::TrackPlaying(const Preset& preset) {
         }
     }
     playingTexts_ = TextsOf(preset);
+    displayName_ = preset.GetName();
     knownReplacements_ = synth_ != nullptr ? synth_->GetSoundReplacements() : 0;
 }
 

@@ -348,6 +348,15 @@ TEST_F(BankPageTest, NamesTypedInPlacePassTheNameCheckAndABankIsWrittenUnderItsN
     EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle");
     EXPECT_FALSE(Page().GetStatus().empty());
     EXPECT_TRUE(Presets().RenameCurrent());
+    // A space or a digit that reaches the view while the name is typed is the name's, not the view's "rename" or
+    // type-ahead.
+    MGL::TextEditControl* edit = Page().GetEdit(PresetManagerPage::kPresetRenameEdit);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(u"Sparkle Tw");
+    EXPECT_FALSE(Key(Presets(), UIA::Key::Space));
+    EXPECT_FALSE(Key(Presets(), '4'));
+    EXPECT_EQ(GP::WStringToUtf8(edit->GetText()), "Sparkle Tw");
+    EXPECT_EQ(clean->GetSelectedIndex(), 1);
     Type(PresetManagerPage::kPresetRenameEdit, u"Sparkle Two");
     EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle Two");
     EXPECT_FALSE(Page().GetEdit(PresetManagerPage::kPresetRenameEdit)->IsVisible());
