@@ -133,6 +133,7 @@ bool PresetManager::FollowInstrument() {
     playingBank_ = nullptr;
     if (std::shared_ptr<Preset> copy = CreatePreset()) {
         synth_->DescribeCurrentSound(*copy);
+        copy->SetCreationTime(0); // no bank stored it: it has no date here
         displayName_ = copy->GetName();
         editBuffer_ = std::move(copy);
     }

@@ -651,6 +651,9 @@ TEST_F(BankPageTest, ASoundLoadedFromTheLibraryLeavesNoBankPresetShownAsPlaying)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Crunch");
     EXPECT_EQ(GP::WStringToUtf8(author->GetText()), "Bob");
+    auto* date = dynamic_cast<MGL::LabelControl*>(Page().GetPropertyPage()->GetControl(PresetPropertyPage::kDate));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(date->GetText()), "<none>");
     Shot("library-load");
     // Not a preset of a bank: nothing here edits it.
     author->SetText(u"Ann");
