@@ -178,6 +178,15 @@ struct BankPageTest : PanelFixture {
         edit->SetText(text);
         edit->EndEditNow();
     }
+    // The hits are posted to this thread as the search finds them; true once it is complete (within 5 s).
+    [[nodiscard]] bool WaitForSearch() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
+            UIA::AsyncEvents::DeliverPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return banks->GetSearchResults().IsComplete();
+    }
     void Shot(const char* name) {
         ASSERT_TRUE(manager->Paint(false));
         const auto path =
@@ -463,12 +472,7 @@ TEST_F(BankPageTest, EveryBankIsSearchedByWordsAndRatingThreads) {
     search->Search();
     EXPECT_FALSE(search->IsGoEnabled());
     EXPECT_EQ(Page().GetPageType(), BankPageType::Results);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
-        UIA::AsyncEvents::DeliverPosted();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(banks->GetSearchResults().IsComplete());
+    ASSERT_TRUE(WaitForSearch());
     // Of the five names with "lead", only the second of its bank carries four stars.
     SearchResultView& hits = *Page().GetSearchResults();
     ASSERT_EQ(hits.GetItemCount(), 1);
@@ -763,12 +767,7 @@ TEST_F(BankPageTest, TheStyleInstrumentAndToneListsOfferTheWordsTheBanksPresetsC
     EXPECT_TRUE(search->IsGoEnabled());
     Shot("search-words");
     search->Search();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
-        UIA::AsyncEvents::DeliverPosted();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(banks->GetSearchResults().IsComplete());
+    ASSERT_TRUE(WaitForSearch());
     SearchResultView& hits = *Page().GetSearchResults();
     ASSERT_EQ(hits.GetItemCount(), 2);
     EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(0)), "Big Lead (Live)");
