@@ -674,6 +674,7 @@ TEST_F(BankPageTest, ASoundLoadedFromTheLibraryLeavesNoBankPresetShownAsPlaying)
     EXPECT_FALSE(other.controller.GetCurrentItem().IsValid());
     Tick();
     EXPECT_EQ(clean->GetSelectedIndex(), 5);
+    EXPECT_EQ(other.ToolbarName(), GP::WStringToUtf8(stored->GetName()));
 }
 
 // The playing preset renamed or edited in its bank renames the sound the instance plays (toolbar, saved state); a
