@@ -401,7 +401,6 @@ bool BankControl::OnControlEvent(std::int32_t controlId, std::uint32_t code, voi
             PM::UndoScope scope(*bank, Translated("Change Sound Name"));
             (void)bank->SelectSound(bank->IndexOf(renamingPreset), false);
             (void)bank->RenameSound(text);
-            if (presetManager != nullptr) presetManager->SetCurrentSoundName(text);
         }
         EndRename(false);
         return true;

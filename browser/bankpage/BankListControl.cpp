@@ -5,8 +5,10 @@
 #include "browser/bankpage/PresetManagerPage.h"
 #include "gp/files/FileOperations.h"
 #include "gp/locale/TranslationTable.h"
+#include "gp/text/Convert.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "presets/banks/PresetManager.h"
+#include "presets/browser/TV4BrowserManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
 #include "uia/dialogs/FileDialog.h"
@@ -16,6 +18,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace MV::TAV::GUI {
 
@@ -256,10 +262,59 @@ void BankListControl::SetCategoryOfCurrent(std::int32_t category) {
     Invalidate(0);
 }
 
+namespace {
+
+bool SameContent(const GP::FilePath& a, const GP::FilePath& b) {
+    std::ifstream first(std::filesystem::path(GP::WStringToUtf8(a.GetFullPath())), std::ios::binary);
+    std::ifstream second(std::filesystem::path(GP::WStringToUtf8(b.GetFullPath())), std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// Copies of one library bank in the bank folder: "Name", "Name(1)", ... up to this many.
+constexpr int kMaxBankCopies = 100;
+
+// The bank file becomes a copy of it in the bank folder under a free name, or the copy with the same bytes made
+// before; file then names the copy.
+bool CopyIntoBankFolder(const PM::MGR::PresetManager& manager, GP::FilePath& file) {
+    const GP::FilePath folder = manager.GetPresetFolder();
+    if (folder.IsEmpty() || !GP::CreateDirectoryTree(folder)) return false;
+    const std::u16string stem = file.GetFileName(false);
+    const std::u16string extension = file.GetExtension(true);
+    for (int n = 0; n < kMaxBankCopies; ++n) {
+        const std::string number = std::to_string(n);
+        GP::FilePath target;
+        target.SetDirectory(folder.GetDirectory(true), true);
+        target.SetFileName(n == 0 ? stem + extension
+                                  : stem + u"(" + std::u16string(number.begin(), number.end()) + u")" + extension,
+                           true);
+        if (GP::FileExists(target)) {
+            if (!SameContent(file, target)) continue;
+        } else if (!GP::CopyFilePath(file, target, false)) {
+            return false;
+        }
+        file = target;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool BankListControl::AddBankFile(const std::u16string& path) {
     if (presetManager == nullptr || path.empty() || presetManager->FindBankByPath(path) != nullptr) return false;
-    const GP::FilePath file(path);
+    GP::FilePath file(path);
     if (file.GetKind() != GP::PathKind::File || !GP::FileExists(file)) return false;
+    // The sound library indexes the banks of its import folder in place: their slots are its items, named by the
+    // file, the preset's name and the slot. Edited here, a bank there would leave those items naming presets it no
+    // longer holds, so the page works on its own copy in the bank folder, and the two stores stay apart.
+    GP::FilePath library;
+    if (PM::MGR::TV4BrowserManager::GetTV3ImportFolder(library) &&
+        file.GetDirectory(true) == library.GetDirectory(true)) {
+        if (!CopyIntoBankFolder(*presetManager, file) || presetManager->FindBankByPath(file.GetFullPath()) != nullptr)
+            return false;
+    }
     auto bank = std::make_unique<Bank>();
     bank->SetOwner(presetManager);
     if (!bank->Load(file)) return false;

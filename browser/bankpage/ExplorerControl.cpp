@@ -225,6 +225,10 @@ bool ExplorerControl::HandleEvent(std::uint32_t code, void* data) {
     }
     case UIA::Event::KeyDown: {
         const auto& key = *static_cast<const UIA::KeyEventData*>(data);
+        // Keys reach every view of the page: a space or a digit typed into a name is text, not a view's rename or
+        // type-ahead.
+        if (const ExplorerOwner* owner = GetOwner(); owner != nullptr && owner->IsTypingName())
+            return keyDownHandled = false;
         keyDownHandled = OnKeyDown(key.key);
         if (!keyDownHandled) keyDownHandled = OnNavigationKey(key.key);
         return keyDownHandled;

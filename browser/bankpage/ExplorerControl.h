@@ -41,6 +41,8 @@ public:
     // A drag started in source moved to the point, or was let go there: the page finds the explorer under it.
     virtual void OnExplorerDragMoved(ExplorerControl& source, GP::Point point) = 0;
     virtual void OnExplorerDragReleased(ExplorerControl& source, GP::Point point, std::uint32_t modifiers) = 0;
+    // A name is being typed in place on the page; its edit takes every key meanwhile.
+    [[nodiscard]] virtual bool IsTypingName() const { return false; }
 
 protected:
     ~ExplorerOwner() = default;

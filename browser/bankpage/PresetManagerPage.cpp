@@ -241,6 +241,11 @@ void PresetManagerPage::Refresh() {
         bankList->Invalidate(0);
     }
     UpdateReiter();
+    // The words the banks' presets carry, wherever the banks changed.
+    if (manager != nullptr) {
+        if (PresetSearchPage* search = GetSearchPage()) search->ShowAttributeWords(*manager);
+        if (PresetPropertyPage* properties = GetPropertyPage()) properties->ShowAttributeWords(*manager);
+    }
     RefreshPropertyPage();
     InvalidateAll();
 }
@@ -513,7 +518,17 @@ bool PresetManagerPage::OnControlEvent(std::int32_t controlId, std::uint32_t cod
 }
 
 bool PresetManagerPage::HandleEvent(std::uint32_t code, void* data) {
+    // A sound loaded on another page shows here by the next tick.
+    if (code == UIA::Event::Timer && manager != nullptr) (void)manager->FollowInstrument();
     return MGL::Form::HandleEvent(code, data);
+}
+
+bool PresetManagerPage::IsTypingName() const {
+    for (const std::int32_t id : {kPresetRenameEdit, kBankRenameEdit})
+        if (const MGL::TextEditControl* edit = GetEdit(id);
+            edit != nullptr && edit->IsVisible() && edit->GetEditState() != MGL::TextEditControl::EditState::Idle)
+            return true;
+    return false;
 }
 
 bool PresetManagerPage::HandlePanelKey(MGL::Control* /*focused*/, const UIA::KeyEventData& key,

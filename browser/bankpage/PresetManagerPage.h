@@ -108,6 +108,8 @@ public:
     void ShowExplorerMenu(const ExplorerMenu& menu, GP::Point point, std::function<void(std::int32_t)> choose) override;
     void OnExplorerDragMoved(ExplorerControl& source, GP::Point point) override;
     void OnExplorerDragReleased(ExplorerControl& source, GP::Point point, std::uint32_t modifiers) override;
+    // The preset's or the bank's name edit is open for typing.
+    [[nodiscard]] bool IsTypingName() const override;
     [[nodiscard]] ExplorerControl* GetActiveExplorer() const { return activeExplorer; }
 
     [[nodiscard]] BankPageType GetPageType() const { return pageType; }

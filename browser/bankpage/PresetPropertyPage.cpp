@@ -1,14 +1,17 @@
 #include "browser/bankpage/PresetPropertyPage.h"
 
+#include "browser/bankpage/AttributeWordList.h"
 #include "browser/bankpage/BankControl.h"
 #include "browser/bankpage/PresetManagerPage.h"
 #include "browser/controller/PresetNames.h"
 #include "gp/locale/TranslationTable.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "presets/banks/PresetManager.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace MV::TAV::GUI {
@@ -47,9 +50,32 @@ PM::MGR::PresetCollection* PresetPropertyPage::GetBank() const {
     return manager != nullptr ? manager->GetCurrentBank() : nullptr;
 }
 
-Preset* PresetPropertyPage::GetShownPreset() const {
+Preset* PresetPropertyPage::GetEditedPreset() const {
     const PM::MGR::PresetCollection* bank = GetBank();
     return bank != nullptr ? bank->GetSelectedPreset() : nullptr;
+}
+
+const Preset* PresetPropertyPage::GetShownPreset() const {
+    if (const Preset* edited = GetEditedPreset()) return edited;
+    const PM::MGR::PresetManager* manager = page != nullptr ? page->GetManager() : nullptr;
+    return manager != nullptr && GetBank() != nullptr ? manager->GetCurrentPresetCopy() : nullptr;
+}
+
+MGL::ListControl2* PresetPropertyPage::GetWordList(std::size_t attribute) const {
+    if (attribute >= kWordLists.size()) return nullptr;
+    return dynamic_cast<MGL::ListControl2*>(const_cast<MGL::Control*>(GetControl(kWordLists[attribute])));
+}
+
+void PresetPropertyPage::ShowAttributeWords(const PM::MGR::PresetManager& manager) {
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (MGL::ListControl2* list = GetWordList(i))
+            (void)FillWordList(*list, manager.CollectAttributeWords(kWordAttributes[i]));
+}
+
+std::u16string PresetPropertyPage::WordOf(std::size_t attribute) const {
+    const MGL::ListControl2* list = GetWordList(attribute);
+    std::vector<std::u16string> words = list != nullptr ? SelectedWords(*list) : std::vector<std::u16string>{};
+    return words.empty() ? std::u16string() : std::move(words.front());
 }
 
 std::u16string PresetPropertyPage::TextOf(std::int32_t id) const {
@@ -76,6 +102,8 @@ void PresetPropertyPage::Refresh() {
     SetTextOf(kAuthor, preset->GetAttribute(Preset::kAuthorAttribute));
     SetTextOf(kDate, DateText(preset->GetCreationTime()));
     SetTextOf(kNotes, preset->GetComment());
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (MGL::ListControl2* list = GetWordList(i)) SelectOnlyWord(*list, preset->GetAttribute(kWordAttributes[i]));
     if (auto* rating = dynamic_cast<MGL::ButtonMenuControl*>(GetControl(kRating)))
         rating->SetSelectedItem(preset->GetRating());
     refreshing = false;
@@ -88,6 +116,8 @@ void PresetPropertyPage::Clear() {
     SetTextOf(kAuthor, u"<none>");
     SetTextOf(kDate, u"<none>");
     SetTextOf(kNotes, u"");
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (MGL::ListControl2* list = GetWordList(i)) SelectOnlyWord(*list, {});
     if (auto* rating = dynamic_cast<MGL::ButtonMenuControl*>(GetControl(kRating))) rating->SetSelectedItem(0);
     refreshing = false;
     InvalidateAll();
@@ -95,15 +125,22 @@ void PresetPropertyPage::Clear() {
 
 bool PresetPropertyPage::Apply() {
     PM::MGR::PresetCollection* bank = GetBank();
-    Preset* preset = GetShownPreset();
+    Preset* preset = GetEditedPreset();
     if (bank == nullptr || preset == nullptr || page == nullptr) return false;
     const std::u16string name = TextOf(kName);
     const std::u16string author = TextOf(kAuthor);
     const std::u16string notes = TextOf(kNotes);
     const std::uint8_t rating = RatingOf(*preset);
+    std::array<std::u16string, kWordLists.size()> words;
+    bool wordsChanged = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // A list the page lacks leaves its attribute as it is.
+        words[i] = GetWordList(i) != nullptr ? WordOf(i) : preset->GetAttribute(kWordAttributes[i]);
+        wordsChanged = wordsChanged || words[i] != preset->GetAttribute(kWordAttributes[i]);
+    }
     const bool renamed = !name.empty() && name != BankControl::Shown(preset->GetName());
-    if (!renamed && author == preset->GetAttribute(Preset::kAuthorAttribute) && notes == preset->GetComment() &&
-        rating == preset->GetRating())
+    if (!renamed && !wordsChanged && author == preset->GetAttribute(Preset::kAuthorAttribute) &&
+        notes == preset->GetComment() && rating == preset->GetRating())
         return false;
     if (renamed && !page->AcceptName(name)) {
         Refresh();
@@ -115,6 +152,8 @@ bool PresetPropertyPage::Apply() {
                                              target.SetAttribute(Preset::kAuthorAttribute, author);
                                              target.SetComment(notes);
                                              target.SetRating(rating);
+                                             for (std::size_t i = 0; i < words.size(); ++i)
+                                                 target.SetAttribute(kWordAttributes[i], words[i]);
                                              target.TouchCreationTime();
                                          });
     page->Refresh();
@@ -134,12 +173,19 @@ void PresetPropertyPage::ApplyShownValues(Preset& preset) const {
     preset.SetAttribute(Preset::kAuthorAttribute, TextOf(kAuthor));
     preset.SetComment(TextOf(kNotes));
     preset.SetRating(RatingOf(preset));
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (GetWordList(i) != nullptr) preset.SetAttribute(kWordAttributes[i], WordOf(i));
     preset.TouchCreationTime();
 }
 
 bool PresetPropertyPage::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* /*data*/) {
-    if (refreshing || code != MGL::Notify::Action) return false;
-    if (controlId != kName && controlId != kAuthor && controlId != kNotes && controlId != kRating) return false;
+    if (refreshing) return false;
+    // A click in a word list deselects the word it held before it selects the new one: the pick is the selection.
+    const bool picked = code == MGL::DETAIL::ListNotify::RowSelected &&
+                        std::find(kWordLists.begin(), kWordLists.end(), controlId) != kWordLists.end();
+    if (!picked && code != MGL::Notify::Action) return false;
+    if (!picked && controlId != kName && controlId != kAuthor && controlId != kNotes && controlId != kRating)
+        return false;
     (void)Apply();
     Refresh();
     return true;

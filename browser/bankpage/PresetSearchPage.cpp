@@ -1,9 +1,12 @@
 #include "browser/bankpage/PresetSearchPage.h"
 
+#include "browser/bankpage/AttributeWordList.h"
 #include "browser/bankpage/PresetManagerPage.h"
 #include "gp/locale/TranslationTable.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "presets/banks/PresetManager.h"
 #include "uia/events/Events.h"
 #include "uia/keys/KeyCodes.h"
 
@@ -74,7 +77,23 @@ PresetSearchPage::Snapshot PresetSearchPage::Take() const {
     s.day = IndexOf(kDay);
     s.month = IndexOf(kMonth);
     s.year = IndexOf(kYear);
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (const MGL::ListControl2* list = GetWordList(i)) s.words[i] = SelectedWords(*list);
     return s;
+}
+
+MGL::ListControl2* PresetSearchPage::GetWordList(std::size_t attribute) const {
+    if (attribute >= kWordLists.size()) return nullptr;
+    return dynamic_cast<MGL::ListControl2*>(const_cast<MGL::Control*>(GetControl(kWordLists[attribute])));
+}
+
+void PresetSearchPage::ShowAttributeWords(const PM::MGR::PresetManager& manager) {
+    bool changed = false;
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (MGL::ListControl2* list = GetWordList(i))
+            changed = FillWordList(*list, manager.CollectAttributeWords(kWordAttributes[i])) || changed;
+    // A selected word that is no longer offered is no longer a criterion: a search now differs from the last.
+    if (changed && !(Take() == last)) SetGoEnabled(true);
 }
 
 PM::MGR::PresetSearchCriteria PresetSearchPage::GetCriteria() const {
@@ -88,6 +107,8 @@ PM::MGR::PresetSearchCriteria PresetSearchPage::GetCriteria() const {
     criteria.SetMinimumRating(static_cast<std::uint8_t>(s.rating));
     const int year = s.year > 0 ? kFirstYear + s.year - 1 : 0;
     criteria.SetDate(s.day, s.month, year, static_cast<PM::MGR::PresetSearchCriteria::DateMode>(s.dateMode));
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        criteria.SetAttributeWords(kWordAttributes[i], s.words[i]);
     return criteria;
 }
 
@@ -103,6 +124,8 @@ void PresetSearchPage::Reset() {
         if (auto* edit = dynamic_cast<MGL::TextEditControl*>(GetControl(id))) edit->SetText(u"");
     for (const std::int32_t id : {kCategory, kRating, kDateMode, kDay, kMonth, kYear})
         if (auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(GetControl(id))) menu->SetSelectedItem(0);
+    for (std::size_t i = 0; i < kWordLists.size(); ++i)
+        if (MGL::ListControl2* list = GetWordList(i)) list->DeselectAll(false);
     last = Take();
     SetGoEnabled(true);
     InvalidateAll();
@@ -146,7 +169,8 @@ bool PresetSearchPage::OnControlEvent(std::int32_t controlId, std::uint32_t code
         Search();
         return true;
     }
-    if (code == MGL::Notify::Action || code == MGL::Notify::GestureEnd) {
+    if (code == MGL::Notify::Action || code == MGL::Notify::GestureEnd ||
+        code == MGL::DETAIL::ListNotify::RowSelected || code == MGL::DETAIL::ListNotify::RowDeselected) {
         if (!(Take() == last)) SetGoEnabled(true);
     }
     return false;

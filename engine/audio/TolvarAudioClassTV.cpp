@@ -658,6 +658,7 @@ bool TolvarAudioClassTV::LoadState(const GP::XmlDocument& document, std::u16stri
         GP::MutexLock hold(libraryLock);
         currentPreset.Read(root);
     }
+    CountSoundReplaced();
     // The sound is in place when the host hears of it.
     (void)rack->WaitUntilSettled(kSettleMilliseconds);
     return true;
@@ -788,6 +789,21 @@ PM::MGR::Preset* TolvarAudioClassTV::LoadPreset(PM::MGR::Preset& preset) {
     }
     if (PresetSelectionSink* sink = GetPresetSelection()) sink->OnPresetReplaced();
     return &preset;
+}
+
+void TolvarAudioClassTV::OnPlayingPresetChanged(const PM::MGR::Preset& preset) {
+    {
+        GP::MutexLock hold(libraryLock);
+        currentPreset.TakeFrom(preset);
+    }
+    if (PresetSelectionSink* sink = GetPresetSelection()) sink->OnPresetReplaced();
+}
+
+void TolvarAudioClassTV::DescribeCurrentSound(PM::MGR::Preset& preset) const {
+    const PM::MGR::CurrentPreset current = GetCurrentPreset();
+    preset.SetName(current.name);
+    preset.SetAttribute(PM::MGR::Preset::kAuthorAttribute, current.author);
+    preset.SetComment(current.comment);
 }
 
 bool TolvarAudioClassTV::AcceptsBankProduct(const std::u16string& product, int version) const {

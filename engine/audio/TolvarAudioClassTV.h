@@ -94,6 +94,8 @@ public:
     bool ReadState(GP::Stream& stream) override;
     bool WriteState(GP::Stream& stream, PM::MGR::Preset& preset) override;
     PM::MGR::Preset* LoadPreset(PM::MGR::Preset& preset) override;
+    void OnPlayingPresetChanged(const PM::MGR::Preset& preset) override;
+    void DescribeCurrentSound(PM::MGR::Preset& preset) const override;
     bool AcceptsBankProduct(const std::u16string& product, int version) const override;
     // The browser manager over the user's content folders, its controller made for this instance and attached to
     // the instance's hub. Initialize calls it while the sound library is open.

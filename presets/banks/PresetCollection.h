@@ -51,8 +51,8 @@ public:
     virtual void SelectBank(Bank& /*bank*/, bool /*load*/) {}
     // The instrument's current sound written into the preset (its state and properties); false when it could not be.
     [[nodiscard]] virtual bool WriteCurrentSound(Preset& /*preset*/) { return false; }
-    // The current sound was stored into a collection: the rack counts as saved.
-    virtual void OnRackSaved() {}
+    // The current sound was stored into the preset of a collection: the rack counts as saved.
+    virtual void OnRackSaved(Preset& /*stored*/) {}
     // The name of the sound being worked on; empty when there is none.
     [[nodiscard]] virtual std::u16string GetCurrentSoundName() const { return {}; }
     // A preset being made from the current sound takes the properties the owner's property editor shows (edits the

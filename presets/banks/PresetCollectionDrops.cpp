@@ -68,7 +68,7 @@ bool PresetCollection::AppendRack() {
     if (!StorePreset(std::move(preset))) return false;
     // The slot is selected without playing it: the rack already holds this sound.
     (void)SelectSound(IndexOf(stored), false);
-    if (owner_) owner_->OnRackSaved();
+    if (owner_) owner_->OnRackSaved(*stored);
     return true;
 }
 
@@ -82,8 +82,9 @@ bool PresetCollection::SaveRack(int index, bool rename) {
         return false;
     }
     if (rename) NameLikeSelection(*preset);
+    Preset* stored = preset.get();
     if (!OverwriteSound(index, std::move(preset))) return false;
-    if (owner_) owner_->OnRackSaved();
+    if (owner_) owner_->OnRackSaved(*stored);
     return true;
 }
 

@@ -57,11 +57,89 @@ std::unique_ptr<Preset> PresetManager::CreatePreset() {
 }
 
 void PresetManager::RedrawPresetForm() {
+    TellPlayingChanged();
     if (view_) view_->Refresh();
 }
 
 void PresetManager::LoadPresetIntoSynth(Preset& preset) {
-    if (synth_ != nullptr && synth_->LoadPreset(preset) != nullptr && view_ != nullptr) view_->RefreshViews(true);
+    if (synth_ == nullptr || synth_->LoadPreset(preset) == nullptr) return;
+    TrackPlaying(preset);
+    if (view_ != nullptr) view_->RefreshViews(true);
+}
+
+std::vector<std::u16string> PresetManager::CollectAttributeWords(int attribute) const {
+    std::vector<std::u16string> words;
+    for (const std::unique_ptr<Bank>& bank : banks_) {
+        for (int i = 0; i < bank->GetSlotCount(); ++i) {
+            const Preset* preset = bank->GetSlot(i);
+            if (preset == nullptr) continue;
+            std::u16string word = preset->GetAttribute(attribute);
+            if (!word.empty()) words.push_back(std::move(word));
+        }
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+PresetManager::PlayingTexts PresetManager::TextsOf(const Preset& preset) {
+    return {preset.GetName(), preset.GetAttribute(Preset::kAuthorAttribute), preset.GetComment(), preset.GetRating()};
+}
+
+void PresetManager::TrackPlaying(const Preset& preset) {
+    playing_ = &preset;
+    playingBank_ = nullptr;
+    for (const std::unique_ptr<Bank>& bank : banks_) {
+        if (bank->IndexOf(&preset) >= 0) {
+            playingBank_ = bank.get();
+            break;
+        }
+    }
+    playingTexts_ = TextsOf(preset);
+    displayName_ = preset.GetName();
+    knownReplacements_ = synth_ != nullptr ? synth_->GetSoundReplacements() : 0;
+}
+
+const Preset* PresetManager::GetPlayingPreset() const {
+    if (playing_ == nullptr || synth_ == nullptr || synth_->GetSoundReplacements() != knownReplacements_)
+        return nullptr;
+    if (IndexOfBank(playingBank_) < 0 || playingBank_->IndexOf(playing_) < 0) return nullptr;
+    return playing_;
+}
+
+void PresetManager::TellPlayingChanged() {
+    const Preset* playing = GetPlayingPreset();
+    if (playing == nullptr) return;
+    PlayingTexts now = TextsOf(*playing);
+    if (now == playingTexts_) return;
+    playingTexts_ = std::move(now);
+    displayName_ = playing->GetName();
+    synth_->OnPlayingPresetChanged(*playing);
+}
+
+bool PresetManager::FollowInstrument() {
+    if (synth_ == nullptr) return false;
+    const std::uint64_t replacements = synth_->GetSoundReplacements();
+    if (replacements == knownReplacements_) return false;
+    knownReplacements_ = replacements;
+    // The slot that played no longer does; a bank gone from the list is left alone.
+    const int listed = IndexOfBank(playingBank_);
+    if (Bank* bank = listed >= 0 ? banks_[static_cast<std::size_t>(listed)].get() : nullptr;
+        bank != nullptr && playing_ != nullptr && bank->GetSelectedPreset() == playing_)
+        bank->ClearSelection();
+    SearchResults& results = search_->GetResults();
+    if (playing_ != nullptr && results.GetSelectedPreset() == playing_) results.ClearSelection();
+    playing_ = nullptr;
+    playingBank_ = nullptr;
+    if (std::shared_ptr<Preset> copy = CreatePreset()) {
+        synth_->DescribeCurrentSound(*copy);
+        copy->SetCreationTime(0); // no bank stored it: it has no date here
+        displayName_ = copy->GetName();
+        editBuffer_ = std::move(copy);
+    }
+    soundShown_ = false;
+    if (view_ != nullptr) view_->RefreshViews(false);
+    return true;
 }
 
 bool PresetManager::Ask(const char* name, const std::u16string& title, const std::u16string& text) {
@@ -69,6 +147,7 @@ bool PresetManager::Ask(const char* name, const std::u16string& title, const std
 }
 
 void PresetManager::Refresh() {
+    TellPlayingChanged();
     if (view_ == nullptr) return;
     view_->Refresh();
     if (synth_) synth_->OnPresetListChanged();
@@ -247,6 +326,8 @@ void PresetManager::RefreshBanks() {
         (void)sound.GetMemoryStorage().Seek(0, GP::SeekOrigin::Begin);
         (void)synth_->ReadState(sound);
     }
+    // The sound is the one from before the refresh: no other page replaced it.
+    if (synth_) knownReplacements_ = synth_->GetSoundReplacements();
     // The history's commands pointed into the banks and the list as they were before the files were read again.
     undoBuffer_.Reset();
     undoBuffer_.SetRecording(recording);
@@ -278,8 +359,12 @@ bool PresetManager::WriteCurrentSound(Preset& preset) {
     return preset.ReadContent(stream);
 }
 
-void PresetManager::OnRackSaved() {
-    if (synth_) synth_->MarkRackSaved();
+void PresetManager::OnRackSaved(Preset& stored) {
+    if (synth_ == nullptr) return;
+    synth_->MarkRackSaved();
+    // The rack is this preset now, whatever named it before; its texts are the sound's.
+    TrackPlaying(stored);
+    synth_->OnPlayingPresetChanged(stored);
 }
 
 namespace {

@@ -54,7 +54,8 @@ public:
     void NameOverflowBank(Bank& overflow, const Bank& bank) override;
     void SelectBank(Bank& bank, bool reselectPreset) override { (void)SelectBankByPointer(&bank, reselectPreset); }
     [[nodiscard]] bool WriteCurrentSound(Preset& preset) override;
-    void OnRackSaved() override;
+    // The stored preset is the one that plays from now on.
+    void OnRackSaved(Preset& stored) override;
     [[nodiscard]] std::u16string GetCurrentSoundName() const override { return displayName_; }
     void ApplyShownProperties(Preset& preset) override {
         if (view_ != nullptr) view_->ApplyShownProperties(preset);
@@ -78,6 +79,18 @@ public:
     [[nodiscard]] const std::u16string& GetDisplayName() const { return displayName_; }
     [[nodiscard]] const std::shared_ptr<Preset>& GetEditBuffer() const { return editBuffer_; }
     [[nodiscard]] bool IsSoundShown() const { return soundShown_; }
+    // What shows for the sound when the current bank has no selected preset: the edit buffer; null when there is none.
+    [[nodiscard]] const Preset* GetCurrentPresetCopy() const { return editBuffer_.get(); }
+    // The words the presets of every listed bank carry in the attribute (0 style, 1 instrument, 2 tone): sorted,
+    // each once, none empty. The search and the property editor offer them.
+    [[nodiscard]] std::vector<std::u16string> CollectAttributeWords(int attribute) const;
+    // The bank preset the instrument plays: the one loaded from a bank last, or the one the rack was stored into
+    // last, while no other load has replaced the sound and the preset is still in its bank; null otherwise.
+    [[nodiscard]] const Preset* GetPlayingPreset() const;
+    // The editor's tick. When a load of another page (or a restored state) has replaced the sound a bank played,
+    // that bank's slot is no longer selected (outside the history: nothing of the bank changed), the edit buffer
+    // takes the texts of the sound that plays now, and the view shows it. True when the view was told.
+    bool FollowInstrument();
 
     // Redraws the view, then tells the Synth the preset list changed.
     void Refresh();
@@ -137,6 +150,18 @@ private:
     friend class ReorderBank;
 
     bool Submit(std::unique_ptr<UndoCommand> command);
+    // The preset plays now; the instrument's count of replaced sounds is taken as the one of this load.
+    void TrackPlaying(const Preset& preset);
+    // A rename or edit of the playing preset reaches the instrument's current sound.
+    void TellPlayingChanged();
+
+    // The texts the instrument was last given for the playing preset.
+    struct PlayingTexts {
+        std::u16string name, author, comment;
+        std::uint8_t rating = 0;
+        bool operator==(const PlayingTexts&) const = default;
+    };
+    [[nodiscard]] static PlayingTexts TextsOf(const Preset& preset);
 
     Synth* synth_;
     std::string nameText_;
@@ -148,6 +173,12 @@ private:
     int currentBankIndex_ = 0;
     std::u16string displayName_;
     std::shared_ptr<Preset> editBuffer_;
+    // Compared by address only, until they are found listed: either may be gone.
+    const Bank* playingBank_ = nullptr;
+    const Preset* playing_ = nullptr;
+    PlayingTexts playingTexts_;
+    // The instrument's count of replaced sounds when this manager last loaded or stored a sound, or last followed.
+    std::uint64_t knownReplacements_ = 0;
     // Destroyed before the history, whose commands may still point at them: the destructor resets it first.
     std::vector<std::unique_ptr<Bank>> banks_;
     std::unique_ptr<PresetSearch> search_;

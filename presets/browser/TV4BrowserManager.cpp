@@ -181,10 +181,15 @@ std::unique_ptr<Preset> TV4BrowserManager::CopyIndexedPreset(const std::u16strin
     return copy;
 }
 
-bool TV4BrowserManager::CopyToTV3ImportFolder(GP::FilePath& path) {
-    GP::FilePath folder;
+bool TV4BrowserManager::GetTV3ImportFolder(GP::FilePath& folder) {
     if (!GP::GetUserContentRoot(folder)) return false;
     GP::AppendMakerSubfolder(folder, false, kTV3ImportFolderName);
+    return true;
+}
+
+bool TV4BrowserManager::CopyToTV3ImportFolder(GP::FilePath& path) {
+    GP::FilePath folder;
+    if (!GetTV3ImportFolder(folder)) return false;
     if (path.GetDirectory(true) == folder.GetDirectory(true)) return true;
     if (!GP::CreateDirectoryTree(folder)) return false;
     GP::FilePath target;

@@ -186,6 +186,9 @@ public:
     [[nodiscard]] std::unique_ptr<Preset> CopyIndexedPreset(const std::u16string& address) const;
     // The file is copied into the user content's "TV3Import" folder unless it lies there; path then names the copy.
     [[nodiscard]] bool CopyToTV3ImportFolder(GP::FilePath& path);
+    // The user content's "TV3Import" folder, whose bank files the library indexes in place; false without a user
+    // content folder.
+    [[nodiscard]] static bool GetTV3ImportFolder(GP::FilePath& folder);
 
     // --- Item access --------------------------------------------------------------------------------------------
     // The "URL" value of the address, found without regard to letter case or added.

@@ -10,6 +10,8 @@
 #include "presets/library/Preset.h"
 #include "presets/sound/SoundInfo.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,6 +69,18 @@ public:
     virtual void RefreshSoundDatabase() {}
     virtual void MarkRackSaved() {}
 
+    // How often the rack's whole sound has been replaced: a preset loaded by any page, a saved state restored, a
+    // load undone. Any thread. The banks compare it with the count after their own load to know that their preset
+    // still plays.
+    [[nodiscard]] std::uint64_t GetSoundReplacements() const {
+        return soundReplacements_.load(std::memory_order_acquire);
+    }
+    // The bank preset the instrument plays was renamed or edited, or the rack was just stored into it: the current
+    // sound takes its name, author and notes, and a library item that named the sound before no longer does.
+    virtual void OnPlayingPresetChanged(const Preset& /*preset*/) {}
+    // The preset takes the current sound's name, author and notes; its rack state stays as it is.
+    virtual void DescribeCurrentSound(Preset& /*preset*/) const {}
+
     // What the library's sound files need of the rack. The state document of the rack as it is now; false when it
     // could not be written.
     [[nodiscard]] virtual bool WriteStateChunk(GP::XmlDocument& /*document*/) const { return false; }
@@ -84,6 +98,8 @@ public:
     [[nodiscard]] const std::string& GetProductName() const { return productName_; }
 
 protected:
+    // Called by a load that replaced the whole sound, once it took.
+    void CountSoundReplaced() { soundReplacements_.fetch_add(1, std::memory_order_acq_rel); }
     // The base's manager with folders of the caller's choosing (tests, the command line's library).
     void SetBrowserManager(std::unique_ptr<TV4BrowserManager> manager);
 
@@ -91,6 +107,7 @@ private:
     std::string productName_;
     std::unique_ptr<TV4BrowserManager> browserManager_;
     std::unique_ptr<PresetManager> presetManager_;
+    std::atomic<std::uint64_t> soundReplacements_{0};
 };
 
 } // namespace MV::PM::MGR

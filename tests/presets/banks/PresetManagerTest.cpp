@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace MV;
 using BankTest::MakePreset;
@@ -188,3 +190,90 @@ TEST_F(ManagerFixture, ABanksCategoryIsSavedAtOnceAndClearsTheHistory) {
     manager->RefreshBanks();
     EXPECT_EQ(manager->GetBankAt(0)->GetCategory(), 5);
 }
+
+namespace {
+
+// An instrument that only counts: a load replaces the sound, and the banks' news of the playing preset is kept.
+struct CountingSynth final : PM::MGR::Synth {
+    std::vector<std::string> told;
+    bool ReadState(GP::Stream&) override { return false; }
+    bool WriteState(GP::Stream&, PM::MGR::Preset&) override { return false; }
+    PM::MGR::Preset* LoadPreset(PM::MGR::Preset& preset) override {
+        CountSoundReplaced();
+        return &preset;
+    }
+    // Another page's load.
+    void LoadElsewhere() { CountSoundReplaced(); }
+    void OnPlayingPresetChanged(const PM::MGR::Preset& preset) override {
+        told.push_back(GP::WStringToUtf8(preset.GetName()));
+    }
+    void DescribeCurrentSound(PM::MGR::Preset& preset) const override { preset.SetName(u"Library Sound"); }
+    bool AcceptsBankProduct(const std::u16string&, int) const override { return true; }
+    std::u16string GetProductText() const override { return u"Tolvar"; }
+    int GetProductVersion() const override { return 1; }
+};
+
+// The playing preset is the one a bank loaded last while no other load replaced the sound and it is still in its
+// bank; its renames reach the instrument, and a load elsewhere takes its slot out of the selection. A preset freed by
+// the history is never looked at again.
+TEST(PlayingPreset, FollowsTheBanksLoadsUntilAnotherLoadReplacesTheSound) {
+    CountingSynth synth;
+    PresetManager manager(&synth);
+    Bank* bank = manager.NewBank();
+    bank->slots[0] = MakePreset(u"Glass");
+    bank->slots[1] = MakePreset(u"Spank");
+    ASSERT_TRUE(bank->SelectSound(0, true));
+    const PM::MGR::Preset* glass = bank->GetSlot(0);
+    EXPECT_EQ(manager.GetPlayingPreset(), glass);
+    EXPECT_FALSE(manager.FollowInstrument());
+
+    ASSERT_TRUE(bank->RenameSound(u"Glass Two"));
+    ASSERT_TRUE(bank->SelectSound(1, false));
+    ASSERT_TRUE(bank->RenameSound(u"Spank Two"));
+    EXPECT_EQ(synth.told, std::vector<std::string>{"Glass Two"});
+    EXPECT_EQ(GP::WStringToUtf8(manager.GetCurrentSoundName()), "Glass Two");
+
+    // Emptied, it plays on but is no bank's; undone, it is again. Freed with the history, it is gone for good.
+    ASSERT_TRUE(bank->EmptySound(0));
+    EXPECT_EQ(manager.GetPlayingPreset(), nullptr);
+    ASSERT_TRUE(manager.GetUndoBuffer()->Undo());
+    EXPECT_EQ(manager.GetPlayingPreset(), glass);
+    ASSERT_TRUE(bank->SelectSound(0, false));
+    ASSERT_TRUE(bank->EmptySound(0));
+    manager.GetUndoBuffer()->Reset();
+    EXPECT_EQ(manager.GetPlayingPreset(), nullptr);
+
+    // Another page's load: the selection of the slot that played goes, the edit buffer names what plays now.
+    bank->slots[2] = MakePreset(u"Chime");
+    ASSERT_TRUE(bank->SelectSound(2, true));
+    synth.LoadElsewhere();
+    EXPECT_EQ(manager.GetPlayingPreset(), nullptr);
+    EXPECT_TRUE(manager.FollowInstrument());
+    EXPECT_EQ(bank->GetSelectedIndex(), -1);
+    ASSERT_NE(manager.GetCurrentPresetCopy(), nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(manager.GetCurrentPresetCopy()->GetName()), "Library Sound");
+    EXPECT_FALSE(manager.IsSoundShown());
+    EXPECT_FALSE(manager.FollowInstrument());
+}
+
+// The words of each attribute over every bank: sorted, each once, none empty.
+TEST_F(ManagerFixture, AttributeWordsAreCollectedFromEveryBankSortedAndOnce) {
+    Bank* first = manager->NewBank();
+    Bank* second = manager->NewBank();
+    const struct {
+        Bank* bank;
+        int slot;
+        const char16_t* style;
+    } presets[] = {{first, 0, u"Rock"}, {first, 3, u"Jazz"}, {second, 0, u"Rock"}, {second, 1, u""}};
+    for (const auto& p : presets) {
+        p.bank->slots[static_cast<std::size_t>(p.slot)] = MakePreset(u"preset");
+        p.bank->slots[static_cast<std::size_t>(p.slot)]->SetAttribute(0, p.style);
+    }
+    first->slots[5] = MakePreset(u"bass");
+    first->slots[5]->SetAttribute(1, u"Bass");
+    EXPECT_EQ(manager->CollectAttributeWords(0), (std::vector<std::u16string>{u"Jazz", u"Rock"}));
+    EXPECT_EQ(manager->CollectAttributeWords(1), std::vector<std::u16string>{u"Bass"});
+    EXPECT_TRUE(manager->CollectAttributeWords(2).empty());
+}
+
+} // namespace

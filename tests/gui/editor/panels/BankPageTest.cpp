@@ -27,8 +27,10 @@
 #include "gp/text/Convert.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/TextEditControl.h"
+#include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "presets/banks/PresetManager.h"
+#include "presets/browser/TV4BrowserManager.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 #include "uia/app/AsyncEventTarget.h"
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace MV::TAV::GUI::TEST {
@@ -175,6 +178,15 @@ struct BankPageTest : PanelFixture {
         edit->SetText(text);
         edit->EndEditNow();
     }
+    // The hits are posted to this thread as the search finds them; true once it is complete (within 5 s).
+    [[nodiscard]] bool WaitForSearch() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
+            UIA::AsyncEvents::DeliverPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return banks->GetSearchResults().IsComplete();
+    }
     void Shot(const char* name) {
         ASSERT_TRUE(manager->Paint(false));
         const auto path =
@@ -276,6 +288,36 @@ TEST_F(BankPageTest, ABankFileFromElsewhereIsAddedOnceAndAFileThatIsNoBankIsNot)
     EXPECT_EQ(banks->GetBankCount(), 4);
 }
 
+// The library indexes the banks of its import folder in place (their slots are its items, named by file, name and
+// slot): the page shows its own copy of such a bank, so what is renamed here never leaves a library item naming a
+// preset that its bank no longer holds.
+TEST_F(BankPageTest, ABankOfTheLibrarysImportFolderIsShownAsACopyInTheBankFolder) {
+    OpenBanks();
+    GP::FilePath imports;
+    ASSERT_TRUE(PM::MGR::TV4BrowserManager::GetTV3ImportFolder(imports));
+    const std::filesystem::path importFolder(GP::WStringToUtf8(imports.GetDirectory(true)));
+    std::filesystem::create_directories(importFolder);
+    const auto indexed = importFolder / "Old Rigs.bnk";
+    std::filesystem::copy_file(folder / "Live.bnk", indexed);
+    const auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(indexed);
+
+    ASSERT_TRUE(List().AddBankFile(GP::Utf8ToWString(indexed.string())));
+    Bank* copy = banks->GetCurrentBank();
+    EXPECT_EQ(GP::WStringToUtf8(copy->GetFilePath().GetFullPath()), (folder / "Old Rigs.bnk").string());
+    EXPECT_EQ(SlotNames(copy, 0, 2), "Stage Crunch,Big Lead,Ballad");
+    // The same bank again is the copy already listed.
+    EXPECT_FALSE(List().AddBankFile(GP::Utf8ToWString(indexed.string())));
+    ASSERT_TRUE(copy->SelectSound(0, false));
+    ASSERT_TRUE(copy->RenameSound(u"Stage Crunch Two"));
+    ASSERT_TRUE(copy->Save(true));
+    EXPECT_EQ(bytes(indexed), before);
+    EXPECT_NE(bytes(folder / "Old Rigs.bnk"), before);
+}
+
 TEST_F(BankPageTest, PresetsAreCopiedCutAndPastedBetweenBanksAndEachStepIsUndone) {
     OpenBanks();
     ClickCell(Presets(), 0);
@@ -315,6 +357,15 @@ TEST_F(BankPageTest, NamesTypedInPlacePassTheNameCheckAndABankIsWrittenUnderItsN
     EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle");
     EXPECT_FALSE(Page().GetStatus().empty());
     EXPECT_TRUE(Presets().RenameCurrent());
+    // A space or a digit that reaches the view while the name is typed is the name's, not the view's "rename" or
+    // type-ahead.
+    MGL::TextEditControl* edit = Page().GetEdit(PresetManagerPage::kPresetRenameEdit);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(u"Sparkle Tw");
+    EXPECT_FALSE(Key(Presets(), UIA::Key::Space));
+    EXPECT_FALSE(Key(Presets(), '4'));
+    EXPECT_EQ(GP::WStringToUtf8(edit->GetText()), "Sparkle Tw");
+    EXPECT_EQ(clean->GetSelectedIndex(), 1);
     Type(PresetManagerPage::kPresetRenameEdit, u"Sparkle Two");
     EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle Two");
     EXPECT_FALSE(Page().GetEdit(PresetManagerPage::kPresetRenameEdit)->IsVisible());
@@ -421,12 +472,7 @@ TEST_F(BankPageTest, EveryBankIsSearchedByWordsAndRatingThreads) {
     search->Search();
     EXPECT_FALSE(search->IsGoEnabled());
     EXPECT_EQ(Page().GetPageType(), BankPageType::Results);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!banks->GetSearchResults().IsComplete() && std::chrono::steady_clock::now() < deadline) {
-        UIA::AsyncEvents::DeliverPosted();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(banks->GetSearchResults().IsComplete());
+    ASSERT_TRUE(WaitForSearch());
     // Of the five names with "lead", only the second of its bank carries four stars.
     SearchResultView& hits = *Page().GetSearchResults();
     ASSERT_EQ(hits.GetItemCount(), 1);
@@ -529,6 +575,35 @@ TEST_F(BankPageTest, APresetLoadedHereRefreshesTheEditorAndShowsItsProperties) {
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Jangle");
 }
 
+// The sound library page beside the bank page: its loads go through the instrument, as the library's own do.
+struct LibraryBeside {
+    FakePresetLibrary library;
+    InstrumentLink link;
+    TV4BrowserController controller;
+    TolvarFormManagerTV& editor;
+    MV::DB::Item crunch;
+
+    LibraryBeside(AUDIO::TolvarAudioClassTV& instrument, DB::Database& database, TolvarFormManagerTV& m)
+        : link(instrument, &database)
+        , controller(library, link)
+        , editor(m) {
+        crunch = library.AddPreset(u"Crunch", u"Bob");
+        library.onLoad = [&instrument](const std::u16string&) {
+            GP::XmlDocument state;
+            std::u16string error;
+            ASSERT_TRUE(instrument.WriteStateChunk(state));
+            ASSERT_TRUE(instrument.ReadStateChunk(state, error, true));
+        };
+        link.Register(controller);
+        editor.SetBrowserController(&controller);
+    }
+    ~LibraryBeside() { editor.SetBrowserController(nullptr); }
+    [[nodiscard]] std::string ToolbarName() const {
+        auto* field = dynamic_cast<MGL::TextEditControl*>(editor.GetToolBar()->GetControl(ToolBar::kPresetName));
+        return field != nullptr ? GP::WStringToUtf8(field->GetText()) : std::string("<no field>");
+    }
+};
+
 // The toolbar names the sound the instance plays, whether the sound library page or the bank page loaded it; a bank's
 // preset is none of the library's, so the library forgets its current item.
 TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
@@ -556,6 +631,167 @@ TEST_F(BankPageTest, TheToolbarNamesThePresetLoadedOnEitherPage) {
     EXPECT_EQ(GP::WStringToUtf8(field->GetText()), "Crunch");
     EXPECT_EQ(controller.GetCurrentItem(), crunch);
     m.SetBrowserController(nullptr);
+}
+
+// A sound loaded from the library replaces the bank's: the slot that played is no longer the current cell, and the
+// property page shows the sound that plays, whose texts a sound stored into a bank then carries.
+TEST_F(BankPageTest, ASoundLoadedFromTheLibraryLeavesNoBankPresetShownAsPlaying) {
+    TolvarFormManagerTV& m = OpenBanks();
+    LibraryBeside other(instrument, GetDatabase(), m);
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 1);
+    Tick();
+    EXPECT_EQ(banks->GetPlayingPreset(), clean->GetSlot(1));
+
+    other.controller.LoadPreset(other.crunch);
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Crunch");
+    EXPECT_EQ(clean->GetSelectedIndex(), -1);
+    EXPECT_EQ(banks->GetPlayingPreset(), nullptr);
+    EXPECT_TRUE(banks->GetUndoBuffer()->CanUndo()); // the bank's own history is untouched
+    Shot("library-load-banks");
+    MGL::TextEditControl* name = PropertyEdit(PresetPropertyPage::kName);
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Crunch");
+    EXPECT_EQ(GP::WStringToUtf8(author->GetText()), "Bob");
+    auto* date = dynamic_cast<MGL::LabelControl*>(Page().GetPropertyPage()->GetControl(PresetPropertyPage::kDate));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(date->GetText()), "<none>");
+    Shot("library-load");
+    // Not a preset of a bank: nothing here edits it.
+    author->SetText(u"Ann");
+    EXPECT_FALSE(Page().GetPropertyPage()->Apply());
+
+    // Stored into a bank it is the bank's preset from now on, under the library sound's name and author.
+    Page().GetPropertyPage()->Refresh();
+    ASSERT_TRUE(banks->AppendAndSave());
+    const Preset* stored = clean->GetSlot(5);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(GP::WStringToUtf8(stored->GetName()).starts_with("Crunch"));
+    EXPECT_EQ(GP::WStringToUtf8(stored->GetAttribute(Preset::kAuthorAttribute)), "Bob");
+    EXPECT_EQ(banks->GetPlayingPreset(), stored);
+    EXPECT_FALSE(other.controller.GetCurrentItem().IsValid());
+    Tick();
+    EXPECT_EQ(clean->GetSelectedIndex(), 5);
+    EXPECT_EQ(other.ToolbarName(), GP::WStringToUtf8(stored->GetName()));
+}
+
+// The playing preset renamed or edited in its bank renames the sound the instance plays (toolbar, saved state); a
+// preset that does not play leaves it alone, and undo brings the name back.
+TEST_F(BankPageTest, RenamingThePlayingPresetInItsBankRenamesTheSoundThatPlays) {
+    TolvarFormManagerTV& m = OpenBanks();
+    LibraryBeside other(instrument, GetDatabase(), m);
+    Bank* clean = banks->GetCurrentBank();
+    ClickCell(Presets(), 1);
+    Tick();
+    ASSERT_EQ(other.ToolbarName(), "Sparkle");
+    EXPECT_TRUE(Presets().RenameCurrent());
+    Type(PresetManagerPage::kPresetRenameEdit, u"Sparkle Two");
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Sparkle Two");
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().name), "Sparkle Two");
+    Shot("rename-playing");
+    MGL::TextEditControl* author = PropertyEdit(PresetPropertyPage::kAuthor);
+    ASSERT_NE(author, nullptr);
+    author->SetText(u"Ann");
+    EXPECT_TRUE(Page().GetPropertyPage()->Apply());
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().author), "Ann");
+    Page().UndoBankEdit(false);
+    Page().UndoBankEdit(false);
+    Tick();
+    EXPECT_EQ(GP::WStringToUtf8(clean->GetSlot(1)->GetName()), "Sparkle");
+    EXPECT_EQ(other.ToolbarName(), "Sparkle");
+    EXPECT_EQ(GP::WStringToUtf8(instrument.GetCurrentPreset().author), "Tolvar");
+
+    // Another slot's rename is not the sound's; nor is the bank preset's once the library loaded another sound.
+    ASSERT_TRUE(clean->SelectSound(2, false));
+    ASSERT_TRUE(clean->RenameSound(u"Jangle Two"));
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Sparkle");
+    other.controller.LoadPreset(other.crunch);
+    Tick();
+    ASSERT_TRUE(clean->SelectSound(1, false));
+    ASSERT_TRUE(clean->RenameSound(u"Sparkle Three"));
+    Tick();
+    EXPECT_EQ(other.ToolbarName(), "Crunch");
+}
+
+std::string Rows(const MGL::ListControl2* list) {
+    if (list == nullptr) return "<no list>";
+    std::string rows;
+    for (std::int32_t row = 0; row < list->GetRowCount(); ++row)
+        rows += (row ? "," : "") + GP::WStringToUtf8(list->GetCellText(row, 0)) + (list->IsRowSelected(row) ? "*" : "");
+    return rows;
+}
+
+std::int32_t RowOf(const MGL::ListControl2& list, const std::u16string& word) {
+    for (std::int32_t row = 0; row < list.GetRowCount(); ++row)
+        if (list.GetCellText(row, 0) == word) return row;
+    return -1;
+}
+
+// The style, instrument and tone lists offer the words the banks' presets carry, each once and sorted, and follow the
+// banks as they change: the search finds the presets of a picked word, the property page gives a preset another
+// preset's word as one undo step.
+TEST_F(BankPageTest, TheStyleInstrumentAndToneListsOfferTheWordsTheBanksPresetsCarry) {
+    OpenBanks();
+    const struct {
+        int bank, slot;
+        const char16_t *style, *instrument, *tone;
+    } words[] = {
+        {0, 0, u"Jazz", u"Guitar", u"Warm"},
+        {1, 1, u"Rock", u"Guitar", u"Bright"},
+        {2, 1, u"Rock", u"Bass", u""},
+    };
+    for (const auto& w : words) {
+        Preset* preset = banks->GetBankAt(w.bank)->GetSlot(w.slot);
+        ASSERT_NE(preset, nullptr);
+        preset->SetAttribute(0, w.style);
+        preset->SetAttribute(1, w.instrument);
+        preset->SetAttribute(2, w.tone);
+    }
+    banks->Refresh();
+    PresetSearchPage* search = Page().GetSearchPage();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(Rows(search->GetWordList(0)), "Jazz,Rock");
+    EXPECT_EQ(Rows(search->GetWordList(1)), "Bass,Guitar");
+    EXPECT_EQ(Rows(search->GetWordList(2)), "Bright,Warm");
+
+    // A search by style finds the presets of that style in every bank.
+    Page().ShowPage(BankPageType::Search, true);
+    MGL::ListControl2& styles = *search->GetWordList(0);
+    search->Search();
+    EXPECT_FALSE(search->IsGoEnabled());
+    Page().ShowPage(BankPageType::Search, true);
+    ASSERT_TRUE(styles.SelectCell(RowOf(styles, u"Rock"), 0, false, false, false));
+    EXPECT_TRUE(search->IsGoEnabled());
+    Shot("search-words");
+    search->Search();
+    ASSERT_TRUE(WaitForSearch());
+    SearchResultView& hits = *Page().GetSearchResults();
+    ASSERT_EQ(hits.GetItemCount(), 2);
+    EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(0)), "Big Lead (Live)");
+    EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(1)), "Screamer (Leads)");
+
+    // The property page shows the preset's words and gives it another's; the lists follow.
+    Page().ShowPage(BankPageType::ManageSounds, true);
+    ClickCell(List(), 0);
+    ClickCell(Presets(), 0);
+    PresetPropertyPage* properties = Page().GetPropertyPage();
+    Page().ShowPage(BankPageType::Properties, true);
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Jazz*,Rock");
+    EXPECT_EQ(Rows(properties->GetWordList(2)), "Bright,Warm*");
+    MGL::ListControl2& style = *properties->GetWordList(0);
+    ASSERT_TRUE(style.SelectCell(RowOf(style, u"Rock"), 0, false, false, false));
+    const Preset* glass = banks->GetCurrentBank()->GetSlot(0);
+    EXPECT_EQ(GP::WStringToUtf8(glass->GetAttribute(0)), "Rock");
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Rock*");
+    EXPECT_EQ(Rows(search->GetWordList(0)), "Rock*");
+    Shot("properties-words");
+    Page().UndoBankEdit(false);
+    EXPECT_EQ(GP::WStringToUtf8(glass->GetAttribute(0)), "Jazz");
+    EXPECT_EQ(Rows(properties->GetWordList(0)), "Jazz*,Rock");
 }
 
 } // namespace
