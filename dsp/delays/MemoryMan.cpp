@@ -2,6 +2,7 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "gp/text/Numbers.h"
 
 #include <algorithm>
@@ -512,6 +513,11 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 }
 
 int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     Block b = LoadBlock();
     for (int n = 0; n < frames; ++n) {
         b.r0 += b.st0;
@@ -538,7 +544,6 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         out[1][n] = b.r0.Get<kDry>() * b.S1.Get<1>() + b.r0.Get<kWet>() * y.Get<1>();
     }
     StoreBlock(b);
-    return frames;
 }
 
 } // namespace MV::DSP

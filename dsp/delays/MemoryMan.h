@@ -64,6 +64,9 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // The block's sample loop, built for each vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
     enum Lane : int {
         kInputGain = 0,
         kFeedback = 1,

@@ -2,6 +2,7 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/modulation/ModulationCommon.h"
 
 #include <algorithm>
@@ -312,6 +313,11 @@ inline void TavEnsemble::Frame(const Constants& k, State& s, float& left, float&
 }
 
 int TavEnsemble::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void TavEnsemble::Run(const float* const* in, float* const* out, int frames) {
     const Constants k = MakeConstants();
     State s = LoadState();
     for (int n = 0; n < frames; ++n) {
@@ -321,7 +327,6 @@ int TavEnsemble::Process(const float* const* in, float* const* out, int frames) 
         out[1][n] = right;
     }
     StoreState(s);
-    return frames;
 }
 
 void TavEnsemble::ProcessFrame(float& left, float& right) {

@@ -1,6 +1,7 @@
 #include "dsp/pedals/Zaduzuzi.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 
@@ -109,6 +110,11 @@ float Zaduzuzi::displayDriveLamp() const {
 }
 
 int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
     // The state lives in locals for the loop: the outputs may alias nothing of ours, but the compiler cannot know.
     Float4 gains = ramp.current[0];
     const Float4 gainSteps = ramp.step[0];
@@ -178,7 +184,6 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
     cleanDelay = clean;
     inputHighPassed = previousHighPassed;
     mix = previousMix;
-    return frames;
 }
 
 } // namespace MV::DSP

@@ -20,6 +20,7 @@
 namespace MV::DSP {
 namespace {
 
+using Test::DifferenceDb;
 using Test::Digest;
 using Test::kReferenceSettings;
 constexpr int kBlock = 128;
@@ -58,16 +59,6 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
         EXPECT_GT(*std::max_element(loud.begin(), loud.end()), 1e-3f) << row.name;
     }
     EXPECT_EQ(models, static_cast<int>(Digests().size())) << "a model with kept digests is no longer registered";
-}
-
-// The largest difference between the two builds' samples against the baseline's peak, in decibels.
-float DifferenceDb(const std::vector<float>& baseline, const std::vector<float>& wide) {
-    float peak = 0.0f, worst = 0.0f;
-    for (std::size_t i = 0; i < baseline.size(); ++i) {
-        peak = std::max(peak, std::abs(baseline[i]));
-        worst = std::max(worst, std::abs(wide[i] - baseline[i]));
-    }
-    return worst == 0.0f ? -400.0f : 20.0f * std::log10(worst / peak);
 }
 
 TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,16 @@ inline float ReferenceSetting(int setting, int parameter) {
 }
 inline constexpr const char* kReferenceSettings[] = {"centred", "full", "mixed"};
 using ReferenceDigests = std::array<std::uint64_t, 3>; // centred, full, mixed
+
+// The largest difference between two renders' samples against the first one's peak, in decibels.
+inline float DifferenceDb(const std::vector<float>& baseline, const std::vector<float>& other) {
+    float peak = 0.0f, worst = 0.0f;
+    for (std::size_t i = 0; i < baseline.size(); ++i) {
+        peak = std::max(peak, std::abs(baseline[i]));
+        worst = std::max(worst, std::abs(other[i] - baseline[i]));
+    }
+    return worst == 0.0f ? -400.0f : 20.0f * std::log10(worst / peak);
+}
 
 // The phrase's first second and a half at one of the settings, in blocks of `block`, on one vector unit.
 inline std::vector<float> ReferenceRender(const EffectRow& row, int setting, int block,
