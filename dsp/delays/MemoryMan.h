@@ -85,7 +85,7 @@ private:
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
         Float4 H; // the clipping offsets, lanes 0 and 1
-        float F[2];
+        Float4 F; // the bass high-pass, lanes 0 and 1
         float D;
         int w;
         WrittenSpan held;
