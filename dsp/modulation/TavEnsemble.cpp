@@ -276,9 +276,11 @@ inline float TavEnsemble::Step(const Constants& k, State& s, Channel& c, float* 
 
     // Input high-pass at 26 Hz, the delay-time smoother, the feed low-pass and the low shelf's low-pass.
     const float highPassed = x - first.Get<kInputLowPass>();
-    const Float4 firstIn(x, (sweep.Get<kOffset>() + c.triangle) * sweep.Get<kSpan>(),
-                         second.Get<kPreDelayLowPass>() * sweep.Get<kFeedGain>(),
-                         sweep.Get<kShelfGain>() * second.Get<kDryLowPass>());
+    // Lanes 2 and 3: the pre-delay low-pass at the feed gain, and the dry low-pass at the shelf gain.
+    const Float4 gained = sweep.Shuffle<kFeedGain, kShelfGain, kFeedGain, kShelfGain>() *
+                          second.Shuffle<kPreDelayLowPass, kDryLowPass, kPreDelayLowPass, kDryLowPass>();
+    const Float4 firstIn =
+        LowHalves(Float4(x, (sweep.Get<kOffset>() + c.triangle) * sweep.Get<kSpan>(), 0.0f, 0.0f), gained);
     const Float4 firstOut = first + k.firstCoefficients * (firstIn - first);
     // The 10.5 kHz dry low-pass, the treble control on the delayed signal, and the 4.2 kHz low-pass ahead of the line
     // that takes the shelved dry signal.
