@@ -55,15 +55,7 @@ TEST(EffectReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
     for (const auto& row : DSP::Test::RegisteredEffects()) {
         if (!Digests().contains(row.name)) continue;
         ++effects;
-        for (int c = 0; c < 3; ++c) {
-            const auto baseline = DSP::Test::ReferenceRender(row, c, kBlock, VectorUnit::Baseline);
-            const auto wide = DSP::Test::ReferenceRender(row, c, kBlock, VectorUnit::Wide);
-            ASSERT_EQ(wide.size(), baseline.size());
-            const float db = DSP::Test::DifferenceDb(baseline, wide);
-            EXPECT_LE(db, -100.0f) << row.name << ", " << DSP::Test::kReferenceSettings[c];
-            std::printf("%s, %s: %.1f dB\n", row.name.c_str(), DSP::Test::kReferenceSettings[c], db);
-            moved += wide != baseline;
-        }
+        moved += DSP::Test::ExpectWideBuildWithin100Db(row, kBlock);
     }
     EXPECT_EQ(effects, static_cast<int>(Digests().size()));
     // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.

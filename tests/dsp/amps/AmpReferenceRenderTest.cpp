@@ -20,7 +20,6 @@
 namespace MV::DSP {
 namespace {
 
-using Test::DifferenceDb;
 using Test::Digest;
 using Test::kReferenceSettings;
 constexpr int kBlock = 128;
@@ -67,14 +66,7 @@ TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
     for (const auto& row : DSP::Test::RegisteredEffects()) {
         if (!Digests().contains(row.name)) continue;
         ++models;
-        for (int c = 0; c < 3; ++c) {
-            const auto baseline = Render(row, c, VectorUnit::Baseline);
-            const auto wide = Render(row, c, VectorUnit::Wide);
-            ASSERT_EQ(wide.size(), baseline.size());
-            const float db = DifferenceDb(baseline, wide);
-            EXPECT_LE(db, -100.0f) << row.name << ", " << kReferenceSettings[c];
-            moved += wide != baseline;
-        }
+        moved += DSP::Test::ExpectWideBuildWithin100Db(row, kBlock);
     }
     EXPECT_EQ(models, static_cast<int>(Digests().size()));
     // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.

@@ -65,4 +65,19 @@ inline std::vector<float> ReferenceRender(const EffectRow& row, int setting, int
     return RenderThrough(*h, x, block);
 }
 
+// The reference renders of `row` at the three settings on both units: the wide build must stay within -100 dB of the
+// baseline's peak. Returns how many of the three it moved at all.
+inline int ExpectWideBuildWithin100Db(const EffectRow& row, int block) {
+    int moved = 0;
+    for (int c = 0; c < 3; ++c) {
+        const auto baseline = ReferenceRender(row, c, block, VectorUnit::Baseline);
+        const auto wide = ReferenceRender(row, c, block, VectorUnit::Wide);
+        EXPECT_EQ(wide.size(), baseline.size()) << row.name;
+        if (wide.size() != baseline.size()) continue;
+        EXPECT_LE(DifferenceDb(baseline, wide), -100.0f) << row.name << ", " << kReferenceSettings[c];
+        moved += wide != baseline;
+    }
+    return moved;
+}
+
 } // namespace MV::DSP::Test
