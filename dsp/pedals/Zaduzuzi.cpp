@@ -147,11 +147,13 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
             spanGains[n] = gains;
             const float x = (left[n] + right[n]) * 0.5f;
             const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
-            const float highPassed = hp.Get<2>();
+            // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
+            static_assert(kDriveGain == 0 && kCleanGain == 2);
+            const Float4 gained = hp * gains;
             dry[n] = x;
-            drive[n] = hp.Get<0>() * gains.Get<kDriveGain>();
-            cleanIn[n] = highPassed * gains.Get<kCleanGain>();
-            previousHighPassed = highPassed;
+            drive[n] = gained.Get<kDriveGain>();
+            cleanIn[n] = gained.Get<kCleanGain>();
+            previousHighPassed = hp.Get<2>();
         }
         for (int n = 0; n < count; ++n)
             clipped[n] = clip.Run(drive[n]);
