@@ -458,8 +458,9 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
 [[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b) {
-    const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
-    const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
+    // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
+    const Float4 excursion = Float4(kClipOffset) + b.bB;
+    const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
