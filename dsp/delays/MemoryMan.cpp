@@ -2,6 +2,7 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "gp/text/Numbers.h"
 
 #include <algorithm>
@@ -333,8 +334,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.x2 = deEmphasisIn;
     b.gc = compander;
     b.H = Float4(offset[0], offset[1], 0.0f, 0.0f);
-    b.F[0] = bass[0];
-    b.F[1] = bass[1];
+    b.F = Float4(bass[0], bass[1], 0.0f, 0.0f);
     b.D = readDelay;
     b.w = write;
     b.held = recorded;
@@ -393,8 +393,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     compander = b.gc;
     offset[0] = b.H.Get<0>();
     offset[1] = b.H.Get<1>();
-    bass[0] = b.F[0];
-    bass[1] = b.F[1];
+    bass[0] = b.F.Get<0>();
+    bass[1] = b.F.Get<1>();
     readDelay = b.D;
     write = b.w;
     recorded = b.held;
@@ -426,9 +426,10 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 
 // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
 [[gnu::always_inline]] inline Float4 MemoryMan::RecordSide(Block& b, float inL, float inR) {
-    b.S1 += b.inputK * (Float4(inL, inR, b.x2.Get<2>(), b.x2.Get<3>()) - b.S1);
-    const Float4 T(b.r0.Get<kInputGain>() * b.S1.Get<0>(), b.r0.Get<kInputGain>() * b.S1.Get<1>(),
-                   b.r0.Get<kFeedback>() * b.S1.Get<2>(), b.r0.Get<kFeedback>() * b.S1.Get<3>());
+    // Lanes 2 and 3 take the feedback, the last expanded output.
+    const Float4 input = HighHalves(Float4(0.0f, 0.0f, inL, inR), b.x2);
+    b.S1 += b.inputK * (input - b.S1);
+    const Float4 T = b.S1 * PairBroadcast<kInputGain>(b.r0, b.r0.Shuffle<kFeedback, kFeedback, kFeedback, kFeedback>());
     b.S2 += b.boostK * (T - b.S2);
     return T + b.S2;
 }
@@ -438,7 +439,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     const float p = static_cast<float>(b.lfo->AdvancePhase(1));
     const float modulated = (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
     const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
-    const Float4 v3(rec.Get<0>(), rec.Get<1>(), modulated, peak);
+    const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
     b.S3 += b.emphasisK * (v3 - b.S3);
     return {emphasised, b.S3.Get<2>(), b.S3.Get<3>()};
@@ -447,20 +448,19 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
 [[gnu::always_inline]] inline void MemoryMan::Filter(Block& b, Float4 emphasised, Float4 tap) {
     const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
-    const Float4 u =
-        Float4(emphasised.Get<0>() + b.S2.Get<2>(), emphasised.Get<1>() + b.S2.Get<3>(), tap.Get<0>(), tap.Get<1>()) *
-        b.gc;
+    const Float4 u = LowHalves(emphasised + SwapHalves(b.S2), tap) * b.gc;
     b.bA += b.aK * (u - b.lA - b.dampingA * b.bA);
     b.lA += b.aK * b.bA;
     b.bB += b.bK * (b.lA - playbackLanes * b.lB - b.dampingB * b.bB);
     b.lB += playbackLanes * b.bK * b.bB;
-    b.env += b.envK * (Abs(Float4(u.Get<0>(), u.Get<1>(), b.lB.Get<2>(), b.lB.Get<3>())) - b.env);
+    b.env += b.envK * (Abs(HighHalves(SwapHalves(u), b.lB)) - b.env);
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
 [[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b) {
-    const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
-    const Float4 q4(kClipOffset + bL, kClipOffset + bR, -(kClipOffset + bL), -(kClipOffset + bR));
+    // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
+    const Float4 excursion = Float4(kClipOffset) + b.bB;
+    const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
@@ -475,19 +475,14 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
-    const float bL = b.bB.Get<0>(), bR = b.bB.Get<1>();
-    const Float4 q = b.scale * Float4(bL + b.H.Get<0>(), bR + b.H.Get<1>(), 0.0f, 0.0f) + b.phi;
+    const Float4 q = b.scale * LowHalves(b.bB + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
     GatherPairs(&b.table->value, index, value, slope);
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
-    float written[2];
-    for (int c = 0; c < 2; ++c) {
-        const float yv = c == 0 ? shaped.Get<0>() : shaped.Get<1>();
-        written[c] = yv - b.F[c];
-        b.F[c] += b.bassK * (yv - b.F[c]);
-    }
-    b.t[b.w] = Float4(written[0], written[1], smoothedDelay, drive);
+    const Float4 written = shaped - b.F;
+    b.F += Float4(b.bassK) * (shaped - b.F);
+    b.t[b.w] = LowHalves(written, Float4(smoothedDelay, drive, 0.0f, 0.0f));
     b.held.Wrote();
     b.w = (b.w - 1) & b.mask;
 }
@@ -503,15 +498,19 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 // De-emphasis, two first-order sections pipelined across two frames; returns the wet signal in lanes 0 and 1.
 // x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
 [[gnu::always_inline]] inline Float4 MemoryMan::DeEmphasise(Block& b) {
-    const float expandedL = b.env.Get<2>() * b.lB.Get<2>(), expandedR = b.env.Get<3>() * b.lB.Get<3>();
-    const Float4 xPrime(b.x2.Get<0>(), b.x2.Get<1>(), expandedL, expandedR);
+    const Float4 xPrime = HighHalves(SwapHalves(b.x2), b.env * b.lB); // the expanded output in lanes 2 and 3
     const Float4 y = xPrime + b.de;
     b.de = b.zeroK * xPrime - b.poleK * y;
-    b.x2 = Float4(y.Get<2>(), y.Get<3>(), expandedL, expandedR);
+    b.x2 = HighHalves(y, xPrime);
     return y;
 }
 
 int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     Block b = LoadBlock();
     for (int n = 0; n < frames; ++n) {
         b.r0 += b.st0;
@@ -538,7 +537,6 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
         out[1][n] = b.r0.Get<kDry>() * b.S1.Get<1>() + b.r0.Get<kWet>() * y.Get<1>();
     }
     StoreBlock(b);
-    return frames;
 }
 
 } // namespace MV::DSP

@@ -64,6 +64,9 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // The block's sample loop, built for each vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
     enum Lane : int {
         kInputGain = 0,
         kFeedback = 1,
@@ -82,7 +85,7 @@ private:
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
         Float4 H; // the clipping offsets, lanes 0 and 1
-        float F[2];
+        Float4 F; // the bass high-pass, lanes 0 and 1
         float D;
         int w;
         WrittenSpan held;

@@ -2,6 +2,7 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/modulation/ModulationCommon.h"
 
 #include <algorithm>
@@ -275,9 +276,11 @@ inline float TavEnsemble::Step(const Constants& k, State& s, Channel& c, float* 
 
     // Input high-pass at 26 Hz, the delay-time smoother, the feed low-pass and the low shelf's low-pass.
     const float highPassed = x - first.Get<kInputLowPass>();
-    const Float4 firstIn(x, (sweep.Get<kOffset>() + c.triangle) * sweep.Get<kSpan>(),
-                         second.Get<kPreDelayLowPass>() * sweep.Get<kFeedGain>(),
-                         sweep.Get<kShelfGain>() * second.Get<kDryLowPass>());
+    // Lanes 2 and 3: the pre-delay low-pass at the feed gain, and the dry low-pass at the shelf gain.
+    const Float4 gained = sweep.Shuffle<kFeedGain, kShelfGain, kFeedGain, kShelfGain>() *
+                          second.Shuffle<kPreDelayLowPass, kDryLowPass, kPreDelayLowPass, kDryLowPass>();
+    const Float4 firstIn =
+        LowHalves(Float4(x, (sweep.Get<kOffset>() + c.triangle) * sweep.Get<kSpan>(), 0.0f, 0.0f), gained);
     const Float4 firstOut = first + k.firstCoefficients * (firstIn - first);
     // The 10.5 kHz dry low-pass, the treble control on the delayed signal, and the 4.2 kHz low-pass ahead of the line
     // that takes the shelved dry signal.
@@ -312,6 +315,11 @@ inline void TavEnsemble::Frame(const Constants& k, State& s, float& left, float&
 }
 
 int TavEnsemble::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void TavEnsemble::Run(const float* const* in, float* const* out, int frames) {
     const Constants k = MakeConstants();
     State s = LoadState();
     for (int n = 0; n < frames; ++n) {
@@ -321,7 +329,6 @@ int TavEnsemble::Process(const float* const* in, float* const* out, int frames) 
         out[1][n] = right;
     }
     StoreState(s);
-    return frames;
 }
 
 void TavEnsemble::ProcessFrame(float& left, float& right) {

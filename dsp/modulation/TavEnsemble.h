@@ -52,6 +52,9 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // The block's sample loop, built for each vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
     // Ramp lanes: the delay sweep and shelf, the output gains, the on/off fade.
     enum Lane {
         kOffset = 0, // sweep start in units of the span

@@ -1,6 +1,7 @@
 #include "dsp/pedals/Zaduzuzi.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 
@@ -109,6 +110,11 @@ float Zaduzuzi::displayDriveLamp() const {
 }
 
 int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::Process(*this, in, out, frames);
+    return frames;
+}
+
+void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
     // The state lives in locals for the loop: the outputs may alias nothing of ours, but the compiler cannot know.
     Float4 gains = ramp.current[0];
     const Float4 gainSteps = ramp.step[0];
@@ -141,11 +147,13 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
             spanGains[n] = gains;
             const float x = (left[n] + right[n]) * 0.5f;
             const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
-            const float highPassed = hp.Get<2>();
+            // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
+            static_assert(kDriveGain == 0 && kCleanGain == 2);
+            const Float4 gained = hp * gains;
             dry[n] = x;
-            drive[n] = hp.Get<0>() * gains.Get<kDriveGain>();
-            cleanIn[n] = highPassed * gains.Get<kCleanGain>();
-            previousHighPassed = highPassed;
+            drive[n] = gained.Get<kDriveGain>();
+            cleanIn[n] = gained.Get<kCleanGain>();
+            previousHighPassed = hp.Get<2>();
         }
         for (int n = 0; n < count; ++n)
             clipped[n] = clip.Run(drive[n]);
@@ -178,7 +186,6 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
     cleanDelay = clean;
     inputHighPassed = previousHighPassed;
     mix = previousMix;
-    return frames;
 }
 
 } // namespace MV::DSP

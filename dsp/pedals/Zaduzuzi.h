@@ -35,6 +35,10 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    // The block's sample loop, built for each vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+
     enum Lane { kDriveGain = 0, kVolume = 1, kCleanGain = 2, kBypass = 3 };
     static constexpr float kTableSize = 256.0f;
     static constexpr float kVolumeScale = 0.447f;

@@ -1,6 +1,7 @@
 // The effects whose arithmetic was laid out again for speed keep their sound bit for bit: the reference programme
 // through each at three settings, in blocks of 37 (so that no loop that works in groups of frames sees only whole
-// groups), against digests made from the code before the change.
+// groups), against digests made from the code before the change. The digests pin the baseline build; the wide build
+// (AVX2 with fused multiply-add, which rounds once where the baseline rounds twice) stays within -100 dB of it.
 
 #include "tests/dsp/support/ReferenceRender.h"
 
@@ -46,6 +47,19 @@ TEST(EffectReferenceRender, EachRearrangedEffectGivesItsKeptSamples) {
         EXPECT_GT(peak, 1e-3f) << row.name << ": a silent render pins nothing";
     }
     EXPECT_EQ(effects, static_cast<int>(Digests().size())) << "an effect with kept digests is no longer registered";
+}
+
+TEST(EffectReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
+    if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
+    int effects = 0, moved = 0;
+    for (const auto& row : DSP::Test::RegisteredEffects()) {
+        if (!Digests().contains(row.name)) continue;
+        ++effects;
+        moved += DSP::Test::ExpectWideBuildWithin100Db(row, kBlock);
+    }
+    EXPECT_EQ(effects, static_cast<int>(Digests().size()));
+    // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.
+    EXPECT_GT(moved, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "../support/RunningLibraries.h"
 #include "components/framework/Component.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
@@ -38,8 +39,10 @@ public:
     std::uint64_t value = 0xcbf29ce484222325ull;
 };
 
-// Half a second of silence, the phrase's first two seconds, then three seconds of silence, in blocks of `block`.
+// Half a second of silence, the phrase's first two seconds, then three seconds of silence, in blocks of `block`, on
+// the baseline vector unit, whose samples are the same on every machine.
 std::uint64_t RenderRack(const char16_t* type, int block) {
+    const MV::DSP::VectorUnitScope baseline(MV::DSP::VectorUnit::Baseline);
     const MV::TEST::RunningLibraries libraries;
     EXPECT_TRUE(libraries.started);
     AUDIO::TolvarAudioClassTV instrument;

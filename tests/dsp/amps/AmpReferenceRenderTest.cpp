@@ -60,30 +60,13 @@ TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
     EXPECT_EQ(models, static_cast<int>(Digests().size())) << "a model with kept digests is no longer registered";
 }
 
-// The largest difference between the two builds' samples against the baseline's peak, in decibels.
-float DifferenceDb(const std::vector<float>& baseline, const std::vector<float>& wide) {
-    float peak = 0.0f, worst = 0.0f;
-    for (std::size_t i = 0; i < baseline.size(); ++i) {
-        peak = std::max(peak, std::abs(baseline[i]));
-        worst = std::max(worst, std::abs(wide[i] - baseline[i]));
-    }
-    return worst == 0.0f ? -400.0f : 20.0f * std::log10(worst / peak);
-}
-
 TEST(AmpReferenceRender, TheWideBuildStaysWithin100DecibelsOfTheBaseline) {
     if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
     int models = 0, moved = 0;
     for (const auto& row : DSP::Test::RegisteredEffects()) {
         if (!Digests().contains(row.name)) continue;
         ++models;
-        for (int c = 0; c < 3; ++c) {
-            const auto baseline = Render(row, c, VectorUnit::Baseline);
-            const auto wide = Render(row, c, VectorUnit::Wide);
-            ASSERT_EQ(wide.size(), baseline.size());
-            const float db = DifferenceDb(baseline, wide);
-            EXPECT_LE(db, -100.0f) << row.name << ", " << kReferenceSettings[c];
-            moved += wide != baseline;
-        }
+        moved += DSP::Test::ExpectWideBuildWithin100Db(row, kBlock);
     }
     EXPECT_EQ(models, static_cast<int>(Digests().size()));
     // The wide build rounds differently wherever it runs: identical renders everywhere would mean it never ran.

@@ -1,5 +1,7 @@
 #include "dsp/modulation/TavEnsemble.h"
 
+#include "dsp/base/VectorUnit.h"
+
 #include "../support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +128,9 @@ TEST(TavEnsemble, ResetForgetsWhatWasPlayed) {
         ASSERT_EQ(y.left[n], 0.0f) << n;
 }
 
+// On the baseline unit; the block's wide build rounds its own way, within -100 dB (EffectReferenceRender).
 TEST(TavEnsemble, FrameStepMatchesTheBlockProcess) {
+    const VectorUnitScope baseline(VectorUnit::Baseline);
     Ensemble a, b;
     for (TavEnsemble* e : {&a.e, &b.e}) {
         e->setParamMode(true);
