@@ -397,6 +397,39 @@ TEST_F(BankPageTest, PresetsDraggedOntoABankOfTheListMoveThere) {
     EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
 }
 
+// The same drag as the window delivers it: the press, the moves and the release go to the editor in the window's
+// coordinates, and the view that took the press follows the pointer onto the bank list.
+TEST_F(BankPageTest, PresetsDraggedWithTheMouseInTheEditorLandOnTheBankUnderThePointer) {
+    OpenBanks();
+    ClickCell(Presets(), 3);
+    const auto inWindow = [](const ExplorerControl& e, GP::Point p) {
+        static_cast<const MGL::Control&>(e).PointToWindow(p);
+        return p;
+    };
+    const GP::Point from = inWindow(Presets(), Middle(Presets().GetItemRect(3)));
+    const GP::Point to = inWindow(List(), Middle(List().GetItemRect(1)));
+    const auto mouse = [&](GP::Point at, std::int32_t action) {
+        UIA::MouseButtonEventData m;
+        m.x = at.x;
+        m.y = at.y;
+        m.button = UIA::MouseButtonBit::Left;
+        m.action = action;
+        return manager->ProcessEvent(UIA::Event::MouseButton, &m);
+    };
+    EXPECT_TRUE(mouse(from, UIA::ButtonAction::Pressed));
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step) {
+        UIA::MouseEventData move;
+        move.x = from.x + (to.x - from.x) * step / kSteps;
+        move.y = from.y + (to.y - from.y) * step / kSteps;
+        (void)manager->ProcessEvent(UIA::Event::MouseMove, &move);
+    }
+    EXPECT_EQ(List().GetDropMode(), 1);
+    (void)mouse(to, UIA::ButtonAction::Released);
+    EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
+    EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
+}
+
 TEST_F(BankPageTest, EveryBankIsSearchedByWordsAndRatingThreads) {
     OpenBanks();
     Page().ShowPage(BankPageType::Search, true);
