@@ -315,11 +315,7 @@ TEST_F(SoundLibraryPageTest, TheContextMenuOffersWhatTheSelectionAndTheTagAllow)
     EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Backspace, 0));
     EXPECT_EQ(view->shown.size(), 1u);
     EXPECT_EQ(library.deletions, 0);
-    TV4BrowserDragDropData payload(0, {}, clean);
-    ::MV::TEST::OfferedDrag drag(payload);
-    UIA::DragDropRequestEventData& over = drag.At(0, 0);
-    Page().OnResultsDragOver(over, {0, 0}, 2);
-    EXPECT_EQ(over.effect, UIA::DropEffect::None);
+    EXPECT_EQ(DropRows(TV4BrowserDragDropData(0, {}, clean), RowPoint(2)), 0u);
 }
 
 TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePresetBackWithItsTagAndPlace) {
@@ -422,13 +418,9 @@ TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
 TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
     OpenOnAmps();
     TV4BrowserResultsSubForm& results = *Page().GetResults();
+    // Dragged over the row and dropped there, through the editor.
     const auto drop = [&](TV4BrowserDragDropData payload, std::int32_t row) {
-        ::MV::TEST::OfferedDrag drag(payload);
-        UIA::DragDropRequestEventData& over = drag.At(0, 0);
-        Page().OnResultsDragOver(over, {0, 0}, row);
-        const std::uint32_t effect = over.effect;
-        if (effect != 0) Page().OnResultsDrop(drag.At(0, 0), {0, 0}, row);
-        return effect;
+        return DropRows(payload, RowPoint(row));
     };
     // The first row onto the last: it lands below it, and undo puts it back.
     EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::Link);
