@@ -7,6 +7,7 @@
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/support/FormInput.h"
 
 #include "browser/bankpage/BankControl.h"
 #include "browser/bankpage/BankListControl.h"
@@ -408,24 +409,15 @@ TEST_F(BankPageTest, PresetsDraggedWithTheMouseInTheEditorLandOnTheBankUnderTheP
     };
     const GP::Point from = inWindow(Presets(), Middle(Presets().GetItemRect(3)));
     const GP::Point to = inWindow(List(), Middle(List().GetItemRect(1)));
-    const auto mouse = [&](GP::Point at, std::int32_t action) {
-        UIA::MouseButtonEventData m;
-        m.x = at.x;
-        m.y = at.y;
-        m.button = UIA::MouseButtonBit::Left;
-        m.action = action;
-        return manager->ProcessEvent(UIA::Event::MouseButton, &m);
-    };
-    EXPECT_TRUE(mouse(from, UIA::ButtonAction::Pressed));
+    struct Window : ::MV::TEST::FormInput<Window> {
+        MGL::FormManager& manager;
+    } window{{}, *manager};
+    EXPECT_TRUE(window.Press(from.x, from.y));
     constexpr int kSteps = 12;
-    for (int step = 1; step <= kSteps; ++step) {
-        UIA::MouseEventData move;
-        move.x = from.x + (to.x - from.x) * step / kSteps;
-        move.y = from.y + (to.y - from.y) * step / kSteps;
-        (void)manager->ProcessEvent(UIA::Event::MouseMove, &move);
-    }
+    for (int step = 1; step <= kSteps; ++step)
+        (void)window.Move(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
     EXPECT_EQ(List().GetDropMode(), 1);
-    (void)mouse(to, UIA::ButtonAction::Released);
+    (void)window.Release(to.x, to.y);
     EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
     EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
 }
