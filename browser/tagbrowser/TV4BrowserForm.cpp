@@ -406,31 +406,33 @@ void TV4BrowserForm::StartItemsDrag(const std::vector<std::pair<MV::DB::Item, st
 
 void TV4BrowserForm::OnResultsDragOver(UIA::DragDropRequestEventData& request, GP::Point marker, std::int32_t row) {
     TV4BrowserResultsSubForm* results = GetResults();
-    if (results == nullptr) return;
+    TV4CustomListControl* list = results != nullptr ? results->GetList() : nullptr;
+    if (list == nullptr) return;
+    // The drop goes to the list itself, which reports the row it lands on: the panel around it passes no drop on.
     auto* payload =
         dynamic_cast<TV4BrowserDragDropData*>(request.GetInternalData(TV4BrowserDragDropData::GetFormatId()));
     const bool byNumber = results->GetSort().first == TV4CustomListControl::kNumberColumn;
     if (payload != nullptr && row != -1 && IsTagSelected() && byNumber) {
         // Dropped inside the dragged block, the rows would land where they are.
         if (payload->items.size() > 1 && row > payload->GetFirstRow() && row < payload->GetLastRow()) {
-            (void)request.AcceptEffect(results, UIA::DropEffect::None);
+            (void)request.AcceptEffect(list, UIA::DropEffect::None);
             results->ShowDropMarker(false);
             return;
         }
         // Moving down lands below the target row.
-        if (row > payload->GetRow()) marker.y += results->GetList()->GetDefaultRowHeight();
-        (void)request.AcceptEffect(results, UIA::DropEffect::Link);
+        if (row > payload->GetRow()) marker.y += list->GetDefaultRowHeight();
+        (void)request.AcceptEffect(list, UIA::DropEffect::Link);
         results->ShowDropMarker(true, marker);
         return;
     }
     results->ShowDropMarker(false);
     for (const GP::FilePath& file : DroppedFiles(request)) {
         if (HasExtension(file, kBankExtension) || HasExtension(file, kSoundExtension)) {
-            (void)request.AcceptEffect(results, UIA::DropEffect::Link);
+            (void)request.AcceptEffect(list, UIA::DropEffect::Link);
             return;
         }
     }
-    (void)request.AcceptEffect(results, UIA::DropEffect::None);
+    (void)request.AcceptEffect(list, UIA::DropEffect::None);
 }
 
 void TV4BrowserForm::OnResultsDrop(UIA::DragDropReceiveEventData& data, GP::Point /*point*/, std::int32_t row) {

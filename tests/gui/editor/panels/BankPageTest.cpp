@@ -7,6 +7,7 @@
 #include "tests/browser/controller/FakePresetLibrary.h"
 #include "tests/gui/controls/SkinFormFixture.h"
 #include "tests/gui/editor/panels/PanelTestSupport.h"
+#include "tests/support/FormInput.h"
 
 #include "browser/bankpage/BankControl.h"
 #include "browser/bankpage/BankListControl.h"
@@ -444,6 +445,30 @@ TEST_F(BankPageTest, PresetsDraggedOntoABankOfTheListMoveThere) {
     EXPECT_GT(Presets().GetScrollY(), scrolled);
     Drag(Presets(), Middle(Presets().GetItemRect(3)), to, false);
     Release(Presets(), to);
+    EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
+    EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
+}
+
+// The same drag as the window delivers it: the press, the moves and the release go to the editor in the window's
+// coordinates, and the view that took the press follows the pointer onto the bank list.
+TEST_F(BankPageTest, PresetsDraggedWithTheMouseInTheEditorLandOnTheBankUnderThePointer) {
+    OpenBanks();
+    ClickCell(Presets(), 3);
+    const auto inWindow = [](const ExplorerControl& e, GP::Point p) {
+        static_cast<const MGL::Control&>(e).PointToWindow(p);
+        return p;
+    };
+    const GP::Point from = inWindow(Presets(), Middle(Presets().GetItemRect(3)));
+    const GP::Point to = inWindow(List(), Middle(List().GetItemRect(1)));
+    struct Window : ::MV::TEST::FormInput<Window> {
+        MGL::FormManager& manager;
+    } window{{}, *manager};
+    EXPECT_TRUE(window.Press(from.x, from.y));
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step)
+        (void)window.Move(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
+    EXPECT_EQ(List().GetDropMode(), 1);
+    (void)window.Release(to.x, to.y);
     EXPECT_EQ(SlotNames(banks->GetBankAt(1), 0, 3), "Stage Crunch,Big Lead,Ballad,Chime");
     EXPECT_EQ(SlotNames(banks->GetBankAt(0), 3, 3), "-");
 }

@@ -25,6 +25,7 @@
 #include "browser/tagbrowser/TV4ListHeaderControl.h"
 
 #include "components/framework/ComponentUI.h"
+#include "gp/text/Convert.h"
 #include "gui/editor/menus/RealTimeControlMenus.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -313,11 +315,7 @@ TEST_F(SoundLibraryPageTest, TheContextMenuOffersWhatTheSelectionAndTheTagAllow)
     EXPECT_TRUE(Page().HandleResultsKey(UIA::Key::Backspace, 0));
     EXPECT_EQ(view->shown.size(), 1u);
     EXPECT_EQ(library.deletions, 0);
-    TV4BrowserDragDropData payload(0, {}, clean);
-    ::MV::TEST::OfferedDrag drag(payload);
-    UIA::DragDropRequestEventData& over = drag.At(0, 0);
-    Page().OnResultsDragOver(over, {0, 0}, 2);
-    EXPECT_EQ(over.effect, UIA::DropEffect::None);
+    EXPECT_EQ(DropRows(TV4BrowserDragDropData(0, {}, clean), RowPoint(2)), 0u);
 }
 
 TEST_F(SoundLibraryPageTest, RemovingFromDiskIsAskedFirstAndItsUndoBringsThePresetBackWithItsTagAndPlace) {
@@ -420,13 +418,9 @@ TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
 TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
     OpenOnAmps();
     TV4BrowserResultsSubForm& results = *Page().GetResults();
+    // Dragged over the row and dropped there, through the editor.
     const auto drop = [&](TV4BrowserDragDropData payload, std::int32_t row) {
-        ::MV::TEST::OfferedDrag drag(payload);
-        UIA::DragDropRequestEventData& over = drag.At(0, 0);
-        Page().OnResultsDragOver(over, {0, 0}, row);
-        const std::uint32_t effect = over.effect;
-        if (effect != 0) Page().OnResultsDrop(drag.At(0, 0), {0, 0}, row);
-        return effect;
+        return DropRows(payload, RowPoint(row));
     };
     // The first row onto the last: it lands below it, and undo puts it back.
     EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::Link);
@@ -477,6 +471,38 @@ TEST_F(SoundLibraryPageTest, DraggingRowsReordersTheTagAsTheListShowsIt) {
     results.SortBy(ListHeaderItem::Name, TV4ListHeaderControl::kAscending);
     EXPECT_EQ(drop(TV4BrowserDragDropData(0, {}, clean), 2), UIA::DropEffect::None);
     EXPECT_EQ(sounds.undo.UndoStepCount(), steps);
+}
+
+// The drags as the window delivers them: the editor hears the drag pass over a row, and the drop goes to whoever
+// accepted it there. Rows dragged onto another row reorder the tag; sounds and banks of the previous version dropped
+// from another program are imported, the sounds under the chosen tag; other files are refused.
+TEST_F(SoundLibraryPageTest, RowsAndFilesDroppedInTheEditorReachTheList) {
+    OpenOnAmps();
+    EXPECT_EQ(DropRows(TV4BrowserDragDropData(0, {}, clean), RowPoint(2)), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Crunch", u"Lead", u"Clean Chorus"}));
+    EXPECT_EQ(sounds.undo.UndoName(), u"Set Preset Order");
+    EXPECT_EQ(DropRows(TV4BrowserDragDropData({{lead, 1u}, {clean, 2u}}), RowPoint(0)), UIA::DropEffect::Link);
+    EXPECT_EQ(RowNames(), (std::vector<std::u16string>{u"Lead", u"Clean Chorus", u"Crunch"}));
+    EXPECT_FALSE(Page().GetResults()->IsDropMarkerShown());
+
+    const std::filesystem::path outside = settings / "outside";
+    std::filesystem::create_directories(outside);
+    for (const char* name : {"Gig.bnk", "Warm.VSD", "notes.txt"})
+        std::ofstream(outside / name) << "content";
+    const auto path = [&](const char* name) { return GP::Utf8ToWString((outside / name).string()); };
+    const int steps = sounds.undo.UndoStepCount();
+    EXPECT_EQ(DropFiles({path("notes.txt")}, RowPoint(1)), 0u);
+    // Below the last row, where the list is empty, as well as on a row.
+    EXPECT_EQ(DropFiles({path("notes.txt"), path("Warm.VSD"), path("Gig.bnk")}, RowPoint(List().GetRowCount() + 2)),
+              UIA::DropEffect::Link);
+    const MV::DB::Item imported(3);
+    EXPECT_EQ(library.At(imported).texts[u"Name"], path("Warm.VSD"));
+    EXPECT_TRUE(library.At(imported).tags.contains(Amps().ToText()));
+    // The bank is read on the browser's worker.
+    for (int i = 0; i < 500 && !controller->WaitUntilIdle(10); ++i)
+        (void)controller->RunPendingGuiTasks();
+    EXPECT_EQ(library.Imports(), (std::vector<std::u16string>{u"bank " + path("Gig.bnk")}));
+    EXPECT_EQ(sounds.undo.UndoStepCount(), steps) << "no order is stored for files";
 }
 
 TEST_F(SoundLibraryPageTest, TheHeaderSortsAndTurnsTheDirectionOfTheActiveColumnOnly) {

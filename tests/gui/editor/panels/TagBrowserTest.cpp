@@ -51,21 +51,6 @@ public:
     std::vector<std::string> asked;
 };
 
-// A payload of result rows offered to a drop target as the window offers it.
-struct Offer {
-    explicit Offer(UIA::DragDropData& payload)
-        : token(UIA::RegisterDragPayload(&payload)) {
-        UIA::InternalClipBoardFormat format(&payload, payload.type);
-        (void)source.AddFormat(format);
-        request.data = UIA::DataObjectRef(&source);
-        request.allowedEffects = UIA::DropEffect::Link | UIA::DropEffect::Move | UIA::DropEffect::Copy;
-    }
-    ~Offer() { UIA::UnregisterDragPayload(token); }
-    std::uint32_t token;
-    UIA::BlockDataSource source;
-    UIA::DragDropRequestEventData request;
-};
-
 struct TagBrowserTest : LibraryPageFixture<AnsweringView> {
     MV::DB::Item ag, ad, bgd, b;
 
@@ -105,13 +90,6 @@ struct TagBrowserTest : LibraryPageFixture<AnsweringView> {
         Page().GetActiveTagPath(path);
         return path.GetDepth() > 0 ? path.ToText() : std::u16string{};
     }
-    // A point of a tag row in the coordinates of the form its tag list sits on.
-    static GP::Point RowPoint(TV4BrowserTagList& list, std::int32_t row) {
-        const TV4TagListControl& tags = *list.GetTagList();
-        const GP::Rect cell = tags.GetCellRect(row, 0);
-        return {list.GetBounds().left + tags.GetBounds().left + cell.left + 4,
-                list.GetBounds().top + tags.GetBounds().top + cell.top + 4};
-    }
     // A left click on a tag row, with Ctrl or without, as the tag list gets it.
     void ClickRow(int level, std::int32_t row, bool ctrl = false) {
         TV4TagListControl& tags = *Level(level).GetTagList();
@@ -126,17 +104,14 @@ struct TagBrowserTest : LibraryPageFixture<AnsweringView> {
             (void)tags.HandleEvent(UIA::Event::MouseButton, &mouse);
         }
     }
-    // Drags one preset over a tag row and drops it there, Ctrl held for a move.
+    // Drags one preset over a tag row and drops it there, Ctrl held for a move, as the window delivers the drag: over
+    // the editor, then to whoever accepted it. The effect the drop took; 0 when refused.
     std::uint32_t DropOnRow(int level, std::int32_t row, MV::DB::Item item, bool ctrl) {
-        TV4BrowserTagList& list = Level(level);
-        TV4BrowserDragDropData payload(0, u"", item);
-        Offer offer(payload);
-        offer.request.point = RowPoint(list, row);
-        offer.request.modifiers = ctrl ? UIA::Modifier::Ctrl : 0;
-        EXPECT_TRUE(list.HandleEvent(UIA::Event::DragOver, &offer.request));
-        const std::uint32_t effect = offer.request.effect;
-        EXPECT_TRUE(list.HandleEvent(UIA::Event::Drop, &offer.request));
-        return effect;
+        const TV4TagListControl& tags = *Level(level).GetTagList();
+        const GP::Rect cell = tags.GetCellRect(row, 0);
+        GP::Point at{tags.GetBounds().left + cell.left + 4, tags.GetBounds().top + tags.GetScrollY() + cell.top + 4};
+        static_cast<const MGL::Control&>(tags).PointToWindow(at);
+        return DropRows(TV4BrowserDragDropData(0, u"", item), at, ctrl ? UIA::Modifier::Ctrl : 0);
     }
     // Names the new tag of a level as the user would end the edit: the field's text, then Return.
     void NameNewTag(int level, std::u16string_view name) {
