@@ -415,7 +415,7 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 std::clamp(sendDecimator.Decimate(Float4::Load(send)), -kReverbSendLimit, kReverbSendLimit);
             s.reverbReturn = returnUpsampler.Upsample(reverb.ProcessWetFrame(sent));
         }
-        const float o = x + (a - x) * r.current[0].First();
+        const float o = SwitchCrossfade(x, a, r.current[0].First());
         out[0][n] = o;
         out[1][n] = o;
     }

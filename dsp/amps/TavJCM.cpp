@@ -200,10 +200,8 @@ void TavJCM::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -99.98 dB of its peak.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::Process(*this, in, out, frames);
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {

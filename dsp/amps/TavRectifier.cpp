@@ -295,7 +295,7 @@ void TavRectifier::MapCabinet() {
 }
 
 // Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -95.7 dB of its peak.
+// reference render moves by as much as -98.7 dB of its peak.
 void TavRectifier::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::Baseline(*this, in, out, frames);
 }

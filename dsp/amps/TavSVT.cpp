@@ -366,7 +366,7 @@ void TavSVT::Run(const float* const* in, float* const* out, int frames) {
         s.lanes = e * sections.gainProduct;
 
         const float a = b.Process(s.lanes.Get<3>());
-        const float o = x + (a - x) * r.Current(kMix);
+        const float o = SwitchCrossfade(x, a, r.Current(kMix));
         out[0][n] = o;
         out[1][n] = o;
     }

@@ -387,7 +387,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
             s.bias = s1 + sp.Get<1>() * (biasInput - s1);
         }
         const float a = b.Process(resampler.Decimate(Float4::Load(y)));
-        const float o = x + (a - x) * r.Current(kMix);
+        const float o = SwitchCrossfade(x, a, r.Current(kMix));
         out[0][n] = o;
         out[1][n] = o;
     }
