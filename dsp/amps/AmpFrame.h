@@ -439,6 +439,13 @@ void BilinearPolynomial(const double* p, int order, double K, double* v);
 void SetGridLane(GridConductionSection& g, int lane, const double* n, const double* d, const double* m,
                  double conduction, double threshold);
 
+// The switch crossfade from the dry input to the model's output. Settled at either end it passes that signal exactly:
+// formed as dry + (wet - dry) x mix, a fully switched-on model would carry the rounding of the dry input, one step of
+// the input's resolution, which a quiet setting hears some 90 dB below its own peak.
+inline float SwitchCrossfade(float dry, float wet, float mix) {
+    return wet * mix + dry * (1.0f - mix);
+}
+
 // Runs `subSample(u)` on the four sub-samples of every frame, advancing `ramp` before each, decimates, and crossfades
 // from the dry input by the ramp's switch-mix lane. Both outputs get the result.
 template <class Ramp, class SubSample>
@@ -462,7 +469,7 @@ inline void RunOversampled(const float* const* in, float* const* out, int frames
         }
         const float a = rs.Decimate(Float4::Load(y));
         const float mix = ramp.Current(mixLane);
-        const float o = x + (a - x) * mix;
+        const float o = SwitchCrossfade(x, a, mix);
         outLeft[n] = o;
         outRight[n] = o;
     }

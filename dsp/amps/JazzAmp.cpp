@@ -187,7 +187,7 @@ void JazzAmp::Run(const float* const* in, float* const* out, int frames) {
         s.x.Set(1, kMidDirect * p.Get<1>() + s.tone.Get<2>() + e.Get<1>() + e.Get<0>());
 
         const float a = kOutputScale * b.Process(l1 + e.Get<3>());
-        float left = x + (a - x) * r.current[1].First();
+        float left = SwitchCrossfade(x, a, r.current[1].First());
         float right = left;
         if (withEnsemble) ensemble.ProcessFrame(left, right);
         out[0][n] = left;

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavAC30.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -199,77 +200,80 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
     const float tremoloStep = tremoloOn ? tremoloIncrement : 0.0f, depth = tremoloOn ? tremoloDepth : 0.0f;
     const Float4 powerStart = pw.operatingFraction - pw.lower;
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 cut = r.current[0], gains = r.current[1], shares = r.current[2];
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 cut = rr.current[0], gains = rr.current[1], shares = rr.current[2];
 
-        // First triode, brilliant triode and the mixer pair, each with its cathode; the mixer outputs' low-passes
-        // feed the tone cut.
-        const Float4 j = Float4(u, s.brilliantDrive, s.mixerDrive, s.mixerDrive) - s.coupling;
-        s.coupling += h * j;
-        const Float4 y =
-            st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction + s.cathode * st.feedbackScale);
-        const Float4 stageGain = p * s.stageSupply;
-        const Float4 stageHeld = s.stageOut - p * s.stageOut;
-        s.stageOut = y * stageGain + stageHeld;
-        const Float4 po = s.stageOut;
-        const Float4 cathodeBefore = s.cathode;
-        s.cathode += f * (Float4(y.Get<0>(), y.Get<1>(), po.Get<2>(), po.Get<3>()) - s.cathode);
+            // First triode, brilliant triode and the mixer pair, each with its cathode; the mixer outputs' low-passes
+            // feed the tone cut.
+            const Float4 j = Float4(u, s.brilliantDrive, s.mixerDrive, s.mixerDrive) - s.coupling;
+            s.coupling += h * j;
+            const Float4 y = st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction +
+                                       s.cathode * st.feedbackScale);
+            const Float4 stageGain = p * s.stageSupply;
+            const Float4 stageHeld = s.stageOut - p * s.stageOut;
+            s.stageOut = y * stageGain + stageHeld;
+            const Float4 po = s.stageOut;
+            const Float4 cathodeBefore = s.cathode;
+            s.cathode += f * (Float4(y.Get<0>(), y.Get<1>(), po.Get<2>(), po.Get<3>()) - s.cathode);
 
-        // The brilliant channel's high-pass, the normal channel's coupling, and the treble and bass network.
-        const Float4 e0 = s.toneInput, l0 = s.toneSecond;
-        s.toneInput += e * (Float4(po.Get<0>(), po.Get<1>(), l0.Get<3>(), l0.Get<3>()) - e0);
-        const float bright = po.Get<0>() - e0.Get<0>();
-        const float brilliant = po.Get<1>() - e0.Get<1>();
-        s.toneSecond += l * (Float4(bright, brilliant, brilliant, po.Get<0>()) - l0);
-        s.brilliantDrive = gains.Get<0>() * bright + shares.Get<0>() * (bright - l0.Get<0>());
-        s.mixerDrive = gains.Get<2>() * (l0.Get<3>() - e0.Get<2>()) + gains.Get<1>() * brilliant +
-                       shares.Get<1>() * (brilliant - l0.Get<1>()) + shares.Get<2>() * s.toneSecond.Get<2>();
+            // The brilliant channel's high-pass, the normal channel's coupling, and the treble and bass network.
+            const Float4 e0 = s.toneInput, l0 = s.toneSecond;
+            s.toneInput += e * (Float4(po.Get<0>(), po.Get<1>(), l0.Get<3>(), l0.Get<3>()) - e0);
+            const float bright = po.Get<0>() - e0.Get<0>();
+            const float brilliant = po.Get<1>() - e0.Get<1>();
+            s.toneSecond += l * (Float4(bright, brilliant, brilliant, po.Get<0>()) - l0);
+            s.brilliantDrive = gains.Get<0>() * bright + shares.Get<0>() * (bright - l0.Get<0>());
+            s.mixerDrive = gains.Get<2>() * (l0.Get<3>() - e0.Get<2>()) + gains.Get<1>() * brilliant +
+                           shares.Get<1>() * (brilliant - l0.Get<1>()) + shares.Get<2>() * s.toneSecond.Get<2>();
 
-        // Tone cut and the power grids' coupling.
-        const Float4 m = cut * Float4(po.Get<2>(), po.Get<3>(), s.cathode.Get<2>(), s.cathode.Get<3>());
-        const Float4 gridCoupling = s.gridCoupling;
-        const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - gridCoupling;
-        s.gridCoupling += q * g;
+            // Tone cut and the power grids' coupling.
+            const Float4 m = cut * Float4(po.Get<2>(), po.Get<3>(), s.cathode.Get<2>(), s.cathode.Get<3>());
+            const Float4 gridCoupling = s.gridCoupling;
+            const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - gridCoupling;
+            s.gridCoupling += q * g;
 
-        // Tremolo: a parabola of alternating sign on both grids.
-        s.tremoloPhase += tremoloStep;
-        if (s.tremoloPhase > 1.0f) {
-            s.tremoloPhase -= 2.0f;
-            s.tremoloSign = -s.tremoloSign;
-        }
-        const float tremolo = (1.0f - s.tremoloPhase * s.tremoloPhase) * depth * s.tremoloSign;
+            // Tremolo: a parabola of alternating sign on both grids.
+            s.tremoloPhase += tremoloStep;
+            if (s.tremoloPhase > 1.0f) {
+                s.tremoloPhase -= 2.0f;
+                s.tremoloSign = -s.tremoloSign;
+            }
+            const float tremolo = (1.0f - s.tremoloPhase * s.tremoloPhase) * depth * s.tremoloSign;
 
-        // The power valves' grid position, folded into one multiply-add on the mixer's new lookup: the mixer
-        // outputs, their cathodes and the tone cut are linear in it, and the factors come from the held states.
-        const Float4 cutLow = LowHalves(cut, cut), cutHigh = HighHalves(cut, cut);
-        const Float4 fHigh = HighHalves(f, f), cathodeHigh = HighHalves(cathodeBefore, cathodeBefore);
-        const Float4 powerFactor = Float4(powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 perMixer = (cutLow + cutHigh * fHigh) * powerFactor;
-        const Float4 gridRest = Float4(kScreenShare * s.filterCap + tremolo - kc * s.currentSum) +
-                                (cutHigh * (cathodeHigh - fHigh * cathodeHigh) - gridCoupling);
-        const Float4 powerRest =
-            gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
-        const Float4 i = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
-                                            (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
-                         Float4(s.reservoir.voltage);
-        const float i0 = i.Get<0>(), i1 = i.Get<1>();
-        s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
-        s.difference += kOutput * (i0 - i1 - s.difference);
+            // The power valves' grid position, folded into one multiply-add on the mixer's new lookup: the mixer
+            // outputs, their cathodes and the tone cut are linear in it, and the factors come from the held states.
+            const Float4 cutLow = LowHalves(cut, cut), cutHigh = HighHalves(cut, cut);
+            const Float4 fHigh = HighHalves(f, f), cathodeHigh = HighHalves(cathodeBefore, cathodeBefore);
+            const Float4 powerFactor = Float4(powerScale) * Float4(s.powerSupplyInverse);
+            const Float4 perMixer = (cutLow + cutHigh * fHigh) * powerFactor;
+            const Float4 gridRest = Float4(kScreenShare * s.filterCap + tremolo - kc * s.currentSum) +
+                                    (cutHigh * (cathodeHigh - fHigh * cathodeHigh) - gridCoupling);
+            const Float4 powerRest =
+                gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
+            const Float4 i = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
+                                                (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
+                             Float4(s.reservoir.voltage);
+            const float i0 = i.Get<0>(), i1 = i.Get<1>();
+            s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
+            s.difference += kOutput * (i0 - i1 - s.difference);
 
-        // Supply, the output transformer's high-pass and the ladder.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - 0.84f * s.nodeCurrent - s.filterCap);
-        const float x = s.difference - s.outputHighPass;
-        s.outputHighPass += kHigh * x;
-        const float n2 = s.node2 + r2 * (0.96f * s.filterCap - s.node2);
-        const float n3 = s.node3 + r3 * (0.91f * s.node2 - s.node3);
-        s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
-        s.filterCap += r0 * n0;
-        s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
+            // Supply, the output transformer's high-pass and the ladder.
+            s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+            const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - 0.84f * s.nodeCurrent - s.filterCap);
+            const float x = s.difference - s.outputHighPass;
+            s.outputHighPass += kHigh * x;
+            const float n2 = s.node2 + r2 * (0.96f * s.filterCap - s.node2);
+            const float n3 = s.node3 + r3 * (0.91f * s.node2 - s.node3);
+            s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
+            s.filterCap += r0 * n0;
+            s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
+            s.stageSupplyInverse = Reciprocal(s.stageSupply);
+            s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
 
-        return b.Process(x) * scale;
+            return b.Process(x) * scale;
+        });
     });
 
     state = s;

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavBassman.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -181,75 +182,79 @@ void TavBassman::Run(const float* const* in, float* const* out, int frames) {
     // The feedback loop runs from the fed-back output through the tone stack, the splitter and the power valves back
     // to the output within one sub-sample. Each linear stretch of it is folded into one multiply-add whose factors
     // are formed from the held states beside the loop, so that the loop itself waits only for the two lookups.
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 b0123 = r.current[0], c0123 = r.current[1];
-        const Float4 previous = s.stageOut;
-        const float fb = s.feedback;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 b0123 = rr.current[0], c0123 = rr.current[1];
+            const Float4 previous = s.stageOut;
+            const float fb = s.feedback;
 
-        // Tone stack, volume and feedback inputs: the fed-back output, the second stage into the stack, the first
-        // stage into both volumes; then the stack's second filters. The stack's output is fb x `perFeedback` + `held`.
-        const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<0>(), previous.Get<1>()) - s.toneInput;
-        const Float4 g = a - s.toneSecond;
-        const Float4 second = s.toneSecond + l * g;
-        const Float4 mix = b0123 * a + c0123 * second;
-        const float perFeedback = b0123.Get<0>() + c0123.Get<0>() * l.Get<0>();
-        const float held = mix.Get<1>() + mix.Get<3>() +
-                           (c0123.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
-                            s.toneInput.Get<0>() * perFeedback);
-        const float volumes = mix.Get<2>() + c0123.Get<3>() * g.Get<2>();
-        s.toneInput += e * a;
-        s.toneSecond = second;
+            // Tone stack, volume and feedback inputs: the fed-back output, the second stage into the stack, the first
+            // stage into both volumes; then the stack's second filters. The stack's output is fb x `perFeedback` +
+            // `held`.
+            const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<0>(), previous.Get<1>()) - s.toneInput;
+            const Float4 g = a - s.toneSecond;
+            const Float4 second = s.toneSecond + l * g;
+            const Float4 mix = b0123 * a + c0123 * second;
+            const float perFeedback = b0123.Get<0>() + c0123.Get<0>() * l.Get<0>();
+            const float held = mix.Get<1>() + mix.Get<3>() +
+                               (c0123.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
+                                s.toneInput.Get<0>() * perFeedback);
+            const float volumes = mix.Get<2>() + c0123.Get<3>() * g.Get<2>();
+            s.toneInput += e * a;
+            s.toneSecond = second;
 
-        // Both triode stages and both splitter halves, each on the previous sub-sample's output of the one before;
-        // the splitter's position is the stack's output times its input factor.
-        const Float4 factor = s.stageSupplyInverse * st.inputScale;
-        const Float4 rest = stageStart + s.cathode;
-        const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
-        const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
-        const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
-        const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
-        const float toneStack = fb * perFeedback + held;
-        s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
-        const Float4 stageGain = p * s.stageSupply;
-        const Float4 stageHeld = s.stageOut - p * s.stageOut;
-        s.stageOut = y * stageGain + stageHeld;
-        s.cathode += f * (st.feedbackScale * y - s.cathode);
+            // Both triode stages and both splitter halves, each on the previous sub-sample's output of the one before;
+            // the splitter's position is the stack's output times its input factor.
+            const Float4 factor = s.stageSupplyInverse * st.inputScale;
+            const Float4 rest = stageStart + s.cathode;
+            const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
+            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+            const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * perFeedback + held;
+            s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
+            const Float4 stageGain = p * s.stageSupply;
+            const Float4 stageHeld = s.stageOut - p * s.stageOut;
+            s.stageOut = y * stageGain + stageHeld;
+            s.cathode += f * (st.feedbackScale * y - s.cathode);
 
-        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
-        // splitter halves move down to the power lanes.
-        const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
-        const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
-        const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
-                                     Float4(s.powerSupplyInverse) +
-                                 powerStart;
-        const Float4 yHigh = HighHalves(y, y);
-        const float vs = s.reservoir.voltage;
-        const Float4 valves =
-            pw.LookupFromStart(yHigh * (HighHalves(stageGain, stageGain) * drive) + (k0 * drive + powerRest));
-        const Float4 i = valves * Float4(vs);
-        s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
-        const float i0 = i.Get<0>(), i1 = i.Get<1>();
-        const float push = i0 - i1;
+            // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
+            // splitter halves move down to the power lanes.
+            const Float4 drive = Float4(kSplitterDrive * powerScale) * Float4(s.powerSupplyInverse);
+            const Float4 k0 = HighHalves(stageHeld, stageHeld) - s.splitter;
+            const Float4 powerRest = (Float4(kFilterCapDrive * s.filterCap) * Float4(powerScale) + Float4(gridBias)) *
+                                         Float4(s.powerSupplyInverse) +
+                                     powerStart;
+            const Float4 yHigh = HighHalves(y, y);
+            const float vs = s.reservoir.voltage;
+            const Float4 valves =
+                pw.LookupFromStart(yHigh * (HighHalves(stageGain, stageGain) * drive) + (k0 * drive + powerRest));
+            const Float4 i = valves * Float4(vs);
+            s.splitter += d * (HighHalves(s.stageOut, s.stageOut) - s.splitter);
+            const float i0 = i.Get<0>(), i1 = i.Get<1>();
+            const float push = i0 - i1;
 
-        // Supply: reservoir, the ladder of filter nodes, and the transformer's magnetising current.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-        const float transformer = s.ladder[3];
-        const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
-        const float n1 = s.ladder[1] + r1 * (0.9f * s.filterCap - s.ladder[1]);
-        const float n2 = s.ladder[2] + r2 * (0.84f * s.ladder[1] - s.ladder[2]);
-        s.ladder[3] += r3 * (push - s.ladder[3]);
-        s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2;
-        s.filterCap += r0 * n0;
+            // Supply: reservoir, the ladder of filter nodes, and the transformer's magnetising current.
+            s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+            const float transformer = s.ladder[3];
+            const float n0 = s.ladder[0] + r0 * (s.reservoir.voltage - 0.84f * s.ladder[0] - s.filterCap);
+            const float n1 = s.ladder[1] + r1 * (0.9f * s.filterCap - s.ladder[1]);
+            const float n2 = s.ladder[2] + r2 * (0.84f * s.ladder[1] - s.ladder[2]);
+            s.ladder[3] += r3 * (push - s.ladder[3]);
+            s.ladder[0] = n0, s.ladder[1] = n1, s.ladder[2] = n2;
+            s.filterCap += r0 * n0;
 
-        // The output and, folded the same way from the two valves' difference, the fed-back output low-pass.
-        const float feedbackRest = fb - fbc * fb + fbc * (HorizontalSum(b.s1) - b.b0Sum * transformer);
-        s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
-        const float out = b.Process(push - transformer);
+            // The output and, folded the same way from the two valves' difference, the fed-back output low-pass.
+            const float feedbackRest = fb - fbc * fb + fbc * (HorizontalSum(b.s1) - b.b0Sum * transformer);
+            s.feedback = (valves.Get<0>() - valves.Get<1>()) * (fbc * b.b0Sum * vs) + feedbackRest;
+            const float out = b.Process(push - transformer);
 
-        s.stageSupply = Max(Float4(n2, n2, n1, n1), Float4(kSupplyFloor));
-        s.stageSupplyInverse = Reciprocal(s.stageSupply);
-        s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
-        return out;
+            s.stageSupply = Max(Float4(n2, n2, n1, n1), Float4(kSupplyFloor));
+            s.stageSupplyInverse = Reciprocal(s.stageSupply);
+            s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
+            return out;
+        });
     });
 
     state = s;

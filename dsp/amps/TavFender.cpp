@@ -1,5 +1,6 @@
 #include "dsp/amps/TavFender.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -333,92 +334,99 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
     const float vibratoDepth = intensity, vibratoStep = vibratoIncrement;
     float ladder1 = s.vibratoTarget < 1.0f ? down : up;
 
-    for (int n = 0; n < frames; ++n) {
-        const float x = 0.5f * (in[0][n] + in[1][n]);
-        alignas(16) float ui[4], y[4], send[4], back[4];
-        resampler.Upsample(x).Store(ui);
-        s.reverbReturn.Store(back);
-        for (int k = 0; k < 4; ++k) {
-            r.Advance();
-            const Float4 g0 = r.current[0], g1 = r.current[1];
-            const float p0 = s.p.Get<0>(), p1 = s.p.Get<1>();
+    // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
+    // loop runs on a held copy of the ramps, whose steps are all 0.
+    Oversampler4x rs = resampler;
+    WithRamp(r, [&](auto& rr) {
+        for (int n = 0; n < frames; ++n) {
+            const float x = 0.5f * (in[0][n] + in[1][n]);
+            alignas(16) float ui[4], y[4], send[4], back[4];
+            rs.Upsample(x).Store(ui);
+            s.reverbReturn.Store(back);
+            for (int k = 0; k < 4; ++k) {
+                rr.Advance();
+                const Float4 g0 = rr.current[0], g1 = rr.current[1];
+                const float p0 = s.p.Get<0>(), p1 = s.p.Get<1>();
 
-            // Feedback, tone-stack input, bright and treble filters; feedback, bass, vibrato-corner and volume.
-            const Float4 d = Float4(s.fb, p0, s.z.Get<2>(), p0) - s.e;
-            s.e += e * d;
-            const Float4 gl = Float4(d.Get<0>(), d.Get<1>(), p1, s.z.Get<3>()) - s.l;
-            s.l += l * gl;
-            const float toneStack = g0.Get<1>() * d.Get<1>() + g0.Get<3>() * d.Get<3>() + g1.Get<1>() * s.l.Get<1>();
-            const float bright = s.z.Get<2>() + g0.Get<2>() * d.Get<2>();
-            float z0 = gl.Get<2>();
+                // Feedback, tone-stack input, bright and treble filters; feedback, bass, vibrato-corner and volume.
+                const Float4 d = Float4(s.fb, p0, s.z.Get<2>(), p0) - s.e;
+                s.e += e * d;
+                const Float4 gl = Float4(d.Get<0>(), d.Get<1>(), p1, s.z.Get<3>()) - s.l;
+                s.l += l * gl;
+                const float toneStack =
+                    g0.Get<1>() * d.Get<1>() + g0.Get<3>() * d.Get<3>() + g1.Get<1>() * s.l.Get<1>();
+                const float bright = s.z.Get<2>() + g0.Get<2>() * d.Get<2>();
+                float z0 = gl.Get<2>();
 
-            // The reverb tank's send and return.
+                // The reverb tank's send and return.
+                if (withReverb) {
+                    send[k] = z0;
+                    z0 += back[k];
+                }
+                // The vibrato: the level dips during the last fifth of each period.
+                if (withVibrato) {
+                    s.vibratoPhase += vibratoStep;
+                    if (s.vibratoPhase > 1.0f) s.vibratoPhase -= 1.0f;
+                    const bool dip = s.vibratoPhase - kVibratoDuty > 0.0f;
+                    s.vibratoTarget = dip ? 1.0f - vibratoDepth : 1.0f;
+                    ladder1 = dip ? down : up;
+                    z0 *= s.n[1];
+                }
+                s.z = Float4(z0, z0, toneStack, bright);
+
+                // Both triodes and both splitter halves, the splitter fed with the negative feedback.
+                const float splitIn = z0 - g1.Get<0>() * s.l.Get<0>();
+                const Float4 v(ui[k], g1.Get<3>() * s.l.Get<3>(), splitIn, splitIn);
+                const Float4 j = v - s.h;
+                s.h += h * j;
+                const Float4 yv = st.Lookup(j * (s.laneInverse * st.inputScale) + st.operatingFraction + s.f);
+                const Float4 pOld = s.p;
+                s.p += p * (yv * s.lane - s.p);
+                s.f += f * (st.feedbackScale * yv - s.f);
+
+                // Splitter coupling into the power valves, which also see the filter capacitor. Their table position,
+                // (cap + drive x (P - D)) x scale / V + bias / V, is formed as one multiply-add on the splitter's
+                // output, its low-pass P = P - c P + c x node x Y folded in.
+                const float k0 = s.p.Get<2>() - s.d[0], k1 = s.p.Get<3>() - s.d[1];
+                const Float4 coupled(s.d[0], s.d[1], s.d[0], s.d[1]);
+                s.d[0] += dc * k0, s.d[1] += dc * k1;
+                const float cap = kFilterCapDrive * s.vc;
+                const Float4 drive(kSplitterDrive * powerScale * s.powerInverse);
+                const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
+                                         (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
+                const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
+                const Float4 i =
+                    pw.LookupFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) * Float4(s.supply.voltage);
+                const float i0 = i.Get<0>(), i1 = i.Get<1>();
+
+                const float speaker = b.Process(i0 - i1);
+                s.fb += fbc * (speaker - s.fb);
+                y[k] = scale * speaker;
+
+                // Supply: reservoir, the vibrato node and the ladder.
+                s.supply.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
+                const float n2 = s.n[2];
+                s.n[0] += r0 * (s.supply.voltage - 0.84f * s.n[0] - s.vc);
+                s.n[1] += ladder1 * (0.97f * s.vibratoTarget - s.n[1]);
+                s.n[2] += r2 * (0.916f * s.vc - s.n[2]);
+                s.n[3] += r3 * (n2 - s.n[3]);
+                s.vc += r0 * s.n[0];
+                s.lane = Max(Float4(s.n[3], s.n[3], s.n[2], s.n[2]), Float4(kSupplyFloor));
+                s.laneInverse = Reciprocal(s.lane);
+                s.powerInverse = 1.0f / std::max(s.supply.voltage, kSupplyFloor);
+            }
+            const float a = rs.Decimate(Float4::Load(y));
             if (withReverb) {
-                send[k] = z0;
-                z0 += back[k];
+                const float sent =
+                    std::clamp(sendDecimator.Decimate(Float4::Load(send)), -kReverbSendLimit, kReverbSendLimit);
+                s.reverbReturn = returnUpsampler.Upsample(reverb.ProcessWetFrame(sent));
             }
-            // The vibrato: the level dips during the last fifth of each period.
-            if (withVibrato) {
-                s.vibratoPhase += vibratoStep;
-                if (s.vibratoPhase > 1.0f) s.vibratoPhase -= 1.0f;
-                const bool dip = s.vibratoPhase - kVibratoDuty > 0.0f;
-                s.vibratoTarget = dip ? 1.0f - vibratoDepth : 1.0f;
-                ladder1 = dip ? down : up;
-                z0 *= s.n[1];
-            }
-            s.z = Float4(z0, z0, toneStack, bright);
-
-            // Both triodes and both splitter halves, the splitter fed with the negative feedback.
-            const float splitIn = z0 - g1.Get<0>() * s.l.Get<0>();
-            const Float4 v(ui[k], g1.Get<3>() * s.l.Get<3>(), splitIn, splitIn);
-            const Float4 j = v - s.h;
-            s.h += h * j;
-            const Float4 yv = st.Lookup(j * (s.laneInverse * st.inputScale) + st.operatingFraction + s.f);
-            const Float4 pOld = s.p;
-            s.p += p * (yv * s.lane - s.p);
-            s.f += f * (st.feedbackScale * yv - s.f);
-
-            // Splitter coupling into the power valves, which also see the filter capacitor. Their table position,
-            // (cap + drive x (P - D)) x scale / V + bias / V, is formed as one multiply-add on the splitter's output,
-            // its low-pass P = P - c P + c x node x Y folded in.
-            const float k0 = s.p.Get<2>() - s.d[0], k1 = s.p.Get<3>() - s.d[1];
-            const Float4 coupled(s.d[0], s.d[1], s.d[0], s.d[1]);
-            s.d[0] += dc * k0, s.d[1] += dc * k1;
-            const float cap = kFilterCapDrive * s.vc;
-            const Float4 drive(kSplitterDrive * powerScale * s.powerInverse);
-            const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
-                                     (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
-            const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
-            const Float4 i =
-                pw.LookupFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) * Float4(s.supply.voltage);
-            const float i0 = i.Get<0>(), i1 = i.Get<1>();
-
-            const float speaker = b.Process(i0 - i1);
-            s.fb += fbc * (speaker - s.fb);
-            y[k] = scale * speaker;
-
-            // Supply: reservoir, the vibrato node and the ladder.
-            s.supply.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-            const float n2 = s.n[2];
-            s.n[0] += r0 * (s.supply.voltage - 0.84f * s.n[0] - s.vc);
-            s.n[1] += ladder1 * (0.97f * s.vibratoTarget - s.n[1]);
-            s.n[2] += r2 * (0.916f * s.vc - s.n[2]);
-            s.n[3] += r3 * (n2 - s.n[3]);
-            s.vc += r0 * s.n[0];
-            s.lane = Max(Float4(s.n[3], s.n[3], s.n[2], s.n[2]), Float4(kSupplyFloor));
-            s.laneInverse = Reciprocal(s.lane);
-            s.powerInverse = 1.0f / std::max(s.supply.voltage, kSupplyFloor);
+            const float o = SwitchCrossfade(x, a, rr.current[0].First());
+            out[0][n] = o;
+            out[1][n] = o;
         }
-        const float a = resampler.Decimate(Float4::Load(y));
-        if (withReverb) {
-            const float sent =
-                std::clamp(sendDecimator.Decimate(Float4::Load(send)), -kReverbSendLimit, kReverbSendLimit);
-            s.reverbReturn = returnUpsampler.Upsample(reverb.ProcessWetFrame(sent));
-        }
-        const float o = x + (a - x) * r.current[0].First();
-        out[0][n] = o;
-        out[1][n] = o;
-    }
+    });
+    resampler = rs;
 
     state = s;
     bank = b;

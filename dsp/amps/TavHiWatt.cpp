@@ -1,5 +1,6 @@
 #include "dsp/amps/TavHiWatt.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -278,91 +279,96 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
     const Float4 powerStart = pw.operatingFraction - pw.lower;
     Float4 gridShelf = s.cathode; // the grid shelf's lanes of the cathode filters while the loop runs
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3];
-        const Float4 q = Select(lane0, qFixed, r.current[4]);
-        const Float4 n = Select(lane0, r.current[4], nFixed);
-        const Float4 p = Select(lane3, r.current[5], pFixed);
-        const Float4 filterF = r.current[5], filterD = r.current[6];
-        const Float4 node = s.node, inverse = s.nodeInverse;
-        const Float4 pipe = s.pipe;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3];
+            const Float4 q = Select(lane0, qFixed, rr.current[4]);
+            const Float4 n = Select(lane0, rr.current[4], nFixed);
+            const Float4 p = Select(lane3, rr.current[5], pFixed);
+            const Float4 filterF = rr.current[5], filterD = rr.current[6];
+            const Float4 node = s.node, inverse = s.nodeInverse;
+            const Float4 pipe = s.pipe;
 
-        // Input couplings of both input triodes and the power grids.
-        const Float4 d = Float4(u, u, pipe.Get<2>(), pipe.Get<3>()) - s.coupling;
-        s.coupling += h * d;
+            // Input couplings of both input triodes and the power grids.
+            const Float4 d = Float4(u, u, pipe.Get<2>(), pipe.Get<3>()) - s.coupling;
+            s.coupling += h * d;
 
-        // The four triodes; the normal and second stages feed their cathode back at once, the brilliant and third
-        // through their bypass low-passes. The grid shelf acts on the power grids' couplings.
-        const Float4 z = Float4(d.Get<0>(), d.Get<1>(), pipe.Get<0>(), pipe.Get<1>()) *
-                         Float4(inverse.Get<3>(), inverse.Get<3>(), inverse.Get<2>(), inverse.Get<3>());
-        const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + s.cathodeValue);
-        const Float4 fb = st.feedbackScale * y;
-        const Float4 gOut = y * Float4(node.Get<3>(), node.Get<3>(), node.Get<2>(), node.Get<3>());
-        // The bypass low-passes (lanes 0, 1) and the grid shelf (2, 3) in vectors of their own: the power grids
-        // need not wait for this sub-sample's triodes.
-        const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), 0.0f, 0.0f) - s.cathode;
-        s.cathode += c * e;
-        s.cathodeValue = Float4(fb.Get<0>(), s.cathode.Get<0>(), fb.Get<2>(), s.cathode.Get<1>());
-        const Float4 shelf = Float4(0.0f, 0.0f, d.Get<2>(), d.Get<3>()) - gridShelf;
-        gridShelf += c * shelf;
-        const float k2 = d.Get<2>() + kGridShelf * shelf.Get<2>();
-        const float k3 = d.Get<3>() + kGridShelf * shelf.Get<3>();
+            // The four triodes; the normal and second stages feed their cathode back at once, the brilliant and third
+            // through their bypass low-passes. The grid shelf acts on the power grids' couplings.
+            const Float4 z = Float4(d.Get<0>(), d.Get<1>(), pipe.Get<0>(), pipe.Get<1>()) *
+                             Float4(inverse.Get<3>(), inverse.Get<3>(), inverse.Get<2>(), inverse.Get<3>());
+            const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + s.cathodeValue);
+            const Float4 fb = st.feedbackScale * y;
+            const Float4 gOut = y * Float4(node.Get<3>(), node.Get<3>(), node.Get<2>(), node.Get<3>());
+            // The bypass low-passes (lanes 0, 1) and the grid shelf (2, 3) in vectors of their own: the power grids
+            // need not wait for this sub-sample's triodes.
+            const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), 0.0f, 0.0f) - s.cathode;
+            s.cathode += c * e;
+            s.cathodeValue = Float4(fb.Get<0>(), s.cathode.Get<0>(), fb.Get<2>(), s.cathode.Get<1>());
+            const Float4 shelf = Float4(0.0f, 0.0f, d.Get<2>(), d.Get<3>()) - gridShelf;
+            gridShelf += c * shelf;
+            const float k2 = d.Get<2>() + kGridShelf * shelf.Get<2>();
+            const float k3 = d.Get<3>() + kGridShelf * shelf.Get<3>();
 
-        const Float4 fOut = gOut - s.stageHighPass;
-        s.stageHighPass += a * fOut;
-        s.stageOut += p * (fOut - s.stageOut);
-        const Float4 po = s.stageOut;
+            const Float4 fOut = gOut - s.stageHighPass;
+            s.stageHighPass += a * fOut;
+            s.stageOut += p * (fOut - s.stageOut);
+            const Float4 po = s.stageOut;
 
-        // Tone one-poles and the shares of the stack.
-        const float tone0 = s.tone0;
-        const Float4 j = Float4(po.Get<2>(), po.Get<2>(), tone0, po.Get<3>()) - s.tone;
-        s.tone += q * j;
-        s.tone0 = g0.Get<2>() * po.Get<2>() + g1.Get<0>() * j.Get<0>();
-        const float x0 = g0.Get<3>() * po.Get<2>() + g1.Get<1>() * s.tone.Get<1>();
-        const float x1 = tone0 + g1.Get<2>() * s.tone.Get<2>();
-        const float z3 = po.Get<3>() + g1.Get<3>() * j.Get<3>();
+            // Tone one-poles and the shares of the stack.
+            const float tone0 = s.tone0;
+            const Float4 j = Float4(po.Get<2>(), po.Get<2>(), tone0, po.Get<3>()) - s.tone;
+            s.tone += q * j;
+            s.tone0 = g0.Get<2>() * po.Get<2>() + g1.Get<0>() * j.Get<0>();
+            const float x0 = g0.Get<3>() * po.Get<2>() + g1.Get<1>() * s.tone.Get<1>();
+            const float x1 = tone0 + g1.Get<2>() * s.tone.Get<2>();
+            const float z3 = po.Get<3>() + g1.Get<3>() * j.Get<3>();
 
-        // State-variable filters of the stack, each blended with its input by its gain.
-        const Float4 svIn(x0, x1, s.tone1, s.tone1);
-        const Float4 hp = svIn - (filterD * s.band + s.low);
-        s.band += filterF * hp;
-        s.low += filterF * s.band;
-        const Float4 sv = hp + s.low;
-        const Float4 filtered = sv + g2 * (svIn - sv);
-        s.tone1 = filtered.Get<0>();
-        const float nextThird = filtered.Get<1>() + filtered.Get<2>();
-        const float nextSecond = g0.Get<0>() * po.Get<0>() + g0.Get<1>() * po.Get<1>();
+            // State-variable filters of the stack, each blended with its input by its gain.
+            const Float4 svIn(x0, x1, s.tone1, s.tone1);
+            const Float4 hp = svIn - (filterD * s.band + s.low);
+            s.band += filterF * hp;
+            s.low += filterF * s.band;
+            const Float4 sv = hp + s.low;
+            const Float4 filtered = sv + g2 * (svIn - sv);
+            s.tone1 = filtered.Get<0>();
+            const float nextThird = filtered.Get<1>() + filtered.Get<2>();
+            const float nextSecond = g0.Get<0>() * po.Get<0>() + g0.Get<1>() * po.Get<1>();
 
-        // Negative feedback and the bias shift of the power grids.
-        const float last = s.lastOut;
-        s.envelope += n * (Float4(last, last, std::min(k2 * k2, kBiasShiftLimit), std::min(k3 * k3, kBiasShiftLimit)) -
-                           s.envelope);
-        const Float4 env = s.envelope;
-        const float splitterDrive = z3 - (g3.Get<0>() * env.Get<0>() + g3.Get<1>() * env.Get<1>());
-        const float screen = kScreenDrive * node.Get<0>();
-        const float grid2 = k2 + g3.Get<2>() * env.Get<2>() + screen;
-        const float grid3 = k3 + g3.Get<3>() * env.Get<3>() + screen;
+            // Negative feedback and the bias shift of the power grids.
+            const float last = s.lastOut;
+            s.envelope +=
+                n * (Float4(last, last, std::min(k2 * k2, kBiasShiftLimit), std::min(k3 * k3, kBiasShiftLimit)) -
+                     s.envelope);
+            const Float4 env = s.envelope;
+            const float splitterDrive = z3 - (g3.Get<0>() * env.Get<0>() + g3.Get<1>() * env.Get<1>());
+            const float screen = kScreenDrive * node.Get<0>();
+            const float grid2 = k2 + g3.Get<2>() * env.Get<2>() + screen;
+            const float grid3 = k3 + g3.Get<3>() * env.Get<3>() + screen;
 
-        // Phase splitter and power valves, each in a lookup of its own: the power valves take the splitter's last
-        // outputs and need not wait for the tone stack.
-        const Float4 powerNorm(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation);
-        const Float4 splitterIn(splitterDrive, splitterDrive, 0.0f, 0.0f);
-        const Float4 valvesIn(0.0f, 0.0f, grid2, grid3);
-        const Float4 splitterY = pw.LookupFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
-        const Float4 py = pw.LookupFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
-        const float v1 = node.Get<1>();
-        const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
-        s.pipe = Float4(nextSecond, nextThird, splitterY.Get<0>() * v1, splitterY.Get<1>() * v1);
+            // Phase splitter and power valves, each in a lookup of its own: the power valves take the splitter's last
+            // outputs and need not wait for the tone stack.
+            const Float4 powerNorm(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation);
+            const Float4 splitterIn(splitterDrive, splitterDrive, 0.0f, 0.0f);
+            const Float4 valvesIn(0.0f, 0.0f, grid2, grid3);
+            const Float4 splitterY =
+                pw.LookupFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+            const Float4 py = pw.LookupFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+            const float v1 = node.Get<1>();
+            const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
+            s.pipe = Float4(nextSecond, nextThird, splitterY.Get<0>() * v1, splitterY.Get<1>() * v1);
 
-        const float result = b.Process(ia - ib);
-        s.lastOut = result;
+            const float result = b.Process(ia - ib);
+            s.lastOut = result;
 
-        // Supply: reservoir and the ladder of filter nodes.
-        s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-        const Float4 feed = Float4(s.reservoir.voltage, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight;
-        s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
-        s.nodeInverse = Reciprocal(s.node);
-        return result;
+            // Supply: reservoir and the ladder of filter nodes.
+            s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            const Float4 feed = Float4(s.reservoir.voltage, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight;
+            s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
+            s.nodeInverse = Reciprocal(s.node);
+            return result;
+        });
     });
 
     s.cathode = Select(LaneMask(0) | LaneMask(1), s.cathode, gridShelf);

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavJCM.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -200,10 +201,8 @@ void TavJCM::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -99.98 dB of its peak.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::Process(*this, in, out, frames);
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {
@@ -224,60 +223,63 @@ void TavJCM::Run(const float* const* in, float* const* out, int frames) {
     const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
                                                       powerSection.GridBias(), feedbackLowPass, kDenormalGuard);
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 bv = r.current[0], cv = r.current[1];
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 bv = rr.current[0], cv = rr.current[1];
 
-        // Input triode with its cathode feedback, then its output low-pass.
-        const float x = u - s.inputCoupling;
-        s.inputCoupling += aIn * x + kDenormalGuard;
-        const float supply1 = s.supply.stage.Get<0>();
-        const float y1 =
-            t1.Lookup(x * s.supply.stageInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
-        s.inputOut += aOut * (y1 * supply1 - s.inputOut) + kDenormalGuard;
-        s.inputCathode += aFb * (t1.feedbackScale * y1 - s.inputCathode) + kDenormalGuard;
+            // Input triode with its cathode feedback, then its output low-pass.
+            const float x = u - s.inputCoupling;
+            s.inputCoupling += aIn * x + kDenormalGuard;
+            const float supply1 = s.supply.stage.Get<0>();
+            const float y1 =
+                t1.Lookup(x * s.supply.stageInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
+            s.inputOut += aOut * (y1 * supply1 - s.inputOut) + kDenormalGuard;
+            s.inputCathode += aFb * (t1.feedbackScale * y1 - s.inputCathode) + kDenormalGuard;
 
-        // Tone stack and feedback inputs, the stack's second filters, and the pre-volume with its bright path. The
-        // stack's output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the
-        // stack, the splitter and the power valves back to the output, is folded into one multiply-add between each
-        // of its lookups, with factors formed from the held states beside it.
-        const Float4 previous = s.stageOut;
-        const float fb = s.feedback;
-        const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<1>(), previous.Get<0>()) - s.toneInput;
-        const Float4 a2(a.Get<0>(), a.Get<1>(), s.inputOut, s.inputOut);
-        const Float4 l(lBase.Get<0>(), bv.Get<3>(), lBase.Get<2>(), lBase.Get<3>());
-        const Float4 g = a2 - s.toneSecond;
-        const Float4 toneSecond = s.toneSecond + l * g;
-        const float preVolumeOut = cv.Get<2>() * g.Get<2>() + cv.Get<3>() * g.Get<3>();
-        const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
-        const float held = (cv.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
-                            s.toneInput.Get<0>() * perFeedback) +
-                           bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<2>() * a.Get<2>();
-        s.toneInput += e * a;
-        s.toneSecond = toneSecond;
-        const float second = previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>();
+            // Tone stack and feedback inputs, the stack's second filters, and the pre-volume with its bright path. The
+            // stack's output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the
+            // stack, the splitter and the power valves back to the output, is folded into one multiply-add between each
+            // of its lookups, with factors formed from the held states beside it.
+            const Float4 previous = s.stageOut;
+            const float fb = s.feedback;
+            const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<1>(), previous.Get<0>()) - s.toneInput;
+            const Float4 a2(a.Get<0>(), a.Get<1>(), s.inputOut, s.inputOut);
+            const Float4 l(lBase.Get<0>(), bv.Get<3>(), lBase.Get<2>(), lBase.Get<3>());
+            const Float4 g = a2 - s.toneSecond;
+            const Float4 toneSecond = s.toneSecond + l * g;
+            const float preVolumeOut = cv.Get<2>() * g.Get<2>() + cv.Get<3>() * g.Get<3>();
+            const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
+            const float held = (cv.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
+                                s.toneInput.Get<0>() * perFeedback) +
+                               bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<2>() * a.Get<2>();
+            s.toneInput += e * a;
+            s.toneSecond = toneSecond;
+            const float second = previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>();
 
-        // Second and third triodes and both splitter halves.
-        const Float4 factor = s.supply.stageInverse * st.inputScale;
-        const Float4 triodes = (Float4(preVolumeOut, second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
-        const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
-        const Float4 start =
-            Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(held) * factor, triodes);
-        const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
-        const float toneStack = fb * perFeedback + held;
-        s.coupling += h * (Float4(preVolumeOut, second, toneStack, toneStack) - s.coupling);
-        const Float4 stageGain = p * s.supply.stage;
-        const Float4 stageHeld = s.stageOut - p * s.stageOut;
-        s.stageOut = y * stageGain + stageHeld;
+            // Second and third triodes and both splitter halves.
+            const Float4 factor = s.supply.stageInverse * st.inputScale;
+            const Float4 triodes = (Float4(preVolumeOut, second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
+            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+            const Float4 start =
+                Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(held) * factor, triodes);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * perFeedback + held;
+            s.coupling += h * (Float4(preVolumeOut, second, toneStack, toneStack) - s.coupling);
+            const Float4 stageGain = p * s.supply.stage;
+            const Float4 stageHeld = s.stageOut - p * s.stageOut;
+            s.stageOut = y * stageGain + stageHeld;
 
-        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
-        // splitter halves move down to the power lanes.
-        const PushPullPower::Result pair =
-            pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap, s.supply.powerInverse,
-                          s.supply.reservoir.voltage, b, s.feedback);
+            // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
+            // splitter halves move down to the power lanes.
+            const PushPullPower::Result pair =
+                pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
+                              s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
 
-        // Supply: reservoir and the ladder of filter nodes.
-        s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
-        return pair.out;
+            // Supply: reservoir and the ladder of filter nodes.
+            s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+            return pair.out;
+        });
     });
 
     state = s;

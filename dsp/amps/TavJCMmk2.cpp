@@ -1,5 +1,6 @@
 #include "dsp/amps/TavJCMmk2.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -415,98 +416,102 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     const Float4 outputStart = po.operatingFraction - po.lower;
     bool update = recompute;
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        if (update) {
-            SetPotSection(first, r.Current(kPot));
-            frequency.Set(0, r.Current(kMiddleFrequency));
-            damping.Set(0, r.Current(kMiddleDamping));
-            update = r.running;
-        }
-        const Float4 v0 = r.current[0], v1 = r.current[1], v2 = r.current[2], v3 = r.current[3], v4 = r.current[4],
-                     v5 = r.current[5];
-        const Float4 q = s.carry, qTone = s.carryTone;
-        const Float4 node = s.node, inverse = s.nodeInverse;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            if (update) {
+                SetPotSection(first, rr.Current(kPot));
+                frequency.Set(0, rr.Current(kMiddleFrequency));
+                damping.Set(0, rr.Current(kMiddleDamping));
+                update = r.running;
+            }
+            const Float4 v0 = rr.current[0], v1 = rr.current[1], v2 = rr.current[2], v3 = rr.current[3],
+                         v4 = rr.current[4], v5 = rr.current[5];
+            const Float4 q = s.carry, qTone = s.carryTone;
+            const Float4 node = s.node, inverse = s.nodeInverse;
 
-        // Grid nodes of the boost stage, the pre-volume network and the second stage, then their valves: the boost
-        // stage once for its cathode and its output.
-        Float4 unbent;
-        const Float4 g1 = first.Process(Float4(u, u, q.Get<0>(), q.Get<1>()), unbent);
-        const Float4 stageSupply(inverse.Get<2>(), inverse.Get<2>(), inverse.Get<2>(), inverse.Get<1>());
-        Float4 pos = g1 * stageSupply * pre.inputScale + pre.operatingFraction;
-        pos = Float4(pos.Get<0>() + s.p1.Get<0>(), pos.Get<0>() + s.p1.Get<0>(), pos.Get<2>(), pos.Get<3>());
-        const Float4 y1 = pre.Lookup(pos);
-        s.p1 += kPre * (y1 * Float4(boostFactor.First(), node.Get<2>(), node.Get<2>(), node.Get<1>()) - s.p1);
-        const Float4 p1 = s.p1;
+            // Grid nodes of the boost stage, the pre-volume network and the second stage, then their valves: the boost
+            // stage once for its cathode and its output.
+            Float4 unbent;
+            const Float4 g1 = first.Process(Float4(u, u, q.Get<0>(), q.Get<1>()), unbent);
+            const Float4 stageSupply(inverse.Get<2>(), inverse.Get<2>(), inverse.Get<2>(), inverse.Get<1>());
+            Float4 pos = g1 * stageSupply * pre.inputScale + pre.operatingFraction;
+            pos = Float4(pos.Get<0>() + s.p1.Get<0>(), pos.Get<0>() + s.p1.Get<0>(), pos.Get<2>(), pos.Get<3>());
+            const Float4 y1 = pre.Lookup(pos);
+            s.p1 += kPre * (y1 * Float4(boostFactor.First(), node.Get<2>(), node.Get<2>(), node.Get<1>()) - s.p1);
+            const Float4 p1 = s.p1;
 
-        // The tone paths: bass and treble from the stack's filters, the boost path and the second stage's output.
-        // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the second
-        // stage (2, 3), which take this one's valves: the stack's output need not wait for them.
-        const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
-        const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
-        toneLowStack += toneRate * (qTone - toneLowStack);
-        s.toneLow += toneRate * (x - s.toneLow);
-        const Float4 tStack = v0 * toneLowStack + v1 * qTone;
-        const Float4 t = v0 * s.toneLow + v1 * x;
-        const float toneStack = tStack.Get<0>() + tStack.Get<1>();
-        const float nextFirst = u * v2.Get<0>() + t.Get<2>();
-        const float secondPath = t.Get<3>();
+            // The tone paths: bass and treble from the stack's filters, the boost path and the second stage's output.
+            // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the
+            // second stage (2, 3), which take this one's valves: the stack's output need not wait for them.
+            const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
+            const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
+            toneLowStack += toneRate * (qTone - toneLowStack);
+            s.toneLow += toneRate * (x - s.toneLow);
+            const Float4 tStack = v0 * toneLowStack + v1 * qTone;
+            const Float4 t = v0 * s.toneLow + v1 * x;
+            const float toneStack = tStack.Get<0>() + tStack.Get<1>();
+            const float nextFirst = u * v2.Get<0>() + t.Get<2>();
+            const float secondPath = t.Get<3>();
 
-        // Grid nodes of the power valves, the splitter and the feedback input. The power valves' grids (lanes 0 and 1)
-        // are fed from the splitter's last output and run in a section and a lookup of their own: in one vector with
-        // the splitter they would wait for this sub-sample's tone stack, which they do not need.
-        const Float4 p2 = s.p2;
-        Float4 powerUnbent;
-        const Float4 gPower = powerGrid.Process(Float4(p2.Get<2>(), p2.Get<3>(), 0.0f, 0.0f), powerUnbent);
-        const Float4 g2 = second.Process(Float4(0.0f, 0.0f, toneStack, toneStack), unbent);
-        const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
-        const Float4 h = s.shelf;
-        s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
-        const float z = g2.Get<2>() + v3.Get<0>() * (yShelf.Get<0>() - h.Get<0>()) + g2.Get<3>() +
-                        v3.Get<1>() * (yShelf.Get<1>() - h.Get<1>());
-        const float bassPath = secondPath - h.Get<2>();
-        const float treblePath = secondPath - h.Get<3>();
+            // Grid nodes of the power valves, the splitter and the feedback input. The power valves' grids (lanes 0 and
+            // 1) are fed from the splitter's last output and run in a section and a lookup of their own: in one vector
+            // with the splitter they would wait for this sub-sample's tone stack, which they do not need.
+            const Float4 p2 = s.p2;
+            Float4 powerUnbent;
+            const Float4 gPower = powerGrid.Process(Float4(p2.Get<2>(), p2.Get<3>(), 0.0f, 0.0f), powerUnbent);
+            const Float4 g2 = second.Process(Float4(0.0f, 0.0f, toneStack, toneStack), unbent);
+            const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
+            const Float4 h = s.shelf;
+            s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
+            const float z = g2.Get<2>() + v3.Get<0>() * (yShelf.Get<0>() - h.Get<0>()) + g2.Get<3>() +
+                            v3.Get<1>() * (yShelf.Get<1>() - h.Get<1>());
+            const float bassPath = secondPath - h.Get<2>();
+            const float treblePath = secondPath - h.Get<3>();
 
-        // Power valves on the fixed supply scale, the splitter on the first node.
-        const float screen = kScreenShare * s.supplyLow.Get<2>();
-        const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
-        const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
-        const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-        const Float4 powerDrive(gPower.Get<0>() + screen, gPower.Get<1>() + screen, 0.0f, 0.0f);
-        const Float4 yPower = po.LookupFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
-        powerOut += kOut * (yPower * scale - powerOut);
-        const Float4 splitterDrive(0.0f, 0.0f, z, z);
-        const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
-        s.p2 += kOut * (ySplitter * scale - s.p2);
-        const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
+            // Power valves on the fixed supply scale, the splitter on the first node.
+            const float screen = kScreenShare * s.supplyLow.Get<2>();
+            const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
+            const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
+            const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
+            const Float4 powerDrive(gPower.Get<0>() + screen, gPower.Get<1>() + screen, 0.0f, 0.0f);
+            const Float4 yPower = po.LookupFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
+            powerOut += kOut * (yPower * scale - powerOut);
+            const Float4 splitterDrive(0.0f, 0.0f, z, z);
+            const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
+            s.p2 += kOut * (ySplitter * scale - s.p2);
+            const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
 
-        const float result = b.Process(ia - ib) * v5.Get<1>();
-        second.s1.Set(3, result);
+            const float result = b.Process(ia - ib) * v5.Get<1>();
+            second.s1.Set(3, result);
 
-        // Supply, the middle filter and the supply's second-order filter, and the ladder.
-        s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-        const float vs = s.supply.voltage;
-        // The middle filter runs on lanes 0 and 1, the supply's on lanes 2 and 3 of a vector of its own: sharing one
-        // would hold the middle filter's output, and the tone paths after it, until the supply had settled.
-        const Float4 middleIn(treblePath);
-        const Float4 e = s.band * damping + s.low;
-        const Float4 hp = middleIn - e;
-        s.band += frequency * hp;
-        s.low += frequency * s.band;
-        const Float4 lowHp = s.low + hp;
-        const Float4 sv = lowHp + v4 * (middleIn - lowHp);
-        const Float4 supplyIn(vs);
-        const Float4 supplyHp = supplyIn - (s.supplyBand * damping + s.supplyLow);
-        s.supplyBand += frequency * supplyHp;
-        s.supplyLow += frequency * s.supplyBand;
-        // The first stages' carries apart from the tone paths', for the same reason.
-        s.carry = Float4(nextFirst, p1.Get<2>(), 0.0f, 0.0f);
-        s.carryTone = Float4(bassPath, sv.Get<0>(), 0.0f, 0.0f);
-        const float vscr = s.supplyLow.Get<2>();
-        s.node = Max(node + ladder * (Float4(vscr, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight - node),
-                     Float4(kSupplyFloor));
-        s.node.Set(3, boostFactor.First());
-        s.nodeInverse = Reciprocal(s.node);
-        return result;
+            // Supply, the middle filter and the supply's second-order filter, and the ladder.
+            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            const float vs = s.supply.voltage;
+            // The middle filter runs on lanes 0 and 1, the supply's on lanes 2 and 3 of a vector of its own: sharing
+            // one would hold the middle filter's output, and the tone paths after it, until the supply had settled.
+            const Float4 middleIn(treblePath);
+            const Float4 e = s.band * damping + s.low;
+            const Float4 hp = middleIn - e;
+            s.band += frequency * hp;
+            s.low += frequency * s.band;
+            const Float4 lowHp = s.low + hp;
+            const Float4 sv = lowHp + v4 * (middleIn - lowHp);
+            const Float4 supplyIn(vs);
+            const Float4 supplyHp = supplyIn - (s.supplyBand * damping + s.supplyLow);
+            s.supplyBand += frequency * supplyHp;
+            s.supplyLow += frequency * s.supplyBand;
+            // The first stages' carries apart from the tone paths', for the same reason.
+            s.carry = Float4(nextFirst, p1.Get<2>(), 0.0f, 0.0f);
+            s.carryTone = Float4(bassPath, sv.Get<0>(), 0.0f, 0.0f);
+            const float vscr = s.supplyLow.Get<2>();
+            s.node =
+                Max(node + ladder * (Float4(vscr, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight - node),
+                    Float4(kSupplyFloor));
+            s.node.Set(3, boostFactor.First());
+            s.nodeInverse = Reciprocal(s.node);
+            return result;
+        });
     });
 
     const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);

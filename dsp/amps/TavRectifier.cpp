@@ -1,5 +1,6 @@
 #include "dsp/amps/TavRectifier.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -295,7 +296,7 @@ void TavRectifier::MapCabinet() {
 }
 
 // Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -95.7 dB of its peak.
+// reference render moves by as much as -98.7 dB of its peak.
 void TavRectifier::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::Baseline(*this, in, out, frames);
 }
@@ -316,84 +317,88 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
     const Float4 inverterScale = pi.inputScale;
     const Float4 inverterStart = pi.operatingFraction - pi.lower, powerStart = pw.operatingFraction - pw.lower;
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 i0123 = r.current[0], i4567 = r.current[1];
-        const Float4 w = s.registers, l = s.stageOut;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 i0123 = rr.current[0], i4567 = rr.current[1];
+            const Float4 w = s.registers, l = s.stageOut;
 
-        // The four triodes, each on the previous sub-sample's output of the one before it.
-        const Float4 supply(s.firstSupply, s.node2, s.node2, s.node1);
-        const Float4 h = Float4(u, w.Get<1>(), l.Get<1>(), l.Get<2>()) - s.coupling;
-        s.coupling += cS1 * h;
-        const Float4 y = st.Lookup(h * Reciprocal(supply) * st.inputScale + s.cathode);
-        s.stageOut += (supply * y - s.stageOut) * cL;
-        s.cathode += (st.feedbackScale * y - s.cathode) * cK;
-        const Float4 ln = s.stageOut;
+            // The four triodes, each on the previous sub-sample's output of the one before it.
+            const Float4 supply(s.firstSupply, s.node2, s.node2, s.node1);
+            const Float4 h = Float4(u, w.Get<1>(), l.Get<1>(), l.Get<2>()) - s.coupling;
+            s.coupling += cS1 * h;
+            const Float4 y = st.Lookup(h * Reciprocal(supply) * st.inputScale + s.cathode);
+            s.stageOut += (supply * y - s.stageOut) * cL;
+            s.cathode += (st.feedbackScale * y - s.cathode) * cK;
+            const Float4 ln = s.stageOut;
 
-        // Second couplings, the tone filters and the registers that carry the tone network to the next triodes.
-        const Float4 g = Float4(ln.Get<0>(), ln.Get<3>(), w.Get<0>(), ln.Get<3>()) - s.secondCoupling;
-        s.secondCoupling += cS2 * g;
-        const Float4 d = Float4(g.Get<0>(), g.Get<1>(), w.Get<2>(), w.Get<3>()) - s.tone;
-        s.tone += cF * d;
-        const Float4 f = s.tone;
-        const float highShelf = d.Get<0>();
-        const float w0 = i4567.Get<0>() * highShelf + i0123.Get<0>() * g.Get<0>();
-        const float w1 = w.Get<0>() + i0123.Get<2>() * g.Get<2>();
-        const float w2 = i0123.Get<3>() * g.Get<3>() + i4567.Get<1>() * f.Get<1>() + i0123.Get<1>() * g.Get<1>();
-        const float w3 = w.Get<2>() + i4567.Get<2>() * f.Get<2>();
-        s.registers = Float4(w0, w1, w2, w3);
-        const float toneOut = i4567.Get<3>() * f.Get<3>();
+            // Second couplings, the tone filters and the registers that carry the tone network to the next triodes.
+            const Float4 g = Float4(ln.Get<0>(), ln.Get<3>(), w.Get<0>(), ln.Get<3>()) - s.secondCoupling;
+            s.secondCoupling += cS2 * g;
+            const Float4 d = Float4(g.Get<0>(), g.Get<1>(), w.Get<2>(), w.Get<3>()) - s.tone;
+            s.tone += cF * d;
+            const Float4 f = s.tone;
+            const float highShelf = d.Get<0>();
+            const float w0 = i4567.Get<0>() * highShelf + i0123.Get<0>() * g.Get<0>();
+            const float w1 = w.Get<0>() + i0123.Get<2>() * g.Get<2>();
+            const float w2 = i0123.Get<3>() * g.Get<3>() + i4567.Get<1>() * f.Get<1>() + i0123.Get<1>() * g.Get<1>();
+            const float w3 = w.Get<2>() + i4567.Get<2>() * f.Get<2>();
+            s.registers = Float4(w0, w1, w2, w3);
+            const float toneOut = i4567.Get<3>() * f.Get<3>();
 
-        // Negative feedback with presence, the phase inverter and the power valves. The loop from the bank's output
-        // back to it is folded into one multiply-add between each of its lookups, with factors from the held states.
-        const float bankSum = s.bankSum;
-        const float perFeedback = kf * ((1.0f - share) + share * cBl);
-        const float feedbackHigh = s.feedbackHigh, feedbackLow = s.feedbackLow;
-        const float fb = kf * (bankSum - feedbackHigh);
-        s.feedbackHigh += cBh * (bankSum - feedbackHigh);
-        s.feedbackLow += cBl * (fb - feedbackLow);
-        const float held = toneOut - share * (feedbackLow - cBl * feedbackLow) + perFeedback * feedbackHigh;
-        const float x = toneOut - ((1.0f - share) * fb + share * s.feedbackLow);
+            // Negative feedback with presence, the phase inverter and the power valves. The loop from the bank's output
+            // back to it is folded into one multiply-add between each of its lookups, with factors from the held
+            // states.
+            const float bankSum = s.bankSum;
+            const float perFeedback = kf * ((1.0f - share) + share * cBl);
+            const float feedbackHigh = s.feedbackHigh, feedbackLow = s.feedbackLow;
+            const float fb = kf * (bankSum - feedbackHigh);
+            s.feedbackHigh += cBh * (bankSum - feedbackHigh);
+            s.feedbackLow += cBl * (fb - feedbackLow);
+            const float held = toneOut - share * (feedbackLow - cBl * feedbackLow) + perFeedback * feedbackHigh;
+            const float x = toneOut - ((1.0f - share) * fb + share * s.feedbackLow);
 
-        // Phase inverter.
-        const Float4 couplingPN(s.couplingP, s.couplingN, 0.0f, 0.0f);
-        s.couplingP += cQP * (x - s.couplingP);
-        s.couplingN += cQN * (x - s.couplingN);
-        const float node1 = s.node1;
-        const Float4 inverterFactor = Float4(Reciprocal(node1)) * inverterScale;
-        const Float4 yi = pi.LookupFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
-                                             ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
-        const Float4 inverterLow(s.lowP, s.lowN, 0.0f, 0.0f), high(s.highP, s.highN, 0.0f, 0.0f);
-        s.lowP += (node1 * yi.Get<0>() - s.lowP) * cY;
-        s.lowN += (node1 * yi.Get<1>() - s.lowN) * cY;
-        const float zP = s.lowP - s.highP;
-        s.highP += cZ * zP;
-        const float zN = s.lowN - s.highN;
-        s.highN += cZ * zN;
+            // Phase inverter.
+            const Float4 couplingPN(s.couplingP, s.couplingN, 0.0f, 0.0f);
+            s.couplingP += cQP * (x - s.couplingP);
+            s.couplingN += cQN * (x - s.couplingN);
+            const float node1 = s.node1;
+            const Float4 inverterFactor = Float4(Reciprocal(node1)) * inverterScale;
+            const Float4 yi = pi.LookupFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
+                                                 ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
+            const Float4 inverterLow(s.lowP, s.lowN, 0.0f, 0.0f), high(s.highP, s.highN, 0.0f, 0.0f);
+            s.lowP += (node1 * yi.Get<0>() - s.lowP) * cY;
+            s.lowN += (node1 * yi.Get<1>() - s.lowN) * cY;
+            const float zP = s.lowP - s.highP;
+            s.highP += cZ * zP;
+            const float zN = s.lowN - s.highN;
+            s.highN += cZ * zN;
 
-        // Push-pull power valves on the supply filter's ripple.
-        const float vs = s.supply.voltage;
-        const Float4 powerFactor = Float4(kSignalDrive * powerScale) * Float4(Reciprocal(vs));
-        const Float4 powerRest =
-            (Float4(kSupplyDrive * s.low * powerScale) + Float4(gridBias)) * Float4(Reciprocal(vs)) + powerStart;
-        const Float4 valves =
-            pw.LookupFromStart(yi * (Float4(node1 * cY) * powerFactor) +
-                               ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
-        const Float4 i = valves * Float4(vs);
-        const float ia = i.Get<0>(), ib = i.Get<1>();
-        const float bankRest = bankSum - bankSum * cM + cM * (HorizontalSum(b.s1) - b.b0Sum * s.transformer);
-        s.bankSum = (valves.Get<0>() - valves.Get<1>()) * (vs * b.b0Sum * cM) + bankRest;
+            // Push-pull power valves on the supply filter's ripple.
+            const float vs = s.supply.voltage;
+            const Float4 powerFactor = Float4(kSignalDrive * powerScale) * Float4(Reciprocal(vs));
+            const Float4 powerRest =
+                (Float4(kSupplyDrive * s.low * powerScale) + Float4(gridBias)) * Float4(Reciprocal(vs)) + powerStart;
+            const Float4 valves =
+                pw.LookupFromStart(yi * (Float4(node1 * cY) * powerFactor) +
+                                   ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
+            const Float4 i = valves * Float4(vs);
+            const float ia = i.Get<0>(), ib = i.Get<1>();
+            const float bankRest = bankSum - bankSum * cM + cM * (HorizontalSum(b.s1) - b.b0Sum * s.transformer);
+            s.bankSum = (valves.Get<0>() - valves.Get<1>()) * (vs * b.b0Sum * cM) + bankRest;
 
-        // Supply, its second-order filter, the ladder and the output transformer.
-        s.supply.Step(ripple, nominal, charge, kLoad, ia + ib);
-        const float lowBefore = s.low, node1Before = s.node1;
-        s.band += (s.supply.voltage - (0.84f * s.band + s.low)) * e1;
-        s.low += e1 * s.band;
-        s.node1 = std::max(s.node1 + (0.92f * lowBefore - s.node1) * e2, kSupplyFloor);
-        s.node2 = std::max(s.node2 + (0.91f * node1Before - s.node2) * e3, kSupplyFloor);
-        const float o = (ia - ib) - s.transformer;
-        s.transformer += cOT * o;
+            // Supply, its second-order filter, the ladder and the output transformer.
+            s.supply.Step(ripple, nominal, charge, kLoad, ia + ib);
+            const float lowBefore = s.low, node1Before = s.node1;
+            s.band += (s.supply.voltage - (0.84f * s.band + s.low)) * e1;
+            s.low += e1 * s.band;
+            s.node1 = std::max(s.node1 + (0.92f * lowBefore - s.node1) * e2, kSupplyFloor);
+            s.node2 = std::max(s.node2 + (0.91f * node1Before - s.node2) * e3, kSupplyFloor);
+            const float o = (ia - ib) - s.transformer;
+            s.transformer += cOT * o;
 
-        return b.Process(o) * level;
+            return b.Process(o) * level;
+        });
     });
 
     state = s;

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavSVT.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -311,65 +312,71 @@ void TavSVT::Run(const float* const* in, float* const* out, int frames) {
     const Float4 volts(kStageVolts[0], kStageVolts[1], kStageVolts[2], 0.0f);
     const int vectors = activeVectors;
 
-    for (int n = 0; n < frames; ++n) {
-        eq.Advance();
-        if (recompute) {
-            RecomputeEqualiser();
-            recompute = eq.running;
+    // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
+    // loop runs on a held copy of the ramps, whose steps are all 0.
+    Oversampler4x rs = resampler;
+    WithRamp(r, [&](auto& rr) {
+        for (int n = 0; n < frames; ++n) {
+            eq.Advance();
+            if (recompute) {
+                RecomputeEqualiser();
+                recompute = eq.running;
+            }
+            const Float4 lanePath(1.0f, 1.0f, 1.0f, sections.shelfGain0 * sections.shelfGain1);
+
+            const float x = 0.5f * (in[0][n] + in[1][n]);
+            alignas(16) float ui[4], y4[4];
+            rs.Upsample(x).Store(ui);
+            for (int k = 0; k < 4; ++k) {
+                rr.Advance();
+                const Float4 r0 = rr.current[0], r1 = rr.current[1], r2 = rr.current[2];
+                const Float4 pp = s.pipe;
+
+                // Couplings into the gain, drive and input triodes and the volume path.
+                const Float4 d = Float4(pp.Get<3>(), pp.Get<0>(), ui[k], s.stageOut.Get<1>()) - s.coupling;
+                s.coupling += h * d;
+                const Float4 z = r0 * d * lanePath;
+                const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + st.feedbackScale * s.feedback);
+                s.stageOut += sc * (y * volts - s.stageOut);
+                s.cathode += fc * (y - s.cathode);
+                const float y0 = y.Get<0>();
+                s.feedback = s.cathode;
+                s.feedback.Set(0, y0 + r2.Get<1>() * (s.cathode.Get<0>() - y0));
+
+                // Tone weighting of the gain stage, the ultra-lo low-pass and the output high-pass.
+                const float s0 = s.stageOut.Get<0>();
+                const float z3 = z.Get<3>();
+                const Float4 e1 = Float4(pp.Get<2>(), z3, s0, s0) - s.tone;
+                s.tone += uc * e1;
+                const float wt = e1.Get<3>() + kMidScoop * e1.Get<2>();
+                const float l1 = pp.Get<2>() + r2.Get<0>() * (s.tone.Get<0>() - pp.Get<2>());
+
+                // The boosts: drive treble, ultra-lo mid, ultra-hi and bright, each a high-passed share added back.
+                const float s2 = s.stageOut.Get<2>();
+                const Float4 e2 = Float4(pp.Get<1>(), pp.Get<2>(), wt, s2) - s.boost;
+                s.boost += wc * e2;
+                s.pipe = Float4(pp.Get<1>(), l1, wt, s2) + r1 * e2;
+                y4[k] = e1.Get<1>();
+            }
+            const float v = rs.Decimate(Float4::Load(y4));
+
+            // The shelves, the mid filter and the graphic bands: each lane one sample behind the one before it.
+            Float4 e = Float4(v, s.lanes.Get<0>(), s.lanes.Get<1>(), s.lanes.Get<2>());
+            for (int j = 0; j < vectors; ++j) {
+                const Float4 yj = e + s.s1[j];
+                s.s1[j] = sections.b1[j] * e - sections.a1[j] * yj + s.s2[j];
+                s.s2[j] = sections.b2[j] * e - sections.a2[j] * yj;
+                e = yj;
+            }
+            s.lanes = e * sections.gainProduct;
+
+            const float a = b.Process(s.lanes.Get<3>());
+            const float o = SwitchCrossfade(x, a, rr.Current(kMix));
+            out[0][n] = o;
+            out[1][n] = o;
         }
-        const Float4 lanePath(1.0f, 1.0f, 1.0f, sections.shelfGain0 * sections.shelfGain1);
-
-        const float x = 0.5f * (in[0][n] + in[1][n]);
-        alignas(16) float ui[4], y4[4];
-        resampler.Upsample(x).Store(ui);
-        for (int k = 0; k < 4; ++k) {
-            r.Advance();
-            const Float4 r0 = r.current[0], r1 = r.current[1], r2 = r.current[2];
-            const Float4 pp = s.pipe;
-
-            // Couplings into the gain, drive and input triodes and the volume path.
-            const Float4 d = Float4(pp.Get<3>(), pp.Get<0>(), ui[k], s.stageOut.Get<1>()) - s.coupling;
-            s.coupling += h * d;
-            const Float4 z = r0 * d * lanePath;
-            const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + st.feedbackScale * s.feedback);
-            s.stageOut += sc * (y * volts - s.stageOut);
-            s.cathode += fc * (y - s.cathode);
-            const float y0 = y.Get<0>();
-            s.feedback = s.cathode;
-            s.feedback.Set(0, y0 + r2.Get<1>() * (s.cathode.Get<0>() - y0));
-
-            // Tone weighting of the gain stage, the ultra-lo low-pass and the output high-pass.
-            const float s0 = s.stageOut.Get<0>();
-            const float z3 = z.Get<3>();
-            const Float4 e1 = Float4(pp.Get<2>(), z3, s0, s0) - s.tone;
-            s.tone += uc * e1;
-            const float wt = e1.Get<3>() + kMidScoop * e1.Get<2>();
-            const float l1 = pp.Get<2>() + r2.Get<0>() * (s.tone.Get<0>() - pp.Get<2>());
-
-            // The boosts: drive treble, ultra-lo mid, ultra-hi and bright, each a high-passed share added back.
-            const float s2 = s.stageOut.Get<2>();
-            const Float4 e2 = Float4(pp.Get<1>(), pp.Get<2>(), wt, s2) - s.boost;
-            s.boost += wc * e2;
-            s.pipe = Float4(pp.Get<1>(), l1, wt, s2) + r1 * e2;
-            y4[k] = e1.Get<1>();
-        }
-        const float v = resampler.Decimate(Float4::Load(y4));
-
-        // The shelves, the mid filter and the graphic bands: each lane one sample behind the one before it.
-        Float4 e = Float4(v, s.lanes.Get<0>(), s.lanes.Get<1>(), s.lanes.Get<2>());
-        for (int j = 0; j < vectors; ++j) {
-            const Float4 yj = e + s.s1[j];
-            s.s1[j] = sections.b1[j] * e - sections.a1[j] * yj + s.s2[j];
-            s.s2[j] = sections.b2[j] * e - sections.a2[j] * yj;
-            e = yj;
-        }
-        s.lanes = e * sections.gainProduct;
-
-        const float a = b.Process(s.lanes.Get<3>());
-        const float o = x + (a - x) * r.Current(kMix);
-        out[0][n] = o;
-        out[1][n] = o;
-    }
+    });
+    resampler = rs;
 
     state = s;
     bank = b;

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavTweedLux.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -307,90 +308,97 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
 
-    for (int n = 0; n < frames; ++n) {
-        const float x = 0.5f * (in[0][n] + in[1][n]);
-        alignas(16) float ui[4], y[4];
-        resampler.Upsample(x).Store(ui);
-        for (int k = 0; k < 4; ++k) {
-            r.Advance();
-            const Float4 g0 = r.current[0], g1 = r.current[1], g2 = r.current[2], g3 = r.current[3], g4 = r.current[4];
+    // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
+    // loop runs on a held copy of the ramps, whose steps are all 0.
+    Oversampler4x rs = resampler;
+    WithRamp(r, [&](auto& rr) {
+        for (int n = 0; n < frames; ++n) {
+            const float x = 0.5f * (in[0][n] + in[1][n]);
+            alignas(16) float ui[4], y[4];
+            rs.Upsample(x).Store(ui);
+            for (int k = 0; k < 4; ++k) {
+                rr.Advance();
+                const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3],
+                             g4 = rr.current[4];
 
-            // Input coupling, cathode-bias smoothing and the preamp supply. The preamp supply's lane and the
-            // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
-            // other lanes of the vector.
-            s.x.Set(0, ui[k]);
-            const float s0 = s.s.Get<0>(), s2 = s.s.Get<2>();
-            const float vp = std::max(s2 + sp.Get<2>() * (s.preamp - s2), kSupplyFloor);
-            s.s += sp * (s.x - s.s);
-            const Float4 inverse = Reciprocal(Float4(vp));
+                // Input coupling, cathode-bias smoothing and the preamp supply. The preamp supply's lane and the
+                // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
+                // other lanes of the vector.
+                s.x.Set(0, ui[k]);
+                const float s0 = s.s.Get<0>(), s2 = s.s.Get<2>();
+                const float vp = std::max(s2 + sp.Get<2>() * (s.preamp - s2), kSupplyFloor);
+                s.s += sp * (s.x - s.s);
+                const Float4 inverse = Reciprocal(Float4(vp));
 
-            // First and second triodes and both splitter halves.
-            Float4 lanes = s.j;
-            lanes.Set(0, ui[k] - s0);
-            const Float4 yv = st.Lookup(lanes * (inverse * st.inputScale) + st.operatingFraction +
-                                        Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
-            const Float4 yy = yv * Float4(vp);
-            const Float4 fb = yv * st.feedbackScale;
-            const float y0 = yy.Get<0>(), y1 = yy.Get<1>(), y2 = yy.Get<2>(), y3 = yy.Get<3>();
+                // First and second triodes and both splitter halves.
+                Float4 lanes = s.j;
+                lanes.Set(0, ui[k] - s0);
+                const Float4 yv = st.Lookup(lanes * (inverse * st.inputScale) + st.operatingFraction +
+                                            Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
+                const Float4 yy = yv * Float4(vp);
+                const Float4 fb = yv * st.feedbackScale;
+                const float y0 = yy.Get<0>(), y1 = yy.Get<1>(), y2 = yy.Get<2>(), y3 = yy.Get<3>();
 
-            // The two volume couplings and both cathode bypasses.
-            const float hn = y0 - s.a.Get<0>(), hb = y0 - s.a.Get<1>();
-            s.a += Float4(g0.Get<0>(), g0.Get<1>(), ca, cb) * (Float4(y0, y0, fb.Get<0>(), fb.Get<1>()) - s.a);
+                // The two volume couplings and both cathode bypasses.
+                const float hn = y0 - s.a.Get<0>(), hb = y0 - s.a.Get<1>();
+                s.a += Float4(g0.Get<0>(), g0.Get<1>(), ca, cb) * (Float4(y0, y0, fb.Get<0>(), fb.Get<1>()) - s.a);
 
-            // Splitter couplings and the two treble filters.
-            const Float4 bOld = s.b;
-            const Float4 bIn(y3, y2, hn, hb);
-            s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
-            const float bias1 = s.bias;
-            const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
-            const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
-            const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
+                // Splitter couplings and the two treble filters.
+                const Float4 bOld = s.b;
+                const Float4 bIn(y3, y2, hn, hb);
+                s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
+                const float bias1 = s.bias;
+                const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
+                const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
+                const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
 
-            // The channels' low-pass branches.
-            s.l += g2 * (Float4(w2, w2, w3, w3) - s.l);
-            const Float4 weighted = g3 * s.l;
-            const float sumN = weighted.Get<0>() + weighted.Get<1>(), sumB = weighted.Get<2>() + weighted.Get<3>();
+                // The channels' low-pass branches.
+                s.l += g2 * (Float4(w2, w2, w3, w3) - s.l);
+                const Float4 weighted = g3 * s.l;
+                const float sumN = weighted.Get<0>() + weighted.Get<1>(), sumB = weighted.Get<2>() + weighted.Get<3>();
 
-            // The power grid's charge, the second stage's coupling, the third normal branch, the bright high-pass.
-            const Float4 gOld = s.g;
-            const float grid =
-                w0 < gOld.Get<0>() ? gOld.Get<0>() - dis * gOld.Get<0>() : gOld.Get<0>() + chg * (w0 - gOld.Get<0>());
-            const float gg1 = gOld.Get<1>() + bc * (y1 - gOld.Get<1>());
-            const float gg2 = gOld.Get<2>() + g4.Get<0>() * (w2 - gOld.Get<2>());
-            const float gg3 = gOld.Get<3>() + g4.Get<3>() * (sumB - gOld.Get<3>());
-            s.g = Float4(grid, gg1, gg2, gg3);
-            const float j1 = sumN + sumB + g4.Get<1>() * gg2 + g4.Get<2>() * (sumB - gOld.Get<3>());
-            const float j23 = y1 - gOld.Get<1>();
-            s.j = Float4(0.0f, j1, j23, j23);
+                // The power grid's charge, the second stage's coupling, the third normal branch, the bright high-pass.
+                const Float4 gOld = s.g;
+                const float grid = w0 < gOld.Get<0>() ? gOld.Get<0>() - dis * gOld.Get<0>()
+                                                      : gOld.Get<0>() + chg * (w0 - gOld.Get<0>());
+                const float gg1 = gOld.Get<1>() + bc * (y1 - gOld.Get<1>());
+                const float gg2 = gOld.Get<2>() + g4.Get<0>() * (w2 - gOld.Get<2>());
+                const float gg3 = gOld.Get<3>() + g4.Get<3>() * (sumB - gOld.Get<3>());
+                s.g = Float4(grid, gg1, gg2, gg3);
+                const float j1 = sumN + sumB + g4.Get<1>() * gg2 + g4.Get<2>() * (sumB - gOld.Get<3>());
+                const float j23 = y1 - gOld.Get<1>();
+                s.j = Float4(0.0f, j1, j23, j23);
 
-            // Power valves, their grid current and the cathode bias it shifts.
-            const float drive = kPowerDriveShare * s.x.Get<2>();
-            const Float4 q(drive + w0 - grid, drive + w1, 0.0f, 0.0f);
-            const Float4 current = pw.Lookup(q * pw.inputScale + pw.operatingFraction) * Float4(s.x.Get<3>());
-            const float i0 = current.Get<0>(), i1 = current.Get<1>();
-            const float excess = std::max(i0 - kGridThreshold, 0.0f) + std::max(i1 - kGridThreshold, 0.0f);
-            const float draw = (i0 + i1) + 0.08f * excess;
-            const float drop = 35.0f + 0.8f * excess;
+                // Power valves, their grid current and the cathode bias it shifts.
+                const float drive = kPowerDriveShare * s.x.Get<2>();
+                const Float4 q(drive + w0 - grid, drive + w1, 0.0f, 0.0f);
+                const Float4 current = pw.Lookup(q * pw.inputScale + pw.operatingFraction) * Float4(s.x.Get<3>());
+                const float i0 = current.Get<0>(), i1 = current.Get<1>();
+                const float excess = std::max(i0 - kGridThreshold, 0.0f) + std::max(i1 - kGridThreshold, 0.0f);
+                const float draw = (i0 + i1) + 0.08f * excess;
+                const float drop = 35.0f + 0.8f * excess;
 
-            // Supply, output transformer and the preamp and power nodes.
-            s.supply.Step(ripple, vnom, kc, kl, draw);
-            y[k] = s.n[1] - s.n[0];
-            const float n1 = s.n[1];
-            s.n[0] += r0 * (n1 - s.n[0]);
-            s.n[1] += r1 * ((i1 - i0) - n1);
-            s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
-            s.n[3] += r3 * (s.supply.voltage - s.n[3]);
-            s.preamp = 0.74f * s.n[2];
-            const float biasInput = (i0 + i1) * bias;
-            s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
-            const float s1 = s.s.Get<1>();
-            s.bias = s1 + sp.Get<1>() * (biasInput - s1);
+                // Supply, output transformer and the preamp and power nodes.
+                s.supply.Step(ripple, vnom, kc, kl, draw);
+                y[k] = s.n[1] - s.n[0];
+                const float n1 = s.n[1];
+                s.n[0] += r0 * (n1 - s.n[0]);
+                s.n[1] += r1 * ((i1 - i0) - n1);
+                s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
+                s.n[3] += r3 * (s.supply.voltage - s.n[3]);
+                s.preamp = 0.74f * s.n[2];
+                const float biasInput = (i0 + i1) * bias;
+                s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
+                const float s1 = s.s.Get<1>();
+                s.bias = s1 + sp.Get<1>() * (biasInput - s1);
+            }
+            const float a = b.Process(rs.Decimate(Float4::Load(y)));
+            const float o = SwitchCrossfade(x, a, rr.Current(kMix));
+            out[0][n] = o;
+            out[1][n] = o;
         }
-        const float a = b.Process(resampler.Decimate(Float4::Load(y)));
-        const float o = x + (a - x) * r.Current(kMix);
-        out[0][n] = o;
-        out[1][n] = o;
-    }
+    });
+    resampler = rs;
 
     state = s;
     bank = b;

@@ -193,6 +193,19 @@ TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
     EXPECT_TRUE(b.m.IsOff());
 }
 
+// Settled at either end, the switch crossfade hands on that signal itself: a quiet model under a loud input keeps its
+// own resolution rather than the input's (dry + (wet - dry) would give 0 for the first row).
+TEST(AmpFrame, TheSwitchCrossfadePassesEachEndExactly) {
+    struct Case {
+        float dry, wet, mix, expected;
+    } const cases[] = {
+        {0.9f, 1e-9f, 1.0f, 1e-9f},    {0.3f, -2.5e-7f, 1.0f, -2.5e-7f}, {0.9f, 1e-9f, 0.0f, 0.9f},
+        {-0.5f, 0.25f, 0.5f, -0.125f}, {0.0f, 0.0f, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SwitchCrossfade(c.dry, c.wet, c.mix), c.expected) << c.dry << " " << c.wet << " " << c.mix;
+}
+
 // Under a steady load the reservoir charges once in each half of the mains cycle: its ripple lies at twice the mains
 // frequency (100 or 120 Hz), with nothing at the mains frequency itself.
 TEST(PowerSection, TheReservoirRipplesAtTwiceTheMainsFrequency) {

@@ -30,7 +30,8 @@ std::vector<float> Render(const DSP::Test::EffectRow& row, int setting, VectorUn
 
 using Expected = Test::ReferenceDigests;
 
-// Renders of the models before any of their arithmetic was rearranged.
+// Renders of the models before any of their arithmetic was rearranged; since then only the switch crossfade has moved
+// them, which once carried the dry input's rounding into a switched-on model's output.
 const std::map<std::string, Expected>& Digests() {
     static const std::map<std::string, Expected> digests{
 #include "AmpReferenceDigests.inc"
