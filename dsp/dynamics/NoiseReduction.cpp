@@ -178,6 +178,17 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     // half whenever |log2 r| < 0.05, which holds at every rate from 8 kHz up. FastExp2 then rounds to 0 and scales
     // by 1: its polynomial alone gives the same bits, without the clamp and the rounding on the gain's path.
     const bool smallRelease = std::fabs(log2Release) < 0.05f;
+    const auto releaseStep = [&](float gain, float overEnvelope) {
+        const float y = (0.1f + 9.9f * overEnvelope) * log2Release;
+        return gain * (smallRelease ? 1.0f + (0.708f + 0.248f * y) * y : FastExp2(y));
+    };
+    // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
+    // was: the envelope holds at 1 and the rise brings the release candidate back to exactly 1. Whether that holds
+    // for this release is worked out once here, with the frame's own arithmetic; then such frames skip the gain's
+    // chain of dependent operations, the longest in the loop, and pass their samples at unity.
+    const float openCandidate = releaseStep(1.0f, 0.0f);
+    const float openGain = openCandidate + std::clamp(1.0f - openCandidate, 0.0f, kMaxRise);
+    const bool openRests = openGain == 1.0f && std::max(1.0f, release) == 1.0f;
     float g = lastGain;
     for (int n = 0; n < frames; ++n) {
         float l = inLeft[n], r = inRight[n];
@@ -198,11 +209,6 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         s.detectorRight += kd * hr + kAntiDenormal;
         float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
 
-        // Release candidate: the further the gain stood above the envelope, the faster it falls.
-        const float y = (0.1f + 9.9f * s.gainOverEnvelope) * log2Release;
-        const float candidate = s.gain * (smallRelease ? 1.0f + (0.708f + 0.248f * y) * y : FastExp2(y));
-        const float envelopeDecayed = s.envelope * release;
-
         if constexpr (Hiss) {
             // The band above 2 kHz of the mono sum decides how far the low-pass closes.
             const float d = 0.5f * (l + r) - s.hissLowPass;
@@ -220,8 +226,16 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             r = s.hissRight;
         }
 
+        if (openRests && level >= 1.0f && s.gain == 1.0f && s.gainOverEnvelope == 0.0f) {
+            g = 1.0f;
+            outLeft[n] = l;
+            outRight[n] = r;
+            continue;
+        }
+        // Release candidate: the further the gain stood above the envelope, the faster it falls.
+        const float candidate = releaseStep(s.gain, s.gainOverEnvelope);
         level = std::min(level, 1.0f);
-        const float envelope = std::max(level, envelopeDecayed);
+        const float envelope = std::max(level, s.envelope * release);
         const float v = candidate + std::clamp(envelope - candidate, 0.0f, kMaxRise);
         s.envelope = envelope;
         s.gain = v;
