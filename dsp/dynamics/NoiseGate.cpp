@@ -4,6 +4,7 @@
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace MV::DSP {
@@ -173,27 +174,30 @@ void NoiseGate::Process(const float* const* in, float* const* out, int frames) {
 }
 
 int NoiseGate::FindCrossing(const float* left, const float* right, int from, int frames, float& last) const {
-    // Four frames at a time: a group whose four signs all match the one before holds no crossing.
+    // Four frames at a time: each lane's sign against the lane before it (the first against `last`) marks the
+    // crossings of the group, and the lowest mark is the first. The lanes' differences are the scalar ones, bit for
+    // bit: the same products, sum and difference in the same order.
     const float t = threshold;
     const Float4 t4(t);
-    const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
     int n = from;
-    while (n < frames) {
-        const int sameSigns = last > 0.0f ? 0xF : 0;
-        if (n + 4 <= frames) {
-            const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
-            if (LaneBits(l * l + r * r - t4 > Float4(0.0f)) == sameSigns) {
-                last = difference(n + 3);
-                n += 4;
-                continue;
-            }
+    for (; n + 4 <= frames; n += 4) {
+        const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
+        const Float4 d = l * l + r * r - t4;
+        const unsigned above = static_cast<unsigned>(LaneBits(d > Float4(0.0f)));
+        const unsigned before = ((above << 1) | (last > 0.0f ? 1u : 0u)) & 0xFu;
+        alignas(16) float lanes[4];
+        d.Store(lanes);
+        if (const unsigned crossings = above ^ before; crossings != 0) {
+            const int lane = std::countr_zero(crossings);
+            if (lane > 0) last = lanes[lane - 1];
+            return n + lane;
         }
-        const int end = std::min(frames, n + 4);
-        for (; n < end; ++n) {
-            const float d = difference(n);
-            if ((d > 0.0f) != (last > 0.0f)) return n;
-            last = d;
-        }
+        last = lanes[3];
+    }
+    for (; n < frames; ++n) {
+        const float d = left[n] * left[n] + right[n] * right[n] - t;
+        if ((d > 0.0f) != (last > 0.0f)) return n;
+        last = d;
     }
     return frames;
 }

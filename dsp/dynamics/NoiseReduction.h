@@ -71,6 +71,7 @@ private:
     void ComputeCoefficients(float rate);
     void UpdateDerived();
     void ProcessSilentFrame();
+    [[nodiscard]] bool FollowSilence(const State& before, bool hissOn, int frames);
     template <bool Learning, bool Hiss>
     void Run(const float* const* in, float* const* out, int frames);
 
