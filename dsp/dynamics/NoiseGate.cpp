@@ -180,6 +180,24 @@ int NoiseGate::FindCrossing(const float* left, const float* right, int from, int
     const float t = threshold;
     const Float4 t4(t);
     int n = from;
+    // Sixteen frames on the same side as `last` hold no crossing: the common case, between a note's zero crossings
+    // and through silence, tested without a branch per group.
+    for (; n + 16 <= frames; n += 16) {
+        const auto differences = [&](int k) {
+            const Float4 l = Float4::LoadUnaligned(left + n + k), r = Float4::LoadUnaligned(right + n + k);
+            return l * l + r * r - t4;
+        };
+        Float4 d = differences(0);
+        Float4 anyAbove = d > Float4(0.0f), allAbove = anyAbove;
+        for (int k = 4; k < 16; k += 4) {
+            d = differences(k);
+            const Float4 above = d > Float4(0.0f);
+            anyAbove = anyAbove | above;
+            allAbove = allAbove & above;
+        }
+        if (last > 0.0f ? LaneBits(allAbove) != 0xF : LaneBits(anyAbove) != 0) break;
+        last = d.Get<3>();
+    }
     for (; n + 4 <= frames; n += 4) {
         const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
         const Float4 d = l * l + r * r - t4;

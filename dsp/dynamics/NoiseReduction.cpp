@@ -1,5 +1,6 @@
 #include "dsp/dynamics/NoiseReduction.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -127,10 +128,27 @@ namespace {
 bool AllPositiveZero(const float* const* in, int frames) {
     // A playing block mostly shows it at its first frame, before the scan.
     if ((std::bit_cast<std::uint32_t>(in[0][0]) | std::bit_cast<std::uint32_t>(in[1][0])) != 0) return false;
-    std::uint32_t bits = 0;
-    for (int n = 0; n < frames; ++n)
-        bits |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
-    return bits == 0;
+    Float4 bits(0.0f);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        bits = bits | Float4::LoadUnaligned(in[0] + n) | Float4::LoadUnaligned(in[1] + n);
+    std::uint32_t tail = 0;
+    for (; n < frames; ++n)
+        tail |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
+    return AllBitsZero(bits) && tail == 0;
+}
+
+// Every frame of the block takes the first one's samples, four at a time.
+void FillFromFirst(float* const* out, int frames) {
+    for (int c = 0; c < 2; ++c) {
+        float* const samples = out[c];
+        const Float4 first(samples[0]);
+        int n = 1;
+        for (; n + 4 <= frames; n += 4)
+            first.StoreUnaligned(samples + n);
+        for (; n < frames; ++n)
+            samples[n] = samples[0];
+    }
 }
 
 // The gain's release, worked out once per block: per frame the candidate is the gain times r^(0.1 + 9.9 (v - l)).
@@ -184,13 +202,11 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         hissOn ? Run<false, true>(in, out, 1) : Run<false, false>(in, out, 1);
         if (std::memcmp(&before, &state, sizeof(State)) == 0 &&
             std::bit_cast<std::uint32_t>(gainBefore) == std::bit_cast<std::uint32_t>(lastGain)) {
-            std::fill(out[0] + 1, out[0] + frames, out[0][0]);
-            std::fill(out[1] + 1, out[1] + frames, out[1][0]);
+            FillFromFirst(out, frames);
             return;
         }
         if (FollowSilence(before, hissOn, frames - 1)) {
-            std::fill(out[0] + 1, out[0] + frames, out[0][0]);
-            std::fill(out[1] + 1, out[1] + frames, out[1][0]);
+            FillFromFirst(out, frames);
             return;
         }
         const float* restIn[2] = {in[0] + 1, in[1] + 1};
@@ -205,8 +221,8 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
 // for half a minute and more. Once the first silent frame has left every filter as it found it, with the hiss
 // cutoff at its 1 kHz floor (where the envelope's fall no longer moves it) and the gain either settled or closed
 // (below 1e-10, where the expansion curve gives 0), each further frame gives that frame's samples, and only the two
-// recursions need following: `frames` of them, with the frame loop's own arithmetic. Refused, with the state left
-// as the first frame left it, where any of that does not hold.
+// recursions need following: the gain over `frames` frames with the frame loop's own arithmetic, the hiss envelope
+// as below. Refused, with the state left as the first frame left it, where any of that does not hold.
 bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames) {
     State s = state;
     if (std::bit_cast<std::uint32_t>(s.detectorLeft) != std::bit_cast<std::uint32_t>(before.detectorLeft) ||
@@ -232,23 +248,22 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
         std::bit_cast<std::uint32_t>(s.gain) == std::bit_cast<std::uint32_t>(before.gain) &&
         std::bit_cast<std::uint32_t>(s.gainOverEnvelope) == std::bit_cast<std::uint32_t>(before.gainOverEnvelope);
     constexpr float kClosed = 1e-10f; // the expansion curve's 0
-    if (gainSettled) {
-        if (hissOn)
-            for (int n = 0; n < frames; ++n)
-                s.hissEnvelope = std::max(hissTarget, hissDecay * s.hissEnvelope);
-    } else {
+    if (!gainSettled) {
         if (!(s.gain <= kClosed)) return false;
         const ReleaseLaw release(releaseFactor);
         float highest = s.gain;
         for (int n = 0; n < frames; ++n) {
             StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
             highest = std::max(highest, s.gain);
-            if (hissOn) s.hissEnvelope = std::max(hissTarget, hissDecay * s.hissEnvelope);
         }
         // Not expected while the envelope lies this low, but a gain that rose past the curve's 0 would have moved
         // the samples: the frame loop then takes the block as it stands.
         if (!(highest <= kClosed)) return false;
     }
+    // Below the floor the hiss envelope reaches the samples only through a target that rises above it, which every
+    // lower envelope meets alike: started from 0 it gives the same cutoffs frame for frame, from the next note on as
+    // well, and it rests on max(target, 0) after one frame in place of falling for seconds more.
+    if (hissOn) s.hissEnvelope = std::max(hissTarget, 0.0f);
     state = s;
     return true;
 }
