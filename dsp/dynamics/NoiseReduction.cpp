@@ -191,7 +191,7 @@ inline float HissTarget(float highBand, float offset) {
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
     const bool hissOn = hiss > 0.0f;
     if (learning) {
-        hissOn ? Run<true, true>(in, out, frames) : Run<true, false>(in, out, frames);
+        hissOn ? Run<true, true, false>(in, out, frames) : Run<true, false, false>(in, out, frames);
         return;
     }
     if (frames > 1 && AllPositiveZero(in, frames)) {
@@ -199,7 +199,7 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         // found it; from there every further silent frame gives the first one's output. One frame tells.
         const State before = state;
         const float gainBefore = lastGain;
-        hissOn ? Run<false, true>(in, out, 1) : Run<false, false>(in, out, 1);
+        hissOn ? Run<false, true, false>(in, out, 1) : Run<false, false, false>(in, out, 1);
         if (std::memcmp(&before, &state, sizeof(State)) == 0 &&
             std::bit_cast<std::uint32_t>(gainBefore) == std::bit_cast<std::uint32_t>(lastGain)) {
             FillFromFirst(out, frames);
@@ -211,10 +211,25 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         }
         const float* restIn[2] = {in[0] + 1, in[1] + 1};
         float* restOut[2] = {out[0] + 1, out[1] + 1};
-        hissOn ? Run<false, true>(restIn, restOut, frames - 1) : Run<false, false>(restIn, restOut, frames - 1);
+        hissOn ? Run<false, true, false>(restIn, restOut, frames - 1)
+               : Run<false, false, false>(restIn, restOut, frames - 1);
         return;
     }
-    hissOn ? Run<false, true>(in, out, frames) : Run<false, false>(in, out, frames);
+    if (IsMono(in, frames)) {
+        hissOn ? Run<false, true, true>(in, out, frames) : Run<false, false, true>(in, out, frames);
+        return;
+    }
+    hissOn ? Run<false, true, false>(in, out, frames) : Run<false, false, false>(in, out, frames);
+}
+
+// Both channels the same, bit for bit, in the block and in every filter: a mono source on both sides, as the input
+// stage gives with one guitar. The right channel's arithmetic would repeat the left's exactly, so it is done once.
+bool NoiseReduction::IsMono(const float* const* in, int frames) const {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!same(state.detectorLeft, state.detectorRight) || !same(state.hissLeft, state.hissRight)) return false;
+    return in[0] == in[1] || std::memcmp(in[0], in[1], static_cast<std::size_t>(frames) * sizeof(float)) == 0;
 }
 
 // The filters come to rest in silence long before the gain and the hiss envelope, which go on falling frame by frame
@@ -270,7 +285,7 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
 
 // The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to
 // locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
-template <bool Learning, bool Hiss>
+template <bool Learning, bool Hiss, bool Mono>
 void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     const float* const inLeft = in[0];
@@ -290,7 +305,7 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
     float g = lastGain;
     for (int n = 0; n < frames; ++n) {
-        float l = inLeft[n], r = inRight[n];
+        float l = inLeft[n], r = Mono ? l : inRight[n];
         if constexpr (Learning) {
             const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
             if (p > thresholdLevel) {
@@ -303,9 +318,9 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         }
 
         // Detector: the program above about 312 Hz, relative to the threshold.
-        const float hl = l - s.detectorLeft, hr = r - s.detectorRight;
+        const float hl = l - s.detectorLeft, hr = Mono ? hl : r - s.detectorRight;
         s.detectorLeft += kd * hl + kAntiDenormal;
-        s.detectorRight += kd * hr + kAntiDenormal;
+        if constexpr (!Mono) s.detectorRight += kd * hr + kAntiDenormal;
         const float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
 
         if constexpr (Hiss) {
@@ -319,9 +334,9 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
             const float c = std::min(1.0f, omega0 * cutoff);
             s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
-            s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
+            if constexpr (!Mono) s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
             l = s.hissLeft;
-            r = s.hissRight;
+            r = Mono ? l : s.hissRight;
         }
 
         if (openRests && level >= 1.0f && s.gain == 1.0f && s.gainOverEnvelope == 0.0f) {
@@ -344,6 +359,10 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             g = v;
         outLeft[n] = g * l;
         outRight[n] = g * r;
+    }
+    if constexpr (Mono) {
+        s.detectorRight = s.detectorLeft;
+        s.hissRight = s.hissLeft;
     }
     state = s;
     lastGain = g;

@@ -72,7 +72,8 @@ private:
     void UpdateDerived();
     void ProcessSilentFrame();
     [[nodiscard]] bool FollowSilence(const State& before, bool hissOn, int frames);
-    template <bool Learning, bool Hiss>
+    [[nodiscard]] bool IsMono(const float* const* in, int frames) const;
+    template <bool Learning, bool Hiss, bool Mono>
     void Run(const float* const* in, float* const* out, int frames);
 
     float threshold = 0.0f, release = 0.0f, hiss = 0.0f;
