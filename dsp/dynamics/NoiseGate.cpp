@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 
@@ -180,24 +181,6 @@ int NoiseGate::FindCrossing(const float* left, const float* right, int from, int
     const float t = threshold;
     const Float4 t4(t);
     int n = from;
-    // Sixteen frames on the same side as `last` hold no crossing: the common case, between a note's zero crossings
-    // and through silence, tested without a branch per group.
-    for (; n + 16 <= frames; n += 16) {
-        const auto differences = [&](int k) {
-            const Float4 l = Float4::LoadUnaligned(left + n + k), r = Float4::LoadUnaligned(right + n + k);
-            return l * l + r * r - t4;
-        };
-        Float4 d = differences(0);
-        Float4 anyAbove = d > Float4(0.0f), allAbove = anyAbove;
-        for (int k = 4; k < 16; k += 4) {
-            d = differences(k);
-            const Float4 above = d > Float4(0.0f);
-            anyAbove = anyAbove | above;
-            allAbove = allAbove & above;
-        }
-        if (last > 0.0f ? LaneBits(allAbove) != 0xF : LaneBits(anyAbove) != 0) break;
-        last = d.Get<3>();
-    }
     for (; n + 4 <= frames; n += 4) {
         const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
         const Float4 d = l * l + r * r - t4;
@@ -231,9 +214,56 @@ void NoiseGate::AdvanceAttack(int frames) {
     attackCounter = std::max(-1, attackCounter - frames);
 }
 
+// Without a learn the threshold holds for the block, so where the power crosses it depends on the signal alone: the
+// signs of 64 frames at a time, four lanes at once, mark every crossing of the chunk, and the states follow them one
+// by one. The differences are the scalar ones, bit for bit: the same products, sum and difference in the same order.
+void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
+    const float t = threshold;
+    const Float4 t4(t);
+    const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
+    float previous = previousDifference;
+    int followed = 0; // frames whose states are done
+    for (int base = 0; base < frames; base += 64) {
+        const int count = std::min(64, frames - base);
+        std::uint64_t above = 0;
+        int k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const Float4 l = Float4::LoadUnaligned(left + base + k), r = Float4::LoadUnaligned(right + base + k);
+            above |= static_cast<std::uint64_t>(LaneBits(l * l + r * r - t4 > Float4(0.0f))) << k;
+        }
+        for (; k < count; ++k)
+            if (difference(base + k) > 0.0f) above |= std::uint64_t{1} << k;
+        const std::uint64_t before = (above << 1) | (previous > 0.0f ? 1u : 0u);
+        const std::uint64_t chunk = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        for (std::uint64_t crossings = (above ^ before) & chunk; crossings != 0; crossings &= crossings - 1) {
+            const int at = base + std::countr_zero(crossings);
+            AdvanceAttack(at - followed);
+            if (difference(at) <= 0.0f) {
+                holdCounter = holdLength;
+            } else {
+                if (gateState == GateState::Closed) {
+                    gain = 1.0f;
+                    StartAttack();
+                }
+                holdCounter = -1;
+            }
+            AdvanceAttack(1);
+            followed = at + 1;
+        }
+        previous = difference(base + count - 1);
+    }
+    AdvanceAttack(frames - followed);
+    gain = 1.0f;
+    previousDifference = previous;
+}
+
 void NoiseGate::Detect(const float* const* in, int frames) {
     const float* left = in[0];
     const float* right = in[1];
+    if (!learning) {
+        DetectWithoutLearning(left, right, frames);
+        return;
+    }
     float previous = previousDifference;
     int n = 0;
     while (n < frames) {
