@@ -31,6 +31,13 @@ constexpr int kAllOff = -2;
 constexpr int kEmpty = -3; // the stages alone, for what the rack's components add
 
 enum class Input { Guitar, Tail };
+
+// One timed block, kept out of line under its own name so that an instruction count can be taken over the timed
+// blocks alone: valgrind --tool=callgrind --toggle-collect='*RenderTimedBlock*'.
+[[gnu::noinline]] void RenderTimedBlock(MV::TAV::AUDIO::TolvarAudioClassTV& instrument, const float* const* inputs,
+                                        float* const* outputs, const MV::DSP::TransportInfo& transport) {
+    instrument.Render(inputs, outputs, kBlock, {}, transport);
+}
 // The reverb's and the delay's tails fall by 60 dB in a few seconds: after half a minute of silence every state left
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
@@ -90,7 +97,7 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) 
     std::size_t block = 0;
     for (auto _ : state) {
         const float* inputs[1] = {input == Input::Tail ? silence.data() : phrase.data() + block * kBlock};
-        instrument.Render(inputs, outputs, kBlock, {}, transport);
+        RenderTimedBlock(instrument, inputs, outputs, transport);
         benchmark::DoNotOptimize(left[0]);
         block = block + 1 < blocks ? block + 1 : 0;
     }

@@ -136,6 +136,7 @@ public:
         : world_(world)
         , plugin_(plugin)
         , urids_(urids)
+        , chunkType_(urids.Map(LV2_ATOM__Chunk))
         , block_(block) {
         const LV2_URID intType = urids.Map(LV2_ATOM__Int), floatType = urids.Map(LV2_ATOM__Float);
         options_[0] = {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int), intType, &one_};
@@ -227,7 +228,7 @@ public:
         lv2_atom_forge_pop(&forge_, &sequence_);
         auto* out = reinterpret_cast<LV2_Atom*>(atomOut_.data());
         out->size = static_cast<std::uint32_t>(kAtomCapacity - sizeof(LV2_Atom));
-        out->type = urids_.Map(LV2_ATOM__Chunk);
+        out->type = chunkType_; // mapped once: a lookup per block would be timed as the plug-in's own
         lilv_instance_run(instance_, static_cast<std::uint32_t>(frames));
         worker_.AfterRun();
     }
@@ -279,6 +280,7 @@ private:
     LilvWorld* world_;
     const LilvPlugin* plugin_;
     Urids& urids_;
+    LV2_URID chunkType_;
     int block_, one_ = 1, maxBlock_ = kMaxBlock;
     float rate_ = static_cast<float>(kRate);
     LV2_Options_Option options_[5];

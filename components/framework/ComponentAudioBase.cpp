@@ -168,7 +168,8 @@ void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
 }
 
 void ComponentAudioBase::ApplyPendingWrites() {
-    if (!anyPending.exchange(false, std::memory_order_acq_rel)) return;
+    // Read before it is taken: the exchange is a locked operation, and a block mostly finds nothing written.
+    if (!anyPending.load(std::memory_order_acquire) || !anyPending.exchange(false, std::memory_order_acq_rel)) return;
     publishWanted = true;
     DSP::EffectBase& data = GetEmbeddedData();
     for (const auto& p : parameters)
@@ -193,9 +194,18 @@ void ComponentAudioBase::RunControl() {
         publishDue = true;
 }
 
-void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+namespace {
+// The audio thread's side of the hand-over (ReleaseFromChain is the other). Busy goes first, so that a release which
+// cleared `touched` after the audio thread read it sees the unit busy and waits. `touched` is written only when a
+// release has cleared it: each seq_cst store is a full barrier, and this saves one per unit and block.
+void EnterUnit(std::atomic<bool>& busy, std::atomic<bool>& touched) {
     busy.store(true, std::memory_order_seq_cst);
-    touched.store(true, std::memory_order_seq_cst);
+    if (!touched.load(std::memory_order_seq_cst)) touched.store(true, std::memory_order_seq_cst);
+}
+} // namespace
+
+void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    EnterUnit(busy, touched);
     ApplyPendingWrites();
     if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
     // Display values follow at the control rate, and at once after a write; a unit that stays switched off, with
@@ -212,8 +222,7 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
 void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
     ProcessFunction close = GetCloseFunction();
     if (close == nullptr) return;
-    busy.store(true, std::memory_order_seq_cst);
-    touched.store(true, std::memory_order_seq_cst);
+    EnterUnit(busy, touched);
     close(*this, io, channels, frames, scratch);
     busy.store(false, std::memory_order_seq_cst);
     if (waiting.load(std::memory_order_seq_cst)) handOver.Set();

@@ -138,6 +138,11 @@ inline float Reciprocal(float x) {
 inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
     return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));
 }
+// Every bit of every lane clear: +0 in all four, where a comparison would take -0 for 0 too.
+inline bool AllBitsZero(Float4 x) {
+    const __m128i bits = _mm_castps_si128(x.v);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
+}
 inline bool AnyLane(Float4 mask) {
     return _mm_movemask_ps(mask.v) != 0;
 }

@@ -21,4 +21,23 @@ inline float PeakOf(const float* samples, int frames) {
     return result;
 }
 
+// The samples times `gain`, in place, and the peak of the products: one pass, four at a time, with the bits of a
+// product loop followed by PeakOf.
+inline float ScaleAndPeak(float* samples, int frames, float gain) {
+    const Float4 g(gain);
+    Float4 peak(0.0f);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const Float4 y = Float4::LoadUnaligned(samples + n) * g;
+        y.StoreUnaligned(samples + n);
+        peak = Max(Abs(y), peak);
+    }
+    float result = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
+    for (; n < frames; ++n) {
+        samples[n] *= gain;
+        result = std::max(result, std::fabs(samples[n]));
+    }
+    return result;
+}
+
 } // namespace MV::DSP

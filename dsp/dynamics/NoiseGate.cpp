@@ -4,7 +4,9 @@
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 
@@ -173,27 +175,30 @@ void NoiseGate::Process(const float* const* in, float* const* out, int frames) {
 }
 
 int NoiseGate::FindCrossing(const float* left, const float* right, int from, int frames, float& last) const {
-    // Four frames at a time: a group whose four signs all match the one before holds no crossing.
+    // Four frames at a time: each lane's sign against the lane before it (the first against `last`) marks the
+    // crossings of the group, and the lowest mark is the first. The lanes' differences are the scalar ones, bit for
+    // bit: the same products, sum and difference in the same order.
     const float t = threshold;
     const Float4 t4(t);
-    const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
     int n = from;
-    while (n < frames) {
-        const int sameSigns = last > 0.0f ? 0xF : 0;
-        if (n + 4 <= frames) {
-            const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
-            if (LaneBits(l * l + r * r - t4 > Float4(0.0f)) == sameSigns) {
-                last = difference(n + 3);
-                n += 4;
-                continue;
-            }
+    for (; n + 4 <= frames; n += 4) {
+        const Float4 l = Float4::LoadUnaligned(left + n), r = Float4::LoadUnaligned(right + n);
+        const Float4 d = l * l + r * r - t4;
+        const unsigned above = static_cast<unsigned>(LaneBits(d > Float4(0.0f)));
+        const unsigned before = ((above << 1) | (last > 0.0f ? 1u : 0u)) & 0xFu;
+        alignas(16) float lanes[4];
+        d.Store(lanes);
+        if (const unsigned crossings = above ^ before; crossings != 0) {
+            const int lane = std::countr_zero(crossings);
+            if (lane > 0) last = lanes[lane - 1];
+            return n + lane;
         }
-        const int end = std::min(frames, n + 4);
-        for (; n < end; ++n) {
-            const float d = difference(n);
-            if ((d > 0.0f) != (last > 0.0f)) return n;
-            last = d;
-        }
+        last = lanes[3];
+    }
+    for (; n < frames; ++n) {
+        const float d = left[n] * left[n] + right[n] * right[n] - t;
+        if ((d > 0.0f) != (last > 0.0f)) return n;
+        last = d;
     }
     return frames;
 }
@@ -209,9 +214,56 @@ void NoiseGate::AdvanceAttack(int frames) {
     attackCounter = std::max(-1, attackCounter - frames);
 }
 
+// Without a learn the threshold holds for the block, so where the power crosses it depends on the signal alone: the
+// signs of 64 frames at a time, four lanes at once, mark every crossing of the chunk, and the states follow them one
+// by one. The differences are the scalar ones, bit for bit: the same products, sum and difference in the same order.
+void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
+    const float t = threshold;
+    const Float4 t4(t);
+    const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
+    float previous = previousDifference;
+    int followed = 0; // frames whose states are done
+    for (int base = 0; base < frames; base += 64) {
+        const int count = std::min(64, frames - base);
+        std::uint64_t above = 0;
+        int k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const Float4 l = Float4::LoadUnaligned(left + base + k), r = Float4::LoadUnaligned(right + base + k);
+            above |= static_cast<std::uint64_t>(LaneBits(l * l + r * r - t4 > Float4(0.0f))) << k;
+        }
+        for (; k < count; ++k)
+            if (difference(base + k) > 0.0f) above |= std::uint64_t{1} << k;
+        const std::uint64_t before = (above << 1) | (previous > 0.0f ? 1u : 0u);
+        const std::uint64_t chunk = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        for (std::uint64_t crossings = (above ^ before) & chunk; crossings != 0; crossings &= crossings - 1) {
+            const int at = base + std::countr_zero(crossings);
+            AdvanceAttack(at - followed);
+            if (difference(at) <= 0.0f) {
+                holdCounter = holdLength;
+            } else {
+                if (gateState == GateState::Closed) {
+                    gain = 1.0f;
+                    StartAttack();
+                }
+                holdCounter = -1;
+            }
+            AdvanceAttack(1);
+            followed = at + 1;
+        }
+        previous = difference(base + count - 1);
+    }
+    AdvanceAttack(frames - followed);
+    gain = 1.0f;
+    previousDifference = previous;
+}
+
 void NoiseGate::Detect(const float* const* in, int frames) {
     const float* left = in[0];
     const float* right = in[1];
+    if (!learning) {
+        DetectWithoutLearning(left, right, frames);
+        return;
+    }
     float previous = previousDifference;
     int n = 0;
     while (n < frames) {

@@ -56,6 +56,7 @@ private:
     // The first frame from `from` at which the power crosses the threshold against the difference before it, or
     // `frames` when none does; `last` takes the difference at the frame before the one returned.
     int FindCrossing(const float* left, const float* right, int from, int frames, float& last) const;
+    void DetectWithoutLearning(const float* left, const float* right, int frames);
     // The attack's count over `frames` frames without a crossing.
     void AdvanceAttack(int frames);
 

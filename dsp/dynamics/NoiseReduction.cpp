@@ -1,5 +1,6 @@
 #include "dsp/dynamics/NoiseReduction.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 
 #include <algorithm>
@@ -127,17 +128,70 @@ namespace {
 bool AllPositiveZero(const float* const* in, int frames) {
     // A playing block mostly shows it at its first frame, before the scan.
     if ((std::bit_cast<std::uint32_t>(in[0][0]) | std::bit_cast<std::uint32_t>(in[1][0])) != 0) return false;
-    std::uint32_t bits = 0;
-    for (int n = 0; n < frames; ++n)
-        bits |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
-    return bits == 0;
+    Float4 bits(0.0f);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        bits = bits | Float4::LoadUnaligned(in[0] + n) | Float4::LoadUnaligned(in[1] + n);
+    std::uint32_t tail = 0;
+    for (; n < frames; ++n)
+        tail |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
+    return AllBitsZero(bits) && tail == 0;
+}
+
+// Every frame of the block takes the first one's samples, four at a time.
+void FillFromFirst(float* const* out, int frames) {
+    for (int c = 0; c < 2; ++c) {
+        float* const samples = out[c];
+        const Float4 first(samples[0]);
+        int n = 1;
+        for (; n + 4 <= frames; n += 4)
+            first.StoreUnaligned(samples + n);
+        for (; n < frames; ++n)
+            samples[n] = samples[0];
+    }
+}
+
+// The gain's release, worked out once per block: per frame the candidate is the gain times r^(0.1 + 9.9 (v - l)).
+struct ReleaseLaw {
+    float factor;
+    float log2Factor;
+    // The release exponent (0.1 + 9.9 (v - l)) lies within [-9.8, 10], so its product with log2 r stays below a
+    // half whenever |log2 r| < 0.05, which holds at every rate from 8 kHz up. FastExp2 then rounds to 0 and scales
+    // by 1: its polynomial alone gives the same bits, without the clamp and the rounding on the gain's path.
+    bool small;
+
+    explicit ReleaseLaw(float r)
+        : factor(r)
+        , log2Factor(NoiseReduction::FastLog2(r))
+        , small(std::fabs(log2Factor) < 0.05f) {}
+    float Candidate(float gain, float overEnvelope) const {
+        const float y = (0.1f + 9.9f * overEnvelope) * log2Factor;
+        return gain * (small ? 1.0f + (0.708f + 0.248f * y) * y : NoiseReduction::FastExp2(y));
+    }
+};
+
+// One frame of the gain: the envelope takes the level at once and falls by the release factor; the gain falls along
+// the release candidate, the further it stood above the envelope the faster, and climbs at most kMaxRise per frame
+// beyond it.
+inline void StepGain(float& envelope, float& gain, float& overEnvelope, float level, const ReleaseLaw& release) {
+    const float candidate = release.Candidate(gain, overEnvelope);
+    const float e = std::max(std::min(level, 1.0f), envelope * release.factor);
+    const float v = candidate + std::clamp(e - candidate, 0.0f, kMaxRise);
+    envelope = e;
+    gain = v;
+    overEnvelope = v - e;
+}
+
+// Where the hiss envelope heads: 2 while the band above 2 kHz reaches the hiss threshold, a decade lower per unit.
+inline float HissTarget(float highBand, float offset) {
+    return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
 }
 } // namespace
 
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
     const bool hissOn = hiss > 0.0f;
     if (learning) {
-        hissOn ? Run<true, true>(in, out, frames) : Run<true, false>(in, out, frames);
+        hissOn ? Run<true, true, false>(in, out, frames) : Run<true, false, false>(in, out, frames);
         return;
     }
     if (frames > 1 && AllPositiveZero(in, frames)) {
@@ -145,24 +199,93 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         // found it; from there every further silent frame gives the first one's output. One frame tells.
         const State before = state;
         const float gainBefore = lastGain;
-        hissOn ? Run<false, true>(in, out, 1) : Run<false, false>(in, out, 1);
+        hissOn ? Run<false, true, false>(in, out, 1) : Run<false, false, false>(in, out, 1);
         if (std::memcmp(&before, &state, sizeof(State)) == 0 &&
             std::bit_cast<std::uint32_t>(gainBefore) == std::bit_cast<std::uint32_t>(lastGain)) {
-            std::fill(out[0] + 1, out[0] + frames, out[0][0]);
-            std::fill(out[1] + 1, out[1] + frames, out[1][0]);
+            FillFromFirst(out, frames);
+            return;
+        }
+        if (FollowSilence(before, hissOn, frames - 1)) {
+            FillFromFirst(out, frames);
             return;
         }
         const float* restIn[2] = {in[0] + 1, in[1] + 1};
         float* restOut[2] = {out[0] + 1, out[1] + 1};
-        hissOn ? Run<false, true>(restIn, restOut, frames - 1) : Run<false, false>(restIn, restOut, frames - 1);
+        hissOn ? Run<false, true, false>(restIn, restOut, frames - 1)
+               : Run<false, false, false>(restIn, restOut, frames - 1);
         return;
     }
-    hissOn ? Run<false, true>(in, out, frames) : Run<false, false>(in, out, frames);
+    if (IsMono(in, frames)) {
+        hissOn ? Run<false, true, true>(in, out, frames) : Run<false, false, true>(in, out, frames);
+        return;
+    }
+    hissOn ? Run<false, true, false>(in, out, frames) : Run<false, false, false>(in, out, frames);
+}
+
+// Both channels the same, bit for bit, in the block and in every filter: a mono source on both sides, as the input
+// stage gives with one guitar. The right channel's arithmetic would repeat the left's exactly, so it is done once.
+bool NoiseReduction::IsMono(const float* const* in, int frames) const {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!same(state.detectorLeft, state.detectorRight) || !same(state.hissLeft, state.hissRight)) return false;
+    return in[0] == in[1] || std::memcmp(in[0], in[1], static_cast<std::size_t>(frames) * sizeof(float)) == 0;
+}
+
+// The filters come to rest in silence long before the gain and the hiss envelope, which go on falling frame by frame
+// for half a minute and more. Once the first silent frame has left every filter as it found it, with the hiss
+// cutoff at its 1 kHz floor (where the envelope's fall no longer moves it) and the gain either settled or closed
+// (below 1e-10, where the expansion curve gives 0), each further frame gives that frame's samples, and only the two
+// recursions need following: the gain over `frames` frames with the frame loop's own arithmetic, the hiss envelope
+// as below. Refused, with the state left as the first frame left it, where any of that does not hold.
+bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames) {
+    State s = state;
+    if (std::bit_cast<std::uint32_t>(s.detectorLeft) != std::bit_cast<std::uint32_t>(before.detectorLeft) ||
+        std::bit_cast<std::uint32_t>(s.detectorRight) != std::bit_cast<std::uint32_t>(before.detectorRight))
+        return false;
+    const float level = std::max(std::fabs(0.0f - s.detectorLeft), std::fabs(0.0f - s.detectorRight)) * thresholdGain;
+    float hissTarget = 0.0f;
+    if (hissOn) {
+        if (std::memcmp(&s.hissLowPass, &before.hissLowPass, sizeof(float)) != 0 ||
+            std::memcmp(&s.hissBand1, &before.hissBand1, sizeof(float)) != 0 ||
+            std::memcmp(&s.hissBand2, &before.hissBand2, sizeof(float)) != 0 ||
+            std::memcmp(&s.hissLeft, &before.hissLeft, sizeof(float)) != 0 ||
+            std::memcmp(&s.hissRight, &before.hissRight, sizeof(float)) != 0)
+            return false;
+        const float d = 0.5f * (0.0f + 0.0f) - s.hissLowPass;
+        hissTarget = HissTarget(d - s.hissBand1 - s.hissBand2, hissOffset);
+        // From here the envelope only falls towards the target or holds it, never below 0.
+        if (!(s.hissEnvelope >= 0.0f) || 9500.0f * std::max(hissTarget, s.hissEnvelope) + 1000.0f != 1000.0f)
+            return false;
+    }
+    const bool gainSettled =
+        std::bit_cast<std::uint32_t>(s.envelope) == std::bit_cast<std::uint32_t>(before.envelope) &&
+        std::bit_cast<std::uint32_t>(s.gain) == std::bit_cast<std::uint32_t>(before.gain) &&
+        std::bit_cast<std::uint32_t>(s.gainOverEnvelope) == std::bit_cast<std::uint32_t>(before.gainOverEnvelope);
+    constexpr float kClosed = 1e-10f; // the expansion curve's 0
+    if (!gainSettled) {
+        if (!(s.gain <= kClosed)) return false;
+        const ReleaseLaw release(releaseFactor);
+        float highest = s.gain;
+        for (int n = 0; n < frames; ++n) {
+            StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
+            highest = std::max(highest, s.gain);
+        }
+        // Not expected while the envelope lies this low, but a gain that rose past the curve's 0 would have moved
+        // the samples: the frame loop then takes the block as it stands.
+        if (!(highest <= kClosed)) return false;
+    }
+    // Below the floor the hiss envelope reaches the samples only through a target that rises above it, which every
+    // lower envelope meets alike: started from 0 it gives the same cutoffs frame for frame, from the next note on as
+    // well, and it rests on max(target, 0) after one frame in place of falling for seconds more.
+    if (hissOn) s.hissEnvelope = std::max(hissTarget, 0.0f);
+    state = s;
+    return true;
 }
 
 // The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to
 // locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
-template <bool Learning, bool Hiss>
+template <bool Learning, bool Hiss, bool Mono>
 void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     const float* const inLeft = in[0];
@@ -171,16 +294,18 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     float* const outRight = out[1];
     const float kd = detectorCoefficient, kb = hissBandCoefficient;
     const float omega0 = hissOmega0, decay = hissDecay;
-    const float release = releaseFactor;
+    const ReleaseLaw release(releaseFactor);
     float gainOverThreshold = thresholdGain, offset = hissOffset;
-    const float log2Release = FastLog2(release);
-    // The release exponent (0.1 + 9.9 (v - l)) lies within [-9.8, 10], so its product with log2 r stays below a
-    // half whenever |log2 r| < 0.05, which holds at every rate from 8 kHz up. FastExp2 then rounds to 0 and scales
-    // by 1: its polynomial alone gives the same bits, without the clamp and the rounding on the gain's path.
-    const bool smallRelease = std::fabs(log2Release) < 0.05f;
+    // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
+    // was: the envelope holds at 1 and the rise brings the release candidate back to exactly 1. Whether that holds
+    // for this release is worked out once here, with the frame's own arithmetic; then such frames skip the gain's
+    // chain of dependent operations, the longest in the loop, and pass their samples at unity.
+    float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
+    StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, release);
+    const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
     float g = lastGain;
     for (int n = 0; n < frames; ++n) {
-        float l = inLeft[n], r = inRight[n];
+        float l = inLeft[n], r = Mono ? l : inRight[n];
         if constexpr (Learning) {
             const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
             if (p > thresholdLevel) {
@@ -193,15 +318,10 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         }
 
         // Detector: the program above about 312 Hz, relative to the threshold.
-        const float hl = l - s.detectorLeft, hr = r - s.detectorRight;
+        const float hl = l - s.detectorLeft, hr = Mono ? hl : r - s.detectorRight;
         s.detectorLeft += kd * hl + kAntiDenormal;
-        s.detectorRight += kd * hr + kAntiDenormal;
-        float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
-
-        // Release candidate: the further the gain stood above the envelope, the faster it falls.
-        const float y = (0.1f + 9.9f * s.gainOverEnvelope) * log2Release;
-        const float candidate = s.gain * (smallRelease ? 1.0f + (0.708f + 0.248f * y) * y : FastExp2(y));
-        const float envelopeDecayed = s.envelope * release;
+        if constexpr (!Mono) s.detectorRight += kd * hr + kAntiDenormal;
+        const float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
 
         if constexpr (Hiss) {
             // The band above 2 kHz of the mono sum decides how far the low-pass closes.
@@ -210,22 +330,23 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             const float band1 = s.hissBand1, band2 = s.hissBand2;
             s.hissBand1 += kb * (d - band1) + kAntiDenormal;
             s.hissBand2 += kb * (d - band1 - band2) + kAntiDenormal;
-            const float j = std::min(0.0f, FastLog2(std::fabs(d - band1 - band2)) * kLog10Of2 - offset) + 2.0f;
-            s.hissEnvelope = std::max(j, decay * s.hissEnvelope);
+            s.hissEnvelope = std::max(HissTarget(d - band1 - band2, offset), decay * s.hissEnvelope);
             const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
             const float c = std::min(1.0f, omega0 * cutoff);
             s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
-            s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
+            if constexpr (!Mono) s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
             l = s.hissLeft;
-            r = s.hissRight;
+            r = Mono ? l : s.hissRight;
         }
 
-        level = std::min(level, 1.0f);
-        const float envelope = std::max(level, envelopeDecayed);
-        const float v = candidate + std::clamp(envelope - candidate, 0.0f, kMaxRise);
-        s.envelope = envelope;
-        s.gain = v;
-        s.gainOverEnvelope = v - envelope;
+        if (openRests && level >= 1.0f && s.gain == 1.0f && s.gainOverEnvelope == 0.0f) {
+            g = 1.0f;
+            outLeft[n] = l;
+            outRight[n] = r;
+            continue;
+        }
+        StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
+        const float v = s.gain;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
@@ -238,6 +359,10 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             g = v;
         outLeft[n] = g * l;
         outRight[n] = g * r;
+    }
+    if constexpr (Mono) {
+        s.detectorRight = s.detectorLeft;
+        s.hissRight = s.hissLeft;
     }
     state = s;
     lastGain = g;

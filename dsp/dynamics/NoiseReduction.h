@@ -71,7 +71,9 @@ private:
     void ComputeCoefficients(float rate);
     void UpdateDerived();
     void ProcessSilentFrame();
-    template <bool Learning, bool Hiss>
+    [[nodiscard]] bool FollowSilence(const State& before, bool hissOn, int frames);
+    [[nodiscard]] bool IsMono(const float* const* in, int frames) const;
+    template <bool Learning, bool Hiss, bool Mono>
     void Run(const float* const* in, float* const* out, int frames);
 
     float threshold = 0.0f, release = 0.0f, hiss = 0.0f;

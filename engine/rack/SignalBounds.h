@@ -6,7 +6,10 @@
 //
 // Threads: any; the audio thread calls both on every block.
 
+#include "dsp/base/Float4.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace MV::TAV::AUDIO {
@@ -20,15 +23,28 @@ inline float BoundSample(float x, float ceiling) {
     return std::isfinite(x) ? std::clamp(x, -ceiling, ceiling) : 0.0f;
 }
 
+// BoundSample four at a time, with the same bits: a lane that is not finite (its magnitude above FLT_MAX, or NaN,
+// which compares false) becomes +0, the others are held by max then min, which pass -0 and the ceilings unchanged.
+inline DSP::Float4 BoundFour(DSP::Float4 x, float ceiling) {
+    const DSP::Float4 finite = DSP::Abs(x) <= DSP::Float4(FLT_MAX);
+    return DSP::Clamp(x, DSP::Float4(-ceiling), DSP::Float4(ceiling)) & finite;
+}
+
 // `to` may be `from`.
+inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
+    for (; n < frames; ++n)
+        to[n] = BoundSample(from[n], ceiling);
+}
+
 inline void TakeInput(float* to, const float* from, int frames) {
-    for (int n = 0; n < frames; ++n)
-        to[n] = BoundSample(from[n], kInputCeiling);
+    BoundSamples(to, from, frames, kInputCeiling);
 }
 
 inline void BoundOutput(float* samples, int frames) {
-    for (int n = 0; n < frames; ++n)
-        samples[n] = BoundSample(samples[n], kOutputCeiling);
+    BoundSamples(samples, samples, frames, kOutputCeiling);
 }
 
 } // namespace MV::TAV::AUDIO

@@ -1,5 +1,6 @@
 #include "components/modulators/stages/AudioInAudioData.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/base/Peak.h"
 
@@ -153,7 +154,14 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     } else {
         const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
         const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
-        for (int n = 0; n < frames; ++n) {
+        // Four frames at a time, each read before its own are written, so in and out may be the same buffers.
+        int n = 0;
+        for (; n + 4 <= frames; n += 4) {
+            const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n), r = DSP::Float4::LoadUnaligned(inRight + n);
+            (DSP::Float4(a) * l + DSP::Float4(c) * r).StoreUnaligned(left + n);
+            (DSP::Float4(b) * l + DSP::Float4(d) * r).StoreUnaligned(right + n);
+        }
+        for (; n < frames; ++n) {
             const float l = inLeft[n], r = inRight[n];
             left[n] = a * l + c * r;
             right[n] = b * l + d * r;

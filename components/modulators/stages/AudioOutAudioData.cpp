@@ -1,5 +1,6 @@
 #include "components/modulators/stages/AudioOutAudioData.h"
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/ParamRamp.h"
 
 #include <algorithm>
@@ -89,7 +90,15 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     const float* clickLeft = click != nullptr ? click[0] : nullptr;
     const float* clickRight = click != nullptr ? click[1] : nullptr;
     if (clickLeft != nullptr && clickRight != nullptr) {
-        for (int n = 0; n < frames; ++n) {
+        // Four frames at a time, each read before it is written: in and out may be the same buffers.
+        int n = 0;
+        for (; n + 4 <= frames; n += 4) {
+            const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n) + DSP::Float4::LoadUnaligned(clickLeft + n);
+            const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n) + DSP::Float4::LoadUnaligned(clickRight + n);
+            l.StoreUnaligned(left + n);
+            r.StoreUnaligned(right + n);
+        }
+        for (; n < frames; ++n) {
             left[n] = inLeft[n] + clickLeft[n];
             right[n] = inRight[n] + clickRight[n];
         }

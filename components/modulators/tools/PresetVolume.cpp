@@ -105,14 +105,11 @@ void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
     }
     float peakL = 0.0f, peakR = 0.0f;
     if (rampFrames <= 0) {
-        // A steady gain: one product a sample, which the compiler vectorises, and the peaks four at a time.
+        // A steady gain: one product a sample and the peaks in the same pass, four at a time; at unity the
+        // products would be the samples themselves.
         const float g = current;
-        for (int n = 0; n < frames; ++n) {
-            left[n] *= g;
-            right[n] *= g;
-        }
-        peakL = DSP::PeakOf(left, frames);
-        peakR = DSP::PeakOf(right, frames);
+        peakL = g == 1.0f ? DSP::PeakOf(left, frames) : DSP::ScaleAndPeak(left, frames, g);
+        peakR = g == 1.0f ? DSP::PeakOf(right, frames) : DSP::ScaleAndPeak(right, frames, g);
     } else {
         for (int n = 0; n < frames; ++n) {
             left[n] *= current;

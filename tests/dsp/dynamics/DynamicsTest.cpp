@@ -213,36 +213,46 @@ TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
     EXPECT_TRUE(detecting.HasLearnedThreshold());
 }
 
-// In long silence the expander comes to rest and skips its frame loop; blocks of 128 must give the same bits as
-// single frames, which never take that path, through a note, the silence and the note that wakes it.
+// In long silence the expander follows only its falling gain and hiss envelope, then comes to rest and skips its
+// frame loop; blocks of 128 must give the same bits as single frames, which never take those paths, through a note,
+// the silence and the note that wakes it: a loud one, and one so quiet that the gain's climb starts from where the
+// silence left it.
 TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
-    NoiseReduction blocks, frames;
-    for (NoiseReduction* e : {&blocks, &frames}) {
-        Start(*e);
-        e->setParamThreshold(0.1f);
-        e->setParamRelease(0.5f);
-        e->setParamHissFilter(0.5f);
-        e->SwitchOn(false);
-    }
-    const std::size_t note = 4800, silence = static_cast<std::size_t>(40 * kRate);
-    std::vector<float> left(note + silence + note, 0.0f), right(left.size(), 0.0f);
-    for (std::size_t n = 0; n < note; ++n) {
-        left[n] = left[note + silence + n] = 0.3f * std::sin(0.05f * static_cast<float>(n));
-        right[n] = right[note + silence + n] = -0.5f * left[n];
-    }
-    std::vector<float> outBlocks(2 * left.size()), outFrames(2 * left.size());
-    for (std::size_t at = 0; at < left.size(); at += kBlock) {
-        const float* in[2] = {left.data() + at, right.data() + at};
-        float* out[2] = {outBlocks.data() + at, outBlocks.data() + left.size() + at};
-        blocks.Process(in, out, kBlock);
-        for (int n = 0; n < kBlock; ++n) {
-            const float* one[2] = {in[0] + n, in[1] + n};
-            float* oneOut[2] = {outFrames.data() + at + n, outFrames.data() + left.size() + at + n};
-            frames.Process(one, oneOut, 1);
+    for (const float wake : {0.3f, 3e-4f}) {
+        NoiseReduction blocks, frames;
+        for (NoiseReduction* e : {&blocks, &frames}) {
+            Start(*e);
+            e->setParamThreshold(0.1f);
+            e->setParamRelease(0.5f);
+            e->setParamHissFilter(0.5f);
+            e->SwitchOn(false);
         }
+        const std::size_t note = 4800, silence = static_cast<std::size_t>(40 * kRate);
+        std::vector<float> left(note + silence + note, 0.0f), right(left.size(), 0.0f);
+        for (std::size_t n = 0; n < note; ++n) {
+            left[n] = 0.3f * std::sin(0.05f * static_cast<float>(n));
+            right[n] = -0.5f * left[n];
+            left[note + silence + n] = wake * std::sin(0.05f * static_cast<float>(n));
+            right[note + silence + n] = -0.5f * left[note + silence + n];
+        }
+        std::vector<float> outBlocks(2 * left.size()), outFrames(2 * left.size());
+        for (std::size_t at = 0; at < left.size(); at += kBlock) {
+            const float* in[2] = {left.data() + at, right.data() + at};
+            float* out[2] = {outBlocks.data() + at, outBlocks.data() + left.size() + at};
+            blocks.Process(in, out, kBlock);
+            for (int n = 0; n < kBlock; ++n) {
+                const float* one[2] = {in[0] + n, in[1] + n};
+                float* oneOut[2] = {outFrames.data() + at + n, outFrames.data() + left.size() + at + n};
+                frames.Process(one, oneOut, 1);
+            }
+        }
+        for (std::size_t n = 0; n < outBlocks.size(); ++n)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(outBlocks[n]), std::bit_cast<std::uint32_t>(outFrames[n]))
+                << n << ", waking at " << wake;
+        EXPECT_GT(*std::max_element(outBlocks.begin() + static_cast<std::ptrdiff_t>(note + silence),
+                                    outBlocks.begin() + static_cast<std::ptrdiff_t>(left.size())),
+                  0.0f);
     }
-    for (std::size_t n = 0; n < outBlocks.size(); ++n)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(outBlocks[n]), std::bit_cast<std::uint32_t>(outFrames[n])) << n;
 }
 
 TEST(SmoothVolume, HeelGivesVolumePlusMinimumAndTheCurveIsLinearInDb) {
