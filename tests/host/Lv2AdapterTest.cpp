@@ -99,7 +99,7 @@ struct Host {
     std::vector<float> in[2], out[2];
     std::vector<float> automation = std::vector<float>(HOST::kAutomationPorts, 0.3f);
     float enabled = 1.0f, latency = -1.0f;
-    alignas(8) std::uint8_t eventBuffer[4096];
+    alignas(8) std::uint8_t eventBuffer[65536]; // room for a block's every event
     LV2_Atom_Forge forge;
     LV2_Atom_Forge_Frame sequenceFrame; // the forge keeps pointing at it while events are added
 
@@ -245,6 +245,21 @@ TEST(Lv2Adapter, APortMovedAfterManyStillBlocksActsAtItsPlaceAmongTheNotesWithou
             << i;
     }
     EXPECT_FLOAT_EQ(events[2].value, 0.9f);
+}
+
+TEST(Lv2Adapter, APortMovedInABlockFullOfNotesActsAtTheNext) {
+    Host host(0);
+    host.Run(64);
+    for (int n = 0; n < 2100; ++n)
+        host.AddMidi(n % 64, 0x90, 60, 100);
+    host.automation[7] = 0.8f;
+    host.Run(64);
+    EXPECT_EQ(host.recorder.events.size(), 2048u); // the block's share of events: the notes took it all
+    host.recorder.events.clear();
+    host.Run(64);
+    ASSERT_EQ(host.recorder.events.size(), 1u);
+    EXPECT_EQ(host.recorder.events[0].parameter, 7);
+    EXPECT_FLOAT_EQ(host.recorder.events[0].value, 0.8f);
 }
 
 TEST(Lv2Adapter, BuffersSharedBetweenInputAndOutputSoundAsSeparateOnes) {
