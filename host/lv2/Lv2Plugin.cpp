@@ -17,7 +17,9 @@
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,10 +92,9 @@ public:
         , worker(scheduler)
         , instancePaths(paths) {
         ports.assign(static_cast<std::size_t>(PortCount(kind)), nullptr);
-        automationSeen.assign(kAutomationPorts, 0.0f);
+        for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
+            automationPorts[slot] = &automationSeen[slot];
         for (auto& b : inputCopies)
-            b.assign(AB::IInstrument::kMaxBlockFrames, 0.0f);
-        for (auto& b : dryCopies)
             b.assign(AB::IInstrument::kMaxBlockFrames, 0.0f);
         events.reserve(kMaxEvents);
         blockEvents.reserve(kMaxEvents);
@@ -112,7 +113,14 @@ public:
     }
 
     void Connect(std::uint32_t port, void* data) {
-        if (port < ports.size()) ports[port] = data;
+        if (port >= ports.size()) return;
+        ports[port] = data;
+        const auto first = static_cast<std::uint32_t>(kind.inputs + kind.outputs + 3);
+        if (port >= first && port < first + kAutomationPorts) {
+            // An unconnected port reads its own last value: it never moves, and the scan needs no test for it.
+            const std::size_t slot = port - first;
+            automationPorts[slot] = data != nullptr ? static_cast<const float*>(data) : &automationSeen[slot];
+        }
     }
 
     void Activate() {
@@ -191,6 +199,7 @@ private:
     template <class T>
     T* Port(PortRole role, int channel = 0) const;
     void CollectEvents(std::uint32_t frames);
+    void CollectAutomation();
     void ReadPosition(const LV2_Atom_Object* object);
     void RenderSpan(int offset, int frames);
 
@@ -203,12 +212,14 @@ private:
     std::atomic<bool> workScheduled{false};
     std::unique_ptr<AB::IInstrument> instrument;
     std::vector<void*> ports;
-    std::vector<float> automationSeen;
+    // The value each automation port was last seen at, and the ports by slot: a block in which no port moved costs
+    // two loads and a compare per port.
+    std::array<float, kAutomationPorts> automationSeen{};
+    std::array<const float*, kAutomationPorts> automationPorts{};
     std::atomic<bool> rebaseAutomation{true};     // set by Activate and Restore, taken by the audio thread
     std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
     std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
-    std::vector<float> inputCopies[2];
-    std::vector<float> dryCopies[2];
+    std::vector<float> inputCopies[2]; // an input the host shares with an output, or silence for an unconnected one
     DSP::TransportInfo transport;
     float bypassGain = 1.0f; // 1 processing, 0 bypassed
     float bypassStep;
@@ -225,6 +236,18 @@ std::set<const void*> gInstances;
 Plugin* FindInstance(LV2_Handle handle) {
     const std::lock_guard hold(gInstancesLock);
     return gInstances.count(handle) != 0 ? static_cast<Plugin*>(handle) : nullptr;
+}
+
+// Whether the `frames` samples from `in` overlap those of any of the outputs.
+bool SharesAnOutput(const float* in, float* const* outputs, int outputCount, int frames) {
+    const auto from = reinterpret_cast<std::uintptr_t>(in);
+    const auto to = reinterpret_cast<std::uintptr_t>(in + frames);
+    for (int c = 0; c < outputCount; ++c) {
+        const auto outFrom = reinterpret_cast<std::uintptr_t>(outputs[c]);
+        const auto outTo = reinterpret_cast<std::uintptr_t>(outputs[c] + frames);
+        if (from < outTo && outFrom < to) return true;
+    }
+    return false;
 }
 
 template <class T>
@@ -293,6 +316,7 @@ void Plugin::ReadPosition(const LV2_Atom_Object* object) {
 
 void Plugin::CollectEvents(std::uint32_t frames) {
     events.clear();
+    bool ordered = true;
     const auto* sequence = Port<const LV2_Atom_Sequence>(PortRole::Events);
     if (sequence != nullptr) {
         LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
@@ -306,6 +330,7 @@ void Plugin::CollectEvents(std::uint32_t frames) {
                 e.offset = offset;
                 for (std::uint32_t i = 0; i < 3 && i < ev->body.size; ++i)
                     e.midi[i] = bytes[i];
+                ordered = ordered && (events.empty() || events.back().offset <= offset);
                 events.push_back(e);
             } else if (ev->body.type == uris.atomObject || ev->body.type == uris.atomBlank) {
                 const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
@@ -313,18 +338,45 @@ void Plugin::CollectEvents(std::uint32_t frames) {
             }
         }
     }
-    // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
+    // A host's sequence comes in time order; one that does not is put in order, keeping the order of events at one
+    // frame, in place (a sorting buffer would be taken from the heap on the audio thread).
+    if (!ordered) {
+        for (auto it = events.begin() + 1; it != events.end(); ++it) {
+            const auto at = std::upper_bound(
+                events.begin(), it, *it,
+                [](const AB::InstrumentEvent& a, const AB::InstrumentEvent& b) { return a.offset < b.offset; });
+            std::rotate(at, it, it + 1);
+        }
+    }
+    const auto midiEvents = static_cast<std::ptrdiff_t>(events.size());
+    CollectAutomation();
+    // The ports' changes act at the block's first frame, after the notes and controllers the host put there.
+    const auto firstFrameEnd = std::find_if(events.begin(), events.begin() + midiEvents,
+                                            [](const AB::InstrumentEvent& e) { return e.offset > 0; });
+    std::rotate(firstFrameEnd, events.begin() + midiEvents, events.end());
+}
+
+// A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
+void Plugin::CollectAutomation() {
     const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
+    // Any bit that differs from what was seen; without a branch per port, so the scan stays short when none moved.
+    std::uint32_t moved = 0;
+    for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
+        moved |=
+            std::bit_cast<std::uint32_t>(*automationPorts[slot]) ^ std::bit_cast<std::uint32_t>(automationSeen[slot]);
+    if (moved == 0) return;
     for (int slot = 0; slot < kAutomationPorts; ++slot) {
-        const float* port = Port<const float>(PortRole::Automation, slot);
-        if (port == nullptr || !std::isfinite(*port)) continue;
-        const float value = *port;
-        if (rebase || value == automationSeen[static_cast<std::size_t>(slot)]) {
-            automationSeen[static_cast<std::size_t>(slot)] = value;
+        const float value = *automationPorts[static_cast<std::size_t>(slot)];
+        float& seen = automationSeen[static_cast<std::size_t>(slot)];
+        // The same bits are the same value: the one test a port that did not move takes.
+        if (std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(seen) || !std::isfinite(value))
+            continue;
+        if (rebase || value == seen) { // taken as it stands, or 0 for -0
+            seen = value;
             continue;
         }
-        automationSeen[static_cast<std::size_t>(slot)] = value;
-        if (events.size() >= kMaxEvents) break;
+        if (events.size() >= kMaxEvents) break; // this port and those after it act at the next block
+        seen = value;
         AB::InstrumentEvent e;
         e.type = AB::InstrumentEventType::Automation;
         e.offset = 0;
@@ -332,8 +384,6 @@ void Plugin::CollectEvents(std::uint32_t frames) {
         e.value = std::clamp(value, 0.0f, 1.0f);
         events.push_back(e);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const AB::InstrumentEvent& a, const AB::InstrumentEvent& b) { return a.offset < b.offset; });
 }
 
 void Plugin::Run(std::uint32_t frames) {
@@ -372,10 +422,22 @@ void Plugin::Run(std::uint32_t frames) {
 void Plugin::RenderSpan(int offset, int frames) {
     const auto* enabled = Port<const float>(PortRole::Enabled);
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);
-    const float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
+    for (int c = 0; c < kind.outputs; ++c)
+        outputs[c] = Port<float>(PortRole::AudioOut, c);
+    if (outputs[0] == nullptr || (kind.outputs > 1 && outputs[1] == nullptr)) return;
+    for (int c = 0; c < kind.outputs; ++c)
+        outputs[c] += offset;
+    // The instrument reads the host's input where it may: a host may hand one buffer to an input and an output, and
+    // the instrument writes its outputs while it still reads its inputs, so a shared one is copied first. What
+    // the instrument reads stays untouched through the render: it is the dry signal of a bypass fade.
+    const float* inputs[2] = {nullptr, nullptr};
     for (int c = 0; c < kind.inputs; ++c) {
         const float* in = Port<const float>(PortRole::AudioIn, c);
+        if (in != nullptr && !SharesAnOutput(in + offset, outputs, kind.outputs, frames)) {
+            inputs[c] = in + offset;
+            continue;
+        }
         float* copy = inputCopies[c].data();
         if (in != nullptr)
             std::copy_n(in + offset, frames, copy);
@@ -383,14 +445,6 @@ void Plugin::RenderSpan(int offset, int frames) {
             std::fill_n(copy, frames, 0.0f);
         inputs[c] = copy;
     }
-    for (int c = 0; c < kind.outputs; ++c) {
-        // The dry signal of output c is input (c mod inputs), as a bypassed rack passes it.
-        std::copy_n(inputs[c % kind.inputs], frames, dryCopies[c].data());
-        outputs[c] = Port<float>(PortRole::AudioOut, c);
-    }
-    if (outputs[0] == nullptr || (kind.outputs > 1 && outputs[1] == nullptr)) return;
-    for (int c = 0; c < kind.outputs; ++c)
-        outputs[c] += offset;
 
     const bool fading = processing ? bypassGain < 1.0f : bypassGain > 0.0f;
     if (processing || fading) {
@@ -412,7 +466,8 @@ void Plugin::RenderSpan(int offset, int frames) {
     for (int n = 0; n < frames; ++n) {
         if (fading) bypassGain = std::clamp(bypassGain + (processing ? bypassStep : -bypassStep), 0.0f, 1.0f);
         for (int c = 0; c < kind.outputs; ++c) {
-            const float dry = dryCopies[c][static_cast<std::size_t>(n)];
+            // The dry signal of output c is input (c mod inputs), as a bypassed rack passes it.
+            const float dry = inputs[c % kind.inputs][n];
             outputs[c][n] = bypassGain > 0.0f ? dry + bypassGain * (outputs[c][n] - dry) : dry;
         }
     }

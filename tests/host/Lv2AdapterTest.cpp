@@ -3,6 +3,7 @@
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 #include "host/lv2/Turtle.h"
+#include "tests/support/AllocationGuard.h"
 
 #include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
@@ -98,7 +99,7 @@ struct Host {
     std::vector<float> in[2], out[2];
     std::vector<float> automation = std::vector<float>(HOST::kAutomationPorts, 0.3f);
     float enabled = 1.0f, latency = -1.0f;
-    alignas(8) std::uint8_t eventBuffer[4096];
+    alignas(8) std::uint8_t eventBuffer[65536]; // room for a block's every event
     LV2_Atom_Forge forge;
     LV2_Atom_Forge_Frame sequenceFrame; // the forge keeps pointing at it while events are added
 
@@ -215,6 +216,75 @@ TEST(Lv2Adapter, AutomationPortsActOnlyWhenTheyChange) {
     EXPECT_FLOAT_EQ(host.recorder.events[1].value, 1.0f);
     host.Run(64);
     EXPECT_EQ(host.recorder.events.size(), 2u);
+}
+
+TEST(Lv2Adapter, APortMovedAfterManyStillBlocksActsAtItsPlaceAmongTheNotesWithoutTouchingTheHeap) {
+    Host host(0);
+    for (int block = 0; block < 2000; ++block)
+        host.Run(64);
+    EXPECT_TRUE(host.recorder.events.empty());
+    // A sequence out of time order is put in order; the port's change acts at the first frame, after the notes there.
+    host.AddMidi(20, 0x90, 64, 100);
+    host.AddMidi(0, 0x90, 60, 100);
+    host.AddMidi(5, 0x80, 60, 0);
+    host.automation[63] = 0.9f;
+    host.automation[1] = 0.1f;
+    host.recorder.events.reserve(16);
+    host.recorder.blocks.reserve(host.recorder.blocks.size() + 16);
+    {
+        const TEST::AllocationGuard guard;
+        host.d->run(host.h, 64);
+        EXPECT_EQ(guard.Count(), 0u);
+    }
+    const auto& events = host.recorder.events;
+    ASSERT_EQ(events.size(), 5u);
+    const std::pair<int, int> expected[] = {{0, -1}, {0, 1}, {0, 63}, {5, -1}, {20, -1}}; // frame, slot or -1: a note
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].offset, expected[i].first) << i;
+        EXPECT_EQ(events[i].type == AB::InstrumentEventType::Automation ? events[i].parameter : -1, expected[i].second)
+            << i;
+    }
+    EXPECT_FLOAT_EQ(events[2].value, 0.9f);
+}
+
+TEST(Lv2Adapter, APortMovedInABlockFullOfNotesActsAtTheNext) {
+    Host host(0);
+    host.Run(64);
+    for (int n = 0; n < 2100; ++n)
+        host.AddMidi(n % 64, 0x90, 60, 100);
+    host.automation[7] = 0.8f;
+    host.Run(64);
+    EXPECT_EQ(host.recorder.events.size(), 2048u); // the block's share of events: the notes took it all
+    host.recorder.events.clear();
+    host.Run(64);
+    ASSERT_EQ(host.recorder.events.size(), 1u);
+    EXPECT_EQ(host.recorder.events[0].parameter, 7);
+    EXPECT_FLOAT_EQ(host.recorder.events[0].value, 0.8f);
+}
+
+TEST(Lv2Adapter, BuffersSharedBetweenInputAndOutputSoundAsSeparateOnes) {
+    // Mono in, stereo out: the instrument writes its first output before it reads the input for its second.
+    for (int kind : {1, 2}) {
+        std::vector<float> heard[2];
+        for (bool inPlace : {false, true}) {
+            Host host(kind);
+            const auto play = [&](int frames) {
+                host.Run(frames, inPlace);
+                for (int c = 0; c < host.kind.outputs; ++c)
+                    heard[inPlace].insert(heard[inPlace].end(), host.out[c].begin(), host.out[c].end());
+            };
+            play(64);
+            host.enabled = 0.0f; // through the fade to the dry signal, bypassed, and back
+            play(300);
+            play(700);
+            play(64);
+            host.enabled = 1.0f;
+            play(300);
+            play(9000);
+        }
+        ASSERT_EQ(heard[0].size(), heard[1].size());
+        EXPECT_EQ(std::memcmp(heard[0].data(), heard[1].data(), heard[0].size() * sizeof(float)), 0) << kind;
+    }
 }
 
 TEST(Lv2Adapter, BypassFadesToTheDrySignalAndBack) {
