@@ -1,6 +1,7 @@
 #include "presets/browser/FolderFiles.h"
 
 #include "gp/text/Convert.h"
+#include "presets/browser/TV4BrowserManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +39,26 @@ std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16st
     } else {
         for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
             take(*it);
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<GP::FilePath> paths;
+    paths.reserve(files.size());
+    for (const auto& file : files)
+        paths.emplace_back(GP::Utf8ToWString(file.string()));
+    return paths;
+}
+
+std::vector<GP::FilePath> ListSoundFiles(const GP::FilePath& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    const std::filesystem::path directory(folder.GetSystemPath());
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || typeError) continue;
+        const std::string extension = it->path().extension().string();
+        if (extension.size() == 4 && extension[0] == '.' &&
+            GP::Utf8ToWString(extension.substr(1)) == kSoundFileExtension)
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     std::vector<GP::FilePath> paths;

@@ -322,8 +322,12 @@ public:
     // --- Synchronisation ----------------------------------------------------------------------------------------
     // Every rack preset item of this version whose file is gone is removed, logged under a new group of the log.
     bool RemoveMissingPresets(TV4BrowserLog& log);
-    // Adds or updates the item of every sound file in the folder; true when an item was created or changed.
+    // Adds or updates the item of every sound file in the folder; true when an item was created or changed. Reads
+    // the files on reader threads of its own, decides on the calling thread, and passes over a file that neither
+    // changed on disk nor had its item changed since the last rescan of the folder.
     bool RescanPresetFolder(const GP::FilePath& folder, const BrowserProgress& progress);
+    // The rescan's record of the sounds folder's files, beside the store's file.
+    [[nodiscard]] GP::FilePath GetFingerprintFilePath() const;
 
     // What the last SynchroniseWithDisk did: the items of missing files removed, the expansion presets added.
     struct SynchronisationCounts {
@@ -414,6 +418,8 @@ public:
     GP::EventSignaling<std::u16string> orderingChanged;
 
 private:
+    // A digest of what a rescan compares of the item: address, name, author, comment, bank, components, tags.
+    [[nodiscard]] std::uint64_t ItemDigest(DB::Item item) const;
     // Whether the item's values differ from the info's; with apply they take the info's.
     bool CompareItemWithSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool apply);
     // The item of a sound already read: found by its name, made when missing, updated when asked. No commit.
