@@ -51,6 +51,19 @@ class Preset;
 class Synth;
 class TV4BrowserManager;
 
+// The "Name" values of the store, read when a rename first needs them and then kept up with the names an import
+// gives, so that the renames of a whole folder of banks read the store once. Used by one import at a time.
+class UsedPresetNames {
+public:
+    // The first free name of the renaming sequence, checked against the store before it is given.
+    [[nodiscard]] std::u16string MakeUnique(const TV4BrowserManager& manager, const std::u16string& name);
+    // A name the import gave an item.
+    void Add(const std::u16string& name);
+
+private:
+    std::optional<std::set<std::u16string>> names_;
+};
+
 // Address prefixes of the library's items ("URL" values).
 inline constexpr std::u16string_view kTV4RackPresetScheme = u"TV4://RackPreset/";
 inline constexpr std::u16string_view kTV3RackPresetScheme = u"TV3://RackPreset/";
@@ -435,7 +448,7 @@ private:
     void ClearLastError() const { SetLastError({}); }
     // ImportTV3BankFile, with the items made only when asked: the folder import without items indexes only.
     bool ImportTV3Bank(const std::u16string& bankPath, bool commit, bool signal, bool reload,
-                       const BrowserProgress& progress, bool addItems);
+                       const BrowserProgress& progress, bool addItems, UsedPresetNames* names);
 
     std::u16string databaseFilePath_;
     std::u16string databaseDirectory_;
