@@ -2,7 +2,8 @@
 // under two tags: a rescan when every file is new to the library, a rescan when nothing changed on disk (with the
 // fingerprints of the last rescan, and without them), and an import of 1,000 presets of the previous version from
 // eight bank files. Each runs on a worker thread as the browser controller runs it, while a stand-in for the GUI
-// thread reads the store every millisecond; "gui_ms" is the longest of those reads.
+// thread reads an item's name from the store every millisecond, through a key it holds as a list view holds its
+// columns' keys; "gui_ms" is the longest of those reads.
 
 #include "bench/library/BenchInstance.h"
 #include "gp/text/Convert.h"
@@ -49,14 +50,19 @@ std::u16string SoundName(int n) {
     return std::u16string(kWords[n % std::size(kWords)]) + u" Tone " + Number(n);
 }
 
+// The item the stand-in for the GUI thread reads, as a list shows an item: its name.
+constexpr std::u16string_view kShownItem = u"TV4://RackPreset/Shown in the list";
+
 // The longest single store read of a thread that reads while the work runs on another.
 class GuiProbe {
 public:
     explicit GuiProbe(PM::MGR::TV4BrowserManager& manager)
-        : thread_([this, &manager] {
+        : thread_([this, shown = manager.FindItemByUrl(kShownItem), key = DB::AttributeRef(PM::MGR::ItemKey::Name),
+                   &manager] {
             while (!done_.load()) {
                 const auto start = Clock::now();
-                benchmark::DoNotOptimize(manager.FindItemByUrl(PM::MGR::MakeTV4RackPresetUrl(SoundName(7))));
+                std::u16string name;
+                benchmark::DoNotOptimize(manager.GetItemString(shown, key, name));
                 const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 longest_ = std::max(longest_.load(), took);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -111,6 +117,9 @@ public:
                 failure_ = "the sound files were not written";
         }
         WriteOldBanks();
+        const DB::Item shown = manager_->GetOrCreateItem(kShownItem);
+        shown.SetValue(DB::AttributeRef(PM::MGR::ItemKey::Name), DB::AttributeValue(u"Shown in the list"));
+        if (!DB::AttributeStore::Instance().Commit()) failure_ = "the library was not saved";
         ok_ = failure_.empty();
     }
     ~SoundsFolder() {
