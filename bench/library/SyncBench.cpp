@@ -8,7 +8,6 @@
 #include "bench/library/BenchInstance.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
-#include "host/command/SoundFiles.h"
 #include "presets/banks/BankRecord.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/Preset.h"
@@ -86,15 +85,7 @@ private:
 class SoundsFolder {
 public:
     SoundsFolder() {
-        char pattern[] = "/tmp/tolvar-sync-bench-XXXXXX";
-        if (!mkdtemp(pattern) || !HOST::StartLibraries()) {
-            failure_ = "the libraries did not start";
-            return;
-        }
-        folder_ = pattern;
-        started_ = true;
-        HOST::RegisterCommandFileTypes();
-        BENCH::OpenStore(folder_);
+        if (failure_ = BENCH::StartRun("/tmp/tolvar-sync-bench-XXXXXX", folder_, started_); !failure_.empty()) return;
         TAV::AUDIO::DatabaseRackModel* model = nullptr;
         if (failure_ = BENCH::StartInstance(folder_, kRate, *instrument_, model, manager_); !failure_.empty()) return;
         for (const char16_t* name : kTypes)

@@ -20,6 +20,15 @@ bool SameExtension(std::u16string_view a, std::u16string_view b) {
                                               [](char16_t x, char16_t y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+std::vector<GP::FilePath> SortedPaths(std::vector<std::filesystem::path> files) {
+    std::sort(files.begin(), files.end());
+    std::vector<GP::FilePath> paths;
+    paths.reserve(files.size());
+    for (const auto& file : files)
+        paths.emplace_back(GP::Utf8ToWString(file.string()));
+    return paths;
+}
+
 } // namespace
 
 std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension, bool recursive) {
@@ -40,12 +49,7 @@ std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16st
         for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
             take(*it);
     }
-    std::sort(files.begin(), files.end());
-    std::vector<GP::FilePath> paths;
-    paths.reserve(files.size());
-    for (const auto& file : files)
-        paths.emplace_back(GP::Utf8ToWString(file.string()));
-    return paths;
+    return SortedPaths(std::move(files));
 }
 
 std::vector<GP::FilePath> ListSoundFiles(const GP::FilePath& folder) {
@@ -60,12 +64,7 @@ std::vector<GP::FilePath> ListSoundFiles(const GP::FilePath& folder) {
             GP::Utf8ToWString(extension.substr(1)) == kSoundFileExtension)
             files.push_back(it->path());
     }
-    std::sort(files.begin(), files.end());
-    std::vector<GP::FilePath> paths;
-    paths.reserve(files.size());
-    for (const auto& file : files)
-        paths.emplace_back(GP::Utf8ToWString(file.string()));
-    return paths;
+    return SortedPaths(std::move(files));
 }
 
 } // namespace MV::PM::MGR
