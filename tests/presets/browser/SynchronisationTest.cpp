@@ -166,4 +166,27 @@ TEST_F(SynchronisationTest, ARememberedFileIsReadAgainWhenItOrItsItemChanges) {
     EXPECT_EQ(NamesTagged(u"RP://Amps\tClean"), std::vector<std::u16string>{u"Clean"});
 }
 
+// The rescan's readers share a folder of many files out among themselves; each file's item comes out as a rescan of
+// that file alone makes it, in file order, and progress names every file once.
+TEST_F(SynchronisationTest, ARescanOfManyFilesTakesEachOnceThreads) {
+    constexpr int kFiles = 300; // more than one window of reads
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Sound " + std::to_string(1000 + i);
+        WriteSound(Sounds() + name + ".vsd", U16(name), {u"RP://Groups\tGroup " + U16(std::to_string(i % 3))});
+    }
+    WriteSound(Sounds() + "Stray.vsd", u"Somebody else");
+    std::vector<std::u16string> reported;
+    EXPECT_TRUE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())),
+                                            [&](const std::u16string& file) { reported.push_back(file); }));
+    ASSERT_EQ(reported.size(), static_cast<std::size_t>(kFiles + 1));
+    EXPECT_EQ(reported.front(), u"Sound 1000.vsd");
+    EXPECT_EQ(reported.back(), u"Stray.vsd");
+    const std::vector<std::u16string> group = NamesTagged(u"RP://Groups\tGroup 1");
+    ASSERT_EQ(group.size(), static_cast<std::size_t>(kFiles / 3));
+    for (std::size_t k = 0; k < group.size(); ++k)
+        EXPECT_EQ(group[k], U16("Sound " + std::to_string(1001 + 3 * k)));
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
+    EXPECT_FALSE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())), nullptr));
+}
+
 } // namespace
