@@ -55,22 +55,36 @@ private:
     const std::function<void(std::size_t)>& job_;
 };
 
-// job(i) for every i below count, on the readers and the calling thread; returns when every job is done. A reader
-// the system will not start leaves its share to the others.
-void ForEachOnReaders(std::size_t count, const std::function<void(std::size_t)>& job) {
-    if (count == 0) return;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t readers = std::min<std::size_t>({count - 1, kMaxReaders - 1, hardware - 1});
-    std::atomic<std::size_t> next{0};
-    std::vector<std::unique_ptr<ReaderThread>> threads;
-    for (std::size_t r = 0; r < readers; ++r) {
-        threads.push_back(std::make_unique<ReaderThread>(next, count, job));
-        if (!threads.back()->Start("SoundReader")) threads.pop_back();
+// job(i) for every i below count, on reader threads started at once; Wait, or the end of the batch, returns when
+// every job is done. A reader the system will not start leaves its share to the others, and to Wait when none runs.
+class ReaderBatch {
+public:
+    ReaderBatch() = default;
+    ReaderBatch(std::size_t count, std::function<void(std::size_t)> job)
+        : count_(count)
+        , job_(std::move(job)) {
+        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t readers = std::min<std::size_t>({count, kMaxReaders, hardware});
+        for (std::size_t r = 0; r < readers; ++r) {
+            threads_.push_back(std::make_unique<ReaderThread>(next_, count_, job_));
+            if (!threads_.back()->Start("SoundReader")) threads_.pop_back();
+        }
     }
-    ReaderThread own(next, count, job);
-    own.Run();
-    threads.clear(); // joins
-}
+    ~ReaderBatch() { Wait(); }
+    ReaderBatch(const ReaderBatch&) = delete;
+    ReaderBatch& operator=(const ReaderBatch&) = delete;
+
+    void Wait() {
+        threads_.clear(); // joins
+        ReaderThread(next_, count_, job_).Run();
+    }
+
+private:
+    std::atomic<std::size_t> next_{0};
+    std::size_t count_ = 0;
+    std::function<void(std::size_t)> job_ = [](std::size_t) {};
+    std::vector<std::unique_ptr<ReaderThread>> threads_;
+};
 
 bool Read(PRS::PresetFormatVSD& sound, const GP::FilePath& path) {
     return sound.ReadFromFile(path) == SND::SoundResult::Ok;
@@ -167,11 +181,13 @@ bool TV4BrowserManager::RescanPresetFolder(const GP::FilePath& folder, const Bro
     };
 
     const std::vector<GP::FilePath> paths = ListSoundFiles(folder);
-    int total = 0;
-    int imported = 0;
-    for (std::size_t start = 0; start < paths.size(); start += kWindow) {
+    using Window = std::vector<std::unique_ptr<RescanFile>>;
+    // The next window's files, their infos read, and the whole files its items are likely to need being read on
+    // the readers. The guess is made before the files ahead of it are taken; one that proves wrong only costs a
+    // read on this thread.
+    const auto readAhead = [&](std::size_t start, Window& window, std::unique_ptr<ReaderBatch>& sounds) {
         const std::size_t count = std::min(kWindow, paths.size() - start);
-        std::vector<std::unique_ptr<RescanFile>> window;
+        window.clear();
         window.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             auto file = std::make_unique<RescanFile>();
@@ -182,20 +198,33 @@ bool TV4BrowserManager::RescanPresetFolder(const GP::FilePath& folder, const Bro
             file->skippable = unchangedOnDisk(*file);
             window.push_back(std::move(file));
         }
-        // Ahead of the decisions below, which the store may still change as earlier files of the window are taken:
-        // a guess that proves wrong only costs a read on this thread.
-        std::vector<RescanFile*> toRead;
+        std::vector<RescanFile*> infos;
         for (const auto& file : window)
-            if (!file->skippable) toRead.push_back(file.get());
-        ForEachOnReaders(toRead.size(), [&](std::size_t i) { toRead[i]->ReadInfo(); });
-        toRead.clear();
+            if (!file->skippable) infos.push_back(file.get());
+        ReaderBatch(infos.size(), [&](std::size_t i) { infos[i]->ReadInfo(); }).Wait();
+        std::vector<RescanFile*> wholes;
         for (const auto& file : window) {
             if (file->skippable || !file->infoOk) continue;
             const DB::Item known = knownItem(*file);
             if (!known.IsValid() || !ItemHoldsSoundInfo(known, file->info.soundInfo, true))
-                toRead.push_back(file.get());
+                wholes.push_back(file.get());
         }
-        ForEachOnReaders(toRead.size(), [&](std::size_t i) { toRead[i]->ReadSound(); });
+        sounds = std::make_unique<ReaderBatch>(wholes.size(), [wholes](std::size_t i) { wholes[i]->ReadSound(); });
+    };
+
+    int total = 0;
+    int imported = 0;
+    Window window;
+    Window ahead;
+    std::unique_ptr<ReaderBatch> sounds;
+    std::unique_ptr<ReaderBatch> aheadSounds;
+    if (!paths.empty()) readAhead(0, ahead, aheadSounds);
+    for (std::size_t start = 0; start < paths.size(); start += kWindow) {
+        window.swap(ahead);
+        sounds = std::move(aheadSounds);
+        // The files of this window are read; the next window is read while this one is taken.
+        sounds->Wait();
+        if (start + kWindow < paths.size()) readAhead(start + kWindow, ahead, aheadSounds);
 
         for (const auto& owned : window) {
             RescanFile& file = *owned;
