@@ -46,6 +46,16 @@ inline std::string StartRun(std::string pattern, std::filesystem::path& folder, 
     return {};
 }
 
+// The end of a run StartRun began: the store closed, the libraries stopped and the folder gone.
+inline void EndRun(const std::filesystem::path& folder, bool started) {
+    if (started) {
+        DB::ExitSoundDatabase();
+        HOST::StopLibraries();
+    }
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
 // The instance at the rate, its rack model and the manager over the store OpenStore opened; an empty text, or what
 // failed.
 inline std::string StartInstance(const std::filesystem::path& folder, double rate,

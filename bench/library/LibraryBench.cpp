@@ -119,12 +119,7 @@ public:
         manager_.reset();
         instrument_.reset();
         state_.Release(); // the XML parser goes with the libraries
-        if (started_) {
-            DB::ExitSoundDatabase();
-            HOST::StopLibraries();
-        }
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        BENCH::EndRun(folder_, started_);
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

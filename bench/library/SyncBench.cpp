@@ -116,12 +116,7 @@ public:
     ~SoundsFolder() {
         manager_.reset();
         instrument_.reset();
-        if (started_) {
-            DB::ExitSoundDatabase();
-            HOST::StopLibraries();
-        }
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        BENCH::EndRun(folder_, started_);
     }
     SoundsFolder(const SoundsFolder&) = delete;
     SoundsFolder& operator=(const SoundsFolder&) = delete;
