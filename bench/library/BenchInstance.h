@@ -6,9 +6,12 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/text/Convert.h"
 #include "host/catalogue/Catalogue.h"
+#include "host/command/SoundFiles.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/store/SoundDatabase.h"
 #include "presets/store/TagHierarchy.h"
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,6 +33,27 @@ inline void OpenStore(const std::filesystem::path& folder) {
     (void)DB::InitSoundDatabase(DB::kSoundDatabaseOwner, GP::FilePath(db + u"tv4db"), definitions, definitions, false);
     DB::InitItemTypes();
     DB::EnsureTagLevelSets();
+}
+
+// A folder of the run's own (the pattern's XXXXXX filled in), the libraries started and the store opened there. An
+// empty text, or what failed; started says whether the libraries must be stopped at the end.
+inline std::string StartRun(std::string pattern, std::filesystem::path& folder, bool& started) {
+    if (!mkdtemp(pattern.data()) || !HOST::StartLibraries()) return "the libraries did not start";
+    folder = pattern;
+    started = true;
+    HOST::RegisterCommandFileTypes();
+    OpenStore(folder);
+    return {};
+}
+
+// The end of a run StartRun began: the store closed, the libraries stopped and the folder gone.
+inline void EndRun(const std::filesystem::path& folder, bool started) {
+    if (started) {
+        DB::ExitSoundDatabase();
+        HOST::StopLibraries();
+    }
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
 // The instance at the rate, its rack model and the manager over the store OpenStore opened; an empty text, or what

@@ -75,15 +75,8 @@ bool WriteSound(const GP::XmlDocument& state, const std::filesystem::path& path)
 class Library {
 public:
     Library() {
-        char pattern[] = "/tmp/tolvar-library-bench-XXXXXX";
-        if (!mkdtemp(pattern) || !HOST::StartLibraries()) {
-            failure_ = "the libraries did not start";
+        if (failure_ = BENCH::StartRun("/tmp/tolvar-library-bench-XXXXXX", folder_, started_); !failure_.empty())
             return;
-        }
-        folder_ = pattern;
-        started_ = true;
-        HOST::RegisterCommandFileTypes();
-        BENCH::OpenStore(folder_);
         if (failure_ = BENCH::StartInstance(folder_, kRate, *instrument_, model_, manager_); !failure_.empty()) return;
 
         // The full rack of a guitarist is the preset that is loaded.
@@ -126,12 +119,7 @@ public:
         manager_.reset();
         instrument_.reset();
         state_.Release(); // the XML parser goes with the libraries
-        if (started_) {
-            DB::ExitSoundDatabase();
-            HOST::StopLibraries();
-        }
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        BENCH::EndRun(folder_, started_);
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

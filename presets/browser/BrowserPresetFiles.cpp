@@ -4,11 +4,9 @@
 // another is saved safely (a temporary file renamed over it), so a failed save leaves the old file whole.
 
 #include "gp/files/FileOperations.h"
-#include "gp/settings/Registry.h"
-#include "gp/system/Log.h"
 #include "gp/text/Convert.h"
 #include "presets/browser/BrowserResults.h"
-#include "presets/browser/FactoryContent.h"
+#include "presets/browser/FolderFiles.h"
 #include "presets/browser/PresetOrder.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "presets/library/CurrentPreset.h"
@@ -69,27 +67,6 @@ std::u16string DirectoryOf(const GP::FilePath& path) {
 bool SameFile(const GP::FilePath& a, const GP::FilePath& b) {
     std::error_code error;
     return std::filesystem::equivalent(a.GetSystemPath(), b.GetSystemPath(), error) && !error;
-}
-
-// The sound files of a folder, not its sub-folders, in name order.
-std::vector<GP::FilePath> ListSoundFiles(const GP::FilePath& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    const std::filesystem::path directory(folder.GetSystemPath());
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || typeError) continue;
-        const std::string extension = it->path().extension().string();
-        if (extension.size() == 4 && extension[0] == '.' &&
-            GP::Utf8ToWString(extension.substr(1)) == kSoundFileExtension)
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<GP::FilePath> paths;
-    paths.reserve(files.size());
-    for (const auto& file : files)
-        paths.emplace_back(GP::Utf8ToWString(file.string()));
-    return paths;
 }
 
 } // namespace
@@ -743,26 +720,6 @@ bool TV4BrowserManager::RemoveMissingPresets(TV4BrowserLog& log) {
         removed = true;
     }
     return removed;
-}
-
-bool TV4BrowserManager::RescanPresetFolder(const GP::FilePath& folder, const BrowserProgress& progress) {
-    int total = 0;
-    int imported = 0;
-    for (const GP::FilePath& file : ListSoundFiles(folder)) {
-        if (progress) progress(file.GetFileName(true));
-        ++total;
-        if (AddPresetFile(file, true, false, true, false, true).changed) ++imported;
-    }
-    if (imported > 0) (void)DB::AttributeStore::Instance().Commit();
-    // After a restore of the factory content the hierarchy may hold tags of sounds that are gone.
-    bool restored = false;
-    (void)GP::ReadRegistryBool(kFactoryContentRestoredSetting, false, restored, GP::SettingsScope::User);
-    if (restored) {
-        (void)GP::WriteRegistryBool(kFactoryContentRestoredSetting, false);
-        RemoveUnusedTags(true, true);
-    }
-    GP::DebugPrintf("%d overall presets, %d were imported and %d were rejected\n", total, imported, total - imported);
-    return imported > 0;
 }
 
 // --- Result queries --------------------------------------------------------------------------------------------

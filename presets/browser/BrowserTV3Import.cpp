@@ -71,6 +71,26 @@ std::u16string CleanTV3PresetName(std::u16string_view name) {
     return clean;
 }
 
+std::u16string UsedPresetNames::MakeUnique(const TV4BrowserManager& manager, const std::u16string& name) {
+    for (;;) {
+        if (!names_) {
+            names_.emplace();
+            for (const DB::AttributeValue& value :
+                 DB::AttributeStore::Instance().GetUsedValueContents(Key(ItemKey::Name)))
+                if (value.Kind() == DB::ValueKind::Text) names_->insert(value.GetText());
+        }
+        const std::u16string unique =
+            MakeUniquePresetName(name, [&](const std::u16string& candidate) { return !names_->contains(candidate); });
+        // Another thread may have given the name meanwhile: then the names are taken again.
+        if (!manager.IsPresetNameUsed(unique)) return unique;
+        names_.reset();
+    }
+}
+
+void UsedPresetNames::Add(const std::u16string& name) {
+    if (names_) names_->insert(name);
+}
+
 bool TV4BrowserManager::IsPresetNameUsed(std::u16string_view name) const {
     const auto hits =
         DB::Query(DB::QueryTerm(Key(ItemKey::Name), DB::AttributeValue(std::u16string(name))), {}).Execute();
@@ -80,6 +100,8 @@ bool TV4BrowserManager::IsPresetNameUsed(std::u16string_view name) const {
 bool TV4BrowserManager::ImportTV3BankFolder(const GP::FilePath& folder, bool addItems, bool signal,
                                             const BrowserProgress& progress) {
     bool imported = false;
+    // The store's names, taken at the first rename and kept for the folder's banks.
+    UsedPresetNames names;
     for (GP::FilePath file : ListFolderFiles(folder, kBankFileExtension)) {
         if (!CopyToTV3ImportFolder(file)) continue;
         {
@@ -87,7 +109,7 @@ bool TV4BrowserManager::ImportTV3BankFolder(const GP::FilePath& folder, bool add
             if (bankCache_.contains(file.GetFullPath())) continue;
         }
         if (progress) progress(std::u16string(kImportingPrefix) + file.GetFileName(true));
-        imported |= ImportTV3Bank(file.GetFullPath(), false, false, false, nullptr, addItems);
+        imported |= ImportTV3Bank(file.GetFullPath(), false, false, false, nullptr, addItems, &names);
     }
     if (addItems && imported) AddIndexedTV3RackPresets(true, progress);
     if (signal) {
@@ -99,17 +121,17 @@ bool TV4BrowserManager::ImportTV3BankFolder(const GP::FilePath& folder, bool add
 
 bool TV4BrowserManager::ImportTV3BankFile(const std::u16string& bankPath, bool commit, bool signal, bool reload,
                                           const BrowserProgress& progress) {
-    return ImportTV3Bank(bankPath, commit, signal, reload, progress, true);
+    UsedPresetNames names;
+    return ImportTV3Bank(bankPath, commit, signal, reload, progress, true, &names);
 }
 
 bool TV4BrowserManager::ImportTV3Bank(const std::u16string& bankPath, bool commit, bool signal, bool reload,
-                                      const BrowserProgress& progress, bool addItems) {
+                                      const BrowserProgress& progress, bool addItems, UsedPresetNames* names) {
     GP::FilePath path(bankPath);
     if (!CopyToTV3ImportFolder(path)) return false;
     const std::u16string copy = path.GetFullPath();
     PRS::PresetCollection* bank = GetBankFile(copy, reload);
     if (!bank) return false;
-    // The store's names are read once per rename, as the sequence needs them all.
     for (std::size_t i = 0; i < bank->slots.size(); ++i) {
         Preset* preset = bank->slots[i].get();
         if (!preset) continue;
@@ -122,20 +144,16 @@ bool TV4BrowserManager::ImportTV3Bank(const std::u16string& bankPath, bool commi
         }
         if (progress) progress(std::u16string(kImportingPrefix) + path.GetFileName(true));
         std::u16string name = clean;
-        if (IsPresetNameUsed(clean)) {
-            std::set<std::u16string> names;
-            for (const DB::AttributeValue& value :
-                 DB::AttributeStore::Instance().GetUsedValueContents(Key(ItemKey::Name)))
-                if (value.Kind() == DB::ValueKind::Text) names.insert(value.GetText());
-            name = MakeUniquePresetName(clean,
-                                        [&](const std::u16string& candidate) { return !names.contains(candidate); });
-        }
+        if (IsPresetNameUsed(clean)) name = names->MakeUnique(*this, clean);
         {
             // The bank file keeps its names; only the loaded preset, which the item shows, takes the free one.
             const std::lock_guard hold(bankLock_);
             preset->SetName(name);
         }
-        if (addItems) AddTV3RackPresetItem(address, true, false);
+        if (!addItems) continue;
+        AddTV3RackPresetItem(address, true, false);
+        std::u16string given;
+        if (GetItemString(FindItemByUrl(address), ItemKey::Name, given)) names->Add(given);
     }
     if (commit) (void)DB::AttributeStore::Instance().Commit();
     if (signal) {

@@ -11,5 +11,7 @@ namespace MV::PM::MGR {
 
 [[nodiscard]] std::vector<GP::FilePath> ListFolderFiles(const GP::FilePath& folder, std::u16string_view extension,
                                                         bool recursive = false);
+// The library's sound files of a folder, not of its sub-folders: the extension exactly "vsd", in name order.
+[[nodiscard]] std::vector<GP::FilePath> ListSoundFiles(const GP::FilePath& folder);
 
 } // namespace MV::PM::MGR

@@ -51,6 +51,19 @@ class Preset;
 class Synth;
 class TV4BrowserManager;
 
+// The "Name" values of the store, read when a rename first needs them and then kept up with the names an import
+// gives, so that the renames of a whole folder of banks read the store once. Used by one import at a time.
+class UsedPresetNames {
+public:
+    // The first free name of the renaming sequence, checked against the store before it is given.
+    [[nodiscard]] std::u16string MakeUnique(const TV4BrowserManager& manager, const std::u16string& name);
+    // A name the import gave an item.
+    void Add(const std::u16string& name);
+
+private:
+    std::optional<std::set<std::u16string>> names_;
+};
+
 // Address prefixes of the library's items ("URL" values).
 inline constexpr std::u16string_view kTV4RackPresetScheme = u"TV4://RackPreset/";
 inline constexpr std::u16string_view kTV3RackPresetScheme = u"TV3://RackPreset/";
@@ -325,8 +338,12 @@ public:
     // --- Synchronisation ----------------------------------------------------------------------------------------
     // Every rack preset item of this version whose file is gone is removed, logged under a new group of the log.
     bool RemoveMissingPresets(TV4BrowserLog& log);
-    // Adds or updates the item of every sound file in the folder; true when an item was created or changed.
+    // Adds or updates the item of every sound file in the folder; true when an item was created or changed. Reads
+    // the files on reader threads of its own, decides on the calling thread, and passes over a file that neither
+    // changed on disk nor had its item changed since the last rescan of the folder.
     bool RescanPresetFolder(const GP::FilePath& folder, const BrowserProgress& progress);
+    // The rescan's record of the sounds folder's files, beside the store's file.
+    [[nodiscard]] GP::FilePath GetFingerprintFilePath() const;
 
     // What the last SynchroniseWithDisk did: the items of missing files removed, the expansion presets added.
     struct SynchronisationCounts {
@@ -417,6 +434,8 @@ public:
     GP::EventSignaling<std::u16string> orderingChanged;
 
 private:
+    // A digest of what a rescan compares of the item: address, name, author, comment, bank, components, tags.
+    [[nodiscard]] std::uint64_t ItemDigest(DB::Item item) const;
     // Whether the item's values differ from the info's; with apply they take the info's.
     bool CompareItemWithSoundInfo(DB::Item item, const PRS::TVSoundInfo& info, bool apply);
     // The item of a sound already read: found by its name, made when missing, updated when asked. No commit.
@@ -432,7 +451,7 @@ private:
     void ClearLastError() const { SetLastError({}); }
     // ImportTV3BankFile, with the items made only when asked: the folder import without items indexes only.
     bool ImportTV3Bank(const std::u16string& bankPath, bool commit, bool signal, bool reload,
-                       const BrowserProgress& progress, bool addItems);
+                       const BrowserProgress& progress, bool addItems, UsedPresetNames* names);
 
     std::u16string databaseFilePath_;
     std::u16string databaseDirectory_;

@@ -114,7 +114,12 @@ std::u16string AttributeStore::GetMessage() const {
 }
 
 bool AttributeStore::Commit() {
-    Guard guard(lock_, kExclusive);
+    // A commit reads the tables and clears only its own list of changed rows, which no reader looks at, so readers
+    // go on while it writes; the shared side holds the writers back, whose changes would otherwise be forgotten
+    // unwritten, and commits take turns on the one database connection. The store's lock is taken first: a writer
+    // that commits holds it already.
+    Guard guard(lock_, kShared);
+    const std::lock_guard turn(commitLock_);
     if (!state_ || state_->readOnly) return true;
     if (state_->file.Commit(state_->tables)) return true;
     GP::WriteLogLine(kLogChannel, state_->file.GetError());

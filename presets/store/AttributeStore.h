@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,7 @@ private:
     std::int32_t ResolveCategoryPath(const std::vector<std::u16string>& path);
 
     GP::ReadWriteLock lock_;
+    std::mutex commitLock_;
     std::unique_ptr<State> state_;
 };
 

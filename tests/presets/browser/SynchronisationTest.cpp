@@ -5,7 +5,11 @@
 
 #include "gp/settings/Registry.h"
 #include "presets/browser/FactoryContent.h"
+#include "presets/browser/SoundFingerprints.h"
 #include "presets/store/TagHierarchy.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -123,6 +127,66 @@ TEST_F(SynchronisationTest, ARescanTakesWhatChangedOnDiskAndOnlyThat) {
     EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
     EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Somebody else")).IsValid());
     EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+}
+
+// A rescan remembers the files that have settled on disk and passes over them the next time; a change on either side
+// since, to the file or to its item alone, is still taken.
+TEST_F(SynchronisationTest, ARememberedFileIsReadAgainWhenItOrItsItemChanges) {
+    const MV::DB::Item clean = Add("Clean", {u"RP://Amps\tClean"});
+    (void)Add("Drive", {u"RP://Amps\tDrive"});
+    WriteSound(Sounds() + "Stray.vsd", u"Somebody else");
+    std::this_thread::sleep_for(std::chrono::nanoseconds(SoundFingerprints::kSettledNanoseconds) +
+                                std::chrono::milliseconds(100));
+    const MV::GP::FilePath sounds(U16(Sounds()));
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+    SoundFingerprints record;
+    ASSERT_TRUE(record.Load(manager->GetFingerprintFilePath(), sounds.GetDirectory(true)));
+    EXPECT_EQ(record.Count(), 3u);
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+
+    // A tag taken off the item alone, its file untouched, comes back from the file.
+    ASSERT_TRUE(manager->UnassignTag(clean, MV::DB::TagPath::Parse(u"RP://Amps\tClean"), UnassignMode::Alone, true,
+                                     false, false));
+    EXPECT_TRUE(manager->RescanPresetFolder(sounds, nullptr));
+    EXPECT_EQ(NamesTagged(u"RP://Amps\tClean"), std::vector<std::u16string>{u"Clean"});
+
+    // A rewritten file, and the stray that now carries its own name.
+    WriteSound(Sounds() + "Drive.vsd", u"Drive", {u"RP://Amps\tDrive", u"RP://Styles\tBlues"});
+    WriteSound(Sounds() + "Stray.vsd", u"Stray");
+    EXPECT_TRUE(manager->RescanPresetFolder(sounds, nullptr));
+    EXPECT_EQ(NamesTagged(u"RP://Styles\tBlues"), std::vector<std::u16string>{u"Drive"});
+    EXPECT_TRUE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
+    EXPECT_FALSE(manager->RescanPresetFolder(sounds, nullptr));
+
+    // A damaged record is no record: every file is read, and the answer is the same.
+    std::ofstream(manager->GetFingerprintFilePath().GetSystemPath(), std::ios::app) << "12 garbage\n";
+    ASSERT_TRUE(manager->UnassignTag(clean, MV::DB::TagPath::Parse(u"RP://Amps\tClean"), UnassignMode::Alone, true,
+                                     false, false));
+    EXPECT_TRUE(manager->RescanPresetFolder(sounds, nullptr));
+    EXPECT_EQ(NamesTagged(u"RP://Amps\tClean"), std::vector<std::u16string>{u"Clean"});
+}
+
+// The rescan's readers share a folder of many files out among themselves; each file's item comes out as a rescan of
+// that file alone makes it, in file order, and progress names every file once.
+TEST_F(SynchronisationTest, ARescanOfManyFilesTakesEachOnceThreads) {
+    constexpr int kFiles = 300; // more than one window of reads
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Sound " + std::to_string(1000 + i);
+        WriteSound(Sounds() + name + ".vsd", U16(name), {u"RP://Groups\tGroup " + U16(std::to_string(i % 3))});
+    }
+    WriteSound(Sounds() + "Stray.vsd", u"Somebody else");
+    std::vector<std::u16string> reported;
+    EXPECT_TRUE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())),
+                                            [&](const std::u16string& file) { reported.push_back(file); }));
+    ASSERT_EQ(reported.size(), static_cast<std::size_t>(kFiles + 1));
+    EXPECT_EQ(reported.front(), u"Sound 1000.vsd");
+    EXPECT_EQ(reported.back(), u"Stray.vsd");
+    const std::vector<std::u16string> group = NamesTagged(u"RP://Groups\tGroup 1");
+    ASSERT_EQ(group.size(), static_cast<std::size_t>(kFiles / 3));
+    for (std::size_t k = 0; k < group.size(); ++k)
+        EXPECT_EQ(group[k], U16("Sound " + std::to_string(1001 + 3 * k)));
+    EXPECT_FALSE(manager->FindItemByUrl(MakeTV4RackPresetUrl(u"Stray")).IsValid());
+    EXPECT_FALSE(manager->RescanPresetFolder(MV::GP::FilePath(U16(Sounds())), nullptr));
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +217,45 @@ TEST_F(StoreFileTest, TheOwnerCheckRefusesAnotherOwnersFile) {
     Store().Close();
     Store().Open(u"Someone Else", U16(Path()), false);
     EXPECT_FALSE(Store().IsReadOnly());
+}
+
+// Commits let readers through while they write; two threads that add and commit at once lose nothing to each
+// other's commits, and the file holds every item afterwards.
+TEST_F(StoreFileTest, CommitsOfTwoThreadsKeepEveryChangeBesideReadersThreads) {
+    MakeStore();
+    Open();
+    constexpr int kRounds = 40;
+    constexpr int kPerRound = 25;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            (void)Store().HasItem(ValueRef(AttributeRef(u"URL"), u"file:///sound3", true));
+            reads.fetch_add(1);
+        }
+    });
+    const auto writer = [](int first) {
+        for (int round = 0; round < kRounds; ++round) {
+            AddItems(first + round * kPerRound, kPerRound);
+            EXPECT_TRUE(Store().Commit());
+        }
+    };
+    std::thread a(writer, 10'000);
+    std::thread b(writer, 20'000);
+    a.join();
+    b.join();
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    Store().Close();
+
+    Open();
+    int missing = 0;
+    for (const int first : {10'000, 20'000})
+        for (int i = first; i < first + kRounds * kPerRound; ++i)
+            if (!Store().HasItem(ValueRef(AttributeRef(u"URL"), U16("file:///sound" + std::to_string(i)), true)))
+                ++missing;
+    EXPECT_EQ(missing, 0);
 }
 
 } // namespace
