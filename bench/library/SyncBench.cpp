@@ -2,8 +2,8 @@
 // under two tags: a rescan when every file is new to the library, a rescan when nothing changed on disk (with the
 // fingerprints of the last rescan, and without them), and an import of 1,000 presets of the previous version from
 // eight bank files. Each runs on a worker thread as the browser controller runs it, while a stand-in for the GUI
-// thread reads an item's name from the store every millisecond, through a key it holds as a list view holds its
-// columns' keys; "gui_ms" is the longest of those reads.
+// thread finds an item by its address and reads its name from the store every millisecond, naming the key by its
+// text; "gui_ms" is the longest of those reads.
 
 #include "bench/library/BenchInstance.h"
 #include "gp/text/Convert.h"
@@ -56,12 +56,12 @@ constexpr std::u16string_view kShownItem = u"TV4://RackPreset/Shown in the list"
 class GuiProbe {
 public:
     explicit GuiProbe(PM::MGR::TV4BrowserManager& manager)
-        : thread_([this, shown = manager.FindItemByUrl(kShownItem), key = DB::AttributeRef(PM::MGR::ItemKey::Name),
-                   &manager] {
+        : thread_([this, &manager] {
             while (!done_.load()) {
                 const auto start = Clock::now();
                 std::u16string name;
-                benchmark::DoNotOptimize(manager.GetItemString(shown, key, name));
+                const DB::Item shown = manager.FindItemByUrl(kShownItem);
+                benchmark::DoNotOptimize(manager.GetItemString(shown, DB::AttributeRef(PM::MGR::ItemKey::Name), name));
                 const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 longest_ = std::max(longest_.load(), took);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -314,8 +314,17 @@ std::vector<std::u16string> SplitKeyPath(std::u16string_view path) {
     return tokens;
 }
 
+// The constructors that find or add a row look under the shared lock first: most find what they name, and a reader
+// on the GUI thread then never waits for a writer's commit.
+
 AttributeRef::AttributeRef(std::u16string_view path) {
     AttributeStore& store = AttributeStore::Instance();
+    if (path.find(u':') == std::u16string_view::npos) {
+        Guard reading(store.lock_, kShared);
+        if (!store.state_) return;
+        row_ = store.state_->tables.FindKey(path);
+        if (row_ != kNoRow) return;
+    }
     Guard guard(store.lock_, kExclusive);
     if (!store.state_) return;
     std::vector<std::u16string> tokens = SplitKeyPath(path);
@@ -354,19 +363,31 @@ ValueRef::ValueRef(AttributeRef attribute, const AttributeValue& value) {
 
 ValueRef::ValueRef(AttributeRef attribute, std::u16string_view text, bool exactCase) {
     AttributeStore& store = AttributeStore::Instance();
+    std::u16string upper;
+    if (!exactCase) {
+        upper = text;
+        GP::ToUpperWString(upper);
+    }
+    const auto findString = [&](const StoreTables& t) {
+        return exactCase ? t.FindString(text) : t.FindStringByUpperCase(upper);
+    };
+    {
+        Guard reading(store.lock_, kShared);
+        if (!store.state_ || !attribute.IsValid() ||
+            static_cast<std::size_t>(attribute.Row()) >= store.state_->tables.keys.size())
+            return;
+        const StoreTables& t = store.state_->tables;
+        if (const std::int32_t string = findString(t); string != kNoRow) {
+            row_ = t.FindValueRow(attribute.Row(), PropertyType::Text, string);
+            if (row_ != kNoRow) return;
+        }
+    }
     Guard guard(store.lock_, kExclusive);
     if (!store.state_ || !attribute.IsValid() ||
         static_cast<std::size_t>(attribute.Row()) >= store.state_->tables.keys.size())
         return;
     StoreTables& t = store.state_->tables;
-    std::int32_t string;
-    if (exactCase) {
-        string = t.FindString(text);
-    } else {
-        std::u16string upper(text);
-        GP::ToUpperWString(upper);
-        string = t.FindStringByUpperCase(upper);
-    }
+    std::int32_t string = findString(t);
     if (string == kNoRow) string = t.AddString(text);
     row_ = t.AddValueRow(attribute.Row(), PropertyType::Text, string);
 }
@@ -395,6 +416,18 @@ bool ValidValue(StoreTables* tables, ValueRef value) {
 
 Item::Item(ValueRef identifier) {
     AttributeStore& store = AttributeStore::Instance();
+    {
+        // An item that already carries this identifier is found without a write.
+        Guard reading(store.lock_, kShared);
+        StoreTables* t = store.Tables();
+        if (!ValidValue(t, identifier)) return;
+        const std::int32_t found = t->FindItemByIdentifier(identifier.Row());
+        if (const ItemRow* row = ItemAt(t, found);
+            row != nullptr && row->identifier == identifier.Row() && Contains(row->properties, identifier.Row())) {
+            row_ = found;
+            return;
+        }
+    }
     Guard guard(store.lock_, kExclusive);
     StoreTables* t = store.Tables();
     if (!ValidValue(t, identifier)) return;
@@ -416,6 +449,14 @@ ValueRef Item::GetIdentifier() const {
 
 bool Item::HasTag(std::u16string_view text) const {
     AttributeStore& store = AttributeStore::Instance();
+    {
+        Guard reading(store.lock_, kShared);
+        const ItemRow* row = ItemAt(store.Tables(), row_);
+        if (!row) return false;
+        if (const std::int32_t tag = store.Tables()->FindTag(text); tag != kNoRow)
+            return Contains(row->attributes, tag);
+    }
+    // A tag asked about is kept as a tag row, as adding it would.
     Guard guard(store.lock_, kExclusive);
     const ItemRow* row = ItemAt(store.Tables(), row_);
     if (!row) return false;
