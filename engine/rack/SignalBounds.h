@@ -19,15 +19,18 @@ namespace MV::TAV::AUDIO {
 inline constexpr float kInputCeiling = 8.0f;
 inline constexpr float kOutputCeiling = 1.0f;
 
-inline float BoundSample(float x, float ceiling) {
-    return std::isfinite(x) ? std::clamp(x, -ceiling, ceiling) : 0.0f;
-}
-
-// BoundSample four at a time, with the same bits: a lane that is not finite (its magnitude above FLT_MAX, or NaN,
-// which compares false) becomes +0, the others are held by max then min, which pass -0 and the ceilings unchanged.
+// Four samples held at once: a lane that is not finite (its magnitude above FLT_MAX, or NaN, which compares false)
+// becomes +0, the others are held by max then min, which pass -0 and the ceilings unchanged. Under the render
+// control word a denormal lane reads as zero.
 inline DSP::Float4 BoundFour(DSP::Float4 x, float ceiling) {
     const DSP::Float4 finite = DSP::Abs(x) <= DSP::Float4(FLT_MAX);
     return DSP::Clamp(x, DSP::Float4(-ceiling), DSP::Float4(ceiling)) & finite;
+}
+
+// One sample through the same instructions, so that a block's tail is held with the same bits as its lanes whatever
+// the control word.
+inline float BoundSample(float x, float ceiling) {
+    return BoundFour(DSP::Float4(x), ceiling).Get<0>();
 }
 
 // `to` may be `from`.
