@@ -19,6 +19,18 @@
 
 namespace MV::BENCH {
 
+// The components of a guitarist's full rack, as the benchmarks' sounds hold them, and the words their names and tags
+// are made of.
+inline constexpr const char16_t* kTypes[] = {u"Noise Gate", u"Cry Wah",    u"Zaduzuzi",     u"Lead 800",
+                                             u"Ensemble",   u"Twin Delay", u"Studio Reverb"};
+inline const char16_t* const kWords[] = {u"Rock", u"Blues",  u"Jazz", u"Metal", u"Clean",  u"Crunch",
+                                         u"Lead", u"Rhythm", u"Dark", u"Funk",  u"Bright", u"Pop",
+                                         u"Warm", u"Fuzz",   u"Air",  u"Edge"};
+
+inline std::u16string Number(int n) {
+    return GP::Utf8ToWString(std::to_string(n));
+}
+
 inline std::u16string FolderText(const std::filesystem::path& folder) {
     return GP::Utf8ToWString(folder.string() + "/");
 }

@@ -36,14 +36,9 @@ constexpr int kImported = 1'000;
 constexpr int kRetagged = 100;
 constexpr int kBlock = 64;
 constexpr double kRate = 48000.0;
-constexpr const char16_t* kTypes[] = {u"Noise Gate", u"Cry Wah",    u"Zaduzuzi",     u"Lead 800",
-                                      u"Ensemble",   u"Twin Delay", u"Studio Reverb"};
-const char16_t* const kWords[] = {u"Rock", u"Blues", u"Jazz",   u"Metal", u"Clean", u"Crunch", u"Lead", u"Rhythm",
-                                  u"Dark", u"Funk",  u"Bright", u"Pop",   u"Warm",  u"Fuzz",   u"Air",  u"Edge"};
-
-std::u16string Number(int n) {
-    return GP::Utf8ToWString(std::to_string(n));
-}
+using BENCH::kTypes;
+using BENCH::kWords;
+using BENCH::Number;
 
 std::uint32_t Mix(std::uint32_t x) {
     x ^= x >> 16;

@@ -36,14 +36,9 @@ constexpr int kOldPresets = 1'000;
 constexpr int kBankSlots = 128;
 constexpr std::size_t kOldStateBytes = 6000; // a previous-version rack of a few components
 constexpr double kRate = 48000.0;
-constexpr const char16_t* kTypes[] = {u"Noise Gate", u"Cry Wah",    u"Zaduzuzi",     u"Lead 800",
-                                      u"Ensemble",   u"Twin Delay", u"Studio Reverb"};
-const char16_t* const kWords[] = {u"Rock", u"Blues", u"Jazz",   u"Metal", u"Clean", u"Crunch", u"Lead", u"Rhythm",
-                                  u"Dark", u"Funk",  u"Bright", u"Pop",   u"Warm",  u"Fuzz",   u"Air",  u"Edge"};
-
-std::u16string Number(int n) {
-    return GP::Utf8ToWString(std::to_string(n));
-}
+using BENCH::kTypes;
+using BENCH::kWords;
+using BENCH::Number;
 
 std::u16string SoundName(int n) {
     return std::u16string(kWords[n % std::size(kWords)]) + u" Tone " + Number(n);

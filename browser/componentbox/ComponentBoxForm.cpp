@@ -23,12 +23,9 @@ T* EmbeddedIn(MGL::Control* control) {
     return sub != nullptr ? dynamic_cast<T*>(sub->GetEmbeddedForm()) : nullptr;
 }
 
-void SetHeight(MGL::Control* control, std::int32_t height) {
-    if (control == nullptr) return;
-    GP::Rect r = control->GetBounds();
-    if (r.Height() == height) return;
-    r.bottom = r.top + height;
-    control->SetBounds(r);
+// The controls a layout sets may be missing from a form resource.
+void SetHeightIfPresent(MGL::Control* control, std::int32_t height) {
+    if (control != nullptr) control->SetHeight(height);
 }
 
 void MoveTo(MGL::Control* control, std::int32_t top) {
@@ -184,23 +181,23 @@ void ComponentBoxForm::SetSize(MGL::Size size) {
     const std::int32_t boxHeight = box->GetBoxHeightForRows(std::max(rows, 1));
     MGL::Control* boxControl = GetControl(kBoxId);
     MoveTo(boxControl, d);
-    SetHeight(boxControl, boxHeight);
+    SetHeightIfPresent(boxControl, boxHeight);
     box->SetViewSize({box->GetSize().width, boxHeight});
     box->LayoutIcons();
-    SetHeight(GetControl(kBoxBackgroundId), boxHeight + 5);
-    SetHeight(GetControl(kUpperPlateId), boxHeight + d + 10);
+    SetHeightIfPresent(GetControl(kBoxBackgroundId), boxHeight + 5);
+    SetHeightIfPresent(GetControl(kUpperPlateId), boxHeight + d + 10);
     const std::int32_t listHeight = 2 * half - (boxHeight + 3) - 15;
     const std::int32_t listTop = d + boxHeight + 20;
     MGL::Control* lower = GetControl(kLowerPlateId);
-    SetHeight(lower, listHeight + sh + 14);
+    SetHeightIfPresent(lower, listHeight + sh + 14);
     MoveTo(lower, d + boxHeight + 15);
     if (presets != nullptr) {
-        SetHeight(presets, listHeight);
+        SetHeightIfPresent(presets, listHeight);
         MoveTo(presets, listTop);
         presets->SetVerticalExtent(listTop, listTop + listHeight - 1);
     }
     if (info != nullptr) {
-        SetHeight(info, listHeight);
+        SetHeightIfPresent(info, listHeight);
         MoveTo(info, listTop);
         info->SetVerticalExtent(listTop, listTop + listHeight + 4);
     }

@@ -31,15 +31,6 @@ std::u16string TextOf(const MGL::TextEditControl* field) {
     return field != nullptr ? field->GetText() : std::u16string{};
 }
 
-// A height change that leaves the control's top where it is; nothing when it is right already.
-void SetHeight(MGL::Control* control, std::int32_t height) {
-    if (control == nullptr) return;
-    GP::Rect r = control->GetBounds();
-    if (r.Height() == height) return;
-    r.bottom = r.top + height;
-    control->SetBounds(r);
-}
-
 } // namespace
 
 TV4BrowserPresetInfoForm::TV4BrowserPresetInfoForm() {
@@ -155,7 +146,7 @@ void TV4BrowserPresetInfoForm::SetVerticalExtent(std::int32_t top, std::int32_t 
     SetPanelHeight(*this, h);
     MGL::Form* panel = GetEmbeddedForm();
     const MGL::Control* caption = panel != nullptr ? panel->GetControl(kTagListCaption) : nullptr;
-    if (caption != nullptr) SetHeight(tagList, h - caption->GetBounds().bottom - kListGap);
+    if (caption != nullptr && tagList != nullptr) tagList->SetHeight(h - caption->GetBounds().bottom - kListGap);
     if (tagListBackground != nullptr) {
         GP::Rect r = tagListBackground->GetBounds();
         if (r.bottom != h) {

@@ -24,13 +24,6 @@ void MoveBottomTo(MGL::Control& control, std::int32_t bottom) {
     control.SetBounds(r);
 }
 
-void SetHeight(MGL::Control& control, std::int32_t height) {
-    GP::Rect r = control.GetBounds();
-    if (r.Height() == height) return;
-    r.bottom = r.top + height;
-    control.SetBounds(r);
-}
-
 } // namespace
 
 TV4BrowserTaggingPanel::TV4BrowserTaggingPanel() {
@@ -83,7 +76,7 @@ void TV4BrowserTaggingPanel::SetVerticalExtent(std::int32_t top, std::int32_t bo
         const std::int32_t subTop = tagSubForm->GetBounds().top;
         tagSubForm->SetVerticalExtent(subTop, searchShown ? searchTop - kSearchGap : h - 2);
     }
-    if (background != nullptr) SetHeight(*background, searchShown ? searchTop - kBackgroundGap : h - 1);
+    if (background != nullptr) background->SetHeight(searchShown ? searchTop - kBackgroundGap : h - 1);
 }
 
 void TV4BrowserTaggingPanel::ShowBrowseControls(bool show) {

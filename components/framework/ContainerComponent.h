@@ -38,9 +38,6 @@ public:
     // Takes a new component in, configured by the rack, in front of the successor (null: at the end), as one undo
     // step. Null for a fixed type.
     Component* InsertContained(std::unique_ptr<Component> component, Component* successor);
-    Component* AppendContained(std::unique_ptr<Component> component) {
-        return InsertContained(std::move(component), nullptr);
-    }
     // Takes a contained component out as one undo step; it goes to the deletion queue once the history lets it go.
     void RemoveContained(Component& component);
     // Empties the chain in one undo step, "Clear Container".

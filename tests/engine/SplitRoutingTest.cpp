@@ -273,14 +273,15 @@ TEST_F(SplitRouting, AGroupNestedInALaneRunsInsideItAndTheHeadsAreNumbered) {
 TEST_F(SplitRouting, AContainerRunsItsChainInOrderAndOnlyWhileItIsOn) {
     Player p;
     auto* box = static_cast<Combinator*>(p.Insert(kContainerType.typeId));
-    Component* first = box->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
+    Component* first = box->InsertContained(p.model->GetRegistry().CreateComponent(kGainType.typeId), nullptr);
     Player::SetValue(first, u"G", 0.5f);
     // A container inside the container, with a split inside that: lane A at 0.2, lane B at 1.
-    auto* nested = static_cast<Combinator*>(box->AppendContained(p.model->GetRegistry().CreateComponent(90000)));
-    Component* head = nested->AppendContained(p.model->GetRegistry().CreateComponent(kSplitAType.typeId));
+    auto* nested =
+        static_cast<Combinator*>(box->InsertContained(p.model->GetRegistry().CreateComponent(90000), nullptr));
+    Component* head = nested->InsertContained(p.model->GetRegistry().CreateComponent(kSplitAType.typeId), nullptr);
     ASSERT_NE(head, nullptr);
-    Component* b = nested->AppendContained(std::unique_ptr<Component>(head->GetDependent(0)));
-    nested->AppendContained(std::unique_ptr<Component>(head->GetDependent(1)));
+    Component* b = nested->InsertContained(std::unique_ptr<Component>(head->GetDependent(0)), nullptr);
+    nested->InsertContained(std::unique_ptr<Component>(head->GetDependent(1)), nullptr);
     Player::SetValue(nested->InsertContained(p.model->GetRegistry().CreateComponent(kGainType.typeId), b), u"G", 0.2f);
     EXPECT_TRUE(p.rack().ContainsComponent(*b));
 
@@ -300,7 +301,7 @@ TEST_F(SplitRouting, TheTrackMixerSumsItsTracksByTheirVolumes) {
     auto out = p.Play(in, in);
     EXPECT_LT(Deviation(out.left, in, 4.0), 1e-5); // track 0 and three copies, unnormalised
 
-    Component* g = mixer->GetTrackContainer(1)->AppendContained(p.model->GetRegistry().CreateComponent(1000));
+    Component* g = mixer->GetTrackContainer(1)->InsertContained(p.model->GetRegistry().CreateComponent(1000), nullptr);
     Player::SetValue(g, u"G", 0.5f);
     mixer->SetTrackGain(0, 0.25f);
     mixer->SetTrackGain(2, 0.0f);
@@ -346,11 +347,11 @@ TEST_F(SplitRouting, GroupsAndContainersEditedWhilePlayingNeverAllocateOnTheAudi
     for (int edit = 0; edit < PM::UndoBuffer::kMaxSteps / 3; ++edit) { // at most three steps each
         Component* c = p.Insert(kTypes[random() % std::size(kTypes)]);
         if (auto* box = dynamic_cast<ComponentContainer*>(c)) {
-            box->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
+            box->InsertContained(p.model->GetRegistry().CreateComponent(kGainType.typeId), nullptr);
             if (random() % 2 == 0) box->ClearContainer();
         } else if (auto* mixer = dynamic_cast<TrackMixer*>(c)) {
             mixer->GetTrackContainer(static_cast<int>(random() % 4))
-                ->AppendContained(p.model->GetRegistry().CreateComponent(kGainType.typeId));
+                ->InsertContained(p.model->GetRegistry().CreateComponent(kGainType.typeId), nullptr);
             mixer->SetTrackGain(0, 0.5f);
         } else if (auto* head = dynamic_cast<SplitBaseA*>(c)) {
             (void)rack.InsertComponent(p.model->GetRegistry().CreateComponent(kGainType.typeId), true,

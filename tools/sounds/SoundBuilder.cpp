@@ -191,7 +191,7 @@ private:
             return nullptr;
         }
         lastContainer = box;
-        COMP::Component* c = box->AppendContained(model.GetRegistry().CreateComponent(typeId));
+        COMP::Component* c = box->InsertContained(model.GetRegistry().CreateComponent(typeId), nullptr);
         if (c == nullptr) {
             (void)Fail("\"" + name + "\" cannot go into a container");
             return nullptr;

@@ -103,6 +103,13 @@ void Control::BringToFront() {
     if (form_ != nullptr) form_->BringControlToFront(this);
 }
 
+void Control::SetHeight(std::int32_t height) {
+    GP::Rect r = GetBounds();
+    if (r.Height() == height) return;
+    r.bottom = r.top + height;
+    SetBounds(r);
+}
+
 void Control::SetBounds(const GP::Rect& rect) {
     if (rect == bounds_) return;
     if (form_ != nullptr) {

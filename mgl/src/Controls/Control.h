@@ -150,6 +150,8 @@ public:
     virtual void SetLayer(std::uint32_t layer);
     virtual void BringToFront();
     virtual void SetBounds(const GP::Rect& rect);
+    // A height change that leaves the top where it is; nothing when it is right already.
+    void SetHeight(std::int32_t height);
     [[nodiscard]] virtual bool IsTransparent() const { return transparent_; }
     // False when transparent; else the bounds.
     virtual bool GetOpaqueRect(GP::Region& region) const;

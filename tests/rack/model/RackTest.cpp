@@ -165,9 +165,11 @@ TEST_F(RackTest, APastedContainerCopiesItsContentsUnderNewUuids) {
     Rack& rack = in.rack();
     auto* box = static_cast<Box*>(Insert(kBoxRow.typeId));
     ASSERT_NE(box, nullptr);
-    auto* inner = static_cast<Box*>(box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(90000)));
+    auto* inner =
+        static_cast<Box*>(box->InsertContained(in.database.GetComponentsDatabase()->CreateComponent(90000), nullptr));
     ASSERT_NE(inner, nullptr);
-    COMP::Component* drive = inner->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(44000));
+    COMP::Component* drive =
+        inner->InsertContained(in.database.GetComponentsDatabase()->CreateComponent(44000), nullptr);
     ASSERT_NE(drive, nullptr);
     in.Parameter(*drive, u"G").SetValueFloat(0.8f);
     rack.SelectComponent(*box, false);

@@ -172,9 +172,9 @@ TEST_F(RealTimeControlTest, AutomationSlotsStayWithTheirParameters) {
 TEST_F(RealTimeControlTest, ContentsOfAContainerKeepTheirControls) {
     auto* box = static_cast<Box*>(in.rack().InsertNewComponent(kBoxRow.typeId, {}, false));
     ASSERT_NE(box, nullptr);
-    auto* source =
-        static_cast<Source*>(box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(31000)));
-    COMP::Component* drive = box->AppendContained(in.database.GetComponentsDatabase()->CreateComponent(44000));
+    auto* source = static_cast<Source*>(
+        box->InsertContained(in.database.GetComponentsDatabase()->CreateComponent(31000), nullptr));
+    COMP::Component* drive = box->InsertContained(in.database.GetComponentsDatabase()->CreateComponent(44000), nullptr);
     ASSERT_NE(source, nullptr);
     ASSERT_NE(drive, nullptr);
     auto& modulator = static_cast<SourceAU*>(source->GetAudio())->output;

@@ -212,17 +212,27 @@ void BuildToolRack(Instance& in) {
     split->GetMixPartner()->GetAudio()->FindParameterById(u"DM")->SetValueBool(true);
 
     auto* box = static_cast<Combinator*>(in.Insert(kContainerType.typeId));
-    box->AppendContained(in.Create(kGainType.typeId))->GetAudio()->FindParameterById(u"G")->SetValueFloat(0.2f);
-    auto* inner = static_cast<Combinator*>(box->AppendContained(in.Create(kContainerType.typeId)));
-    inner->AppendContained(in.Create(kGainType.typeId))->GetAudio()->FindParameterById(u"G")->SetValueFloat(0.7f);
+    box->InsertContained(in.Create(kGainType.typeId), nullptr)
+        ->GetAudio()
+        ->FindParameterById(u"G")
+        ->SetValueFloat(0.2f);
+    auto* inner = static_cast<Combinator*>(box->InsertContained(in.Create(kContainerType.typeId), nullptr));
+    inner->InsertContained(in.Create(kGainType.typeId), nullptr)
+        ->GetAudio()
+        ->FindParameterById(u"G")
+        ->SetValueFloat(0.7f);
     box->AddConnection(1, 1, {box->GetFirst()->GetUuid(), u"Gain"});
     box->AddConnection(1, 1, {inner->GetUuid(), u"On/Off"});
     box->AddConnection(2, 0, {box->GetFirst()->GetUuid(), u"Gain"});
 
-    in.Global().AppendContained(in.Create(kGainType.typeId))->GetAudio()->FindParameterById(u"G")->SetValueFloat(0.4f);
+    in.Global()
+        .InsertContained(in.Create(kGainType.typeId), nullptr)
+        ->GetAudio()
+        ->FindParameterById(u"G")
+        ->SetValueFloat(0.4f);
 
     auto* mixer = static_cast<TrackMixer*>(in.Insert(kTrackMixerType.typeId));
-    mixer->GetTrackContainer(2)->AppendContained(in.Create(kGainType.typeId));
+    mixer->GetTrackContainer(2)->InsertContained(in.Create(kGainType.typeId), nullptr);
     mixer->SetTrackGain(1, 0.5f);
     mixer->SetTrackGain(3, 0.0f);
     mixer->SetSelectedTrack(2);
@@ -325,7 +335,7 @@ TEST_F(Tools, TheTrackMixerNamesItsFourTracksAndKeepsThemThroughRemovalAndUndo) 
     EXPECT_EQ(mixer->GetSmallFormNumber(), 557);
     EXPECT_EQ(mixer->GetBigFormNumber(), 557);
 
-    mixer->GetTrackContainer(1)->AppendContained(in.Create(kGainType.typeId));
+    mixer->GetTrackContainer(1)->InsertContained(in.Create(kGainType.typeId), nullptr);
     (void)in.rack().RemoveComponent(*mixer);
     ASSERT_TRUE(in.undo().Undo());
     ASSERT_EQ(in.rack().GetComponentOfType(kTrackMixerType.typeId), mixer);
@@ -335,7 +345,7 @@ TEST_F(Tools, TheTrackMixerNamesItsFourTracksAndKeepsThemThroughRemovalAndUndo) 
 TEST_F(Tools, AContainersEditsAreUndoStepsAndItsClearButtonIsOne) {
     Instance in;
     auto* box = static_cast<Combinator*>(in.Insert(kContainerType.typeId));
-    Component* first = box->AppendContained(in.Create(kGainType.typeId));
+    Component* first = box->InsertContained(in.Create(kGainType.typeId), nullptr);
     Component* second = box->InsertContained(in.Create(kGainType.typeId), first);
     ASSERT_EQ(box->GetFirst(), second);
     EXPECT_EQ(in.undo().UndoName(), u"insert Gain");
@@ -364,13 +374,13 @@ TEST_F(Tools, TheGlobalEffectsAreFixedLastOfTheirGroupAndEmptyThemselvesAtTeardo
     EXPECT_FALSE(global.AcceptsSuccessor(nullptr));
     EXPECT_FALSE(global.HasPowerSwitch());
     EXPECT_FALSE(global.IsVisible());
-    global.AppendContained(in.Create(kGainType.typeId));
-    global.AppendContained(in.Create(kGainType.typeId));
+    global.InsertContained(in.Create(kGainType.typeId), nullptr);
+    global.InsertContained(in.Create(kGainType.typeId), nullptr);
     global.OnRackTeardown();
     EXPECT_TRUE(global.IsEmpty());
     EXPECT_TRUE(in.database.GetComponentsDatabase()->HasDisposedComponents());
     // A fixed type is never taken in.
-    EXPECT_EQ(global.AppendContained(in.Create(kGlobalFxType.typeId)), nullptr);
+    EXPECT_EQ(global.InsertContained(in.Create(kGlobalFxType.typeId), nullptr), nullptr);
 }
 
 // Every tool type, as the registry makes it: its row's identity and answers.

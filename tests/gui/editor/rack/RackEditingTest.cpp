@@ -344,7 +344,7 @@ TEST_F(Editing, AModulatorsHandleDraggedOverTheRackReachesTheKnobUnderIt) {
 TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
     auto* container = dynamic_cast<COMP::ComponentContainer*>(Add(kContainer));
     ASSERT_NE(container, nullptr);
-    COMP::Component* inside = container->AppendContained(db().GetComponentsDatabase()->CreateComponent(kCat));
+    COMP::Component* inside = container->InsertContained(db().GetComponentsDatabase()->CreateComponent(kCat), nullptr);
     ASSERT_NE(inside, nullptr);
     Rebuild();
     DragDropComponent payload;

@@ -75,7 +75,8 @@ TEST_F(RackFixture, HiddenComponentsHaveNoFrameAndTheirNeighboursCloseUp) {
 TEST_F(RackFixture, AComponentInsideAContainerIsFoundAtItsContainersFrame) {
     auto* container = dynamic_cast<COMP::ComponentContainer*>(Add(kContainer));
     ASSERT_NE(container, nullptr);
-    COMP::Component* inside = container->AppendContained(db().GetComponentsDatabase()->CreateComponent(kDemon));
+    COMP::Component* inside =
+        container->InsertContained(db().GetComponentsDatabase()->CreateComponent(kDemon), nullptr);
     ASSERT_NE(inside, nullptr);
     Rebuild();
     EXPECT_EQ(FrameOf(inside), FrameOf(container));

@@ -216,8 +216,8 @@ TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
     auto* container = dynamic_cast<COMP::Combinator*>(model->GetRack().InsertNewComponent(90000, u"", false));
     ASSERT_NE(container, nullptr);
     DB::ComponentsDatabase& registry = model->GetRegistry();
-    Component* drive = container->AppendContained(registry.CreateComponent(44000));
-    Component* delay = container->AppendContained(registry.CreateComponent(98000));
+    Component* drive = container->InsertContained(registry.CreateComponent(44000), nullptr);
+    Component* delay = container->InsertContained(registry.CreateComponent(98000), nullptr);
     ASSERT_NE(drive, nullptr);
     ASSERT_NE(delay, nullptr);
     const auto faces = [](const COMP::NestedViews& nested, const COMP::ComponentUI& view) {
@@ -241,7 +241,7 @@ TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
     // The track mixer shows the chain of the chosen track.
     auto* mixer = dynamic_cast<COMP::TrackMixer*>(model->GetRack().InsertNewComponent(93000, u"", false));
     ASSERT_NE(mixer, nullptr);
-    Component* chorus = mixer->GetTrackContainer(2)->AppendContained(registry.CreateComponent(29000));
+    Component* chorus = mixer->GetTrackContainer(2)->InsertContained(registry.CreateComponent(29000), nullptr);
     ASSERT_NE(chorus, nullptr);
     auto& tracks = dynamic_cast<COMP::TrackMixerMidUI&>(Open(mixer->GetMidView(), mixer->GetMidFormNumber()));
     EXPECT_EQ(tracks.GetChainFaces().GetCount(), 0u);
