@@ -55,7 +55,9 @@ function(tolvar_tests name folder)
   endif()
   add_executable(${name} ${_sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE TOLVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Pictures and files a test writes for a look go to its own build folder.
+  target_compile_definitions(${name} PRIVATE TOLVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             TOLVAR_BUILD_DIR="${PROJECT_BINARY_DIR}")
   # An empty value would shift the pairs after it: each property is added only when it has one.
   set(_properties "")
   if(ARG_LABELS)

@@ -66,7 +66,7 @@ bool WriteScreenshot(std::uintptr_t window, int width, int height, const std::st
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x)
                 picture.GetRow(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-        const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/" + name + ".png";
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/" + name + ".png";
         written = WritePicturePng(picture, path.c_str());
         std::printf("screenshot written to %s\n", path.c_str());
     });

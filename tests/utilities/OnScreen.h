@@ -22,7 +22,7 @@ protected:
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 // Pumps for a while so that every paint has reached the server.
 void Settle();
-// The window's client area as build/release/NAME.png; false when it cannot be read or written.
+// The window's client area as NAME.png in the build folder; false when it cannot be read or written.
 bool WriteScreenshot(std::uintptr_t window, int width, int height, const std::string& name);
 // The colour of one pixel of the window, 0xRRGGBB; 0 when it cannot be read.
 std::uint32_t PixelAt(std::uintptr_t window, int x, int y);

@@ -119,7 +119,7 @@ protected:
             XDestroyImage(image);
         }
         XCloseDisplay(display);
-        const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/design-" + name + ".png";
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/design-" + name + ".png";
         EXPECT_TRUE(MV::TEST::WritePicturePng(picture, path.c_str()));
         std::printf("design mode written to %s\n", path.c_str());
         return picture;

@@ -344,7 +344,7 @@ TEST(TestWindowTest, TheLayoutShowsInAWindowAndTakesAPressUnderXvfb) {
         const GP::Point fill{test2->GetAbsolutePosition().x + test2->GetWidth() - test2->GetHeight() / 2,
                              test2->GetAbsolutePosition().y + test2->GetHeight() / 2};
         EXPECT_EQ(XGetPixel(image, fill.x, fill.y) & 0xFFFFFF, 0u);
-        const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/asio-test-window.png";
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/asio-test-window.png";
         EXPECT_TRUE(MV::TEST::WritePicturePng(MWL::Support::ReadBack(image), path.c_str()));
         std::printf("window written to %s\n", path.c_str());
         XDestroyImage(image);

@@ -264,7 +264,7 @@ TEST_F(ContactSheetTest, EveryControlInItsStates) {
         ASSERT_NE(image, nullptr);
         const GP::Point d = down->GetAbsolutePosition();
         EXPECT_EQ(XGetPixel(image, d.x + 3, d.y + 3) & 0xFFFFFF, 0x1F6FEBu);
-        const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/mwl-controls.png";
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/mwl-controls.png";
         EXPECT_TRUE(TEST::WritePicturePng(ReadBack(image), path.c_str()));
         std::printf("contact sheet written to %s\n", path.c_str());
         XDestroyImage(image);

@@ -112,7 +112,7 @@ TEST_F(PaneWindowTest, ASmallWindowOfWidgetsPaintsAndTakesAPress) {
         const GP::Point centre{mid->GetAbsolutePosition().x + 4, mid->GetAbsolutePosition().y + 4};
         EXPECT_EQ(XGetPixel(image, centre.x, centre.y) & 0xFFFFFF, 0x1F6FEBu); // down
         EXPECT_EQ(XGetPixel(image, 2, 2) & 0xFFFFFF, 0x1B1F24u);               // the root's panel
-        const std::string path = std::string(TOLVAR_SOURCE_DIR) + "/build/release/mwl-window.png";
+        const std::string path = std::string(TOLVAR_BUILD_DIR) + "/mwl-window.png";
         EXPECT_TRUE(TEST::WritePicturePng(ReadBack(image), path.c_str()));
         std::printf("window written to %s\n", path.c_str());
         XDestroyImage(image);
