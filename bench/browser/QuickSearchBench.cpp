@@ -1,7 +1,9 @@
 // The sound library page of an open editor over a library of 10,000 rack presets in a real store, each under a
-// three-level tag: one keystroke into the quick-search field until the result list is refilled and repainted on the
-// screen, in milliseconds. The keys alternate between a digit (a few thousand sounds match) and Backspace (all of
-// them again), so that every keystroke refills a long list.
+// three-level tag, in milliseconds until the result list is repainted on the screen:
+// - one keystroke into the quick-search field, the list refilled. The keys alternate between a digit (a few thousand
+//   sounds match) and Backspace (all of them again), so that every keystroke refills a long list;
+// - one notch of the mouse wheel over the list of all 10,000, the list scrolled; the wheel turns one way until the
+//   list's end, then back.
 
 #include "bench/library/BenchInstance.h"
 #include "browser/controller/InstrumentLink.h"
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -209,5 +212,48 @@ void KeystrokeToRepaintedList(benchmark::State& state) {
 }
 
 BENCHMARK(KeystrokeToRepaintedList)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WheelNotchToRepaintedList(benchmark::State& state) {
+    const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
+    if (!xvfb.ok()) return state.SkipWithError(xvfb.reason.c_str());
+    static Library library;
+    if (!library.ok) return state.SkipWithError(library.failure.c_str());
+    ShownEditor open(library);
+    TAV::GUI::TV4BrowserForm* page = open.IsOpen() ? open.Page() : nullptr;
+    if (page == nullptr || page->GetResultList() == nullptr)
+        return state.SkipWithError("the editor did not open with its sound library");
+    for (const auto end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) {
+        UIA::PumpUI();
+        UIA::GetWindowSystem()->Wait(10);
+    }
+    TAV::GUI::TV4CustomListControl& list = *page->GetResultList();
+    if (const std::int32_t listed = list.GetRowCount(); listed < kPresets)
+        return state.SkipWithError(("the library is not listed: " + std::to_string(listed) + " rows").c_str());
+    const GP::Rect bounds = list.GetBounds();
+    UIA::WheelEventData notch;
+    notch.x = (bounds.left + bounds.right) / 2;
+    notch.y = (bounds.top + bounds.bottom) / 2;
+    notch.delta = 120;
+    double worst = 0.0;
+    std::int64_t scrolled = 0;
+    for (auto _ : state) {
+        const std::int32_t before = list.GetScrollY();
+        const auto start = Clock::now();
+        const int paints = open.Paints();
+        (void)list.HandleEvent(UIA::Event::MouseWheel, &notch);
+        if (list.GetScrollY() == before) { // at an end: the wheel turns back
+            notch.delta = -notch.delta;
+            (void)list.HandleEvent(UIA::Event::MouseWheel, &notch);
+        }
+        if (!open.GetEditor().GetEditorFormManager().Paint(true) || !open.PumpUntilPainted(paints))
+            return state.SkipWithError("the list was not repainted");
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        scrolled += std::abs(list.GetScrollY() - before);
+    }
+    state.counters["worst ms"] = worst;
+    state.counters["pixels"] = static_cast<double>(scrolled) / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(WheelNotchToRepaintedList)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
