@@ -318,6 +318,8 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
     StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, release);
     const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+    // Only the gain's step moves the gain, so whether it stands open is asked again only after one.
+    bool open = openRests && s.gain == 1.0f && s.gainOverEnvelope == 0.0f;
     float g = lastGain;
 
     // The detector and the hiss bands of one frame: its program above 312 Hz and its band above 2 kHz.
@@ -346,7 +348,7 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             l = s.hissLeft;
             r = Mono ? l : s.hissRight;
         }
-        if (openRests && level >= 1.0f && s.gain == 1.0f && s.gainOverEnvelope == 0.0f) {
+        if (open && level >= 1.0f) {
             g = 1.0f;
             outLeft[n] = l;
             outRight[n] = r;
@@ -354,6 +356,7 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         }
         StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
         const float v = s.gain;
+        open = openRests && v == 1.0f && s.gainOverEnvelope == 0.0f;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
