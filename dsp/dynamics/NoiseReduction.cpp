@@ -374,15 +374,16 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     int n = 0;
     if constexpr (!Learning) {
         for (; n + 4 <= frames; n += 4) {
-            alignas(16) float hl[4], hr[4], highBand[4] = {};
-            for (int i = 0; i < 4; ++i) {
-                const float l = inLeft[n + i];
-                detect(l, Mono ? l : inRight[n + i], hl[i], hr[i], highBand[i]);
-            }
+            float hl0, hl1, hl2, hl3, hr0, hr1, hr2, hr3, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+            detect(inLeft[n], Mono ? inLeft[n] : inRight[n], hl0, hr0, b0);
+            detect(inLeft[n + 1], Mono ? inLeft[n + 1] : inRight[n + 1], hl1, hr1, b1);
+            detect(inLeft[n + 2], Mono ? inLeft[n + 2] : inRight[n + 2], hl2, hr2, b2);
+            detect(inLeft[n + 3], Mono ? inLeft[n + 3] : inRight[n + 3], hl3, hr3, b3);
             alignas(16) float level[4], hissTarget[4] = {};
-            const Float4 high = Mono ? Abs(Float4::Load(hl)) : Max(Abs(Float4::Load(hr)), Abs(Float4::Load(hl)));
+            const Float4 hl(hl0, hl1, hl2, hl3);
+            const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
             (high * Float4(gainOverThreshold)).Store(level);
-            if constexpr (Hiss) HissTarget(Float4::Load(highBand), offset).Store(hissTarget);
+            if constexpr (Hiss) HissTarget(Float4(b0, b1, b2, b3), offset).Store(hissTarget);
             for (int i = 0; i < 4; ++i) {
                 const float l = inLeft[n + i];
                 finish(n + i, l, Mono ? l : inRight[n + i], level[i], hissTarget[i]);
