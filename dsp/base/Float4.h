@@ -200,7 +200,21 @@ struct alignas(16) Int4 {
     friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
     friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
     friend Int4 operator&(Int4 a, Int4 b) { return Int4(_mm_and_si128(a.v, b.v)); }
+    friend Int4 operator|(Int4 a, Int4 b) { return Int4(_mm_or_si128(a.v, b.v)); }
 };
+
+// The lanes' bits unchanged, read as the other kind: for work on a float's exponent and mantissa.
+inline Int4 BitsOf(Float4 x) {
+    return Int4(_mm_castps_si128(x.v));
+}
+inline Float4 FromBits(Int4 x) {
+    return Float4(_mm_castsi128_ps(x.v));
+}
+// Each lane shifted right by `Bits`, zeros coming in from the top.
+template <int Bits>
+Int4 ShiftRightLogical(Int4 x) {
+    return Int4(_mm_srli_epi32(x.v, Bits));
+}
 
 // Rounds toward zero, as a C cast does. NaN and out-of-range lanes give INT_MIN: callers clamp first.
 inline Int4 Truncate(Float4 x) {

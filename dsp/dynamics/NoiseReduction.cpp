@@ -186,6 +186,17 @@ inline void StepGain(float& envelope, float& gain, float& overEnvelope, float le
 inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
 }
+// The same for four frames, lane by lane with the scalar form's operations: its max, min and bit work take their
+// operands in the order that gives the same lane for equal values and NaN.
+inline Float4 FastLog2(Float4 x) {
+    const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
+    const Float4 exponent = ToFloat((ShiftRightLogical<23>(bits) & Int4(0xFF)) - Int4(127));
+    const Float4 f = FromBits((bits & Int4(0x007FFFFF)) | Int4(0x3F800000)) - Float4(1.0f);
+    return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
+}
+inline Float4 HissTarget(Float4 highBand, float offset) {
+    return Min(FastLog2(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+}
 } // namespace
 
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
@@ -285,6 +296,10 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
 
 // The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to
 // locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
+// Outside a learn the threshold holds for the block, and the frames go four at a time through three stages: the
+// detector and the hiss bands (recursions on the input alone), then the level and the hiss target of all four at
+// once (neither is recursive), then the hiss envelope, the hiss low-pass and the gain. Each sample meets the same
+// operations in the same order as frame by frame, so the bits do not depend on the grouping.
 template <bool Learning, bool Hiss, bool Mono>
 void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
@@ -303,34 +318,29 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
     float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
     StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, release);
     const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+    // Only the gain's step moves the gain, so whether it stands open is asked again only after one.
+    bool open = openRests && s.gain == 1.0f && s.gainOverEnvelope == 0.0f;
     float g = lastGain;
-    for (int n = 0; n < frames; ++n) {
-        float l = inLeft[n], r = Mono ? l : inRight[n];
-        if constexpr (Learning) {
-            const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
-            if (p > thresholdLevel) {
-                // (20 log10 p + 80) / 90
-                threshold = std::clamp((FastLog2(p) * kLn2 * 8.68588924f + 80.0f) * 0.0111111114f, 0.0f, 1.0f);
-                UpdateDerived();
-                gainOverThreshold = thresholdGain;
-                offset = hissOffset;
-            }
-        }
 
-        // Detector: the program above about 312 Hz, relative to the threshold.
-        const float hl = l - s.detectorLeft, hr = Mono ? hl : r - s.detectorRight;
+    // The detector and the hiss bands of one frame: its program above 312 Hz and its band above 2 kHz.
+    const auto detect = [&](float l, float r, float& hl, float& hr, float& highBand) __attribute__((always_inline)) {
+        hl = l - s.detectorLeft;
+        hr = Mono ? hl : r - s.detectorRight;
         s.detectorLeft += kd * hl + kAntiDenormal;
         if constexpr (!Mono) s.detectorRight += kd * hr + kAntiDenormal;
-        const float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
-
         if constexpr (Hiss) {
-            // The band above 2 kHz of the mono sum decides how far the low-pass closes.
             const float d = 0.5f * (l + r) - s.hissLowPass;
             s.hissLowPass += kb * d + kAntiDenormal;
             const float band1 = s.hissBand1, band2 = s.hissBand2;
             s.hissBand1 += kb * (d - band1) + kAntiDenormal;
             s.hissBand2 += kb * (d - band1 - band2) + kAntiDenormal;
-            s.hissEnvelope = std::max(HissTarget(d - band1 - band2, offset), decay * s.hissEnvelope);
+            highBand = d - band1 - band2;
+        }
+    };
+    // The rest of the frame, from its level and its hiss target: the hiss low-pass, the gain and the output.
+    const auto finish = [&](int n, float l, float r, float level, float hissTarget) __attribute__((always_inline)) {
+        if constexpr (Hiss) {
+            s.hissEnvelope = std::max(hissTarget, decay * s.hissEnvelope);
             const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
             const float c = std::min(1.0f, omega0 * cutoff);
             s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
@@ -338,15 +348,15 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             l = s.hissLeft;
             r = Mono ? l : s.hissRight;
         }
-
-        if (openRests && level >= 1.0f && s.gain == 1.0f && s.gainOverEnvelope == 0.0f) {
+        if (open && level >= 1.0f) {
             g = 1.0f;
             outLeft[n] = l;
             outRight[n] = r;
-            continue;
+            return;
         }
         StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
         const float v = s.gain;
+        open = openRests && v == 1.0f && s.gainOverEnvelope == 0.0f;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
@@ -359,6 +369,43 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             g = v;
         outLeft[n] = g * l;
         outRight[n] = g * r;
+    };
+
+    int n = 0;
+    if constexpr (!Learning) {
+        for (; n + 4 <= frames; n += 4) {
+            float hl0, hl1, hl2, hl3, hr0, hr1, hr2, hr3, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+            detect(inLeft[n], Mono ? inLeft[n] : inRight[n], hl0, hr0, b0);
+            detect(inLeft[n + 1], Mono ? inLeft[n + 1] : inRight[n + 1], hl1, hr1, b1);
+            detect(inLeft[n + 2], Mono ? inLeft[n + 2] : inRight[n + 2], hl2, hr2, b2);
+            detect(inLeft[n + 3], Mono ? inLeft[n + 3] : inRight[n + 3], hl3, hr3, b3);
+            alignas(16) float level[4], hissTarget[4] = {};
+            const Float4 hl(hl0, hl1, hl2, hl3);
+            const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
+            (high * Float4(gainOverThreshold)).Store(level);
+            if constexpr (Hiss) HissTarget(Float4(b0, b1, b2, b3), offset).Store(hissTarget);
+            for (int i = 0; i < 4; ++i) {
+                const float l = inLeft[n + i];
+                finish(n + i, l, Mono ? l : inRight[n + i], level[i], hissTarget[i]);
+            }
+        }
+    }
+    for (; n < frames; ++n) {
+        const float l = inLeft[n], r = Mono ? l : inRight[n];
+        if constexpr (Learning) {
+            const float p = 4.0f * std::max(std::fabs(l), std::fabs(r));
+            if (p > thresholdLevel) {
+                // (20 log10 p + 80) / 90
+                threshold = std::clamp((FastLog2(p) * kLn2 * 8.68588924f + 80.0f) * 0.0111111114f, 0.0f, 1.0f);
+                UpdateDerived();
+                gainOverThreshold = thresholdGain;
+                offset = hissOffset;
+            }
+        }
+        float hl, hr, highBand = 0.0f;
+        detect(l, r, hl, hr, highBand);
+        const float level = std::max(std::fabs(hl), std::fabs(hr)) * gainOverThreshold;
+        finish(n, l, r, level, Hiss ? HissTarget(highBand, offset) : 0.0f);
     }
     if constexpr (Mono) {
         s.detectorRight = s.detectorLeft;
