@@ -222,6 +222,19 @@ TEST_F(BankPageTest, TheLeftColumnsBanksTabShowsTheBanksAndAClickPlaysAPreset) {
     MGL::ButtonMenuControl* soundMenu = header->GetSoundMenu();
     ASSERT_NE(soundMenu, nullptr);
     EXPECT_EQ(soundMenu->GetMenu().GetEntryCount(), 19);
+    // A press on the button, passed down through the page and the header, opens the menu.
+    {
+        const GP::Rect b = soundMenu->GetBounds();
+        GP::Point at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        soundMenu->PointToWindow(at);
+        struct Window : ::MV::TEST::FormInput<Window> {
+            MGL::FormManager& manager;
+        } window{{}, *manager};
+        (void)window.Press(at.x, at.y);
+        EXPECT_TRUE(soundMenu->GetMenu().IsOpen());
+        (void)window.Release(at.x, at.y);
+        MGL::PopupMenu::CloseAll();
+    }
     ASSERT_FALSE(Presets().IsSelected(2));
     MGL::MenuChoiceData choice{};
     choice.index = 9; // Select all
