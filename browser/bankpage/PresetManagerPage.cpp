@@ -5,6 +5,7 @@
 #include "browser/bankpage/BankListHeaderMenu.h"
 #include "browser/bankpage/PresetPropertyPage.h"
 #include "browser/bankpage/PresetSearchPage.h"
+#include "browser/bankpage/ReiterControl.h"
 #include "browser/bankpage/SearchResultView.h"
 #include "browser/controller/PresetNames.h"
 #include "gp/locale/TranslationTable.h"
@@ -66,13 +67,14 @@ constexpr const char* kSoundMenuTexts[] = {"New",
                                            "",
                                            "Clean up (erase empty)"};
 
-// Layout of the page (pixels): the column's margins, the tab row, the reiter's height and the gaps between parts.
+// Layout of the page (pixels): the column's margins, the tab row, the header's size and the gaps between parts.
 constexpr std::int32_t kMargin = 12;
 constexpr std::int32_t kInset = 4;
 constexpr std::int32_t kTop = 40;
 constexpr std::int32_t kHeaderHeight = 20;
 constexpr std::int32_t kBankListHeight = 150;
-constexpr std::int32_t kReiterHeight = 20;
+constexpr std::int32_t kReiterWidth = 347;
+constexpr std::int32_t kReiterHeight = 25;
 constexpr std::int32_t kGap = 6;
 constexpr std::int32_t kStatusHeight = 16;
 
@@ -129,8 +131,13 @@ void PresetManagerPage::OnLoaded() {
         textStyles[i] = std::move(item);
     }
     CreateViews();
-    for (const std::int32_t id : {kBanksTab, kSearchTab, kResultsTab, kPropertiesTab, kSoundMenu, kCategoryFilter})
+    for (const std::int32_t id : {kBanksTab, kSearchTab, kResultsTab, kPropertiesTab, kCategoryFilter})
         if (MGL::Control* c = GetControl(id)) c->AddListener(this);
+    if (ReiterControl* reiter = GetReiter())
+        reiter->soundMenuChosen = [this](std::int32_t index) {
+            if (pageType == BankPageType::Results) ArrangePage(kResultsWithMenu, true);
+            RunSoundMenuEntry(index);
+        };
     for (const std::int32_t id : {kPresetRenameEdit, kBankRenameEdit})
         if (MGL::Control* c = GetControl(id)) {
             c->SetVisible(false);
@@ -201,6 +208,10 @@ PresetPropertyPage* PresetManagerPage::GetPropertyPage() const {
 PresetSearchPage* PresetManagerPage::GetSearchPage() const {
     const auto* host = dynamic_cast<const MGL::SubFormControl*>(GetControl(kSearchPage));
     return host != nullptr ? dynamic_cast<PresetSearchPage*>(host->GetEmbeddedForm()) : nullptr;
+}
+
+ReiterControl* PresetManagerPage::GetReiter() const {
+    return dynamic_cast<ReiterControl*>(const_cast<MGL::Control*>(GetControl(kReiter)));
 }
 
 BankListHeaderMenu* PresetManagerPage::GetCategoryFilter() const {
@@ -289,18 +300,15 @@ void PresetManagerPage::ShowSelectedPreset() {
 }
 
 void PresetManagerPage::UpdateReiter() {
+    ReiterControl* reiter = GetReiter();
+    if (reiter == nullptr) return;
     const PM::MGR::Bank* bank = manager != nullptr ? manager->GetCurrentBank() : nullptr;
     const std::int32_t index = manager != nullptr && bank != nullptr ? manager->GetCurrentBankIndex() : -1;
-    if (auto* number = dynamic_cast<MGL::LabelControl*>(GetControl(kBankNumberLabel))) {
-        std::u16string text = BankControl::SlotNumber(index);
-        text.pop_back();
-        number->SetText(text);
-    }
-    if (auto* name = dynamic_cast<MGL::LabelControl*>(GetControl(kBankNameLabel))) {
-        std::u16string text = bank != nullptr ? bank->GetName() : Translated("no bank");
-        if (bank != nullptr && bank->IsProtected()) text += u"  " + Translated("(protected)");
-        name->SetText(text);
-    }
+    std::u16string number = BankControl::SlotNumber(index);
+    number.pop_back();
+    std::u16string name = bank != nullptr ? bank->GetName() : Translated("no bank");
+    if (bank != nullptr && bank->IsProtected()) name += u"  " + Translated("(protected)");
+    reiter->ShowBank(number, name);
 }
 
 void PresetManagerPage::ShowStatus(const std::u16string& text) {
@@ -360,9 +368,7 @@ void PresetManagerPage::ArrangePage(std::int32_t position, bool redraw) {
     if (banks) y = listPlate.bottom + kGap;
 
     const std::int32_t reiterTop = hits ? bottom - kReiterHeight : y;
-    Place(GetControl(kBankNumberLabel), {left + 4, reiterTop, left + 36, reiterTop + kReiterHeight}, menu);
-    Place(GetControl(kBankNameLabel), {left + 40, reiterTop, right - 124, reiterTop + kReiterHeight}, menu);
-    Place(GetControl(kSoundMenu), {right - 118, reiterTop, right, reiterTop + kReiterHeight}, menu);
+    Place(GetControl(kReiter), {right - kReiterWidth, reiterTop, right, reiterTop + kReiterHeight}, menu);
     if (banks) y = reiterTop + kReiterHeight + kGap;
 
     const GP::Rect viewPlate{left, y, right, bottom};
@@ -389,7 +395,8 @@ void PresetManagerPage::ArrangePage(std::int32_t position, bool redraw) {
 }
 
 void PresetManagerPage::FillSoundMenu() {
-    auto* button = dynamic_cast<MGL::ButtonMenuControl*>(GetControl(kSoundMenu));
+    const ReiterControl* reiter = GetReiter();
+    MGL::ButtonMenuControl* button = reiter != nullptr ? reiter->GetSoundMenu() : nullptr;
     if (button == nullptr) return;
     button->SetCaptionFollowsSelection(false);
     button->SetText(Translated("SOUND MENU"));
@@ -487,9 +494,8 @@ void PresetManagerPage::OnSearchUpdated(PM::MGR::SearchResults& found) {
 
 // ---- events ----
 
-bool PresetManagerPage::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
+bool PresetManagerPage::OnControlEvent(std::int32_t controlId, std::uint32_t code, void*) {
     if (code != MGL::Notify::Action) return false;
-    const auto* record = static_cast<const MGL::SwitchEventData*>(data);
     switch (controlId) {
     case kBanksTab:
         ShowPage(BankPageType::ManageSounds, true);
@@ -502,10 +508,6 @@ bool PresetManagerPage::OnControlEvent(std::int32_t controlId, std::uint32_t cod
         return true;
     case kPropertiesTab:
         ShowPage(BankPageType::Properties, true);
-        return true;
-    case kSoundMenu:
-        if (pageType == BankPageType::Results) ArrangePage(kResultsWithMenu, true);
-        if (record != nullptr) RunSoundMenuEntry(static_cast<std::int32_t>(record->value));
         return true;
     case kCategoryFilter:
         if (bankList != nullptr) bankList->ClearDropTarget();

@@ -42,6 +42,7 @@ class BankListHeaderMenu;
 class SearchResultView;
 class PresetSearchPage;
 class PresetPropertyPage;
+class ReiterControl;
 
 // The page types. Back from the search and the properties leads to the banks.
 enum class BankPageType : std::int32_t { Banks = 1, Properties = 2, Search = 3, Results = 4, ManageSounds = 5 };
@@ -60,11 +61,9 @@ public:
         kCategoryFilter = 3,
         kPropertyPage = 4,
         kSearchPage = 5,
-        kBankNumberLabel = 6,
-        kBankNameLabel = 7,
+        kReiter = 6,
         kBankList = 9,
         kSearchResults = 10,
-        kSoundMenu = 16,
         kBackdrop = 20,
         kBankListPlate = 21,
         kBankViewPlate = 22,
@@ -119,6 +118,8 @@ public:
     [[nodiscard]] PresetPropertyPage* GetPropertyPage() const;
     [[nodiscard]] PresetSearchPage* GetSearchPage() const;
     [[nodiscard]] BankListHeaderMenu* GetCategoryFilter() const;
+    // The header over the presets: the current bank's number and name, and the sound menu.
+    [[nodiscard]] ReiterControl* GetReiter() const;
     [[nodiscard]] MGL::TextEditControl* GetEdit(std::int32_t id) const;
 
     // The font of a text style; null for another style or before the page has its resources.

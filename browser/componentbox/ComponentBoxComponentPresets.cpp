@@ -2,6 +2,7 @@
 
 #include "browser/componentbox/ComponentPresetBankComboBox.h"
 #include "browser/controller/BrowserTexts.h"
+#include "browser/controller/PresetNames.h"
 #include "browser/tagbrowser/TV4BrowserContextMenuManager.h"
 #include "browser/tagbrowser/TV4BrowserResultsSubForm.h"
 #include "browser/tagbrowser/TV4CustomListControl.h"
@@ -438,9 +439,28 @@ std::u16string ComponentBoxComponentPresets::GetSelectedBankName() const {
 
 void ComponentBoxComponentPresets::AskPresetName(const std::u16string& suggested,
                                                  std::function<void(const std::u16string&)> save) {
-    save(suggested);
-    // The new preset's row is selected now: its name is open for the user's own.
-    StartRename();
+    // The name is typed into a new row of the list; with no list to type into, the suggested name is taken.
+    if (results == nullptr || GetNameEditor() == nullptr || !IsVisible()) {
+        save(suggested);
+        return;
+    }
+    results->StartNewEntry(
+        [this, save = std::move(save)](const std::u16string& name) { OnNewPresetNamed(name, save); });
+}
+
+void ComponentBoxComponentPresets::OnNewPresetNamed(const std::u16string& name,
+                                                    const std::function<void(const std::u16string&)>& save) {
+    const PresetNameProblem problem = CheckPresetName(name);
+    if (problem == PresetNameProblem::None) {
+        // A saved preset refills the list, its own row in place of the new one.
+        save(name);
+    } else if (problem != PresetNameProblem::Empty && controller != nullptr) {
+        (void)controller->Ask({"PresetNotSavedDialog", BrowserQuestion::kButtonsOk, DescribePresetNameProblem(problem),
+                               BrowserTexts::Translate("Preset not saved!")});
+    }
+    // Nothing saved: the new row goes.
+    const TV4CustomListControl* list = GetList();
+    if (list != nullptr && list->FindRowOfItem(MV::DB::Item()) >= 0) SetComponentType(nullptr, false);
 }
 
 void ComponentBoxComponentPresets::ShowPreset(int typeId, const std::u16string& presetName) {

@@ -118,7 +118,9 @@ public:
 
     // The component preset store's view: a new preset goes into the shown bank and its row is selected.
     [[nodiscard]] std::u16string GetSelectedBankName() const override;
-    // Saves under the suggested name at once and opens the new row's name for editing.
+    // A new row of the list opens for the name; the preset is saved under the name typed when the edit ends. An
+    // empty name (or Escape) saves nothing, nor does a refused one, which is explained; the row goes then. While the
+    // list is not shown the suggested name is taken at once.
     void AskPresetName(const std::u16string& suggested, std::function<void(const std::u16string&)> save) override;
     void ShowPreset(int typeId, const std::u16string& presetName) override;
     void AddPresetToCurrentBank(const COMP::ComponentDescriptor& type, const std::u16string& presetName);
@@ -133,6 +135,7 @@ public:
 
 private:
     void FillBanks(const COMP::ComponentDescriptor* type);
+    void OnNewPresetNamed(const std::u16string& name, const std::function<void(const std::u16string&)>& save);
     void ShowPresets(const TV4BrowserQueryResults& results);
     [[nodiscard]] MV::DB::TagPath BankPath(const std::u16string& bank) const;
     void SelectOnly(std::int32_t row);

@@ -190,6 +190,10 @@ void TV4BrowserResultsSubForm::StartRename(std::int32_t row) {
     resultList->StartRename(row);
 }
 
+void TV4BrowserResultsSubForm::StartNewEntry(std::function<void(const std::u16string&)> nameCallback) {
+    if (resultList != nullptr) resultList->AddNewPresetRow(std::move(nameCallback));
+}
+
 void TV4BrowserResultsSubForm::ShowDropMarker(bool show, std::optional<GP::Point> at) {
     if (dropMarker == nullptr) return;
     if (at && resultList != nullptr) {

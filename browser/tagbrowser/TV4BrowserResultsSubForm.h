@@ -93,6 +93,9 @@ public:
 
     // Opens the name editor on the row (-1: the first selected row; nothing without one).
     void StartRename(std::int32_t row);
+    // A new row, selected and opened for editing with "new preset"; the callback receives the name as typed (empty
+    // when given up) in place of itemRenamed.
+    void StartNewEntry(std::function<void(const std::u16string&)> nameCallback);
     // The marker line, at a point in list coordinates when given.
     void ShowDropMarker(bool show, std::optional<GP::Point> at = std::nullopt);
     [[nodiscard]] bool IsDropMarkerShown() const;

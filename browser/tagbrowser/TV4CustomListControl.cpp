@@ -13,6 +13,8 @@ namespace MV::TAV::GUI {
 namespace {
 
 constexpr const char16_t* kTitles[TV4CustomListControl::kColumnCount] = {u"#", u"Presetname", u"Rating"};
+// The text a new entry's name editor opens with, selected, so that typing replaces it.
+constexpr const char16_t* kNewEntryName = u"new preset";
 
 // The stars start this far into the rating cell; a click within the first tenth of a star counts as none.
 constexpr std::int32_t kStarInset = 4;
@@ -246,6 +248,7 @@ void TV4CustomListControl::SetNameEditor(MGL::TextEditControl* editor) {
     if (nameEditor != nullptr) nameEditor->RemoveListener(this);
     nameEditor = editor;
     renamingRow = kNotRenaming;
+    pendingName = nullptr;
     if (nameEditor == nullptr) return;
     nameEditor->AddListener(this);
     nameEditor->SetVisible(false);
@@ -276,20 +279,43 @@ void TV4CustomListControl::StartEditing(std::int32_t row, const std::u16string& 
     nameEditor->Invalidate();
 }
 
-void TV4CustomListControl::FinishRename() {
+void TV4CustomListControl::AddNewPresetRow(std::function<void(const std::u16string&)> handler) {
+    const auto row = static_cast<std::int32_t>(rows.size());
+    ResultRow added;
+    added.number = row + 1;
+    rows.push_back(std::move(added));
+    Invalidate(0);
+    // The new row at the top, as far as the rows reach.
+    ScrollTo(GetScrollX(), -GetDefaultRowHeight() * row, false);
+    selection.clear();
+    selection.insert(row);
+    StartEditing(row, kNewEntryName);
+    pendingName = std::move(handler);
+}
+
+void TV4CustomListControl::FinishRename(bool givenUp) {
     if (renamingRow == kNotRenaming || nameEditor == nullptr) return;
     const std::int32_t row = renamingRow;
     renamingRow = kNotRenaming;
     const std::u16string text = nameEditor->GetText();
     nameEditor->SetVisible(false);
     nameEditor->SetEnabled(false);
+    if (pendingName) {
+        // Taken first: the handler refills the list, and may start another entry.
+        const auto handler = std::move(pendingName);
+        pendingName = nullptr;
+        handler(givenUp ? std::u16string() : text);
+        return;
+    }
     if (row >= 0 && row < GetRowCount()) renameRequested.Emit(rows[static_cast<std::size_t>(row)].item, text);
 }
 
 bool TV4CustomListControl::OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) {
     if (nameEditor != nullptr && controlId == nameEditor->GetId()) {
-        // The edit ended (Return, a click elsewhere) or was given up (Escape): either way the editor goes.
-        if (code == MGL::Notify::Action || code == MGL::Notify::GestureEnd) FinishRename();
+        // The edit ended (Return, a click elsewhere: the action comes first) or was given up (Escape: only the end
+        // of the gesture comes): either way the editor goes.
+        if (code == MGL::Notify::Action || code == MGL::Notify::GestureEnd)
+            FinishRename(code == MGL::Notify::GestureEnd);
         return true;
     }
     return ListControlCustomControls::OnControlEvent(controlId, code, data);

@@ -78,6 +78,11 @@ public:
     void SetNameEditor(MGL::TextEditControl* editor);
     void StartRename(std::int32_t row);
     void StartEditing(std::int32_t row, const std::u16string& text);
+    // A new entry: a row is appended, scrolled to the top, selected alone and opened for editing with "new preset";
+    // the handler receives the name as typed when the edit ends (empty when it was given up with Escape), in place
+    // of renameRequested, and is dropped then. The row stays a placeholder: the handler's refill replaces it. An
+    // edit open on another row moves to the new row; a pending handler is replaced.
+    void AddNewPresetRow(std::function<void(const std::u16string&)> handler);
     [[nodiscard]] std::int32_t GetRenamingRow() const { return renamingRow; }
     [[nodiscard]] MGL::TextEditControl* GetNameEditor() const { return nameEditor; }
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
@@ -106,7 +111,8 @@ private:
     bool RateAt(const UIA::MouseButtonEventData& mouse);
     // A press that keeps a multiple selection for a drag, or that puts a right click's row alone in the selection.
     bool PressKeepsSelection(const UIA::MouseButtonEventData& mouse);
-    void FinishRename();
+    // The edit ended; given up (Escape) it carries no name for a new entry.
+    void FinishRename(bool givenUp);
 
     std::deque<ResultRow> rows;
     std::set<std::int32_t> selection;
@@ -115,6 +121,7 @@ private:
     MGL::TextEditControl* nameEditor = nullptr;
     static constexpr std::int32_t kNotRenaming = -2;
     std::int32_t renamingRow = kNotRenaming;
+    std::function<void(const std::u16string&)> pendingName;
 };
 
 } // namespace MV::TAV::GUI

@@ -9,6 +9,8 @@
 #include "gp/text/Convert.h"
 #include "gp/text/Numbers.h"
 #include "presets/components/ComponentPresetAdapters.h"
+#include "rack/database/Database.h"
+#include "rack/model/Rack.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -318,9 +320,14 @@ void LocalPresetsDB::AskName(const std::u16string& fallback, std::function<void(
         save(fallback);
 }
 
-void LocalPresetsDB::AskNameAndSaveAsNewPreset(PresetComponent& component) {
-    AskName(component.GetPresetName(),
-            [this, &component](const std::u16string& name) { (void)SaveAsNewPreset(name, component); });
+void LocalPresetsDB::AskNameAndSaveAsNewPreset(const std::u16string& suggested,
+                                               std::function<PresetComponent*()> findComponent) {
+    AskName(suggested, [alive = std::weak_ptr<LocalPresetsDB*>(self_),
+                        find = std::move(findComponent)](const std::u16string& name) {
+        const std::shared_ptr<LocalPresetsDB*> store = alive.lock();
+        if (!store) return;
+        if (PresetComponent* component = find()) (void)(*store)->SaveAsNewPreset(name, *component);
+    });
 }
 
 bool LocalPresetsDB::SavePreset(COMP::Component& component) {
@@ -331,11 +338,19 @@ bool LocalPresetsDB::SavePreset(COMP::Component& component) {
 void LocalPresetsDB::SavePresetAs(COMP::Component& component) {
     GP::FilePath root;
     if (!GetComponentPresetsRoot(root) && !presetsFolder_.IsEmpty()) (void)GP::CreateDirectoryTree(presetsFolder_);
-    // The view may ask for the name after this returns: the callback holds its own target.
-    auto target = std::make_shared<ComponentPresetTarget>(component);
     std::u16string suggested = component.GetName();
     if (suggested.empty()) suggested = types_.GetTypeName(component.GetTypeId()).value_or(u"");
-    AskName(suggested, [this, target](const std::u16string& name) { (void)SaveAsNewPreset(name, *target); });
+    // The database goes after the store, and the uuid stays with the component wherever it moves in the rack.
+    const Database* database = component.GetDatabase();
+    const Uuid uuid = component.GetUuid();
+    auto target = std::make_shared<std::optional<ComponentPresetTarget>>();
+    AskNameAndSaveAsNewPreset(suggested, [database, uuid, target]() -> PresetComponent* {
+        const Rack* rack = database != nullptr ? database->GetRack() : nullptr;
+        COMP::Component* found = rack != nullptr ? rack->FindComponent(uuid) : nullptr;
+        if (found == nullptr) return nullptr;
+        target->emplace(*found);
+        return &**target;
+    });
 }
 
 bool LocalPresetsDB::SaveAsNewPreset(const std::u16string& name, PresetComponent& component) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ const GP::FileType* RegisterLocalPresetsFileType();
 class LocalPresetsDB : public PM::UndoSubscriber, public COMP::ComponentPresetSource {
 public:
     explicit LocalPresetsDB(const ComponentTypeNames& types);
+    LocalPresetsDB(const LocalPresetsDB&) = delete;
+    LocalPresetsDB& operator=(const LocalPresetsDB&) = delete;
 
     // The folder below which the type folders lie (a directory path). When it does not exist, the setting
     // "ComponentsPresetDatabase" may name another.
@@ -72,8 +75,10 @@ public:
 
     // Saves the component over the preset of its current name. False when there is none or the save failed.
     [[nodiscard]] bool OverwriteCurrentPreset(PresetComponent& component);
-    // The view asks for the name; without a view the component's name is taken.
-    void AskNameAndSaveAsNewPreset(PresetComponent& component);
+    // The view asks for the name, offering the suggested one; without a view the suggested name is taken. The view
+    // may answer later: the component is found again then (null: it is gone, and nothing is saved), and an answer
+    // that comes after the store went is dropped.
+    void AskNameAndSaveAsNewPreset(const std::u16string& suggested, std::function<PresetComponent*()> findComponent);
     // A new file named after the name (made safe and unique); the component then takes the new preset.
     [[nodiscard]] bool SaveAsNewPreset(const std::u16string& name, PresetComponent& component);
     // XML presets only. The new file is complete before the old one goes; out is the new name, empty on failure.
@@ -84,7 +89,8 @@ public:
 
     // COMP::ComponentPresetSource, for a rack component's Preset menu. Saving as new makes the presets folder when
     // it does not exist yet and no setting names another: it is the user's own content folder. Without a view to
-    // ask, the new preset is named after the component, or after its type while it has no name.
+    // ask, the new preset is named after the component, or after its type while it has no name. The component is
+    // found again by its uuid in its rack when the name comes, so one removed meanwhile saves nothing.
     [[nodiscard]] bool SavePreset(COMP::Component& component) override;
     void SavePresetAs(COMP::Component& component) override;
 
@@ -115,6 +121,8 @@ private:
     PM::UndoBuffer* undoBuffer_ = nullptr;
     ComponentPresetsView* view_ = nullptr;
     mutable std::map<int, std::vector<ComponentPresetRecord>> presets_;
+    // What a pending name callback holds of the store: it lets go with the store.
+    std::shared_ptr<LocalPresetsDB*> self_ = std::make_shared<LocalPresetsDB*>(this);
 };
 
 // Reads one preset file into a record of the type. False for a file that cannot be read, an unknown tag or a

@@ -17,6 +17,7 @@
 #include "tests/gui/controls/SkinFormFixture.h"
 
 #include "components/framework/ComponentDescriptor.h"
+#include "components/framework/ComponentUI.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/controls/hints/HintControls.h"
@@ -24,6 +25,8 @@
 #include "host/catalogue/Catalogue.h"
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Framework/ClassRegistry.h"
+#include "mgl/src/Menus/ButtonMenuControl.h"
+#include "mgl/src/Menus/PopupMenu.h"
 #include "presets/components/LocalPresetsDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/registry/ComponentsDatabase.h"
@@ -594,42 +597,137 @@ TEST_F(ComponentPresetsFixture, NewPresetsGoIntoTheShownBankOrDefault) {
     EXPECT_EQ(Names().size(), 5u);
 }
 
-// Saving a rack component's preset while the editor is open: the store files it under the bank shown, the new row is
-// selected with its name open for editing, and the name typed renames the stored file and the item.
-TEST_F(ComponentPresetsFixture, APresetSavedFromTheRackIsFiledHereAndNamedInPlace) {
-    // Presets are XML documents in files: the libraries as the module starts them.
-    ASSERT_TRUE(HOST::StartLibraries());
-    struct Libraries {
-        ~Libraries() { HOST::StopLibraries(); }
-    } libraries;
-    ShowPedal();
-    COMP::Component* pedalInRack = model.InsertComponent(kPedalType);
-    ASSERT_NE(pedalInRack, nullptr);
-    auto* store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
-    ASSERT_NE(store, nullptr);
-    store->SavePresetAs(*pedalInRack);
-    ASSERT_EQ(store->GetPresetCount(kPedalType), 1);
-    const std::u16string saved = store->GetPresetAt(kPedalType, 0)->name;
-    ASSERT_EQ(Names().back(), saved);
-    EXPECT_TRUE(list->IsRowSelected(list->GetRowCount() - 1));
-    EXPECT_EQ(library.At(library.FindItemByUrl(u"TV3://ComponentPreset/" + pedal->displayName + u"\t" + saved))
-                  .tags.count(u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory"),
-              1u);
-    MGL::TextEditControl* editor = presets->GetNameEditor();
-    ASSERT_TRUE(editor->IsVisible());
-    EXPECT_EQ(editor->GetText(), saved);
+// A rack component's "SaveAs" while the editor is open, as its Preset button runs it: the XML libraries as the module
+// starts them, the component in the rack and its view opened with the Preset menu.
+struct SaveAsFixture : ComponentPresetsFixture {
+    void SetUp() override {
+        ComponentPresetsFixture::SetUp();
+        ASSERT_TRUE(HOST::StartLibraries());
+        libraries = true;
+        ShowPedal();
+        pedalInRack = model.InsertComponent(kPedalType);
+        ASSERT_NE(pedalInRack, nullptr);
+        pedalInRack->SetViewMode(COMP::ViewMode::Mid);
+        componentView = pedalInRack->GetCurrentView();
+        ASSERT_NE(componentView, nullptr);
+        componentView->SetResourceManager(&resources);
+        ASSERT_TRUE(componentView->LoadFromResource(pedalInRack->GetCurrentFormNumber()));
+        ASSERT_NE(componentView->GetPresetMenuControlId(), -1);
+        store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
+        ASSERT_NE(store, nullptr);
+        editor = presets->GetNameEditor();
+        ASSERT_NE(editor, nullptr);
+    }
+    void TearDown() override {
+        // The component and its view (or the component kept for undo) go while the resources are there.
+        if (pedalInRack != nullptr) model.GetRack().RemoveComponent(*pedalInRack, false).reset();
+        if (PM::UndoBuffer* undo = model.GetDatabase().GetUndoBuffer()) undo->Reset();
+        (void)model.GetRegistry().DrainDisposedComponents();
+        if (store != nullptr) store->Clear(); // its documents go before the XML library does
+        if (libraries) HOST::StopLibraries();
+        ComponentPresetsFixture::TearDown();
+    }
+    // The Preset menu's "SaveAs", as its drop-down reports the choice.
+    void ChooseSaveAs() {
+        const std::int32_t id = componentView->GetPresetMenuControlId();
+        auto* menu = dynamic_cast<MGL::ButtonMenuControl*>(componentView->GetControl(id));
+        ASSERT_NE(menu, nullptr);
+        MGL::MenuChoiceData choice{};
+        choice.index = 1;
+        choice.menu = &menu->GetMenu();
+        (void)menu->OnControlEvent(id, MGL::MenuNotify::Chosen, &choice);
+    }
+    [[nodiscard]] std::vector<std::u16string> StoredNames() const {
+        std::vector<std::u16string> names;
+        store->LoadTypePresets(kPedalType);
+        for (int i = 0; i < store->GetPresetCount(kPedalType); ++i)
+            names.push_back(store->GetPresetAt(kPedalType, i)->name);
+        return names;
+    }
+
+    bool libraries = false;
+    COMP::Component* pedalInRack = nullptr;
+    COMP::ComponentUI* componentView = nullptr;
+    DB::LocalPresetsDB* store = nullptr;
+    MGL::TextEditControl* editor = nullptr;
+};
+
+const std::vector<std::u16string> kFactoryNames{u"Clean Boost", u"Edge", u"All Fuzz"};
+
+// The name comes first: a new row opens for it (also when another row's name was being edited), and ending the edit
+// saves the preset under the name typed, files it under the bank shown and gives it to the component.
+TEST_F(SaveAsFixture, SaveAsOpensANewRowAndSavesUnderTheNameTyped) {
+    Select({1});
+    presets->StartRename();
+    const std::vector<std::u16string> before = StoredNames();
+    ChooseSaveAs();
+    EXPECT_EQ(StoredNames(), before) << "nothing is saved before the name is typed";
+    ASSERT_EQ(list->GetRowCount(), 4);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetText(), u"new preset");
+    EXPECT_EQ(list->GetRenamingRow(), 3);
+    EXPECT_EQ(results->CountSelected(), 1);
+    EXPECT_TRUE(list->IsRowSelected(3));
+    EXPECT_EQ(list->GetRow(3).number, 4);
+
     editor->SetText(u"My Boost");
     editor->EndEditNow();
-    presets->Follow();
-    EXPECT_EQ(Names().back(), u"My Boost");
-    EXPECT_NE(store->FindPreset(kPedalType, u"My Boost"), nullptr);
-    EXPECT_EQ(store->FindPreset(kPedalType, saved), nullptr);
-    EXPECT_TRUE(view.asked.empty());
-    store->Clear(); // its documents go before the XML library does
+    EXPECT_FALSE(editor->IsVisible());
+    EXPECT_TRUE(view.asked.empty()) << "the rename that was open renames nothing";
+    ASSERT_NE(store->FindPreset(kPedalType, u"My Boost"), nullptr);
+    EXPECT_EQ(StoredNames().size(), before.size() + 1);
+    EXPECT_EQ(pedalInRack->GetName(), u"My Boost");
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Clean Boost", u"Edge", u"All Fuzz", u"My Boost"}));
+    EXPECT_TRUE(list->IsRowSelected(3));
+    EXPECT_EQ(library.At(library.FindItemByUrl(u"TV3://ComponentPreset/" + pedal->displayName + u"\tMy Boost"))
+                  .tags.count(u"CP://" + pedal->category + u"\t" + pedal->displayName + u"\tFactory"),
+              1u);
 }
 
-// The page with the pedal's presets drawn into the build folder: a row selected, then a row's name being edited, then
-// a new bank's name being typed over the selector.
+// No preset is saved for an empty name, blanks, a refused name (which is explained) or an edit given up with
+// Escape, nor for a component that left the rack before the name came; the new row goes each time.
+TEST_F(SaveAsFixture, NoNameOrNoComponentSavesNothingAndTheNewRowGoes) {
+    const std::vector<std::u16string> before = StoredNames();
+    const DB::Uuid pedalUuid = pedalInRack->GetUuid();
+    struct Case {
+        const char16_t* typed;
+        bool escape;
+        std::size_t asked;
+    };
+    for (const Case& c :
+         {Case{u"", false, 0}, Case{u"   ", false, 0}, Case{u".hidden", false, 1}, Case{u"Given Up", true, 1}}) {
+        ChooseSaveAs();
+        ASSERT_EQ(list->GetRowCount(), 4);
+        editor->SetText(c.typed);
+        if (c.escape) {
+            UIA::KeyEventData key;
+            key.key = UIA::Key::Escape;
+            key.firstPress = true;
+            (void)editor->HandleEvent(UIA::Event::KeyDown, &key);
+        } else {
+            editor->EndEditNow();
+        }
+        EXPECT_FALSE(editor->IsVisible());
+        EXPECT_EQ(StoredNames(), before) << std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(Names(), kFactoryNames);
+        EXPECT_EQ(view.asked.size(), c.asked);
+    }
+    EXPECT_EQ(view.asked.back(), "PresetNotSavedDialog");
+
+    ChooseSaveAs();
+    editor->SetText(u"Orphan");
+    // Deleted as the user deletes it: the undo history keeps it, out of the rack.
+    (void)model.GetRack().RemoveComponent(*pedalInRack);
+    ASSERT_EQ(model.GetRack().FindComponent(pedalUuid), nullptr);
+    componentView = nullptr;
+    pedalInRack = nullptr;
+    editor->EndEditNow();
+    EXPECT_EQ(StoredNames(), before);
+    EXPECT_EQ(Names(), kFactoryNames);
+}
+
+// The page with the pedal's presets drawn into the build folder: a row selected, then a row's name being edited, a
+// new preset's row waiting for its name, then a new bank's name being typed over the selector.
 TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
     ShowPedal();
     Select({1});
@@ -645,6 +743,9 @@ TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
     draw("presets");
     presets->StartRename();
     draw("presets_rename");
+    presets->GetNameEditor()->EndEditNow();
+    presets->AskPresetName(u"", [](const std::u16string&) {});
+    draw("presets_new");
     presets->GetNameEditor()->EndEditNow();
     banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
     banks->GetNameEditor()->SetText(u"Stage");

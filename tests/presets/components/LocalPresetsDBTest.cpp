@@ -79,9 +79,15 @@ private:
 class View final : public ComponentPresetsView {
 public:
     std::u16string GetSelectedBankName() const override { return bank; }
+    // Answers at once, or keeps the question for the test to answer later.
     void AskPresetName(const std::u16string&, std::function<void(const std::u16string&)> save) override {
-        save(u"Asked");
+        if (answerLater)
+            pending = std::move(save);
+        else
+            save(u"Asked");
     }
+    bool answerLater = false;
+    std::function<void(const std::u16string&)> pending;
     void ShowPreset(int, const std::u16string& name) override { shown = name; }
     std::u16string bank;
     std::u16string shown;
@@ -216,8 +222,41 @@ TEST_F(LocalPresetsTest, SavedPresetsGetUniqueFilesAndLoadBack) {
     ASSERT_TRUE(store_.SaveAsNewPreset(u"Twin", twin));
     EXPECT_EQ(Files("Stomp"), std::vector<std::string>{"Twin.lpd"});
     EXPECT_EQ(twin.presetName, u"Twin");
-    store_.AskNameAndSaveAsNewPreset(amp);
+    store_.AskNameAndSaveAsNewPreset(amp.GetPresetName(), [&amp] { return &amp; });
     EXPECT_EQ(amp.presetName, u"Asked");
+}
+
+// The view may answer after the component or the store went: the component is looked up when the name comes, and
+// an answer that outlives the store is dropped.
+TEST_F(LocalPresetsTest, ALateNameSavesOnlyForAComponentAndAStoreThatAreStillThere) {
+    view_.answerLater = true;
+    FakeComponent amp(kAmpType);
+    FakeComponent* present = nullptr;
+    store_.AskNameAndSaveAsNewPreset(u"Suggested", [&present] { return present; });
+    ASSERT_TRUE(view_.pending);
+    view_.pending(u"Gone");
+    EXPECT_FALSE(std::filesystem::exists(Folder()));
+    EXPECT_EQ(amp.applied, 0);
+
+    present = &amp;
+    store_.AskNameAndSaveAsNewPreset(u"Suggested", [&present] { return present; });
+    view_.pending(u"Later");
+    EXPECT_EQ(Files(), std::vector<std::string>{"Later.lpd"});
+    EXPECT_EQ(amp.presetName, u"Later");
+
+    Types types;
+    auto other = std::make_unique<LocalPresetsDB>(types);
+    other->SetPresetsFolder(GP::FilePath(U(root_ + "/Component Presets/")));
+    other->SetView(&view_);
+    bool looked = false;
+    other->AskNameAndSaveAsNewPreset(u"Suggested", [&] {
+        looked = true;
+        return &amp;
+    });
+    other.reset();
+    view_.pending(u"After");
+    EXPECT_FALSE(looked);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Later.lpd"});
 }
 
 TEST_F(LocalPresetsTest, InitBanksComeFirstAndNamesSortIgnoringCase) {

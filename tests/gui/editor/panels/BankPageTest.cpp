@@ -15,6 +15,7 @@
 #include "browser/bankpage/PresetManagerPage.h"
 #include "browser/bankpage/PresetPropertyPage.h"
 #include "browser/bankpage/PresetSearchPage.h"
+#include "browser/bankpage/ReiterControl.h"
 #include "browser/bankpage/SearchResultView.h"
 #include "browser/controller/InstrumentLink.h"
 #include "browser/controller/TV4BrowserController.h"
@@ -30,6 +31,7 @@
 #include "mgl/src/Controls/TextEditControl.h"
 #include "mgl/src/Lists/ListControl2.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "mgl/src/Menus/PopupMenu.h"
 #include "presets/banks/PresetManager.h"
 #include "presets/browser/TV4BrowserManager.h"
 #include "rack/databases/UIDatabase.h"
@@ -208,9 +210,39 @@ TEST_F(BankPageTest, TheLeftColumnsBanksTabShowsTheBanksAndAClickPlaysAPreset) {
     ClickCell(List(), 1);
     EXPECT_EQ(banks->GetCurrentBankIndex(), 1);
     EXPECT_EQ(GP::WStringToUtf8(Presets().GetSlotName(0)), "Stage Crunch");
-    auto* name = dynamic_cast<MGL::LabelControl*>(Page().GetControl(PresetManagerPage::kBankNameLabel));
+    // The header over the presets names the bank, and its sound menu runs the page's entries.
+    ReiterControl* header = Page().GetReiter();
+    ASSERT_NE(header, nullptr);
+    MGL::LabelControl* number = header->GetLabel(header->GetBankNumberLabelId());
+    MGL::LabelControl* name = header->GetLabel(header->GetBankNameLabelId());
+    ASSERT_NE(number, nullptr);
     ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GP::WStringToUtf8(number->GetText()), "002");
     EXPECT_EQ(GP::WStringToUtf8(name->GetText()), "Live");
+    MGL::ButtonMenuControl* soundMenu = header->GetSoundMenu();
+    ASSERT_NE(soundMenu, nullptr);
+    EXPECT_EQ(soundMenu->GetMenu().GetEntryCount(), 19);
+    // A press on the button, passed down through the page and the header, opens the menu.
+    {
+        const GP::Rect b = soundMenu->GetBounds();
+        GP::Point at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        soundMenu->PointToWindow(at);
+        struct Window : ::MV::TEST::FormInput<Window> {
+            MGL::FormManager& manager;
+        } window{{}, *manager};
+        (void)window.Press(at.x, at.y);
+        EXPECT_TRUE(soundMenu->GetMenu().IsOpen());
+        (void)window.Release(at.x, at.y);
+        MGL::PopupMenu::CloseAll();
+    }
+    ASSERT_FALSE(Presets().IsSelected(2));
+    MGL::MenuChoiceData choice{};
+    choice.index = 9; // Select all
+    choice.menu = &soundMenu->GetMenu();
+    (void)soundMenu->OnControlEvent(ReiterControl::kSoundMenu, MGL::MenuNotify::Chosen, &choice);
+    EXPECT_TRUE(Presets().IsSelected(1));
+    EXPECT_TRUE(Presets().IsSelected(2));
+    Presets().ClearSelection();
     ClickCell(Presets(), 1);
     EXPECT_EQ(banks->GetCurrentBank()->GetSelectedIndex(), 1);
     EXPECT_EQ(GP::WStringToUtf8(banks->GetCurrentSoundName()), "Big Lead");
@@ -503,6 +535,10 @@ TEST_F(BankPageTest, EveryBankIsSearchedByWordsAndRatingThreads) {
     ASSERT_EQ(hits.GetItemCount(), 1);
     EXPECT_EQ(GP::WStringToUtf8(hits.GetSlotName(0)), "Big Lead (Live)");
     Shot("results");
+    // The sound menu used on the hits keeps its header under them.
+    Page().ArrangePage(PresetManagerPage::kResultsWithMenu, true);
+    Shot("results-menu");
+    Page().ArrangePage(PresetManagerPage::kArrangeForType, true);
     // The hit shows where it lies.
     ClickCell(hits, 0);
     hits.OnMenuCommand(SearchResultView::kLoadSourceBank);
