@@ -391,10 +391,10 @@ void TavJCMmk2::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {});
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -59.4 dB of its peak.
+// Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -59.4 dB of its peak; without them it gives the baseline's samples.
 void TavJCMmk2::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {

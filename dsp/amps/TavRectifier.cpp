@@ -295,10 +295,10 @@ void TavRectifier::MapCabinet() {
     outputMultiplier = record != nullptr ? record->outputMultiplier : 1.0f;
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -98.7 dB of its peak.
+// Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -98.7 dB of its peak; without them it gives the baseline's samples.
 void TavRectifier::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavRectifier::Run(const float* const* in, float* const* out, int frames) {

@@ -456,10 +456,10 @@ void TavRectifierGrWk::ProcessControl() {
     FinishSwitchOffAfterRamp(ramp);
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -54.5 dB of its peak.
+// Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -54.5 dB of its peak; without them it gives the baseline's samples.
 void TavRectifierGrWk::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {

@@ -297,10 +297,10 @@ void TavSVT::ProcessControl() {
     if (eq.state == RampState::Finished) activeVectors = requestedVectors;
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -71.9 dB of its peak.
+// Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -71.9 dB of its peak; without them it gives the baseline's samples.
 void TavSVT::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavSVT::Run(const float* const* in, float* const* out, int frames) {

@@ -420,10 +420,10 @@ void TavUeberschall::ProcessControl() {
     if (ramp.Finished() && switchPending) ApplyChannel();
 }
 
-// Baseline only: built with fused multiply-adds, the loop carries their rounding round its feedback, and its
-// reference render moves by as much as -96.1 dB of its peak.
+// Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
+// reference render moves by as much as -96.1 dB of its peak; without them it gives the baseline's samples.
 void TavUeberschall::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Baseline(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavUeberschall::Run(const float* const* in, float* const* out, int frames) {

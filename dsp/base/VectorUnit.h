@@ -3,7 +3,9 @@
 // x86-64 baseline, which every machine runs and whose rounding is fixed by the order of its operations, and once for
 // AVX2 with fused multiply-add, chosen once at start-up when the CPU has both. The wide build rounds differently (a
 // fused multiply-add rounds once where the baseline rounds twice), so a model takes it only where its sound stays
-// within -100 dB of its peak of the baseline's; the baseline is the one whose samples the reference renders pin.
+// within -100 dB of its peak of the baseline's; the baseline is the one whose samples the reference renders pin. A
+// model whose feedback carries the fused rounding further takes AVX2 without fused multiply-adds on the wide unit,
+// which gives the baseline's samples bit for bit.
 
 #include <atomic>
 #include <cstdint>
@@ -44,7 +46,8 @@ private:
 // The two builds of a model's sample loop. A model declares `void Run(const float* const*, float* const*, int)` (its
 // whole block, private, with `friend struct VectorDispatch`) and defines its `Process` in its own source file as
 // `VectorDispatch::Process(*this, in, out, frames)`, so that both builds are made where `Run` is seen whole. A model
-// whose wide build moves its sound too far calls `VectorDispatch::Baseline` instead.
+// whose wide build moves its sound too far calls `VectorDispatch::ProcessUnfused` or `VectorDispatch::Baseline`
+// instead.
 struct VectorDispatch {
     template <class Model>
     static void Process(Model& model, const float* const* in, float* const* out, int frames) {
@@ -59,11 +62,27 @@ struct VectorDispatch {
         model.Run(in, out, frames);
     }
 
+    // For a model whose feedback carries the fused rounding too far: on the wide unit its loop is built with AVX2's
+    // encodings but without fused multiply-adds, so that it rounds as the baseline does, operation by operation.
+    template <class Model>
+    static void ProcessUnfused(Model& model, const float* const* in, float* const* out, int frames) {
+        if (ActiveVectorUnit() == VectorUnit::Wide)
+            WideUnfused(model, in, out, frames);
+        else
+            model.Run(in, out, frames);
+    }
+
     // Everything `Run` calls is inlined, so that the whole loop, not just its outer frame, is built for the wide unit;
     // what stays out of line is the baseline's.
     template <class Model>
     [[gnu::target("avx2,fma"), gnu::flatten]] static void Wide(Model& model, const float* const* in, float* const* out,
                                                                int frames) {
+        model.Run(in, out, frames);
+    }
+
+    template <class Model>
+    [[gnu::target("avx2"), gnu::flatten]] static void WideUnfused(Model& model, const float* const* in,
+                                                                  float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 };
