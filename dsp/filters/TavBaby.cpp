@@ -1,6 +1,7 @@
 #include "dsp/filters/TavBaby.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/filters/Bilinear.h"
 
 #include <numbers>
@@ -65,6 +66,20 @@ void TavBaby::UpdateSections(Float4 v1) {
 }
 
 void TavBaby::Process(const float* const* in, float* const* out, int frames) {
+    // The baseline build on every CPU: the swept band-pass, Q up to 9.8, carries a fused multiply-add's other rounding
+    // into the output at about -83 dB of its peak.
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavBaby::Run(const float* const* in, float* const* out, int frames) {
+    // Between glides nothing the sections or the mix read moves within the block.
+    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]))
+        RunResting(in, out, frames);
+    else
+        RunGliding(in, out, frames);
+}
+
+void TavBaby::RunGliding(const float* const* in, float* const* out, int frames) {
     Float4 v0 = ramp.current[0], v1 = ramp.current[1];
     const Float4 d0 = ramp.step[0], d1 = ramp.step[1];
     Biquad4 s = sections;
@@ -89,6 +104,29 @@ void TavBaby::Process(const float* const* in, float* const* out, int frames) {
     }
     if (refresh) refresh = ramp.running;
     ramp.current[0] = v0, ramp.current[1] = v1;
+    sections = s;
+    pipeline = chain;
+}
+
+void TavBaby::RunResting(const float* const* in, float* const* out, int frames) {
+    const Float4 v0 = ramp.current[0];
+    const Float4 direct(1.0f, 1.0f, v0.Get<kSweepDirect>(), 0.0f);
+    const Float4 mix(v0.Get<kHighPassMix>(), v0.Get<kBandMix>(), v0.Get<kSweepMix>(), 0.0f);
+    const float fade = ramp.current[1].Get<kFade - 4>();
+    Biquad4 s = sections;
+    Float4 chain = pipeline;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    for (int n = 0; n < frames; ++n) {
+        const float x = (left[n] + right[n]) * 0.5f;
+        const Float4 u = ShiftIn(chain, x);
+        chain = direct * u + mix * s.Process(u);
+        const float y = x + fade * (chain.Get<2>() - x);
+        outLeft[n] = y;
+        outRight[n] = y;
+    }
     sections = s;
     pipeline = chain;
 }
