@@ -115,6 +115,15 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
+    // Between knob turns the gains are constants for the block.
+    if (AllBitsZero(ramp.step[0]))
+        RunSpans<false>(in, out, frames);
+    else
+        RunSpans<true>(in, out, frames);
+}
+
+template <bool Gliding>
+void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // The state lives in locals for the loop: the outputs may alias nothing of ours, but the compiler cannot know.
     Float4 gains = ramp.current[0];
     const Float4 gainSteps = ramp.step[0];
@@ -133,8 +142,8 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
     // alone, so run ahead of it they keep the clipper's long chain out of the loop's way. Every sample meets the same
     // operations in the same order as frame by frame.
     constexpr int kSpan = 32;
-    alignas(16) Float4 spanGains[kSpan];
-    float dry[kSpan], drive[kSpan], cleanIn[kSpan], clipped[kSpan];
+    alignas(16) Float4 spanGains[Gliding ? kSpan : 1];
+    alignas(16) float dry[kSpan], drive[kSpan], cleanIn[kSpan], clipped[kSpan];
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
         const float* left = in[0] + start;
@@ -143,8 +152,10 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
         // Lanes: bass high-pass of last sample's input high-pass, (unused), the input's 20.6 Hz high-pass, and the
         // dry input.
         for (int n = 0; n < count; ++n) {
-            gains += gainSteps;
-            spanGains[n] = gains;
+            if constexpr (Gliding) {
+                gains += gainSteps;
+                spanGains[n] = gains;
+            }
             const float x = (left[n] + right[n]) * 0.5f;
             const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
             // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
@@ -155,7 +166,11 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
             cleanIn[n] = gained.Get<kCleanGain>();
             previousHighPassed = hp.Get<2>();
         }
-        for (int n = 0; n < count; ++n)
+        // The clipper four samples at a time, the span's last few one by one.
+        int n = 0;
+        for (; n + 4 <= count; n += 4)
+            clip.RunFour(Float4::Load(drive + n)).Store(clipped + n);
+        for (; n < count; ++n)
             clipped[n] = clip.Run(drive[n]);
 
         // Lanes: the drive envelope, (the tone control), the drive low-pass after the clipper. The tone control on
@@ -164,7 +179,7 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
         float* outLeft = out[0] + start;
         float* outRight = out[1] + start;
         for (int n = 0; n < count; ++n) {
-            const Float4 g = spanGains[n];
+            const Float4 g = Gliding ? spanGains[n] : gains;
             const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
             const float u = drive[n];
             clean = ShiftIn(clean, cleanIn[n]);
