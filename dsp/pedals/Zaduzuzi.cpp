@@ -146,15 +146,21 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     alignas(16) Float4 spanGains[2][Gliding ? kSpan : 1];
     alignas(16) float dry[2][kSpan], drive[2][kSpan], cleanIn[2][kSpan], clipped[kSpan];
 
-    // Lanes: bass high-pass of last sample's input high-pass, (unused), the input's 20.6 Hz high-pass, and the dry
-    // input.
+    // Read once: the compiler cannot tell that the output stores leave the channel pointers alone.
+    const float* const left = in[0];
+    const float* const right = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
+
+    // Lanes: bass high-pass of last sample's input high-pass, (its copy, through a coefficient of 0), the input's
+    // 20.6 Hz high-pass, and the dry input.
     const auto inputSide = [&](int b, int start, int n) {
         if constexpr (Gliding) {
             gains += gainSteps;
             spanGains[b][n] = gains;
         }
-        const float x = (in[0][start + n] + in[1][start + n]) * 0.5f;
-        const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
+        const float x = (left[start + n] + right[start + n]) * 0.5f;
+        const Float4 hp = hpState.HighPass(PairBroadcast<0>(Float4(previousHighPassed), Float4(x)), hpCoefficients);
         // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
         static_assert(kDriveGain == 0 && kCleanGain == 2);
         const Float4 gained = hp * gains;
@@ -171,20 +177,21 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         for (; n < count; ++n)
             clipped[n] = clip.Run(drive[b][n]);
     };
-    // Lanes: the drive envelope, (the tone control), the drive low-pass after the clipper. The tone control on the
-    // coupled output runs on its own, so that the next frame's drive low-pass need not wait for the coupling of this
-    // one. The clean path is delayed to line up with the clipper.
+    // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
+    // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The
+    // tone control on the coupled output runs on its own, so that the next frame's drive low-pass need not wait for
+    // the coupling of this one. The clean path is delayed to line up with the clipper.
     const auto outputSide = [&](int b, int start, int n) {
         const Float4 g = Gliding ? spanGains[b][n] : gains;
         const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
         const float u = drive[b][n];
         clean = ShiftIn(clean, cleanIn[b][n]);
-        const Float4 lp = lpState.LowPass(Float4(u * u, 0.0f, clipped[n], 0.0f), lpCoefficients);
+        const Float4 lp = lpState.LowPass(PairBroadcast<0>(Float4(u * u), Float4(clipped[n])), lpCoefficients);
         toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
         previousMix = clean.Get<3>() + lp.Get<2>();
         const float y = dry[b][n] * g.Get<kBypass>() + toneState.state;
-        out[0][start + n] = y;
-        out[1][start + n] = y;
+        outLeft[start + n] = y;
+        outRight[start + n] = y;
     };
 
     int b = 0;
