@@ -54,7 +54,40 @@ public:
         return HorizontalSum(sum);
     }
 
-    Float4 History() const { return history; }
+    // Four input samples at once, the oldest in lane 0: the same arithmetic as four rounds of Interpolate, `shape`
+    // and Decimate, the history read as broadcasts held from sample to sample and the four decimation sums added
+    // across in one transposition. Returns the four output samples, the oldest in lane 0. Four times the rate only.
+    template <class Shape>
+    Float4 RunFour(Float4 u, Shape&& shape) {
+        static_assert(kGroups == 1 && kRows == 4, "one group of sub-samples, three rows of history");
+        Float4 h1 = history.Broadcast<0>(), h2 = history.Broadcast<1>(), h3 = history.Broadcast<2>();
+        Float4 r0 = rows[0], r1 = rows[1], r2 = rows[2];
+        const Float4 newest[4] = {u.Broadcast<0>(), u.Broadcast<1>(), u.Broadcast<2>(), u.Broadcast<3>()};
+        Float4 sums[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const Float4 h0 = newest[k];
+            const Float4 y = interpolation[0][0] * h0 + interpolation[1][0] * h1 + interpolation[2][0] * h2 +
+                             interpolation[3][0] * h3;
+            const Float4 shaped = shape(y);
+            Float4 sum = decimation[0] * shaped;
+            sum += decimation[1] * r0;
+            sum += decimation[2] * r1;
+            sum += decimation[3] * r2;
+            sums[k] = sum;
+            r2 = r1, r1 = r0, r0 = shaped;
+            h3 = h2, h2 = h1, h1 = h0;
+        }
+        history = u.Shuffle<3, 2, 1, 0>();
+        rows[0] = r0, rows[1] = r1, rows[2] = r2;
+        // Lane by lane this is HorizontalSum's (x0 + x1) + (x2 + x3) of each sum.
+        Transpose(sums[0], sums[1], sums[2], sums[3]);
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    }
+
+    Float4 History() const {
+        return history;
+    }
 
 private:
     Float4 interpolation[4][kGroups]; // [tap][group]: the weights of history tap i for each sub-sample
@@ -101,6 +134,10 @@ public:
     float Run(float u) {
         const auto y = oversampler.Interpolate(u);
         return oversampler.Decimate({shaper.Shape(y[0] + centreFraction)});
+    }
+    // Four consecutive samples, the oldest in lane 0: the same results as four calls of Run.
+    Float4 RunFour(Float4 u) {
+        return oversampler.RunFour(u, [this](Float4 y) { return shaper.Shape(y + centreFraction); });
     }
 
     // Shapes four table-unit values about the operating point.

@@ -1,6 +1,7 @@
 #include "dsp/filters/TavBaby.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/filters/Bilinear.h"
 
 #include <numbers>
@@ -65,6 +66,20 @@ void TavBaby::UpdateSections(Float4 v1) {
 }
 
 void TavBaby::Process(const float* const* in, float* const* out, int frames) {
+    // The baseline build on every CPU: the swept band-pass, Q up to 9.8, carries a fused multiply-add's other rounding
+    // into the output at about -83 dB of its peak.
+    VectorDispatch::Baseline(*this, in, out, frames);
+}
+
+void TavBaby::Run(const float* const* in, float* const* out, int frames) {
+    // Between glides nothing the sections or the mix read moves within the block.
+    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]))
+        RunResting(in, out, frames);
+    else
+        RunGliding(in, out, frames);
+}
+
+void TavBaby::RunGliding(const float* const* in, float* const* out, int frames) {
     Float4 v0 = ramp.current[0], v1 = ramp.current[1];
     const Float4 d0 = ramp.step[0], d1 = ramp.step[1];
     Biquad4 s = sections;
@@ -91,6 +106,63 @@ void TavBaby::Process(const float* const* in, float* const* out, int frames) {
     ramp.current[0] = v0, ramp.current[1] = v1;
     sections = s;
     pipeline = chain;
+}
+
+namespace {
+// One lane of the sections on its own: the operations of that lane of Biquad4::Process, in the same order.
+struct Section {
+    float b0, b1, b2, a1, a2, s1, s2;
+
+    Section(const Biquad4& b, int lane)
+        : b0(b.b0[lane])
+        , b1(b.b1[lane])
+        , b2(b.b2[lane])
+        , a1(b.a1[lane])
+        , a2(b.a2[lane])
+        , s1(b.s1[lane])
+        , s2(b.s2[lane]) {}
+    void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, s2); }
+    float Process(float x) {
+        const float y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+} // namespace
+
+void TavBaby::RunResting(const float* const* in, float* const* out, int frames) {
+    // The sections one by one rather than in the lanes of one vector: each then waits only for its own last frame,
+    // where the vector waited for the hand-over from lane to lane as well. The fourth lane carries nothing and stays
+    // as it is.
+    const Float4 v0 = ramp.current[0];
+    const float highPassMix = v0.Get<kHighPassMix>(), bandMix = v0.Get<kBandMix>();
+    const float sweepDirect = v0.Get<kSweepDirect>(), sweepMix = v0.Get<kSweepMix>();
+    const float fade = ramp.current[1].Get<kFade - 4>();
+    Section highPass(sections, 0), band(sections, 1), sweep(sections, 2);
+    // Each section's output of the last frame, the next section's input in this one.
+    float highPassed = pipeline[0], banded = pipeline[1], swept = pipeline[2];
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    for (int n = 0; n < frames; ++n) {
+        const float x = (left[n] + right[n]) * 0.5f;
+        const float toBand = highPassed, toSweep = banded;
+        // The first two sections' direct gain is 1.
+        highPassed = x + highPassMix * highPass.Process(x);
+        banded = toBand + bandMix * band.Process(toBand);
+        swept = sweepDirect * toSweep + sweepMix * sweep.Process(toSweep);
+        const float y = x + fade * (swept - x);
+        outLeft[n] = y;
+        outRight[n] = y;
+    }
+    highPass.StoreState(sections, 0);
+    band.StoreState(sections, 1);
+    sweep.StoreState(sections, 2);
+    pipeline.Set(0, highPassed);
+    pipeline.Set(1, banded);
+    pipeline.Set(2, swept);
 }
 
 } // namespace MV::DSP

@@ -33,10 +33,15 @@ protected:
     void DoSetup() override;
 
 private:
+    friend struct VectorDispatch;
     using enum TavBabyLanes::Lane;
     static constexpr float kOmega0 = 21536.875f; // 3427.7 Hz
 
     void UpdateSections(Float4 v1);
+    // The block's sample loop, built for each vector unit: while the pedal glides, and while it rests.
+    void Run(const float* const* in, float* const* out, int frames);
+    void RunGliding(const float* const* in, float* const* out, int frames);
+    void RunResting(const float* const* in, float* const* out, int frames);
 
     float K = 0.0f; // sections, by lane: high-pass, fixed band-pass, swept band-pass, nothing
 };

@@ -115,6 +115,15 @@ int Zaduzuzi::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
+    // Between knob turns the gains are constants for the block.
+    if (AllBitsZero(ramp.step[0]))
+        RunSpans<false>(in, out, frames);
+    else
+        RunSpans<true>(in, out, frames);
+}
+
+template <bool Gliding>
+void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // The state lives in locals for the loop: the outputs may alias nothing of ours, but the compiler cannot know.
     Float4 gains = ramp.current[0];
     const Float4 gainSteps = ramp.step[0];
@@ -128,53 +137,82 @@ void Zaduzuzi::Run(const float* const* in, float* const* out, int frames) {
     OnePole toneState{lpState.state[1]};
     const float toneCoefficient = lpCoefficients[1];
 
-    // A span of frames goes through in three passes. Only the output side carries a loop from frame to frame (last
+    // Frames go through in spans of three passes. Only the output side carries a loop from frame to frame (last
     // sample's mix through the coupling and the tone control); the input filters and the clipper depend on the input
-    // alone, so run ahead of it they keep the clipper's long chain out of the loop's way. Every sample meets the same
+    // alone, so run ahead of it they keep the clipper's long chain out of the loop's way, and the next span's input
+    // filters share a loop with this span's output side, their chains side by side. Every sample meets the same
     // operations in the same order as frame by frame.
     constexpr int kSpan = 32;
-    alignas(16) Float4 spanGains[kSpan];
-    float dry[kSpan], drive[kSpan], cleanIn[kSpan], clipped[kSpan];
-    for (int start = 0; start < frames; start += kSpan) {
-        const int count = std::min(kSpan, frames - start);
-        const float* left = in[0] + start;
-        const float* right = in[1] + start;
+    alignas(16) Float4 spanGains[2][Gliding ? kSpan : 1];
+    alignas(16) float dry[2][kSpan], drive[2][kSpan], cleanIn[2][kSpan], clipped[kSpan];
 
-        // Lanes: bass high-pass of last sample's input high-pass, (unused), the input's 20.6 Hz high-pass, and the
-        // dry input.
-        for (int n = 0; n < count; ++n) {
+    // Read once: the compiler cannot tell that the output stores leave the channel pointers alone.
+    const float* const left = in[0];
+    const float* const right = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
+
+    // Lanes: bass high-pass of last sample's input high-pass, (its copy, through a coefficient of 0), the input's
+    // 20.6 Hz high-pass, and the dry input.
+    const auto inputSide = [&](int b, int start, int n) {
+        if constexpr (Gliding) {
             gains += gainSteps;
-            spanGains[n] = gains;
-            const float x = (left[n] + right[n]) * 0.5f;
-            const Float4 hp = hpState.HighPass(Float4(previousHighPassed, 0.0f, x, x), hpCoefficients);
-            // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
-            static_assert(kDriveGain == 0 && kCleanGain == 2);
-            const Float4 gained = hp * gains;
-            dry[n] = x;
-            drive[n] = gained.Get<kDriveGain>();
-            cleanIn[n] = gained.Get<kCleanGain>();
-            previousHighPassed = hp.Get<2>();
+            spanGains[b][n] = gains;
         }
-        for (int n = 0; n < count; ++n)
-            clipped[n] = clip.Run(drive[n]);
+        const float x = (left[start + n] + right[start + n]) * 0.5f;
+        const Float4 hp = hpState.HighPass(PairBroadcast<0>(Float4(previousHighPassed), Float4(x)), hpCoefficients);
+        // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
+        static_assert(kDriveGain == 0 && kCleanGain == 2);
+        const Float4 gained = hp * gains;
+        dry[b][n] = x;
+        drive[b][n] = gained.Get<kDriveGain>();
+        cleanIn[b][n] = gained.Get<kCleanGain>();
+        previousHighPassed = hp.Get<2>();
+    };
+    // The clipper four samples at a time, the span's last few one by one.
+    const auto clipSpan = [&](int b, int count) {
+        int n = 0;
+        for (; n + 4 <= count; n += 4)
+            clip.RunFour(Float4::Load(drive[b] + n)).Store(clipped + n);
+        for (; n < count; ++n)
+            clipped[n] = clip.Run(drive[b][n]);
+    };
+    // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
+    // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The
+    // tone control on the coupled output runs on its own, so that the next frame's drive low-pass need not wait for
+    // the coupling of this one. The clean path is delayed to line up with the clipper.
+    const auto outputSide = [&](int b, int start, int n) {
+        const Float4 g = Gliding ? spanGains[b][n] : gains;
+        const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
+        const float u = drive[b][n];
+        clean = ShiftIn(clean, cleanIn[b][n]);
+        const Float4 lp = lpState.LowPass(PairBroadcast<0>(Float4(u * u), Float4(clipped[n])), lpCoefficients);
+        toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
+        previousMix = clean.Get<3>() + lp.Get<2>();
+        const float y = dry[b][n] * g.Get<kBypass>() + toneState.state;
+        outLeft[start + n] = y;
+        outRight[start + n] = y;
+    };
 
-        // Lanes: the drive envelope, (the tone control), the drive low-pass after the clipper. The tone control on
-        // the coupled output runs on its own, so that the next frame's drive low-pass need not wait for the coupling
-        // of this one. The clean path is delayed to line up with the clipper.
-        float* outLeft = out[0] + start;
-        float* outRight = out[1] + start;
-        for (int n = 0; n < count; ++n) {
-            const Float4 g = spanGains[n];
-            const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
-            const float u = drive[n];
-            clean = ShiftIn(clean, cleanIn[n]);
-            const Float4 lp = lpState.LowPass(Float4(u * u, 0.0f, clipped[n], 0.0f), lpCoefficients);
-            toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
-            previousMix = clean.Get<3>() + lp.Get<2>();
-            const float y = dry[n] * g.Get<kBypass>() + toneState.state;
-            outLeft[n] = y;
-            outRight[n] = y;
+    int b = 0;
+    int count = std::min(kSpan, frames);
+    for (int n = 0; n < count; ++n)
+        inputSide(b, 0, n);
+    clipSpan(b, count);
+    for (int start = 0; start < frames; start += kSpan) {
+        const int next = start + kSpan;
+        const int nextCount = std::clamp(frames - next, 0, kSpan);
+        int n = 0;
+        for (; n < nextCount; ++n) {
+            inputSide(b ^ 1, next, n);
+            outputSide(b, start, n);
         }
+        for (; n < count; ++n)
+            outputSide(b, start, n);
+        // The clipped span is free once the output side has read it.
+        clipSpan(b ^ 1, nextCount);
+        b ^= 1;
+        count = nextCount;
     }
     lpState.state.Set(1, toneState.state);
 

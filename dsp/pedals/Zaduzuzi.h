@@ -38,6 +38,9 @@ private:
     friend struct VectorDispatch;
     // The block's sample loop, built for each vector unit.
     void Run(const float* const* in, float* const* out, int frames);
+    // `Gliding`: the gains move within the block; else they are read once.
+    template <bool Gliding>
+    void RunSpans(const float* const* in, float* const* out, int frames);
 
     enum Lane { kDriveGain = 0, kVolume = 1, kCleanGain = 2, kBypass = 3 };
     static constexpr float kTableSize = 256.0f;

@@ -222,6 +222,35 @@ TEST(TableClipper, ExtendsTheEndSegmentsAndDelaysByTwoAndThreeQuarterSamples) {
     EXPECT_NEAR(y[30], slope * 0.01f * (30 - 2.75f), 1e-5f);
 }
 
+// Four samples at a time must be four single samples, bit for bit, whichever way the calls alternate: a table
+// centred on an entry and one whose operating point falls between entries, driven past both ends.
+TEST(TableClipper, FourAtATimeGivesTheSamplesOfOneAtATime) {
+    WaveShapingTables::TS9 overdrive;
+    overdrive.BuildWorkingTable(true, 0.5f, 1.0f, 0.0f, true);
+    WaveShapingTables::FuzzFace fuzz;
+    fuzz.BuildWorkingTable(true, 0.49f, 1.0f, 0.0f, true);
+    for (const WaveShapingTables::TableBase* table : {static_cast<const WaveShapingTables::TableBase*>(&overdrive),
+                                                      static_cast<const WaveShapingTables::TableBase*>(&fuzz)}) {
+        TableClipper4x single, grouped;
+        single.Bind(*table);
+        grouped.Bind(*table);
+        alignas(16) float u[64];
+        for (int n = 0; n < 64; ++n)
+            u[n] = 300.0f * std::sin(0.21f * static_cast<float>(n)) + 0.37f * static_cast<float>(n % 5);
+        // Every third call a single sample between groups, so that the history passes over both ways.
+        for (int n = 0, call = 0; n + 4 <= 64; ++call) {
+            if (call % 3 == 2) {
+                EXPECT_EQ(grouped.Run(u[n]), single.Run(u[n])) << n;
+                ++n;
+                continue;
+            }
+            const Float4 four = grouped.RunFour(Float4::LoadUnaligned(u + n));
+            for (int k = 0; k < 4; ++k, ++n)
+                EXPECT_EQ(four[k], single.Run(u[n])) << n;
+        }
+    }
+}
+
 TEST(Float4, LanesSetAndReadByIndexTouchOnlyTheirOwnLane) {
     for (int lane = 0; lane < 4; ++lane) {
         Float4 v(1.0f, 2.0f, 3.0f, 4.0f);

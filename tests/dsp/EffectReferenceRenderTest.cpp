@@ -1,6 +1,7 @@
-// The effects whose arithmetic was laid out again for speed keep their sound bit for bit: the reference programme
-// through each at three settings, in blocks of 37 (so that no loop that works in groups of frames sees only whole
-// groups), against digests made from the code before the change. The digests pin the baseline build; the wide build
+// The effects whose arithmetic was laid out again for speed, and the drive pedals that share the overdrive's
+// oversampled clipper, keep their sound bit for bit: the reference programme through each at three settings, in
+// blocks of 37 (so that no loop that works in groups of frames sees only whole groups), against digests made from the
+// code before the change. The digests pin the baseline build; the wide build
 // (AVX2 with fused multiply-add, which rounds once where the baseline rounds twice) stays within -100 dB of it.
 
 #include "tests/dsp/support/ReferenceRender.h"
