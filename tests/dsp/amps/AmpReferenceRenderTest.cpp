@@ -5,6 +5,7 @@
 // the baseline build and hold in every build type: the baseline x86-64 target has no fused multiply-add for the
 // optimiser to choose. The wide build, which rounds its fused multiply-adds once, stays within -100 dB of it.
 
+#include "dsp/base/Float4.h"
 #include "dsp/base/VectorUnit.h"
 #include "tests/dsp/support/ReferenceRender.h"
 
@@ -39,7 +40,26 @@ const std::map<std::string, Expected>& Digests() {
     return digests;
 }
 
+// The models divide with `Reciprocal`, which refines the CPU's own reciprocal estimate: its low bits are the maker's,
+// so a CPU of another maker renders every model a little differently (far below -100 dB). The digests were made on a
+// CPU whose refined reciprocals of the mantissas of [1, 2), 1/4096 apart, have this digest; elsewhere they pin nothing.
+constexpr std::uint64_t kDigestedReciprocals = 0x17490ec3be9748d8ull;
+
+std::uint64_t ReciprocalsDigest() {
+    std::vector<float> reciprocals(4096);
+    for (std::size_t i = 0; i < reciprocals.size(); i += 4) {
+        alignas(16) float four[4];
+        const auto x = [&](std::size_t k) { return 1.0f + static_cast<float>(i + k) / 4096.0f; };
+        Reciprocal(Float4(x(0), x(1), x(2), x(3))).Store(four);
+        std::copy(four, four + 4, reciprocals.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return Digest(reciprocals);
+}
+
 TEST(AmpReferenceRender, EveryModelGivesItsKeptSamples) {
+    if (const std::uint64_t reciprocals = ReciprocalsDigest(); reciprocals != kDigestedReciprocals)
+        GTEST_SKIP() << "this CPU's reciprocal estimate is not the one the digests were made with (digest 0x"
+                     << std::hex << reciprocals << ")";
     int models = 0;
     for (const auto& row : DSP::Test::RegisteredEffects()) {
         const auto it = Digests().find(row.name);
