@@ -364,7 +364,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.depthMod = modulationDepth;
     b.leftDelay = erasedDelay;
     b.table = curve->WorkingTable();
-    b.lfo = vibratoMode ? &vibrato : &chorus;
+    b.lfo = (vibratoMode ? vibrato : chorus).TakeCursor();
     return b;
 }
 
@@ -396,6 +396,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     bass[0] = b.F.Get<0>();
     bass[1] = b.F.Get<1>();
     readDelay = b.D;
+    (vibratoMode ? vibrato : chorus).PutCursor(b.lfo);
     write = b.w;
     recorded = b.held;
 }
@@ -438,7 +439,7 @@ template <bool full>
 
 // Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::SweepAndEmphasise(Block& b, Float4 rec) {
-    const float p = static_cast<float>(b.lfo->AdvancePhase(1));
+    const float p = static_cast<float>(b.lfo.Advance());
     const float modulated = (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
     const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));

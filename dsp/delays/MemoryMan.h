@@ -96,7 +96,7 @@ private:
         Float4* t;
         int mask;
         const WaveShapingTables::TableEntry* table;
-        LFOHelper* lfo;
+        LFOHelper::Cursor lfo; // the active one of the chorus and the vibrato
     };
     // What the clock's sweep and the drive lamp's detector hand on; the emphasised record signal in lanes 0 and 1.
     struct Emphasis {
