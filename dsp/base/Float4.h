@@ -188,6 +188,8 @@ struct alignas(16) Int4 {
         : v(x) {}
     Int4(int x)
         : v(_mm_set1_epi32(x)) {} // NOLINT: broadcast
+    Int4(int a, int b, int c, int d)
+        : v(_mm_setr_epi32(a, b, c, d)) {}
     int operator[](int lane) const {
         alignas(16) std::int32_t i[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(i), v);
@@ -247,6 +249,14 @@ inline void GatherPairs(const float* pairs, Int4 index, Float4& first, Float4& s
     b = _mm_loadh_pi(b, p + static_cast<std::int32_t>(high >> 32));
     first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Reads four floats of a table at the lanes' indices, the indices moved out as GatherPairs moves them.
+inline Float4 GatherFloats(const float* table, Int4 index) {
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index.v, index.v)));
+    return Float4(table[static_cast<std::int32_t>(low)], table[static_cast<std::int32_t>(low >> 32)],
+                  table[static_cast<std::int32_t>(high)], table[static_cast<std::int32_t>(high >> 32)]);
 }
 
 } // namespace MV::DSP

@@ -364,7 +364,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.depthMod = modulationDepth;
     b.leftDelay = erasedDelay;
     b.table = curve->WorkingTable();
-    b.lfo = vibratoMode ? &vibrato : &chorus;
+    b.lfo = (vibratoMode ? vibrato : chorus).TakeCursor();
     return b;
 }
 
@@ -396,6 +396,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     bass[0] = b.F.Get<0>();
     bass[1] = b.F.Get<1>();
     readDelay = b.D;
+    (vibratoMode ? vibrato : chorus).PutCursor(b.lfo);
     write = b.w;
     recorded = b.held;
 }
@@ -411,13 +412,15 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     refresh = ramp.running;
 }
 
-// The line's output: the entry written n frames ago, with the delay and level it was written with.
+// The line's output: the entry written n frames ago, with the delay and level it was written with. Once every entry
+// has been written since the last erase (`full`), every read holds.
+template <bool full>
 [[gnu::always_inline]] inline Float4 MemoryMan::ReadLine(const Block& b) {
     const float dr = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f; // NaN reads the newest
     const int whole = static_cast<int>(dr);
     const float frac = dr - static_cast<float>(whole);
     Float4 e0 = b.t[(b.w + whole) & b.mask], e1 = b.t[(b.w + whole + 1) & b.mask];
-    if (whole == 0 || !b.held.Holds(whole)) [[unlikely]] {
+    if (!full && (whole == 0 || !b.held.Holds(whole))) [[unlikely]] {
         e0 = AsLeft(e0, whole, b.mask, b.held, b.leftDelay);
         e1 = AsLeft(e1, whole + 1, b.mask, b.held, b.leftDelay);
     }
@@ -436,7 +439,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 
 // Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::SweepAndEmphasise(Block& b, Float4 rec) {
-    const float p = static_cast<float>(b.lfo->AdvancePhase(1));
+    const float p = static_cast<float>(b.lfo.Advance());
     const float modulated = (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
     const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
@@ -474,6 +477,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 }
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
+template <bool full>
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
     const Float4 q = b.scale * LowHalves(b.bB + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
@@ -483,7 +487,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     const Float4 written = shaped - b.F;
     b.F += Float4(b.bassK) * (shaped - b.F);
     b.t[b.w] = LowHalves(written, Float4(smoothedDelay, drive, 0.0f, 0.0f));
-    b.held.Wrote();
+    if (!full) b.held.Wrote();
     b.w = (b.w - 1) & b.mask;
 }
 
@@ -512,19 +516,42 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
 
 void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     Block b = LoadBlock();
-    for (int n = 0; n < frames; ++n) {
+    // While no ramp runs every step is zero: adding it once leaves the ramps where adding it every frame would.
+    const bool ramping = !AllBitsZero(Abs(b.st0) | Abs(b.st1) | Abs(b.st2));
+    if (!ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
         b.r2 += b.st2;
+    }
+    if (b.held.Full())
+        RunFrames<true>(b, ramping, in, out, frames);
+    else
+        RunFrames<false>(b, ramping, in, out, frames);
+    StoreBlock(b);
+}
+
+template <bool full>
+[[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, bool ramping, const float* const* in,
+                                                        float* const* out, int frames) {
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
+    for (int n = 0; n < frames; ++n) {
+        if (ramping) {
+            b.r0 += b.st0;
+            b.r1 += b.st1;
+            b.r2 += b.st2;
+        }
         if (refresh) RefreshCoefficients(b);
 
-        const Float4 tap = ReadLine(b);
-        const float inL = in[0][n], inR = in[1][n];
+        const Float4 tap = ReadLine<full>(b);
+        const float inL = inLeft[n], inR = inRight[n];
         const Float4 rec = RecordSide(b, inL, inR);
         const Emphasis e = SweepAndEmphasise(b, rec);
         Filter(b, e.emphasised, tap);
         FollowClipping(b);
-        ShapeAndWrite(b, e.smoothedDelay, e.drive);
+        ShapeAndWrite<full>(b, e.smoothedDelay, e.drive);
 
         // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
         // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
@@ -533,10 +560,11 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
 
         AdvanceClock(b, tap, e.smoothedDelay);
         const Float4 y = DeEmphasise(b);
-        out[0][n] = b.r0.Get<kDry>() * b.S1.Get<0>() + b.r0.Get<kWet>() * y.Get<0>();
-        out[1][n] = b.r0.Get<kDry>() * b.S1.Get<1>() + b.r0.Get<kWet>() * y.Get<1>();
+        // Dry and wet, left and right in lanes 0 and 1.
+        const Float4 mixed = Float4(b.r0.Get<kDry>()) * b.S1 + Float4(b.r0.Get<kWet>()) * y;
+        outLeft[n] = mixed.Get<0>();
+        outRight[n] = mixed.Get<1>();
     }
-    StoreBlock(b);
 }
 
 } // namespace MV::DSP

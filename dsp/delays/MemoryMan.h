@@ -96,7 +96,7 @@ private:
         Float4* t;
         int mask;
         const WaveShapingTables::TableEntry* table;
-        LFOHelper* lfo;
+        LFOHelper::Cursor lfo; // the active one of the chorus and the vibrato
     };
     // What the clock's sweep and the drive lamp's detector hand on; the emphasised record signal in lanes 0 and 1.
     struct Emphasis {
@@ -107,11 +107,15 @@ private:
     void StoreBlock(const Block& b);
     // The stages of one frame, in the order of the circuit.
     void RefreshCoefficients(Block& b);
+    template <bool full>
+    void RunFrames(Block& b, bool ramping, const float* const* in, float* const* out, int frames);
+    template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
     static Emphasis SweepAndEmphasise(Block& b, Float4 rec);
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
     static void FollowClipping(Block& b);
+    template <bool full>
     static void ShapeAndWrite(Block& b, float smoothedDelay, float drive);
     static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
     static Float4 DeEmphasise(Block& b);

@@ -29,7 +29,8 @@ int DelayLengthFor(float sampleRate, float seconds) {
 
 bool TavEnsemble::DoInit() {
     ramp.Reset();
-    firstCoefficients = secondCoefficients = Float4(0.0f);
+    coefficients = Coefficients{};
+    PackCoefficients();
     volumeGain = 1.0f;
     mix = 0.5f;
     ApplyGains();
@@ -70,11 +71,11 @@ void TavEnsemble::DoSetup() {
     std::fill_n(buffers.get(), 2 * bufferLength, 0.0f);
     writeIndex = 0;
 
-    firstCoefficients.Set(kInputLowPass, OnePoleCoefficient(omega, NoteHz(kInputLowPassNote)));
-    firstCoefficients.Set(kFeedLowPass, OnePoleCoefficient(omega, NoteHz(kFeedLowPassNote)));
-    secondCoefficients.Set(kDryLowPass, OnePoleCoefficient(omega, NoteHz(kDryLowPassNote)));
-    secondCoefficients.Set(kPreDelayLowPass, OnePoleCoefficient(omega, NoteHz(kPreDelayLowPassNote)));
-    secondCoefficients.Set(3, 0.0f);
+    coefficients.inputLowPass = OnePoleCoefficient(omega, NoteHz(kInputLowPassNote));
+    coefficients.feedLowPass = OnePoleCoefficient(omega, NoteHz(kFeedLowPassNote));
+    coefficients.dryLowPass = OnePoleCoefficient(omega, NoteHz(kDryLowPassNote));
+    coefficients.preDelayLowPass = OnePoleCoefficient(omega, NoteHz(kPreDelayLowPassNote));
+    PackCoefficients();
 
     setParamMode(vibrato);
     setParamVibratoDepth(vibratoDepth);
@@ -85,8 +86,8 @@ void TavEnsemble::DoSetup() {
 
 // Clears the delay lines too: a switched-on ensemble must not replay what it heard before.
 void TavEnsemble::DoReset() {
-    for (Channel& c : channels)
-        c = Channel{};
+    filters = Filters{};
+    phases = Float4(0.0f);
     if (buffers) std::fill_n(buffers.get(), 2 * bufferLength, 0.0f);
     writeIndex = 0;
 }
@@ -112,7 +113,7 @@ void TavEnsemble::OnPosition(double beats, bool playing) {
     const double b = static_cast<double>(cyclesPerBeat) * beats + 100.0;
     const auto phi = static_cast<float>(2.0 * (b - std::floor(b)));
     const float phase = phi <= 1.0f ? phi : phi - 2.0f;
-    channels[0].phase = channels[1].phase = phase;
+    phases = Float4(phase, phase, 0.0f, 0.0f);
     ApplyRate();
 }
 
@@ -159,12 +160,14 @@ void TavEnsemble::setParamMid(float x) {
 }
 
 void TavEnsemble::UpdateShelf() {
-    firstCoefficients.Set(kShelfLowPass, std::min(1.0f, midHz * shelfScale));
+    coefficients.shelfLowPass = std::min(1.0f, midHz * shelfScale);
+    PackCoefficients();
 }
 
 void TavEnsemble::setParamTreble(float x) {
     treble = x;
-    secondCoefficients.Set(kWetLowPass, OnePoleCoefficient(omega, NoteHz(100.0f * x + 38.0f)));
+    coefficients.wetLowPass = OnePoleCoefficient(omega, NoteHz(100.0f * x + 38.0f));
+    PackCoefficients();
 }
 
 void TavEnsemble::setParamVolume(float x) {
@@ -190,11 +193,11 @@ void TavEnsemble::setParamMode(bool on) {
     vibrato = on;
     ApplyRate();
     if (vibrato) {
-        firstCoefficients.Set(kTimeSmoother, OnePoleCoefficient(omega, kVibratoSmootherHz));
+        coefficients.timeSmoother = OnePoleCoefficient(omega, kVibratoSmootherHz);
         ramp.Request(kSpan, vibratoSpan);
         ramp.Request(kOffset, VibratoOffset());
     } else {
-        firstCoefficients.Set(kTimeSmoother, 1.0f);
+        coefficients.timeSmoother = 1.0f;
         ramp.Request(kSpan, kChorusSpanSeconds * sampleRate);
         ramp.Request(kOffset, ChorusOffset());
     }
@@ -222,18 +225,28 @@ void TavEnsemble::ApplyRate() {
 
 float TavEnsemble::displayLfoLamp() const {
     if (IsOff()) return 0.0f;
-    return LfoLamp(channels[0].phase > 0.0f, GetLfoRate());
+    return LfoLamp(phases.Get<0>() > 0.0f, GetLfoRate());
+}
+
+void TavEnsemble::PackCoefficients() {
+    const Coefficients& c = coefficients;
+    packed.inputFeed = Float4(c.inputLowPass, c.inputLowPass, c.feedLowPass, c.feedLowPass);
+    packed.shelfDry = Float4(c.shelfLowPass, c.shelfLowPass, c.dryLowPass, c.dryLowPass);
+    packed.wetPre = Float4(c.wetLowPass, c.wetLowPass, c.preDelayLowPass, c.preDelayLowPass);
 }
 
 TavEnsemble::Constants TavEnsemble::MakeConstants() const {
     Constants k;
-    k.firstCoefficients = firstCoefficients;
-    k.secondCoefficients = secondCoefficients;
+    k.inputFeed = packed.inputFeed;
+    k.shelfDry = packed.shelfDry;
+    k.wetPre = packed.wetPre;
+    k.timeSmoother = coefficients.timeSmoother;
     for (int v = 0; v < 3; ++v)
         k.steps[v] = ramp.step[v];
     k.buffer[0] = buffers.get();
     k.buffer[1] = buffers.get() + bufferLength;
     k.mask = bufferLength - 1;
+    k.length = bufferLength;
     k.increment = increment;
     k.stereoOffset = stereoOffset;
     k.maxDelay = static_cast<float>(bufferLength - 2);
@@ -244,8 +257,8 @@ TavEnsemble::State TavEnsemble::LoadState() const {
     State s;
     for (int v = 0; v < 3; ++v)
         s.current[v] = ramp.current[v];
-    s.channel[0] = channels[0];
-    s.channel[1] = channels[1];
+    s.filters = filters;
+    s.phases = phases;
     s.writeIndex = writeIndex;
     return s;
 }
@@ -253,65 +266,68 @@ TavEnsemble::State TavEnsemble::LoadState() const {
 void TavEnsemble::StoreState(const State& s) {
     for (int v = 0; v < 3; ++v)
         ramp.current[v] = s.current[v];
-    channels[0] = s.channel[0];
-    channels[1] = s.channel[1];
+    filters = s.filters;
+    phases = s.phases;
     writeIndex = s.writeIndex;
 }
 
-// One channel of one frame. The two banks update in parallel, so most stages read their input as it stood at the end
-// of the previous sample.
-inline float TavEnsemble::Step(const Constants& k, State& s, Channel& c, float* buffer, float x, float triangle,
-                               float dryGain, float wetGain, float fade) {
-    const Float4 sweep = s.current[0];
-    const Float4 first = c.first, second = c.second;
-
-    // The delay line takes the feed low-pass of the previous sample and is read at the smoothed delay time.
-    buffer[s.writeIndex] = first.Get<kFeedLowPass>();
-    const float delay = SafeDelay(first.Get<kTimeSmoother>(), 0.0f, k.maxDelay);
-    const int i = RoundHalfEven(delay - 0.5f);
-    const float fraction = delay - static_cast<float>(i);
-    const float a = buffer[(s.writeIndex + i) & k.mask];
-    const float b = buffer[(s.writeIndex + i + 1) & k.mask];
-    const float delayed = a + fraction * (b - a);
-
-    // Input high-pass at 26 Hz, the delay-time smoother, the feed low-pass and the low shelf's low-pass.
-    const float highPassed = x - first.Get<kInputLowPass>();
-    // Lanes 2 and 3: the pre-delay low-pass at the feed gain, and the dry low-pass at the shelf gain.
-    const Float4 gained = sweep.Shuffle<kFeedGain, kShelfGain, kFeedGain, kShelfGain>() *
-                          second.Shuffle<kPreDelayLowPass, kDryLowPass, kPreDelayLowPass, kDryLowPass>();
-    const Float4 firstIn =
-        LowHalves(Float4(x, (sweep.Get<kOffset>() + c.triangle) * sweep.Get<kSpan>(), 0.0f, 0.0f), gained);
-    const Float4 firstOut = first + k.firstCoefficients * (firstIn - first);
-    // The 10.5 kHz dry low-pass, the treble control on the delayed signal, and the 4.2 kHz low-pass ahead of the line
-    // that takes the shelved dry signal.
-    const Float4 secondIn(highPassed, delayed, firstOut.Get<kShelfLowPass>() + second.Get<kDryLowPass>(), 0.0f);
-    const Float4 secondOut = second + k.secondCoefficients * (secondIn - second);
-
-    c.first = firstOut;
-    c.second = secondOut;
-    c.triangle = triangle;
-    return x + fade * (dryGain * secondOut.Get<kDryLowPass>() + wetGain * secondOut.Get<kWetLowPass>() - x);
+// Both lines read at the smoothed delay times (lanes 0, 1), each interpolated between its two neighbours: lanes 0 and
+// 1 of the result. A delay beyond the line (or NaN) is held to its ends, so no index leaves the line.
+inline Float4 TavEnsemble::ReadDelays(const Constants& k, int writeIndex, Float4 delays) {
+    const Float4 both = LowHalves(delays, delays);
+    const Float4 d = Select(both >= Float4(0.0f), Select(both <= Float4(k.maxDelay), both, Float4(k.maxDelay)), 0.0f);
+    // The nearest integer to d - 0.5, ties to even.
+    constexpr float kShifter = 12582912.0f; // 1.5 * 2^23
+    const Int4 whole = Truncate((d - Float4(0.5f) + Float4(kShifter)) - Float4(kShifter));
+    const Float4 fraction = d - ToFloat(whole);
+    const Int4 index = ((Int4(writeIndex) + whole + Int4(0, 0, 1, 1)) & Int4(k.mask)) + Int4(0, k.length, 0, k.length);
+    const Float4 taps = GatherFloats(k.buffer[0], index); // left, right, and their next older neighbours
+    return taps + fraction * (HighHalves(taps, taps) - taps);
 }
 
 inline void TavEnsemble::Frame(const Constants& k, State& s, float& left, float& right) {
     for (int v = 0; v < 3; ++v)
         s.current[v] += k.steps[v];
+    const Float4 sweep = s.current[0];
+    Filters& f = s.filters;
 
-    // Triangle LFO over (-1, 1]; the right channel reads its phase moved by the stereo offset.
-    Channel& l = s.channel[0];
-    Channel& r = s.channel[1];
-    l.phase += k.increment;
-    if (l.phase > 1.0f) l.phase -= 2.0f;
-    r.phase += k.increment;
-    if (r.phase > 1.0f) r.phase -= 2.0f;
-    float w = r.phase + k.stereoOffset;
-    if (w > 1.0f) w -= 2.0f;
+    // Triangle LFOs over (-1, 1], left and right; the right channel reads its phase moved by the stereo offset.
+    const Float4 one(1.0f), two(2.0f);
+    Float4 p = s.phases + Float4(k.increment);
+    p = Select(p > one, p - two, p);
+    s.phases = p;
+    const Float4 shifted = p + Float4(0.0f, k.stereoOffset, 0.0f, 0.0f);
+    const Float4 triangle = Abs(Select(shifted > one, shifted - two, shifted));
 
+    // The lines take the feed low-pass of the previous sample and are read at the smoothed delay time, which follows
+    // the previous sample's sweep.
     s.writeIndex = (s.writeIndex - 1) & k.mask;
+    k.buffer[0][s.writeIndex] = f.inputFeed.Get<2>();
+    k.buffer[1][s.writeIndex] = f.inputFeed.Get<3>();
+    const Float4 delayed = ReadDelays(k, s.writeIndex, f.smoother);
+    const float offset = sweep.Get<kOffset>(), span = sweep.Get<kSpan>();
+    const Float4 sweepTarget((offset + f.triangle.Get<0>()) * span, (offset + f.triangle.Get<1>()) * span, 0.0f, 0.0f);
+    f.smoother += Float4(k.timeSmoother) * (sweepTarget - f.smoother);
+    f.triangle = triangle;
+
+    // Input high-pass at 26 Hz and the feed low-pass of the pre-delay signal at the feed gain; the low shelf's
+    // low-pass of the dry signal at the shelf gain beside the 10.5 kHz dry low-pass; the treble control on the
+    // delayed signal beside the 4.2 kHz low-pass ahead of the line, which takes the shelved dry signal.
+    const Float4 x(left, right, left, right);
+    const Float4 shelfDry = f.shelfDry;
+    const Float4 feed = f.wetPre * Float4(sweep.Get<kFeedGain>());
+    const Float4 highPassed = x - f.inputFeed;
+    f.inputFeed += k.inputFeed * (HighHalves(x, feed) - f.inputFeed);
+    const Float4 shelfIn = SwapHalves(shelfDry) * Float4(sweep.Get<kShelfGain>());
+    f.shelfDry += k.shelfDry * (LowHalves(shelfIn, highPassed) - f.shelfDry);
+    f.wetPre += k.wetPre * (LowHalves(delayed, f.shelfDry + SwapHalves(shelfDry)) - f.wetPre);
+
     const Float4 gains = s.current[1];
-    const float fade = s.current[2].Get<0>();
-    left = Step(k, s, l, k.buffer[0], left, std::fabs(l.phase), gains.Get<0>(), gains.Get<1>(), fade);
-    right = Step(k, s, r, k.buffer[1], right, std::fabs(w), gains.Get<2>(), gains.Get<3>(), fade);
+    const Float4 dry = SwapHalves(f.shelfDry), wet = f.wetPre;
+    const Float4 fade(s.current[2].Get<0>());
+    const Float4 y = x + fade * (gains.Shuffle<0, 2, 0, 2>() * dry + gains.Shuffle<1, 3, 1, 3>() * wet - x);
+    left = y.Get<0>();
+    right = y.Get<1>();
 }
 
 int TavEnsemble::Process(const float* const* in, float* const* out, int frames) {

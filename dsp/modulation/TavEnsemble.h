@@ -67,28 +67,34 @@ private:
         kWetRight = 7,
         kFade = 8,
     };
-    // Lanes of the two filter banks of a channel.
-    enum FirstBank { kInputLowPass = 0, kTimeSmoother = 1, kFeedLowPass = 2, kShelfLowPass = 3 };
-    enum SecondBank { kDryLowPass = 0, kWetLowPass = 1, kPreDelayLowPass = 2 };
-
     static constexpr float kMaxDelaySeconds = 0.012f;
     static constexpr float kChorusSpanSeconds = 0.0026f;
     static constexpr float kVibratoSmootherHz = 1.6223f;
     static constexpr float kWetGain = 4.0738f; // +12.2 dB
 
-    struct Channel {
-        Float4 first;  // input low-pass, time smoother, feed low-pass, shelf low-pass
-        Float4 second; // dry low-pass, wet low-pass, pre-delay low-pass
-        float phase = 0.0f;
-        float triangle = 0.0f; // the LFO of the previous sample
+    // The one-pole stages of a channel, the same for both.
+    struct Coefficients {
+        float inputLowPass = 0.0f, timeSmoother = 0.0f, feedLowPass = 0.0f, shelfLowPass = 0.0f;
+        float dryLowPass = 0.0f, wetLowPass = 0.0f, preDelayLowPass = 0.0f;
+    };
+
+    // Both channels side by side, each vector a pair of stages for left and right. Every stage reads its input as it
+    // stood at the end of the previous sample, except the pre-delay low-pass, which takes the new shelf output.
+    struct Filters {
+        Float4 inputFeed; // input low-pass L, R; feed low-pass L, R
+        Float4 shelfDry;  // shelf low-pass L, R; dry low-pass L, R
+        Float4 wetPre;    // wet low-pass L, R; pre-delay low-pass L, R
+        Float4 smoother;  // the delay time in samples, smoothed: L, R
+        Float4 triangle;  // the LFO of the previous sample: L, R
     };
 
     // Everything one frame reads but does not change; copied to locals for the block loop.
     struct Constants {
-        Float4 firstCoefficients, secondCoefficients;
+        Float4 inputFeed, shelfDry, wetPre; // coefficients, laid out as the filters
+        float timeSmoother;
         Float4 steps[3];
-        float* buffer[2];
-        int mask;
+        float* buffer[2]; // left, right: one block, the right line `length` floats after the left
+        int mask, length;
         float increment;
         float stereoOffset;
         float maxDelay;
@@ -96,17 +102,18 @@ private:
 
     struct State {
         Float4 current[3];
-        Channel channel[2];
+        Filters filters;
+        Float4 phases;
         int writeIndex;
     };
 
-    static float Step(const Constants& k, State& s, Channel& c, float* buffer, float x, float offset, float dryGain,
-                      float wetGain, float fade);
+    static Float4 ReadDelays(const Constants& k, int writeIndex, Float4 delays);
     static void Frame(const Constants& k, State& s, float& left, float& right);
     Constants MakeConstants() const;
     State LoadState() const;
     void StoreState(const State& s);
 
+    void PackCoefficients();
     void ApplyRate();
     void ApplyGains();
     void UpdateShelf();
@@ -130,8 +137,12 @@ private:
     std::unique_ptr<float[]> buffers;
     int bufferLength = 0;
     int writeIndex = 0;
-    Float4 firstCoefficients, secondCoefficients;
-    Channel channels[2];
+    Coefficients coefficients;
+    struct {
+        Float4 inputFeed, shelfDry, wetPre;
+    } packed; // the coefficients as the filters lay them out
+    Filters filters;
+    Float4 phases; // the LFOs, left and right, each in (-1, 1]
     float increment = 0.0f;
 
     static constexpr float kTwoPi = 6.283f;

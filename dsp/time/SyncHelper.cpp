@@ -265,9 +265,9 @@ void LFOHelper::SetPhaseOffset(float x) {
     phaseOffset = a >= 0.5 ? a - 1.0 : a + 1.0;
 }
 
-void LFOHelper::WrapPhase() {
-    if (!std::isfinite(phase)) phase = 0.0;
-    phase -= 2.0 * std::floor((phase + 1.0) / 2.0); // into [-1, 1) without a loop
+double LFOHelper::Wrapped(double p) {
+    if (!std::isfinite(p)) p = 0.0;
+    return p - 2.0 * std::floor((p + 1.0) / 2.0); // without a loop
 }
 
 } // namespace MV::DSP

@@ -103,13 +103,31 @@ public:
         return result;
     }
 
+    // The phase stepped frame by frame in a sample loop's own locals, as AdvancePhase (1) steps it: take a cursor at
+    // the start of the block, advance it once per frame, and put its phase back at the end.
+    struct Cursor {
+        double phase, step, offset;
+        double Advance() {
+            phase += step;
+            const double shifted = phase + 1.0;
+            if (!(shifted >= 0.0 && shifted < 2.0)) phase = Wrapped(phase);
+            double result = phase + offset;
+            if (result > 1.0) result -= 2.0;
+            return result;
+        }
+    };
+    Cursor TakeCursor() const { return {phase, phaseStep, phaseOffset}; }
+    void PutCursor(const Cursor& c) { phase = c.phase; }
+
     double Phase() const { return phase; }
     void SetPhase(double p) { phase = p; }
     bool positionLock = false;
 
 private:
     void UpdatePhaseStep();
-    void WrapPhase();
+    void WrapPhase() { phase = Wrapped(phase); }
+    // Into [-1, 1); NaN and infinities give 0.
+    static double Wrapped(double p);
 
     double cyclesPerBeat = 0.0;
     double phase = 0.0;
