@@ -85,10 +85,6 @@ public:
         return (sums[0] + sums[1]) + (sums[2] + sums[3]);
     }
 
-    Float4 History() const {
-        return history;
-    }
-
 private:
     Float4 interpolation[4][kGroups]; // [tap][group]: the weights of history tap i for each sub-sample
     Float4 decimation[kRows];         // row r: weights of the sub-samples 4r .. 4r+3 steps old
