@@ -180,7 +180,7 @@ void ComponentAudioBase::ApplyPendingWrites() {
 
 void ComponentAudioBase::Publish(bool written) {
     DSP::EffectBase& data = GetEmbeddedData();
-    if (written || DisplaysMayHaveChanged())
+    if (!displays.empty() && (written || DisplaysMayHaveChanged()))
         for (ParameterBase* p : displays)
             p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
