@@ -178,10 +178,11 @@ void ComponentAudioBase::ApplyPendingWrites() {
     if (op != static_cast<int>(PowerOp::None)) RunPowerOp(static_cast<PowerOp>(op));
 }
 
-void ComponentAudioBase::Publish() {
+void ComponentAudioBase::Publish(bool written) {
     DSP::EffectBase& data = GetEmbeddedData();
-    for (ParameterBase* p : displays)
-        p->PullFromData(data);
+    if (!displays.empty() && (written || DisplaysMayHaveChanged()))
+        for (ParameterBase* p : displays)
+            p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
 }
 
@@ -189,7 +190,7 @@ void ComponentAudioBase::RunControl() {
     ApplyPendingWrites();
     if (ControlFunction control = GetControlFunction()) control(*this);
     if (GetProcessFunction() == nullptr)
-        Publish();
+        Publish(publishWanted);
     else
         publishDue = true;
 }
@@ -212,8 +213,9 @@ void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, 
     // nothing written to it, has nothing new to show.
     if (publishWanted || (publishDue && (!GetEmbeddedData().IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
                                                                            static_cast<int>(DSP::OnOff::Off)))) {
+        const bool written = publishWanted;
         publishWanted = publishDue = false;
-        Publish();
+        Publish(written);
     }
     busy.store(false, std::memory_order_seq_cst);
     if (waiting.load(std::memory_order_seq_cst)) handOver.Set();

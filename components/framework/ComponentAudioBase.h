@@ -221,6 +221,9 @@ protected:
     ComponentOnOffAdaptor& GetPowerAdaptor() { return *powerAdaptor; }
     // Prepares the embedded object at once; SetupData defers to it.
     void PrepareNow(float sampleRate, int blockSize);
+    // Audio thread, at the control-rate publish: false when the values that the display parameters read cannot
+    // have changed since the last publish, which then reads none of them. A write to the unit publishes anyway.
+    [[nodiscard]] virtual bool DisplaysMayHaveChanged() { return true; }
 
 private:
     enum class PowerOp : int { None = 0, Off, OffRamp, OffIfOn, On, OnRamp };
@@ -231,7 +234,8 @@ private:
     void RunPowerOp(PowerOp op);
     void DeliverPowerOp(PowerOp op);
     void ApplyPendingWrites();
-    void Publish();
+    // written: a write reached the object since the last publish.
+    void Publish(bool written);
     void SwitchDataOn(bool ramp);
 
     std::unique_ptr<ComponentOnOffAdaptor> powerAdaptor;

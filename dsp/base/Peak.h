@@ -10,9 +10,18 @@
 namespace MV::DSP {
 
 inline float PeakOf(const float* samples, int frames) {
-    Float4 peak(0.0f);
+    // Four running peaks, sixteen frames a step: the maxima do not wait on each other. The largest magnitude is the
+    // same whichever order it is found in.
+    Float4 p0(0.0f), p1(0.0f), p2(0.0f), p3(0.0f);
     int n = 0;
     // Max takes its second argument when the first is NaN, so the running peak goes second.
+    for (; n + 16 <= frames; n += 16) {
+        p0 = Max(Abs(Float4::LoadUnaligned(samples + n)), p0);
+        p1 = Max(Abs(Float4::LoadUnaligned(samples + n + 4)), p1);
+        p2 = Max(Abs(Float4::LoadUnaligned(samples + n + 8)), p2);
+        p3 = Max(Abs(Float4::LoadUnaligned(samples + n + 12)), p3);
+    }
+    Float4 peak = Max(Max(p0, p1), Max(p2, p3));
     for (; n + 4 <= frames; n += 4)
         peak = Max(Abs(Float4::LoadUnaligned(samples + n)), peak);
     float result = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));

@@ -94,19 +94,30 @@ void TavLimiter::ProcessControl() {
 
 // A block that stays below the knee, at full gain, with the volume at unity and the fade settled, leaves the limiter
 // as it was and comes out unchanged: the loop below would give the same samples.
-bool TavLimiter::PassesUnchanged(const float* const* in, int frames) const {
-    if (gain != 1.0f || ramp.running || ramp.Current(kFade) != 1.0f || ramp.Current(kVolumeLeft) != 1.0f ||
-        ramp.Current(kVolumeRight) != 1.0f)
-        return false;
-    return !(std::max(PeakOf(in[0], frames), PeakOf(in[1], frames)) > knee);
+bool TavLimiter::Settled() const {
+    return gain == 1.0f && !ramp.running && ramp.Current(kFade) == 1.0f && ramp.Current(kVolumeLeft) == 1.0f &&
+           ramp.Current(kVolumeRight) == 1.0f;
 }
 
 void TavLimiter::Process(const float* const* in, float* const* out, int frames) {
-    if (PassesUnchanged(in, frames)) {
+    if (Settled() && !(std::max(PeakOf(in[0], frames), PeakOf(in[1], frames)) > knee)) {
         for (int c = 0; c < 2; ++c)
             if (out[c] != in[c]) std::copy_n(in[c], frames, out[c]);
         return;
     }
+    Limit(in, out, frames);
+}
+
+void TavLimiter::Process(const float* const* in, float* const* out, int frames, float inputPeak) {
+    if (Settled() && !(inputPeak > knee)) {
+        for (int c = 0; c < 2; ++c)
+            if (out[c] != in[c]) std::copy_n(in[c], frames, out[c]);
+        return;
+    }
+    Limit(in, out, frames);
+}
+
+void TavLimiter::Limit(const float* const* in, float* const* out, int frames) {
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float g = gain, factor = activeReleaseFactor;

@@ -24,6 +24,9 @@ public:
     float ReleaseFactor() const { return releaseFactor; }
 
     void Process(const float* const* in, float* const* out, int frames);
+    // The same, where the caller has found the block's peak magnitude over both inputs (NaN passed over, as
+    // PeakOf does) while it wrote them.
+    void Process(const float* const* in, float* const* out, int frames, float inputPeak);
     void ProcessControl();
 
 protected:
@@ -37,7 +40,8 @@ protected:
 private:
     enum Lane { kVolumeLeft = 0, kVolumeRight = 1, kFade = 2 };
 
-    [[nodiscard]] bool PassesUnchanged(const float* const* in, int frames) const;
+    [[nodiscard]] bool Settled() const;
+    void Limit(const float* const* in, float* const* out, int frames);
 
     int holdCounter = 0;
     int holdLength = -1;

@@ -68,6 +68,7 @@ int StompelInterface::claimCount() const noexcept {
 
 void StompelInterface::AttachManager(StompelManagerLink* manager) {
     manager_.store(manager, std::memory_order_release);
+    Changed();
     if (manager) manager->SetHardwareActive(IsHardwareActive());
 }
 
@@ -176,6 +177,7 @@ bool StompelInterface::OnContinuous(std::uint32_t index, float value) {
 
 void StompelInterface::OnHardwareActive(bool active) {
     hardwareActive_.store(active, std::memory_order_release);
+    Changed();
     if (!IsStarted()) return;
     Reset();
     if (StompelManagerLink* manager = manager_.load(std::memory_order_acquire)) manager->SetHardwareActive(active);
@@ -282,6 +284,7 @@ void Stompel3Interface::Reset() {
         for (auto& lamp : cache_)
             lamp.store(0.0f, std::memory_order_relaxed);
     }
+    Changed();
     for (int i = 0; i < kManagerControlCount; ++i)
         SendIndicator(i, 0.0f);
     if (controller_->connected()) {
@@ -323,6 +326,7 @@ void Stompel3Interface::UpdateStep() {
                 values[kManagerDisplay] = display;
             }
         }
+        if (std::find(changed.begin(), changed.end(), 1) != changed.end()) Changed();
         for (int i = 0; i < kManagerControlCount; ++i) {
             if (changed[static_cast<std::size_t>(i)] != 0) SendIndicator(i, values[static_cast<std::size_t>(i)]);
         }
@@ -396,6 +400,7 @@ void Stompel2Interface::SendIndicator(int index, float value) {
         if (index < 0 || index >= 9 || value == cache_[static_cast<std::size_t>(index)]) return;
         cache_[static_cast<std::size_t>(index)] = value;
     }
+    Changed();
     if (!ShouldSend()) return;
     (void)controller_->SetIndicatorFraction(static_cast<std::size_t>(index), value >= 0.5f ? 1.0f : 0.0f);
     controller_->FlushIndicators();
@@ -409,6 +414,7 @@ void Stompel2Interface::Reset() {
         for (auto& lamp : cache_)
             lamp.store(0.0f, std::memory_order_relaxed);
     }
+    Changed();
     for (std::size_t i = 0; i < 9; ++i) {
         if (!ShouldSend()) break;
         (void)controller_->SetIndicatorFraction(i, 0.0f);

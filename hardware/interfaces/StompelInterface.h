@@ -60,6 +60,9 @@ public:
     [[nodiscard]] bool IsActive() const override;
     [[nodiscard]] bool IsHardwareActive() const noexcept { return hardwareActive_.load(std::memory_order_acquire); }
     [[nodiscard]] bool IsStarted() const noexcept { return started_.load(std::memory_order_acquire); }
+    // Any thread: grows with every change of the lamp caches, the hardware state or the manager attached, so that
+    // a reader that saw the same count before knows what it read from them still holds.
+    [[nodiscard]] std::uint32_t ChangeCount() const noexcept { return changes_.load(std::memory_order_acquire); }
 
     // GUI thread: the main pedal (2) or the external pedals (0, 1), with a modal message while the user moves them.
     void CalibratePedal();
@@ -91,6 +94,8 @@ protected:
     // The update step's spacing: sleeps what is left of the period since the last step.
     bool WaitForNextStep();
     [[nodiscard]] bool ShouldSend() const noexcept { return controller_->deviceConnected() && IsStarted(); }
+    // After a cache, the hardware state or the manager changed.
+    void Changed() noexcept { changes_.fetch_add(1, std::memory_order_release); }
 
     const ControlTable& table_;
     std::unique_ptr<MHL2::Tolvar::Controller> controller_;
@@ -99,6 +104,7 @@ protected:
     std::atomic<float> blocksPerSecond_{1.0f};
     std::atomic<float> decay_{0.0f};
     mutable GP::Mutex cacheLock_; // the caches and lamp levels, shared by the update and receive threads
+    std::atomic<std::uint32_t> changes_{0};
 
 private:
     class UpdateThread;

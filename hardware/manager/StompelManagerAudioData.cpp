@@ -21,6 +21,7 @@ void StompelManagerAudioData::SetControlFromHardware(int index, float value, boo
     auto& stored = controls_[static_cast<std::size_t>(index)];
     if (value == stored.load(std::memory_order_relaxed) && !force) return;
     stored.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+    Changed();
     QueueControlEvent(index, value);
 }
 
@@ -33,7 +34,11 @@ float StompelManagerAudioData::GetLEDValue(int index) const {
 }
 
 void StompelManagerAudioData::SetLEDValue(int index, float value) {
-    if (ValidIndex(index)) leds_[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
+    if (!ValidIndex(index)) return;
+    auto& stored = leds_[static_cast<std::size_t>(index)];
+    if (stored.load(std::memory_order_relaxed) == value) return;
+    stored.store(value, std::memory_order_relaxed);
+    Changed();
 }
 
 void StompelManagerAudioData::ClearValues() {
@@ -41,6 +46,7 @@ void StompelManagerAudioData::ClearValues() {
         value.store(0.0f, std::memory_order_relaxed);
     for (auto& value : leds_)
         value.store(0.0f, std::memory_order_relaxed);
+    Changed();
 }
 
 void StompelManagerAudioData::setHardwareSKActive(bool active) {
@@ -71,6 +77,7 @@ void StompelManagerAudioData::SetSwitchImage(int index, bool on) {
     auto& stored = controls_[static_cast<std::size_t>(index)];
     if (stored.load(std::memory_order_relaxed) == v) return;
     stored.store(v, std::memory_order_relaxed);
+    Changed();
     QueueControlEvent(index, v);
 }
 
@@ -78,6 +85,7 @@ void StompelManagerAudioData::SetPedalImage(float value) {
     auto& stored = controls_[kManagerPedal];
     if (stored.load(std::memory_order_relaxed) == value) return;
     stored.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+    Changed();
     QueueControlEvent(kManagerPedal, value);
 }
 
@@ -97,6 +105,7 @@ void StompelManagerAudioData::ResendPedal() {
     auto& pedal = controls_[kManagerPedal];
     const float value = std::clamp(pedal.load(std::memory_order_relaxed), 0.0f, 1.0f);
     pedal.store(value, std::memory_order_relaxed);
+    Changed();
     QueueControlEvent(kManagerPedal, value);
 }
 

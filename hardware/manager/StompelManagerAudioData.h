@@ -67,6 +67,9 @@ public:
     // The switch or kick-down's state.
     [[nodiscard]] bool GetSwitch(int index) const { return GetControlValue(index) > 0.5f; }
     [[nodiscard]] bool GetLED(int index) const { return GetLEDValue(index) > 0.5f; }
+    // Any thread: grows with every change of a control or lamp value, so that a reader that saw the same count
+    // before knows its copies still hold (the values are read after the count).
+    [[nodiscard]] std::uint32_t ChangeCount() const noexcept { return changes_.load(std::memory_order_acquire); }
 
     void QueueControlEvent(int index, float value);
     void DispatchControlEvent(int index, float value);
@@ -75,9 +78,12 @@ public:
 
 private:
     static bool ValidIndex(int index) noexcept { return index >= 0 && index < kManagerControlCount; }
+    // After the value is stored.
+    void Changed() noexcept { changes_.fetch_add(1, std::memory_order_release); }
 
     std::array<std::atomic<float>, kManagerControlCount> controls_{};
     std::array<std::atomic<float>, kManagerControlCount> leds_{};
+    std::atomic<std::uint32_t> changes_{0};
     std::atomic<bool> hardwareActive_{false};
     std::atomic<ControlEventTarget*> target_{nullptr};
     StompelSources sources_;

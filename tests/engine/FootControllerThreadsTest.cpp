@@ -214,6 +214,17 @@ TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesT
     ASSERT_TRUE(r.Layer().AddAssignment(AELayer::kFootControllerBase + 11, wahPedal, 0.0f, 1.0f, false));
     TAV::COMP::ParameterBase* onScreen = manager->FindParameterById(u"iP");
     ASSERT_NE(onScreen, nullptr);
+    // The third generation's board shows the manager's pedal: it reads it again only once the manager's values
+    // have changed, and must not miss the change.
+    const TAV::COMP::Component* board = r.rack->GetRack().GetComponentOfType(TAV::COMP::kStompel3ComponentType);
+    ASSERT_NE(board, nullptr);
+    TAV::COMP::ParameterBase* boardPedal = board->GetAudio()->FindParameterById(u"P");
+    ASSERT_NE(boardPedal, nullptr);
+    onScreen->SetNormalized(0.4f);
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.4f) < 1e-4f; }));
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(boardPedal->GetNormalized() - 0.4f) < 1e-4f; }));
+    onScreen->SetNormalized(0.7f);
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(boardPedal->GetNormalized() - 0.7f) < 1e-4f; }));
     onScreen->SetNormalized(0.4f);
     EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.4f) < 1e-4f; }));
 

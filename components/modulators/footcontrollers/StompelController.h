@@ -121,7 +121,23 @@ public:
 
 private:
     static void Nothing(ComponentAudioBase&, float* const*, int, int, const AudioBufferSet&) {}
+    // The lamps and the pedal read nothing but the manager's data and its interfaces: while their change counts
+    // stand, they show what they showed.
+    bool DisplaysMayHaveChanged() override {
+        const StompelManagerAU* m = this->data.manager.load(std::memory_order_acquire);
+        const std::uint32_t changes = m != nullptr ? m->CountDisplayChanges() : 0;
+        if (shown && m == shownManager && changes == shownChanges) return false;
+        shown = true;
+        shownManager = m;
+        shownChanges = changes;
+        return true;
+    }
+
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> rows{Rows};
+    // Audio thread: what the last publish read from.
+    bool shown = false;
+    const StompelManagerAU* shownManager = nullptr;
+    std::uint32_t shownChanges = 0;
 };
 
 // Every size shows the whole board; the live page shows the live board.

@@ -73,6 +73,13 @@ bool StompelManagerAU::Activate() {
     return ok;
 }
 
+bool StompelManagerAU::DisplaysMayHaveChanged() {
+    const std::uint32_t changes = data.controls.ChangeCount();
+    if (shownChanges == changes) return false;
+    shownChanges = changes;
+    return true;
+}
+
 void StompelManagerAU::Deactivate() {
     StopHardware();
     ComponentAudio::Deactivate();

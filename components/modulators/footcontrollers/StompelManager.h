@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace MV::TAV::COMP {
 
@@ -92,6 +93,11 @@ public:
     [[nodiscard]] const Stompel3Interface& GetStompel3() const { return *stompel3; }
     // Whether the catalogue offers a second- or third-generation controller component (the rack then holds it).
     [[nodiscard]] bool RackHasControllerComponent() const { return rackHasControllers; }
+    // Any thread: grows with every change of the control and lamp values, of either interface's lamp caches and
+    // hardware state, which is all that the manager's and the controllers' lamps and pedals show.
+    [[nodiscard]] std::uint32_t CountDisplayChanges() const {
+        return data.controls.ChangeCount() + stompel2->ChangeCount() + stompel3->ChangeCount();
+    }
 
     // Mode 1 sends the pedal's position again after a preset load, and at once. Stored in "PedalParameterMode".
     void SetPedalParameterMode(int mode);
@@ -122,6 +128,7 @@ public:
 private:
     static void ProcessNothing(ComponentAudioBase&, float* const*, int, int, const AudioBufferSet&) {}
     static void ControlPedal(ComponentAudioBase& unit) { static_cast<StompelManagerAU&>(unit).data.ProcessControl(); }
+    bool DisplaysMayHaveChanged() override;
 
     // ControlEventTarget: the events go to the engine that runs the instance, dropped while none does.
     bool QueueEvent(const AUDIO::EventVariant& event) override;
@@ -171,6 +178,8 @@ private:
     mutable std::mutex presetNumbersLock;
     int pedalParameterMode = 0;
     bool rackHasControllers = false;
+    // Audio thread: the count of data changes at the last publish, none before the first.
+    std::optional<std::uint32_t> shownChanges;
 };
 
 // The manager unit of the instance's rack, or null.

@@ -89,23 +89,32 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     const float* inRight = in[1];
     const float* clickLeft = click != nullptr ? click[0] : nullptr;
     const float* clickRight = click != nullptr ? click[1] : nullptr;
+    // The peak magnitude of the sums, found while they are written, for the limiter when the gain leaves them as
+    // they are; negative while unknown.
+    float sumPeak = -1.0f;
     if (clickLeft != nullptr && clickRight != nullptr) {
         // Four frames at a time, each read before it is written: in and out may be the same buffers.
         int n = 0;
+        DSP::Float4 peak(0.0f);
         for (; n + 4 <= frames; n += 4) {
             const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n) + DSP::Float4::LoadUnaligned(clickLeft + n);
             const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n) + DSP::Float4::LoadUnaligned(clickRight + n);
             l.StoreUnaligned(left + n);
             r.StoreUnaligned(right + n);
+            // Max takes its second argument when the first is NaN: a NaN sample is passed over.
+            peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
         }
+        sumPeak = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
         for (; n < frames; ++n) {
             left[n] = inLeft[n] + clickLeft[n];
             right[n] = inRight[n] + clickRight[n];
+            sumPeak = std::max(sumPeak, std::max(std::fabs(left[n]), std::fabs(right[n])));
         }
         inLeft = left;
         inRight = right;
     }
     if (step != 0.0f) {
+        sumPeak = -1.0f;
         float g = current;
         for (int n = 0; n < frames; ++n) {
             left[n] = inLeft[n] * g;
@@ -114,6 +123,7 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
         }
         current += step * static_cast<float>(frames);
     } else if (current != 1.0f || inLeft != left || inRight != right) {
+        sumPeak = -1.0f;
         const float g = current;
         for (int n = 0; n < frames; ++n) {
             left[n] = inLeft[n] * g;
@@ -122,7 +132,10 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     }
     if (limiterOn && !limiter.IsOff()) {
         const float* pair[2] = {left, right};
-        limiter.Process(pair, out, frames);
+        if (sumPeak >= 0.0f)
+            limiter.Process(pair, out, frames, sumPeak);
+        else
+            limiter.Process(pair, out, frames);
     }
 }
 

@@ -117,8 +117,11 @@ void TapeDeck1AudioData::ProcessRack(float* const* io, int frames) {
 }
 
 void TapeDeck1AudioData::ProcessSegment(float* const* io, int frames) {
-    BindSegment(rackBlock, io, 0, frames);
-    Record(rackBlock);
+    // The rack's channels are bound for the recorder only while it is armed: unarmed, it reads nothing.
+    if (getRec()) {
+        BindSegment(rackBlock, io, 0, frames);
+        Record(rackBlock);
+    }
     bus.MarkFilled(0);
     if (!IsRunning() || IsRecording() || !IsPlayerOpen()) return;
 
@@ -210,8 +213,10 @@ void TapeDeck2AudioData::ProcessRack(float* const* io, int frames) {
 
 void TapeDeck2AudioData::ProcessSegment(float* const* io, int frames) {
     if (TapeDeck1AudioData* deck = master.load(std::memory_order_relaxed)) deck->GetBus().AddInto(io, frames);
-    BindSegment(rackBlock, io, 0, frames);
-    Record(rackBlock);
+    if (getRec()) {
+        BindSegment(rackBlock, io, 0, frames);
+        Record(rackBlock);
+    }
     if (!IsRunning() || IsRecording() || !IsPlayerOpen()) return;
     play.SetLength(frames);
     Process(play);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -247,6 +248,24 @@ TEST_F(StagesTest, TheClickIsAddedToTheOutput) {
     const auto out = Run(Out(), 0.25f, 0.25f, click);
     EXPECT_EQ(out.first, 0.375f);
     EXPECT_EQ(out.second, 0.1875f);
+
+    // The limiter judges the sums, not the chain alone: quiet sums pass as they are, a click that takes them
+    // past full scale is limited.
+    Parameter(Out(), u"LP").SetValueBool(true);
+    Parameter(Out(), u"MV").SetValueFloat(AudioOutAudioData::UnityMasterVolume());
+    for (int b = 0; b <= kRampBlocks; ++b)
+        (void)Run(Out(), 0.25f, 0.25f, click);
+    const auto quiet = Run(Out(), 0.25f, 0.25f, click);
+    EXPECT_EQ(quiet.first, 0.375f);
+    EXPECT_EQ(quiet.second, 0.1875f);
+    std::fill(clickLeft.begin(), clickLeft.end(), 0.75f);
+    std::fill(clickRight.begin(), clickRight.end(), -1.5f);
+    for (int b = 0; b <= kRampBlocks; ++b)
+        (void)Run(Out(), 0.75f, 0.25f, click);
+    const auto loud = Run(Out(), 0.75f, 0.25f, click);
+    EXPECT_LE(std::fabs(loud.first), 1.0f);
+    EXPECT_GT(std::fabs(loud.first), 0.99f);
+    EXPECT_LT(std::fabs(loud.second), 0.9f);
 }
 
 TEST_F(StagesTest, ThePresetVolumeTravelsWithTheSoundInBothForms) {
