@@ -65,6 +65,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <spawn.h>
@@ -174,6 +175,16 @@ void Pump(Instance& instance, std::chrono::milliseconds time) {
         if (instance.GetInstrument().HasPendingWork()) instance.GetInstrument().RunPendingWork();
         if (UIA::WindowSystem* ws = UIA::PeekWindowSystem()) ws->Wait(5);
     } while (std::chrono::steady_clock::now() < end);
+}
+
+// Pumps until the condition holds, for at most the bound; whether it came to hold.
+bool PumpUntil(Instance& instance, const std::function<bool()>& holds, std::chrono::milliseconds bound = 5s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Pump(instance, 10ms);
+    }
+    return true;
 }
 
 // One xdotool command line, run while the editor's loop goes on, so that each event is seen as it comes.
@@ -932,21 +943,20 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsLoadsRatesRenamesReordersAndDel
     const auto styleRow = tagRow(0, u"Style");
     ASSERT_TRUE(styleRow.has_value());
     ASSERT_TRUE(Click(instance, *styleRow));
-    Pump(instance, 150ms);
-    const std::vector<std::u16string> before = names();
-    ASSERT_EQ(sorted(before), (std::vector<std::u16string>{u"Crunch", u"Night Ride"}));
+    const std::vector<std::u16string> underStyleNow{u"Crunch", u"Night Ride"};
+    ASSERT_TRUE(PumpUntil(instance, [&] { return sorted(names()) == underStyleNow; }));
+    const std::vector<std::u16string> before = names(), storedBefore = storedOrder();
     const std::vector<std::u16string> moved{before[1], before[0]};
     ASSERT_TRUE(Drag(instance, rowPoint(list, 0, TAV::GUI::TV4CustomListControl::kNameColumn, 20),
                      rowPoint(list, 1, TAV::GUI::TV4CustomListControl::kNameColumn, 20), 8));
-    Pump(instance, 200ms);
-    EXPECT_EQ(names(), moved) << "the row is dropped below the other";
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == moved; })) << "the row is dropped below the other";
     EXPECT_EQ(storedOrder(), moved) << "the order is kept under the tag";
     EXPECT_EQ(undo.UndoStepCount(), steps + 1);
     EXPECT_EQ(undo.UndoName(), u"Set Preset Order");
     Screenshot("library-11-reordered");
     ASSERT_TRUE(Key(instance, "ctrl+z"));
-    Pump(instance, 200ms);
-    EXPECT_EQ(names(), before) << "the move is undone";
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == before; })) << "the move is undone";
+    EXPECT_EQ(storedOrder(), storedBefore) << "the order kept under the tag is the one from before";
     EXPECT_EQ(undo.UndoStepCount(), steps);
     Screenshot("library-12-reorder-undone");
 
@@ -958,8 +968,8 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsLoadsRatesRenamesReordersAndDel
     ASSERT_TRUE(fs::exists(ridePath));
     ASSERT_TRUE(
         Click(instance, rowPoint(list, list.FindRowOfItem(ride), TAV::GUI::TV4CustomListControl::kNameColumn), 3));
-    Pump(instance, 150ms);
-    const auto removeFromDisk = MenuRow(editor, u"Remove from disk");
+    std::optional<GP::Point> removeFromDisk;
+    (void)PumpUntil(instance, [&] { return (removeFromDisk = MenuRow(editor, u"Remove from disk")).has_value(); });
     Screenshot("library-13-menu");
     ASSERT_TRUE(removeFromDisk.has_value()) << "the row's menu offers the deletion";
     {
@@ -969,20 +979,19 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsLoadsRatesRenamesReordersAndDel
         EXPECT_TRUE(answerer.WasShown()) << "no question before the deletion";
         EXPECT_TRUE(answerer.Finish()) << "the question's Yes was not clicked";
     }
-    Pump(instance, 200ms);
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == std::vector<std::u16string>{u"Crunch"}; }))
+        << "the row is gone";
     EXPECT_FALSE(fs::exists(ridePath)) << "the file is deleted";
     EXPECT_FALSE(browser.GetLibrary().FindRackPreset(u"Night Ride").IsValid()) << "the sound is gone from the library";
-    EXPECT_EQ(names(), std::vector<std::u16string>{u"Crunch"});
     EXPECT_EQ(undo.UndoStepCount(), steps + 1);
     EXPECT_EQ(undo.UndoName(), u"Delete Preset");
     Screenshot("library-15-deleted");
     ASSERT_TRUE(Key(instance, "ctrl+z"));
-    Pump(instance, 300ms);
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == before; })) << "back in its place under the tag";
     EXPECT_TRUE(fs::exists(ridePath)) << "the file is back";
     const MV::DB::Item back = browser.GetLibrary().FindRackPreset(u"Night Ride");
     ASSERT_TRUE(back.IsValid()) << "the sound is back";
     EXPECT_EQ(browser.GetItemRating(back), 4);
-    EXPECT_EQ(names(), before) << "in its place under the tag";
     EXPECT_EQ(undo.UndoStepCount(), steps);
     Screenshot("library-16-delete-undone");
 
