@@ -11,10 +11,20 @@ PresetOrderingUndoCommand::PresetOrderingUndoCommand(PresetLibrary& library_, TV
 }
 
 bool PresetOrderingUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
+    const std::u16string& tagText = after.GetTagText();
     if (forward) {
-        before = library.ReadPresetOrder(after.GetTagText());
+        before = library.ReadPresetOrder(tagText);
+        unplaced.clear();
+        for (const auto& entry : after.Entries())
+            if (entry.item.IsValid() && !library.GetOrderNumber(entry.item, tagText)) unplaced.push_back(entry.item);
         library.ApplyPresetOrdering(after, true);
     } else {
+        // The presets that had no place under the tag lose the one this step gave them, in the library and in
+        // their files; the order from before holds only the others.
+        for (const MV::DB::Item item : unplaced) {
+            library.SetOrderNumber(item, tagText, std::nullopt);
+            if (!library.IsTV3RackPreset(item)) (void)library.SaveItemAttributesToFile(item);
+        }
         library.ApplyPresetOrdering(before, true);
     }
     return true;
@@ -114,6 +124,7 @@ bool DeletePresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     if (forward) {
         if (!item.IsValid()) return false;
         tags = library.GetItemTags(item);
+        rating = library.GetPresetRating(item);
         orders.clear();
         for (const std::u16string& tag : tags)
             orders[tag] = library.GetOrderNumber(item, tag);
@@ -126,6 +137,8 @@ bool DeletePresetUndoCommand::Apply(bool forward, PM::UndoPhase /*phase*/) {
     library.SetItemTags(item, tags, commit, false, kSaveFile);
     for (const auto& [tag, order] : orders)
         library.SetOrderNumber(item, tag, order);
+    // The rating is the library's alone: the file does not bring it back.
+    if (rating >= 0) library.SetPresetRating(item, rating, false);
     if (commit) library.Commit();
     // The library tells its views once the preset stands where it stood.
     if (notify) library.ItemsChanged().Emit();

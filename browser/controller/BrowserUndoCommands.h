@@ -13,7 +13,8 @@
 
 namespace MV::TAV::GUI {
 
-// Stores an order under its path; undo stores the order that was there when it was last done.
+// Stores an order under its path; undo stores the order that was there when it was last done, and takes the number
+// away again from each preset that had none under the path then.
 class PresetOrderingUndoCommand final : public PM::UndoCommand {
 public:
     PresetOrderingUndoCommand(PresetLibrary& library, TV4BrowserQueryResults after);
@@ -23,6 +24,8 @@ private:
     PresetLibrary& library;
     TV4BrowserQueryResults before;
     TV4BrowserQueryResults after;
+    // The presets of the new order that had no number under its tag before the last execution.
+    std::vector<MV::DB::Item> unplaced;
 };
 
 // Gives the preset the tag path (each level up to the path's depth, the preset appended to the path's order) or
@@ -74,9 +77,9 @@ private:
     std::vector<PresetTags> savedPresets;
 };
 
-// Deletes a preset from the disk and the library. The forward step keeps the sound file's bytes, the preset's tags
-// and its order numbers under them; undo writes the file back, takes it in again and gives it exactly those, so the
-// preset comes back where it stood. Redo deletes the preset that undo brought back.
+// Deletes a preset from the disk and the library. The forward step keeps the sound file's bytes, the preset's tags,
+// its order numbers under them and its rating; undo writes the file back, takes it in again and gives it exactly those,
+// so the preset comes back where it stood. Redo deletes the preset that undo brought back.
 class DeletePresetUndoCommand final : public PM::UndoCommand {
 public:
     DeletePresetUndoCommand(PresetLibrary& library, MV::DB::Item item, PresetLibrary::KeptPresetFile file, bool commit,
@@ -93,6 +96,7 @@ private:
     bool notify;
     std::vector<std::u16string> tags;
     std::map<std::u16string, std::optional<std::uint32_t>> orders;
+    int rating = -1;
 };
 
 } // namespace MV::TAV::GUI

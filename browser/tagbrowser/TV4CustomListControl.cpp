@@ -228,12 +228,18 @@ bool TV4CustomListControl::PressKeepsSelection(const UIA::MouseButtonEventData& 
     return false;
 }
 
+bool TV4CustomListControl::KeyboardHeldElsewhere() {
+    MGL::FormContainer* host = GetForm() != nullptr ? GetForm()->GetHost() : nullptr;
+    const UIA::EventTarget* holder = host != nullptr ? host->GetFocusObject() : nullptr;
+    return holder != nullptr && holder != this;
+}
+
 bool TV4CustomListControl::HandleEvent(std::uint32_t code, void* data) {
     if (code == UIA::Event::MouseButton && data != nullptr) {
         const auto& mouse = *static_cast<UIA::MouseButtonEventData*>(data);
         if (RateAt(mouse) || PressKeepsSelection(mouse)) return true;
     }
-    if (code == UIA::Event::KeyDown && data != nullptr) {
+    if (code == UIA::Event::KeyDown && data != nullptr && !KeyboardHeldElsewhere()) {
         const auto* key = static_cast<const UIA::KeyEventData*>(data);
         if (keyHandler && keyHandler(key->key)) return true;
         if ((key->key & UIA::Key::KeyMask) == UIA::Key::Enter) {

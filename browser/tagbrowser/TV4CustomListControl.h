@@ -111,6 +111,9 @@ private:
     bool RateAt(const UIA::MouseButtonEventData& mouse);
     // A press that keeps a multiple selection for a drag, or that puts a right click's row alone in the selection.
     bool PressKeepsSelection(const UIA::MouseButtonEventData& mouse);
+    // A field holds the keyboard (the name editor, the quick search): the keys it leaves are not the list's, so
+    // that Ctrl+A typed into a name does not select every sound.
+    [[nodiscard]] bool KeyboardHeldElsewhere();
     // The edit ended; given up (Escape) it carries no name for a new entry.
     void FinishRename(bool givenUp);
 

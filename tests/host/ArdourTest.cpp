@@ -75,10 +75,12 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
     std::string error;
     ASSERT_TRUE(TEST::MakeSoundPresets(folder.path, presets, error)) << error;
 
-    // Ardour keeps its configuration and caches in the scratch folder, and finds the bundle and the presets by path.
+    // Ardour keeps its configuration, caches and data in the scratch folder (the instances it runs would otherwise
+    // fill the test process's sound library with their factory sounds), and finds the bundle and the presets by path.
     const std::string environment =
         "env HOME=" + folder.path + " XDG_CONFIG_HOME=" + folder.path + "/config" + " XDG_CACHE_HOME=" + folder.path +
-        "/cache LV2_PATH=" + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string() + ":" + presets.lv2Folder +
+        "/cache XDG_DATA_HOME=" + folder.path +
+        "/data LV2_PATH=" + std::filesystem::path(TOLVAR_BUNDLE_DIR).parent_path().string() + ":" + presets.lv2Folder +
         " ";
     const std::string script = std::string(TOLVAR_SOURCE_DIR) + "/tests/host/ardour/project.lua";
 

@@ -2,7 +2,8 @@
 // input sent by xdotool: an amplifier dragged from the component box into the rack, one of its knobs turned, two
 // frames reordered, copy, paste, delete, undo and redo, an LFO connected to a knob through its handle, a MIDI
 // controller learned through a knob's menu; the sound saved, opened again and found whole, and the turned knob heard
-// in the rendered audio. Then the sound library: a sound saved with tags, found, loaded, rated and renamed. The
+// in the rendered audio. Then the sound library: a sound saved with tags, found, loaded, rated, renamed, reordered
+// under its tag and deleted, each step that the library records taken back with Ctrl+Z. The
 // instance runs in the test's process, as in `tolvar edit`, so that the controller can come in through its MIDI input.
 // Screens of the steps are written to the build folder (walk-*.ppm).
 
@@ -26,7 +27,9 @@
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/files/FileOperations.h"
+#include "gp/text/Convert.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/editor/dialogs/InfoDialog.h"
 #include "gui/editor/panels/LeftFrameMenu.h"
 #include "gui/editor/rack/Rack.h"
 #include "gui/editor/rack/RackFrame.h"
@@ -36,6 +39,7 @@
 #include "host/command/SoundFiles.h"
 #include "mgl/src/Lists/ListControlBase.h"
 #include "mgl/src/Menus/PopupMenuControl.h"
+#include "presets/browser/TV4BrowserQueryResults.h"
 #include "presets/store/SoundDatabase.h"
 #include "presets/store/StoreFolders.h"
 #include "rack/databases/RealTimeControlDB.h"
@@ -43,8 +47,10 @@
 #include "rack/undo/UndoBuffer.h"
 #include "tests/support/HostedEditor.h"
 #include "tests/support/PrivateXvfb.h"
+#include "uia/app/AsyncEventTarget.h"
 #include "uia/app/UiLoop.h"
 #include "uia/platform/WindowSystem.h"
+#include "uia/windows/WindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +61,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -163,6 +175,16 @@ void Pump(Instance& instance, std::chrono::milliseconds time) {
         if (instance.GetInstrument().HasPendingWork()) instance.GetInstrument().RunPendingWork();
         if (UIA::WindowSystem* ws = UIA::PeekWindowSystem()) ws->Wait(5);
     } while (std::chrono::steady_clock::now() < end);
+}
+
+// Pumps until the condition holds, for at most the bound; whether it came to hold.
+bool PumpUntil(Instance& instance, const std::function<bool()>& holds, std::chrono::milliseconds bound = 5s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Pump(instance, 10ms);
+    }
+    return true;
 }
 
 // One xdotool command line, run while the editor's loop goes on, so that each event is seen as it comes.
@@ -351,6 +373,99 @@ std::optional<GP::Point> MenuRow(TAV::GUI::TolvarEditor& editor, std::u16string_
     }
     return std::nullopt;
 }
+
+// Answers the next question box with a click on one of its buttons, as the user answers it. The box runs its own
+// loop inside the editor's, so the test cannot click it between two steps: a thread waits (with a bound) for the
+// box's window, its title matching the pattern, to be mapped and to have had time to paint, then hands over to the
+// editor's loop, which screens the box, finds the button on the screen and has xdotool click it.
+class QuestionAnswerer : public UIA::AsyncEventTarget {
+public:
+    static constexpr std::int32_t kYesButton = 6; // the box's Yes switch
+
+    // The title pattern is a regular expression without quotes.
+    QuestionAnswerer(std::string title_, std::int32_t button_, std::string screenName_)
+        : title(std::move(title_))
+        , button(button_)
+        , screenName(std::move(screenName_))
+        , watcher([this] { Watch(); }) {}
+    ~QuestionAnswerer() override {
+        Unregister();
+        Finish();
+    }
+    // Waits for the watcher and the click; true when the button was clicked.
+    bool Finish() {
+        if (watcher.joinable()) watcher.join();
+        if (clicker > 0) {
+            int status = 0;
+            (void)waitpid(clicker, &status, 0);
+            clicker = 0;
+            clicked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        return clicked;
+    }
+    [[nodiscard]] bool WasShown() const { return shown.load(); }
+
+    // The editor's loop, once the box is up.
+    bool ProcessEvent(std::uint32_t, void*) override {
+        UIA::WindowSystem* ws = UIA::PeekWindowSystem();
+        if (ws == nullptr || clicker > 0) return true;
+        // The point lies in the window of the box's form, a child of the box's own.
+        auto* window = dynamic_cast<UIA::WindowImpl*>(ws->FindClientAt(centre));
+        PM::GUI::InfoDialog* box = nullptr;
+        for (UIA::WindowBase* w = window != nullptr ? window->GetOwner() : nullptr; w != nullptr && box == nullptr;
+             w = w->GetParent())
+            box = dynamic_cast<PM::GUI::InfoDialog*>(w);
+        MGL::Form* form = box != nullptr ? box->GetShownForm() : nullptr;
+        MGL::Control* answer = form != nullptr ? form->GetControl(button) : nullptr;
+        if (answer == nullptr || !answer->IsVisible()) return true;
+        Screenshot(screenName);
+        const GP::Point at = CentreOnScreen(*answer);
+        std::vector<std::string> all{"xdotool"};
+        const auto move = MoveTo(at);
+        all.insert(all.end(), move.begin(), move.end());
+        all.insert(all.end(), {"click", "1"});
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&clicker, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) clicker = 0;
+        return true;
+    }
+
+private:
+    // xdotool waits for a viewable window whose title matches and tells where it lies; the thread itself keeps
+    // clear of Xlib, which the editor's loop uses meanwhile.
+    void Watch() {
+        const std::string command = "timeout 10 xdotool search --sync --onlyvisible --name '" + title +
+                                    "' getwindowgeometry --shell 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        if (out == nullptr) return;
+        std::map<std::string, int> geometry;
+        char line[128];
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            const std::string text(line);
+            if (const auto equals = text.find('='); equals != std::string::npos)
+                geometry[text.substr(0, equals)] = std::atoi(text.c_str() + equals + 1);
+        }
+        (void)pclose(out);
+        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"})
+            if (!geometry.contains(key)) return;
+        centre = {geometry["X"] + geometry["WIDTH"] / 2, geometry["Y"] + geometry["HEIGHT"] / 2};
+        shown = true;
+        // Time for the box to paint before it is screened; its loop pumps meanwhile.
+        std::this_thread::sleep_for(400ms);
+        (void)Post(1);
+    }
+
+    std::string title;
+    std::int32_t button;
+    std::string screenName;
+    GP::Point centre{};
+    std::atomic<bool> shown{false};
+    pid_t clicker = 0;
+    bool clicked = false;
+    std::thread watcher;
+};
 
 struct Rendered {
     std::vector<float> left;
@@ -619,8 +734,10 @@ TEST(EditorWalk, ANewUserBuildsASoundWithMouseAndKeysAndFindsItAgain) {
 // The sound library's own walk, with the user's library in the test's folders: the rack saved as a sound with three
 // levels of tags through the save panel, found again by typing part of its name and by clicking its tags level by
 // level, another sound loaded and this one again (each load undone with Ctrl+Z), rated with a click on its stars
-// and renamed from its menu. Screens of the steps are written to the build folder (walk-library-*.ppm).
-TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
+// and renamed from its menu (neither of which is an undo step), moved below another sound of its root tag by
+// dragging its row, and deleted from disk through its menu after the question; the move and the deletion are each
+// taken back with Ctrl+Z. Screens of the steps are written to the build folder (walk-library-*.ppm).
+TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsLoadsRatesRenamesReordersAndDeletesIt) {
     if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
     if (!xvfb.ok()) GTEST_SKIP() << xvfb.reason;
@@ -636,15 +753,20 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
     Instance instance;
     ASSERT_TRUE(instance.GetInstrument().HasBrowserController());
     TAV::GUI::TV4BrowserController& browser = instance.GetInstrument().GetBrowserController();
-    const MV::DB::Item crunch = browser.SavePreset(u"Crunch", u"Bob", u"", 3, u"");
-    const MV::DB::Item clean = browser.SavePreset(u"Clean Chorus", u"Ann", u"", 0, u"");
-    ASSERT_TRUE(crunch.IsValid() && clean.IsValid());
-    MV::DB::TagPath lead;
-    lead.SetRoot(MV::DB::kRackPresetRoot);
-    lead.SetFirstLevel(u"Style");
+    // Crunch shares the root tag with the sound the walk saves, so that there is an order under it to change.
+    MV::DB::TagPath style;
+    style.SetRoot(MV::DB::kRackPresetRoot);
+    style.SetFirstLevel(u"Style");
+    MV::DB::TagPath blues = style;
+    blues.SetSecondLevel(u"Blues");
+    MV::DB::TagPath lead = style;
     lead.SetSecondLevel(u"Rock");
     lead.SetThirdLevel(u"Lead");
+    browser.AddTag(blues, false);
     browser.AddTag(lead, false);
+    const MV::DB::Item crunch = browser.SavePreset(u"Crunch", u"Bob", u"", 3, u"", std::vector{blues});
+    const MV::DB::Item clean = browser.SavePreset(u"Clean Chorus", u"Ann", u"", 0, u"");
+    ASSERT_TRUE(crunch.IsValid() && clean.IsValid());
     instance.Start();
     auto hosted = std::make_unique<TEST::HostedEditor>(instance.GetDatabase());
     ASSERT_TRUE(hosted->IsOpen());
@@ -678,6 +800,10 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
         for (const auto& row : list.GetRows())
             out.push_back(row.name);
         return out;
+    };
+    const auto sorted = [](std::vector<std::u16string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
     };
     Screenshot("library-0-opened");
 
@@ -732,12 +858,14 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
 
     // Found by its tags, level by level.
     int step = 4;
-    for (auto [level, name] : {std::pair{0, u"Style"}, std::pair{1, u"Rock"}, std::pair{2, u"Lead"}}) {
+    const std::vector<std::u16string> underStyle{u"Crunch", u"Night Drive"}, underRock{u"Night Drive"};
+    for (auto [level, name, found] : {std::tuple{0, u"Style", &underStyle}, std::tuple{1, u"Rock", &underRock},
+                                      std::tuple{2, u"Lead", &underRock}}) {
         const auto at = tagRow(level, name);
         ASSERT_TRUE(at.has_value()) << "level " << level;
         ASSERT_TRUE(Click(instance, *at));
         Pump(instance, 150ms);
-        EXPECT_EQ(names(), std::vector<std::u16string>{u"Night Drive"}) << "level " << level;
+        EXPECT_EQ(sorted(names()), *found) << "level " << level;
         Screenshot("library-" + std::to_string(step++) + "-tag-level-" + std::to_string(level + 1));
     }
     tags.ClearRootSelection(true);
@@ -764,13 +892,16 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
     Pump(instance, 200ms);
     EXPECT_EQ(browser.GetCurrentItem(), night);
 
-    // Rated with a click on its fourth star.
+    // Rated with a click on its fourth star. The rating and the rename below are kept at once and are no undo steps.
+    PM::UndoBuffer& undo = *browser.GetUndoBuffer();
+    const int steps = undo.UndoStepCount();
     const std::int32_t nightRow = list.FindRowOfItem(night);
     ASSERT_GE(nightRow, 0);
     ASSERT_TRUE(
         Click(instance, rowPoint(list, nightRow, TAV::GUI::TV4CustomListControl::kRatingColumn, 4 + 3 * 12 + 3)));
     Pump(instance, 150ms);
     EXPECT_EQ(browser.GetItemRating(night), 4);
+    EXPECT_EQ(undo.UndoStepCount(), steps) << "the rating left an undo step";
     // Its details in the info panel.
     ASSERT_TRUE(
         Click(instance, rowPoint(list, list.FindRowOfItem(night), TAV::GUI::TV4CustomListControl::kNameColumn)));
@@ -794,7 +925,75 @@ TEST(EditorWalk, ANewUserSavesASoundWithTagsFindsItLoadsRatesAndRenamesIt) {
     Pump(instance, 300ms);
     EXPECT_TRUE(browser.GetLibrary().FindRackPreset(u"Night Ride").IsValid()) << "renamed";
     EXPECT_FALSE(browser.GetLibrary().FindRackPreset(u"Night Drive").IsValid());
+    EXPECT_EQ(undo.UndoStepCount(), steps) << "the rename left an undo step";
     Screenshot("library-10-renamed");
+    const MV::DB::Item ride = browser.GetLibrary().FindRackPreset(u"Night Ride");
+    ASSERT_TRUE(ride.IsValid());
+
+    // Reordered under its root tag: the first row dragged below the second. The order is kept under the tag, and
+    // Ctrl+Z brings the one from before back.
+    const std::u16string styleText = style.ToText();
+    const auto storedOrder = [&] {
+        const PM::MGR::TV4BrowserQueryResults order = browser.GetLibrary().ReadPresetOrder(styleText);
+        std::vector<std::u16string> out;
+        for (const auto& entry : order.Entries())
+            if (std::u16string name; browser.GetItemName(entry.item, name)) out.push_back(name);
+        return out;
+    };
+    const auto styleRow = tagRow(0, u"Style");
+    ASSERT_TRUE(styleRow.has_value());
+    ASSERT_TRUE(Click(instance, *styleRow));
+    const std::vector<std::u16string> underStyleNow{u"Crunch", u"Night Ride"};
+    ASSERT_TRUE(PumpUntil(instance, [&] { return sorted(names()) == underStyleNow; }));
+    const std::vector<std::u16string> before = names(), storedBefore = storedOrder();
+    const std::vector<std::u16string> moved{before[1], before[0]};
+    ASSERT_TRUE(Drag(instance, rowPoint(list, 0, TAV::GUI::TV4CustomListControl::kNameColumn, 20),
+                     rowPoint(list, 1, TAV::GUI::TV4CustomListControl::kNameColumn, 20), 8));
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == moved; })) << "the row is dropped below the other";
+    EXPECT_EQ(storedOrder(), moved) << "the order is kept under the tag";
+    EXPECT_EQ(undo.UndoStepCount(), steps + 1);
+    EXPECT_EQ(undo.UndoName(), u"Set Preset Order");
+    Screenshot("library-11-reordered");
+    ASSERT_TRUE(Key(instance, "ctrl+z"));
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == before; })) << "the move is undone";
+    EXPECT_EQ(storedOrder(), storedBefore) << "the order kept under the tag is the one from before";
+    EXPECT_EQ(undo.UndoStepCount(), steps);
+    Screenshot("library-12-reorder-undone");
+
+    // Deleted from disk through its menu, the question answered Yes with a click; Ctrl+Z brings the file, the sound
+    // and its place under the tag back.
+    const std::optional<std::u16string> rideFile = browser.GetLibrary().GetOwnPresetFilePath(ride);
+    ASSERT_TRUE(rideFile.has_value());
+    const fs::path ridePath = GP::WStringToUtf8(*rideFile);
+    ASSERT_TRUE(fs::exists(ridePath));
+    ASSERT_TRUE(
+        Click(instance, rowPoint(list, list.FindRowOfItem(ride), TAV::GUI::TV4CustomListControl::kNameColumn), 3));
+    std::optional<GP::Point> removeFromDisk;
+    (void)PumpUntil(instance, [&] { return (removeFromDisk = MenuRow(editor, u"Remove from disk")).has_value(); });
+    Screenshot("library-13-menu");
+    ASSERT_TRUE(removeFromDisk.has_value()) << "the row's menu offers the deletion";
+    {
+        QuestionAnswerer answerer("^This will delete the selected preset.* from your hard-disk$",
+                                  QuestionAnswerer::kYesButton, "library-14-question");
+        ASSERT_TRUE(Click(instance, *removeFromDisk));
+        EXPECT_TRUE(answerer.WasShown()) << "no question before the deletion";
+        EXPECT_TRUE(answerer.Finish()) << "the question's Yes was not clicked";
+    }
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == std::vector<std::u16string>{u"Crunch"}; }))
+        << "the row is gone";
+    EXPECT_FALSE(fs::exists(ridePath)) << "the file is deleted";
+    EXPECT_FALSE(browser.GetLibrary().FindRackPreset(u"Night Ride").IsValid()) << "the sound is gone from the library";
+    EXPECT_EQ(undo.UndoStepCount(), steps + 1);
+    EXPECT_EQ(undo.UndoName(), u"Delete Preset");
+    Screenshot("library-15-deleted");
+    ASSERT_TRUE(Key(instance, "ctrl+z"));
+    EXPECT_TRUE(PumpUntil(instance, [&] { return names() == before; })) << "back in its place under the tag";
+    EXPECT_TRUE(fs::exists(ridePath)) << "the file is back";
+    const MV::DB::Item back = browser.GetLibrary().FindRackPreset(u"Night Ride");
+    ASSERT_TRUE(back.IsValid()) << "the sound is back";
+    EXPECT_EQ(browser.GetItemRating(back), 4);
+    EXPECT_EQ(undo.UndoStepCount(), steps);
+    Screenshot("library-16-delete-undone");
 
     hosted.reset();
     instance.Stop();

@@ -241,6 +241,15 @@ TEST_F(BrowserEditsTest, ReorderingUndoesToTheOrderOfTheLastExecution) {
     EXPECT_EQ(library.GetOrderNumber(abba, u"RP://Lead"), 0u);
     EXPECT_EQ(library.GetOrderNumber(crunch, u"RP://Lead"), 1u);
     EXPECT_EQ(instrument.undo.UndoName(), u"Set Preset Order");
+
+    // The first order of a tag is taken back whole: its presets are unnumbered again, as they were.
+    ASSERT_EQ(library.GetOrderNumber(clean, u"RP://Clean"), std::nullopt);
+    controller.SetPresetOrder(TEST::Results(u"RP://Clean", {{clean, 0}}));
+    EXPECT_EQ(library.GetOrderNumber(clean, u"RP://Clean"), 0u);
+    ASSERT_TRUE(instrument.undo.Undo());
+    EXPECT_EQ(library.GetOrderNumber(clean, u"RP://Clean"), std::nullopt);
+    ASSERT_TRUE(instrument.undo.Redo());
+    EXPECT_EQ(library.GetOrderNumber(clean, u"RP://Clean"), 0u);
 }
 
 // Saving, overwriting, renaming and starting a new preset, with the questions answered both ways.

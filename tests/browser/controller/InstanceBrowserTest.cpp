@@ -159,7 +159,8 @@ TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
         EXPECT_EQ(tagsOf(), tagsBefore) << "an unassignment's undo gives the tag texts as they were";
 
         // Deleting a preset takes its file and its item; the undo writes the file back and files the preset
-        // again under exactly its tags and places.
+        // again under exactly its tags and places, with its rating, which only the library keeps.
+        library.SetPresetRating(alpha, 4, true);
         const std::optional<PresetLibrary::KeptPresetFile> kept = library.KeepPresetFile(alpha);
         ASSERT_TRUE(kept.has_value());
         ASSERT_FALSE(kept->bytes.empty());
@@ -174,6 +175,7 @@ TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
         ASSERT_TRUE(back.IsValid());
         EXPECT_EQ(library.GetItemTags(back), tagsBefore.first);
         EXPECT_EQ(library.GetOrderNumber(back, lead.ToText()), ordersBefore[0]);
+        EXPECT_EQ(library.GetPresetRating(back), 4);
         ASSERT_TRUE(rack.GetDatabase().GetUndoBuffer()->Redo());
         EXPECT_FALSE(GP::FileExists(file));
         instrument.Deactivate();

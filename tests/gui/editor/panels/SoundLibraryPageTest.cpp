@@ -397,9 +397,26 @@ TEST_F(SoundLibraryPageTest, RenamingInTheListGoesThroughTheBrowsersNameRules) {
     // The editor lies over the row's name cell.
     const GP::Rect cell = list.GetCellRect(2, TV4CustomListControl::kNameColumn);
     EXPECT_EQ(editor->GetBounds().left, list.GetBounds().left + cell.left + list.GetScrollX());
+    // The keys the name field leaves are not the list's: Ctrl+A or Ctrl+I typed into the name selects no other
+    // sound, which a removal from disk would then take along.
+    const auto selectedRows = [&] {
+        std::vector<std::int32_t> rows;
+        for (std::int32_t row = 0; row < list.GetRowCount(); ++row)
+            if (list.IsRowSelected(row)) rows.push_back(row);
+        return rows;
+    };
+    for (std::uint32_t letter : {'A', 'I'}) {
+        UIA::KeyEventData key{letter | UIA::Modifier::Ctrl, -1, 1};
+        (void)manager->ProcessEvent(UIA::Event::KeyDown, &key);
+        EXPECT_EQ(selectedRows(), std::vector<std::int32_t>{2}) << static_cast<char>(letter);
+        EXPECT_EQ(list.GetRenamingRow(), 2);
+    }
     editor->SetText(u"Lead Solo");
     editor->EndEditNow();
     EXPECT_FALSE(editor->IsVisible());
+    UIA::KeyEventData selectAll{'A' | UIA::Modifier::Ctrl, -1, 1};
+    EXPECT_TRUE(list.HandleEvent(UIA::Event::KeyDown, &selectAll)) << "once the name is kept, the keys are the list's";
+    EXPECT_EQ(selectedRows(), (std::vector<std::int32_t>{0, 1, 2}));
     std::u16string name;
     ASSERT_TRUE(library.GetItemString(lead, u"Name", name));
     EXPECT_EQ(name, u"Lead Solo");
