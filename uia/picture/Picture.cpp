@@ -69,7 +69,9 @@ bool Picture::Allocate(std::int32_t width, std::int32_t height, bool shrink) {
         pixels_ = nullptr;
         capacity_ = 0;
         if (needed > 0) {
-            block_.reset(new (std::nothrow) std::uint32_t[needed]);
+            // Cleared, so that what a window's painting leaves out (the corners of a rounded panel) shows as
+            // transparent black rather than whatever the memory held.
+            block_.reset(new (std::nothrow) std::uint32_t[needed]());
             if (!block_) return false;
         }
         pixels_ = block_.get();

@@ -22,6 +22,20 @@ std::uint32_t Mix(std::uint32_t d, std::uint32_t c) {
     return ch(16) | ch(8) | ch(0);
 }
 
+// A window's back buffer is a new picture: what its painting leaves out must not show the memory's old contents.
+TEST(PictureTest, ANewPictureIsTransparentBlackWhereNothingIsDrawn) {
+    for (int side : {16, 64, 300}) {
+        { const Picture used = Make(side, side, 0xFF12AB34); } // its memory goes back to the heap
+        Picture fresh;
+        ASSERT_TRUE(fresh.SetSize(side, side));
+        int dirty = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                dirty += fresh.GetRow(y)[x] != 0u;
+        EXPECT_EQ(dirty, 0) << side << " x " << side;
+    }
+}
+
 TEST(PictureTest, FillFollowsTheColourAlphaRule) {
     struct Case {
         std::uint32_t destination, colour, expected;
