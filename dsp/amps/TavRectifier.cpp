@@ -327,7 +327,8 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
             const Float4 supply(s.firstSupply, s.node2, s.node2, s.node1);
             const Float4 h = Float4(u, w.Get<1>(), l.Get<1>(), l.Get<2>()) - s.coupling;
             s.coupling += cS1 * h;
-            const Float4 y = st.Lookup(h * Reciprocal(supply) * st.inputScale + s.cathode);
+            const Float4 supplyInverse = Reciprocal(supply); // lane 3 is 1 / node 1, which the inverter reads too
+            const Float4 y = st.Lookup(h * supplyInverse * st.inputScale + s.cathode);
             s.stageOut += (supply * y - s.stageOut) * cL;
             s.cathode += (st.feedbackScale * y - s.cathode) * cK;
             const Float4 ln = s.stageOut;
@@ -363,7 +364,7 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
             s.couplingP += cQP * (x - s.couplingP);
             s.couplingN += cQN * (x - s.couplingN);
             const float node1 = s.node1;
-            const Float4 inverterFactor = Float4(Reciprocal(node1)) * inverterScale;
+            const Float4 inverterFactor = supplyInverse.Broadcast<3>() * inverterScale;
             const Float4 yi = pi.LookupFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
                                                  ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
             const Float4 inverterLow(s.lowP, s.lowN, 0.0f, 0.0f), high(s.highP, s.highN, 0.0f, 0.0f);

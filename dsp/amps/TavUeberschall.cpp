@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace MV::DSP {
 namespace {
@@ -469,152 +470,161 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // The lanes that run in vectors of their own while the loop runs: the valves' T filters, the tone network's.
     Float4 tValves = s.t, toneBand = s.band, toneLow = s.low;
 
-    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
-    WithRamp(r, [&](auto& rr) {
-        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
-            const Float4 w0 = rr.current[0], w1 = rr.current[1], w2 = rr.current[2], w3 = rr.current[3];
-            const Float4 poles = rr.current[4];
-            const Ramped k = gliding ? ramped() : held;
-            const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
-            const float h2c = k.h2c, h3c = k.h3c;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
+    // the channel is fixed for the block, so each channel has a loop of its own without the other's branches.
+    auto runChannel = [&](auto leadChannel) {
+        constexpr bool kLead = decltype(leadChannel)::value;
+        WithRamp(r, [&](auto& rr) {
+            RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+                const Float4 w0 = rr.current[0], w1 = rr.current[1], w2 = rr.current[2], w3 = rr.current[3];
+                const Float4 poles = rr.current[4];
+                const Ramped k = gliding ? ramped() : held;
+                const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
+                const float h2c = k.h2c, h3c = k.h3c;
 
-            // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
-            s.input.Set(2, u);
-            const Float4 hIn = s.input - s.coupling;
-            s.coupling += c1 * hIn;
-            const Float4 y = st.Lookup(s.supplyInverse * hIn * st.inputScale + st.operatingFraction + s.feedback);
-            const Float4 fy = st.feedbackScale * y;
-            s.cathode += (fy - s.cathode) * c2;
-            s.feedback = s.cathode + Float4(fy.Get<0>(), 0.0f, 0.0f, 0.0f);
-            s.stageOut += (s.supplyGain * y - s.stageOut) * c3;
-            const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
-                        l3 = s.stageOut.Get<3>();
+                // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
+                s.input.Set(2, u);
+                const Float4 hIn = s.input - s.coupling;
+                s.coupling += c1 * hIn;
+                const Float4 y = st.Lookup(s.supplyInverse * hIn * st.inputScale + st.operatingFraction + s.feedback);
+                const Float4 fy = st.feedbackScale * y;
+                s.cathode += (fy - s.cathode) * c2;
+                s.feedback = s.cathode + Float4(fy.Get<0>(), 0.0f, 0.0f, 0.0f);
+                s.stageOut += (s.supplyGain * y - s.stageOut) * c3;
+                const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
+                            l3 = s.stageOut.Get<3>();
 
-            // Second couplings of drive 2 and the common stage, and of the feedback node.
-            const Float4 h2 = Float4(l0, l3, s.r, s.r) - s.secondCoupling;
-            s.secondCoupling += c4 * h2;
-            const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * s.r + w0.Get<2>() * s.secondCoupling.Get<2>() +
-                            w0.Get<3>() * s.secondCoupling.Get<3>();
+                // Second couplings of drive 2 and the common stage, and of the feedback node.
+                const Float4 h2 = Float4(l0, l3, s.r, s.r) - s.secondCoupling;
+                s.secondCoupling += c4 * h2;
+                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * s.r +
+                                w0.Get<2>() * s.secondCoupling.Get<2>() + w0.Get<3>() * s.secondCoupling.Get<3>();
 
-            // The lead channel's third drive triode.
-            float d;
-            if (isLead) {
-                const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
-                                           d3.operatingFraction + s.fifthFeedback);
-                d = y5 * s.ladder[0];
-                s.fifthFeedback = d3.feedbackScale * y5;
-            } else {
-                d = l1;
-            }
+                // The lead channel's third drive triode.
+                float d;
+                if constexpr (kLead) {
+                    const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
+                                               d3.operatingFraction + s.fifthFeedback);
+                    d = y5 * s.ladder[0];
+                    s.fifthFeedback = d3.feedbackScale * y5;
+                } else {
+                    d = l1;
+                }
 
-            // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both valves.
-            // The channel's lanes (0, 1) and the valves' (2, 3) run in vectors of their own, and so do the inverter's
-            // and the power valves' lookups: the power valves take the inverter's last outputs, and in one vector with
-            // this sub-sample's channel they would wait for it.
-            const Float4 tHigh = Float4(d, m, 0.0f, 0.0f) - s.t;
-            s.t += c5 * tHigh;
-            const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
-            tValves += c5 * tValvesHigh;
-            const float t1 = tHigh.Get<1>(), t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
+                // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both
+                // valves. The channel's lanes (0, 1) and the valves' (2, 3) run in vectors of their own, and so do the
+                // inverter's and the power valves' lookups: the power valves take the inverter's last outputs, and in
+                // one vector with this sub-sample's channel they would wait for it.
+                const Float4 tHigh = Float4(d, m, 0.0f, 0.0f) - s.t;
+                s.t += c5 * tHigh;
+                const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
+                tValves += c5 * tValvesHigh;
+                const float t1 = tHigh.Get<1>(), t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
 
-            // Phase inverter halves and the push-pull power valves.
-            const float u0 = s.low.Get<0>();
-            const float inv3 = s.supplyInverse.Get<3>();
-            const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
-            const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
-            const Float4 pyInverter =
-                pw.Lookup((inverterIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-            const Float4 py = pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-            const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
-            const float g23 = s.supplyGain.Get<3>();
-            s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
-            s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
-            const float o = (ia - ib) - s.transformer;
-            s.transformer += cOt * o;
+                // Phase inverter halves and the push-pull power valves.
+                const float u0 = s.low.Get<0>();
+                const float inv3 = s.supplyInverse.Get<3>();
+                const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
+                const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
+                const Float4 pyInverter =
+                    pw.Lookup((inverterIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+                const Float4 py =
+                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                const float g23 = s.supplyGain.Get<3>();
+                s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
+                s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
+                const float o = (ia - ib) - s.transformer;
+                s.transformer += cOt * o;
 
-            // Supply ladder: the preamp nodes behind the filtered supply, and the speaker node.
-            const double lad0 = s.ladder[0];
-            s.ladder[0] += (0.8415f * s.ladder[3] - lad0) * lp0;
-            s.ladder[1] += (0.9405f * lad0 - s.ladder[1]) * lp1;
-            s.ladder[2] += (o - s.ladder[2]) * lp2;
-            s.ladder[3] += (0.7326f * u0 - s.ladder[3]) * lp3;
-            const Float4 nodes = Max(Float4(static_cast<float>(s.ladder[0]), static_cast<float>(s.ladder[1]),
-                                            static_cast<float>(s.ladder[3]), static_cast<float>(s.ladder[3])),
-                                     Float4(kSupplyFloor));
-            const Float4 inv = Reciprocal(nodes);
-            s.ladderInverse0 = inv.Get<0>();
-            const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
-            const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
-            if (isLead) {
-                s.supplyGain = Float4(n1, n1, n1, n3);
-                s.supplyInverse = Float4(r1, r1, r1, r3);
-            } else {
-                s.supplyGain = Float4(n1, n3, n1, n3);
-                s.supplyInverse = Float4(r1, r3, r1, r3);
-            }
+                // Supply ladder: the preamp nodes behind the filtered supply, and the speaker node.
+                const double lad0 = s.ladder[0];
+                s.ladder[0] += (0.8415f * s.ladder[3] - lad0) * lp0;
+                s.ladder[1] += (0.9405f * lad0 - s.ladder[1]) * lp1;
+                s.ladder[2] += (o - s.ladder[2]) * lp2;
+                s.ladder[3] += (0.7326f * u0 - s.ladder[3]) * lp3;
+                const Float4 nodes = Max(Float4(static_cast<float>(s.ladder[0]), static_cast<float>(s.ladder[1]),
+                                                static_cast<float>(s.ladder[3]), static_cast<float>(s.ladder[3])),
+                                         Float4(kSupplyFloor));
+                const Float4 inv = Reciprocal(nodes);
+                s.ladderInverse0 = inv.Get<0>();
+                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
+                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
+                if constexpr (kLead) {
+                    s.supplyGain = Float4(n1, n1, n1, n3);
+                    s.supplyInverse = Float4(r1, r1, r1, r3);
+                } else {
+                    s.supplyGain = Float4(n1, n3, n1, n3);
+                    s.supplyInverse = Float4(r1, r3, r1, r3);
+                }
 
-            // Interstage network between the input stage, the drive stages and the common stage.
-            float xp, q2, q3, sCommon;
-            if (isLead) {
-                const float t0 = s.t.Get<0>();
-                const Float4 e = Float4(l2, l2, t0, t0) - s.net;
-                s.net += poles * e;
-                const float e0 = e.Get<0>(), e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
-                s.h[0] += (l1 - s.h[0]) * h0c;
-                s.h[1] += (l1 - s.h[1]) * h1c;
-                s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
-                s.h[3] += (e3 - s.h[3]) * h3c;
-                s.input.Set(0, c42 * s.h[1] + l1);
-                xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
-                q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
-                q3 = w2.Get<3>() * e3;
-                sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
-            } else {
-                const Float4 e = Float4(s.b, s.b, s.a, s.a) - s.net;
-                s.net += poles * e;
-                const float e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
-                const float p = w2.Get<0>() * s.net.Get<0>() + w2.Get<1>() * e1;
-                const float q = s.a + w2.Get<2>() * e2;
-                q3 = s.a + w2.Get<3>() * e3;
-                const float g1 = l2 - s.h[0], g2 = d - s.h[1], g3 = p - s.h[2];
-                const float x0 = s.input.Get<0>(); // the drive 2 input of the previous sub-sample
-                const float h3Next = s.h[3] + h3c * (x0 - s.h[3]);
-                sCommon = w3.Get<3>() * x0 + h3Next;
-                s.h[0] += h0c * g1;
-                s.h[1] += h1c * g2;
-                s.h[2] += h2c * g3;
-                s.h[3] = h3Next;
-                s.input.Set(0, q);
-                xp = p + w3.Get<1>() * g3;
-                s.a = c42 * g2 + d;
-                s.b = g1;
-                q2 = s.feedback3;
-            }
+                // Interstage network between the input stage, the drive stages and the common stage.
+                float xp, q2, q3, sCommon;
+                if constexpr (kLead) {
+                    const float t0 = s.t.Get<0>();
+                    const Float4 e = Float4(l2, l2, t0, t0) - s.net;
+                    s.net += poles * e;
+                    const float e0 = e.Get<0>(), e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
+                    s.h[0] += (l1 - s.h[0]) * h0c;
+                    s.h[1] += (l1 - s.h[1]) * h1c;
+                    s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
+                    s.h[3] += (e3 - s.h[3]) * h3c;
+                    s.input.Set(0, c42 * s.h[1] + l1);
+                    xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
+                    q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
+                    q3 = w2.Get<3>() * e3;
+                    sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
+                } else {
+                    const Float4 e = Float4(s.b, s.b, s.a, s.a) - s.net;
+                    s.net += poles * e;
+                    const float e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
+                    const float p = w2.Get<0>() * s.net.Get<0>() + w2.Get<1>() * e1;
+                    const float q = s.a + w2.Get<2>() * e2;
+                    q3 = s.a + w2.Get<3>() * e3;
+                    const float g1 = l2 - s.h[0], g2 = d - s.h[1], g3 = p - s.h[2];
+                    const float x0 = s.input.Get<0>(); // the drive 2 input of the previous sub-sample
+                    const float h3Next = s.h[3] + h3c * (x0 - s.h[3]);
+                    sCommon = w3.Get<3>() * x0 + h3Next;
+                    s.h[0] += h0c * g1;
+                    s.h[1] += h1c * g2;
+                    s.h[2] += h2c * g3;
+                    s.h[3] = h3Next;
+                    s.input.Set(0, q);
+                    xp = p + w3.Get<1>() * g3;
+                    s.a = c42 * g2 + d;
+                    s.b = g1;
+                    q2 = s.feedback3;
+                }
 
-            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-            const float speaker = bk.Process(s.ladder[2]);
+                s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+                const float speaker = bk.Process(s.ladder[2]);
 
-            // Feedback filters from the supply, the speaker and the tone network.
-            // The supply and the speaker (lanes 0, 1) apart from the tone network (2, 3), which the next sub-sample's
-            // preamp reads first.
-            const Float4 fin(s.supply.voltage, speaker, 0.0f, 0.0f);
-            const Float4 fe = fin - (damping * s.band + s.low);
-            s.band += stablePole * fe;
-            s.low += stablePole * s.band;
-            const Float4 fout = (fe + s.low) + w1 * (fin - fe - s.low);
-            const Float4 toneIn(0.0f, 0.0f, q2, q3);
-            const Float4 toneE = toneIn - (damping * toneBand + toneLow);
-            toneBand += stablePole * toneE;
-            toneLow += stablePole * toneBand;
-            const Float4 toneOut = (toneE + toneLow) + w1 * (toneIn - toneE - toneLow);
-            s.r = fout.Get<1>();
-            s.feedback3 = toneOut.Get<3>();
+                // Feedback filters from the supply, the speaker and the tone network.
+                // The supply and the speaker (lanes 0, 1) apart from the tone network (2, 3), which the next
+                // sub-sample's preamp reads first.
+                const Float4 fin(s.supply.voltage, speaker, 0.0f, 0.0f);
+                const Float4 fe = fin - (damping * s.band + s.low);
+                s.band += stablePole * fe;
+                s.low += stablePole * s.band;
+                const Float4 fout = (fe + s.low) + w1 * (fin - fe - s.low);
+                const Float4 toneIn(0.0f, 0.0f, q2, q3);
+                const Float4 toneE = toneIn - (damping * toneBand + toneLow);
+                toneBand += stablePole * toneE;
+                toneLow += stablePole * toneBand;
+                const Float4 toneOut = (toneE + toneLow) + w1 * (toneIn - toneE - toneLow);
+                s.r = fout.Get<1>();
+                s.feedback3 = toneOut.Get<3>();
 
-            s.input.Set(1, xp);
-            s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>());
-            return w1.Get<0>() * speaker;
+                s.input.Set(1, xp);
+                s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>());
+                return w1.Get<0>() * speaker;
+            });
         });
-    });
+    };
+    if (isLead)
+        runChannel(std::true_type{});
+    else
+        runChannel(std::false_type{});
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     s.t = Select(lowLanes, s.t, tValves);
