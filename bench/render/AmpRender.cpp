@@ -43,6 +43,8 @@ namespace {
 constexpr int kBlock = 128;
 // How far below a model's peak a rearrangement of its arithmetic may move its render.
 constexpr double kLargestChangeDecibels = -100.0;
+// A case whose kept peak lies this far (-80 dB) below the model's loudest case counts as silent.
+constexpr double kSilentPeak = 1e-4;
 
 // Hands a cabinet's response to the model behind an effect, whichever model it is.
 template <class... Models>
@@ -136,8 +138,13 @@ int Run(bool compare, const std::string& dir) {
     std::vector<float> programme[2] = {Programme(rates[0]), Programme(rates[1])};
     for (const auto& row : Test::RegisteredEffects()) {
         if (!IsAmplifier(row.name)) continue;
-        double worst = -1000.0;
-        std::string where;
+        // Each case's largest difference and its kept peak; a case that is silent, or nearly, is judged against the
+        // model's loudest case instead, so that its rounding does not read as an endless change.
+        struct Measured {
+            double difference, peak;
+            std::string where;
+        };
+        std::vector<Measured> measured;
         for (const Case& c : kCases)
             for (int r = 0; r < 2; ++r) {
                 const std::vector<float> y = Render(row, c, rates[r], programme[r]);
@@ -158,11 +165,19 @@ int Run(bool compare, const std::string& dir) {
                     const double d = std::fabs(static_cast<double>(y[n]) - kept[n]);
                     if (!(d <= difference)) difference = std::isnan(d) ? 1e30 : d;
                 }
-                if (difference > 0.0) {
-                    const double db = 20.0 * std::log10(difference / std::max(peak, 1e-30));
-                    if (db > worst) worst = db, where = std::string(c.name) + " " + std::to_string(int(rates[r]));
-                }
+                measured.push_back({difference, peak, std::string(c.name) + " " + std::to_string(int(rates[r]))});
             }
+        double loudest = 0.0;
+        for (const Measured& m : measured)
+            loudest = std::max(loudest, m.peak);
+        double worst = -1000.0;
+        std::string where;
+        for (const Measured& m : measured) {
+            if (m.difference <= 0.0) continue;
+            const double reference = m.peak >= kSilentPeak * loudest ? m.peak : loudest;
+            const double db = 20.0 * std::log10(m.difference / std::max(reference, 1e-30));
+            if (db > worst) worst = db, where = m.where;
+        }
         if (!compare) {
             std::printf("%-18s kept\n", row.name.c_str());
         } else if (worst <= -1000.0) {

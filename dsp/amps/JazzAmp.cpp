@@ -158,8 +158,10 @@ void JazzAmp::ProcessControl() {
     FinishSwitchOffAfterRamp(ramp);
 }
 
+// Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -80.5 dB of its peak
+// through its cabinet at 96 kHz; without them it gives the baseline's samples.
 void JazzAmp::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void JazzAmp::Run(const float* const* in, float* const* out, int frames) {

@@ -201,6 +201,8 @@ void TavJCM::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
+// The fused build: its renders stay within -100 dB of the baseline's peak, except while its knobs glide at 96 kHz
+// (-97.4 dB); without fused multiply-adds it would cost a fifth more.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::Process(*this, in, out, frames);
 }

@@ -488,8 +488,10 @@ void TavModPlexi::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {0.0f, 0.0f, 1.0f});
 }
 
+// Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -89.9 dB of its peak
+// through its cabinet at 96 kHz; without them it gives the baseline's samples.
 void TavModPlexi::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {

@@ -233,8 +233,11 @@ void TavOrange::MapCabinet() {
     laneGain = Float4(g0 * scale, g1 * scale, r.gain3 * scale, 1.0f);
 }
 
+// Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -46.9 dB of the peak
+// of a render through its cabinet at 96 kHz (-57.9 at 44.1 kHz, about -89 at full settings); without them it gives
+// the baseline's samples, for some 10 % more time.
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavOrange::Run(const float* const* in, float* const* out, int frames) {

@@ -156,8 +156,10 @@ void TavPlexi::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {});
 }
 
+// Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -55.2 dB of its peak
+// through its cabinet at 96 kHz; without them it gives the baseline's samples.
 void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavPlexi::Run(const float* const* in, float* const* out, int frames) {

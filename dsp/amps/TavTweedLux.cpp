@@ -293,8 +293,10 @@ void TavTweedLux::ProcessControl() {
     }
 }
 
+// Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -92.3 dB of its peak
+// at 96 kHz; without them it gives the baseline's samples.
 void TavTweedLux::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
