@@ -295,6 +295,11 @@ bool LocalPresetsDB::LoadComponentPreset(PresetComponent& component, std::u16str
     return ApplyInUndoGroup(component, copy);
 }
 
+bool LocalPresetsDB::LoadComponentPreset(COMP::Component& component, std::u16string_view name) {
+    ComponentPresetTarget target(component);
+    return LoadComponentPreset(target, name);
+}
+
 bool LocalPresetsDB::OverwriteCurrentPreset(PresetComponent& component) {
     const int typeId = component.GetTypeId();
     EnsureTypeLoaded(typeId);
@@ -538,7 +543,8 @@ std::vector<ComponentPresetRecord>* LocalPresetsDB::GetTypePresets(int typeId) {
 bool LocalPresetsDB::ApplyInUndoGroup(PresetComponent& component, const ComponentPresetRecord& record) {
     PM::UndoScope scope(*this, GP::GetApplicationTranslationTable().TranslateW(kUndoName));
     const bool applied = component.ApplyPreset(record);
-    if (!applied) scope.Cancel();
+    // Inside an enclosing step (a component being inserted) a cancel would undo that step's work as well.
+    if (!applied && scope.IsOutermost()) scope.Cancel();
     return applied;
 }
 

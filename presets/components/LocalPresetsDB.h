@@ -71,7 +71,12 @@ public:
 
     bool LoadPresetAt(PresetComponent& component, int index);
     bool LoadPresetByFileName(PresetComponent& component, std::u16string_view fileName);
+    // The preset of the component's type with exactly that name, as one undo step "Load Component Preset", or as
+    // part of the step already open. False when there is none or the component refused it; a refused preset is
+    // taken back only when it was a step of its own.
     bool LoadComponentPreset(PresetComponent& component, std::u16string_view name);
+    // A rack component: an amplifier's matched cabinet, a component inserted or dropped with a preset's name.
+    bool LoadComponentPreset(COMP::Component& component, std::u16string_view name) override;
 
     // Saves the component over the preset of its current name. False when there is none or the save failed.
     [[nodiscard]] bool OverwriteCurrentPreset(PresetComponent& component);
