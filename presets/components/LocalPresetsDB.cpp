@@ -363,17 +363,16 @@ bool LocalPresetsDB::SaveAsNewPreset(const std::u16string& name, PresetComponent
     const GP::FilePath path = MakeNewPresetFilePath(typeId, name);
     if (path.IsEmpty()) return false;
     const std::u16string presetName = path.GetNameField();
-    ComponentPresetRecord record;
-    record.componentTypeId = typeId;
-    record.name = presetName;
+    ComponentPresetRecord& record = AddPreset(typeId, presetName);
     record.filePath = path.GetFullPath();
     const std::u16string bank = view_ ? view_->GetSelectedBankName() : std::u16string();
-    if (!CreatePresetFromComponent(component, record, bank) || !SavePresetFile(record, path)) return false;
-
+    const bool saved = CreatePresetFromComponent(component, record, bank) && SavePresetFile(record, path);
+    // The list is read again from the files either way: a preset whose file could not be written is not listed.
     LoadTypePresets(typeId);
-    const ComponentPresetRecord* saved = FindPreset(typeId, presetName);
     if (!saved) return false;
-    const ComponentPresetRecord copy = *saved;
+    const ComponentPresetRecord* found = FindPreset(typeId, presetName);
+    if (!found) return false;
+    const ComponentPresetRecord copy = *found;
     (void)ApplyInUndoGroup(component, copy);
     if (view_) view_->ShowPreset(typeId, presetName);
     return true;

@@ -393,6 +393,17 @@ TEST_F(LocalPresetsTest, OverwriteAndDelete) {
     EXPECT_EQ(store_.GetPresetCount(kAmpType), 0);
 }
 
+// A new preset whose file cannot be written is reported, leaves no file and is not listed as if it were there.
+TEST_F(LocalPresetsTest, ASaveThatCannotBeWrittenListsNoPreset) {
+    ASSERT_TRUE(Save(u"Clean", u"0.1"));
+    bool saved = true;
+    WithTinyFiles([&] { saved = Save(u"Lost", u"0.2"); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"Clean"});
+    EXPECT_EQ(store_.FindPreset(kAmpType, u"Lost"), nullptr);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Clean.lpd"});
+}
+
 TEST_F(LocalPresetsTest, WithoutTheRootFolderNothingIsSaved) {
     LocalPresetsDB lost(types_);
     lost.SetPresetsFolder(GP::FilePath(U(root_ + "/missing/")));
