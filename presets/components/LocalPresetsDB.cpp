@@ -29,8 +29,6 @@ constexpr std::size_t kReadPiece = 4096;
 // The trailing-number rule gives up after this many names that are all taken.
 constexpr int kMaxUniqueNameTries = 100000;
 
-const GP::FileType* gPresetFileType = nullptr;
-
 bool IsAsciiAlphanumeric(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -113,13 +111,15 @@ std::u16string PresetFileBase(std::u16string_view name) {
 } // namespace
 
 const GP::FileType* RegisterLocalPresetsFileType() {
-    if (!gPresetFileType)
-        gPresetFileType = GP::RegisterFileType(u"Local presets database", u"Local presets database", kExtension);
-    return gPresetFileType;
+    if (const GP::FileType* type = GetLocalPresetsFileType()) return type;
+    return GP::RegisterFileType(u"Local presets database", u"Local presets database", kExtension);
 }
 
 const GP::FileType* GetLocalPresetsFileType() {
-    return gPresetFileType;
+    // Looked up rather than kept: the registered types go when the libraries stop, and a later start registers
+    // them again.
+    const GP::FileType* type = GP::FindFileTypeByExtension(kExtension);
+    return type == GP::GetStandardFileType(GP::StandardFileType::AllFiles) ? nullptr : type;
 }
 
 std::u16string SanitizeName(std::u16string_view name) {

@@ -31,8 +31,10 @@ enum class PresetFileTag : std::int32_t {
 };
 constexpr std::size_t kPresetFileBaseLength = 24;
 
-// Registers "Local presets database" (extension "lpd") in the application's open file-type batch.
+// Registers "Local presets database" (extension "lpd") in the application's open file-type batch, once per start
+// of the libraries. The module and the command register it at start-up, with their other file types.
 const GP::FileType* RegisterLocalPresetsFileType();
+// Null while it is not registered: preset paths then carry "All Files".
 [[nodiscard]] const GP::FileType* GetLocalPresetsFileType();
 
 // Keeps ASCII letters and digits, and "-" and blanks after the first kept character; "Default" when nothing is
