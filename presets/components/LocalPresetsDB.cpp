@@ -266,32 +266,11 @@ const ComponentPresetRecord* LocalPresetsDB::FindPreset(int typeId, std::u16stri
     return found == list->end() ? nullptr : &*found;
 }
 
-int LocalPresetsDB::IndexOfPresetFile(int typeId, std::u16string_view fileName) const {
-    const auto* list = GetTypePresets(typeId);
-    if (!list) return -1;
-    for (std::size_t i = 0; i < list->size(); ++i)
-        if (GP::FilePath((*list)[i].filePath).GetNameField() == fileName) return static_cast<int>(i);
-    return -1;
-}
-
-bool LocalPresetsDB::LoadPresetAt(PresetComponent& component, int index) {
-    const ComponentPresetRecord* record = GetPresetAt(component.GetTypeId(), index);
-    if (!record) return false;
-    const ComponentPresetRecord copy = *record; // applying may reload the list
-    return ApplyInUndoGroup(component, copy);
-}
-
-bool LocalPresetsDB::LoadPresetByFileName(PresetComponent& component, std::u16string_view fileName) {
-    EnsureTypeLoaded(component.GetTypeId());
-    const int index = IndexOfPresetFile(component.GetTypeId(), fileName);
-    return index >= 0 && LoadPresetAt(component, index);
-}
-
 bool LocalPresetsDB::LoadComponentPreset(PresetComponent& component, std::u16string_view name) {
     EnsureTypeLoaded(component.GetTypeId());
     const ComponentPresetRecord* record = FindPreset(component.GetTypeId(), name);
     if (!record) return false;
-    const ComponentPresetRecord copy = *record;
+    const ComponentPresetRecord copy = *record; // applying may reload the list
     return ApplyInUndoGroup(component, copy);
 }
 

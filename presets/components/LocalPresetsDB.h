@@ -68,11 +68,7 @@ public:
     // Loads the type first when it has not been: an amplifier looks its cabinet's preset up before anything has
     // listed the cabinet's presets.
     [[nodiscard]] const ComponentPresetRecord* FindPreset(int typeId, std::u16string_view name) const override;
-    // By file name without folder and extension; -1 when none.
-    [[nodiscard]] int IndexOfPresetFile(int typeId, std::u16string_view fileName) const;
 
-    bool LoadPresetAt(PresetComponent& component, int index);
-    bool LoadPresetByFileName(PresetComponent& component, std::u16string_view fileName);
     // The preset of the component's type with exactly that name, as one undo step "Load Component Preset", or as
     // part of the step already open. False when there is none or the component refused it; a refused preset is
     // taken back only when it was a step of its own.

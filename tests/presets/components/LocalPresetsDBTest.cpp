@@ -247,11 +247,8 @@ TEST_F(LocalPresetsTest, SavedPresetsGetUniqueFilesAndLoadBack) {
     ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean1"));
     EXPECT_EQ(amp.gain, u"0.2");
     EXPECT_EQ(amp.presetName, u"Clean1");
-    ASSERT_TRUE(store_.LoadPresetByFileName(amp, u"Lead9"));
-    EXPECT_EQ(amp.gain, u"0.3");
     EXPECT_FALSE(store_.LoadComponentPreset(amp, u"Nothing"));
     EXPECT_EQ(store_.GetPresetAt(kAmpType, 99), nullptr);
-    EXPECT_EQ(store_.IndexOfPresetFile(kAmpType, u"Clean1"), 2);
 
     // The alias type is kept with its target's presets.
     FakeComponent twin(kPresetAliasType);
