@@ -287,9 +287,7 @@ void ComponentAmp::SetupMatchedCabinet(int, Component* cabinet, int cabinetNumbe
     }
     DB::Database* db = GetDatabase();
     ComponentPresetSource* presets = db ? db->GetLocalPresets() : nullptr;
-    if (presets == nullptr) return;
-    if (const ComponentPreset* preset = presets->FindPreset(cabinet->GetTypeId(), presetName))
-        (void)cabinet->ApplyPreset(*preset);
+    if (presets != nullptr) (void)presets->LoadComponentPreset(*cabinet, presetName);
 }
 
 void ComponentAudioBase::ApplyDefaultPreset() {

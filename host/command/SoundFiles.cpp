@@ -3,6 +3,7 @@
 #include "gp/files/FilePath.h"
 #include "gp/filetypes/FileTypes.h"
 #include "gp/text/Convert.h"
+#include "presets/components/LocalPresetsDB.h"
 #include "presets/sound/PresetFormatVSD.h"
 
 namespace MV::HOST {
@@ -19,9 +20,10 @@ std::u16string StemOf(const std::string& path) {
 } // namespace
 
 void RegisterCommandFileTypes() {
-    if (SND::GetSoundFileType() != nullptr) return;
+    if (SND::GetSoundFileType() != nullptr && TAV::DB::GetLocalPresetsFileType() != nullptr) return;
     const GP::FileTypeBatch batch = GP::BeginFileTypeBatch();
     (void)SND::RegisterSoundFileType();
+    (void)TAV::DB::RegisterLocalPresetsFileType();
     (void)GP::EndFileTypeBatch(batch);
 }
 

@@ -11,6 +11,7 @@
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/PluginKinds.h"
 #include "host/lv2ui/Lv2Editor.h"
+#include "presets/components/LocalPresetsDB.h"
 #include "presets/sound/SoundFile.h"
 #include "presets/store/SoundDatabase.h"
 
@@ -41,10 +42,12 @@ bool Open() {
     (void)OpenApplicationSettings(); // without them every setting reads as its default
     // Only the module's own crashes: one in the host's code is the host's to report.
     (void)GP::EnableCrashReports(kApplicationName, GP::kMiniCrashReport, GP::CrashScope::Module);
-    // The library's sound files are of the program's own type: the browser saves and loads them.
-    if (SND::GetSoundFileType() == nullptr) {
+    // The library's sound files and the component presets are of the program's own types: the browser saves and
+    // loads the first, the component presets store the second.
+    if (SND::GetSoundFileType() == nullptr || TAV::DB::GetLocalPresetsFileType() == nullptr) {
         const GP::FileTypeBatch batch = GP::BeginFileTypeBatch();
         (void)SND::RegisterSoundFileType();
+        (void)TAV::DB::RegisterLocalPresetsFileType();
         (void)GP::EndFileTypeBatch(batch);
     }
     DB::InitSoundDatabaseForApp(); // the sound library, shared by every instance of the process

@@ -29,8 +29,6 @@ constexpr std::size_t kReadPiece = 4096;
 // The trailing-number rule gives up after this many names that are all taken.
 constexpr int kMaxUniqueNameTries = 100000;
 
-const GP::FileType* gPresetFileType = nullptr;
-
 bool IsAsciiAlphanumeric(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -113,13 +111,15 @@ std::u16string PresetFileBase(std::u16string_view name) {
 } // namespace
 
 const GP::FileType* RegisterLocalPresetsFileType() {
-    if (!gPresetFileType)
-        gPresetFileType = GP::RegisterFileType(u"Local presets database", u"Local presets database", kExtension);
-    return gPresetFileType;
+    if (const GP::FileType* type = GetLocalPresetsFileType()) return type;
+    return GP::RegisterFileType(u"Local presets database", u"Local presets database", kExtension);
 }
 
 const GP::FileType* GetLocalPresetsFileType() {
-    return gPresetFileType;
+    // Looked up rather than kept: the registered types go when the libraries stop, and a later start registers
+    // them again.
+    const GP::FileType* type = GP::FindFileTypeByExtension(kExtension);
+    return type == GP::GetStandardFileType(GP::StandardFileType::AllFiles) ? nullptr : type;
 }
 
 std::u16string SanitizeName(std::u16string_view name) {
@@ -266,33 +266,17 @@ const ComponentPresetRecord* LocalPresetsDB::FindPreset(int typeId, std::u16stri
     return found == list->end() ? nullptr : &*found;
 }
 
-int LocalPresetsDB::IndexOfPresetFile(int typeId, std::u16string_view fileName) const {
-    const auto* list = GetTypePresets(typeId);
-    if (!list) return -1;
-    for (std::size_t i = 0; i < list->size(); ++i)
-        if (GP::FilePath((*list)[i].filePath).GetNameField() == fileName) return static_cast<int>(i);
-    return -1;
-}
-
-bool LocalPresetsDB::LoadPresetAt(PresetComponent& component, int index) {
-    const ComponentPresetRecord* record = GetPresetAt(component.GetTypeId(), index);
+bool LocalPresetsDB::LoadComponentPreset(PresetComponent& component, std::u16string_view name) {
+    EnsureTypeLoaded(component.GetTypeId());
+    const ComponentPresetRecord* record = FindPreset(component.GetTypeId(), name);
     if (!record) return false;
     const ComponentPresetRecord copy = *record; // applying may reload the list
     return ApplyInUndoGroup(component, copy);
 }
 
-bool LocalPresetsDB::LoadPresetByFileName(PresetComponent& component, std::u16string_view fileName) {
-    EnsureTypeLoaded(component.GetTypeId());
-    const int index = IndexOfPresetFile(component.GetTypeId(), fileName);
-    return index >= 0 && LoadPresetAt(component, index);
-}
-
-bool LocalPresetsDB::LoadComponentPreset(PresetComponent& component, std::u16string_view name) {
-    EnsureTypeLoaded(component.GetTypeId());
-    const ComponentPresetRecord* record = FindPreset(component.GetTypeId(), name);
-    if (!record) return false;
-    const ComponentPresetRecord copy = *record;
-    return ApplyInUndoGroup(component, copy);
+bool LocalPresetsDB::LoadComponentPreset(COMP::Component& component, std::u16string_view name) {
+    ComponentPresetTarget target(component);
+    return LoadComponentPreset(target, name);
 }
 
 bool LocalPresetsDB::OverwriteCurrentPreset(PresetComponent& component) {
@@ -358,17 +342,16 @@ bool LocalPresetsDB::SaveAsNewPreset(const std::u16string& name, PresetComponent
     const GP::FilePath path = MakeNewPresetFilePath(typeId, name);
     if (path.IsEmpty()) return false;
     const std::u16string presetName = path.GetNameField();
-    ComponentPresetRecord record;
-    record.componentTypeId = typeId;
-    record.name = presetName;
+    ComponentPresetRecord& record = AddPreset(typeId, presetName);
     record.filePath = path.GetFullPath();
     const std::u16string bank = view_ ? view_->GetSelectedBankName() : std::u16string();
-    if (!CreatePresetFromComponent(component, record, bank) || !SavePresetFile(record, path)) return false;
-
+    const bool saved = CreatePresetFromComponent(component, record, bank) && SavePresetFile(record, path);
+    // The list is read again from the files either way: a preset whose file could not be written is not listed.
     LoadTypePresets(typeId);
-    const ComponentPresetRecord* saved = FindPreset(typeId, presetName);
     if (!saved) return false;
-    const ComponentPresetRecord copy = *saved;
+    const ComponentPresetRecord* found = FindPreset(typeId, presetName);
+    if (!found) return false;
+    const ComponentPresetRecord copy = *found;
     (void)ApplyInUndoGroup(component, copy);
     if (view_) view_->ShowPreset(typeId, presetName);
     return true;
@@ -538,7 +521,8 @@ std::vector<ComponentPresetRecord>* LocalPresetsDB::GetTypePresets(int typeId) {
 bool LocalPresetsDB::ApplyInUndoGroup(PresetComponent& component, const ComponentPresetRecord& record) {
     PM::UndoScope scope(*this, GP::GetApplicationTranslationTable().TranslateW(kUndoName));
     const bool applied = component.ApplyPreset(record);
-    if (!applied) scope.Cancel();
+    // Inside an enclosing step (a component being inserted) a cancel would undo that step's work as well.
+    if (!applied && scope.IsOutermost()) scope.Cancel();
     return applied;
 }
 

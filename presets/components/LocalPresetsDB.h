@@ -31,8 +31,10 @@ enum class PresetFileTag : std::int32_t {
 };
 constexpr std::size_t kPresetFileBaseLength = 24;
 
-// Registers "Local presets database" (extension "lpd") in the application's open file-type batch.
+// Registers "Local presets database" (extension "lpd") in the application's open file-type batch, once per start
+// of the libraries. The module and the command register it at start-up, with their other file types.
 const GP::FileType* RegisterLocalPresetsFileType();
+// Null while it is not registered: preset paths then carry "All Files".
 [[nodiscard]] const GP::FileType* GetLocalPresetsFileType();
 
 // Keeps ASCII letters and digits, and "-" and blanks after the first kept character; "Default" when nothing is
@@ -66,12 +68,13 @@ public:
     // Loads the type first when it has not been: an amplifier looks its cabinet's preset up before anything has
     // listed the cabinet's presets.
     [[nodiscard]] const ComponentPresetRecord* FindPreset(int typeId, std::u16string_view name) const override;
-    // By file name without folder and extension; -1 when none.
-    [[nodiscard]] int IndexOfPresetFile(int typeId, std::u16string_view fileName) const;
 
-    bool LoadPresetAt(PresetComponent& component, int index);
-    bool LoadPresetByFileName(PresetComponent& component, std::u16string_view fileName);
+    // The preset of the component's type with exactly that name, as one undo step "Load Component Preset", or as
+    // part of the step already open. False when there is none or the component refused it; a refused preset is
+    // taken back only when it was a step of its own.
     bool LoadComponentPreset(PresetComponent& component, std::u16string_view name);
+    // A rack component: an amplifier's matched cabinet, a component inserted or dropped with a preset's name.
+    bool LoadComponentPreset(COMP::Component& component, std::u16string_view name) override;
 
     // Saves the component over the preset of its current name. False when there is none or the save failed.
     [[nodiscard]] bool OverwriteCurrentPreset(PresetComponent& component);

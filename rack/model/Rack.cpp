@@ -572,8 +572,7 @@ COMP::Component* Rack::InsertNewComponent(int typeId, std::u16string_view preset
     PM::UndoScope scope(*this, Translated("Insert Component"));
     COMP::ComponentPresetSource* presets = db->GetLocalPresets();
     auto applyPreset = [&](COMP::Component& c) {
-        if (presets == nullptr || presetName.empty()) return;
-        if (const COMP::ComponentPreset* p = presets->FindPreset(typeId, presetName)) (void)c.ApplyPreset(*p);
+        if (presets != nullptr && !presetName.empty()) (void)presets->LoadComponentPreset(c, presetName);
     };
     if (selection.size() == 1 && selection.front()->GetTypeId() == typeId && !presetName.empty()) {
         applyPreset(*selection.front());

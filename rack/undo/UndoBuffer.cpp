@@ -277,6 +277,11 @@ void UndoBuffer::CancelGroup() {
     if (!ok) Reset();
 }
 
+bool UndoBuffer::HasOpenGroup() {
+    Held held(*this);
+    return openDepth > 0;
+}
+
 void UndoBuffer::AddListener(UndoListener* listener) {
     Held held(*this);
     if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
@@ -300,6 +305,7 @@ UndoScope::UndoScope(UndoSubscriber& subscriber, std::u16string name)
     if (buffer == nullptr) return;
     buffer->Lock();
     grouping = subscriber.IsRecording() && buffer->IsRecording();
+    outermost = grouping && !buffer->HasOpenGroup();
     if (grouping) buffer->BeginGroup(std::move(name));
 }
 

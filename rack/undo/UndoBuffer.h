@@ -75,6 +75,8 @@ public:
     void BeginGroup(std::u16string name);
     void EndGroup();
     void CancelGroup();
+    // True while a group is open: a group begun now joins it.
+    [[nodiscard]] bool HasOpenGroup();
 
     void AddListener(UndoListener* listener);
     void RemoveListener(UndoListener* listener);
@@ -117,10 +119,14 @@ public:
     UndoScope(const UndoScope&) = delete;
     UndoScope& operator=(const UndoScope&) = delete;
     void Cancel();
+    // True when this scope began the group that names the step, false when it joined an enclosing one. A joined
+    // scope that cancels undoes the enclosing group's work too.
+    [[nodiscard]] bool IsOutermost() const { return outermost; }
 
 private:
     UndoBuffer* buffer;
     bool grouping;
+    bool outermost = false;
 };
 
 } // namespace MV::PM

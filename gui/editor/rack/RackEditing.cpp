@@ -714,8 +714,7 @@ void Rack::AddCompanions(DB::Rack& rack, DB::ComponentsDatabase& registry, COMP:
 void Rack::ApplyDroppedPreset(DB::Database* db, COMP::Component& x, const ComponentPresetDragDropData* preset) {
     if (preset == nullptr || preset->presetName.empty()) return;
     if (COMP::ComponentPresetSource* presets = db->GetLocalPresets())
-        if (const COMP::ComponentPreset* p = presets->FindPreset(x.GetTypeId(), preset->presetName))
-            (void)x.ApplyPreset(*p);
+        (void)presets->LoadComponentPreset(x, preset->presetName);
 }
 
 } // namespace MV::TAV::GUI

@@ -27,9 +27,11 @@
 #include "mgl/src/Framework/ClassRegistry.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
 #include "mgl/src/Menus/PopupMenu.h"
+#include "presets/components/ComponentPresetAdapters.h"
 #include "presets/components/LocalPresetsDB.h"
 #include "rack/databases/UIDatabase.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "rack/undo/UndoBuffer.h"
 #include "tests/support/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -750,6 +752,48 @@ TEST_F(ComponentPresetsFixture, DrawsThePresetsOfAType) {
     banks->OnEntryChosen(banks->GetMenu().GetEntryCount() - 3); // "Add Bank"
     banks->GetNameEditor()->SetText(u"Stage");
     draw("presets_addbank");
+}
+
+// An amplifier inserted into the rack brings its matched cabinet set by the cabinet preset named after the
+// amplifier, all in the one undo step of the insertion.
+TEST(MatchedCabinetPreset, TheCabinetTakesThePresetNamedAfterItsAmplifierInTheInsertionsStep) {
+    constexpr int kLead800 = 56000;
+    ASSERT_TRUE(HOST::StartLibraries());
+    {
+        AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
+        auto* store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
+        ASSERT_NE(store, nullptr);
+        const std::u16string* ampName = model.GetRegistry().GetTypeName(kLead800);
+        const std::u16string* cabinetName = model.GetRegistry().GetTypeName(COMP::Component::kMatchedCabinetType);
+        ASSERT_TRUE(ampName != nullptr && cabinetName != nullptr);
+        PM::UndoBuffer& undo = *model.GetDatabase().GetUndoBuffer();
+
+        COMP::Component* alone = model.InsertComponent(COMP::Component::kMatchedCabinetType);
+        ASSERT_NE(alone, nullptr);
+        alone->GetAudio()->FindParameterById(u"MV")->SetValueFloat(0.125f);
+        DB::ComponentPresetTarget target(*alone);
+        ASSERT_TRUE(store->SaveAsNewPreset(*ampName, target));
+        model.GetRack().RemoveComponent(*alone, false).reset();
+        undo.Reset();
+
+        COMP::Component* amp = model.InsertComponent(kLead800);
+        ASSERT_NE(amp, nullptr);
+        ASSERT_NE(amp->next, nullptr);
+        COMP::Component& cabinet = *amp->next;
+        EXPECT_EQ(cabinet.GetTypeId(), COMP::Component::kMatchedCabinetType);
+        EXPECT_FLOAT_EQ(cabinet.GetAudio()->FindParameterById(u"MV")->GetValueFloat(), 0.125f);
+        EXPECT_EQ(cabinet.GetName(), *ampName);
+        EXPECT_EQ(undo.UndoStepCount(), 1);
+        EXPECT_EQ(undo.UndoName(), u"Insert Component");
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(model.GetUserComponent(0), nullptr);
+
+        EXPECT_TRUE(store->DeletePreset(*cabinetName, *ampName));
+        undo.Reset();
+        (void)model.GetRegistry().DrainDisposedComponents();
+        store->Clear();
+    }
+    HOST::StopLibraries();
 }
 
 } // namespace

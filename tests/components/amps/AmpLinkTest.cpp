@@ -7,6 +7,7 @@
 #include "components/amps/amplifiers/AmpAudio.h"
 #include "components/amps/amplifiers/Lead800.h"
 #include "components/amps/cabinets/OriginalCabinet.h"
+#include "components/framework/ComponentPreset.h"
 
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -66,6 +67,40 @@ TEST(AmpCompanionTest, AnAmplifierBringsItsMatchedCabinetSetUpForIt) {
     ASSERT_TRUE(instance.database.GetUndoBuffer()->Undo());
     EXPECT_EQ(CodeOf(*amp), expected);
     EXPECT_EQ(CodeOf(*second), expected);
+}
+
+// The store holds one cabinet preset, named after the Lead 800, which turns the master volume down.
+class CabinetPresets final : public ComponentPresetSource {
+public:
+    int GetPresetCount(int) const override { return 0; }
+    const ComponentPreset* GetPreset(int, int) const override { return nullptr; }
+    const ComponentPreset* FindPreset(int, std::u16string_view) const override { return nullptr; }
+    bool SavePreset(Component&) override { return false; }
+    void SavePresetAs(Component&) override {}
+    bool LoadComponentPreset(Component& component, std::u16string_view name) override {
+        asked.emplace_back(component.GetTypeId(), name);
+        if (name != kLead800Type.displayName) return false;
+        component.GetAudio()->FindParameterById(u"MV")->SetValueFloat(0.125f);
+        return true;
+    }
+    std::vector<std::pair<int, std::u16string>> asked;
+};
+
+TEST(AmpCompanionTest, TheMatchedCabinetTakesTheStoresPresetNamedAfterTheAmplifier) {
+    AmpInstance instance;
+    CabinetPresets presets;
+    instance.Registry().SetLocalPresets(&presets);
+    Component* amp = instance.Rack().InsertNewComponent(kLead800Type.typeId, {}, false);
+    ASSERT_NE(amp, nullptr);
+    ASSERT_NE(amp->next, nullptr);
+    ComponentAudioBase& cabinet = *amp->next->GetAudio();
+    const std::vector<std::pair<int, std::u16string>> expected{
+        {Component::kMatchedCabinetType, std::u16string(kLead800Type.displayName)}};
+    EXPECT_EQ(presets.asked, expected);
+    // The preset comes after the amplifier's own settings, and wins over them.
+    EXPECT_EQ(cabinet.FindParameterById(u"Cab")->GetValueInt(), Lead800::kCabinetNumber);
+    EXPECT_FLOAT_EQ(cabinet.FindParameterById(u"MV")->GetValueFloat(), 0.125f);
+    instance.Registry().SetLocalPresets(nullptr);
 }
 
 TEST(AmpCompanionTest, ARackReadBackLinksItsAmplifierToItsCabinetAgain) {

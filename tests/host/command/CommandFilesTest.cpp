@@ -4,6 +4,10 @@
 #include "host/catalogue/Catalogue.h"
 #include "host/command/AudioFiles.h"
 #include "host/command/SoundFiles.h"
+#include "presets/components/LocalPresetsDB.h"
+#include "presets/sound/SoundFile.h"
+
+#include "gp/filetypes/FileTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,21 @@ struct Player {
 };
 
 } // namespace
+
+// The command's file types: the sounds and the component presets, each found by its extension, and registered
+// again when the libraries start again.
+TEST_F(CommandFiles, SoundsAndComponentPresetsHaveTheirTypesAfterEveryStart) {
+    for (int start = 0; start < 2; ++start) {
+        const GP::FileType* presets = TAV::DB::GetLocalPresetsFileType();
+        ASSERT_NE(presets, nullptr);
+        EXPECT_EQ(GP::FindFileTypeByExtension(u"lpd"), presets);
+        EXPECT_EQ(GP::FileTypeDefaultExtension(presets), u"lpd");
+        EXPECT_NE(SND::GetSoundFileType(), nullptr);
+        HOST::StopLibraries();
+        ASSERT_TRUE(HOST::StartLibraries());
+        HOST::RegisterCommandFileTypes();
+    }
+}
 
 TEST_F(CommandFiles, AStereoFloatWavComesBackSampleForSample) {
     HOST::AudioData data;

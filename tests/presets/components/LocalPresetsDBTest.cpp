@@ -4,6 +4,7 @@
 #include "gp/storage/ChunkBlock.h"
 #include "gp/text/Convert.h"
 #include "presets/components/ComponentPresetAdapters.h"
+#include "rack/undo/UndoCommand.h"
 #include "tests/presets/PresetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,41 @@ protected:
     std::string root_;
 };
 
+// Puts one number back when it is undone.
+class SetNumber final : public PM::UndoCommand {
+public:
+    SetNumber(int& slot, int value)
+        : slot_(slot)
+        , value_(value) {}
+    bool Apply(bool, PM::UndoPhase) override {
+        std::swap(slot_, value_);
+        return true;
+    }
+
+private:
+    int& slot_;
+    int value_;
+};
+
+// Each preset it takes counts up by one undoable step of its own; the preset "Damaged" is refused half-way, after
+// its change was made.
+class CountingComponent final : public PresetComponent {
+public:
+    explicit CountingComponent(PM::UndoSubscriber& owner)
+        : owner_(owner) {}
+    int GetTypeId() const override { return kAmpType; }
+    std::u16string GetPresetName() const override { return {}; }
+    void WritePresetState(GP::XmlNode&) const override {}
+    bool ApplyPreset(const ComponentPresetRecord& record) override {
+        owner_.SubmitCommand(std::make_unique<SetNumber>(count, count + 1));
+        return record.name != u"Damaged";
+    }
+    int count = 0;
+
+private:
+    PM::UndoSubscriber& owner_;
+};
+
 // Runs the work while no file may grow past 10 bytes, so that every save fails.
 template <class Work>
 void WithTinyFiles(Work&& work) {
@@ -211,11 +247,8 @@ TEST_F(LocalPresetsTest, SavedPresetsGetUniqueFilesAndLoadBack) {
     ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean1"));
     EXPECT_EQ(amp.gain, u"0.2");
     EXPECT_EQ(amp.presetName, u"Clean1");
-    ASSERT_TRUE(store_.LoadPresetByFileName(amp, u"Lead9"));
-    EXPECT_EQ(amp.gain, u"0.3");
     EXPECT_FALSE(store_.LoadComponentPreset(amp, u"Nothing"));
     EXPECT_EQ(store_.GetPresetAt(kAmpType, 99), nullptr);
-    EXPECT_EQ(store_.IndexOfPresetFile(kAmpType, u"Clean1"), 2);
 
     // The alias type is kept with its target's presets.
     FakeComponent twin(kPresetAliasType);
@@ -357,6 +390,17 @@ TEST_F(LocalPresetsTest, OverwriteAndDelete) {
     EXPECT_EQ(store_.GetPresetCount(kAmpType), 0);
 }
 
+// A new preset whose file cannot be written is reported, leaves no file and is not listed as if it were there.
+TEST_F(LocalPresetsTest, ASaveThatCannotBeWrittenListsNoPreset) {
+    ASSERT_TRUE(Save(u"Clean", u"0.1"));
+    bool saved = true;
+    WithTinyFiles([&] { saved = Save(u"Lost", u"0.2"); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"Clean"});
+    EXPECT_EQ(store_.FindPreset(kAmpType, u"Lost"), nullptr);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Clean.lpd"});
+}
+
 TEST_F(LocalPresetsTest, WithoutTheRootFolderNothingIsSaved) {
     LocalPresetsDB lost(types_);
     lost.SetPresetsFolder(GP::FilePath(U(root_ + "/missing/")));
@@ -414,4 +458,40 @@ TEST_F(LocalPresetsTest, ABankNameIsWrittenIntoTheFileSafelyAndOnlyForXmlPresets
     binary.format = MV::TAV::COMP::PresetFormat::Chunk;
     EXPECT_FALSE(binary.SetBankName(u"Other", true));
     EXPECT_EQ(binary.bankName, u"Other");
+}
+
+// A preset taken alone is one undo step, and one refused half-way is taken back; inside an enclosing step (a
+// component being inserted with it) it joins that step, and a refusal leaves the enclosing step's work alone.
+TEST_F(LocalPresetsTest, ALoadIsOneUndoStepOrPartOfTheStepAlreadyOpen) {
+    ASSERT_TRUE(Save(u"Clean", u"0.1"));
+    ASSERT_TRUE(Save(u"Damaged", u"0.2"));
+    PM::UndoBuffer undo;
+    store_.SetUndoBuffer(&undo);
+    CountingComponent amp(store_);
+
+    ASSERT_TRUE(store_.LoadComponentPreset(amp, u"Clean"));
+    EXPECT_EQ(amp.count, 1);
+    EXPECT_EQ(undo.UndoStepCount(), 1);
+    EXPECT_EQ(undo.UndoName(), u"Load Component Preset");
+    EXPECT_FALSE(store_.LoadComponentPreset(amp, u"Damaged"));
+    EXPECT_EQ(amp.count, 1);
+    EXPECT_EQ(undo.UndoStepCount(), 1);
+    EXPECT_FALSE(store_.LoadComponentPreset(amp, u"Missing"));
+    EXPECT_EQ(undo.UndoStepCount(), 1);
+
+    int inserted = 0;
+    {
+        PM::UndoScope insert(store_, u"Insert Component");
+        store_.SubmitCommand(std::make_unique<SetNumber>(inserted, 1));
+        EXPECT_TRUE(store_.LoadComponentPreset(amp, u"Clean"));
+        EXPECT_FALSE(store_.LoadComponentPreset(amp, u"Damaged"));
+    }
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(amp.count, 3);
+    EXPECT_EQ(undo.UndoStepCount(), 2);
+    EXPECT_EQ(undo.UndoName(), u"Insert Component");
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(amp.count, 1);
+    store_.SetUndoBuffer(nullptr);
 }
