@@ -26,7 +26,8 @@ constexpr std::size_t kReadPiece = 4096;
 constexpr std::int32_t kRecordVersionWithReserved = 2;
 constexpr std::int32_t kFirstUnknownRecordVersion = 3;
 
-const GP::FileType* gSoundFileType = nullptr;
+// The sound files' extension, by which their registered type is found.
+constexpr const char16_t* kSoundExtension = u"vsd";
 
 bool WriteRecord(GP::CompressedStorage& storage, GP::Stream& stream, std::int32_t type,
                  const SoundStartRecord& record) {
@@ -205,14 +206,16 @@ bool ReadChunkBytes(GP::Stream& stream, std::int64_t rawSize, std::vector<unsign
 }
 
 const GP::FileType* RegisterSoundFileType() {
-    if (!gSoundFileType)
-        gSoundFileType = GP::RegisterFileType(u"Tolvar 4 Sound", u"Tolvar 4 Sound", u"vsd",
-                                              static_cast<std::uint32_t>(FourCC('M', 'v', 'S', 'h')));
-    return gSoundFileType;
+    if (const GP::FileType* type = GetSoundFileType()) return type;
+    return GP::RegisterFileType(u"Tolvar 4 Sound", u"Tolvar 4 Sound", kSoundExtension,
+                                static_cast<std::uint32_t>(FourCC('M', 'v', 'S', 'h')));
 }
 
 const GP::FileType* GetSoundFileType() {
-    return gSoundFileType;
+    // Looked up rather than kept: the registered types go when the libraries stop, and a later start registers
+    // them again.
+    const GP::FileType* type = GP::FindFileTypeByExtension(kSoundExtension);
+    return type == GP::GetStandardFileType(GP::StandardFileType::AllFiles) ? nullptr : type;
 }
 
 } // namespace MV::SND

@@ -56,7 +56,10 @@ TEST_F(CommandFiles, SoundsAndComponentPresetsHaveTheirTypesAfterEveryStart) {
         ASSERT_NE(presets, nullptr);
         EXPECT_EQ(GP::FindFileTypeByExtension(u"lpd"), presets);
         EXPECT_EQ(GP::FileTypeDefaultExtension(presets), u"lpd");
-        EXPECT_NE(SND::GetSoundFileType(), nullptr);
+        const GP::FileType* sounds = SND::GetSoundFileType();
+        ASSERT_NE(sounds, nullptr);
+        EXPECT_EQ(GP::FindFileTypeByExtension(u"vsd"), sounds);
+        EXPECT_EQ(GP::FileTypeDefaultExtension(sounds), u"vsd");
         HOST::StopLibraries();
         ASSERT_TRUE(HOST::StartLibraries());
         HOST::RegisterCommandFileTypes();
