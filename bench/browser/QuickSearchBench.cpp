@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -151,22 +152,34 @@ void Key(MGL::TextEditControl& field, std::uint32_t code, std::u16string typed) 
     (void)field.HandleEvent(UIA::Event::KeyUp, &key);
 }
 
-void KeystrokeToRepaintedList(benchmark::State& state) {
+// The editor opened over the library, its sound library page shown, settled and listing every preset; null, with the
+// reason given to the benchmark, when it is not. The library is made once for all the benchmarks.
+TAV::GUI::TV4BrowserForm* OpenPage(benchmark::State& state, std::optional<ShownEditor>& open) {
     const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
-    if (!xvfb.ok()) return state.SkipWithError(xvfb.reason.c_str());
+    if (!xvfb.ok()) return state.SkipWithError(xvfb.reason.c_str()), nullptr;
     static Library library;
-    if (!library.ok) return state.SkipWithError(library.failure.c_str());
-    ShownEditor open(library);
-    TAV::GUI::TV4BrowserForm* page = open.IsOpen() ? open.Page() : nullptr;
-    if (page == nullptr || page->GetTaggingPanel() == nullptr)
-        return state.SkipWithError("the editor did not open with its sound library");
-    if (!open.GetEditor().GetEditorFormManager().IsPresetManagerShown())
-        return state.SkipWithError("the sound library is not shown");
+    if (!library.ok) return state.SkipWithError(library.failure.c_str()), nullptr;
+    open.emplace(library);
+    TAV::GUI::TV4BrowserForm* page = open->IsOpen() ? open->Page() : nullptr;
+    if (page == nullptr || page->GetTaggingPanel() == nullptr || page->GetResultList() == nullptr)
+        return state.SkipWithError("the editor did not open with its sound library"), nullptr;
+    if (!open->GetEditor().GetEditorFormManager().IsPresetManagerShown())
+        return state.SkipWithError("the sound library is not shown"), nullptr;
     // Settled first: the first ticks after opening still paint.
     for (const auto end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) {
         UIA::PumpUI();
         UIA::GetWindowSystem()->Wait(10);
     }
+    if (const std::int32_t listed = page->GetResultList()->GetRowCount(); listed < kPresets)
+        return state.SkipWithError(("the library is not listed: " + std::to_string(listed) + " rows").c_str()), nullptr;
+    return page;
+}
+
+void KeystrokeToRepaintedList(benchmark::State& state) {
+    std::optional<ShownEditor> shown;
+    TAV::GUI::TV4BrowserForm* page = OpenPage(state, shown);
+    if (page == nullptr) return;
+    ShownEditor& open = *shown;
     TAV::GUI::TV4BrowserQuickSearchTextEdit& field = *page->GetTaggingPanel()->GetQuickSearchField();
     // A click into the field, as the user gives it. The display server gives the window no keyboard focus, so
     // the field's edit ends as the window loses it; the click is given again, off the clock.
@@ -181,8 +194,6 @@ void KeystrokeToRepaintedList(benchmark::State& state) {
             (void)field.HandleEvent(UIA::Event::MouseButton, &click);
         }
     };
-    if (const std::int32_t listed = page->GetResultList()->GetRowCount(); listed < kPresets)
-        return state.SkipWithError(("the library is not listed: " + std::to_string(listed) + " rows").c_str());
     bool typing = true;
     double worst = 0.0;
     std::int64_t rows = 0;
@@ -214,21 +225,11 @@ void KeystrokeToRepaintedList(benchmark::State& state) {
 BENCHMARK(KeystrokeToRepaintedList)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WheelNotchToRepaintedList(benchmark::State& state) {
-    const TEST::PrivateXvfb& xvfb = TEST::PrivateXvfb::Get();
-    if (!xvfb.ok()) return state.SkipWithError(xvfb.reason.c_str());
-    static Library library;
-    if (!library.ok) return state.SkipWithError(library.failure.c_str());
-    ShownEditor open(library);
-    TAV::GUI::TV4BrowserForm* page = open.IsOpen() ? open.Page() : nullptr;
-    if (page == nullptr || page->GetResultList() == nullptr)
-        return state.SkipWithError("the editor did not open with its sound library");
-    for (const auto end = Clock::now() + std::chrono::milliseconds(500); Clock::now() < end;) {
-        UIA::PumpUI();
-        UIA::GetWindowSystem()->Wait(10);
-    }
+    std::optional<ShownEditor> shown;
+    TAV::GUI::TV4BrowserForm* page = OpenPage(state, shown);
+    if (page == nullptr) return;
+    ShownEditor& open = *shown;
     TAV::GUI::TV4CustomListControl& list = *page->GetResultList();
-    if (const std::int32_t listed = list.GetRowCount(); listed < kPresets)
-        return state.SkipWithError(("the library is not listed: " + std::to_string(listed) + " rows").c_str());
     const GP::Rect bounds = list.GetBounds();
     UIA::WheelEventData notch;
     notch.x = (bounds.left + bounds.right) / 2;
