@@ -19,6 +19,7 @@
 #include "components/framework/ComponentDescriptor.h"
 #include "components/framework/ComponentUI.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/text/Convert.h"
 #include "gui/controls/forms/TolvarFormManagerBase.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/rack/DragDropComponent.h"
@@ -35,6 +36,9 @@
 #include "tests/support/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -763,6 +767,11 @@ TEST(MatchedCabinetPreset, TheCabinetTakesThePresetNamedAfterItsAmplifierInTheIn
         AUDIO::DatabaseRackModel model{HOST::MakeCatalogue()};
         auto* store = dynamic_cast<DB::LocalPresetsDB*>(model.GetRegistry().GetLocalPresets());
         ASSERT_NE(store, nullptr);
+        // The store's folder, made as a first SaveAs from the menu makes the user's.
+        char pattern[] = "/tmp/tolvar-cabinet-presets-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string folder = pattern;
+        store->SetPresetsFolder(GP::FilePath(GP::Utf8ToWString(folder + "/")));
         const std::u16string* ampName = model.GetRegistry().GetTypeName(kLead800);
         const std::u16string* cabinetName = model.GetRegistry().GetTypeName(COMP::Component::kMatchedCabinetType);
         ASSERT_TRUE(ampName != nullptr && cabinetName != nullptr);
@@ -792,6 +801,7 @@ TEST(MatchedCabinetPreset, TheCabinetTakesThePresetNamedAfterItsAmplifierInTheIn
         undo.Reset();
         (void)model.GetRegistry().DrainDisposedComponents();
         store->Clear();
+        std::filesystem::remove_all(folder);
     }
     HOST::StopLibraries();
 }
