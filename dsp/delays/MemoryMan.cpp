@@ -523,27 +523,36 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         b.r1 += b.st1;
         b.r2 += b.st2;
     }
-    if (b.held.Full())
-        RunFrames<true>(b, ramping, in, out, frames);
-    else
-        RunFrames<false>(b, ramping, in, out, frames);
+    if (!ramping) {
+        // The coefficients then stay as they are for the block: refreshing them once leaves them where refreshing
+        // them every frame would.
+        if (refresh) RefreshCoefficients(b);
+        if (b.held.Full())
+            RunFrames<true, false>(b, in, out, frames);
+        else
+            RunFrames<false, false>(b, in, out, frames);
+    } else if (b.held.Full()) {
+        RunFrames<true, true>(b, in, out, frames);
+    } else {
+        RunFrames<false, true>(b, in, out, frames);
+    }
     StoreBlock(b);
 }
 
-template <bool full>
-[[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, bool ramping, const float* const* in,
-                                                        float* const* out, int frames) {
+template <bool full, bool ramping>
+[[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, const float* const* in, float* const* out,
+                                                        int frames) {
     const float* const inLeft = in[0];
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
     for (int n = 0; n < frames; ++n) {
-        if (ramping) {
+        if constexpr (ramping) {
             b.r0 += b.st0;
             b.r1 += b.st1;
             b.r2 += b.st2;
+            if (refresh) RefreshCoefficients(b);
         }
-        if (refresh) RefreshCoefficients(b);
 
         const Float4 tap = ReadLine<full>(b);
         const float inL = inLeft[n], inR = inRight[n];

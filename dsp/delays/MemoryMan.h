@@ -107,8 +107,9 @@ private:
     void StoreBlock(const Block& b);
     // The stages of one frame, in the order of the circuit.
     void RefreshCoefficients(Block& b);
-    template <bool full>
-    void RunFrames(Block& b, bool ramping, const float* const* in, float* const* out, int frames);
+    // `ramping`: the ramps move within the block, and the coefficients with them.
+    template <bool full, bool ramping>
+    void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
     template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
