@@ -437,10 +437,14 @@ template <bool full>
     return T + b.S2;
 }
 
-// Chorus or vibrato sweep of the delay; the drive level from the last frame's band-limited signal; pre-emphasis.
-[[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::SweepAndEmphasise(Block& b, Float4 rec) {
+// The chorus or vibrato sweep of the delay, in samples.
+[[gnu::always_inline]] inline float MemoryMan::SweptDelay(Block& b) {
     const float p = static_cast<float>(b.lfo.Advance());
-    const float modulated = (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
+    return (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
+}
+
+// The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
+[[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
     const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
@@ -523,48 +527,71 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         b.r1 += b.st1;
         b.r2 += b.st2;
     }
-    if (b.held.Full())
-        RunFrames<true>(b, ramping, in, out, frames);
-    else
-        RunFrames<false>(b, ramping, in, out, frames);
+    if (!ramping) {
+        // The coefficients then stay as they are for the block: refreshing them once leaves them where refreshing
+        // them every frame would.
+        if (refresh) RefreshCoefficients(b);
+        if (b.held.Full())
+            RunFrames<true, false>(b, in, out, frames);
+        else
+            RunFrames<false, false>(b, in, out, frames);
+    } else if (b.held.Full()) {
+        RunFrames<true, true>(b, in, out, frames);
+    } else {
+        RunFrames<false, true>(b, in, out, frames);
+    }
     StoreBlock(b);
 }
 
-template <bool full>
-[[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, bool ramping, const float* const* in,
-                                                        float* const* out, int frames) {
+template <bool full, bool ramping>
+[[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, const float* const* in, float* const* out,
+                                                        int frames) {
     const float* const inLeft = in[0];
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
-    for (int n = 0; n < frames; ++n) {
-        if (ramping) {
-            b.r0 += b.st0;
-            b.r1 += b.st1;
-            b.r2 += b.st2;
-        }
-        if (refresh) RefreshCoefficients(b);
-
-        const Float4 tap = ReadLine<full>(b);
-        const float inL = inLeft[n], inR = inRight[n];
-        const Float4 rec = RecordSide(b, inL, inR);
-        const Emphasis e = SweepAndEmphasise(b, rec);
-        Filter(b, e.emphasised, tap);
-        FollowClipping(b);
-        ShapeAndWrite<full>(b, e.smoothedDelay, e.drive);
-
-        // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
-        // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
-        const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
-        b.gc = LowHalves(compression, Float4(kPlaybackScale));
-
-        AdvanceClock(b, tap, e.smoothedDelay);
-        const Float4 y = DeEmphasise(b);
-        // Dry and wet, left and right in lanes 0 and 1.
-        const Float4 mixed = Float4(b.r0.Get<kDry>()) * b.S1 + Float4(b.r0.Get<kWet>()) * y;
-        outLeft[n] = mixed.Get<0>();
-        outRight[n] = mixed.Get<1>();
+    // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
+    // their long chain.
+    constexpr int kSpan = 32;
+    float swept[kSpan];
+    for (int start = 0; start < frames; start += kSpan) {
+        const int count = std::min(kSpan, frames - start);
+        for (int k = 0; k < count; ++k)
+            swept[k] = SweptDelay(b);
+        for (int k = 0; k < count; ++k)
+            Frame<full, ramping>(b, inLeft[start + k], inRight[start + k], swept[k], outLeft[start + k],
+                                 outRight[start + k]);
     }
+}
+
+template <bool full, bool ramping>
+[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, float inL, float inR, float modulated, float& outL,
+                                                    float& outR) {
+    if constexpr (ramping) {
+        b.r0 += b.st0;
+        b.r1 += b.st1;
+        b.r2 += b.st2;
+        if (refresh) RefreshCoefficients(b);
+    }
+
+    const Float4 tap = ReadLine<full>(b);
+    const Float4 rec = RecordSide(b, inL, inR);
+    const Emphasis e = Emphasise(b, rec, modulated);
+    Filter(b, e.emphasised, tap);
+    FollowClipping(b);
+    ShapeAndWrite<full>(b, e.smoothedDelay, e.drive);
+
+    // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
+    // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
+    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+    b.gc = LowHalves(compression, Float4(kPlaybackScale));
+
+    AdvanceClock(b, tap, e.smoothedDelay);
+    const Float4 y = DeEmphasise(b);
+    // Dry and wet, left and right in lanes 0 and 1.
+    const Float4 mixed = Float4(b.r0.Get<kDry>()) * b.S1 + Float4(b.r0.Get<kWet>()) * y;
+    outL = mixed.Get<0>();
+    outR = mixed.Get<1>();
 }
 
 } // namespace MV::DSP

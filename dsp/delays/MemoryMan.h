@@ -107,12 +107,16 @@ private:
     void StoreBlock(const Block& b);
     // The stages of one frame, in the order of the circuit.
     void RefreshCoefficients(Block& b);
-    template <bool full>
-    void RunFrames(Block& b, bool ramping, const float* const* in, float* const* out, int frames);
+    // `ramping`: the ramps move within the block, and the coefficients with them.
+    template <bool full, bool ramping>
+    void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    template <bool full, bool ramping>
+    void Frame(Block& b, float inL, float inR, float modulated, float& outL, float& outR);
     template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
-    static Emphasis SweepAndEmphasise(Block& b, Float4 rec);
+    static float SweptDelay(Block& b);
+    static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
     static void FollowClipping(Block& b);
     template <bool full>
