@@ -533,7 +533,7 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
         const float feedbackGain = 1.0f + feedbackShelf;
 
         // The pot network at the second triode's grid, and the phase inverter's input with the feedback.
-        const double w0 = w.Get<0>(), w1 = w.Get<1>();
+        const double w0 = s.first, w1 = s.inverterInput;
         const double x0 = net.b[0] * w0 + s.s1;
         const double a0 = net.bend.Passed(x0), g0 = net.bend.Current(x0);
         s.s1 = net.b[1] * w0 - net.a[1] * a0 + net.c[1] * g0 + s.s2;
@@ -574,9 +574,13 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         s.filterRate += (kSupplyShare * s.supply.voltage - (kSupplyDamping * s.filterRate + s.filterVoltage)) * cS;
         s.filterVoltage = std::max(s.filterVoltage + cS * s.filterRate, kSupplyFloor);
-        s.node = Max(node + ladder * (kLadderShare * ShiftIn(node, 0.0f) - node), Float4(kSupplyFloor));
+        // The reciprocals are taken before the filter's new voltage joins lane 0, whose own is not used: they
+        // need not wait for the supply filter.
+        const Float4 ladderNodes =
+            Max(node + ladder * (kLadderShare * ShiftIn(node, 0.0f) - node), Float4(kSupplyFloor));
+        s.nodeInverse = Reciprocal(ladderNodes);
+        s.node = ladderNodes;
         s.node.Set(0, s.filterVoltage);
-        s.nodeInverse = Reciprocal(s.node);
 
         // Both paths' high-passes after the third triode, the output filters, and the paths' shares for the next
         // sub-sample.
@@ -586,7 +590,9 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
         s.toneHigh += v1 * high;
         s.output += v0 * (Select(triodes, Float4(y, result, 0.0f, 0.0f), high) - f);
         const Float4 paths = v3 * high + v2 * s.output;
-        s.feed = Select(triodes, Float4(first, next1, 0.0f, 0.0f), paths);
+        s.feed = paths;
+        s.first = first;
+        s.inverterInput = next1;
         return result;
     };
 

@@ -126,11 +126,12 @@ private:
     Float4 ladderRate;
 
     struct State {
-        double s1, s2, s3, p1; // the volume network: pot lane states, phase inverter input
-        Float4 a, b;           // low-passed outputs of the two valve groups
-        Float4 feed;           // w0 .. w3: what each sub-sample leaves for the next
-        Float4 output;         // the output filters: presence, feedback, bass, treble
-        Float4 toneHigh;       // bass and treble high-pass states (lanes 2, 3)
+        double s1, s2, s3, p1;       // the volume network: pot lane states, phase inverter input
+        Float4 a, b;                 // low-passed outputs of the two valve groups
+        Float4 feed;                 // w2, w3: what each sub-sample leaves for the next on the tone stack's paths
+        double first, inverterInput; // w0, w1: the first triode's output and the phase inverter's next input
+        Float4 output;               // the output filters: presence, feedback, bass, treble
+        Float4 toneHigh;             // bass and treble high-pass states (lanes 2, 3)
         float middleBand, middleLow;
         Reservoir supply;
         float filterRate, filterVoltage; // the supply's second-order filter: rate state and smoothed voltage

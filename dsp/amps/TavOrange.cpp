@@ -128,10 +128,9 @@ void TavOrange::DoReset() {
     // At rest the screen supply is the filtered reservoir and the preamplifier supply its share of it; the second
     // triode's input coupling holds the bias shift's own offset.
     const float preamp = kPreampShare * state.low;
-    state.carry = Float4(0.0f, preamp, 0.0f, 0.0f);
-    state.slow = Float4(0.0f, preamp, 0.0f, 0.0f);
-    state.drive = Float4(0.0f, state.low, 0.0f, 0.0f);
-    state.cathode = Float4(0.0f, 0.0f, 0.0f, preamp);
+    state.preampCathode = preamp;
+    state.preampSlow = preamp;
+    state.screenSupply = state.low;
     state.restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
     const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
     state.coupling = Float4(0.8f * (limited - state.restShift), 0.0f, 0.0f, 0.0f);
@@ -269,28 +268,30 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     WithRamp(r, [&](auto& rr) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
             const Float4 v0 = rr.current[0], v1 = rr.current[1], v2 = rr.current[2], v3 = rr.current[3];
-            const Float4 q = s.carry, g = s.grid;
+            const float q0 = s.nextSecond, preamp = s.preampCathode, q2 = s.firstOut;
 
             // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble
             // inputs.
-            const Float4 slowRate(kDetector, kPreamp, kBright, v3.Get<0>());
-            s.slow += slowRate * (Float4(q.Get<0>() * q.Get<0>(), q.Get<1>(), q.Get<2>(), q.Get<3>()) - s.slow);
-            const Float4 sl = s.slow;
+            s.driveLevel += kDetector * (q0 * q0 - s.driveLevel);
+            s.preampSlow += kPreamp * (preamp - s.preampSlow);
+            s.toneSlow += Float4(0.0f, 0.0f, kBright, v3.Get<0>()) * (Float4(0.0f, 0.0f, q2, q2) - s.toneSlow);
+            const float brightIn = s.toneSlow.Get<2>(), trebleIn = s.toneSlow.Get<3>();
 
             // Bias shift with the soft grid limiter ahead of the second triode.
+            const Float4 g = s.cathode;
             const float g0 = g.Get<0>();
-            const float vg = BiasShift(0.01f * sl.Get<0>()) + q.Get<0>();
+            const float vg = BiasShift(0.01f * s.driveLevel) + q0;
             const float limited = GridLimit(std::min(vg - g0 + s.restShift, 0.9f));
             const float secondIn = 0.8f * (limited + g0 - s.restShift);
 
             // Input couplings: second triode, first triode, and the tone network's bass and treble paths.
-            const Float4 hIn(secondIn, u, kToneScale * sl.Get<2>(), v0.Get<0>() * sl.Get<3>());
-            const Float4 h = hIn - s.coupling;
-            s.coupling += Float4(kSecond, kInput, v2.Get<3>(), v2.Get<2>()) * h;
+            const Float4 h = Float4(secondIn, u, 0.0f, 0.0f) - s.coupling;
+            s.coupling += Float4(kSecond, kInput, 0.0f, 0.0f) * h;
+            const Float4 toneH = Float4(0.0f, 0.0f, kToneScale * brightIn, v0.Get<0>() * trebleIn) - s.toneCoupling;
+            s.toneCoupling += Float4(0.0f, 0.0f, v2.Get<3>(), v2.Get<2>()) * toneH;
 
             // Second, first and third triodes; the third's input (drive minus presence) was formed last sub-sample.
-            const float vp = kSupplyShare * sl.Get<1>();
-            const float preamp = q.Get<1>();
+            const float vp = kSupplyShare * s.preampSlow;
             const Float4 supply(vp, vp, preamp, 0.0f);
             const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.thirdInput, 0.0f);
             const Float4 inverse = Reciprocal(Max(Float4(vp, vp, preamp, 1.0f), Float4(kSupplyFloor)));
@@ -302,52 +303,57 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
             // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
             const float thirdRate = v1.Get<3>();
-            const Float4 splitterInverse(preampInverse, preampInverse, kPowerNormal, kPowerNormal);
-            const Float4 d = s.drive;
-            const float screen = kScreenDrive * d.Get<1>();
+            const Float4 splitterInverse(preampInverse);
             const float thirdHeld = s.stageOut.Get<2>() * (1.0f - thirdRate) - s.highPass.Get<2>();
-            const Float4 opRest(thirdHeld, thirdHeld, screen + d.Get<2>(), screen + d.Get<3>());
-            const Float4 opDrive(thirdRate * preamp, thirdRate * preamp, 0.0f, 0.0f);
-            const Float4 opBase = (opRest * op.inputScale + powerBias) * splitterInverse + outputStart;
+            const Float4 opBase = (Float4(thirdHeld) * op.inputScale + powerBias) * splitterInverse + outputStart;
+            const Float4 opDrive(thirdRate * preamp);
             const Float4 opY =
                 op.LookupFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) + opBase);
             // The power valves (lanes 2 and 3) are driven from the last sub-sample alone: looked up apart from the
-            // splitter, they need not wait for the third triode.
-            const Float4 powerY = op.LookupFromStart(opBase);
+            // splitter, from a position of their own, they need not wait for the third triode nor for the
+            // preamplifier supply.
+            const float screen = kScreenDrive * s.screenSupply;
+            const Float4 powerBase =
+                ((Float4(screen) + s.splitterDrive) * op.inputScale + powerBias) * Float4(kPowerNormal) + outputStart;
+            const Float4 powerY = op.LookupFromStart(powerBase);
 
-            // Stage output low-passes; the fourth lane is the tone network (bass shelf plus treble high-pass).
-            const float toneNet = v0.Get<1>() * s.coupling.Get<2>() + kToneScale * sl.Get<2>() + h.Get<3>();
-            const Float4 stageRate(kSecondOut, 1.0f, thirdRate, v2.Get<1>());
-            s.stageOut =
-                s.stageOut * (one - stageRate) + stageRate * Float4(yv.Get<0>(), yv.Get<1>(), yv.Get<2>(), toneNet);
+            // Stage output low-passes and high-passes, and the tone network (bass shelf plus treble high-pass).
+            const Float4 stageRate(kSecondOut, 1.0f, thirdRate, 0.0f);
+            s.stageOut = s.stageOut * (one - stageRate) + stageRate * yv;
             const Float4 p = s.stageOut;
             const Float4 m = p - s.highPass;
-            s.highPass += Float4(v3.Get<2>(), kFirstHigh, kThirdHigh, v2.Get<0>()) * m;
+            s.highPass += Float4(v3.Get<2>(), kFirstHigh, kThirdHigh, 0.0f) * m;
             const float firstOut = m.Get<1>();
+            const float toneNet = v0.Get<1>() * s.toneCoupling.Get<2>() + kToneScale * brightIn + toneH.Get<3>();
+            const float toneRate = v2.Get<1>();
+            s.toneOut = s.toneOut * (1.0f - toneRate) + toneRate * toneNet;
+            const float toneM = s.toneOut - s.toneHighPass;
+            s.toneHighPass += v2.Get<0>() * toneM;
 
             // Gain network into the second triode.
-            const float shelved = p.Get<3>() + kBrightShelf * m.Get<3>();
-            const Float4 t = s.network;
-            const float gainLow = t.Get<0>() + v3.Get<1>() * (shelved - t.Get<0>());
+            const float shelved = s.toneOut + kBrightShelf * toneM;
+            const float gainLow = s.gainLow + v3.Get<1>() * (shelved - s.gainLow);
             const float nextSecond = v1.Get<0>() * gainLow + v1.Get<1>() * shelved;
+            s.gainLow = gainLow;
 
             // Power valves on the master-scaled splitter outputs and the screen supply.
             const float ia = kPowerScale * powerY.Get<2>(), ib = kPowerScale * powerY.Get<3>();
-            const float yspP = preamp * opY.Get<0>(), yspN = preamp * opY.Get<1>();
-            const float powerLow = t.Get<1>() + kPowerOut * ((ia - ib) - t.Get<1>());
-            s.network = Float4(gainLow, powerLow, t.Get<2>() + kSplitter * (yspP - t.Get<2>()),
-                               t.Get<3>() + kSplitter * (yspN - t.Get<3>()));
+            const Float4 ysp = opY * Float4(preamp); // lanes 0 and 1: the splitter's P and N outputs
+            const float powerLowBefore = s.powerLow;
+            const float powerLow = powerLowBefore + kPowerOut * ((ia - ib) - powerLowBefore);
+            s.powerLow = powerLow;
+            const Float4 splitterRise = ysp - s.splitter;
+            s.splitter += Float4(kSplitter) * splitterRise;
 
             // The third triode's next input, drive minus presence: D0 - G2 = V0.3 M0 + V0.2 K2 - (1 + V0.2) fb,
             // with the feedback fb = kFeedback x (output) + Y2 x kThirdCathode and the output linear in the power
             // output's low-pass.
-            const Float4 k = s.cathode;
             const float presenceShare = 1.0f + v0.Get<2>();
             const float outputHeld = HorizontalSum(gains * s.s1 * outputLanes) - outputSum * s.outputHighPass;
-            const float feedbackHeld =
-                kFeedback * (outputHeld + outputSum * t.Get<1>() * (1.0f - kPowerOut)) + yv.Get<2>() * kThirdCathode;
+            const float feedbackHeld = kFeedback * (outputHeld + outputSum * powerLowBefore * (1.0f - kPowerOut)) +
+                                       yv.Get<2>() * kThirdCathode;
             s.thirdInput =
-                v0.Get<3>() * m.Get<0>() + v0.Get<2>() * k.Get<2>() -
+                v0.Get<3>() * m.Get<0>() + v0.Get<2>() * s.feedbackCathode -
                 presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<2>() - powerY.Get<3>()) + feedbackHeld);
 
             // Supply, its second-order filter, and the output transformer's high-pass.
@@ -357,27 +363,27 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float x = powerLow - s.outputHighPass;
             s.outputHighPass += kOutHigh * x;
 
-            // Output section: the cabinet's sections on the transformer output, the fourth lane passes the supply.
+            // Output section: the cabinet's sections on the transformer output, the fourth lane passes the supply
+            // (its share of the sum taken on its own, so that it need not wait for the output).
+            const float screenSupply = gains.Get<3>() * (s.low + s.s1.Get<3>());
             const Float4 in4(x, x, x, s.low);
             const Float4 o = in4 + s.s1;
             s.s1 = sc1 * in4 + sa1 * o + s.s2;
             s.s2 = sc2 * in4 + sa2 * o;
             const Float4 weighted = gains * o;
             const float result = weighted.Get<0>() + weighted.Get<1>() + weighted.Get<2>();
-            const float screenSupply = weighted.Get<3>();
 
             // Drives for the next sub-sample, negative feedback with presence, and the cathodes.
             const float feedback = kFeedback * result + yv.Get<2>() * kThirdCathode;
             const float master = v1.Get<2>();
-            s.drive = Float4(v0.Get<3>() * m.Get<0>() - feedback, screenSupply, master * (yspP - t.Get<2>()),
-                             master * (yspN - t.Get<3>()));
-            s.cathode += Float4(kCathode, kCathode, v3.Get<3>(), kPreamp) *
-                         (Float4(yv.Get<0>() * kSecondCathode, yv.Get<1>() * kFirstCathode, feedback,
-                                 kPreampShare * screenSupply) -
-                          k);
-            const float presence = v0.Get<2>() * (feedback - k.Get<2>());
-            s.grid = Float4(s.cathode.Get<0>(), s.cathode.Get<1>(), presence, presence);
-            s.carry = Float4(nextSecond, s.cathode.Get<3>(), firstOut, firstOut);
+            s.screenSupply = screenSupply;
+            s.splitterDrive = (Float4(master) * splitterRise).Shuffle<0, 1, 0, 1>();
+            s.cathode +=
+                Float4(kCathode, kCathode, 0.0f, 0.0f) * (yv * Float4(kSecondCathode, kFirstCathode, 0.0f, 0.0f) - g);
+            s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);
+            s.preampCathode += kPreamp * (kPreampShare * screenSupply - s.preampCathode);
+            s.nextSecond = nextSecond;
+            s.firstOut = firstOut;
             return result;
         });
     });

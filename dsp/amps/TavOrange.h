@@ -105,18 +105,27 @@ private:
     // The output section: four monic second-order sections, lane gains after them.
     Float4 c1, c2, a1, a2, laneGain;
 
+    // The sub-sample's state, grouped by what each value waits for: the first and second triodes, the third with the
+    // power stage and the feedback, the tone network, and the supply. A vector holds values of one group only, so
+    // that no value waits for a lookup of another group that it does not depend on.
     struct State {
-        Float4 carry;            // Q: second-triode drive, preamplifier supply, first-triode output (twice)
-        Float4 slow;             // S
-        Float4 coupling;         // B
-        Float4 stageOut;         // P
-        Float4 highPass;         // M
-        Float4 cathode;          // Gk
-        Float4 grid;             // G
-        Float4 drive;            // D: third-triode drive, screen supply, splitter drives
-        Float4 network;          // T: gain-network low-pass, power output, splitter outputs
-        float restShift = 0.0f;  // y3
-        float thirdInput = 0.0f; // D0 - G2, the third triode's next input
+        Float4 coupling;                           // B: second and first triode inputs (lanes 0 and 1)
+        Float4 toneCoupling;                       // B: the tone network's bass and treble paths (lanes 2 and 3)
+        Float4 stageOut;                           // P: the triodes' output low-passes (lanes 0 to 2)
+        Float4 highPass;                           // M: their high-passes (lanes 0 to 2)
+        Float4 cathode;                            // Gk: second and first triodes (lanes 0 and 1)
+        Float4 toneSlow;                           // S: the bright and treble inputs' detectors (lanes 2 and 3)
+        Float4 splitter;                           // T: the splitter outputs' low-passes (lanes 0 and 1)
+        Float4 splitterDrive;                      // D: the power valves' drives from the splitter (in both halves)
+        float driveLevel = 0.0f;                   // S0: the second triode's drive level
+        float preampSlow = 0.0f;                   // S1: the preamplifier supply's detector
+        float nextSecond = 0.0f, firstOut = 0.0f;  // Q0 and Q2: the second triode's drive, the first's output
+        float toneOut = 0.0f, toneHighPass = 0.0f; // P3 and M3: the tone network's low-pass and high-pass
+        float gainLow = 0.0f, powerLow = 0.0f;     // T0 and T1: the gain network's and the power output's
+        float feedbackCathode = 0.0f, preampCathode = 0.0f; // Gk2 and Gk3 (Q1)
+        float screenSupply = 0.0f;                          // D1
+        float restShift = 0.0f;                             // y3
+        float thirdInput = 0.0f;                            // D0 - G2, the third triode's next input
         Reservoir supply;
         float band = 0.0f, low = 0.0f, outputHighPass = 0.0f;
         Float4 s1, s2;

@@ -1,5 +1,6 @@
 #include "dsp/amps/TavPlexi.h"
 
+#include "dsp/amps/HeldRamp.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -177,52 +178,60 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
     const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
                                                       powerSection.GridBias(), feedbackLowPass);
 
-    RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
-        const Float4 bv = r.current[0], cv = r.current[1];
-        const Float4 previous = s.stageOut;
+    // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
+    WithRamp(r, [&](auto& rr) {
+        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+            const Float4 bv = rr.current[0], cv = rr.current[1];
+            const Float4 previous = s.stageOut;
 
-        // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes. The stack's output is
-        // fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the stack, the splitter
-        // and the power valves back to the output, is folded into one multiply-add between each of its lookups, with
-        // factors formed from the held states beside it.
-        const float fb = s.feedback;
-        const Float4 a = Float4(fb, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
-        const Float4 toneInput = s.toneInput + e * a;
-        const Float4 a2 = Float4(a.Get<0>(), a.Get<1>(), previous.Get<0>(), toneInput.Get<2>()) - s.toneSecond;
-        const Float4 toneSecond = s.toneSecond + l * a2;
-        const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
-        const float held = (cv.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
-                            s.toneInput.Get<0>() * perFeedback) +
-                           bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<3>() * a.Get<3>();
-        const float volumes = cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * toneSecond.Get<3>();
-        s.toneInput = toneInput;
-        s.toneSecond = toneSecond;
-        s.carryFirst = a2.Get<2>();
+            // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes. The stack's
+            // output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the stack,
+            // the splitter and the power valves back to the output, is folded into one multiply-add between each of
+            // its lookups, with factors formed from the held states beside it. The feedback's own high-pass and the
+            // presence low-pass after it are stepped apart from the other lanes, which need not wait for it.
+            const float fb = s.feedback;
+            const Float4 a = Float4(0.0f, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
+            const Float4 toneInput = s.toneInput + e * a;
+            const Float4 a2 = Float4(0.0f, a.Get<1>(), previous.Get<0>(), toneInput.Get<2>()) - s.toneSecond;
+            const Float4 toneSecond = s.toneSecond + l * a2;
+            const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
+            const float held = (cv.Get<0>() * (s.presenceLowPass - l.Get<0>() * s.presenceLowPass) -
+                                s.feedbackHighPass * perFeedback) +
+                               bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<3>() * a.Get<3>();
+            const float volumes =
+                cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * toneSecond.Get<3>();
+            const float feedbackRise = fb - s.feedbackHighPass;
+            s.feedbackHighPass += e.Get<0>() * feedbackRise;
+            s.presenceLowPass += l.Get<0>() * (feedbackRise - s.presenceLowPass);
+            s.toneInput = toneInput;
+            s.toneSecond = toneSecond;
+            s.carryFirst = a2.Get<2>();
 
-        // Both triodes and both splitter halves.
-        const Float4 factor = s.supply.stageInverse * st.inputScale;
-        const Float4 rest = stageStart + s.cathode;
-        const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
-        const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
-        const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
-        const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
-        const float toneStack = fb * perFeedback + held;
-        s.carryTone = toneStack;
-        s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
-        s.cathode += f * (st.feedbackScale * y - s.cathode);
-        const Float4 stageGain = p * s.supply.stage;
-        const Float4 stageHeld = s.stageOut - p * s.stageOut;
-        s.stageOut = y * stageGain + stageHeld;
+            // Both triodes and both splitter halves.
+            const Float4 factor = s.supply.stageInverse * st.inputScale;
+            const Float4 rest = stageStart + s.cathode;
+            const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
+            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+            const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * perFeedback + held;
+            s.carryTone = toneStack;
+            s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
+            s.cathode += f * (st.feedbackScale * y - s.cathode);
+            const Float4 stageGain = p * s.supply.stage;
+            const Float4 stageHeld = s.stageOut - p * s.stageOut;
+            s.stageOut = y * stageGain + stageHeld;
 
-        // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
-        // splitter halves move down to the power lanes.
-        const PushPullPower::Result pair =
-            pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap, s.supply.powerInverse,
-                          s.supply.reservoir.voltage, b, s.feedback);
+            // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
+            // splitter halves move down to the power lanes.
+            const PushPullPower::Result pair =
+                pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
+                              s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
 
-        // Supply: reservoir and the ladder of filter nodes.
-        s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
-        return pair.out;
+            // Supply: reservoir and the ladder of filter nodes.
+            s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+            return pair.out;
+        });
     });
 
     state = s;
