@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +45,17 @@ protected:
         return status;
     }
 
-    static std::string ReadFile(const std::u16string& path) {
-        std::ifstream in(fs::path(WStringToUtf8(path)));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+    // The report a child wrote, found by its suffix: its name carries the time of the crash to the second, which
+    // the parent cannot make again.
+    std::string ReadReport(std::string_view suffix) const {
+        for (const auto& entry : fs::recursive_directory_iterator(documents_)) {
+            if (!entry.is_regular_file() || !entry.path().string().ends_with(suffix)) continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+        return {};
     }
 
     fs::path documents_;
@@ -99,14 +106,12 @@ TEST_F(CrashReportTest, CrashWritesReportWithBacktraceAndChainsToHostHandler) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 40 + SIGSEGV); // the host's handler ran after the report
 
-    (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport | kFullCrashReport);
-    const CrashReportNames names = GetCrashReportNames();
-    const std::string mini = ReadFile(names.miniReportPath.GetFullPath());
+    const std::string mini = ReadReport("-mini.mvcrash");
     EXPECT_NE(mini.find("Tolvar 4 crash report"), std::string::npos);
     EXPECT_NE(mini.find("Signal: 11 SIGSEGV"), std::string::npos);
     EXPECT_NE(mini.find("Backtrace:\n"), std::string::npos);
     EXPECT_GT(std::count(mini.begin(), mini.end(), '\n'), 8); // several frames
-    const std::string full = ReadFile(names.fullReportPath.GetFullPath());
+    const std::string full = ReadReport("-full.mvcrash");
     EXPECT_NE(full.find("Memory map:\n"), std::string::npos);
 }
 
@@ -118,8 +123,7 @@ TEST_F(CrashReportTest, OnlyTheFirstCrashIsReportedAndDefaultActionFollows) {
         ::raise(SIGFPE);
     });
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    (void)EnableCrashReports(u"Tolvar 4", kMiniCrashReport);
-    EXPECT_NE(ReadFile(GetCrashReportNames().miniReportPath.GetFullPath()).find("SIGFPE"), std::string::npos);
+    EXPECT_NE(ReadReport("-mini.mvcrash").find("SIGFPE"), std::string::npos);
 }
 
 int gHostCalls = 0;
