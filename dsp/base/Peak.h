@@ -5,7 +5,9 @@
 #include "dsp/base/Float4.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 
@@ -47,6 +49,22 @@ inline float ScaleAndPeak(float* samples, int frames, float gain) {
         result = std::max(result, std::fabs(samples[n]));
     }
     return result;
+}
+
+// Every sample of both runs +0.0, bit for bit: silence that every filter and gain passes on as +0. A -0.0 takes other
+// signs through the arithmetic, so it does not count. A playing block mostly shows itself at its first frame, before
+// the scan.
+inline bool AllPositiveZero(const float* left, const float* right, int frames) {
+    if (frames <= 0) return true;
+    if ((std::bit_cast<std::uint32_t>(left[0]) | std::bit_cast<std::uint32_t>(right[0])) != 0) return false;
+    Float4 bits(0.0f);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        bits = bits | Float4::LoadUnaligned(left + n) | Float4::LoadUnaligned(right + n);
+    std::uint32_t tail = 0;
+    for (; n < frames; ++n)
+        tail |= std::bit_cast<std::uint32_t>(left[n]) | std::bit_cast<std::uint32_t>(right[n]);
+    return AllBitsZero(bits) && tail == 0;
 }
 
 } // namespace MV::DSP

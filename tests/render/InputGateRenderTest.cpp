@@ -1,8 +1,8 @@
 // The input gate's samples through the empty rack, pinned: over silence, a guitar phrase and silence again, at the
 // default threshold (open under the phrase, closing in the silence) and at -20 dB under a quieter input (closing
 // and opening again within the phrase), from one guitar on both channels and from two inputs that differ. A faster
-// layout of the gate's arithmetic must give these samples bit for bit; the expected digests are of renders made before
-// any such change.
+// layout of the gate's arithmetic must give these samples bit for bit on either vector unit; the expected digests are
+// of renders made before any such change.
 
 #include "../support/RunningLibraries.h"
 #include "components/framework/Component.h"
@@ -47,10 +47,10 @@ struct Render {
     int closedBlocks = 0; // blocks of the phrase that came out at least 40 dB below what went in
 };
 
-// Half a second of silence, the phrase's first two seconds, then three seconds of silence, on the baseline vector
-// unit. With two inputs the second is the phrase at half level, seven frames late, and each feeds its own channel.
-Render RenderGate(int inputs, float thresholdParameter, float inputGain, int block) {
-    const MV::DSP::VectorUnitScope baseline(MV::DSP::VectorUnit::Baseline);
+// Half a second of silence, the phrase's first two seconds, then three seconds of silence, on the given vector unit.
+// With two inputs the second is the phrase at half level, seven frames late, and each feeds its own channel.
+Render RenderGate(int inputs, float thresholdParameter, float inputGain, int block, MV::DSP::VectorUnit unit) {
+    const MV::DSP::VectorUnitScope scope(unit);
     const MV::TEST::RunningLibraries libraries;
     EXPECT_TRUE(libraries.started);
     AUDIO::TolvarAudioClassTV instrument;
@@ -118,7 +118,7 @@ TEST(InputGateRender, OpensAndClosesWithTheSameSamplesAtEitherThreshold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inputs << " input(s), threshold " << c.threshold << ", gain " << c.gain
                                         << ", blocks of " << c.block);
-        const Render r = RenderGate(c.inputs, c.threshold, c.gain, c.block);
+        const Render r = RenderGate(c.inputs, c.threshold, c.gain, c.block, MV::DSP::VectorUnit::Baseline);
         EXPECT_GT(r.peak, 0.001f) << "the gate let nothing through";
         // At the default it closes only on the silence before the phrase; at -20 dB on much of the phrase too.
         if (c.threshold > 0.5f)
@@ -126,6 +126,8 @@ TEST(InputGateRender, OpensAndClosesWithTheSameSamplesAtEitherThreshold) {
         else
             EXPECT_LT(r.closedBlocks, 10);
         EXPECT_EQ(r.digest, c.expected) << std::hex << r.digest;
+        // The wide unit, where the CPU has it, gives the same samples.
+        EXPECT_EQ(RenderGate(c.inputs, c.threshold, c.gain, c.block, MV::DSP::VectorUnit::Wide).digest, r.digest);
     }
 }
 

@@ -139,6 +139,13 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     float* right = out[1];
     const float* inLeft = in[0];
     const float* inRight = in[1];
+    // Silence in place, with the routing settled and the gate, where it runs, resting on +0: every step below would
+    // give +0 again (the routing's lanes are 0 or a positive gain), the gate's states stay as they are and the peaks
+    // do not rise. The block is left as it is.
+    const bool gateIdle = !gateActive || (mixStep == 0.0f && mixCurrent == 1.0f && gate.RestsAtZero());
+    if (gateIdle && !routing.running && inLeft == left && inRight == right &&
+        DSP::AllPositiveZero(inLeft, inRight, frames))
+        return;
     // Routing and gain: while the matrix glides each frame takes it a step further; otherwise its four values hold
     // for the block and the loop is the compiler's to vectorise.
     if (routing.running) {
