@@ -130,8 +130,7 @@ float AudioInAudioData::displayGateLamp() const {
 }
 
 float AudioInAudioData::ReadInputPeak(int channel, bool reset) {
-    std::atomic<float>& peak = peaks[channel == 0 ? 0 : 1];
-    return reset ? peak.exchange(0.0f, std::memory_order_relaxed) : peak.load(std::memory_order_relaxed);
+    return peaks.Read(channel, reset);
 }
 
 void AudioInAudioData::Process(const float* const* in, float* const* out, int frames) {
@@ -195,9 +194,7 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         mixCurrent += mixStep * static_cast<float>(frames);
     }
 
-    const float peakLeft = DSP::PeakOf(left, frames), peakRight = DSP::PeakOf(right, frames);
-    if (peakLeft > peaks[0].load(std::memory_order_relaxed)) peaks[0].store(peakLeft, std::memory_order_relaxed);
-    if (peakRight > peaks[1].load(std::memory_order_relaxed)) peaks[1].store(peakRight, std::memory_order_relaxed);
+    if (peaks.Wanted()) peaks.Raise(DSP::PeakOf(left, frames), DSP::PeakOf(right, frames));
 }
 
 void AudioInAudioData::ProcessControl() {
@@ -219,6 +216,7 @@ void AudioInAudioData::ProcessControl() {
     }
     routing.Tick();
     gate.ProcessControl();
+    peaks.CountStep();
 }
 
 } // namespace MV::TAV::COMP
