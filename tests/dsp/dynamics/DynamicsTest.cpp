@@ -161,8 +161,9 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
     EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
 }
 
-// A gate used as a level detector follows the same states as one that gates: bursts, silences, single-frame spikes
-// and a threshold learned on the way, in blocks that split the bursts anywhere.
+// A gate used as a level detector follows the same states as one that gates: bursts, silences (the host's +0 among
+// them), single-frame spikes, a burst short enough to cross up and down within a block, and a threshold learned on
+// the way, in blocks that split the bursts anywhere.
 TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
     NoiseGate gating, detecting;
     for (NoiseGate* g : {&gating, &detecting}) {
@@ -187,6 +188,11 @@ TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
         add(9000, 0.0f);
         add(1, 0.5f); // a spike alone
         add(200 + 37 * round, 0.002f);
+        add(12, 0.5f); // a short burst: crossings up and down within one block, then the hold
+        add(9000, 0.002f);
+        add(500, 0.2f);
+        left.resize(left.size() + 7000, 0.0f); // the host's silence: +0 on both sides
+        right.resize(left.size(), 0.0f);
     }
     const int sizes[] = {1, 128, 37, 64, 5, 128};
     std::vector<float> outLeft(128), outRight(128);
