@@ -422,10 +422,14 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 // envelope is, so that the low-pass's recursion never waits for the envelope's.
                 alignas(16) float target[4];
                 HissTarget(Float4(b0, b1, b2, b3), offset).Store(target);
-                for (int i = 0; i < 4; ++i) {
+                const auto hissFrame = [&](int i) __attribute__((always_inline)) {
                     s.hissEnvelope = std::max(target[i], decay * s.hissEnvelope);
                     hissFilter(hissCoefficient(s.hissEnvelope), l[i], right[i]);
-                }
+                };
+                hissFrame(0);
+                hissFrame(1);
+                hissFrame(2);
+                hissFrame(3);
             }
             // Fully open under four levels at or above the threshold: all four pass at unity.
             if (open && LaneBits(levels >= Float4(1.0f)) == 0xF) {
