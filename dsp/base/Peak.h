@@ -5,7 +5,10 @@
 #include "dsp/base/Float4.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 
@@ -48,5 +51,63 @@ inline float ScaleAndPeak(float* samples, int frames, float gain) {
     }
     return result;
 }
+
+// The samples times `gain`, in place, four at a time: the bits of ScaleAndPeak's products, without the peak.
+inline void Scale(float* samples, int frames, float gain) {
+    const Float4 g(gain);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        (Float4::LoadUnaligned(samples + n) * g).StoreUnaligned(samples + n);
+    for (; n < frames; ++n)
+        samples[n] *= gain;
+}
+
+// Every sample of both runs +0.0, bit for bit: silence that every filter and gain passes on as +0. A -0.0 takes other
+// signs through the arithmetic, so it does not count. A playing block mostly shows itself at its first frame, before
+// the scan.
+inline bool AllPositiveZero(const float* left, const float* right, int frames) {
+    if (frames <= 0) return true;
+    if ((std::bit_cast<std::uint32_t>(left[0]) | std::bit_cast<std::uint32_t>(right[0])) != 0) return false;
+    Float4 bits(0.0f);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4)
+        bits = bits | Float4::LoadUnaligned(left + n) | Float4::LoadUnaligned(right + n);
+    std::uint32_t tail = 0;
+    for (; n < frames; ++n)
+        tail |= std::bit_cast<std::uint32_t>(left[n]) | std::bit_cast<std::uint32_t>(right[n]);
+    return AllBitsZero(bits) && tail == 0;
+}
+
+// The held peaks of a channel pair for a meter that reads them from another thread, each kept until it is read and
+// reset. Measuring costs a pass over every block, so the audio thread measures only while someone reads: once no read
+// has come for kUnreadSteps control steps (about a second and a half at 48 kHz) it stops, and the next read starts
+// it again, answering with what was held until then. A meter polls many times a second and never sees the pause.
+class HeldPeaks {
+public:
+    static constexpr int kUnreadSteps = 512;
+
+    // Any thread.
+    [[nodiscard]] float Read(int channel, bool reset) {
+        unreadSteps.store(0, std::memory_order_relaxed);
+        std::atomic<float>& peak = peaks[channel == 0 ? 0 : 1];
+        return reset ? peak.exchange(0.0f, std::memory_order_relaxed) : peak.load(std::memory_order_relaxed);
+    }
+    // Audio thread, once per control step.
+    void CountStep() {
+        if (unreadSteps.load(std::memory_order_relaxed) < kUnreadSteps)
+            unreadSteps.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Audio thread: whether the block's peaks need measuring.
+    [[nodiscard]] bool Wanted() const { return unreadSteps.load(std::memory_order_relaxed) < kUnreadSteps; }
+    // Audio thread: each held peak rises to the block's.
+    void Raise(float left, float right) {
+        if (left > peaks[0].load(std::memory_order_relaxed)) peaks[0].store(left, std::memory_order_relaxed);
+        if (right > peaks[1].load(std::memory_order_relaxed)) peaks[1].store(right, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<int> unreadSteps{0};
+    std::atomic<float> peaks[2] = {};
+};
 
 } // namespace MV::DSP

@@ -2,6 +2,7 @@
 
 #include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 
 #include <algorithm>
 #include <bit>
@@ -215,8 +216,9 @@ void NoiseGate::AdvanceAttack(int frames) {
 }
 
 // Without a learn the threshold holds for the block, so where the power crosses it depends on the signal alone: the
-// signs of 64 frames at a time, four lanes at once, mark every crossing of the chunk, and the states follow them one
-// by one. The differences are the scalar ones, bit for bit: the same products, sum and difference in the same order.
+// signs of 64 frames at a time, four lanes at once, mark every crossing of the chunk, and the states follow them. The
+// differences are the scalar ones, bit for bit: the same products, sum and difference in the same order. Silence
+// below the threshold already crosses nothing.
 void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
     const float t = threshold;
     const Float4 t4(t);
@@ -225,6 +227,10 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
     int followed = 0; // frames whose states are done
     for (int base = 0; base < frames; base += 64) {
         const int count = std::min(64, frames - base);
+        if (!(previous > 0.0f) && AllPositiveZero(left + base, right + base, count)) {
+            previous = difference(base + count - 1);
+            continue;
+        }
         std::uint64_t above = 0;
         int k = 0;
         for (; k + 4 <= count; k += 4) {
@@ -235,7 +241,11 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
             if (difference(base + k) > 0.0f) above |= std::uint64_t{1} << k;
         const std::uint64_t before = (above << 1) | (previous > 0.0f ? 1u : 0u);
         const std::uint64_t chunk = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        for (std::uint64_t crossings = (above ^ before) & chunk; crossings != 0; crossings &= crossings - 1) {
+        // While the gate is closed, the first crossing upwards opens it on its own frame. Once it is opening or open
+        // (it closes only at a control step) a crossing only sets the hold, and the attack counts frames by itself:
+        // of the crossings left, the chunk's last one alone decides.
+        std::uint64_t crossings = (above ^ before) & chunk;
+        for (; crossings != 0 && gateState == GateState::Closed; crossings &= crossings - 1) {
             const int at = base + std::countr_zero(crossings);
             AdvanceAttack(at - followed);
             if (difference(at) <= 0.0f) {
@@ -250,6 +260,7 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
             AdvanceAttack(1);
             followed = at + 1;
         }
+        if (crossings != 0) holdCounter = ((above >> (63 - std::countl_zero(crossings))) & 1u) != 0 ? -1 : holdLength;
         previous = difference(base + count - 1);
     }
     AdvanceAttack(frames - followed);

@@ -2,6 +2,7 @@
 
 #include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/Peak.h"
 
 #include <algorithm>
 #include <bit>
@@ -45,6 +46,7 @@ void NoiseReduction::DoSetup() {
 
 // What it heard goes: the detectors, the gain and the hiss filter start again as a prepared instance's do.
 void NoiseReduction::DoReset() {
+    resting = false;
     state = State{};
     lastGain = 1.0f;
     ProcessSilentFrame();
@@ -56,6 +58,7 @@ void NoiseReduction::DoSwitchOff(bool /*smooth*/) {
 }
 
 void NoiseReduction::ComputeCoefficients(float fs) {
+    resting = false;
     rate = fs;
     detectorCoefficient = std::min(1.0f, 1960.35f / fs);
     hissBandCoefficient = std::min(1.0f, 12566.4f / fs);
@@ -72,6 +75,7 @@ void NoiseReduction::ProcessSilentFrame() {
 }
 
 void NoiseReduction::UpdateDerived() {
+    resting = false;
     thresholdGain = DbGain(80.0f - 90.0f * threshold);
     thresholdLevel = 1.0f / thresholdGain;
     hissOffset = (40.0f * hiss + 90.0f * threshold - 80.0f) * 0.05f;
@@ -90,6 +94,7 @@ float NoiseReduction::TakeThreshold() {
 }
 
 void NoiseReduction::setParamRelease(float x) {
+    resting = false;
     release = x;
     releaseFactor = DbGain(-75000.0f / (rate * 800.0f * DbGain(24.0f * x - 12.0f)));
 }
@@ -105,6 +110,7 @@ void NoiseReduction::setParamHissFilter(float x) {
 }
 
 void NoiseReduction::StartThresholdLearn() {
+    resting = false;
     threshold = 0.0f;
     learning = true;
     newThreshold = false;
@@ -124,20 +130,6 @@ void NoiseReduction::ProcessControl() {
 }
 
 namespace {
-// Every sample +0.0: a -0.0 takes other signs through the filters, so it does not count.
-bool AllPositiveZero(const float* const* in, int frames) {
-    // A playing block mostly shows it at its first frame, before the scan.
-    if ((std::bit_cast<std::uint32_t>(in[0][0]) | std::bit_cast<std::uint32_t>(in[1][0])) != 0) return false;
-    Float4 bits(0.0f);
-    int n = 0;
-    for (; n + 4 <= frames; n += 4)
-        bits = bits | Float4::LoadUnaligned(in[0] + n) | Float4::LoadUnaligned(in[1] + n);
-    std::uint32_t tail = 0;
-    for (; n < frames; ++n)
-        tail |= std::bit_cast<std::uint32_t>(in[0][n]) | std::bit_cast<std::uint32_t>(in[1][n]);
-    return AllBitsZero(bits) && tail == 0;
-}
-
 // Every frame of the block takes the first one's samples, four at a time.
 void FillFromFirst(float* const* out, int frames) {
     for (int c = 0; c < 2; ++c) {
@@ -199,20 +191,42 @@ inline Float4 HissTarget(Float4 highBand, float offset) {
 }
 } // namespace
 
+// Both builds give the same samples: the wide one takes AVX2's encodings of the same operations, without fused
+// multiply-adds.
 void NoiseReduction::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+}
+
+void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
     const bool hissOn = hiss > 0.0f;
     if (learning) {
-        hissOn ? Run<true, true, false>(in, out, frames) : Run<true, false, false>(in, out, frames);
+        resting = false;
+        hissOn ? RunLoop<true, true, false>(in, out, frames) : RunLoop<true, false, false>(in, out, frames);
         return;
     }
-    if (frames > 1 && AllPositiveZero(in, frames)) {
+    const bool silent = frames > 1 && AllPositiveZero(in[0], in[1], frames);
+    if (silent && resting) {
+        // Nothing has moved since a silent frame left every state as it found it: each frame gives that frame's
+        // output again. Where that is +0 and the block is worked in place, the silence is already there.
+        const bool inPlace = in[0] == out[0] && in[1] == out[1];
+        if (inPlace && RestsAtZero()) return;
+        out[0][0] = restLeft;
+        out[1][0] = restRight;
+        FillFromFirst(out, frames);
+        return;
+    }
+    resting = false;
+    if (silent) {
         // In silence the filters and the gain settle on a resting point, which a silent frame leaves exactly as it
         // found it; from there every further silent frame gives the first one's output. One frame tells.
         const State before = state;
         const float gainBefore = lastGain;
-        hissOn ? Run<false, true, false>(in, out, 1) : Run<false, false, false>(in, out, 1);
+        hissOn ? RunLoop<false, true, false>(in, out, 1) : RunLoop<false, false, false>(in, out, 1);
         if (std::memcmp(&before, &state, sizeof(State)) == 0 &&
             std::bit_cast<std::uint32_t>(gainBefore) == std::bit_cast<std::uint32_t>(lastGain)) {
+            resting = true;
+            restLeft = out[0][0];
+            restRight = out[1][0];
             FillFromFirst(out, frames);
             return;
         }
@@ -222,15 +236,15 @@ void NoiseReduction::Process(const float* const* in, float* const* out, int fram
         }
         const float* restIn[2] = {in[0] + 1, in[1] + 1};
         float* restOut[2] = {out[0] + 1, out[1] + 1};
-        hissOn ? Run<false, true, false>(restIn, restOut, frames - 1)
-               : Run<false, false, false>(restIn, restOut, frames - 1);
+        hissOn ? RunLoop<false, true, false>(restIn, restOut, frames - 1)
+               : RunLoop<false, false, false>(restIn, restOut, frames - 1);
         return;
     }
     if (IsMono(in, frames)) {
-        hissOn ? Run<false, true, true>(in, out, frames) : Run<false, false, true>(in, out, frames);
+        hissOn ? RunLoop<false, true, true>(in, out, frames) : RunLoop<false, false, true>(in, out, frames);
         return;
     }
-    hissOn ? Run<false, true, false>(in, out, frames) : Run<false, false, false>(in, out, frames);
+    hissOn ? RunLoop<false, true, false>(in, out, frames) : RunLoop<false, false, false>(in, out, frames);
 }
 
 // Both channels the same, bit for bit, in the block and in every filter: a mono source on both sides, as the input
@@ -298,10 +312,12 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
 // locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
 // Outside a learn the threshold holds for the block, and the frames go four at a time through three stages: the
 // detector and the hiss bands (recursions on the input alone), then the level and the hiss target of all four at
-// once (neither is recursive), then the hiss envelope, the hiss low-pass and the gain. Each sample meets the same
-// operations in the same order as frame by frame, so the bits do not depend on the grouping.
+// once (neither is recursive), then the hiss envelope and the hiss low-pass, and last the gain: four frames that
+// find it fully open at or above the threshold pass at unity together, the others take the gain's step one by one.
+// Each sample meets the same operations in the same order as frame by frame, so the bits do not depend on the
+// grouping.
 template <bool Learning, bool Hiss, bool Mono>
-void NoiseReduction::Run(const float* const* in, float* const* out, int frames) {
+void NoiseReduction::RunLoop(const float* const* in, float* const* out, int frames) {
     State s = state;
     const float* const inLeft = in[0];
     const float* const inRight = in[1];
@@ -329,7 +345,8 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         s.detectorLeft += kd * hl + kAntiDenormal;
         if constexpr (!Mono) s.detectorRight += kd * hr + kAntiDenormal;
         if constexpr (Hiss) {
-            const float d = 0.5f * (l + r) - s.hissLowPass;
+            // One source on both sides: half of l + l is l itself, exactly, for every sample the rack carries.
+            const float d = (Mono ? l : 0.5f * (l + r)) - s.hissLowPass;
             s.hissLowPass += kb * d + kAntiDenormal;
             const float band1 = s.hissBand1, band2 = s.hissBand2;
             s.hissBand1 += kb * (d - band1) + kAntiDenormal;
@@ -337,17 +354,22 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
             highBand = d - band1 - band2;
         }
     };
-    // The rest of the frame, from its level and its hiss target: the hiss low-pass, the gain and the output.
-    const auto finish = [&](int n, float l, float r, float level, float hissTarget) __attribute__((always_inline)) {
-        if constexpr (Hiss) {
-            s.hissEnvelope = std::max(hissTarget, decay * s.hissEnvelope);
-            const float cutoff = 9500.0f * s.hissEnvelope + 1000.0f;
-            const float c = std::min(1.0f, omega0 * cutoff);
-            s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
-            if constexpr (!Mono) s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
-            l = s.hissLeft;
-            r = Mono ? l : s.hissRight;
+    // The hiss low-pass of one frame, at the coefficient its envelope gives: l and r become the filtered pair.
+    const auto hissFilter = [&](float c, float& l, float& r) __attribute__((always_inline)) {
+        s.hissLeft += c * (l - s.hissLeft) + kAntiDenormal;
+        l = s.hissLeft;
+        if constexpr (Mono) {
+            r = l;
+        } else {
+            s.hissRight += c * (r - s.hissRight) + kAntiDenormal;
+            r = s.hissRight;
         }
+    };
+    const auto hissCoefficient = [&](float envelope) __attribute__((always_inline)) {
+        return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
+    };
+    // The gain of one frame from its level, and the output.
+    const auto gainStep = [&](int n, float l, float r, float level) __attribute__((always_inline)) {
         if (open && level >= 1.0f) {
             g = 1.0f;
             outLeft[n] = l;
@@ -370,24 +392,56 @@ void NoiseReduction::Run(const float* const* in, float* const* out, int frames) 
         outLeft[n] = g * l;
         outRight[n] = g * r;
     };
+    // The rest of the frame, from its level and its hiss target: the hiss low-pass, the gain and the output.
+    const auto finish = [&](int n, float l, float r, float level, float hissTarget) __attribute__((always_inline)) {
+        if constexpr (Hiss) {
+            s.hissEnvelope = std::max(hissTarget, decay * s.hissEnvelope);
+            hissFilter(hissCoefficient(s.hissEnvelope), l, r);
+        }
+        gainStep(n, l, r, level);
+    };
 
     int n = 0;
     if constexpr (!Learning) {
         for (; n + 4 <= frames; n += 4) {
+            // The four frames, filtered in place by the hiss low-pass; a mono source keeps only its left channel.
+            alignas(16) float l[4], r[4];
+            Float4::LoadUnaligned(inLeft + n).Store(l);
+            if constexpr (!Mono) Float4::LoadUnaligned(inRight + n).Store(r);
+            float* const right = Mono ? l : r;
             float hl0, hl1, hl2, hl3, hr0, hr1, hr2, hr3, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
-            detect(inLeft[n], Mono ? inLeft[n] : inRight[n], hl0, hr0, b0);
-            detect(inLeft[n + 1], Mono ? inLeft[n + 1] : inRight[n + 1], hl1, hr1, b1);
-            detect(inLeft[n + 2], Mono ? inLeft[n + 2] : inRight[n + 2], hl2, hr2, b2);
-            detect(inLeft[n + 3], Mono ? inLeft[n + 3] : inRight[n + 3], hl3, hr3, b3);
-            alignas(16) float level[4], hissTarget[4] = {};
+            detect(l[0], right[0], hl0, hr0, b0);
+            detect(l[1], right[1], hl1, hr1, b1);
+            detect(l[2], right[2], hl2, hr2, b2);
+            detect(l[3], right[3], hl3, hr3, b3);
             const Float4 hl(hl0, hl1, hl2, hl3);
             const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
-            (high * Float4(gainOverThreshold)).Store(level);
-            if constexpr (Hiss) HissTarget(Float4(b0, b1, b2, b3), offset).Store(hissTarget);
-            for (int i = 0; i < 4; ++i) {
-                const float l = inLeft[n + i];
-                finish(n + i, l, Mono ? l : inRight[n + i], level[i], hissTarget[i]);
+            const Float4 levels = high * Float4(gainOverThreshold);
+            if constexpr (Hiss) {
+                // Frame by frame, the envelope, its cutoff and the low-pass: each cutoff is ready as soon as its
+                // envelope is, so that the low-pass's recursion never waits for the envelope's.
+                alignas(16) float target[4];
+                HissTarget(Float4(b0, b1, b2, b3), offset).Store(target);
+                const auto hissFrame = [&](int i) __attribute__((always_inline)) {
+                    s.hissEnvelope = std::max(target[i], decay * s.hissEnvelope);
+                    hissFilter(hissCoefficient(s.hissEnvelope), l[i], right[i]);
+                };
+                hissFrame(0);
+                hissFrame(1);
+                hissFrame(2);
+                hissFrame(3);
             }
+            // Fully open under four levels at or above the threshold: all four pass at unity.
+            if (open && LaneBits(levels >= Float4(1.0f)) == 0xF) {
+                g = 1.0f;
+                Float4::Load(l).StoreUnaligned(outLeft + n);
+                Float4::Load(right).StoreUnaligned(outRight + n);
+                continue;
+            }
+            alignas(16) float level[4];
+            levels.Store(level);
+            for (int i = 0; i < 4; ++i)
+                gainStep(n + i, l[i], right[i], level[i]);
         }
     }
     for (; n < frames; ++n) {

@@ -5,6 +5,7 @@
 // 2 kHz falls below the hiss threshold. The threshold can be learned from the incoming noise.
 
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,6 +31,10 @@ public:
     float ReleaseFactor() const { return releaseFactor; }
 
     void Process(const float* const* in, float* const* out, int frames);
+    // At rest in silence with +0 out: a block of +0 samples, worked in place, would be left exactly as it is.
+    [[nodiscard]] bool RestsAtZero() const {
+        return resting && (std::bit_cast<std::uint32_t>(restLeft) | std::bit_cast<std::uint32_t>(restRight)) == 0;
+    }
     // Counts the learn down, once per block.
     void ProcessControl();
 
@@ -73,8 +78,11 @@ private:
     void ProcessSilentFrame();
     [[nodiscard]] bool FollowSilence(const State& before, bool hissOn, int frames);
     [[nodiscard]] bool IsMono(const float* const* in, int frames) const;
-    template <bool Learning, bool Hiss, bool Mono>
+    // The whole block, built once for each vector unit.
     void Run(const float* const* in, float* const* out, int frames);
+    template <bool Learning, bool Hiss, bool Mono>
+    void RunLoop(const float* const* in, float* const* out, int frames);
+    friend struct VectorDispatch;
 
     float threshold = 0.0f, release = 0.0f, hiss = 0.0f;
     bool learning = false, newThreshold = false;
@@ -85,6 +93,10 @@ private:
     float detectorCoefficient = 0.0f, hissBandCoefficient = 0.0f, hissOmega0 = 0.0f, hissDecay = 0.0f;
     State state;
     float lastGain = 1.0f;
+    // A silent frame last left every state and the gain as it found them, giving this output, and nothing has been
+    // set since: further silence only repeats it.
+    bool resting = false;
+    float restLeft = 0.0f, restRight = 0.0f;
 };
 
 } // namespace MV::DSP

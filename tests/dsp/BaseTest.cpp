@@ -265,6 +265,28 @@ TEST(Float4, ScalarReciprocalIsCloseToTheQuotient) {
         EXPECT_NEAR(Reciprocal(x) * x, 1.0f, 1e-6f) << x;
 }
 
+// The held peaks rise, reset on a read, and stop being wanted once nobody has read them for a while; a read makes
+// them wanted again at once.
+TEST(HeldPeaks, AreMeasuredOnlyWhileSomeoneReadsThem) {
+    HeldPeaks peaks;
+    EXPECT_TRUE(peaks.Wanted());
+    peaks.Raise(0.5f, 0.25f);
+    peaks.Raise(0.25f, 0.75f);
+    EXPECT_EQ(peaks.Read(0, false), 0.5f);
+    EXPECT_EQ(peaks.Read(0, true), 0.5f);
+    EXPECT_EQ(peaks.Read(0, true), 0.0f);
+    EXPECT_EQ(peaks.Read(1, true), 0.75f);
+    for (int step = 1; step < HeldPeaks::kUnreadSteps; ++step)
+        peaks.CountStep();
+    EXPECT_TRUE(peaks.Wanted());
+    peaks.CountStep();
+    EXPECT_FALSE(peaks.Wanted());
+    for (int step = 0; step < 3 * HeldPeaks::kUnreadSteps; ++step)
+        peaks.CountStep(); // no further count once unwanted
+    (void)peaks.Read(1, false);
+    EXPECT_TRUE(peaks.Wanted());
+}
+
 TEST(PeakOf, FindsTheLargestMagnitudeWhereverItLiesAndPassesOverNaN) {
     struct Case {
         int frames;

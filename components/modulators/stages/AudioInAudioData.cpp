@@ -130,8 +130,7 @@ float AudioInAudioData::displayGateLamp() const {
 }
 
 float AudioInAudioData::ReadInputPeak(int channel, bool reset) {
-    std::atomic<float>& peak = peaks[channel == 0 ? 0 : 1];
-    return reset ? peak.exchange(0.0f, std::memory_order_relaxed) : peak.load(std::memory_order_relaxed);
+    return peaks.Read(channel, reset);
 }
 
 void AudioInAudioData::Process(const float* const* in, float* const* out, int frames) {
@@ -139,6 +138,13 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     float* right = out[1];
     const float* inLeft = in[0];
     const float* inRight = in[1];
+    // Silence in place, with the routing settled and the gate, where it runs, resting on +0: every step below would
+    // give +0 again (the routing's lanes are 0 or a positive gain), the gate's states stay as they are and the peaks
+    // do not rise. The block is left as it is.
+    const bool gateIdle = !gateActive || (mixStep == 0.0f && mixCurrent == 1.0f && gate.RestsAtZero());
+    if (gateIdle && !routing.running && inLeft == left && inRight == right &&
+        DSP::AllPositiveZero(inLeft, inRight, frames))
+        return;
     // Routing and gain: while the matrix glides each frame takes it a step further; otherwise its four values hold
     // for the block and the loop is the compiler's to vectorise.
     if (routing.running) {
@@ -188,9 +194,7 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         mixCurrent += mixStep * static_cast<float>(frames);
     }
 
-    const float peakLeft = DSP::PeakOf(left, frames), peakRight = DSP::PeakOf(right, frames);
-    if (peakLeft > peaks[0].load(std::memory_order_relaxed)) peaks[0].store(peakLeft, std::memory_order_relaxed);
-    if (peakRight > peaks[1].load(std::memory_order_relaxed)) peaks[1].store(peakRight, std::memory_order_relaxed);
+    if (peaks.Wanted()) peaks.Raise(DSP::PeakOf(left, frames), DSP::PeakOf(right, frames));
 }
 
 void AudioInAudioData::ProcessControl() {
@@ -212,6 +216,7 @@ void AudioInAudioData::ProcessControl() {
     }
     routing.Tick();
     gate.ProcessControl();
+    peaks.CountStep();
 }
 
 } // namespace MV::TAV::COMP

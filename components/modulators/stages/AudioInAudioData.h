@@ -9,6 +9,7 @@
 
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/ParamRamp.h"
+#include "dsp/base/Peak.h"
 #include "dsp/dynamics/NoiseReduction.h"
 #include "rack/database/Database.h"
 
@@ -44,7 +45,7 @@ public:
     void StartThresholdLearn() { learnThreshold(true); }
     [[nodiscard]] bool IsLearning() const { return gate.IsLearning(); }
 
-    // The meters: the held peak of one channel, reset to 0 when asked.
+    // The meters: the held peak of one channel, reset to 0 when asked. Measured only while they are read.
     [[nodiscard]] float ReadInputPeak(int channel, bool reset);
     // Reads the input-source preference and sets the engine's bypass routing from it.
     void UpdateBypassRouting() const;
@@ -88,7 +89,7 @@ private:
     DSP::NoiseReduction gate;
     float threshold = 0.0f;
 
-    std::atomic<float> peaks[2] = {};
+    DSP::HeldPeaks peaks;
 };
 
 } // namespace MV::TAV::COMP

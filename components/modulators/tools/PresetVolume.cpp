@@ -51,11 +51,12 @@ bool PresetVolumeComponentAudioData::TakeLearnedVolume(float& x) {
 }
 
 void PresetVolumeComponentAudioData::TakePeaks(float& left, float& right) {
-    left = peakLeft.exchange(0.0f, std::memory_order_relaxed);
-    right = peakRight.exchange(0.0f, std::memory_order_relaxed);
+    left = peaks.Read(0, true);
+    right = peaks.Read(1, true);
 }
 
 void PresetVolumeComponentAudioData::ProcessControl() {
+    peaks.CountStep();
     if (changePending) {
         changePending = false;
         step = (target - current) / static_cast<float>(rampLength);
@@ -104,6 +105,15 @@ void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
         }
     }
     float peakL = 0.0f, peakR = 0.0f;
+    if (rampFrames <= 0 && !peaks.Wanted()) {
+        // A steady gain and nobody reading the peaks: one product a sample, and none at unity.
+        const float g = current;
+        if (g != 1.0f) {
+            DSP::Scale(left, frames, g);
+            DSP::Scale(right, frames, g);
+        }
+        return;
+    }
     if (rampFrames <= 0) {
         // A steady gain: one product a sample and the peaks in the same pass, four at a time; at unity the
         // products would be the samples themselves.
@@ -122,8 +132,7 @@ void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
             peakR = std::max(peakR, std::fabs(right[n]));
         }
     }
-    if (peakL > peakLeft.load(std::memory_order_relaxed)) peakLeft.store(peakL, std::memory_order_relaxed);
-    if (peakR > peakRight.load(std::memory_order_relaxed)) peakRight.store(peakR, std::memory_order_relaxed);
+    peaks.Raise(peakL, peakR);
 }
 
 void PresetVolumeComponentAU::Follow(ParameterBase* presetVolume, ParameterBase* learnVolume) {

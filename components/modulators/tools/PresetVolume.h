@@ -12,6 +12,7 @@
 #include "components/framework/ComponentType.h"
 #include "components/modulators/tools/PresetVolumeView.h"
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/Peak.h"
 
 #include <atomic>
 
@@ -46,7 +47,8 @@ public:
     [[nodiscard]] float GetCurrentGain() const { return current; }
     // A finished learning run's level, once: true and the value when one waits.
     [[nodiscard]] bool TakeLearnedVolume(float& x);
-    // GUI thread: the held absolute peaks of both channels since the last call, then 0.
+    // GUI thread: the held absolute peaks of both channels since the last call, then 0. Measured only while they
+    // are read.
     void TakePeaks(float& left, float& right);
 
     // Audio thread: the two channels in place, exactly `frames` of them.
@@ -77,7 +79,7 @@ private:
     std::atomic<float> normalised{0.5f};
     std::atomic<float> learned{0.0f};
     std::atomic<bool> learnedReady{false};
-    std::atomic<float> peakLeft{0.0f}, peakRight{0.0f};
+    DSP::HeldPeaks peaks;
 };
 
 class PresetVolumeComponentAU final : public ComponentAudio<PresetVolumeComponentAudioData> {

@@ -161,8 +161,9 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
     EXPECT_FLOAT_EQ(gate.Gain(), 1.0f);
 }
 
-// A gate used as a level detector follows the same states as one that gates: bursts, silences, single-frame spikes
-// and a threshold learned on the way, in blocks that split the bursts anywhere.
+// A gate used as a level detector follows the same states as one that gates: bursts, silences (the host's +0 among
+// them), single-frame spikes, a burst short enough to cross up and down within a block, and a threshold learned on
+// the way, in blocks that split the bursts anywhere.
 TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
     NoiseGate gating, detecting;
     for (NoiseGate* g : {&gating, &detecting}) {
@@ -187,6 +188,11 @@ TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
         add(9000, 0.0f);
         add(1, 0.5f); // a spike alone
         add(200 + 37 * round, 0.002f);
+        add(12, 0.5f); // a short burst: crossings up and down within one block, then the hold
+        add(9000, 0.002f);
+        add(500, 0.2f);
+        left.resize(left.size() + 7000, 0.0f); // the host's silence: +0 on both sides
+        right.resize(left.size(), 0.0f);
     }
     const int sizes[] = {1, 128, 37, 64, 5, 128};
     std::vector<float> outLeft(128), outRight(128);
@@ -214,9 +220,9 @@ TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
 }
 
 // In long silence the expander follows only its falling gain and hiss envelope, then comes to rest and skips its
-// frame loop; blocks of 128 must give the same bits as single frames, which never take those paths, through a note,
-// the silence and the note that wakes it: a loud one, and one so quiet that the gain's climb starts from where the
-// silence left it.
+// frame loop; blocks of 128, worked in place, must give the same bits as single frames, which never take those paths,
+// through a note, the silence (with a new threshold set in the middle of it, while at rest) and the note that wakes
+// it: a loud one, and one so quiet that the gain's climb starts from where the silence left it.
 TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
     for (const float wake : {0.3f, 3e-4f}) {
         NoiseReduction blocks, frames;
@@ -237,9 +243,14 @@ TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
         }
         std::vector<float> outBlocks(2 * left.size()), outFrames(2 * left.size());
         for (std::size_t at = 0; at < left.size(); at += kBlock) {
+            if (at == note + silence / 2 / kBlock * kBlock)
+                for (NoiseReduction* e : {&blocks, &frames})
+                    e->setParamThreshold(0.3f);
             const float* in[2] = {left.data() + at, right.data() + at};
             float* out[2] = {outBlocks.data() + at, outBlocks.data() + left.size() + at};
-            blocks.Process(in, out, kBlock);
+            std::copy_n(in[0], kBlock, out[0]);
+            std::copy_n(in[1], kBlock, out[1]);
+            blocks.Process(out, out, kBlock);
             for (int n = 0; n < kBlock; ++n) {
                 const float* one[2] = {in[0] + n, in[1] + n};
                 float* oneOut[2] = {outFrames.data() + at + n, outFrames.data() + left.size() + at + n};

@@ -46,6 +46,23 @@ TEST_F(PresetVolumeTest, PresetVolumeSetsTheLevelOverTwentyDecibelsEachWay) {
     }
 }
 
+// Peaks nobody reads for a second and a half are no longer measured, while the level still applies; a read starts
+// the measuring again.
+TEST_F(PresetVolumeTest, UnreadPeaksPauseAndAReadResumesThem) {
+    Out(u"PV").SetValueFloat(0.75f); // +10 dB
+    const float gain = std::pow(10.0f, 0.5f);
+    float l = 0.0f, r = 0.0f;
+    Data().TakePeaks(l, r);
+    EXPECT_NEAR(Hold(0.01f, 2.0), 0.01f * gain, 1e-5f);
+    EXPECT_NEAR(Hold(0.02f, 0.1), 0.02f * gain, 1e-5f); // louder, unmeasured
+    Data().TakePeaks(l, r);
+    EXPECT_NEAR(l, 0.01f * gain, 1e-5f);
+    (void)Hold(0.02f, 0.1);
+    Data().TakePeaks(l, r);
+    EXPECT_NEAR(l, 0.02f * gain, 1e-5f);
+    EXPECT_NEAR(r, 0.02f * gain, 1e-5f);
+}
+
 TEST_F(PresetVolumeTest, LearningBringsThePeaksToMinusSixAndHandsTheLevelBack) {
     Out(u"PV").SetValueFloat(0.5f);
     (void)Hold(0.25f, 0.1);
