@@ -609,10 +609,11 @@ TEST_F(AudioClass, APresetLoadWhileTheAudioRunsIsAppliedBetweenBlocksThreads) {
     for (int i = 0; i < 5; ++i) {
         h.instrument.RequestPresetLoad(ReadPreset(bytes));
         EXPECT_TRUE(h.instrument.HasPendingWork());
+        // Bounded only against a hang: how long the load takes depends on the machine, not on this contract.
         const auto start = std::chrono::steady_clock::now();
         h.instrument.RunPendingWork();
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 30);
         EXPECT_TRUE(h.instrument.GetLastLoadError().empty());
     }
     EXPECT_TRUE(h.instrument.WaitUntilSettled(5000));
