@@ -499,6 +499,49 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
                 const float h2c = k.h2c, h3c = k.h3c;
 
+                // The power stage first: it runs on the inverter's and the supply's outputs of the previous
+                // sub-sample, so it need not wait for this one's preamp. The couplings into both valves, the
+                // push-pull valves and the output transformer.
+                const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
+                tValves += c5 * tValvesHigh;
+                const float t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
+                const float u0 = supplyLow;
+                const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
+                const Float4 py =
+                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                const float o = (ia - ib) - s.transformer;
+                s.transformer += cOt * o;
+                // The speaker node of the supply ladder and the output bank on it.
+                speakerNode += (o - speakerNode) * lp2;
+                const float speaker = bk.Process(speakerNode);
+                s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+
+                // The preamp nodes of the ladder behind the filtered supply. This sub-sample's preamp still reads
+                // the supply of the last one: the new values wait in `nextGain` and `nextInverse`.
+                const double lad0 = ladder0;
+                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
+                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
+                ladder3 += (0.7326f * u0 - ladder3) * lp3;
+                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
+                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
+                                         Float4(kSupplyFloor));
+                const Float4 inv = Reciprocal(nodes);
+                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
+                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
+                const Float4 nextGain = kLead ? Float4(n1, n1, n1, n3) : Float4(n1, n3, n1, n3);
+                const Float4 nextInverse = kLead ? Float4(r1, r1, r1, r3) : Float4(r1, r3, r1, r3);
+
+                // The feedback node's second couplings take its last value; then the supply's and the speaker's
+                // feedback filters move on.
+                const float feedbackNode = s.r;
+                const Float4 h2Feedback = Float4(feedbackNode) - feedbackCoupling;
+                feedbackCoupling += c4 * h2Feedback;
+                FeedbackSection(s.supply.voltage, supplyBand, supplyLow, stablePole.Get<0>(), damping.Get<0>(),
+                                w1.Get<0>());
+                s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
+                                      w1.Get<1>());
+
                 // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
                 s.input.Set(2, u);
                 const Float4 hIn = s.input - s.coupling;
@@ -511,13 +554,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
                             l3 = s.stageOut.Get<3>();
 
-                // Second couplings of drive 2 and the common stage (lanes 0, 1), and of the feedback node (2, 3): in
-                // vectors of their own, so that neither waits for the other.
+                // Second couplings of drive 2 and the common stage, and the tone mix.
                 const Float4 h2 = Float4(l0, l3, 0.0f, 0.0f) - stageCoupling;
                 stageCoupling += c4 * h2;
-                const Float4 h2Feedback = Float4(s.r) - feedbackCoupling;
-                feedbackCoupling += c4 * h2Feedback;
-                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * s.r +
+                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * feedbackNode +
                                 w0.Get<2>() * feedbackCoupling.Get<2>() + w0.Get<3>() * feedbackCoupling.Get<3>();
 
                 // The lead channel's third drive triode.
@@ -525,60 +565,27 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 if constexpr (kLead) {
                     const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
                                                d3.operatingFraction + s.fifthFeedback);
-                    d = y5 * ladder0;
+                    d = y5 * lad0;
                     s.fifthFeedback = d3.feedbackScale * y5;
                 } else {
                     d = l1;
                 }
+                s.ladderInverse0 = inv.Get<0>();
 
-                // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both
-                // valves. The channel's lanes (0, 1) and the valves' (2, 3) run in vectors of their own, and so do the
-                // inverter's and the power valves' lookups: the power valves take the inverter's last outputs, and in
-                // one vector with this sub-sample's channel they would wait for it.
+                // The T filters of the channel's output and of the coupling into the inverter, and the inverter's
+                // halves.
                 t0 += c5.Get<0>() * (d - t0);
                 const float t1 = m - t1State;
                 t1State += c5.Get<1>() * t1;
-                const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
-                tValves += c5 * tValvesHigh;
-                const float t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
-
-                // Phase inverter halves and the push-pull power valves.
-                const float u0 = supplyLow;
                 const float inv3 = s.supplyInverse.Get<3>();
                 const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
-                const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
                 const Float4 pyInverter = pw.Lookup(inverterIn * pw.inputScale + pw.operatingFraction);
-                const Float4 py =
-                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
                 const float g23 = s.supplyGain.Get<3>();
                 s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
                 s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
-                const float o = (ia - ib) - s.transformer;
-                s.transformer += cOt * o;
-                // The speaker node of the supply ladder, which the output bank reads at once.
-                speakerNode += (o - speakerNode) * lp2;
-
-                // The preamp nodes of the supply ladder behind the filtered supply, which the next sub-sample reads.
-                const double lad0 = ladder0;
-                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
-                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
-                ladder3 += (0.7326f * u0 - ladder3) * lp3;
-                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
-                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
-                                         Float4(kSupplyFloor));
-                const Float4 inv = Reciprocal(nodes);
-                s.ladderInverse0 = inv.Get<0>();
-                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
-                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
-                if constexpr (kLead) {
-                    s.supplyGain = Float4(n1, n1, n1, n3);
-                    s.supplyInverse = Float4(r1, r1, r1, r3);
-                } else {
-                    s.supplyGain = Float4(n1, n3, n1, n3);
-                    s.supplyInverse = Float4(r1, r3, r1, r3);
-                }
+                s.supplyGain = nextGain;
+                s.supplyInverse = nextInverse;
 
                 // Interstage network between the input stage, the drive stages and the common stage.
                 float xp, q2, q3, sCommon;
@@ -617,15 +624,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                     q2 = s.feedback3;
                 }
 
-                s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-                const float speaker = bk.Process(speakerNode);
-
-                // Feedback filters from the supply, the speaker and the tone network (the last two lanes, which the
-                // next sub-sample's preamp reads first).
-                FeedbackSection(s.supply.voltage, supplyBand, supplyLow, stablePole.Get<0>(), damping.Get<0>(),
-                                w1.Get<0>());
-                s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
-                                      w1.Get<1>());
+                // The tone network's feedback filters, which the next sub-sample's preamp reads first.
                 const Float4 toneOut =
                     FeedbackSection(Float4(0.0f, 0.0f, q2, q3), toneBand, toneLow, stablePole, damping, w1);
                 s.feedback3 = toneOut.Get<3>();
