@@ -517,21 +517,6 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float speaker = bk.Process(speakerNode);
                 s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
 
-                // The preamp nodes of the ladder behind the filtered supply. This sub-sample's preamp still reads
-                // the supply of the last one: the new values wait in `nextGain` and `nextInverse`.
-                const double lad0 = ladder0;
-                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
-                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
-                ladder3 += (0.7326f * u0 - ladder3) * lp3;
-                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
-                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
-                                         Float4(kSupplyFloor));
-                const Float4 inv = Reciprocal(nodes);
-                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
-                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
-                const Float4 nextGain = kLead ? Float4(n1, n1, n1, n3) : Float4(n1, n3, n1, n3);
-                const Float4 nextInverse = kLead ? Float4(r1, r1, r1, r3) : Float4(r1, r3, r1, r3);
-
                 // The feedback node's second couplings take its last value; then the supply's and the speaker's
                 // feedback filters move on.
                 const float feedbackNode = s.r;
@@ -565,12 +550,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 if constexpr (kLead) {
                     const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
                                                d3.operatingFraction + s.fifthFeedback);
-                    d = y5 * lad0;
+                    d = y5 * ladder0;
                     s.fifthFeedback = d3.feedbackScale * y5;
                 } else {
                     d = l1;
                 }
-                s.ladderInverse0 = inv.Get<0>();
 
                 // The T filters of the channel's output and of the coupling into the inverter, and the inverter's
                 // halves.
@@ -584,8 +568,27 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float g23 = s.supplyGain.Get<3>();
                 s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
                 s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
-                s.supplyGain = nextGain;
-                s.supplyInverse = nextInverse;
+
+                // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
+                // sub-sample's step), which the next sub-sample's preamp reads.
+                const double lad0 = ladder0;
+                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
+                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
+                ladder3 += (0.7326f * u0 - ladder3) * lp3;
+                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
+                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
+                                         Float4(kSupplyFloor));
+                const Float4 inv = Reciprocal(nodes);
+                s.ladderInverse0 = inv.Get<0>();
+                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
+                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
+                if constexpr (kLead) {
+                    s.supplyGain = Float4(n1, n1, n1, n3);
+                    s.supplyInverse = Float4(r1, r1, r1, r3);
+                } else {
+                    s.supplyGain = Float4(n1, n3, n1, n3);
+                    s.supplyInverse = Float4(r1, r3, r1, r3);
+                }
 
                 // Interstage network between the input stage, the drive stages and the common stage.
                 float xp, q2, q3, sCommon;
