@@ -484,6 +484,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     float speakerBand = s.band.Get<1>(), speakerLow = s.low.Get<1>();
     Float4 stageCoupling = s.secondCoupling, feedbackCoupling = s.secondCoupling;
     float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
+    // The inverter's outputs P and N in the lanes of the valves they drive (the first two stay 0).
+    Float4 inverter(0.0f, 0.0f, s.inverterP, s.inverterN);
     double ladder0 = s.ladder[0], ladder1 = s.ladder[1], speakerNode = s.ladder[2], ladder3 = s.ladder[3];
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
@@ -502,7 +504,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // The power stage first: it runs on the inverter's and the supply's outputs of the previous
                 // sub-sample, so it need not wait for this one's preamp. The couplings into both valves, the
                 // push-pull valves and the output transformer.
-                const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
+                const Float4 tValvesHigh = inverter - tValves;
                 tValves += c5 * tValvesHigh;
                 const float t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
                 const float u0 = supplyLow;
@@ -566,8 +568,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
                 const Float4 pyInverter = pw.Lookup(inverterIn * pw.inputScale + pw.operatingFraction);
                 const float g23 = s.supplyGain.Get<3>();
-                s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
-                s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
+                inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
                 // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
                 // sub-sample's step), which the next sub-sample's preamp reads.
@@ -649,6 +650,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     s.ladder[0] = ladder0, s.ladder[1] = ladder1, s.ladder[2] = speakerNode, s.ladder[3] = ladder3;
     s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
     s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
+    s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
     state = s;
     bank = bk;
     for (int v = 0; v < 7; ++v)
