@@ -506,9 +506,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // push-pull valves and the output transformer.
                 const Float4 tValvesHigh = inverter - tValves;
                 tValves += c5 * tValvesHigh;
-                const float t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
                 const float u0 = supplyLow;
-                const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
+                const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
                 const Float4 py =
                     pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
                 const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
