@@ -31,6 +31,16 @@ constexpr float kPlateCurrent = 1097.60645f;
 constexpr float kScreenShare = 0.1188f;
 constexpr float kSupplyDamping = 0.4f;
 
+// One step of a feedback filter: a second-order low-pass (`band` and `low` its states, `pole` its corner, `damping`
+// its damping) whose output blends the input back in by `blend`.
+template <class T>
+T FeedbackSection(T in, T& band, T& low, T pole, T damping, T blend) {
+    const T e = in - (damping * band + low);
+    band += pole * e;
+    low += pole * band;
+    return (e + low) + blend * (in - e - low);
+}
+
 } // namespace
 
 TavUeberschall::TavUeberschall()
@@ -465,22 +475,58 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
         k.stablePole = Min(fbPole, Sqrt(k.damping * k.damping + Float4(3.0f)) - k.damping);
         return k;
     };
-    const bool gliding = r.running;
     const Ramped held = ramped();
     // The lanes that run in vectors of their own while the loop runs: the valves' T filters, the tone network's.
     Float4 tValves = s.t, toneBand = s.band, toneLow = s.low;
+    // The supply's and the speaker's feedback filters each on a chain of its own: the filtered supply feeds the power
+    // valves of the next sub-sample, and in one vector with the speaker's filter it would wait for the output bank.
+    float supplyBand = s.band.Get<0>(), supplyLow = s.low.Get<0>();
+    float speakerBand = s.band.Get<1>(), speakerLow = s.low.Get<1>();
+    Float4 stageCoupling = s.secondCoupling, feedbackCoupling = s.secondCoupling;
+    float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
+    // The inverter's outputs P and N in the lanes of the valves they drive (the first two stay 0).
+    Float4 inverter(0.0f, 0.0f, s.inverterP, s.inverterN);
+    double ladder0 = s.ladder[0], ladder1 = s.ladder[1], speakerNode = s.ladder[2], ladder3 = s.ladder[3];
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
     // the channel is fixed for the block, so each channel has a loop of its own without the other's branches.
     auto runChannel = [&](auto leadChannel) {
         constexpr bool kLead = decltype(leadChannel)::value;
         WithRamp(r, [&](auto& rr) {
+            constexpr bool kHeld = std::is_same_v<std::remove_reference_t<decltype(rr)>, HeldRamp<7>>;
             RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
                 const Float4 w0 = rr.current[0], w1 = rr.current[1], w2 = rr.current[2], w3 = rr.current[3];
                 const Float4 poles = rr.current[4];
-                const Ramped k = gliding ? ramped() : held;
+                const Ramped k = kHeld ? held : ramped();
                 const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
                 const float h2c = k.h2c, h3c = k.h3c;
+
+                // The power stage first: it runs on the inverter's and the supply's outputs of the previous
+                // sub-sample, so it need not wait for this one's preamp. The couplings into both valves, the
+                // push-pull valves and the output transformer.
+                const Float4 tValvesHigh = inverter - tValves;
+                tValves += c5 * tValvesHigh;
+                const float u0 = supplyLow;
+                const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
+                const Float4 py =
+                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
+                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                const float o = (ia - ib) - s.transformer;
+                s.transformer += cOt * o;
+                // The speaker node of the supply ladder and the output bank on it.
+                speakerNode += (o - speakerNode) * lp2;
+                const float speaker = bk.Process(speakerNode);
+                s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+
+                // The feedback node's second couplings take its last value; then the supply's and the speaker's
+                // feedback filters move on.
+                const float feedbackNode = s.r;
+                const Float4 h2Feedback = Float4(feedbackNode) - feedbackCoupling;
+                feedbackCoupling += c4 * h2Feedback;
+                FeedbackSection(s.supply.voltage, supplyBand, supplyLow, stablePole.Get<0>(), damping.Get<0>(),
+                                w1.Get<0>());
+                s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
+                                      w1.Get<1>());
 
                 // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
                 s.input.Set(2, u);
@@ -494,57 +540,43 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
                             l3 = s.stageOut.Get<3>();
 
-                // Second couplings of drive 2 and the common stage, and of the feedback node.
-                const Float4 h2 = Float4(l0, l3, s.r, s.r) - s.secondCoupling;
-                s.secondCoupling += c4 * h2;
-                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * s.r +
-                                w0.Get<2>() * s.secondCoupling.Get<2>() + w0.Get<3>() * s.secondCoupling.Get<3>();
+                // Second couplings of drive 2 and the common stage, and the tone mix.
+                const Float4 h2 = Float4(l0, l3, 0.0f, 0.0f) - stageCoupling;
+                stageCoupling += c4 * h2;
+                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * feedbackNode +
+                                w0.Get<2>() * feedbackCoupling.Get<2>() + w0.Get<3>() * feedbackCoupling.Get<3>();
 
                 // The lead channel's third drive triode.
                 float d;
                 if constexpr (kLead) {
                     const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
                                                d3.operatingFraction + s.fifthFeedback);
-                    d = y5 * s.ladder[0];
+                    d = y5 * ladder0;
                     s.fifthFeedback = d3.feedbackScale * y5;
                 } else {
                     d = l1;
                 }
 
-                // The T filters: a low-pass on the channel's output, the coupling into the inverter and into both
-                // valves. The channel's lanes (0, 1) and the valves' (2, 3) run in vectors of their own, and so do the
-                // inverter's and the power valves' lookups: the power valves take the inverter's last outputs, and in
-                // one vector with this sub-sample's channel they would wait for it.
-                const Float4 tHigh = Float4(d, m, 0.0f, 0.0f) - s.t;
-                s.t += c5 * tHigh;
-                const Float4 tValvesHigh = Float4(0.0f, 0.0f, s.inverterP, s.inverterN) - tValves;
-                tValves += c5 * tValvesHigh;
-                const float t1 = tHigh.Get<1>(), t2 = tValvesHigh.Get<2>(), t3 = tValvesHigh.Get<3>();
-
-                // Phase inverter halves and the push-pull power valves.
-                const float u0 = s.low.Get<0>();
+                // The T filters of the channel's output and of the coupling into the inverter, and the inverter's
+                // halves.
+                t0 += c5.Get<0>() * (d - t0);
+                const float t1 = m - t1State;
+                t1State += c5.Get<1>() * t1;
                 const float inv3 = s.supplyInverse.Get<3>();
                 const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
-                const Float4 valvesIn(0.0f, 0.0f, kScreenShare * u0 + t2, kScreenShare * u0 + t3);
-                const Float4 pyInverter =
-                    pw.Lookup((inverterIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-                const Float4 py =
-                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
+                const Float4 pyInverter = pw.Lookup(inverterIn * pw.inputScale + pw.operatingFraction);
                 const float g23 = s.supplyGain.Get<3>();
-                s.inverterP += (pyInverter.Get<0>() * g23 - s.inverterP) * cInv;
-                s.inverterN += (pyInverter.Get<1>() * g23 - s.inverterN) * cInv;
-                const float o = (ia - ib) - s.transformer;
-                s.transformer += cOt * o;
+                inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
-                // Supply ladder: the preamp nodes behind the filtered supply, and the speaker node.
-                const double lad0 = s.ladder[0];
-                s.ladder[0] += (0.8415f * s.ladder[3] - lad0) * lp0;
-                s.ladder[1] += (0.9405f * lad0 - s.ladder[1]) * lp1;
-                s.ladder[2] += (o - s.ladder[2]) * lp2;
-                s.ladder[3] += (0.7326f * u0 - s.ladder[3]) * lp3;
-                const Float4 nodes = Max(Float4(static_cast<float>(s.ladder[0]), static_cast<float>(s.ladder[1]),
-                                                static_cast<float>(s.ladder[3]), static_cast<float>(s.ladder[3])),
+                // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
+                // sub-sample's step), which the next sub-sample's preamp reads.
+                const double lad0 = ladder0;
+                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
+                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
+                ladder3 += (0.7326f * u0 - ladder3) * lp3;
+                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
+                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
                                          Float4(kSupplyFloor));
                 const Float4 inv = Reciprocal(nodes);
                 s.ladderInverse0 = inv.Get<0>();
@@ -561,7 +593,6 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // Interstage network between the input stage, the drive stages and the common stage.
                 float xp, q2, q3, sCommon;
                 if constexpr (kLead) {
-                    const float t0 = s.t.Get<0>();
                     const Float4 e = Float4(l2, l2, t0, t0) - s.net;
                     s.net += poles * e;
                     const float e0 = e.Get<0>(), e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
@@ -596,23 +627,9 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                     q2 = s.feedback3;
                 }
 
-                s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-                const float speaker = bk.Process(s.ladder[2]);
-
-                // Feedback filters from the supply, the speaker and the tone network.
-                // The supply and the speaker (lanes 0, 1) apart from the tone network (2, 3), which the next
-                // sub-sample's preamp reads first.
-                const Float4 fin(s.supply.voltage, speaker, 0.0f, 0.0f);
-                const Float4 fe = fin - (damping * s.band + s.low);
-                s.band += stablePole * fe;
-                s.low += stablePole * s.band;
-                const Float4 fout = (fe + s.low) + w1 * (fin - fe - s.low);
-                const Float4 toneIn(0.0f, 0.0f, q2, q3);
-                const Float4 toneE = toneIn - (damping * toneBand + toneLow);
-                toneBand += stablePole * toneE;
-                toneLow += stablePole * toneBand;
-                const Float4 toneOut = (toneE + toneLow) + w1 * (toneIn - toneE - toneLow);
-                s.r = fout.Get<1>();
+                // The tone network's feedback filters, which the next sub-sample's preamp reads first.
+                const Float4 toneOut =
+                    FeedbackSection(Float4(0.0f, 0.0f, q2, q3), toneBand, toneLow, stablePole, damping, w1);
                 s.feedback3 = toneOut.Get<3>();
 
                 s.input.Set(1, xp);
@@ -627,9 +644,12 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
         runChannel(std::false_type{});
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
-    s.t = Select(lowLanes, s.t, tValves);
-    s.band = Select(lowLanes, s.band, toneBand);
-    s.low = Select(lowLanes, s.low, toneLow);
+    s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
+    s.secondCoupling = Select(lowLanes, stageCoupling, feedbackCoupling);
+    s.ladder[0] = ladder0, s.ladder[1] = ladder1, s.ladder[2] = speakerNode, s.ladder[3] = ladder3;
+    s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
+    s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
+    s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
     state = s;
     bank = bk;
     for (int v = 0; v < 7; ++v)
