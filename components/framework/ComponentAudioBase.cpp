@@ -10,7 +10,6 @@ namespace MV::TAV::COMP {
 
 namespace {
 thread_local bool onAudioThread = false;
-constexpr int kHandOverStepMs = 100;
 constexpr std::u16string_view kPowerName = u"On/Off";
 constexpr std::u16string_view kPowerId = u"Pwr";
 } // namespace
@@ -57,13 +56,11 @@ ComponentAudioBase::~ComponentAudioBase() {
 bool ComponentAudioBase::Activate() {
     active = true;
     hostAutomated = owner == nullptr || !owner->IsFixed();
-    if (!handOver.IsCreated()) (void)handOver.Create();
     return true;
 }
 
 void ComponentAudioBase::Deactivate() {
     active = false;
-    if (handOver.IsCreated()) handOver.Close();
 }
 
 int ComponentAudioBase::AppendControlEntry(std::vector<ChainEntry>& list) {
@@ -167,9 +164,8 @@ void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
     anyPending.store(true, std::memory_order_release);
 }
 
-void ComponentAudioBase::ApplyPendingWrites() {
-    // Read before it is taken: the exchange is a locked operation, and a block mostly finds nothing written.
-    if (!anyPending.load(std::memory_order_acquire) || !anyPending.exchange(false, std::memory_order_acq_rel)) return;
+void ComponentAudioBase::TakePendingWrites() {
+    if (!anyPending.exchange(false, std::memory_order_acq_rel)) return;
     publishWanted = true;
     DSP::EffectBase& data = GetEmbeddedData();
     for (const auto& p : parameters)
@@ -179,58 +175,64 @@ void ComponentAudioBase::ApplyPendingWrites() {
 }
 
 void ComponentAudioBase::Publish(bool written) {
-    DSP::EffectBase& data = GetEmbeddedData();
+    DSP::EffectBase& data = *embedded;
     if (!displays.empty() && (written || DisplaysMayHaveChanged()))
         for (ParameterBase* p : displays)
             p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
 }
 
+void ComponentAudioBase::LearnCallbacks() {
+    process = GetProcessFunction();
+    control = GetControlFunction();
+    embedded = &GetEmbeddedData();
+}
+
 void ComponentAudioBase::RunControl() {
+    if (embedded == nullptr) LearnCallbacks();
     ApplyPendingWrites();
-    if (ControlFunction control = GetControlFunction()) control(*this);
-    if (GetProcessFunction() == nullptr)
+    if (control != nullptr) control(*this);
+    if (process == nullptr)
         Publish(publishWanted);
     else
         publishDue = true;
 }
 
-namespace {
-// The audio thread's side of the hand-over (ReleaseFromChain is the other). Busy goes first, so that a release which
-// cleared `touched` after the audio thread read it sees the unit busy and waits. `touched` is written only when a
-// release has cleared it: each seq_cst store is a full barrier, and this saves one per unit and block.
-void EnterUnit(std::atomic<bool>& busy, std::atomic<bool>& touched) {
-    busy.store(true, std::memory_order_seq_cst);
-    if (!touched.load(std::memory_order_seq_cst)) touched.store(true, std::memory_order_seq_cst);
-}
-} // namespace
-
+// The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before the
+// chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of the
+// units that left follows only once the swap is seen done (the rack's pending slot, written with release after the
+// last segment of the old chain and read with acquire). So a block needs no barrier of its own for the hand-over:
+// what it costs a unit with nothing pending is one load.
 void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    EnterUnit(busy, touched);
+    if (embedded == nullptr) LearnCallbacks();
+    RunStep(process, io, channels, frames, scratch);
+}
+
+void ComponentAudioBase::RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    if (embedded == nullptr) LearnCallbacks();
+    RunStep(GetPassFunction(), io, channels, frames, scratch);
+}
+
+void ComponentAudioBase::RunStep(ProcessFunction step, float* const* io, int channels, int frames,
+                                 const AudioBufferSet& scratch) {
     ApplyPendingWrites();
-    if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
+    if (step != nullptr) step(*this, io, channels, frames, scratch);
     // Display values follow at the control rate, and at once after a write; a unit that stays switched off, with
     // nothing written to it, has nothing new to show.
-    if (publishWanted || (publishDue && (!GetEmbeddedData().IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
-                                                                           static_cast<int>(DSP::OnOff::Off)))) {
+    if (publishWanted || (publishDue && (!embedded->IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
+                                                                   static_cast<int>(DSP::OnOff::Off)))) {
         const bool written = publishWanted;
         publishWanted = publishDue = false;
         Publish(written);
     }
-    busy.store(false, std::memory_order_seq_cst);
-    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
 }
 
 void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    ProcessFunction close = GetCloseFunction();
-    if (close == nullptr) return;
-    EnterUnit(busy, touched);
-    close(*this, io, channels, frames, scratch);
-    busy.store(false, std::memory_order_seq_cst);
-    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
+    if (ProcessFunction close = GetCloseFunction()) close(*this, io, channels, frames, scratch);
 }
 
 void ComponentAudioBase::OnChainAttached() {
+    LearnCallbacks();
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());
@@ -242,16 +244,6 @@ void ComponentAudioBase::OnChainAttached() {
 
 void ComponentAudioBase::ReleaseFromChain() {
     if (!attached.load(std::memory_order_acquire)) return;
-    do {
-        touched.store(false, std::memory_order_seq_cst);
-        (void)handOver.WaitTimeout(0);
-        if (busy.load(std::memory_order_seq_cst)) {
-            waiting.store(true, std::memory_order_seq_cst);
-            while (busy.load(std::memory_order_seq_cst))
-                (void)handOver.WaitTimeout(kHandOverStepMs);
-            waiting.store(false, std::memory_order_seq_cst);
-        }
-    } while (touched.load(std::memory_order_seq_cst));
     // The object is this thread's until the writes kept for it are applied and its values read back.
     LockDirectTouch();
     attached.store(false, std::memory_order_release);

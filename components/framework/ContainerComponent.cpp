@@ -327,6 +327,18 @@ void MixTowards(float* outer, const float* inner, float g, int frames) {
     for (; n < frames; ++n)
         outer[n] += g * (inner[n] - outer[n]);
 }
+
+// MixTowards(outer, copy of outer, g): outer += g (outer - outer).
+void MixWithItself(float* outer, float g, int frames) {
+    const DSP::Float4 g4(g);
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 o = DSP::Float4::LoadUnaligned(outer + n);
+        (o + g4 * (o - o)).StoreUnaligned(outer + n);
+    }
+    for (; n < frames; ++n)
+        outer[n] += g * (outer[n] - outer[n]);
+}
 } // namespace
 
 void ContainerAudioData::Close(float* const* io, int frames) {
@@ -347,6 +359,23 @@ void ContainerAudioData::Close(float* const* io, int frames) {
     }
 }
 
+void ContainerAudioData::PassThrough(float* const* io, int frames) {
+    if (IsOff() || frames <= 0) return;
+    if (!wet.running) {
+        wet.Advance();
+        const float g = wet.current[0][0];
+        MixWithItself(io[0], g, frames);
+        MixWithItself(io[1], g, frames);
+        return;
+    }
+    for (int n = 0; n < frames; ++n) {
+        wet.Advance();
+        const float g = wet.current[0][0];
+        io[0][n] += g * (io[0][n] - io[0][n]);
+        io[1][n] += g * (io[1][n] - io[1][n]);
+    }
+}
+
 void ComponentContainerAudio::Open(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                    const AudioBufferSet&) {
     auto& self = static_cast<ComponentContainerAudio&>(unit);
@@ -357,6 +386,12 @@ void ComponentContainerAudio::Close(ComponentAudioBase& unit, float* const* io, 
                                     const AudioBufferSet&) {
     auto& self = static_cast<ComponentContainerAudio&>(unit);
     if (channels >= kChannels) self.data.Close(io, frames);
+}
+
+void ComponentContainerAudio::Pass(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                                   const AudioBufferSet&) {
+    auto& self = static_cast<ComponentContainerAudio&>(unit);
+    if (channels >= 2) self.data.PassThrough(io, frames);
 }
 
 ComponentContainer* ComponentContainerAudio::Container() const {

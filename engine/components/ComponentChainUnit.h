@@ -22,6 +22,8 @@ public:
     void RunProcess(float* const* io, int channels, int frames) override;
     // The close step of a unit whose component carries inner chains.
     void RunClose(float* const* io, int channels, int frames) { unit.RunClose(io, channels, frames, scratch); }
+    // The pass step of such a unit whose inner chains hold nothing, in place of its process step.
+    void RunPass(float* const* io, int channels, int frames) { unit.RunPass(io, channels, frames, scratch); }
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
     // The unit's own object, when its flags ask for the host's time.

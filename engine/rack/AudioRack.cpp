@@ -282,12 +282,15 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     lastProcess.store(now, std::memory_order_release);
     auto quietWanted = [&] { return quietRequests.load() > 0 || now < quietUntil.load(std::memory_order_relaxed); };
 
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
     for (int c = 0; c < kChannels; ++c) {
         const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
-        if (in != nullptr)
-            TakeInput(work[c].data(), in + offset, frames);
+        if (in == nullptr)
+            std::memset(work[c].data(), 0, bytes);
+        else if (c > 0 && in == inputs[0])
+            std::memcpy(work[c].data(), work[0].data(), bytes); // a mono source is bounded once for both sides
         else
-            std::memset(work[c].data(), 0, static_cast<std::size_t>(frames) * sizeof(float));
+            TakeInput(work[c].data(), in + offset, frames);
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
