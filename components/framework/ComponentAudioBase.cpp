@@ -198,25 +198,12 @@ void ComponentAudioBase::RunControl() {
         publishDue = true;
 }
 
-// The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before the
-// chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of the
-// units that left follows only once the swap is seen done (the rack's pending slot, written with release after the
-// last segment of the old chain and read with acquire). So a block needs no barrier of its own for the hand-over:
-// what it costs a unit with nothing pending is one load.
-void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+void ComponentAudioBase::BeforeBlock() {
     if (embedded == nullptr) LearnCallbacks();
-    RunStep(process, io, channels, frames, scratch);
-}
-
-void ComponentAudioBase::RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    if (embedded == nullptr) LearnCallbacks();
-    RunStep(GetPassFunction(), io, channels, frames, scratch);
-}
-
-void ComponentAudioBase::RunStep(ProcessFunction step, float* const* io, int channels, int frames,
-                                 const AudioBufferSet& scratch) {
     ApplyPendingWrites();
-    if (step != nullptr) step(*this, io, channels, frames, scratch);
+}
+
+void ComponentAudioBase::AfterBlock() {
     // Display values follow at the control rate, and at once after a write; a unit that stays switched off, with
     // nothing written to it, has nothing new to show.
     if (publishWanted || (publishDue && (!embedded->IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
@@ -225,6 +212,12 @@ void ComponentAudioBase::RunStep(ProcessFunction step, float* const* io, int cha
         publishWanted = publishDue = false;
         Publish(written);
     }
+}
+
+void ComponentAudioBase::RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    BeforeBlock();
+    if (ProcessFunction pass = GetPassFunction()) pass(*this, io, channels, frames, scratch);
+    if (publishWanted || publishDue) AfterBlock();
 }
 
 void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {

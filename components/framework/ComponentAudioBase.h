@@ -177,7 +177,17 @@ public:
     // The engine. Audio thread, once per block: RunControl before RunProcess; each applies the pending writes
     // first, and the last of them publishes display values and the on/off state.
     void RunControl();
-    void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    // The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before
+    // the chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of
+    // the units that left follows only once the swap is seen done (the rack's pending slot, written with release
+    // after the last segment of the old chain and read with acquire). So a block needs no barrier of its own for the
+    // hand-over: a unit with nothing pending costs one load.
+    void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+        if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
+            BeforeBlock();
+        if (process != nullptr) process(*this, io, channels, frames, scratch);
+        if (publishWanted || publishDue) AfterBlock();
+    }
     // The close step, after the inner chains; the pending writes were applied by the process step.
     void RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
     // The pass step (GetPassFunction) in place of the process step, with what the process step does around it.
@@ -238,7 +248,8 @@ private:
     void RunPowerOp(PowerOp op);
     void DeliverPowerOp(PowerOp op);
     void LearnCallbacks();
-    void RunStep(ProcessFunction step, float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    void BeforeBlock();
+    void AfterBlock();
     // A block mostly finds nothing written: one load then.
     void ApplyPendingWrites() {
         if (anyPending.load(std::memory_order_acquire)) TakePendingWrites();

@@ -328,16 +328,26 @@ void MixTowards(float* outer, const float* inner, float g, int frames) {
         outer[n] += g * (inner[n] - outer[n]);
 }
 
-// MixTowards(outer, copy of outer, g): outer += g (outer - outer).
-void MixWithItself(float* outer, float g, int frames) {
+// MixTowards(outer, copy of outer, g) on both channels: outer += g (outer - outer). At g = 1 the product is its
+// factor to the bit (NaN included), so the multiply goes.
+template <bool UnitGain>
+void MixWithItself(float* left, float* right, float g, int frames) {
     const DSP::Float4 g4(g);
+    auto mix = [g4](DSP::Float4 o) {
+        if constexpr (UnitGain)
+            return o + (o - o);
+        else
+            return o + g4 * (o - o);
+    };
     int n = 0;
     for (; n + 4 <= frames; n += 4) {
-        const DSP::Float4 o = DSP::Float4::LoadUnaligned(outer + n);
-        (o + g4 * (o - o)).StoreUnaligned(outer + n);
+        mix(DSP::Float4::LoadUnaligned(left + n)).StoreUnaligned(left + n);
+        mix(DSP::Float4::LoadUnaligned(right + n)).StoreUnaligned(right + n);
     }
-    for (; n < frames; ++n)
-        outer[n] += g * (outer[n] - outer[n]);
+    for (; n < frames; ++n) {
+        left[n] += g * (left[n] - left[n]);
+        right[n] += g * (right[n] - right[n]);
+    }
 }
 } // namespace
 
@@ -364,8 +374,10 @@ void ContainerAudioData::PassThrough(float* const* io, int frames) {
     if (!wet.running) {
         wet.Advance();
         const float g = wet.current[0][0];
-        MixWithItself(io[0], g, frames);
-        MixWithItself(io[1], g, frames);
+        if (g == 1.0f)
+            MixWithItself<true>(io[0], io[1], g, frames);
+        else
+            MixWithItself<false>(io[0], io[1], g, frames);
         return;
     }
     for (int n = 0; n < frames; ++n) {
