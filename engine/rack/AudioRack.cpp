@@ -257,7 +257,7 @@ void Rack::HandleControllerEvent(const EventVariant& event, bool mayWait) {
 }
 
 void Rack::Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
-                   int frames, std::int64_t position) {
+                   int frames, std::int64_t position, float outputCeiling) {
     frames = std::clamp(frames, 0, maxFrames);
     outputChannels = std::clamp(outputChannels, 0, kChannels);
     GP::MutexTryLock hold(lock);
@@ -339,8 +339,12 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     }
 
     const int first = outputChannels == 1 ? 1 : 0;
-    for (int c = 0; c < outputChannels; ++c)
-        std::memcpy(outputs[c] + offset, work[first + c].data(), static_cast<std::size_t>(frames) * sizeof(float));
+    for (int c = 0; c < outputChannels; ++c) {
+        if (outputCeiling > 0.0f)
+            BoundSamples(outputs[c] + offset, work[first + c].data(), frames, outputCeiling);
+        else
+            std::memcpy(outputs[c] + offset, work[first + c].data(), bytes);
+    }
 }
 
 void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {

@@ -83,9 +83,10 @@ public:
     void BeginHostBlock(const DSP::TransportInfo& transport);
     // Audio thread. Frames [offset, offset + frames) of the inputs become the same frames of the outputs; one or two
     // channels each way (a mono input feeds both sides, a mono output takes the right, which the output stage writes
-    // last). The position is the running sample position of the sub-block's first frame.
+    // last). The position is the running sample position of the sub-block's first frame. With a ceiling above 0
+    // the outputs are held finite and within it as they are written (BoundSamples), in place of a plain copy.
     void Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
-                 int frames, std::int64_t samplePosition);
+                 int frames, std::int64_t samplePosition, float outputCeiling = 0.0f);
     // A controller event for the units that asked for them. The audio thread passes mayWait false: a busy lock
     // then drops the event. Another thread passes true and waits for the lock.
     void HandleControllerEvent(const EventVariant& event, bool mayWait);
