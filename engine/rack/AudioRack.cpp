@@ -78,6 +78,8 @@ void Rack::SetSampleRate(float rate) {
     sampleRate = rate > 0.0f ? rate : kDefaultSampleRate;
     fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
     controlCountdown = 0;
+    clockFrames = static_cast<int>(sampleRate * kClockSeconds);
+    framesUnclocked = clockFrames;
 }
 
 void Rack::SetRendering(bool on) {
@@ -278,9 +280,29 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         }
     }
     samplePosition.store(position, std::memory_order_relaxed);
-    const std::int64_t now = GP::ReadPerformanceCounter();
-    lastProcess.store(now, std::memory_order_release);
-    auto quietWanted = [&] { return quietRequests.load() > 0 || now < quietUntil.load(std::memory_order_relaxed); };
+    // The clock costs as much as a unit: it is read only when the sign of rendering is due, or an edit's quiet lingers.
+    std::int64_t now = 0;
+    bool clocked = false;
+    framesUnclocked += frames;
+    if (framesUnclocked >= clockFrames) {
+        framesUnclocked = 0;
+        now = GP::ReadPerformanceCounter();
+        clocked = true;
+        lastProcess.store(now, std::memory_order_release);
+    }
+    auto quietWanted = [&] {
+        if (quietRequests.load() > 0) return true;
+        std::int64_t until = quietUntil.load(std::memory_order_relaxed);
+        if (until == 0) return false;
+        if (!clocked) {
+            now = GP::ReadPerformanceCounter();
+            clocked = true;
+        }
+        if (now < until) return true;
+        // Over: forgotten, unless an edit has set a new one meanwhile.
+        quietUntil.compare_exchange_strong(until, 0, std::memory_order_relaxed);
+        return false;
+    };
 
     const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
     for (int c = 0; c < kChannels; ++c) {

@@ -147,8 +147,13 @@ private:
     std::uint64_t currentGeneration = 0;
     bool awaitingSwap = false;
     std::atomic<bool> rendering{false};
-    // Performance counter at the last Process: a host that stops calling while active counts as not rendering.
+    // Performance counter at the last Process that read it: a host that stops calling while active counts as not
+    // rendering. The audio thread reads the clock once per kClockSeconds of audio (and on every sub-block longer
+    // than that), far inside kIdleMilliseconds.
     std::atomic<std::int64_t> lastProcess{0};
+    static constexpr float kClockSeconds = 0.005f;
+    int clockFrames = 0;     // kClockSeconds at the rack's rate
+    int framesUnclocked = 0; // audio thread: frames since it last read the clock
 
     // Audio thread only.
     DSP::TransportInfo hostTransport;
