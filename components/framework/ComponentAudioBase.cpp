@@ -188,14 +188,10 @@ void ComponentAudioBase::LearnCallbacks() {
     embedded = &GetEmbeddedData();
 }
 
-void ComponentAudioBase::RunControl() {
-    if (embedded == nullptr) LearnCallbacks();
-    ApplyPendingWrites();
-    if (control != nullptr) control(*this);
-    if (process == nullptr)
-        Publish(publishWanted);
-    else
-        publishDue = true;
+void ComponentAudioBase::PublishControlStep() {
+    const bool written = publishWanted;
+    publishWanted = false;
+    Publish(written);
 }
 
 void ComponentAudioBase::BeforeBlock() {

@@ -176,7 +176,15 @@ public:
 
     // The engine. Audio thread, once per block: RunControl before RunProcess; each applies the pending writes
     // first, and the last of them publishes display values and the on/off state.
-    void RunControl();
+    void RunControl() {
+        if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
+            BeforeBlock();
+        if (control != nullptr) control(*this);
+        if (process == nullptr)
+            PublishControlStep();
+        else
+            publishDue = true;
+    }
     // The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before
     // the chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of
     // the units that left follows only once the swap is seen done (the rack's pending slot, written with release
@@ -250,6 +258,8 @@ private:
     void LearnCallbacks();
     void BeforeBlock();
     void AfterBlock();
+    // A unit without a process step publishes at its control step.
+    void PublishControlStep();
     // A block mostly finds nothing written: one load then.
     void ApplyPendingWrites() {
         if (anyPending.load(std::memory_order_acquire)) TakePendingWrites();
