@@ -20,6 +20,8 @@ public:
 
     void RunControl() override { unit.RunControl(); }
     void RunProcess(float* const* io, int channels, int frames) override;
+    // A unit without a process function applies its writes and publishes at its control steps.
+    [[nodiscard]] bool HasProcessStep() const override { return unit.GetProcessFunction() != nullptr; }
     // The close step of a unit whose component carries inner chains.
     void RunClose(float* const* io, int channels, int frames) { unit.RunClose(io, channels, frames, scratch); }
     // The pass step of such a unit whose inner chains hold nothing, in place of its process step.

@@ -376,7 +376,7 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     segmentClick[1] = clickBlock.Channel(1) + offset;
     if (ChainUnit* click = chain->ClickSource()) click->RunProcess(segmentClick, kChannels, frames);
     float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
-    for (ChainUnit* u : chain->Units())
+    for (ChainUnit* u : chain->ProcessUnits())
         u->RunProcess(io, kChannels, frames);
 }
 
