@@ -10,7 +10,6 @@ namespace MV::TAV::COMP {
 
 namespace {
 thread_local bool onAudioThread = false;
-constexpr int kHandOverStepMs = 100;
 constexpr std::u16string_view kPowerName = u"On/Off";
 constexpr std::u16string_view kPowerId = u"Pwr";
 } // namespace
@@ -57,13 +56,11 @@ ComponentAudioBase::~ComponentAudioBase() {
 bool ComponentAudioBase::Activate() {
     active = true;
     hostAutomated = owner == nullptr || !owner->IsFixed();
-    if (!handOver.IsCreated()) (void)handOver.Create();
     return true;
 }
 
 void ComponentAudioBase::Deactivate() {
     active = false;
-    if (handOver.IsCreated()) handOver.Close();
 }
 
 int ComponentAudioBase::AppendControlEntry(std::vector<ChainEntry>& list) {
@@ -167,9 +164,8 @@ void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
     anyPending.store(true, std::memory_order_release);
 }
 
-void ComponentAudioBase::ApplyPendingWrites() {
-    // Read before it is taken: the exchange is a locked operation, and a block mostly finds nothing written.
-    if (!anyPending.load(std::memory_order_acquire) || !anyPending.exchange(false, std::memory_order_acq_rel)) return;
+void ComponentAudioBase::TakePendingWrites() {
+    if (!anyPending.exchange(false, std::memory_order_acq_rel)) return;
     publishWanted = true;
     DSP::EffectBase& data = GetEmbeddedData();
     for (const auto& p : parameters)
@@ -179,58 +175,53 @@ void ComponentAudioBase::ApplyPendingWrites() {
 }
 
 void ComponentAudioBase::Publish(bool written) {
-    DSP::EffectBase& data = GetEmbeddedData();
+    DSP::EffectBase& data = *embedded;
     if (!displays.empty() && (written || DisplaysMayHaveChanged()))
         for (ParameterBase* p : displays)
             p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
 }
 
-void ComponentAudioBase::RunControl() {
-    ApplyPendingWrites();
-    if (ControlFunction control = GetControlFunction()) control(*this);
-    if (GetProcessFunction() == nullptr)
-        Publish(publishWanted);
-    else
-        publishDue = true;
+void ComponentAudioBase::LearnCallbacks() {
+    process = GetProcessFunction();
+    control = GetControlFunction();
+    embedded = &GetEmbeddedData();
 }
 
-namespace {
-// The audio thread's side of the hand-over (ReleaseFromChain is the other). Busy goes first, so that a release which
-// cleared `touched` after the audio thread read it sees the unit busy and waits. `touched` is written only when a
-// release has cleared it: each seq_cst store is a full barrier, and this saves one per unit and block.
-void EnterUnit(std::atomic<bool>& busy, std::atomic<bool>& touched) {
-    busy.store(true, std::memory_order_seq_cst);
-    if (!touched.load(std::memory_order_seq_cst)) touched.store(true, std::memory_order_seq_cst);
+void ComponentAudioBase::PublishControlStep() {
+    const bool written = publishWanted;
+    publishWanted = false;
+    Publish(written);
 }
-} // namespace
 
-void ComponentAudioBase::RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    EnterUnit(busy, touched);
+void ComponentAudioBase::BeforeBlock() {
+    if (embedded == nullptr) LearnCallbacks();
     ApplyPendingWrites();
-    if (ProcessFunction process = GetProcessFunction()) process(*this, io, channels, frames, scratch);
+}
+
+void ComponentAudioBase::AfterBlock() {
     // Display values follow at the control rate, and at once after a write; a unit that stays switched off, with
     // nothing written to it, has nothing new to show.
-    if (publishWanted || (publishDue && (!GetEmbeddedData().IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
-                                                                           static_cast<int>(DSP::OnOff::Off)))) {
+    if (publishWanted || (publishDue && (!embedded->IsOff() || publishedOnOff.load(std::memory_order_relaxed) !=
+                                                                   static_cast<int>(DSP::OnOff::Off)))) {
         const bool written = publishWanted;
         publishWanted = publishDue = false;
         Publish(written);
     }
-    busy.store(false, std::memory_order_seq_cst);
-    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
+}
+
+void ComponentAudioBase::RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+    BeforeBlock();
+    if (ProcessFunction pass = GetPassFunction()) pass(*this, io, channels, frames, scratch);
+    if (publishWanted || publishDue) AfterBlock();
 }
 
 void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    ProcessFunction close = GetCloseFunction();
-    if (close == nullptr) return;
-    EnterUnit(busy, touched);
-    close(*this, io, channels, frames, scratch);
-    busy.store(false, std::memory_order_seq_cst);
-    if (waiting.load(std::memory_order_seq_cst)) handOver.Set();
+    if (ProcessFunction close = GetCloseFunction()) close(*this, io, channels, frames, scratch);
 }
 
 void ComponentAudioBase::OnChainAttached() {
+    LearnCallbacks();
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());
@@ -242,16 +233,6 @@ void ComponentAudioBase::OnChainAttached() {
 
 void ComponentAudioBase::ReleaseFromChain() {
     if (!attached.load(std::memory_order_acquire)) return;
-    do {
-        touched.store(false, std::memory_order_seq_cst);
-        (void)handOver.WaitTimeout(0);
-        if (busy.load(std::memory_order_seq_cst)) {
-            waiting.store(true, std::memory_order_seq_cst);
-            while (busy.load(std::memory_order_seq_cst))
-                (void)handOver.WaitTimeout(kHandOverStepMs);
-            waiting.store(false, std::memory_order_seq_cst);
-        }
-    } while (touched.load(std::memory_order_seq_cst));
     // The object is this thread's until the writes kept for it are applied and its values read back.
     LockDirectTouch();
     attached.store(false, std::memory_order_release);

@@ -11,7 +11,6 @@
 
 #include "components/framework/Parameter.h"
 #include "gp/memory/Aligner.h"
-#include "gp/threads/SyncEvent.h"
 #include "rack/database/Database.h"
 
 #include <atomic>
@@ -123,6 +122,9 @@ public:
     [[nodiscard]] virtual ProcessFunction GetProcessFunction() const = 0;
     // A unit whose component carries inner chains: the step after them, on the channels of its process step.
     [[nodiscard]] virtual ProcessFunction GetCloseFunction() const { return nullptr; }
+    // Such a unit while its chains hold nothing: one step on the outer pair alone in place of the process step,
+    // the chains and the close step, giving the same samples. Null when the unit has none.
+    [[nodiscard]] virtual ProcessFunction GetPassFunction() const { return nullptr; }
     [[nodiscard]] virtual ControlFunction GetControlFunction() const = 0;
     int AppendControlEntry(std::vector<ChainEntry>& list);
     int AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared);
@@ -174,15 +176,35 @@ public:
 
     // The engine. Audio thread, once per block: RunControl before RunProcess; each applies the pending writes
     // first, and the last of them publishes display values and the on/off state.
-    void RunControl();
-    void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    void RunControl() {
+        if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
+            BeforeBlock();
+        if (control != nullptr) control(*this);
+        if (process == nullptr)
+            PublishControlStep();
+        else
+            publishDue = true;
+    }
+    // The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before
+    // the chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of
+    // the units that left follows only once the swap is seen done (the rack's pending slot, written with release
+    // after the last segment of the old chain and read with acquire). So a block needs no barrier of its own for the
+    // hand-over: a unit with nothing pending costs one load.
+    void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+        if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
+            BeforeBlock();
+        if (process != nullptr) process(*this, io, channels, frames, scratch);
+        if (publishWanted || publishDue) AfterBlock();
+    }
     // The close step, after the inner chains; the pending writes were applied by the process step.
     void RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    // The pass step (GetPassFunction) in place of the process step, with what the process step does around it.
+    void RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
     // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
     void OnChainAttached();
     [[nodiscard]] bool IsInChain() const { return attached.load(std::memory_order_acquire); }
-    // GUI thread, after the chain without this unit replaced the old one: waits until the audio thread has left
-    // the unit, takes the object back and applies what is still pending.
+    // GUI thread, after the chain without this unit replaced the old one, which the audio thread has left for good
+    // (the rack's swap; a test's audio thread joined): takes the object back and applies what is still pending.
     void ReleaseFromChain();
 
     [[nodiscard]] bool IsActive() const { return active; }
@@ -233,7 +255,16 @@ private:
                     bool stored, bool ownsAdaptor);
     void RunPowerOp(PowerOp op);
     void DeliverPowerOp(PowerOp op);
-    void ApplyPendingWrites();
+    void LearnCallbacks();
+    void BeforeBlock();
+    void AfterBlock();
+    // A unit without a process step publishes at its control step.
+    void PublishControlStep();
+    // A block mostly finds nothing written: one load then.
+    void ApplyPendingWrites() {
+        if (anyPending.load(std::memory_order_acquire)) TakePendingWrites();
+    }
+    void TakePendingWrites();
     // written: a write reached the object since the last publish.
     void Publish(bool written);
     void SwitchDataOn(bool ramp);
@@ -245,7 +276,11 @@ private:
     std::vector<ParameterBase*> displays; // the parameters whose adaptors read the DSP object
     bool active = false;
     bool hostAutomated = false;
-    GP::SyncEvent handOver;
+    // The unit's callbacks and object, constant for its life: learnt when a chain takes the unit (or at its first
+    // block outside one), so that a block calls no virtual function to find them.
+    ProcessFunction process = nullptr;
+    ControlFunction control = nullptr;
+    DSP::EffectBase* embedded = nullptr;
 
     std::atomic<bool> attached{false};
     // The thread writing the object directly outside a chain, or releasing it from one; re-entrant for that thread.
@@ -254,9 +289,6 @@ private:
     std::atomic<bool> anyPending{false};
     std::atomic<int> pendingPower{0};
     std::atomic<int> publishedOnOff{0};
-    std::atomic<bool> touched{false};
-    std::atomic<bool> busy{false};
-    std::atomic<bool> waiting{false};
     std::atomic<bool> frozen{false};
     std::atomic<bool> wasFrozen{false};
     bool setupPending = false;

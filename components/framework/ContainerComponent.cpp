@@ -327,6 +327,28 @@ void MixTowards(float* outer, const float* inner, float g, int frames) {
     for (; n < frames; ++n)
         outer[n] += g * (inner[n] - outer[n]);
 }
+
+// MixTowards(outer, copy of outer, g) on both channels: outer += g (outer - outer). At g = 1 the product is its
+// factor to the bit (NaN included), so the multiply goes.
+template <bool UnitGain>
+void MixWithItself(float* left, float* right, float g, int frames) {
+    const DSP::Float4 g4(g);
+    auto mix = [g4](DSP::Float4 o) {
+        if constexpr (UnitGain)
+            return o + (o - o);
+        else
+            return o + g4 * (o - o);
+    };
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        mix(DSP::Float4::LoadUnaligned(left + n)).StoreUnaligned(left + n);
+        mix(DSP::Float4::LoadUnaligned(right + n)).StoreUnaligned(right + n);
+    }
+    for (; n < frames; ++n) {
+        left[n] += g * (left[n] - left[n]);
+        right[n] += g * (right[n] - right[n]);
+    }
+}
 } // namespace
 
 void ContainerAudioData::Close(float* const* io, int frames) {
@@ -347,6 +369,25 @@ void ContainerAudioData::Close(float* const* io, int frames) {
     }
 }
 
+void ContainerAudioData::PassThrough(float* const* io, int frames) {
+    if (IsOff() || frames <= 0) return;
+    if (!wet.running) {
+        wet.Advance();
+        const float g = wet.current[0][0];
+        if (g == 1.0f)
+            MixWithItself<true>(io[0], io[1], g, frames);
+        else
+            MixWithItself<false>(io[0], io[1], g, frames);
+        return;
+    }
+    for (int n = 0; n < frames; ++n) {
+        wet.Advance();
+        const float g = wet.current[0][0];
+        io[0][n] += g * (io[0][n] - io[0][n]);
+        io[1][n] += g * (io[1][n] - io[1][n]);
+    }
+}
+
 void ComponentContainerAudio::Open(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                    const AudioBufferSet&) {
     auto& self = static_cast<ComponentContainerAudio&>(unit);
@@ -357,6 +398,12 @@ void ComponentContainerAudio::Close(ComponentAudioBase& unit, float* const* io, 
                                     const AudioBufferSet&) {
     auto& self = static_cast<ComponentContainerAudio&>(unit);
     if (channels >= kChannels) self.data.Close(io, frames);
+}
+
+void ComponentContainerAudio::Pass(ComponentAudioBase& unit, float* const* io, int channels, int frames,
+                                   const AudioBufferSet&) {
+    auto& self = static_cast<ComponentContainerAudio&>(unit);
+    if (channels >= 2) self.data.PassThrough(io, frames);
 }
 
 ComponentContainer* ComponentContainerAudio::Container() const {

@@ -82,6 +82,9 @@ public:
     // Channels: the outer pair, then the inner chain's.
     void Process(const float* const* in, float* const* io, int frames);
     void Close(float* const* io, int frames);
+    // Process and Close over a chain that holds nothing, on the outer pair alone: the pair mixed with its own copy,
+    // with the same arithmetic, so that the samples are the same to the bit (a -0 comes out as +0 while it is on).
+    void PassThrough(float* const* io, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(wet); }
 
 protected:
@@ -102,12 +105,14 @@ public:
 
     ProcessFunction GetProcessFunction() const override { return &Open; }
     ProcessFunction GetCloseFunction() const override { return &Close; }
+    ProcessFunction GetPassFunction() const override { return &Pass; }
     void Save(GP::XmlNode& component) const override;
     void Load(const GP::XmlNode& component) override;
 
 private:
     static void Open(ComponentAudioBase& unit, float* const* io, int channels, int frames, const AudioBufferSet&);
     static void Close(ComponentAudioBase& unit, float* const* io, int channels, int frames, const AudioBufferSet&);
+    static void Pass(ComponentAudioBase& unit, float* const* io, int channels, int frames, const AudioBufferSet&);
     [[nodiscard]] ComponentContainer* Container() const;
 };
 

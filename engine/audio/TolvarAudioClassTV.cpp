@@ -430,7 +430,7 @@ void TolvarAudioClassTV::Route(const float* const* inputs, float* const* outputs
 }
 
 void TolvarAudioClassTV::RunSubBlocks(const float* const* inputs, float* const* outputs, int frames, int scale,
-                                      std::span<const AB::InstrumentEvent> hostEvents) {
+                                      std::span<const AB::InstrumentEvent> hostEvents, float outputCeiling) {
     auto at = [&](const AB::InstrumentEvent& e) { return std::clamp(e.offset * scale, 0, frames - 1); };
     std::size_t next = 0;
     int done = 0;
@@ -439,7 +439,7 @@ void TolvarAudioClassTV::RunSubBlocks(const float* const* inputs, float* const* 
             DispatchHostEvent(hostEvents[next++]);
         const int end = next < hostEvents.size() ? at(hostEvents[next]) : frames;
         rack->Process(inputs, layout.inputChannels, outputs, layout.outputChannels, done, end - done,
-                      position * scale + done);
+                      position * scale + done, outputCeiling);
         done = end;
     }
     while (next < hostEvents.size())
@@ -501,6 +501,7 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
     // Parameter writes made from here on (automation, modulation) reach the units' objects at once.
     const COMP::AudioThread::Scope audioThread;
     rack->BeginHostBlock(transport);
+    bool bounded = false;
     switch (UpdatePlayMode(frames)) {
     case PlayMode::Route:
         Route(inputs, outputs, frames);
@@ -513,14 +514,18 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
             DispatchHostEvent(e);
         break;
     default:
-        if (hiRes.load(std::memory_order_relaxed))
+        if (!hiRes.load(std::memory_order_relaxed)) {
+            // The rack bounds what it hands the host as it writes it.
+            RunSubBlocks(inputs, outputs, frames, 1, hostEvents, kOutputCeiling);
+            bounded = true;
+        } else {
             RenderHiRes(inputs, outputs, frames, hostEvents);
-        else
-            RunSubBlocks(inputs, outputs, frames, 1, hostEvents);
+        }
         break;
     }
-    for (int c = 0; c < layout.outputChannels; ++c)
-        BoundOutput(outputs[c], frames);
+    if (!bounded)
+        for (int c = 0; c < layout.outputChannels; ++c)
+            BoundOutput(outputs[c], frames);
     position += frames;
     DispatchQueued();
 }

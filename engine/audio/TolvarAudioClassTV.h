@@ -167,8 +167,9 @@ private:
     // Audio thread.
     PlayMode UpdatePlayMode(int frames);
     void Route(const float* const* inputs, float* const* outputs, int frames) const;
+    // outputCeiling: see Rack::Process.
     void RunSubBlocks(const float* const* inputs, float* const* outputs, int frames, int scale,
-                      std::span<const AB::InstrumentEvent> events);
+                      std::span<const AB::InstrumentEvent> events, float outputCeiling = 0.0f);
     void RenderHiRes(const float* const* inputs, float* const* outputs, int frames,
                      std::span<const AB::InstrumentEvent> events);
     void Dispatch(const EventVariant& event, bool mayWait);

@@ -19,17 +19,21 @@ private:
     std::vector<float> samples;
 };
 
-// A unit run on a route of its own. The process step stands for the unit in the chain's lifecycle; the close step
-// only runs the unit's close callback. Either does nothing while a container around it is off.
+enum class StepKind { Process, Close, Pass };
+
+// A unit run on a route of its own. The process step (or the pass step that stands in for a unit with inner chains
+// while they hold nothing) stands for the unit in the chain's lifecycle; the close step only runs the unit's close
+// callback. Each does nothing while a container around it is off.
 class RoutedStep final : public ChainUnit {
 public:
     RoutedStep(ComponentChainUnit& u, std::vector<ChainRouter::Source> r, std::vector<const DSP::EffectBase*> g,
-               bool isClose)
+               StepKind k)
         : unit(u)
         , route(std::move(r))
         , gates(std::move(g))
         , channels(route.size(), nullptr)
-        , close(isClose) {}
+        , kind(k)
+        , close(k == StepKind::Close) {}
 
     void RunControl() override {
         if (!close) unit.RunControl();
@@ -40,10 +44,17 @@ public:
         for (std::size_t i = 0; i < route.size(); ++i)
             channels[i] = route[i].lane != nullptr ? route[i].lane : io[route[i].rackChannel];
         const int n = static_cast<int>(channels.size());
-        if (close)
-            unit.RunClose(channels.data(), n, frames);
-        else
+        switch (kind) {
+        case StepKind::Process:
             unit.RunProcess(channels.data(), n, frames);
+            break;
+        case StepKind::Close:
+            unit.RunClose(channels.data(), n, frames);
+            break;
+        case StepKind::Pass:
+            unit.RunPass(channels.data(), n, frames);
+            break;
+        }
     }
     void OnChainAttached() override {
         if (!close) unit.OnChainAttached();
@@ -74,8 +85,19 @@ private:
     std::vector<ChainRouter::Source> route;
     std::vector<const DSP::EffectBase*> gates;
     std::vector<float*> channels;
+    StepKind kind;
     bool close;
 };
+
+// Whether none of the component's inner chains holds a component that runs.
+bool InnerChainsHoldNothing(const COMP::Component& c, int inner) {
+    for (int i = 0; i < inner; ++i)
+        if (const DB::ComponentContainer* contents = c.GetInnerChain(i))
+            for (const COMP::Component* x = contents->GetFirst(); x != nullptr; x = x->next)
+                if (const COMP::ComponentAudioBase* audio = x->GetAudio(); audio != nullptr && audio->IsActive())
+                    return false;
+    return true;
+}
 
 } // namespace
 
@@ -97,7 +119,8 @@ void ChainRouter::Run(ComponentChainUnit& unit, const std::vector<Source>& route
         emit(unit);
         return;
     }
-    emit(chain.Keep(std::make_unique<RoutedStep>(unit, route, list.gates, close)));
+    emit(
+        chain.Keep(std::make_unique<RoutedStep>(unit, route, list.gates, close ? StepKind::Close : StepKind::Process)));
 }
 
 void ChainRouter::Add(COMP::Component& component, const Emit& emit) {
@@ -141,6 +164,12 @@ void ChainRouter::Add(COMP::Component& c, ListState& list, const Emit& emit) {
     const int inner = c.GetInnerChainCount();
     if (inner <= 0) {
         Run(unit, {at.left, at.right}, list, false, emit);
+        return;
+    }
+    // Nothing to run inside: the unit's pass step on the list's pair, without lanes.
+    if (audio->GetPassFunction() != nullptr && InnerChainsHoldNothing(c, inner)) {
+        emit(chain.Keep(
+            std::make_unique<RoutedStep>(unit, std::vector<Source>{at.left, at.right}, list.gates, StepKind::Pass)));
         return;
     }
     std::vector<Source> route = {at.left, at.right};

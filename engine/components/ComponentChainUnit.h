@@ -20,8 +20,12 @@ public:
 
     void RunControl() override { unit.RunControl(); }
     void RunProcess(float* const* io, int channels, int frames) override;
+    // A unit without a process function applies its writes and publishes at its control steps.
+    [[nodiscard]] bool HasProcessStep() const override { return unit.GetProcessFunction() != nullptr; }
     // The close step of a unit whose component carries inner chains.
     void RunClose(float* const* io, int channels, int frames) { unit.RunClose(io, channels, frames, scratch); }
+    // The pass step of such a unit whose inner chains hold nothing, in place of its process step.
+    void RunPass(float* const* io, int channels, int frames) { unit.RunPass(io, channels, frames, scratch); }
     void OnChainAttached() override { unit.OnChainAttached(); }
     void ReleaseFromChain() override { unit.ReleaseFromChain(); }
     // The unit's own object, when its flags ask for the host's time.

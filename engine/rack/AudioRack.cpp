@@ -78,6 +78,8 @@ void Rack::SetSampleRate(float rate) {
     sampleRate = rate > 0.0f ? rate : kDefaultSampleRate;
     fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
     controlCountdown = 0;
+    clockFrames = static_cast<int>(sampleRate * kClockSeconds);
+    framesUnclocked = clockFrames;
 }
 
 void Rack::SetRendering(bool on) {
@@ -257,7 +259,7 @@ void Rack::HandleControllerEvent(const EventVariant& event, bool mayWait) {
 }
 
 void Rack::Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
-                   int frames, std::int64_t position) {
+                   int frames, std::int64_t position, float outputCeiling) {
     frames = std::clamp(frames, 0, maxFrames);
     outputChannels = std::clamp(outputChannels, 0, kChannels);
     GP::MutexTryLock hold(lock);
@@ -278,16 +280,39 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         }
     }
     samplePosition.store(position, std::memory_order_relaxed);
-    const std::int64_t now = GP::ReadPerformanceCounter();
-    lastProcess.store(now, std::memory_order_release);
-    auto quietWanted = [&] { return quietRequests.load() > 0 || now < quietUntil.load(std::memory_order_relaxed); };
+    // The clock costs as much as a unit: it is read only when the sign of rendering is due, or an edit's quiet lingers.
+    std::int64_t now = 0;
+    bool clocked = false;
+    framesUnclocked += frames;
+    if (framesUnclocked >= clockFrames) {
+        framesUnclocked = 0;
+        now = GP::ReadPerformanceCounter();
+        clocked = true;
+        lastProcess.store(now, std::memory_order_release);
+    }
+    auto quietWanted = [&] {
+        if (quietRequests.load() > 0) return true;
+        std::int64_t until = quietUntil.load(std::memory_order_relaxed);
+        if (until == 0) return false;
+        if (!clocked) {
+            now = GP::ReadPerformanceCounter();
+            clocked = true;
+        }
+        if (now < until) return true;
+        // Over: forgotten, unless an edit has set a new one meanwhile.
+        quietUntil.compare_exchange_strong(until, 0, std::memory_order_relaxed);
+        return false;
+    };
 
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
     for (int c = 0; c < kChannels; ++c) {
         const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
-        if (in != nullptr)
-            TakeInput(work[c].data(), in + offset, frames);
+        if (in == nullptr)
+            std::memset(work[c].data(), 0, bytes);
+        else if (c > 0 && in == inputs[0])
+            std::memcpy(work[c].data(), work[0].data(), bytes); // a mono source is bounded once for both sides
         else
-            std::memset(work[c].data(), 0, static_cast<std::size_t>(frames) * sizeof(float));
+            TakeInput(work[c].data(), in + offset, frames);
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
@@ -336,8 +361,12 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     }
 
     const int first = outputChannels == 1 ? 1 : 0;
-    for (int c = 0; c < outputChannels; ++c)
-        std::memcpy(outputs[c] + offset, work[first + c].data(), static_cast<std::size_t>(frames) * sizeof(float));
+    for (int c = 0; c < outputChannels; ++c) {
+        if (outputCeiling > 0.0f)
+            BoundSamples(outputs[c] + offset, work[first + c].data(), frames, outputCeiling);
+        else
+            std::memcpy(outputs[c] + offset, work[first + c].data(), bytes);
+    }
 }
 
 void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
@@ -347,7 +376,7 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     segmentClick[1] = clickBlock.Channel(1) + offset;
     if (ChainUnit* click = chain->ClickSource()) click->RunProcess(segmentClick, kChannels, frames);
     float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
-    for (ChainUnit* u : chain->Units())
+    for (ChainUnit* u : chain->ProcessUnits())
         u->RunProcess(io, kChannels, frames);
 }
 

@@ -83,9 +83,10 @@ public:
     void BeginHostBlock(const DSP::TransportInfo& transport);
     // Audio thread. Frames [offset, offset + frames) of the inputs become the same frames of the outputs; one or two
     // channels each way (a mono input feeds both sides, a mono output takes the right, which the output stage writes
-    // last). The position is the running sample position of the sub-block's first frame.
+    // last). The position is the running sample position of the sub-block's first frame. With a ceiling above 0
+    // the outputs are held finite and within it as they are written (BoundSamples), in place of a plain copy.
     void Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels, int offset,
-                 int frames, std::int64_t samplePosition);
+                 int frames, std::int64_t samplePosition, float outputCeiling = 0.0f);
     // A controller event for the units that asked for them. The audio thread passes mayWait false: a busy lock
     // then drops the event. Another thread passes true and waits for the lock.
     void HandleControllerEvent(const EventVariant& event, bool mayWait);
@@ -146,8 +147,13 @@ private:
     std::uint64_t currentGeneration = 0;
     bool awaitingSwap = false;
     std::atomic<bool> rendering{false};
-    // Performance counter at the last Process: a host that stops calling while active counts as not rendering.
+    // Performance counter at the last Process that read it: a host that stops calling while active counts as not
+    // rendering. The audio thread reads the clock once per kClockSeconds of audio (and on every sub-block longer
+    // than that), far inside kIdleMilliseconds.
     std::atomic<std::int64_t> lastProcess{0};
+    static constexpr float kClockSeconds = 0.005f;
+    int clockFrames = 0;     // kClockSeconds at the rack's rate
+    int framesUnclocked = 0; // audio thread: frames since it last read the clock
 
     // Audio thread only.
     DSP::TransportInfo hostTransport;

@@ -20,6 +20,9 @@ public:
     virtual void RunControl() = 0;
     // Audio thread: processes `frames` frames of the rack's channel pair in place. Pending writes are applied first.
     virtual void RunProcess(float* const* io, int channels, int frames) = 0;
+    // Whether RunProcess does anything; a unit without a process step is left out of the segments and only runs its
+    // control callbacks. Constant while a chain holds the unit.
+    [[nodiscard]] virtual bool HasProcessStep() const { return true; }
 
     // Background thread, before a chain that holds the unit is handed to the audio thread, when the running chain
     // does not hold it already: from now on writes to the unit are kept as pending for the audio thread.

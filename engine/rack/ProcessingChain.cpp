@@ -22,6 +22,9 @@ void ProcessingChain::Seal() {
     units.insert(units.end(), before.begin(), before.end());
     units.insert(units.end(), user.begin(), user.end());
     units.insert(units.end(), after.begin(), after.end());
+    processUnits.clear();
+    for (ChainUnit* u : units)
+        if (u->HasProcessStep()) processUnits.push_back(u);
     controllerUnits.clear();
     ForEachUnit([this](ChainUnit& u) {
         if (u.WantsControllerEvents()) controllerUnits.push_back(&u);

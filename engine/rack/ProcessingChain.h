@@ -32,6 +32,8 @@ public:
 
     // In run order; valid after Seal.
     [[nodiscard]] std::span<ChainUnit* const> Units() const { return units; }
+    // The units with a process step, in run order: what a segment runs.
+    [[nodiscard]] std::span<ChainUnit* const> ProcessUnits() const { return processUnits; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
     [[nodiscard]] ChainUnit* ClickSource() const { return clickSource; }
     [[nodiscard]] ChainUnit* Clock() const { return clock; }
@@ -50,6 +52,7 @@ private:
     std::vector<ChainUnit*> before, user, after;
     std::vector<std::unique_ptr<ChainUnit>> kept;
     std::vector<ChainUnit*> units;
+    std::vector<ChainUnit*> processUnits;
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* clickSource = nullptr;
     ChainUnit* modulation = nullptr;

@@ -100,6 +100,7 @@ void ModulationDatabase::StoreAmount(COMP::Modulator& source, COMP::ParameterBas
             target.SetModulationOffset(0.0f);
             target.Reapply();
             targets.erase(t);
+            anyTargets.store(!targets.empty(), std::memory_order_release);
         }
         return;
     }
@@ -107,6 +108,7 @@ void ModulationDatabase::StoreAmount(COMP::Modulator& source, COMP::ParameterBas
         targets.push_back(Target{&target, {}});
         t = targets.end() - 1;
         t->sources.reserve(kReservedSources);
+        anyTargets.store(true, std::memory_order_release);
     }
     for (Source& s : t->sources)
         if (s.modulator == &source) {
@@ -155,7 +157,9 @@ void ModulationDatabase::RemoveModulatorConnections(COMP::Modulator& modulator) 
 }
 
 void ModulationDatabase::ApplyModulation() {
-    if (!lock.TryLock()) return;
+    // Without connections there is nothing to apply, and the lock is not worth taking: a connection made meanwhile
+    // is applied at the next control step, and the last one taken away reset its target's offset itself.
+    if (!anyTargets.load(std::memory_order_acquire) || !lock.TryLock()) return;
     for (const Target& t : targets) {
         float sum = 0.0f;
         for (const Source& s : t.sources) {
@@ -198,6 +202,7 @@ void ModulationDatabase::Clear() {
         t.parameter->Reapply();
     }
     targets.clear();
+    anyTargets.store(false, std::memory_order_release);
 }
 
 void ModulationDatabase::Read(const GP::XmlNode& parent, const Rack& rack) {

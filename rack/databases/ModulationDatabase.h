@@ -12,6 +12,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/BlockingUndoSubscriber.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ public:
 private:
     mutable GP::Mutex lock;
     std::vector<Target> targets;
+    std::atomic<bool> anyTargets{false}; // written under the lock after `targets`
     std::vector<COMP::Modulator*> modulators;
 };
 
