@@ -62,7 +62,10 @@ void Oversampler4x::Reset() {
 void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
                        bool withMultiplier) {
     b0 = b1 = b2 = a1 = a2 = Float4(0.0f);
-    if (record == nullptr || type == kNoCabinet) {
+    plain = record == nullptr || type == kNoCabinet;
+    // States left by a cabinet decay through the general sections; the plain path takes over at the next reset.
+    plainAtRest = plain && AllBitsZero(s1) && AllBitsZero(s2);
+    if (plain) {
         b0.Set(2, level);
         b0Sum = level;
         return;

@@ -37,6 +37,14 @@ struct ValveLanes {
         GatherPairs(&tables->value, index + laneOffset, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of lanes 0 and 1 for a position whose lanes 2 and 3 repeat them (a push-pull pair on the tables
+    // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1.
+    Float4 LookupPairFromStart(Float4 point) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
+        Float4 value, slope;
+        GatherTwoPairs(&tables->value, index + laneOffset, value, slope);
+        return value + (point - ToFloat(index)) * slope;
+    }
 };
 
 // The storage behind a ValveLanes: owned by the model, filled in its Init.
@@ -114,6 +122,7 @@ struct OutputBank {
     // The sum of the outputs is x times the sum of b0 plus the sum of the states, which are known before x is: the
     // model's feedback loop waits for one multiply-add rather than for the lanes to be added up.
     float Process(float x) {
+        if (plainAtRest) return b0Sum * x + 0.0f;
         const float held = HorizontalSum(s1);
         const Float4 v(x);
         const Float4 y = b0 * v + s1;
@@ -121,7 +130,10 @@ struct OutputBank {
         s2 = b2 * v - a2 * y;
         return b0Sum * x + held;
     }
-    void ResetState() { s1 = s2 = Float4(0.0f); }
+    void ResetState() {
+        s1 = s2 = Float4(0.0f);
+        plainAtRest = plain;
+    }
 
     // The model's gain factors for the sections of a cabinet record.
     struct Factors {
@@ -131,6 +143,12 @@ struct OutputBank {
     // record's output multiplier scales the feed-forward coefficients unless the model applies it after the bank.
     void Apply(int type, const CabinetResponseRecord* record, float rate, float level, Factors factors,
                bool withMultiplier = true);
+
+private:
+    bool plain = false; // the coefficients are the plain gain
+    // The plain gain with its states at rest: every section but the gain's passes zeros and the sum of the states
+    // stays +0, so the output is b0Sum x + 0 and the states need no update.
+    bool plainAtRest = false;
 };
 
 // The cabinet a model was last given, kept so that a change of rate maps its roots again.
@@ -396,8 +414,8 @@ struct PushPullPower {
             (Float4(filterCapDrive * filterCap) * Float4(inputScale) + Float4(gridBias)) * Float4(supplyInverse) +
             start;
         const Float4 k0 = HighHalves(held, held) - splitter;
-        const Float4 v =
-            valves.LookupFromStart(HighHalves(stage, stage) * (HighHalves(gain, gain) * drive) + (k0 * drive + rest));
+        const Float4 v = valves.LookupPairFromStart(HighHalves(stage, stage) * (HighHalves(gain, gain) * drive) +
+                                                    (k0 * drive + rest));
         splitter += coupling * (HighHalves(stageOut, stageOut) - splitter);
         const Float4 i = v * Float4(vs);
         const float i0 = i.Get<0>(), i1 = i.Get<1>();

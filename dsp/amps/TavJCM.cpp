@@ -201,8 +201,11 @@ void TavJCM::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, kOutputLevel, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f});
 }
 
-// The fused build: its renders stay within -100 dB of the baseline's peak, except while its knobs glide at 96 kHz
-// (-97.4 dB); without fused multiply-adds it would cost a fifth more.
+// The fused build: its renders stay within -100 dB of the baseline's peak, except at the hot setting its knobs glide
+// to in the reference programme, at 96 kHz (-97.4 dB, long after the glide has ended). There the preamplifier's gain
+// carries any change in the input stage's rounding that far: the exact quotient in place of the refined reciprocal
+// of its supply moves it by -95.7 dB, and rounding the input stage as the baseline does still leaves -99 dB, for 7 %
+// more time. Without fused multiply-adds the model costs a fifth more.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::Process(*this, in, out, frames);
 }

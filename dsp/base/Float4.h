@@ -251,6 +251,17 @@ inline void GatherPairs(const float* pairs, Int4 index, Float4& first, Float4& s
     second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The same for lanes 0 and 1 only, for a stage whose two upper lanes repeat its two lower ones: two loads, and lanes 2
+// and 3 of the results repeat lanes 0 and 1.
+inline void GatherTwoPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + static_cast<std::int32_t>(low));
+    a = _mm_loadh_pi(a, p + static_cast<std::int32_t>(low >> 32));
+    first = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Reads four floats of a table at the lanes' indices, the indices moved out as GatherPairs moves them.
 inline Float4 GatherFloats(const float* table, Int4 index) {
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));

@@ -176,6 +176,31 @@ TEST(OutputBank, NoCabinetRestoresThePlainGain) {
     }
 }
 
+// The plain gain skips its sections only from rest: a cabinet taken away mid-signal still rings out of the states it
+// left (one sub-sample through s1, one through s2), and a reset settles the bank into the plain gain.
+TEST(OutputBank, ACabinetTakenAwayRingsOutOfItsStatesBeforeThePlainGainTakesOver) {
+    constexpr float kLevel = 0.5f;
+    OutputBank bank;
+    bank.Apply(0, &kCabinet0, 4 * 48000.0f, kLevel, {});
+    bank.ResetState();
+    for (int n = 0; n < 200; ++n)
+        bank.Process(0.3f * std::sin(0.05f * static_cast<float>(n)));
+    const float s1 = HorizontalSum(bank.s1), s2 = HorizontalSum(bank.s2);
+    ASSERT_NE(s1, 0.0f);
+    ASSERT_NE(s2, 0.0f);
+    bank.Apply(kNoCabinet, nullptr, 4 * 48000.0f, kLevel, {});
+    EXPECT_FLOAT_EQ(bank.Process(0.25f), kLevel * 0.25f + s1);
+    EXPECT_FLOAT_EQ(bank.Process(-0.25f), -kLevel * 0.25f + s2);
+    EXPECT_EQ(bank.Process(0.125f), kLevel * 0.125f);
+    bank.ResetState();
+    for (float x : {0.0f, -0.0f, 1.0f, -3.0f}) {
+        const float y = bank.Process(x);
+        EXPECT_EQ(y, kLevel * x) << x;
+        EXPECT_FALSE(std::signbit(y) && x == 0.0f) << "the sections' sum is +0 at rest";
+    }
+    EXPECT_TRUE(AllBitsZero(bank.s1) && AllBitsZero(bank.s2));
+}
+
 TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
     Bassman b; // switched on without a fade by the fixture
     b.m.SwitchOff(false);
