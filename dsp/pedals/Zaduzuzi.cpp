@@ -130,7 +130,6 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     OnePole4 hpState = highPasses, lpState = lowPasses;
     OnePole coupling = outputCoupling;
     const Float4 hpCoefficients = highPassCoefficients;
-    TableClipper4x clip = clipper;
     Float4 clean = cleanDelay;
     float previousHighPassed = inputHighPassed, previousMix = mix;
     const Float4 lpCoefficients = lowPassCoefficients;
@@ -144,7 +143,10 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // operations in the same order as frame by frame.
     constexpr int kSpan = 32;
     alignas(16) Float4 spanGains[2][Gliding ? kSpan : 1];
-    alignas(16) float dry[2][kSpan], drive[2][kSpan], cleanIn[2][kSpan], clipped[kSpan];
+    alignas(16) float dry[2][kSpan], cleanIn[2][kSpan];
+    alignas(32) float clipped[kSpan];
+    SpanClipper4x::Span drive[2];
+    const bool wide = ActiveVectorUnit() == VectorUnit::Wide;
 
     // Read once: the compiler cannot tell that the output stores leave the channel pointers alone.
     const float* const left = in[0];
@@ -165,17 +167,16 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         static_assert(kDriveGain == 0 && kCleanGain == 2);
         const Float4 gained = hp * gains;
         dry[b][n] = x;
-        drive[b][n] = gained.Get<kDriveGain>();
+        drive[b].Samples()[n] = gained.Get<kDriveGain>();
         cleanIn[b][n] = gained.Get<kCleanGain>();
         previousHighPassed = hp.Get<2>();
     };
-    // The clipper four samples at a time, the span's last few one by one.
+    // The clipper a span at a time, eight samples side by side on the wide unit.
     const auto clipSpan = [&](int b, int count) {
-        int n = 0;
-        for (; n + 4 <= count; n += 4)
-            clip.RunFour(Float4::Load(drive[b] + n)).Store(clipped + n);
-        for (; n < count; ++n)
-            clipped[n] = clip.Run(drive[b][n]);
+        if (wide)
+            clipper.RunWide(drive[b], clipped, count);
+        else
+            clipper.Run(drive[b], clipped, count);
     };
     // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
     // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The
@@ -184,7 +185,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     const auto outputSide = [&](int b, int start, int n) {
         const Float4 g = Gliding ? spanGains[b][n] : gains;
         const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
-        const float u = drive[b][n];
+        const float u = drive[b].Samples()[n];
         clean = ShiftIn(clean, cleanIn[b][n]);
         const Float4 lp = lpState.LowPass(PairBroadcast<0>(Float4(u * u), Float4(clipped[n])), lpCoefficients);
         toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
@@ -220,7 +221,6 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     highPasses = hpState;
     outputCoupling = coupling;
     lowPasses = lpState;
-    clipper = clip;
     cleanDelay = clean;
     inputHighPassed = previousHighPassed;
     mix = previousMix;
