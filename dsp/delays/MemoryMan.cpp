@@ -412,11 +412,17 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     refresh = ramp.running;
 }
 
+// The read delay inside the line; NaN reads the newest entries.
+[[gnu::always_inline]] inline void MemoryMan::ClampReadDelay(Block& b) {
+    b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
+}
+
 // The line's output: the entry written n frames ago, with the delay and level it was written with. Once every entry
 // has been written since the last erase (`full`), every read holds.
 template <bool full>
 [[gnu::always_inline]] inline Float4 MemoryMan::ReadLine(const Block& b) {
-    const float dr = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f; // NaN reads the newest
+    // The read delay is kept inside the line (ClampReadDelay) from the block's start.
+    const float dr = b.D;
     const int whole = static_cast<int>(dr);
     const float frac = dr - static_cast<float>(whole);
     Float4 e0 = b.t[(b.w + whole) & b.mask], e1 = b.t[(b.w + whole + 1) & b.mask];
@@ -445,7 +451,9 @@ template <bool full>
 
 // The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
-    const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
+    // The larger square of the record lanes; Max in this operand order is std::max(left, right), NaN included.
+    const Float4 squares = b.bB * b.bB;
+    const float peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares).First();
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
     b.S3 += b.emphasisK * (v3 - b.S3);
@@ -500,7 +508,7 @@ template <bool full>
     float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
     if (std::fabs(step) < kSmallestClockStep || !std::isfinite(step)) step = (smoothedDelay - b.D) * kClockDrift;
     b.D += step;
-    b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
+    ClampReadDelay(b);
 }
 
 // De-emphasis, two first-order sections pipelined across two frames; returns the wet signal in lanes 0 and 1.
@@ -520,6 +528,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
 
 void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     Block b = LoadBlock();
+    ClampReadDelay(b);
     // While no ramp runs every step is zero: adding it once leaves the ramps where adding it every frame would.
     const bool ramping = !AllBitsZero(Abs(b.st0) | Abs(b.st1) | Abs(b.st2));
     if (!ramping) {

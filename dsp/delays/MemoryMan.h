@@ -112,6 +112,7 @@ private:
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
     template <bool full, bool ramping>
     void Frame(Block& b, float inL, float inR, float modulated, float& outL, float& outR);
+    static void ClampReadDelay(Block& b);
     template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
