@@ -472,9 +472,9 @@ template <bool full>
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
-[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b) {
+[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b, Float4 band) {
     // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
-    const Float4 excursion = Float4(kClipOffset) + b.bB;
+    const Float4 excursion = Float4(kClipOffset) + band;
     const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
@@ -489,18 +489,15 @@ template <bool full>
 }
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
-template <bool full>
-[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
-    const Float4 q = b.scale * LowHalves(b.bB + b.H, Float4(0.0f)) + b.phi;
+[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
+    const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
     GatherPairs(&b.table->value, index, value, slope);
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
-    b.F += Float4(b.bassK) * (shaped - b.F);
-    b.t[b.w] = LowHalves(written, Float4(smoothedDelay, drive, 0.0f, 0.0f));
-    if (!full) b.held.Wrote();
-    b.w = (b.w - 1) & b.mask;
+    b.F += Float4(tail.bassK) * (shaped - b.F);
+    b.t[tail.w] = LowHalves(written, Float4(tail.smoothedDelay, tail.drive, 0.0f, 0.0f));
 }
 
 // Clock law: material already in the line speeds up or slows down as the delay changes.
@@ -563,19 +560,24 @@ template <bool full, bool ramping>
     // their long chain.
     constexpr int kSpan = 32;
     float swept[kSpan];
+    RecordTail tail;
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
         for (int k = 0; k < count; ++k)
             swept[k] = SweptDelay(b);
         for (int k = 0; k < count; ++k)
-            Frame<full, ramping>(b, inLeft[start + k], inRight[start + k], swept[k], outLeft[start + k],
+            Frame<full, ramping>(b, tail, inLeft[start + k], inRight[start + k], swept[k], outLeft[start + k],
                                  outRight[start + k]);
+    }
+    if (tail.due) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
     }
 }
 
 template <bool full, bool ramping>
-[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, float inL, float inR, float modulated, float& outL,
-                                                    float& outR) {
+[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, float inL, float inR, float modulated,
+                                                    float& outL, float& outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -583,12 +585,24 @@ template <bool full, bool ramping>
         if (refresh) RefreshCoefficients(b);
     }
 
+    // The last frame's record tail (clipping, shaping and the line write) runs within this frame, beside its long
+    // chain; first, where this frame's read reaches the entry that it writes.
+    const bool readsLastEntry = static_cast<int>(b.D) < 2;
+    if (tail.due && readsLastEntry) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
+    }
     const Float4 tap = ReadLine<full>(b);
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise(b, rec, modulated);
     Filter(b, e.emphasised, tap);
-    FollowClipping(b);
-    ShapeAndWrite<full>(b, e.smoothedDelay, e.drive);
+    if (tail.due && !readsLastEntry) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
+    }
+    tail = {b.bB, e.smoothedDelay, e.drive, b.bassK, b.w, true};
+    if (!full) b.held.Wrote();
+    b.w = (b.w - 1) & b.mask;
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
