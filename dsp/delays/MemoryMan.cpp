@@ -508,16 +508,6 @@ template <bool full>
     ClampReadDelay(b);
 }
 
-// De-emphasis, two first-order sections pipelined across two frames; returns the wet signal in lanes 0 and 1.
-// x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
-[[gnu::always_inline]] inline Float4 MemoryMan::DeEmphasise(Block& b) {
-    const Float4 xPrime = HighHalves(SwapHalves(b.x2), b.env * b.lB); // the expanded output in lanes 2 and 3
-    const Float4 y = xPrime + b.de;
-    b.de = b.zeroK * xPrime - b.poleK * y;
-    b.x2 = HighHalves(y, xPrime);
-    return y;
-}
-
 int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::Process(*this, in, out, frames);
     return frames;
@@ -561,23 +551,25 @@ template <bool full, bool ramping>
     constexpr int kSpan = 32;
     float swept[kSpan];
     RecordTail tail;
+    PendingOutput output;
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
         for (int k = 0; k < count; ++k)
             swept[k] = SweptDelay(b);
         for (int k = 0; k < count; ++k)
-            Frame<full, ramping>(b, tail, inLeft[start + k], inRight[start + k], swept[k], outLeft[start + k],
-                                 outRight[start + k]);
+            Frame<full, ramping>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k], outLeft + start + k,
+                                 outRight + start + k);
     }
     if (tail.due) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
+    if (output.due) Output(b, output);
 }
 
 template <bool full, bool ramping>
-[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, float inL, float inR, float modulated,
-                                                    float& outL, float& outR) {
+[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL,
+                                                    float inR, float modulated, float* outL, float* outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -610,11 +602,23 @@ template <bool full, bool ramping>
     b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
     AdvanceClock(b, tap, e.smoothedDelay);
-    const Float4 y = DeEmphasise(b);
-    // Dry and wet, left and right in lanes 0 and 1.
-    const Float4 mixed = Float4(b.r0.Get<kDry>()) * b.S1 + Float4(b.r0.Get<kWet>()) * y;
-    outL = mixed.Get<0>();
-    outR = mixed.Get<1>();
+    // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
+    // the next frame feeds back.
+    if (output.due) Output(b, output);
+    b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
+    output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
+}
+
+// De-emphasis, two first-order sections pipelined across two frames, and the mix of dry and wet, left and right in
+// lanes 0 and 1. x2 holds section 2's last output (lanes 0, 1) and the frame's expanded output (lanes 2, 3).
+[[gnu::always_inline]] inline void MemoryMan::Output(Block& b, const PendingOutput& o) {
+    const Float4 xPrime = b.x2;
+    const Float4 y = xPrime + b.de;
+    b.de = b.zeroK * xPrime - b.poleK * y;
+    b.x2 = HighHalves(y, xPrime);
+    const Float4 mixed = o.dry + Float4(o.wetGain) * y;
+    *o.left = mixed.Get<0>();
+    *o.right = mixed.Get<1>();
 }
 
 } // namespace MV::DSP

@@ -118,8 +118,18 @@ private:
     // `ramping`: the ramps move within the block, and the coefficients with them.
     template <bool full, bool ramping>
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    // A frame's de-emphasis and output, left to run in the next frame.
+    struct PendingOutput {
+        Float4 dry; // the dry signal at its gain, lanes 0 and 1
+        float wetGain = 0.0f;
+        float* left = nullptr;
+        float* right = nullptr;
+        bool due = false;
+    };
     template <bool full, bool ramping>
-    void Frame(Block& b, RecordTail& tail, float inL, float inR, float modulated, float& outL, float& outR);
+    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated, float* outL,
+               float* outR);
+    static void Output(Block& b, const PendingOutput& o);
     static void ClampReadDelay(Block& b);
     template <bool full>
     static Float4 ReadLine(const Block& b);
@@ -130,7 +140,6 @@ private:
     static void FollowClipping(Block& b, Float4 band);
     static void ShapeAndWrite(Block& b, const RecordTail& tail);
     static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
-    static Float4 DeEmphasise(Block& b);
 
     void UpdateDelay();
     void UpdateModulation();
