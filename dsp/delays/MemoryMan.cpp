@@ -412,11 +412,17 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     refresh = ramp.running;
 }
 
+// The read delay inside the line; NaN reads the newest entries.
+[[gnu::always_inline]] inline void MemoryMan::ClampReadDelay(Block& b) {
+    b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
+}
+
 // The line's output: the entry written n frames ago, with the delay and level it was written with. Once every entry
 // has been written since the last erase (`full`), every read holds.
 template <bool full>
 [[gnu::always_inline]] inline Float4 MemoryMan::ReadLine(const Block& b) {
-    const float dr = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f; // NaN reads the newest
+    // The read delay is kept inside the line (ClampReadDelay) from the block's start.
+    const float dr = b.D;
     const int whole = static_cast<int>(dr);
     const float frac = dr - static_cast<float>(whole);
     Float4 e0 = b.t[(b.w + whole) & b.mask], e1 = b.t[(b.w + whole + 1) & b.mask];
@@ -445,7 +451,9 @@ template <bool full>
 
 // The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
-    const float peak = std::max(b.bB.Get<0>() * b.bB.Get<0>(), b.bB.Get<1>() * b.bB.Get<1>());
+    // The larger square of the record lanes; Max in this operand order is std::max(left, right), NaN included.
+    const Float4 squares = b.bB * b.bB;
+    const float peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares).First();
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
     b.S3 += b.emphasisK * (v3 - b.S3);
@@ -464,9 +472,9 @@ template <bool full>
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
-[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b) {
+[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b, Float4 band) {
     // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
-    const Float4 excursion = Float4(kClipOffset) + b.bB;
+    const Float4 excursion = Float4(kClipOffset) + band;
     const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
@@ -481,18 +489,15 @@ template <bool full>
 }
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
-template <bool full>
-[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, float smoothedDelay, float drive) {
-    const Float4 q = b.scale * LowHalves(b.bB + b.H, Float4(0.0f)) + b.phi;
+[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
+    const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
     GatherPairs(&b.table->value, index, value, slope);
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
-    b.F += Float4(b.bassK) * (shaped - b.F);
-    b.t[b.w] = LowHalves(written, Float4(smoothedDelay, drive, 0.0f, 0.0f));
-    if (!full) b.held.Wrote();
-    b.w = (b.w - 1) & b.mask;
+    b.F += Float4(tail.bassK) * (shaped - b.F);
+    b.t[tail.w] = LowHalves(written, Float4(tail.smoothedDelay, tail.drive, 0.0f, 0.0f));
 }
 
 // Clock law: material already in the line speeds up or slows down as the delay changes.
@@ -500,17 +505,7 @@ template <bool full>
     float step = 1.0f - tap.Get<2>() / std::max(smoothedDelay, 1.0f);
     if (std::fabs(step) < kSmallestClockStep || !std::isfinite(step)) step = (smoothedDelay - b.D) * kClockDrift;
     b.D += step;
-    b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
-}
-
-// De-emphasis, two first-order sections pipelined across two frames; returns the wet signal in lanes 0 and 1.
-// x2 holds section 2's last output (lanes 0, 1) and the last expanded output (lanes 2, 3, the feedback).
-[[gnu::always_inline]] inline Float4 MemoryMan::DeEmphasise(Block& b) {
-    const Float4 xPrime = HighHalves(SwapHalves(b.x2), b.env * b.lB); // the expanded output in lanes 2 and 3
-    const Float4 y = xPrime + b.de;
-    b.de = b.zeroK * xPrime - b.poleK * y;
-    b.x2 = HighHalves(y, xPrime);
-    return y;
+    ClampReadDelay(b);
 }
 
 int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
@@ -520,6 +515,7 @@ int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
 
 void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     Block b = LoadBlock();
+    ClampReadDelay(b);
     // While no ramp runs every step is zero: adding it once leaves the ramps where adding it every frame would.
     const bool ramping = !AllBitsZero(Abs(b.st0) | Abs(b.st1) | Abs(b.st2));
     if (!ramping) {
@@ -554,19 +550,26 @@ template <bool full, bool ramping>
     // their long chain.
     constexpr int kSpan = 32;
     float swept[kSpan];
+    RecordTail tail;
+    PendingOutput output;
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
         for (int k = 0; k < count; ++k)
             swept[k] = SweptDelay(b);
         for (int k = 0; k < count; ++k)
-            Frame<full, ramping>(b, inLeft[start + k], inRight[start + k], swept[k], outLeft[start + k],
-                                 outRight[start + k]);
+            Frame<full, ramping>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k], outLeft + start + k,
+                                 outRight + start + k);
     }
+    if (tail.due) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
+    }
+    if (output.due) Output(b, output);
 }
 
 template <bool full, bool ramping>
-[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, float inL, float inR, float modulated, float& outL,
-                                                    float& outR) {
+[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL,
+                                                    float inR, float modulated, float* outL, float* outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -574,12 +577,24 @@ template <bool full, bool ramping>
         if (refresh) RefreshCoefficients(b);
     }
 
+    // The last frame's record tail (clipping, shaping and the line write) runs within this frame, beside its long
+    // chain; first, where this frame's read reaches the entry that it writes.
+    const bool readsLastEntry = static_cast<int>(b.D) < 2;
+    if (tail.due && readsLastEntry) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
+    }
     const Float4 tap = ReadLine<full>(b);
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise(b, rec, modulated);
     Filter(b, e.emphasised, tap);
-    FollowClipping(b);
-    ShapeAndWrite<full>(b, e.smoothedDelay, e.drive);
+    if (tail.due && !readsLastEntry) {
+        FollowClipping(b, tail.band);
+        ShapeAndWrite(b, tail);
+    }
+    tail = {b.bB, e.smoothedDelay, e.drive, b.bassK, b.w, true};
+    if (!full) b.held.Wrote();
+    b.w = (b.w - 1) & b.mask;
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
@@ -587,11 +602,23 @@ template <bool full, bool ramping>
     b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
     AdvanceClock(b, tap, e.smoothedDelay);
-    const Float4 y = DeEmphasise(b);
-    // Dry and wet, left and right in lanes 0 and 1.
-    const Float4 mixed = Float4(b.r0.Get<kDry>()) * b.S1 + Float4(b.r0.Get<kWet>()) * y;
-    outL = mixed.Get<0>();
-    outR = mixed.Get<1>();
+    // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
+    // the next frame feeds back.
+    if (output.due) Output(b, output);
+    b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
+    output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
+}
+
+// De-emphasis, two first-order sections pipelined across two frames, and the mix of dry and wet, left and right in
+// lanes 0 and 1. x2 holds section 2's last output (lanes 0, 1) and the frame's expanded output (lanes 2, 3).
+[[gnu::always_inline]] inline void MemoryMan::Output(Block& b, const PendingOutput& o) {
+    const Float4 xPrime = b.x2;
+    const Float4 y = xPrime + b.de;
+    b.de = b.zeroK * xPrime - b.poleK * y;
+    b.x2 = HighHalves(y, xPrime);
+    const Float4 mixed = o.dry + Float4(o.wetGain) * y;
+    *o.left = mixed.Get<0>();
+    *o.right = mixed.Get<1>();
 }
 
 } // namespace MV::DSP

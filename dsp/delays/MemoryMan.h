@@ -103,6 +103,14 @@ private:
         Float4 emphasised;
         float smoothedDelay, drive;
     };
+    // A frame's record side after its filters, left to run within the next frame.
+    struct RecordTail {
+        Float4 band; // the band-limited record signal, lanes 0 and 1
+        float smoothedDelay = 0.0f, drive = 0.0f;
+        float bassK = 0.0f; // the bass high-pass's coefficient in that frame
+        int w = 0;          // the line entry it writes
+        bool due = false;
+    };
     Block LoadBlock();
     void StoreBlock(const Block& b);
     // The stages of one frame, in the order of the circuit.
@@ -110,19 +118,28 @@ private:
     // `ramping`: the ramps move within the block, and the coefficients with them.
     template <bool full, bool ramping>
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    // A frame's de-emphasis and output, left to run in the next frame.
+    struct PendingOutput {
+        Float4 dry; // the dry signal at its gain, lanes 0 and 1
+        float wetGain = 0.0f;
+        float* left = nullptr;
+        float* right = nullptr;
+        bool due = false;
+    };
     template <bool full, bool ramping>
-    void Frame(Block& b, float inL, float inR, float modulated, float& outL, float& outR);
+    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated, float* outL,
+               float* outR);
+    static void Output(Block& b, const PendingOutput& o);
+    static void ClampReadDelay(Block& b);
     template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
     static float SweptDelay(Block& b);
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
-    static void FollowClipping(Block& b);
-    template <bool full>
-    static void ShapeAndWrite(Block& b, float smoothedDelay, float drive);
+    static void FollowClipping(Block& b, Float4 band);
+    static void ShapeAndWrite(Block& b, const RecordTail& tail);
     static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
-    static Float4 DeEmphasise(Block& b);
 
     void UpdateDelay();
     void UpdateModulation();

@@ -130,8 +130,6 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     OnePole4 hpState = highPasses, lpState = lowPasses;
     OnePole coupling = outputCoupling;
     const Float4 hpCoefficients = highPassCoefficients;
-    TableClipper4x clip = clipper;
-    Float4 clean = cleanDelay;
     float previousHighPassed = inputHighPassed, previousMix = mix;
     const Float4 lpCoefficients = lowPassCoefficients;
     OnePole toneState{lpState.state[1]};
@@ -144,7 +142,14 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // operations in the same order as frame by frame.
     constexpr int kSpan = 32;
     alignas(16) Float4 spanGains[2][Gliding ? kSpan : 1];
-    alignas(16) float dry[2][kSpan], drive[2][kSpan], cleanIn[2][kSpan], clipped[kSpan];
+    // The clean path runs three samples late, to line up with the clipper: each span's clean inputs follow the last
+    // four of the span before.
+    constexpr int kCleanLead = 4;
+    alignas(16) float dry[2][kSpan], cleanIn[2][kCleanLead + kSpan];
+    cleanDelay.Shuffle<3, 2, 1, 0>().Store(cleanIn[0]);
+    alignas(32) float clipped[kSpan];
+    SpanClipper4x::Span drive[2];
+    const bool wide = ActiveVectorUnit() == VectorUnit::Wide;
 
     // Read once: the compiler cannot tell that the output stores leave the channel pointers alone.
     const float* const left = in[0];
@@ -165,30 +170,28 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         static_assert(kDriveGain == 0 && kCleanGain == 2);
         const Float4 gained = hp * gains;
         dry[b][n] = x;
-        drive[b][n] = gained.Get<kDriveGain>();
-        cleanIn[b][n] = gained.Get<kCleanGain>();
+        drive[b].Samples()[n] = gained.Get<kDriveGain>();
+        cleanIn[b][kCleanLead + n] = gained.Get<kCleanGain>();
         previousHighPassed = hp.Get<2>();
     };
-    // The clipper four samples at a time, the span's last few one by one.
+    // The clipper a span at a time, eight samples side by side on the wide unit.
     const auto clipSpan = [&](int b, int count) {
-        int n = 0;
-        for (; n + 4 <= count; n += 4)
-            clip.RunFour(Float4::Load(drive[b] + n)).Store(clipped + n);
-        for (; n < count; ++n)
-            clipped[n] = clip.Run(drive[b][n]);
+        if (wide)
+            clipper.RunWide(drive[b], clipped, count);
+        else
+            clipper.Run(drive[b], clipped, count);
     };
     // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
     // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The
     // tone control on the coupled output runs on its own, so that the next frame's drive low-pass need not wait for
-    // the coupling of this one. The clean path is delayed to line up with the clipper.
+    // the coupling of this one.
     const auto outputSide = [&](int b, int start, int n) {
         const Float4 g = Gliding ? spanGains[b][n] : gains;
         const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
-        const float u = drive[b][n];
-        clean = ShiftIn(clean, cleanIn[b][n]);
+        const float u = drive[b].Samples()[n];
         const Float4 lp = lpState.LowPass(PairBroadcast<0>(Float4(u * u), Float4(clipped[n])), lpCoefficients);
         toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
-        previousMix = clean.Get<3>() + lp.Get<2>();
+        previousMix = cleanIn[b][kCleanLead + n - 3] + lp.Get<2>();
         const float y = dry[b][n] * g.Get<kBypass>() + toneState.state;
         outLeft[start + n] = y;
         outRight[start + n] = y;
@@ -209,6 +212,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         }
         for (; n < count; ++n)
             outputSide(b, start, n);
+        Float4::LoadUnaligned(cleanIn[b] + count).Store(cleanIn[b ^ 1]);
         // The clipped span is free once the output side has read it.
         clipSpan(b ^ 1, nextCount);
         b ^= 1;
@@ -220,8 +224,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     highPasses = hpState;
     outputCoupling = coupling;
     lowPasses = lpState;
-    clipper = clip;
-    cleanDelay = clean;
+    cleanDelay = Float4::Load(cleanIn[b]).Shuffle<3, 2, 1, 0>();
     inputHighPassed = previousHighPassed;
     mix = previousMix;
 }

@@ -5,7 +5,7 @@
 
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
-#include "dsp/base/TableClipper.h"
+#include "dsp/base/SpanClipper.h"
 #include "dsp/curves/Curves.h"
 
 #include <memory>
@@ -55,7 +55,7 @@ private:
     float omega0 = 0.0f;
     float volume = 0.5f, drive = 0.5f, brightBase = 150.0f, bass = 0.5f, tone = 0.5f;
     ParamRamp ramp;
-    TableClipper4x clipper;
+    SpanClipper4x clipper;
     Float4 highPassCoefficients; // bass, unused, clean, pass
     float couplingCoefficient = 0.0f;
     Float4 lowPassCoefficients; // envelope, tone, drive low-pass, unused
