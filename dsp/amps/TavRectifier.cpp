@@ -182,7 +182,7 @@ void TavRectifier::LoadStageRest() {
     state.coupling = Float4(0.0f, 0.0f, l.Get<1>(), l.Get<2>());
     state.secondCoupling = Float4(l.Get<0>(), l.Get<3>(), 0.0f, l.Get<3>());
     state.couplingTone = Float4(0.0f);
-    state.registerTone = Float4(0.0f);
+    state.registerTone2 = state.registerTone3 = 0.0f;
     state.w0 = state.w1 = state.w2 = state.w3 = 0.0f;
 }
 
@@ -325,13 +325,13 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
             const float wr0 = s.w0, wr1 = s.w1, wr2 = s.w2, wr3 = s.w3;
             const Float4 l = s.stageOut;
 
-            // The tone filters that follow the registers alone (lanes 2 and 3) are stepped first, apart from those
-            // on this sub-sample's couplings: the feedback path reads their output and need not wait for the triodes.
-            const Float4 dr = Float4(0.0f, 0.0f, wr2, wr3) - s.registerTone;
-            s.registerTone += cF * dr;
-            const Float4 fr = s.registerTone;
-            const float toneOut = i4567.Get<3>() * fr.Get<3>();
-            const float w3 = wr2 + i4567.Get<2>() * fr.Get<2>();
+            // The tone filters that follow the registers alone (the third and fourth) are stepped first, each on its
+            // own and apart from those on this sub-sample's couplings: the feedback path reads the fourth's output and
+            // need not wait for the triodes.
+            s.registerTone2 += cF.Get<2>() * (wr2 - s.registerTone2);
+            s.registerTone3 += cF.Get<3>() * (wr3 - s.registerTone3);
+            const float toneOut = i4567.Get<3>() * s.registerTone3;
+            const float w3 = wr2 + i4567.Get<2>() * s.registerTone2;
 
             // The four triodes, each on the previous sub-sample's output of the one before it.
             const Float4 supply(s.firstSupply, s.node2, s.node2, s.node1);
