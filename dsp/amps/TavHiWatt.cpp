@@ -278,6 +278,18 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 powerStart = pw.operatingFraction - pw.lower;
     Float4 gridShelf = s.cathode; // the grid shelf's lanes of the cathode filters while the loop runs
+    // The first node, which the reservoir feeds, is stepped on its own while the loop runs: the other three follow
+    // the previous sub-sample's nodes alone, so that the triodes and the splitter need not wait for the power
+    // valves' draw. Lane 0 of the node vector and its reciprocal are not read meanwhile.
+    float screenNode = s.node.Get<0>();
+    // The stack's state-variable filters: lane 0 on this sub-sample's second stage, lanes 1 to 3 on the tone states
+    // alone, in vectors of their own so that the third stage's next input need not wait for this sub-sample's
+    // triodes.
+    Float4 bandA = s.band, lowA = s.low, bandB = s.band, lowB = s.low;
+    // The input triodes' couplings (lanes 0 and 1) and the power grids' (2 and 3), which follow the splitter.
+    Float4 inputCoupling = s.coupling, gridCoupling = s.coupling;
+    // Lane 2 of the tone one-poles follows the previous tone share alone.
+    Float4 heldTone = s.tone;
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
@@ -288,15 +300,16 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 p = Select(lane3, rr.current[5], pFixed);
             const Float4 filterF = rr.current[5], filterD = rr.current[6];
             const Float4 node = s.node, inverse = s.nodeInverse;
-            const Float4 pipe = s.pipe;
 
             // Input couplings of both input triodes and the power grids.
-            const Float4 d = Float4(u, u, pipe.Get<2>(), pipe.Get<3>()) - s.coupling;
-            s.coupling += h * d;
+            const Float4 dIn = Float4(u, u, 0.0f, 0.0f) - inputCoupling;
+            inputCoupling += h * dIn;
+            const Float4 d = Float4(0.0f, 0.0f, s.splitterP, s.splitterN) - gridCoupling;
+            gridCoupling += h * d;
 
             // The four triodes; the normal and second stages feed their cathode back at once, the brilliant and third
             // through their bypass low-passes. The grid shelf acts on the power grids' couplings.
-            const Float4 z = Float4(d.Get<0>(), d.Get<1>(), pipe.Get<0>(), pipe.Get<1>()) *
+            const Float4 z = Float4(dIn.Get<0>(), dIn.Get<1>(), s.secondIn, s.thirdIn) *
                              Float4(inverse.Get<3>(), inverse.Get<3>(), inverse.Get<2>(), inverse.Get<3>());
             const Float4 y = st.Lookup(z * st.inputScale + st.operatingFraction + s.cathodeValue);
             const Float4 fb = st.feedbackScale * y;
@@ -318,22 +331,29 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
 
             // Tone one-poles and the shares of the stack.
             const float tone0 = s.tone0;
-            const Float4 j = Float4(po.Get<2>(), po.Get<2>(), tone0, po.Get<3>()) - s.tone;
+            const Float4 heldJ = Float4(0.0f, 0.0f, tone0, 0.0f) - heldTone;
+            heldTone += q * heldJ;
+            const float x1 = tone0 + g1.Get<2>() * heldTone.Get<2>();
+            const Float4 j = Float4(po.Get<2>(), po.Get<2>(), 0.0f, po.Get<3>()) - s.tone;
             s.tone += q * j;
             s.tone0 = g0.Get<2>() * po.Get<2>() + g1.Get<0>() * j.Get<0>();
             const float x0 = g0.Get<3>() * po.Get<2>() + g1.Get<1>() * s.tone.Get<1>();
-            const float x1 = tone0 + g1.Get<2>() * s.tone.Get<2>();
             const float z3 = po.Get<3>() + g1.Get<3>() * j.Get<3>();
 
             // State-variable filters of the stack, each blended with its input by its gain.
-            const Float4 svIn(x0, x1, s.tone1, s.tone1);
-            const Float4 hp = svIn - (filterD * s.band + s.low);
-            s.band += filterF * hp;
-            s.low += filterF * s.band;
-            const Float4 sv = hp + s.low;
-            const Float4 filtered = sv + g2 * (svIn - sv);
-            s.tone1 = filtered.Get<0>();
-            const float nextThird = filtered.Get<1>() + filtered.Get<2>();
+            const Float4 svInB(0.0f, x1, s.tone1, s.tone1);
+            const Float4 hpB = svInB - (filterD * bandB + lowB);
+            bandB += filterF * hpB;
+            lowB += filterF * bandB;
+            const Float4 svB = hpB + lowB;
+            const Float4 filteredB = svB + g2 * (svInB - svB);
+            const float nextThird = filteredB.Get<1>() + filteredB.Get<2>();
+            const Float4 svInA(x0, 0.0f, 0.0f, 0.0f);
+            const Float4 hpA = svInA - (filterD * bandA + lowA);
+            bandA += filterF * hpA;
+            lowA += filterF * bandA;
+            const Float4 svA = hpA + lowA;
+            s.tone1 = (svA + g2 * (svInA - svA)).Get<0>();
             const float nextSecond = g0.Get<0>() * po.Get<0>() + g0.Get<1>() * po.Get<1>();
 
             // Negative feedback and the bias shift of the power grids.
@@ -343,7 +363,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
                      s.envelope);
             const Float4 env = s.envelope;
             const float splitterDrive = z3 - (g3.Get<0>() * env.Get<0>() + g3.Get<1>() * env.Get<1>());
-            const float screen = kScreenDrive * node.Get<0>();
+            const float screen = kScreenDrive * screenNode;
             const float grid2 = k2 + g3.Get<2>() * env.Get<2>() + screen;
             const float grid3 = k3 + g3.Get<3>() * env.Get<3>() + screen;
 
@@ -357,21 +377,32 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 py = pw.LookupFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
             const float v1 = node.Get<1>();
             const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
-            s.pipe = Float4(nextSecond, nextThird, splitterY.Get<0>() * v1, splitterY.Get<1>() * v1);
+            s.secondIn = nextSecond;
+            s.thirdIn = nextThird;
+            s.splitterP = splitterY.Get<0>() * v1;
+            s.splitterN = splitterY.Get<1>() * v1;
 
             const float result = b.Process(ia - ib);
             s.lastOut = result;
 
             // Supply: reservoir and the ladder of filter nodes.
             s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-            const Float4 feed = Float4(s.reservoir.voltage, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight;
+            const Float4 feed = Float4(0.0f, screenNode, node.Get<1>(), node.Get<2>()) * ladderWeight;
             s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
+            screenNode = std::max(
+                screenNode + ladderRate[0] * (s.reservoir.voltage * ladderWeight.Get<0>() - screenNode), kSupplyFloor);
             s.nodeInverse = Reciprocal(s.node);
             return result;
         });
     });
 
     s.cathode = Select(LaneMask(0) | LaneMask(1), s.cathode, gridShelf);
+    s.node.Set(0, screenNode);
+    s.band = Select(LaneMask(0), bandA, bandB);
+    s.tone = Select(LaneMask(2), heldTone, s.tone);
+    s.coupling = Select(LaneMask(0) | LaneMask(1), inputCoupling, gridCoupling);
+    s.low = Select(LaneMask(0), lowA, lowB);
+    s.nodeInverse.Set(0, 1.0f / screenNode);
     state = s;
     bank = b;
     for (int v = 0; v < 7; ++v)

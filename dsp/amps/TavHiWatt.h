@@ -109,7 +109,9 @@ private:
     float ladderRate[4] = {};
 
     struct State {
-        Float4 pipe, cathodeValue, coupling, cathode, stageHighPass, stageOut, tone;
+        // The next inputs of the second and third triodes and of the power grids' couplings.
+        float secondIn = 0.0f, thirdIn = 0.0f, splitterP = 0.0f, splitterN = 0.0f;
+        Float4 cathodeValue, coupling, cathode, stageHighPass, stageOut, tone;
         float tone0 = 0.0f, tone1 = 0.0f, lastOut = 0.0f;
         Float4 band, low, envelope;
         Reservoir reservoir;

@@ -181,8 +181,9 @@ void TavRectifier::LoadStageRest() {
     state.cathode = k;
     state.coupling = Float4(0.0f, 0.0f, l.Get<1>(), l.Get<2>());
     state.secondCoupling = Float4(l.Get<0>(), l.Get<3>(), 0.0f, l.Get<3>());
-    state.tone = Float4(0.0f);
-    state.registers = Float4(0.0f);
+    state.couplingTone = Float4(0.0f);
+    state.registerTone2 = state.registerTone3 = 0.0f;
+    state.w0 = state.w1 = state.w2 = state.w3 = 0.0f;
 }
 
 void TavRectifier::setParamMode(int mode) {
@@ -321,11 +322,20 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
     WithRamp(r, [&](auto& rr) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
             const Float4 i0123 = rr.current[0], i4567 = rr.current[1];
-            const Float4 w = s.registers, l = s.stageOut;
+            const float wr0 = s.w0, wr1 = s.w1, wr2 = s.w2, wr3 = s.w3;
+            const Float4 l = s.stageOut;
+
+            // The tone filters that follow the registers alone (the third and fourth) are stepped first, each on its
+            // own and apart from those on this sub-sample's couplings: the feedback path reads the fourth's output and
+            // need not wait for the triodes.
+            s.registerTone2 += cF.Get<2>() * (wr2 - s.registerTone2);
+            s.registerTone3 += cF.Get<3>() * (wr3 - s.registerTone3);
+            const float toneOut = i4567.Get<3>() * s.registerTone3;
+            const float w3 = wr2 + i4567.Get<2>() * s.registerTone2;
 
             // The four triodes, each on the previous sub-sample's output of the one before it.
             const Float4 supply(s.firstSupply, s.node2, s.node2, s.node1);
-            const Float4 h = Float4(u, w.Get<1>(), l.Get<1>(), l.Get<2>()) - s.coupling;
+            const Float4 h = Float4(u, wr1, l.Get<1>(), l.Get<2>()) - s.coupling;
             s.coupling += cS1 * h;
             const Float4 supplyInverse = Reciprocal(supply); // lane 3 is 1 / node 1, which the inverter reads too
             const Float4 y = st.Lookup(h * supplyInverse * st.inputScale + s.cathode);
@@ -334,18 +344,16 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
             const Float4 ln = s.stageOut;
 
             // Second couplings, the tone filters and the registers that carry the tone network to the next triodes.
-            const Float4 g = Float4(ln.Get<0>(), ln.Get<3>(), w.Get<0>(), ln.Get<3>()) - s.secondCoupling;
+            const Float4 g = Float4(ln.Get<0>(), ln.Get<3>(), wr0, ln.Get<3>()) - s.secondCoupling;
             s.secondCoupling += cS2 * g;
-            const Float4 d = Float4(g.Get<0>(), g.Get<1>(), w.Get<2>(), w.Get<3>()) - s.tone;
-            s.tone += cF * d;
-            const Float4 f = s.tone;
+            const Float4 d = Float4(g.Get<0>(), g.Get<1>(), 0.0f, 0.0f) - s.couplingTone;
+            s.couplingTone += cF * d;
+            const Float4 f = s.couplingTone;
             const float highShelf = d.Get<0>();
-            const float w0 = i4567.Get<0>() * highShelf + i0123.Get<0>() * g.Get<0>();
-            const float w1 = w.Get<0>() + i0123.Get<2>() * g.Get<2>();
-            const float w2 = i0123.Get<3>() * g.Get<3>() + i4567.Get<1>() * f.Get<1>() + i0123.Get<1>() * g.Get<1>();
-            const float w3 = w.Get<2>() + i4567.Get<2>() * f.Get<2>();
-            s.registers = Float4(w0, w1, w2, w3);
-            const float toneOut = i4567.Get<3>() * f.Get<3>();
+            s.w0 = i4567.Get<0>() * highShelf + i0123.Get<0>() * g.Get<0>();
+            s.w1 = wr0 + i0123.Get<2>() * g.Get<2>();
+            s.w2 = i0123.Get<3>() * g.Get<3>() + i4567.Get<1>() * f.Get<1>() + i0123.Get<1>() * g.Get<1>();
+            s.w3 = w3;
 
             // Negative feedback with presence, the phase inverter and the power valves. The loop from the bank's output
             // back to it is folded into one multiply-add between each of its lookups, with factors from the held

@@ -90,7 +90,10 @@ private:
     float supplyRate[3] = {};
 
     struct State {
-        Float4 coupling, stageOut, cathode, secondCoupling, tone, registers;
+        Float4 coupling, stageOut, cathode, secondCoupling;
+        Float4 couplingTone;                              // the tone filters on the second couplings, lanes 0 and 1
+        float registerTone2 = 0.0f, registerTone3 = 0.0f; // the tone filters on the registers
+        float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f, w3 = 0.0f; // the registers into the next triodes and tone filters
         float bankSum = 0.0f, feedbackHigh = 0.0f, feedbackLow = 0.0f;
         float couplingP = 0.0f, couplingN = 0.0f, lowP = 0.0f, lowN = 0.0f, highP = 0.0f, highN = 0.0f;
         Reservoir supply;
