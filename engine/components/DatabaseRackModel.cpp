@@ -59,16 +59,19 @@ private:
     DatabaseRackModel& model;
 };
 
-// After the output stage: the held output peaks of the meters, raised to each sub-block's largest sample.
+// After the output stage: the held output peaks of the meters, raised to each sub-block's largest sample while a
+// meter reads them.
 class DatabaseRackModel::OutputMeter final : public ChainUnit {
 public:
     static constexpr int kLeftPeak = 2, kRightPeak = 3; // the UI database's output pair
 
     explicit OutputMeter(DB::UIDatabase* u)
         : ui(u) {}
-    void RunControl() override {}
+    void RunControl() override {
+        if (ui != nullptr) ui->CountPeakStep();
+    }
     void RunProcess(float* const* io, int channels, int frames) override {
-        if (ui == nullptr || channels < 2) return;
+        if (ui == nullptr || channels < 2 || !ui->PeaksWanted()) return;
         ui->RaisePeak(kLeftPeak, DSP::PeakOf(io[0], frames));
         ui->RaisePeak(kRightPeak, DSP::PeakOf(io[1], frames));
     }

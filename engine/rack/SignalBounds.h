@@ -33,9 +33,16 @@ inline float BoundSample(float x, float ceiling) {
     return BoundFour(DSP::Float4(x), ceiling).Get<0>();
 }
 
-// `to` may be `from`.
+// `to` may be `from`. Eight samples a step, so that the loop's own count and branch are paid once for two lanes; each
+// sample goes through the same instructions, whichever step holds it.
 inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
     int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float4 a = DSP::Float4::LoadUnaligned(from + n);
+        const DSP::Float4 b = DSP::Float4::LoadUnaligned(from + n + 4);
+        BoundFour(a, ceiling).StoreUnaligned(to + n);
+        BoundFour(b, ceiling).StoreUnaligned(to + n + 4);
+    }
     for (; n + 4 <= frames; n += 4)
         BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
     for (; n < frames; ++n)

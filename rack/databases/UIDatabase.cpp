@@ -17,6 +17,7 @@ void UIDatabase::RaisePeak(int index, float level) {
 }
 
 void UIDatabase::TakePeaks(float (&out)[kPeakCount]) {
+    unreadPeakSteps.store(0, std::memory_order_relaxed);
     for (int i = 0; i < kPeakCount; ++i)
         out[i] = peaks[i].exchange(0.0f, std::memory_order_relaxed);
 }

@@ -49,6 +49,20 @@ public:
     void RaisePeak(int index, float level);
     // The meters: reads all four and resets them.
     void TakePeaks(float (&out)[kPeakCount]);
+    // Measuring the peaks costs a pass over every block, so the audio thread measures only while a meter reads:
+    // once no read has come for kUnreadPeakSteps control steps (about a second and a half at 48 kHz) it stops, and
+    // the next read starts it again, answering with what was held until then. A meter polls many times a second
+    // and never sees the pause.
+    static constexpr int kUnreadPeakSteps = 512;
+    // Audio thread, once per control step.
+    void CountPeakStep() {
+        if (unreadPeakSteps.load(std::memory_order_relaxed) < kUnreadPeakSteps)
+            unreadPeakSteps.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Audio thread: whether the block's peaks need measuring.
+    [[nodiscard]] bool PeaksWanted() const {
+        return unreadPeakSteps.load(std::memory_order_relaxed) < kUnreadPeakSteps;
+    }
 
     [[nodiscard]] int GetScrollPosition() const { return scrollPosition; }
     void SetScrollPosition(int y) { scrollPosition = y < 0 ? 0 : y; }
@@ -69,6 +83,7 @@ public:
 private:
     std::atomic<bool> refreshPending{false};
     std::atomic<float> peaks[kPeakCount] = {};
+    std::atomic<int> unreadPeakSteps{0};
     bool busy = false;
     bool loading = false;
     bool menuOpen = false;

@@ -148,6 +148,25 @@ TEST_F(DatabaseRackModelTest, ADrivePedalShapesTheGuitarTheSameWayWhateverTheHos
     }
 }
 
+TEST_F(DatabaseRackModelTest, TheOutputPeaksAreMeasuredOnlyWhileAMeterReadsThem) {
+    Player p;
+    p.Start();
+    TAV::DB::UIDatabase& ui = *p.rack->GetDatabase().GetUIDatabase();
+    float peaks[TAV::DB::UIDatabase::kPeakCount];
+    // Two seconds of silence that no meter reads: the measuring stops, and a phrase played then is not measured.
+    (void)p.Play(std::vector<float>(static_cast<std::size_t>(2 * kRate), 0.0f), 128);
+    const auto phrase = Phrase();
+    (void)p.Play(phrase, 128);
+    ui.TakePeaks(peaks); // what was held until the pause
+    EXPECT_EQ(peaks[2], 0.0f);
+    EXPECT_EQ(peaks[3], 0.0f);
+    // The read starts it again: the same phrase is measured.
+    (void)p.Play(phrase, 128);
+    ui.TakePeaks(peaks);
+    EXPECT_GT(peaks[2], 0.01f);
+    EXPECT_EQ(peaks[2], peaks[3]);
+}
+
 TEST_F(DatabaseRackModelTest, AutomationSlotsFollowTheRackAndMoveTheirParameterAtTheirFrame) {
     Player p;
     ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
