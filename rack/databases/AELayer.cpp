@@ -504,14 +504,20 @@ bool AELayer::AddNewController(int number) {
 }
 
 void AELayer::DeleteSelectedController() {
-    GP::MutexLock hold(lock);
     std::vector<ControllerEntry*> doomed;
-    for (std::size_t i = kFixedControllerCount; i < controllers.size(); ++i)
-        if (controllers[i]->selected && !controllers[i]->IsLocked()) doomed.push_back(controllers[i].get());
+    {
+        GP::MutexLock hold(lock);
+        for (std::size_t i = kFixedControllerCount; i < controllers.size(); ++i)
+            if (controllers[i]->selected && !controllers[i]->IsLocked()) doomed.push_back(controllers[i].get());
+    }
     if (doomed.empty()) return;
     {
+        // The undo buffer's lock before the layer's, as on every road that inserts a component and rebinds the
+        // assignments: the other order could deadlock against one.
         PM::UndoScope scope(*this, Translate("Delete Controller"));
+        GP::MutexLock hold(lock);
         for (ControllerEntry* entry : doomed) {
+            if (IndexOf(entry) < 0) continue; // gone meanwhile
             if (learnEntry.load(std::memory_order_acquire) == entry) CancelLearn();
             if (entry->IsLearned()) RemoveAssignmentsOf(entry->GetNumber());
             const int index = IndexOf(entry);
