@@ -439,7 +439,6 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
 
 void TavUeberschall::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
     ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const ValveStage d3 = drive3;
@@ -490,7 +489,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
     // the channel is fixed for the block, so each channel has a loop of its own without the other's branches.
-    auto runChannel = [&](auto leadChannel) {
+    auto runChannel = [&](auto leadChannel, auto& bk) {
         constexpr bool kLead = decltype(leadChannel)::value;
         WithRamp(r, [&](auto& rr) {
             constexpr bool kHeld = std::is_same_v<std::remove_reference_t<decltype(rr)>, HeldRamp<7>>;
@@ -638,10 +637,22 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
             });
         });
     };
-    if (isLead)
-        runChannel(std::true_type{});
-    else
-        runChannel(std::false_type{});
+    // With a cabinet the bank is this model's first-order section alone.
+    auto runBank = [&](auto& bk) {
+        if (isLead)
+            runChannel(std::true_type{}, bk);
+        else
+            runChannel(std::false_type{}, bk);
+    };
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        runBank(first);
+        first.StoreTo(bank);
+    } else {
+        OutputBank bk = bank;
+        runBank(bk);
+        bank = bk;
+    }
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
@@ -651,7 +662,6 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
     s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
     state = s;
-    bank = bk;
     for (int v = 0; v < 7; ++v)
         ramp.current[v] = r.current[v];
 }
