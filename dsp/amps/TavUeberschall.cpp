@@ -453,6 +453,12 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+    // The power valves' two tables as the lower pair of a lookup of their own: each of the valves and the inverter
+    // uses half of the four lanes, and a pair's lookup reads only its two entries.
+    ValveLanes powerPair = pw;
+    powerPair.laneOffset = Truncate(Float4(2.0f, 3.0f, 2.0f, 3.0f) * Float4(static_cast<float>(ValveLanes::kEntries)));
+    powerPair.lower = HighHalves(pw.lower, pw.lower);
+    powerPair.upper = HighHalves(pw.upper, pw.upper);
     const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);
 
     // The ramped filter coefficients: formed on every sub-sample while the group glides, once per block otherwise
@@ -507,9 +513,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 tValves += c5 * tValvesHigh;
                 const float u0 = supplyLow;
                 const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
-                const Float4 py =
-                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                const Float4 valvesPoint =
+                    (valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction - pw.lower;
+                const Float4 py = powerPair.LookupPairFromStart(HighHalves(valvesPoint, valvesPoint));
+                const float ia = kPlateCurrent * py.Get<0>(), ib = kPlateCurrent * py.Get<1>();
                 const float o = (ia - ib) - s.transformer;
                 s.transformer += cOt * o;
                 // The speaker node of the supply ladder and the output bank on it.
@@ -564,7 +571,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float inv3 = s.supplyInverse.Get<3>();
                 const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
-                const Float4 pyInverter = pw.Lookup(inverterIn * pw.inputScale + pw.operatingFraction);
+                const Float4 pyInverter =
+                    pw.LookupPairFromStart(inverterIn * pw.inputScale + pw.operatingFraction - pw.lower);
                 const float g23 = s.supplyGain.Get<3>();
                 inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
