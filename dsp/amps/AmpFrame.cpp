@@ -65,6 +65,7 @@ void OutputBank::Apply(int type, const CabinetResponseRecord* record, float rate
     plain = record == nullptr || type == kNoCabinet;
     // States left by a cabinet decay through the general sections; the plain path takes over at the next reset.
     plainAtRest = plain && AllBitsZero(s1) && AllBitsZero(s2);
+    firstOrderOnly = !plain && factors.first == 0.0f && factors.second == 0.0f;
     if (plain) {
         b0.Set(2, level);
         b0Sum = level;

@@ -135,6 +135,10 @@ struct OutputBank {
         plainAtRest = plain;
     }
 
+    // The cabinet's coefficients sit in the first-order section alone: the second-order sections were given no gain,
+    // so their states only ever hold zeros, and FirstOrderBank runs the same bank.
+    bool FirstOrderOnly() const { return firstOrderOnly; }
+
     // The model's gain factors for the sections of a cabinet record.
     struct Factors {
         float first = 1.0f, second = 1.0f, firstOrder = 1.0f;
@@ -149,6 +153,25 @@ private:
     // The plain gain with its states at rest: every section but the gain's passes zeros and the sum of the states
     // stays +0, so the output is b0Sum x + 0 and the states need no update.
     bool plainAtRest = false;
+    bool firstOrderOnly = false;
+};
+
+// An OutputBank whose cabinet lies in its first-order section alone (FirstOrderOnly), as one scalar section: the same
+// output, since the other lanes only add zeros to it, in a build that does not fuse multiply-adds (where one does, the
+// two may fuse differently). A model loads it from the bank for a block and stores it back.
+struct FirstOrderBank {
+    float b0Sum, b1, a1, s1;
+
+    static FirstOrderBank From(const OutputBank& bank) {
+        return {bank.b0Sum, bank.b1.Get<2>(), bank.a1.Get<2>(), bank.s1.Get<2>()};
+    }
+    void StoreTo(OutputBank& bank) const { bank.s1.Set(2, s1); }
+
+    float Process(float x) {
+        const float y = b0Sum * x + s1;
+        s1 = b1 * x - a1 * y;
+        return y;
+    }
 };
 
 // The cabinet a model was last given, kept so that a change of rate maps its roots again.

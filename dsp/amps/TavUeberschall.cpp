@@ -439,7 +439,6 @@ void TavUeberschall::Process(const float* const* in, float* const* out, int fram
 
 void TavUeberschall::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
     ParamRampGroup7 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const ValveStage d3 = drive3;
@@ -454,6 +453,12 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
+    // The power valves' two tables as the lower pair of a lookup of their own: each of the valves and the inverter
+    // uses half of the four lanes, and a pair's lookup reads only its two entries.
+    ValveLanes powerPair = pw;
+    powerPair.laneOffset = Truncate(Float4(2.0f, 3.0f, 2.0f, 3.0f) * Float4(static_cast<float>(ValveLanes::kEntries)));
+    powerPair.lower = HighHalves(pw.lower, pw.lower);
+    powerPair.upper = HighHalves(pw.upper, pw.upper);
     const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);
 
     // The ramped filter coefficients: formed on every sub-sample while the group glides, once per block otherwise
@@ -490,7 +495,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
     // the channel is fixed for the block, so each channel has a loop of its own without the other's branches.
-    auto runChannel = [&](auto leadChannel) {
+    auto runChannel = [&](auto leadChannel, auto& bk) {
         constexpr bool kLead = decltype(leadChannel)::value;
         WithRamp(r, [&](auto& rr) {
             constexpr bool kHeld = std::is_same_v<std::remove_reference_t<decltype(rr)>, HeldRamp<7>>;
@@ -508,9 +513,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 tValves += c5 * tValvesHigh;
                 const float u0 = supplyLow;
                 const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
-                const Float4 py =
-                    pw.Lookup((valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction);
-                const float ia = kPlateCurrent * py.Get<2>(), ib = kPlateCurrent * py.Get<3>();
+                const Float4 valvesPoint =
+                    (valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction - pw.lower;
+                const Float4 py = powerPair.LookupPairFromStart(HighHalves(valvesPoint, valvesPoint));
+                const float ia = kPlateCurrent * py.Get<0>(), ib = kPlateCurrent * py.Get<1>();
                 const float o = (ia - ib) - s.transformer;
                 s.transformer += cOt * o;
                 // The speaker node of the supply ladder and the output bank on it.
@@ -565,7 +571,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float inv3 = s.supplyInverse.Get<3>();
                 const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
-                const Float4 pyInverter = pw.Lookup(inverterIn * pw.inputScale + pw.operatingFraction);
+                const Float4 pyInverter =
+                    pw.LookupPairFromStart(inverterIn * pw.inputScale + pw.operatingFraction - pw.lower);
                 const float g23 = s.supplyGain.Get<3>();
                 inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
@@ -638,10 +645,22 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
             });
         });
     };
-    if (isLead)
-        runChannel(std::true_type{});
-    else
-        runChannel(std::false_type{});
+    // With a cabinet the bank is this model's first-order section alone.
+    auto runBank = [&](auto& bk) {
+        if (isLead)
+            runChannel(std::true_type{}, bk);
+        else
+            runChannel(std::false_type{}, bk);
+    };
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        runBank(first);
+        first.StoreTo(bank);
+    } else {
+        OutputBank bk = bank;
+        runBank(bk);
+        bank = bk;
+    }
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
@@ -651,7 +670,6 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
     s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
     state = s;
-    bank = bk;
     for (int v = 0; v < 7; ++v)
         ramp.current[v] = r.current[v];
 }

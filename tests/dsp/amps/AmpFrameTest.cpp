@@ -201,6 +201,29 @@ TEST(OutputBank, ACabinetTakenAwayRingsOutOfItsStatesBeforeThePlainGainTakesOver
     EXPECT_TRUE(AllBitsZero(bank.s1) && AllBitsZero(bank.s2));
 }
 
+// A mapping that gives the second-order sections no gain runs as one scalar section with the bank's own samples, and
+// hands its state back to the bank; any other mapping, or none, keeps the full bank.
+TEST(OutputBank, AFirstOrderOnlyMappingRunsAsOneSectionWithTheSameSamples) {
+    constexpr float kRate = 4 * 48000.0f, kLevel = 0.7f;
+    const OutputBank::Factors firstOrderOnly{0.0f, 0.0f, 0.6f};
+    OutputBank bank, plain, full;
+    plain.Apply(kNoCabinet, nullptr, kRate, kLevel, firstOrderOnly);
+    full.Apply(0, &kCabinet0, kRate, kLevel, {});
+    EXPECT_FALSE(plain.FirstOrderOnly());
+    EXPECT_FALSE(full.FirstOrderOnly());
+    bank.Apply(0, &kCabinet0, kRate, kLevel, firstOrderOnly);
+    bank.ResetState();
+    ASSERT_TRUE(bank.FirstOrderOnly());
+    FirstOrderBank first = FirstOrderBank::From(bank);
+    OutputBank reference = bank;
+    for (int n = 0; n < 2000; ++n) {
+        const float x = 0.4f * std::sin(0.031f * static_cast<float>(n)) + (n % 97 == 0 ? 1.0f : 0.0f);
+        ASSERT_EQ(first.Process(x), reference.Process(x)) << n;
+    }
+    first.StoreTo(bank);
+    EXPECT_EQ(bank.Process(0.2f), reference.Process(0.2f));
+}
+
 TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
     Bassman b; // switched on without a fade by the fixture
     b.m.SwitchOff(false);
