@@ -21,6 +21,23 @@ void MVRemoteAudio::OnDatabaseSet() {
     if (const DB::Database* db = GetDatabase()) SetToneInput(db->GetInputSource());
 }
 
+bool MVRemoteAudio::DisplaysMayHaveChanged() {
+    const MVRemoteAudioData& d = data.decoder;
+    Shown now;
+    for (int i = 0; i < MVRemoteAudioData::kSwitchCount; ++i)
+        now.switches[static_cast<std::size_t>(i)] = d.switchState(i);
+    now.controlLeft = d.controlLeft();
+    now.controlRight = d.controlRight();
+    now.pedalOver = d.pedalOver();
+    now.pedalUnder = d.pedalUnder();
+    now.overload = d.overload();
+    now.pedal = d.pedal();
+    if (everShown && now == shown) return false;
+    everShown = true;
+    shown = now;
+    return true;
+}
+
 void MVRemoteAudio::ProcessRemote(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                   const AudioBufferSet& scratch) {
     auto& self = static_cast<MVRemoteAudio&>(unit);

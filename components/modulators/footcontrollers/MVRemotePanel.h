@@ -9,6 +9,8 @@
 #include "components/modulators/footcontrollers/MVRemoteMidUI.h"
 #include "hardware/remote/MVRemoteAudioData.h"
 
+#include <array>
+
 namespace MV::TAV::COMP {
 
 inline constexpr ComponentViews kMVRemoteViews{
@@ -95,6 +97,22 @@ private:
     // The decoder reads its inputs from a copy, since it writes the guitar channel over both.
     static void ProcessRemote(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                               const AudioBufferSet& scratch);
+    // The lamps and the pedal show the decoder's flags and position: while those stand, they show what they showed.
+    bool DisplaysMayHaveChanged() override;
+
+    struct Shown {
+        std::array<bool, MVRemoteAudioData::kSwitchCount> switches{};
+        bool controlLeft = false;
+        bool controlRight = false;
+        bool pedalOver = false;
+        bool pedalUnder = false;
+        bool overload = false;
+        float pedal = 0.0f;
+        bool operator==(const Shown&) const = default;
+    };
+    // Audio thread: what the last publish read.
+    Shown shown;
+    bool everShown = false;
 
     ParameterTableAdaptors<MonoTarget<MVRemoteDSP>, MVRemoteDSP, std::size(kMVRemoteParameters)> rows{
         kMVRemoteParameters};

@@ -117,10 +117,10 @@ public:
         rows.CreateAll(*this);
     }
     void SetDefaults() override { rows.SetDefaults(*this); }
-    [[nodiscard]] ComponentAudioBase::ProcessFunction GetProcessFunction() const override { return &Nothing; }
+    // Nothing to do on the audio: the unit runs at control steps only.
+    [[nodiscard]] ComponentAudioBase::ProcessFunction GetProcessFunction() const override { return nullptr; }
 
 private:
-    static void Nothing(ComponentAudioBase&, float* const*, int, int, const AudioBufferSet&) {}
     // The lamps and the pedal read nothing but the manager's data and its interfaces: while their change counts
     // stand, they show what they showed.
     bool DisplaysMayHaveChanged() override {

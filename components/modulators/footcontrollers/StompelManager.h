@@ -83,7 +83,8 @@ public:
     void CreateParameters() override;
     void SetDefaults() override { rows.SetDefaults(*this); }
     void SetupData(float sampleRate, int blockSize) override;
-    [[nodiscard]] ProcessFunction GetProcessFunction() const override { return &ProcessNothing; }
+    // Nothing to do on the audio: the unit runs at control steps only.
+    [[nodiscard]] ProcessFunction GetProcessFunction() const override { return nullptr; }
     [[nodiscard]] ControlFunction GetControlFunction() const override { return &ControlPedal; }
 
     [[nodiscard]] StompelManagerAudioData& GetControls() { return data.controls; }
@@ -126,7 +127,6 @@ public:
     }
 
 private:
-    static void ProcessNothing(ComponentAudioBase&, float* const*, int, int, const AudioBufferSet&) {}
     static void ControlPedal(ComponentAudioBase& unit) { static_cast<StompelManagerAU&>(unit).data.ProcessControl(); }
     bool DisplaysMayHaveChanged() override;
 

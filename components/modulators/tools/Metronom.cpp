@@ -108,6 +108,7 @@ bool MetronomAU::LoadSound(ClickSounds::Sound& target, std::u16string& pathOut, 
         return false;
     }
     target = std::move(decoded);
+    sounds.Replaced();
     pathOut = path;
     filesChanged = true;
     return true;
@@ -128,6 +129,7 @@ void MetronomAU::SetupData(float sampleRate, int blockSize) {
         std::lock_guard<std::mutex> guard(sounds.lock);
         if (hiOk) sounds.click = std::move(hi);
         if (loOk) sounds.clack = std::move(lo);
+        if (hiOk || loOk) sounds.Replaced();
         decodedRate = sampleRate;
     }
     ComponentAudio::SetupData(sampleRate, blockSize);

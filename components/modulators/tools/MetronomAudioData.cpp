@@ -196,8 +196,16 @@ void MetronomAudioData::SoundBeat() {
 
 void MetronomAudioData::Render(float* const* click, int frames) {
     if (IsOff() || sounds == nullptr) return;
-    std::unique_lock<std::mutex> guard(sounds->lock, std::try_to_lock);
-    if (!guard.owns_lock()) return;
+    // Muted, with the sounds' lengths known and unchanged since, the clock and the sounds only move on, which needs
+    // no sample of theirs: no lock then.
+    std::unique_lock<std::mutex> guard(sounds->lock, std::defer_lock);
+    if (!muted || !lengthsKnown || lengthsAt != sounds->replacements.load(std::memory_order_acquire)) {
+        if (!guard.try_lock()) return;
+        clickLength = sounds->click.Length();
+        clackLength = sounds->clack.Length();
+        lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
+        lengthsKnown = true;
+    }
     const ClickSounds::Sound& hi = sounds->click;
     const ClickSounds::Sound& lo = sounds->clack;
     int offset = 0;
@@ -238,7 +246,7 @@ void MetronomAudioData::Render(float* const* click, int frames) {
             beat = signature.numerator - 1;
         }
         const bool audible = !muted && !waitFirstInterval;
-        const int clickLeft = std::max(0, hi.Length() - clickPlay), clackLeft = std::max(0, lo.Length() - clackPlay);
+        const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
         if (!audible || (clickLeft == 0 && clackLeft == 0)) {
             // Nothing reaches the pair, which the rack cleared: the sounds only move on.
             clickPlay += std::min(piece, clickLeft);
@@ -248,11 +256,11 @@ void MetronomAudioData::Render(float* const* click, int frames) {
         }
         for (int n = offset; n < offset + piece; ++n) {
             float l = 0.0f, r = 0.0f;
-            if (clickPlay < hi.Length()) {
+            if (clickPlay < clickLength) {
                 l += hi.left[static_cast<std::size_t>(clickPlay)];
                 r += hi.right[static_cast<std::size_t>(clickPlay++)];
             }
-            if (clackPlay < lo.Length()) {
+            if (clackPlay < clackLength) {
                 l += lo.left[static_cast<std::size_t>(clackPlay)];
                 r += lo.right[static_cast<std::size_t>(clackPlay++)];
             }

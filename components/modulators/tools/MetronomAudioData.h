@@ -64,14 +64,18 @@ inline constexpr TimeSignature kTimeSignatures[] = {
 inline constexpr int kTimeSignatureCount = static_cast<int>(std::size(kTimeSignatures));
 inline constexpr int kDefaultSignature = 3; // "4/4"
 
-// The decoded sounds, two channels at the engine's rate; owned by the unit, replaced under `lock`.
+// The decoded sounds, two channels at the engine's rate; owned by the unit, replaced under `lock`, each replacement
+// followed by Replaced() before the lock is let go.
 struct ClickSounds {
     struct Sound {
         std::vector<float> left, right;
         [[nodiscard]] int Length() const { return static_cast<int>(left.size()); }
     };
+    void Replaced() { replacements.fetch_add(1, std::memory_order_release); }
     mutable std::mutex lock;
     Sound click, clack;
+    // Grows with every replacement: while it stands, the lengths the audio thread last read still hold.
+    std::atomic<std::uint32_t> replacements{0};
 };
 
 class MetronomAudioData final : public DSP::EffectBase, public TAV::AUDIO::TransportClock {
@@ -81,7 +85,10 @@ public:
     // Host tempos outside this range are taken as no tempo at all.
     static constexpr float kHostBpmLimit = 999.0f;
 
-    void SetSounds(ClickSounds* s) { sounds = s; }
+    void SetSounds(ClickSounds* s) {
+        sounds = s;
+        lengthsKnown = false;
+    }
 
     void setSync(bool on);
     void setBPM(float bpm);
@@ -137,6 +144,11 @@ private:
     static constexpr int kTapTempoLimit = 20;
 
     ClickSounds* sounds = nullptr;
+    // The sounds' lengths as the last block under the lock found them, and the replacement count they go with.
+    int clickLength = 0;
+    int clackLength = 0;
+    std::uint32_t lengthsAt = 0;
+    bool lengthsKnown = false;
     DSP::TempoTap tap{kTapTempoLimit};
     int countdown = 0; // frames during which a tap series holds the regular clicks back
     TimeSignature signature = kTimeSignatures[kDefaultSignature];

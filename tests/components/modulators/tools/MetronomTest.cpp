@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,30 @@ TEST_F(MetronomTest, FreeRunningItCountsItsOwnTempoFromBeatOne) {
         EXPECT_EQ(onsets[k], static_cast<int>(k) * interval);
         ExpectStroke(x, onsets[k], k % 5 == 0 || k % 5 == 3 ? kHighClave : kLowClave);
     }
+}
+
+// Muted across a beat, it keeps counting: unmuted, its next beats come where the clock has got to, one interval
+// apart, not an interval late.
+TEST_F(MetronomTest, MutedAcrossABeatItKeepsCounting) {
+    P(u"Sn").SetValueBool(false);
+    P(u"Tmp").SetValueFloat(90.0f);
+    const auto seconds = [](int blocks) { return (blocks + 0.5) * kBlock / kRate; };
+    const int interval = kRate * 60 / 90;
+    metronome->SwitchOffAudio(false);
+    metronome->SwitchOnAudio(false);
+    P(u"Mu").SetValueBool(true);
+    const std::vector<float> muted = Run(seconds(interval / kBlock + 2), nullptr);
+    P(u"Mu").SetValueBool(false);
+    const std::vector<float> after = Run(seconds(2 * interval / kBlock), nullptr);
+
+    EXPECT_TRUE(std::all_of(muted.begin(), muted.end(), [](float v) { return v == 0.0f; }));
+    std::vector<int> beats;
+    for (int o : Onsets(after, interval / 2))
+        if (o > interval / 2) beats.push_back(o + static_cast<int>(muted.size())); // past the stroke heard at once
+    ASSERT_EQ(beats.size(), 2u);
+    EXPECT_GT(beats[0], interval);
+    EXPECT_LE(beats[0], 2 * interval);
+    EXPECT_EQ(beats[1] - beats[0], interval);
 }
 
 // As the rack's clock it publishes its tempo and its count in tempo beats, whatever the clicks per beat: at 120 BPM
