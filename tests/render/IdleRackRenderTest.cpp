@@ -4,6 +4,7 @@
 // rack gave before those paths existed. The expected digests are of those earlier renders.
 
 #include "../support/RunningLibraries.h"
+#include "../support/SampleDigest.h"
 #include "components/framework/Component.h"
 #include "dsp/base/VectorUnit.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -26,18 +27,7 @@ using namespace MV::TAV;
 
 constexpr double kRate = 48000.0;
 
-// FNV-1a over the samples' bits, the left channel's then the right's, block by block.
-class Digest {
-public:
-    void Add(const float* samples, int count) {
-        for (int n = 0; n < count; ++n) {
-            std::uint32_t bits = std::bit_cast<std::uint32_t>(samples[n]);
-            for (int b = 0; b < 4; ++b, bits >>= 8)
-                value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
-        }
-    }
-    std::uint64_t value = 0xcbf29ce484222325ull;
-};
+using Digest = MV::TEST::SampleDigest;
 
 // Half a second of silence, the phrase's first two seconds, then three seconds of silence, in blocks of `block`, on
 // the baseline vector unit, whose samples are the same on every machine.

@@ -5,6 +5,7 @@
 // of renders made before any such change.
 
 #include "../support/RunningLibraries.h"
+#include "../support/SampleDigest.h"
 #include "components/framework/Component.h"
 #include "components/modulators/stages/AudioIn.h"
 #include "dsp/base/VectorUnit.h"
@@ -28,18 +29,7 @@ using namespace MV::TAV;
 
 constexpr double kRate = 48000.0;
 
-// FNV-1a over the samples' bits.
-class Digest {
-public:
-    void Add(const float* samples, int count) {
-        for (int n = 0; n < count; ++n) {
-            std::uint32_t bits = std::bit_cast<std::uint32_t>(samples[n]);
-            for (int b = 0; b < 4; ++b, bits >>= 8)
-                value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
-        }
-    }
-    std::uint64_t value = 0xcbf29ce484222325ull;
-};
+using Digest = MV::TEST::SampleDigest;
 
 struct Render {
     std::uint64_t digest = 0;

@@ -7,6 +7,7 @@
 #include "dsp/base/VectorUnit.h"
 #include "dsp/synthesis/GuitarPhrase.h"
 #include "tests/dsp/support/EffectRegistry.h"
+#include "tests/support/SampleDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,9 @@ inline constexpr float kReferenceRate = 48000.0f;
 
 // FNV-1a over the output samples' bits.
 inline std::uint64_t Digest(const std::vector<float>& samples) {
-    std::uint64_t value = 0xcbf29ce484222325ull;
-    for (float s : samples) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
-        for (int b = 0; b < 4; ++b, bits >>= 8)
-            value = (value ^ (bits & 0xffu)) * 0x100000001b3ull;
-    }
-    return value;
+    MV::TEST::SampleDigest digest;
+    digest.Add(samples.data(), static_cast<int>(samples.size()));
+    return digest.value;
 }
 
 // Every knob centred, every knob full, and a fixed mixed set (each knob somewhere else).
