@@ -28,6 +28,9 @@ public:
         stream_ = borrowed;
     }
     [[nodiscard]] S* GetStream() const { return stream_; }
+    // The open decoder's length in its own frames, 0 while none is open. Any thread: it never touches the stream,
+    // which the path's closer may be deleting.
+    [[nodiscard]] std::int64_t GetStreamLength() const { return streamLength_.load(std::memory_order_acquire); }
 
     // Marks the adapter open and reads the decoder's header, or writes the encoder's (whose format the owner set
     // before): false when the header cannot be read or written or its handling throws. The open flag stays set
@@ -36,9 +39,11 @@ public:
         open_ = true;
         if (!stream_) return false;
         try {
-            if constexpr (std::derived_from<S, AudioDecoderStream>)
-                return stream_->ReadHeader();
-            else
+            if constexpr (std::derived_from<S, AudioDecoderStream>) {
+                if (!stream_->ReadHeader()) return false;
+                streamLength_.store(stream_->format.length, std::memory_order_release);
+                return true;
+            } else
                 return stream_->WriteHeader();
         } catch (...) {
             return false;
@@ -50,6 +55,7 @@ protected:
     // False when the detach failed (for an encoder: the file is not complete).
     bool CloseStream() {
         open_ = false;
+        streamLength_.store(0, std::memory_order_release);
         bool ok = true;
         if (owned_) ok = owned_->DetachStorage();
         owned_.reset();
@@ -61,6 +67,7 @@ private:
     std::unique_ptr<S> owned_;
     S* stream_ = nullptr;
     std::atomic<bool> open_{false}; // asked from any thread
+    std::atomic<std::int64_t> streamLength_{0};
 };
 
 template <class S = AudioDecoderStream>

@@ -27,11 +27,8 @@ public:
     void SetLoopEnd(std::int64_t frame) noexcept { loopEnd_.store(frame, std::memory_order_relaxed); }
     [[nodiscard]] std::int64_t GetLoopStart() const noexcept { return loopStart_.load(std::memory_order_relaxed); }
     [[nodiscard]] std::int64_t GetLoopEnd() const noexcept { return loopEnd_.load(std::memory_order_relaxed); }
-    // The file's length in its own frames.
-    [[nodiscard]] std::int64_t GetSourceLength() const {
-        const auto* stream = this->GetStream();
-        return stream ? stream->format.length : 0;
-    }
+    // The file's length in its own frames; 0 while no file is open. Any thread.
+    [[nodiscard]] std::int64_t GetSourceLength() const { return this->GetStreamLength(); }
 
 protected:
     // Fills the block from `position` on, looping or stopping at the end; moves the position. Returns the frames

@@ -345,8 +345,9 @@ void TapeDeckBase::Process(DSP::AudioBlock& block) {
 
     if (running_.load() && !recordArmed_.load() && IsPlayerOpen()) {
         const DSP::PositionStamps& stamps = static_cast<const DSP::ConstAudioBlock&>(block).Stamps();
+        // A length of 0 is a path being closed meanwhile: its closer stops the transport itself.
         const std::int64_t length = PlayerLength();
-        for (int i = 0; i < stamps.Count(); ++i) {
+        for (int i = 0; length > 0 && i < stamps.Count(); ++i) {
             if (stamps[i].position < length) continue;
             // The file is over.
             if (Synced()) {
