@@ -445,7 +445,8 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the
             // second stage (2, 3), which take this one's valves: the stack's output need not wait for them.
             const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
-            const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
+            // Lanes 0 and 1 of the second group are left to the stack's (toneLowStack): whatever they hold is not read.
+            const Float4 x = p1.Shuffle<1, 3, 1, 3>();
             toneLowStack += toneRate * (qTone - toneLowStack);
             s.toneLow += toneRate * (x - s.toneLow);
             const Float4 tStack = v0 * toneLowStack + v1 * qTone;
@@ -459,8 +460,9 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             // with the splitter they would wait for this sub-sample's tone stack, which they do not need.
             const Float4 p2 = s.p2;
             Float4 powerUnbent;
-            const Float4 gPower = powerGrid.Process(Float4(p2.Get<2>(), p2.Get<3>(), 0.0f, 0.0f), powerUnbent);
-            const Float4 g2 = second.Process(Float4(0.0f, 0.0f, toneStack, toneStack), unbent);
+            // Each section's other two lanes are the other's (merged again after the block) and are not read.
+            const Float4 gPower = powerGrid.Process(p2.Shuffle<2, 3, 2, 3>(), powerUnbent);
+            const Float4 g2 = second.Process(Float4(toneStack), unbent);
             const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
             const Float4 h = s.shelf;
             s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
@@ -474,10 +476,11 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
             const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
             const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-            const Float4 powerDrive(gPower.Get<0>() + screen, gPower.Get<1>() + screen, 0.0f, 0.0f);
-            const Float4 yPower = po.LookupFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
+            // The power valves' lanes 2 and 3, and the splitter's 0 and 1, are not read.
+            const Float4 powerDrive = gPower + Float4(screen);
+            const Float4 yPower = po.LookupPairFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
             powerOut += kOut * (yPower * scale - powerOut);
-            const Float4 splitterDrive(0.0f, 0.0f, z, z);
+            const Float4 splitterDrive(z);
             const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
             s.p2 += kOut * (ySplitter * scale - s.p2);
             const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
