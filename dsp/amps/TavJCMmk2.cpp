@@ -209,6 +209,8 @@ void TavJCMmk2::DoReset() {
     state.supply.phase = 0.716045022f;
     state.node = Float4(343.355988f * a, 291.85199f * a, 280.178009f * a, boostOutputFactor);
     state.nodeInverse = Float4(1.0f) / state.node;
+    state.stageNode = Float4(boostOutputFactor, state.node.Get<2>(), state.node.Get<2>(), state.node.Get<1>());
+    state.stageInverse = Float4(1.0f) / state.node.Shuffle<2, 2, 2, 1>();
     state.supplyLow = Float4(0.0f, 0.0f, 394.164001f * a, 0.0f);
     gridFirst.Reset();
     gridSecond.Reset();
@@ -410,6 +412,8 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     const float kBoostPath = boostPathLowPass, kSecondOut = secondOutputLowPass, kShelf = splitterShelf;
     const Float4 ladder(ladderRate, ladderRate, ladderRate, 0.0f);
     const Float4 ladderWeight(0.8712f, 0.85f, 0.96f, 0.0f);
+    const Float4 stageLadder(ladderRate), stageWeight = ladderWeight.Shuffle<2, 2, 2, 1>();
+    const Float4 boostLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 boostFactor(boostOutputFactor);
@@ -429,23 +433,34 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
                          v4 = rr.current[4], v5 = rr.current[5];
             const Float4 q = s.carry, qTone = s.carryTone;
             const Float4 node = s.node, inverse = s.nodeInverse;
+            const Float4 stageInverse = s.stageInverse, stageNode = s.stageNode;
+
+            // The stages' nodes of the next sub-sample (second, second, second, first) follow the nodes before them a
+            // sub-sample late, so they are stepped apart from the first node, which waits for this sub-sample's
+            // supply: the stages need not wait for it.
+            const Float4 stageNext =
+                Max(node.Shuffle<2, 2, 2, 1>() +
+                        stageLadder * (node.Shuffle<1, 1, 1, 0>() * stageWeight - node.Shuffle<2, 2, 2, 1>()),
+                    Float4(kSupplyFloor));
+            s.stageNode = Select(boostLane, boostFactor, stageNext);
+            s.stageInverse = Reciprocal(stageNext);
 
             // Grid nodes of the boost stage, the pre-volume network and the second stage, then their valves: the boost
             // stage once for its cathode and its output.
             Float4 unbent;
             const Float4 g1 = first.Process(Float4(u, u, q.Get<0>(), q.Get<1>()), unbent);
-            const Float4 stageSupply(inverse.Get<2>(), inverse.Get<2>(), inverse.Get<2>(), inverse.Get<1>());
-            Float4 pos = g1 * stageSupply * pre.inputScale + pre.operatingFraction;
+            Float4 pos = g1 * stageInverse * pre.inputScale + pre.operatingFraction;
             pos = Float4(pos.Get<0>() + s.p1.Get<0>(), pos.Get<0>() + s.p1.Get<0>(), pos.Get<2>(), pos.Get<3>());
             const Float4 y1 = pre.Lookup(pos);
-            s.p1 += kPre * (y1 * Float4(boostFactor.First(), node.Get<2>(), node.Get<2>(), node.Get<1>()) - s.p1);
+            s.p1 += kPre * (y1 * stageNode - s.p1);
             const Float4 p1 = s.p1;
 
             // The tone paths: bass and treble from the stack's filters, the boost path and the second stage's output.
             // The stack's lanes (0, 1) take the last sub-sample's paths and run apart from the boost path and the
             // second stage (2, 3), which take this one's valves: the stack's output need not wait for them.
             const Float4 toneRate(v3.Get<2>(), v3.Get<3>(), kBoostPath, kSecondOut);
-            const Float4 x(0.0f, 0.0f, p1.Get<1>(), p1.Get<3>());
+            // Lanes 0 and 1 of the second group are left to the stack's (toneLowStack): whatever they hold is not read.
+            const Float4 x = p1.Shuffle<1, 3, 1, 3>();
             toneLowStack += toneRate * (qTone - toneLowStack);
             s.toneLow += toneRate * (x - s.toneLow);
             const Float4 tStack = v0 * toneLowStack + v1 * qTone;
@@ -459,8 +474,9 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             // with the splitter they would wait for this sub-sample's tone stack, which they do not need.
             const Float4 p2 = s.p2;
             Float4 powerUnbent;
-            const Float4 gPower = powerGrid.Process(Float4(p2.Get<2>(), p2.Get<3>(), 0.0f, 0.0f), powerUnbent);
-            const Float4 g2 = second.Process(Float4(0.0f, 0.0f, toneStack, toneStack), unbent);
+            // Each section's other two lanes are the other's (merged again after the block) and are not read.
+            const Float4 gPower = powerGrid.Process(p2.Shuffle<2, 3, 2, 3>(), powerUnbent);
+            const Float4 g2 = second.Process(Float4(toneStack), unbent);
             const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
             const Float4 h = s.shelf;
             s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
@@ -474,10 +490,11 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
             const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
             const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-            const Float4 powerDrive(gPower.Get<0>() + screen, gPower.Get<1>() + screen, 0.0f, 0.0f);
-            const Float4 yPower = po.LookupFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
+            // The power valves' lanes 2 and 3, and the splitter's 0 and 1, are not read.
+            const Float4 powerDrive = gPower + Float4(screen);
+            const Float4 yPower = po.LookupPairFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
             powerOut += kOut * (yPower * scale - powerOut);
-            const Float4 splitterDrive(0.0f, 0.0f, z, z);
+            const Float4 splitterDrive(z);
             const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
             s.p2 += kOut * (ySplitter * scale - s.p2);
             const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
@@ -508,7 +525,6 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             s.node =
                 Max(node + ladder * (Float4(vscr, node.Get<0>(), node.Get<1>(), node.Get<2>()) * ladderWeight - node),
                     Float4(kSupplyFloor));
-            s.node.Set(3, boostFactor.First());
             s.nodeInverse = Reciprocal(s.node);
             return result;
         });

@@ -350,7 +350,10 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const Float4 bIn(y3, y2, hn, hb);
                 s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
                 const float bias1 = s.bias;
-                const float w0 = y3 - bOld.Get<0>() + bias1, w1 = y2 - bOld.Get<1>() + bias1;
+                // The power grids' drives from the splitter halves, P then N, as one vector (its upper pair repeats
+                // them for the pair lookup below), so that the splitter's output goes on to the power valves unpacked.
+                const Float4 w = (yy.Shuffle<3, 2, 3, 2>() - bOld.Shuffle<0, 1, 0, 1>()) + Float4(bias1);
+                const float w0 = w.Get<0>();
                 const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
                 const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
 
@@ -373,12 +376,15 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
 
                 // Power valves, their grid current and the cathode bias it shifts.
                 const float drive = kPowerDriveShare * s.x.Get<2>();
-                const Float4 q(drive + w0 - grid, drive + w1, 0.0f, 0.0f);
-                const Float4 current = pw.Lookup(q * pw.inputScale + pw.operatingFraction) * Float4(s.x.Get<3>());
+                const Float4 q = (Float4(drive) + w) - Float4(grid, 0.0f, grid, 0.0f);
+                const Float4 current =
+                    pw.LookupPairFromStart(q * pw.inputScale + pw.operatingFraction - pw.lower) * Float4(s.x.Get<3>());
                 const float i0 = current.Get<0>(), i1 = current.Get<1>();
-                const float excess = std::max(i0 - kGridThreshold, 0.0f) + std::max(i1 - kGridThreshold, 0.0f);
-                const float draw = (i0 + i1) + 0.08f * excess;
-                const float drop = 35.0f + 0.8f * excess;
+                // Sums of the pair in every lane: lanes 2 and 3 repeat the valves, so no lane waits for a move.
+                const Float4 over = Max(Float4(0.0f), current - Float4(kGridThreshold));
+                const Float4 excess = over + over.Shuffle<1, 0, 3, 2>();
+                const float draw = (current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess).First();
+                const float drop = 35.0f + 0.8f * excess.First();
 
                 // Supply, output transformer and the preamp and power nodes.
                 s.supply.Step(ripple, vnom, kc, kl, draw);
