@@ -30,6 +30,11 @@ Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float de
     return held ? e : Float4(0.0f, 0.0f, delay, 0.0f);
 }
 
+// [a0, a1, b2, b3]: the record lanes of one vector beside the playback lanes of another.
+Float4 Join(Float4 a, Float4 b) {
+    return LowHalves(a, SwapHalves(b));
+}
+
 } // namespace
 
 MemoryMan::MemoryMan() {
@@ -324,11 +329,11 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.S1 = s1;
     b.S2 = s2;
     b.S3 = s3;
-    b.bA = bandA;
-    b.lA = lowA;
-    b.bB = bandB;
+    b.bA = b.recordBandA = bandA;
+    b.lA = b.recordLowA = lowA;
+    b.bB = b.recordBandB = bandB;
     b.lB = lowB;
-    b.env = envelope;
+    b.env = b.recordEnvelope = envelope;
     b.M = memory;
     b.de = deEmphasis;
     b.x2 = deEmphasisIn;
@@ -382,11 +387,11 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     s1 = b.S1;
     s2 = b.S2;
     s3 = b.S3;
-    bandA = b.bA;
-    lowA = b.lA;
-    bandB = b.bB;
-    lowB = b.lB;
-    envelope = b.env;
+    bandA = Join(b.recordBandA, b.bA);
+    lowA = Join(b.recordLowA, b.lA);
+    bandB = Join(b.recordBandB, b.bB);
+    lowB = Join(lowB, b.lB); // the record lanes of the second stage keep no low-pass state
+    envelope = Join(b.recordEnvelope, b.env);
     memory = b.M;
     deEmphasis = b.de;
     deEmphasisIn = b.x2;
@@ -452,7 +457,7 @@ template <bool full>
 // The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
     // The larger square of the record lanes; Max in this operand order is std::max(left, right), NaN included.
-    const Float4 squares = b.bB * b.bB;
+    const Float4 squares = b.recordBandB * b.recordBandB;
     const float peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares).First();
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
@@ -462,13 +467,20 @@ template <bool full>
 
 // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
 [[gnu::always_inline]] inline void MemoryMan::Filter(Block& b, Float4 emphasised, Float4 tap) {
-    const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
-    const Float4 u = LowHalves(emphasised + SwapHalves(b.S2), tap) * b.gc;
-    b.bA += b.aK * (u - b.lA - b.dampingA * b.bA);
+    // The record side (lanes 0 and 1 of the record vectors) and the playback side (lanes 2 and 3 of the others)
+    // have vectors of their own: neither then waits for the other within a frame. The record lanes of the second
+    // stage are a one-pole low-pass (damping 1).
+    const Float4 record = (emphasised + SwapHalves(b.S2)) * b.gc;
+    b.recordBandA += b.aK * (record - b.recordLowA - b.dampingA * b.recordBandA);
+    b.recordLowA += b.aK * b.recordBandA;
+    b.recordBandB += b.bK * (b.recordLowA - b.recordBandB);
+    b.recordEnvelope += b.envK * (Abs(record) - b.recordEnvelope);
+    const Float4 playback = LowHalves(tap, tap) * Float4(kPlaybackScale);
+    b.bA += b.aK * (playback - b.lA - b.dampingA * b.bA);
     b.lA += b.aK * b.bA;
-    b.bB += b.bK * (b.lA - playbackLanes * b.lB - b.dampingB * b.bB);
-    b.lB += playbackLanes * b.bK * b.bB;
-    b.env += b.envK * (Abs(HighHalves(SwapHalves(u), b.lB)) - b.env);
+    b.bB += b.bK * (b.lA - b.lB - b.dampingB * b.bB);
+    b.lB += b.bK * b.bB;
+    b.env += b.envK * (Abs(b.lB) - b.env);
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
@@ -549,27 +561,42 @@ template <bool full, bool ramping>
     // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
     // their long chain.
     constexpr int kSpan = 32;
-    float swept[kSpan];
+    float swept[kSpan], smoothed[kSpan];
+    // The clock follows the swept delay smoothed: that too runs ahead, out of the way of the record side's chain.
+    const float smoothing = b.emphasisK.Get<2>();
+    float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             swept[k] = SweptDelay(b);
-        for (int k = 0; k < count; ++k)
-            Frame<full, ramping>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k], outLeft + start + k,
-                                 outRight + start + k);
+            delaySmoothed += smoothing * (swept[k] - delaySmoothed);
+            smoothed[k] = delaySmoothed;
+        }
+        int k = 0;
+        // The block's first frame has no earlier frame's tail or output to finish.
+        if (start == 0) {
+            Frame<full, ramping, false>(b, tail, output, inLeft[0], inRight[0], swept[0], smoothed[0], outLeft,
+                                        outRight);
+            k = 1;
+        }
+        for (; k < count; ++k)
+            Frame<full, ramping, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k], smoothed[k],
+                                       outLeft + start + k, outRight + start + k);
     }
     if (tail.due) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
     if (output.due) Output(b, output);
+    b.S3.Set(2, delaySmoothed);
 }
 
-template <bool full, bool ramping>
+template <bool full, bool ramping, bool started>
 [[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL,
-                                                    float inR, float modulated, float* outL, float* outR) {
+                                                    float inR, float modulated, float smoothedDelay, float* outL,
+                                                    float* outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -580,7 +607,7 @@ template <bool full, bool ramping>
     // The last frame's record tail (clipping, shaping and the line write) runs within this frame, beside its long
     // chain; first, where this frame's read reaches the entry that it writes.
     const bool readsLastEntry = static_cast<int>(b.D) < 2;
-    if (tail.due && readsLastEntry) {
+    if (started && readsLastEntry) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
@@ -588,23 +615,23 @@ template <bool full, bool ramping>
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise(b, rec, modulated);
     Filter(b, e.emphasised, tap);
-    if (tail.due && !readsLastEntry) {
+    if (started && !readsLastEntry) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
-    tail = {b.bB, e.smoothedDelay, e.drive, b.bassK, b.w, true};
+    tail = {b.recordBandB, smoothedDelay, e.drive, b.bassK, b.w, true};
     if (!full) b.held.Wrote();
     b.w = (b.w - 1) & b.mask;
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
-    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.recordEnvelope);
     b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
-    AdvanceClock(b, tap, e.smoothedDelay);
+    AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
-    if (output.due) Output(b, output);
+    if (started) Output(b, output);
     b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
     output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
 }

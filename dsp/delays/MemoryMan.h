@@ -84,6 +84,8 @@ private:
     struct Block {
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
+        // The record side's filter stages and envelope (lanes 0 and 1); bA to env hold the playback side's.
+        Float4 recordBandA, recordLowA, recordBandB, recordEnvelope;
         Float4 H; // the clipping offsets, lanes 0 and 1
         Float4 F; // the bass high-pass, lanes 0 and 1
         float D;
@@ -126,9 +128,10 @@ private:
         float* right = nullptr;
         bool due = false;
     };
-    template <bool full, bool ramping>
-    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated, float* outL,
-               float* outR);
+    // `started`: an earlier frame of the block left its record tail and its output to this one.
+    template <bool full, bool ramping, bool started>
+    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated,
+               float smoothedDelay, float* outL, float* outR);
     static void Output(Block& b, const PendingOutput& o);
     static void ClampReadDelay(Block& b);
     template <bool full>
