@@ -505,7 +505,7 @@ template <bool full>
     const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
-    GatherPairs(&b.table->value, index, value, slope);
+    GatherTwoPairs(&b.table->value, index, value, slope); // lanes 2 and 3 are not written
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
     b.F += Float4(tail.bassK) * (shaped - b.F);
