@@ -30,6 +30,11 @@ Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float de
     return held ? e : Float4(0.0f, 0.0f, delay, 0.0f);
 }
 
+// [a0, a1, b2, b3]: the record lanes of one vector beside the playback lanes of another.
+Float4 Join(Float4 a, Float4 b) {
+    return LowHalves(a, SwapHalves(b));
+}
+
 } // namespace
 
 MemoryMan::MemoryMan() {
@@ -324,11 +329,11 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.S1 = s1;
     b.S2 = s2;
     b.S3 = s3;
-    b.bA = bandA;
-    b.lA = lowA;
-    b.bB = bandB;
+    b.bA = b.recordBandA = bandA;
+    b.lA = b.recordLowA = lowA;
+    b.bB = b.recordBandB = bandB;
     b.lB = lowB;
-    b.env = envelope;
+    b.env = b.recordEnvelope = envelope;
     b.M = memory;
     b.de = deEmphasis;
     b.x2 = deEmphasisIn;
@@ -368,7 +373,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     return b;
 }
 
-[[gnu::always_inline]] inline void MemoryMan::StoreBlock(const Block& b) {
+[[gnu::always_inline]] inline void MemoryMan::StoreBlock(const Block& b, bool separate) {
     ramp.current[0] = b.r0;
     ramp.current[1] = b.r1;
     ramp.current[2] = b.r2;
@@ -382,11 +387,19 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     s1 = b.S1;
     s2 = b.S2;
     s3 = b.S3;
-    bandA = b.bA;
-    lowA = b.lA;
-    bandB = b.bB;
-    lowB = b.lB;
-    envelope = b.env;
+    if (separate) {
+        bandA = Join(b.recordBandA, b.bA);
+        lowA = Join(b.recordLowA, b.lA);
+        bandB = Join(b.recordBandB, b.bB);
+        lowB = Join(lowB, b.lB); // the record lanes of the second stage keep no low-pass state
+        envelope = Join(b.recordEnvelope, b.env);
+    } else {
+        bandA = b.bA;
+        lowA = b.lA;
+        bandB = b.bB;
+        lowB = b.lB;
+        envelope = b.env;
+    }
     memory = b.M;
     deEmphasis = b.de;
     deEmphasisIn = b.x2;
@@ -450,9 +463,11 @@ template <bool full>
 }
 
 // The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
+template <bool separate>
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
     // The larger square of the record lanes; Max in this operand order is std::max(left, right), NaN included.
-    const Float4 squares = b.bB * b.bB;
+    const Float4 band = separate ? b.recordBandB : b.bB;
+    const Float4 squares = band * band;
     const float peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares).First();
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
@@ -461,14 +476,33 @@ template <bool full>
 }
 
 // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
+template <bool separate>
 [[gnu::always_inline]] inline void MemoryMan::Filter(Block& b, Float4 emphasised, Float4 tap) {
-    const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
-    const Float4 u = LowHalves(emphasised + SwapHalves(b.S2), tap) * b.gc;
-    b.bA += b.aK * (u - b.lA - b.dampingA * b.bA);
+    if constexpr (!separate) {
+        // Both sides in one vector each, the record side in lanes 0 and 1 and the playback side in lanes 2 and 3.
+        const Float4 playbackLanes(0.0f, 0.0f, 1.0f, 1.0f);
+        const Float4 u = LowHalves(emphasised + SwapHalves(b.S2), tap) * b.gc;
+        b.bA += b.aK * (u - b.lA - b.dampingA * b.bA);
+        b.lA += b.aK * b.bA;
+        b.bB += b.bK * (b.lA - playbackLanes * b.lB - b.dampingB * b.bB);
+        b.lB += playbackLanes * b.bK * b.bB;
+        b.env += b.envK * (Abs(HighHalves(SwapHalves(u), b.lB)) - b.env);
+        return;
+    }
+    // The record side (lanes 0 and 1 of the record vectors) and the playback side (lanes 2 and 3 of the others)
+    // have vectors of their own: neither then waits for the other within a frame. The record lanes of the second
+    // stage are a one-pole low-pass (damping 1).
+    const Float4 record = (emphasised + SwapHalves(b.S2)) * b.gc;
+    b.recordBandA += b.aK * (record - b.recordLowA - b.dampingA * b.recordBandA);
+    b.recordLowA += b.aK * b.recordBandA;
+    b.recordBandB += b.bK * (b.recordLowA - b.recordBandB);
+    b.recordEnvelope += b.envK * (Abs(record) - b.recordEnvelope);
+    const Float4 playback = LowHalves(tap, tap) * Float4(kPlaybackScale);
+    b.bA += b.aK * (playback - b.lA - b.dampingA * b.bA);
     b.lA += b.aK * b.bA;
-    b.bB += b.bK * (b.lA - playbackLanes * b.lB - b.dampingB * b.bB);
-    b.lB += playbackLanes * b.bK * b.bB;
-    b.env += b.envK * (Abs(HighHalves(SwapHalves(u), b.lB)) - b.env);
+    b.bB += b.bK * (b.lA - b.lB - b.dampingB * b.bB);
+    b.lB += b.bK * b.bB;
+    b.env += b.envK * (Abs(b.lB) - b.env);
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
@@ -493,7 +527,7 @@ template <bool full>
     const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
-    GatherPairs(&b.table->value, index, value, slope);
+    GatherTwoPairs(&b.table->value, index, value, slope); // lanes 2 and 3 are not written
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
     b.F += Float4(tail.bassK) * (shaped - b.F);
@@ -518,6 +552,10 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     ClampReadDelay(b);
     // While no ramp runs every step is zero: adding it once leaves the ramps where adding it every frame would.
     const bool ramping = !AllBitsZero(Abs(b.st0) | Abs(b.st1) | Abs(b.st2));
+    // The record and the playback side in vectors of their own (else sharing them) on the wide unit, in a block
+    // without ramps. The baseline unit runs faster with them shared: with two-operand instructions, every vector
+    // more is copies and spills more.
+    const bool separate = !ramping && ActiveVectorUnit() == VectorUnit::Wide;
     if (!ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -527,19 +565,25 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         // The coefficients then stay as they are for the block: refreshing them once leaves them where refreshing
         // them every frame would.
         if (refresh) RefreshCoefficients(b);
-        if (b.held.Full())
-            RunFrames<true, false>(b, in, out, frames);
-        else
-            RunFrames<false, false>(b, in, out, frames);
+        if (separate) {
+            if (b.held.Full())
+                RunFrames<true, false, true>(b, in, out, frames);
+            else
+                RunFrames<false, false, true>(b, in, out, frames);
+        } else if (b.held.Full()) {
+            RunFrames<true, false, false>(b, in, out, frames);
+        } else {
+            RunFrames<false, false, false>(b, in, out, frames);
+        }
     } else if (b.held.Full()) {
-        RunFrames<true, true>(b, in, out, frames);
+        RunFrames<true, true, false>(b, in, out, frames);
     } else {
-        RunFrames<false, true>(b, in, out, frames);
+        RunFrames<false, true, false>(b, in, out, frames);
     }
-    StoreBlock(b);
+    StoreBlock(b, separate);
 }
 
-template <bool full, bool ramping>
+template <bool full, bool ramping, bool separate>
 [[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, const float* const* in, float* const* out,
                                                         int frames) {
     const float* const inLeft = in[0];
@@ -549,27 +593,46 @@ template <bool full, bool ramping>
     // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
     // their long chain.
     constexpr int kSpan = 32;
-    float swept[kSpan];
+    float swept[kSpan], smoothed[kSpan];
+    // With the sides apart the clock follows the swept delay smoothed that far ahead too, out of the way of the record
+    // side's chain.
+    const float smoothing = b.emphasisK.Get<2>();
+    float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             swept[k] = SweptDelay(b);
-        for (int k = 0; k < count; ++k)
-            Frame<full, ramping>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k], outLeft + start + k,
-                                 outRight + start + k);
+            if constexpr (separate) {
+                delaySmoothed += smoothing * (swept[k] - delaySmoothed);
+                smoothed[k] = delaySmoothed;
+            }
+        }
+        int k = 0;
+        // The block's first frame has no earlier frame's tail or output to finish.
+        if (start == 0) {
+            Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0],
+                                                  separate ? smoothed[0] : 0.0f, outLeft, outRight);
+            k = 1;
+        }
+        for (; k < count; ++k)
+            Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
+                                                 separate ? smoothed[k] : 0.0f, outLeft + start + k,
+                                                 outRight + start + k);
     }
     if (tail.due) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
     if (output.due) Output(b, output);
+    if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
-template <bool full, bool ramping>
+template <bool full, bool ramping, bool separate, bool started>
 [[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL,
-                                                    float inR, float modulated, float* outL, float* outR) {
+                                                    float inR, float modulated, float smoothedDelay, float* outL,
+                                                    float* outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -580,31 +643,34 @@ template <bool full, bool ramping>
     // The last frame's record tail (clipping, shaping and the line write) runs within this frame, beside its long
     // chain; first, where this frame's read reaches the entry that it writes.
     const bool readsLastEntry = static_cast<int>(b.D) < 2;
-    if (tail.due && readsLastEntry) {
+    if (started && readsLastEntry) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
     const Float4 tap = ReadLine<full>(b);
     const Float4 rec = RecordSide(b, inL, inR);
-    const Emphasis e = Emphasise(b, rec, modulated);
-    Filter(b, e.emphasised, tap);
-    if (tail.due && !readsLastEntry) {
+    const Emphasis e = Emphasise<separate>(b, rec, modulated);
+    Filter<separate>(b, e.emphasised, tap);
+    // Apart, the clock and the line take the swept delay smoothed ahead; shared, the one smoothed in the frame.
+    if constexpr (!separate) smoothedDelay = e.smoothedDelay;
+    if (started && !readsLastEntry) {
         FollowClipping(b, tail.band);
         ShapeAndWrite(b, tail);
     }
-    tail = {b.bB, e.smoothedDelay, e.drive, b.bassK, b.w, true};
+    tail = {separate ? b.recordBandB : b.bB, smoothedDelay, e.drive, b.bassK, b.w, true};
     if (!full) b.held.Wrote();
     b.w = (b.w - 1) & b.mask;
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
-    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+    const Float4 compression =
+        Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), separate ? b.recordEnvelope : b.env);
     b.gc = LowHalves(compression, Float4(kPlaybackScale));
 
-    AdvanceClock(b, tap, e.smoothedDelay);
+    AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
-    if (output.due) Output(b, output);
+    if (started) Output(b, output);
     b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
     output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
 }

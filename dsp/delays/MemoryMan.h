@@ -84,6 +84,9 @@ private:
     struct Block {
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
+        // The record side's filter stages and envelope (lanes 0 and 1) while the sides run apart; bA to env then hold
+        // the playback side's, else both.
+        Float4 recordBandA, recordLowA, recordBandB, recordEnvelope;
         Float4 H; // the clipping offsets, lanes 0 and 1
         Float4 F; // the bass high-pass, lanes 0 and 1
         float D;
@@ -112,11 +115,13 @@ private:
         bool due = false;
     };
     Block LoadBlock();
-    void StoreBlock(const Block& b);
+    // `separate`: the block ran with the record and the playback side in vectors of their own.
+    void StoreBlock(const Block& b, bool separate);
     // The stages of one frame, in the order of the circuit.
     void RefreshCoefficients(Block& b);
     // `ramping`: the ramps move within the block, and the coefficients with them.
-    template <bool full, bool ramping>
+    // `separate`: the record and the playback side in vectors of their own.
+    template <bool full, bool ramping, bool separate>
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
     // A frame's de-emphasis and output, left to run in the next frame.
     struct PendingOutput {
@@ -126,16 +131,19 @@ private:
         float* right = nullptr;
         bool due = false;
     };
-    template <bool full, bool ramping>
-    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated, float* outL,
-               float* outR);
+    // `started`: an earlier frame of the block left its record tail and its output to this one.
+    template <bool full, bool ramping, bool separate, bool started>
+    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated,
+               float smoothedDelay, float* outL, float* outR);
     static void Output(Block& b, const PendingOutput& o);
     static void ClampReadDelay(Block& b);
     template <bool full>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, float inL, float inR);
     static float SweptDelay(Block& b);
+    template <bool separate>
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
+    template <bool separate>
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
     static void FollowClipping(Block& b, Float4 band);
     static void ShapeAndWrite(Block& b, const RecordTail& tail);
