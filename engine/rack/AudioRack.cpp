@@ -374,7 +374,6 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     if (chain == nullptr) return;
     segmentClick[0] = clickBlock.Channel(0) + offset;
     segmentClick[1] = clickBlock.Channel(1) + offset;
-    if (ChainUnit* click = chain->ClickSource()) click->RunProcess(segmentClick, kChannels, frames);
     float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
     for (ChainUnit* u : chain->ProcessUnits())
         u->RunProcess(io, kChannels, frames);
