@@ -56,6 +56,9 @@ public:
 struct AudioBufferSet {
     int key = 0;
     std::vector<float*> buffers;
+    // The rack's click block only: true while its channels hold nothing but +0 at the unit's frames. A unit that adds
+    // into them sets it false, so that the rack knows to clear them again.
+    mutable bool silent = false;
 };
 
 // The host-automation description of one parameter.

@@ -370,7 +370,12 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
 }
 
 void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
-    clickBlock.ClearRange(offset, frames);
+    // Only what a unit added is cleared: a block nobody clicked into stays as it is.
+    if (clickEnd > 0) {
+        clickBlock.ClearRange(0, clickEnd);
+        clickEnd = 0;
+    }
+    segmentEnd = offset + frames;
     if (chain == nullptr) return;
     segmentClick[0] = clickBlock.Channel(0) + offset;
     segmentClick[1] = clickBlock.Channel(1) + offset;
