@@ -43,15 +43,7 @@ namespace Detail {
     return DSP::Clamp(x, DSP::Float8(-ceiling), DSP::Float8(ceiling)) & finite;
 }
 
-// Four samples a step, then the tail one at a time; from `n` on.
-inline void BoundRest(float* to, const float* from, int n, int frames, float ceiling) {
-    for (; n + 4 <= frames; n += 4)
-        BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
-    for (; n < frames; ++n)
-        to[n] = BoundSample(from[n], ceiling);
-}
-
-// Sixteen samples a step on the wide unit, the rest as on the baseline.
+// Sixteen samples a step on the wide unit, then four and one as on the baseline.
 [[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundSamplesWide(float* to, const float* from, int frames,
                                                                        float ceiling) {
     int n = 0;
@@ -61,14 +53,18 @@ inline void BoundRest(float* to, const float* from, int n, int frames, float cei
         BoundEight(a, ceiling).StoreUnaligned(to + n);
         BoundEight(b, ceiling).StoreUnaligned(to + n + 8);
     }
-    BoundRest(to, from, n, frames, ceiling);
+    for (; n + 4 <= frames; n += 4)
+        BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
+    for (; n < frames; ++n)
+        to[n] = BoundSample(from[n], ceiling);
 }
 } // namespace Detail
 
-// `to` may be `from`. Eight samples a step (sixteen on the wide unit), so that the loop's own count and branch are
-// paid once for two vectors; each sample goes through the same lane operations, whichever step holds it.
-inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
-    if (DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide) {
+// `to` may be `from`. Eight samples a step (sixteen on the wide unit, which the caller that bounds several blocks
+// reads once: DSP::ActiveVectorUnit), so that the loop's own count and branch are paid once for two vectors; each
+// sample goes through the same lane operations, whichever step holds it.
+inline void BoundSamples(float* to, const float* from, int frames, float ceiling, DSP::VectorUnit unit) {
+    if (unit == DSP::VectorUnit::Wide) {
         Detail::BoundSamplesWide(to, from, frames, ceiling);
         return;
     }
@@ -79,7 +75,18 @@ inline void BoundSamples(float* to, const float* from, int frames, float ceiling
         BoundFour(a, ceiling).StoreUnaligned(to + n);
         BoundFour(b, ceiling).StoreUnaligned(to + n + 4);
     }
-    Detail::BoundRest(to, from, n, frames, ceiling);
+    for (; n + 4 <= frames; n += 4)
+        BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
+    for (; n < frames; ++n)
+        to[n] = BoundSample(from[n], ceiling);
+}
+
+inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
+    BoundSamples(to, from, frames, ceiling, DSP::ActiveVectorUnit());
+}
+
+inline void TakeInput(float* to, const float* from, int frames, DSP::VectorUnit unit) {
+    BoundSamples(to, from, frames, kInputCeiling, unit);
 }
 
 inline void TakeInput(float* to, const float* from, int frames) {
