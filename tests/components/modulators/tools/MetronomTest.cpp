@@ -188,6 +188,10 @@ struct MuteCase {
     int mutedBlocks;
 };
 
+void PrintTo(const MuteCase& c, std::ostream* out) {
+    *out << (c.synced ? "synced, " : "free, ") << c.mutedBlocks << " blocks muted";
+}
+
 class MetronomMuteTest : public MetronomTest, public ::testing::WithParamInterface<MuteCase> {};
 
 TEST_P(MetronomMuteTest, UnmutedItsBeatsStayOnTheirGrid) {
