@@ -63,16 +63,6 @@ void ComponentAudioBase::Deactivate() {
     active = false;
 }
 
-int ComponentAudioBase::AppendControlEntry(std::vector<ChainEntry>& list) {
-    list.push_back({owner, this, GetProcessFunction(), GetControlFunction(), {}});
-    return 1;
-}
-
-int ComponentAudioBase::AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared) {
-    list.push_back({owner, this, GetProcessFunction(), GetControlFunction(), shared ? *shared : AudioBufferSet{}});
-    return 1;
-}
-
 void ComponentAudioBase::CreateParameters() {
     if (owner == nullptr || !owner->HasPowerSwitch()) return;
     BoolParameter* power = AddBoolParameter(powerAdaptor.get(), std::u16string(kPowerName), std::u16string(kPowerId),

@@ -56,6 +56,9 @@ public:
 struct AudioBufferSet {
     int key = 0;
     std::vector<float*> buffers;
+    // The rack's click block only: true while its channels hold nothing but +0 at the unit's frames. A unit that adds
+    // into them sets it false, so that the rack knows to clear them again.
+    mutable bool silent = false;
 };
 
 // The host-automation description of one parameter.
@@ -79,15 +82,6 @@ public:
     using ProcessFunction = void (*)(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                      const AudioBufferSet& scratch);
     using ControlFunction = void (*)(ComponentAudioBase& unit);
-
-    // One entry of a compiled chain's lists.
-    struct ChainEntry {
-        Component* owner = nullptr;
-        ComponentAudioBase* unit = nullptr;
-        ProcessFunction process = nullptr;
-        ControlFunction control = nullptr;
-        AudioBufferSet shared;
-    };
 
     // The power adaptor: the value of "On/Off" is its own state, and a change switches the unit's DSP object.
     class ComponentOnOffAdaptor final : public ValueAdaptor<bool> {
@@ -126,8 +120,6 @@ public:
     // the chains and the close step, giving the same samples. Null when the unit has none.
     [[nodiscard]] virtual ProcessFunction GetPassFunction() const { return nullptr; }
     [[nodiscard]] virtual ControlFunction GetControlFunction() const = 0;
-    int AppendControlEntry(std::vector<ChainEntry>& list);
-    int AppendProcessEntry(std::vector<ChainEntry>& list, const AudioBufferSet* shared);
     // How many scratch buffers the unit asks for when the chain is compiled.
     [[nodiscard]] virtual int GetScratchBufferCount() const { return 0; }
     // Whether the unit takes the rack's click block (two channels) in place of scratch buffers: the output stage.

@@ -339,7 +339,14 @@ void MixWithItself(float* left, float* right, float g, int frames) {
         else
             return o + g4 * (o - o);
     };
+    // Eight frames a step, so that the loop's count and branch are paid once for four vectors.
     int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        mix(DSP::Float4::LoadUnaligned(left + n)).StoreUnaligned(left + n);
+        mix(DSP::Float4::LoadUnaligned(left + n + 4)).StoreUnaligned(left + n + 4);
+        mix(DSP::Float4::LoadUnaligned(right + n)).StoreUnaligned(right + n);
+        mix(DSP::Float4::LoadUnaligned(right + n + 4)).StoreUnaligned(right + n + 4);
+    }
     for (; n + 4 <= frames; n += 4) {
         mix(DSP::Float4::LoadUnaligned(left + n)).StoreUnaligned(left + n);
         mix(DSP::Float4::LoadUnaligned(right + n)).StoreUnaligned(right + n);

@@ -37,6 +37,12 @@ struct alignas(32) Float8 {
     TOLVAR_WIDE_UNIT friend Float8 operator+(Float8 a, Float8 b) { return Float8(_mm256_add_ps(a.v, b.v)); }
     TOLVAR_WIDE_UNIT friend Float8 operator-(Float8 a, Float8 b) { return Float8(_mm256_sub_ps(a.v, b.v)); }
     TOLVAR_WIDE_UNIT friend Float8 operator*(Float8 a, Float8 b) { return Float8(_mm256_mul_ps(a.v, b.v)); }
+
+    // As Float4's: a comparison gives lane masks (all bits set where true) for the bit operators.
+    TOLVAR_WIDE_UNIT friend Float8 operator<=(Float8 a, Float8 b) {
+        return Float8(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OS));
+    }
+    TOLVAR_WIDE_UNIT friend Float8 operator&(Float8 a, Float8 b) { return Float8(_mm256_and_ps(a.v, b.v)); }
 };
 
 // Lane by lane as Float4's: NaN in `a` gives `b`.
@@ -48,6 +54,9 @@ TOLVAR_WIDE_UNIT Float8 Max(Float8 a, Float8 b) {
 }
 TOLVAR_WIDE_UNIT Float8 Clamp(Float8 x, Float8 lo, Float8 hi) {
     return Min(Max(x, lo), hi);
+}
+TOLVAR_WIDE_UNIT Float8 Abs(Float8 x) {
+    return Float8(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v));
 }
 
 // Eight 32-bit integer lanes: table indices.

@@ -4,7 +4,7 @@
 
 namespace MV::TAV::AUDIO {
 
-ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, const Rack* rack)
+ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, Rack* rack)
     : unit(u)
     , cabinet(dynamic_cast<DSP::ConvolutionCabBase*>(&u.GetEmbeddedData()))
     , timeListener(u.GetEmbeddedData().GetTimeInfoFlags() != 0 ? &u.GetEmbeddedData() : nullptr)
@@ -25,7 +25,9 @@ void ComponentChainUnit::RunProcess(float* const* io, int channels, int frames) 
     float* const* segment = clickRack->GetSegmentClick();
     click.buffers[0] = segment[0];
     click.buffers[1] = segment[1];
+    click.silent = clickRack->ClickSilent();
     unit.RunProcess(io, channels, frames, click);
+    if (!click.silent) clickRack->NoteClick();
 }
 
 bool ComponentChainUnit::WantsControllerEvents() const {

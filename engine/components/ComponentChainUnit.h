@@ -16,7 +16,7 @@ namespace MV::TAV::AUDIO {
 class ComponentChainUnit final : public ChainUnit {
 public:
     // rack: the audio rack whose click block the unit takes, when it asks for it.
-    ComponentChainUnit(COMP::ComponentAudioBase& unit, const Rack* rack);
+    ComponentChainUnit(COMP::ComponentAudioBase& unit, Rack* rack);
 
     void RunControl() override { unit.RunControl(); }
     void RunProcess(float* const* io, int channels, int frames) override;
@@ -50,7 +50,7 @@ private:
     DSP::ConvolutionCabBase* cabinet;    // the unit's object when it is a convolution cabinet
     DSP::TimeInfoListener* timeListener; // the unit's object when it follows the host's time
     const TransportClock* clock;         // the unit's object when it can stand in for the host's transport
-    const Rack* clickRack;               // set when the unit takes the click block
+    Rack* clickRack;                     // set when the unit takes the click block
     COMP::AudioBufferSet click;
     // The rack never hands a unit more than one control step of frames at a time.
     std::vector<float> storage;

@@ -59,8 +59,9 @@ private:
     DatabaseRackModel& model;
 };
 
-// After the output stage: the held output peaks of the meters, raised to each sub-block's largest sample while a
-// meter reads them.
+// The held output peaks of the meters, raised to each sub-block's largest sample while a meter reads them. The chain
+// adds it after the user's components, as the last of those that follow them, so it reads the output stage's
+// samples (before the rack bounds them to full scale for the host).
 class DatabaseRackModel::OutputMeter final : public ChainUnit {
 public:
     static constexpr int kLeftPeak = 2, kRightPeak = 3; // the UI database's output pair

@@ -305,6 +305,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     };
 
     const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    const DSP::VectorUnit unit = DSP::ActiveVectorUnit();
     for (int c = 0; c < kChannels; ++c) {
         const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
         if (in == nullptr)
@@ -312,7 +313,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         else if (c > 0 && in == inputs[0])
             std::memcpy(work[c].data(), work[0].data(), bytes); // a mono source is bounded once for both sides
         else
-            TakeInput(work[c].data(), in + offset, frames);
+            TakeInput(work[c].data(), in + offset, frames, unit);
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
@@ -363,18 +364,22 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     const int first = outputChannels == 1 ? 1 : 0;
     for (int c = 0; c < outputChannels; ++c) {
         if (outputCeiling > 0.0f)
-            BoundSamples(outputs[c] + offset, work[first + c].data(), frames, outputCeiling);
+            BoundSamples(outputs[c] + offset, work[first + c].data(), frames, outputCeiling, unit);
         else
             std::memcpy(outputs[c] + offset, work[first + c].data(), bytes);
     }
 }
 
 void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
-    clickBlock.ClearRange(offset, frames);
+    // Only what a unit added is cleared: a block nobody clicked into stays as it is.
+    if (clickEnd > 0) {
+        clickBlock.ClearRange(0, clickEnd);
+        clickEnd = 0;
+    }
+    segmentEnd = offset + frames;
     if (chain == nullptr) return;
     segmentClick[0] = clickBlock.Channel(0) + offset;
     segmentClick[1] = clickBlock.Channel(1) + offset;
-    if (ChainUnit* click = chain->ClickSource()) click->RunProcess(segmentClick, kChannels, frames);
     float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
     for (ChainUnit* u : chain->ProcessUnits())
         u->RunProcess(io, kChannels, frames);

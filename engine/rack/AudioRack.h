@@ -19,6 +19,7 @@
 #include "gp/threads/Thread.h"
 #include "gp/threads/Timing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -97,10 +98,14 @@ public:
     void ResetHistory() { resetWanted.store(true, std::memory_order_release); }
 
     [[nodiscard]] DSP::TimeInfoDispatcher& GetTimeInfo() { return timeInfo; }
-    // Two channels the metronome writes its click into and the output stage adds; cleared every sub-block.
-    [[nodiscard]] DSP::AudioBlock& GetClickBlock() { return clickBlock; }
     // Audio thread, while the chain runs a segment: the click block's two channels at the segment's first frame.
+    // The metronome and the tuner's tone add into them and the output stage adds them to the rack's pair; a segment
+    // finds them cleared.
     [[nodiscard]] float* const* GetSegmentClick() const { return segmentClick; }
+    // Audio thread, while the chain runs a segment: whether the click block holds nothing but +0, and the note of a
+    // unit that added into it, which has it cleared before the next segment.
+    [[nodiscard]] bool ClickSilent() const { return clickEnd == 0; }
+    void NoteClick() { clickEnd = std::max(clickEnd, segmentEnd); }
     [[nodiscard]] std::int64_t GetSamplePosition() const { return samplePosition.load(std::memory_order_relaxed); }
     // Sub-blocks that found the lock busy and were cleared.
     [[nodiscard]] std::uint64_t GetBusyBlocks() const { return busyBlocks.load(std::memory_order_relaxed); }
@@ -160,6 +165,8 @@ private:
     DSP::TransportInfo clockTransport;
     bool hostTransportOwed = false;
     float* segmentClick[kChannels] = {};
+    int segmentEnd = 0; // the running segment's end in the click block
+    int clickEnd = 0;   // the click block is +0 from here on; cleared from 0 to here before the next segment
     Fade fade = Fade::None;
     float fadeGain = 1.0f;
     float fadeStep = 1.0f;

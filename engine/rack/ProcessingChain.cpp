@@ -33,7 +33,7 @@ void ProcessingChain::Seal() {
 
 bool ProcessingChain::Contains(const ChainUnit* unit) const {
     const ChainUnit* member = unit->Member();
-    return unit == clickSource || unit == modulation ||
+    return unit == modulation ||
            std::any_of(units.begin(), units.end(), [member](const ChainUnit* u) { return u->Member() == member; });
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 // A compiled processing chain: the audio units in the order the audio thread runs them. The fixed stages run in
 // their order of creation around the user's chain: those placed before it (the input stage), the user's
-// components, those placed after it (the output stage). The click source (the metronome) runs into the rack's
-// click block before the chain; the modulation stage's control callback runs after every other unit's, once per
-// control step, so the modulators' new values reach their targets before the step's audio. Built on the compiling
-// thread, then read only by the audio thread; it never
-// changes once installed.
+// components, those placed after it (the output stage). The modulation stage's control callback runs after every
+// other unit's, once per control step, so the modulators' new values reach their targets before the step's audio.
+// Built on the compiling thread, then read only by the audio thread; it never changes once installed.
 
 #include "engine/rack/ChainUnit.h"
 
@@ -23,7 +21,6 @@ public:
     void AddUser(ChainUnit& unit);
     // Keeps a unit for as long as the chain lives (a routing step) and hands it back for one of the Add calls.
     ChainUnit& Keep(std::unique_ptr<ChainUnit> unit);
-    void SetClickSource(ChainUnit* unit) { clickSource = unit; }
     // One of the chain's units that may stand in for the host's transport (the metronome); null for none.
     void SetClock(ChainUnit* unit) { clock = unit; }
     void SetModulation(ChainUnit* unit) { modulation = unit; }
@@ -35,14 +32,12 @@ public:
     // The units with a process step, in run order: what a segment runs.
     [[nodiscard]] std::span<ChainUnit* const> ProcessUnits() const { return processUnits; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
-    [[nodiscard]] ChainUnit* ClickSource() const { return clickSource; }
     [[nodiscard]] ChainUnit* Clock() const { return clock; }
     [[nodiscard]] ChainUnit* Modulation() const { return modulation; }
     [[nodiscard]] bool Contains(const ChainUnit* unit) const;
     // Every unit the chain runs, in the order of their control callbacks.
     template <class F>
     void ForEachUnit(F f) const {
-        if (clickSource != nullptr) f(*clickSource);
         for (ChainUnit* u : units)
             f(*u);
         if (modulation != nullptr) f(*modulation);
@@ -54,7 +49,6 @@ private:
     std::vector<ChainUnit*> units;
     std::vector<ChainUnit*> processUnits;
     std::vector<ChainUnit*> controllerUnits;
-    ChainUnit* clickSource = nullptr;
     ChainUnit* modulation = nullptr;
     ChainUnit* clock = nullptr;
 };

@@ -7,6 +7,8 @@
 // Threads: any; the audio thread calls both on every block.
 
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -33,9 +35,39 @@ inline float BoundSample(float x, float ceiling) {
     return BoundFour(DSP::Float4(x), ceiling).Get<0>();
 }
 
-// `to` may be `from`. Eight samples a step, so that the loop's own count and branch are paid once for two lanes; each
-// sample goes through the same instructions, whichever step holds it.
-inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
+namespace Detail {
+// BoundFour's operations on eight lanes, for the wide unit. They only compare, select and mask, so each sample gets
+// the bits it gets four at a time.
+[[gnu::target("avx2,fma")]] inline DSP::Float8 BoundEight(DSP::Float8 x, float ceiling) {
+    const DSP::Float8 finite = DSP::Abs(x) <= DSP::Float8(FLT_MAX);
+    return DSP::Clamp(x, DSP::Float8(-ceiling), DSP::Float8(ceiling)) & finite;
+}
+
+// Sixteen samples a step on the wide unit, then four and one as on the baseline.
+[[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundSamplesWide(float* to, const float* from, int frames,
+                                                                       float ceiling) {
+    int n = 0;
+    for (; n + 16 <= frames; n += 16) {
+        const DSP::Float8 a = DSP::Float8::LoadUnaligned(from + n);
+        const DSP::Float8 b = DSP::Float8::LoadUnaligned(from + n + 8);
+        BoundEight(a, ceiling).StoreUnaligned(to + n);
+        BoundEight(b, ceiling).StoreUnaligned(to + n + 8);
+    }
+    for (; n + 4 <= frames; n += 4)
+        BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
+    for (; n < frames; ++n)
+        to[n] = BoundSample(from[n], ceiling);
+}
+} // namespace Detail
+
+// `to` may be `from`. Eight samples a step (sixteen on the wide unit, which the caller that bounds several blocks
+// reads once: DSP::ActiveVectorUnit), so that the loop's own count and branch are paid once for two vectors; each
+// sample goes through the same lane operations, whichever step holds it.
+inline void BoundSamples(float* to, const float* from, int frames, float ceiling, DSP::VectorUnit unit) {
+    if (unit == DSP::VectorUnit::Wide) {
+        Detail::BoundSamplesWide(to, from, frames, ceiling);
+        return;
+    }
     int n = 0;
     for (; n + 8 <= frames; n += 8) {
         const DSP::Float4 a = DSP::Float4::LoadUnaligned(from + n);
@@ -47,6 +79,14 @@ inline void BoundSamples(float* to, const float* from, int frames, float ceiling
         BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
     for (; n < frames; ++n)
         to[n] = BoundSample(from[n], ceiling);
+}
+
+inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {
+    BoundSamples(to, from, frames, ceiling, DSP::ActiveVectorUnit());
+}
+
+inline void TakeInput(float* to, const float* from, int frames, DSP::VectorUnit unit) {
+    BoundSamples(to, from, frames, kInputCeiling, unit);
 }
 
 inline void TakeInput(float* to, const float* from, int frames) {

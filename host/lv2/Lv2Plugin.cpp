@@ -360,7 +360,9 @@ void Plugin::CollectEvents(std::uint32_t frames) {
 void Plugin::CollectAutomation() {
     const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
     // Any bit that differs from what was seen; without a branch per port, so the scan stays short when none moved.
+    // Eight ports a step, so that the loop's count and branch are paid once for the eight.
     std::uint32_t moved = 0;
+#pragma GCC unroll 8
     for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
         moved |=
             std::bit_cast<std::uint32_t>(*automationPorts[slot]) ^ std::bit_cast<std::uint32_t>(automationSeen[slot]);

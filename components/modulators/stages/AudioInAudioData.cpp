@@ -160,8 +160,18 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     } else {
         const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
         const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
-        // Four frames at a time, each read before its own are written, so in and out may be the same buffers.
+        // Four frames at a time, each read before its own are written, so in and out may be the same buffers. One
+        // input feeding both channels gives both the same sum, worked once.
         int n = 0;
+        if (a == b && c == d) {
+            for (; n + 4 <= frames; n += 4) {
+                const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n);
+                const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n);
+                const DSP::Float4 both = DSP::Float4(a) * l + DSP::Float4(c) * r;
+                both.StoreUnaligned(left + n);
+                both.StoreUnaligned(right + n);
+            }
+        }
         for (; n + 4 <= frames; n += 4) {
             const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n), r = DSP::Float4::LoadUnaligned(inRight + n);
             (DSP::Float4(a) * l + DSP::Float4(c) * r).StoreUnaligned(left + n);

@@ -44,7 +44,7 @@ void AudioOutComponentAU::ProcessWithClick(ComponentAudioBase& unit, float* cons
                                            const AudioBufferSet& click) {
     auto& self = static_cast<AudioOutComponentAU&>(unit);
     if (channels < 2 || self.data.IsOff()) return;
-    self.data.SetClick(click.buffers.size() >= 2 ? click.buffers.data() : nullptr);
+    self.data.SetClick(click.buffers.size() >= 2 ? click.buffers.data() : nullptr, click.silent);
     self.data.Process(io, io, frames);
     self.data.SetClick(nullptr);
 }

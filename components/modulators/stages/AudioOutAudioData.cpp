@@ -19,6 +19,37 @@ constexpr float kMinimumStepSquared = 1e-15f;
 constexpr double kUnitySnap = 1e-6;
 } // namespace
 
+namespace {
+// in + click into out, four frames at a time, each read before it is written: in and out may be the same buffers.
+// Returns the peak magnitude of the sums. Silent: the click is +0 throughout and is not read.
+template <bool Silent>
+float AddClick(const float* const* in, const float* const* click, float* const* out, int frames) {
+    const auto clickAt = [click](int channel, int n) {
+        if constexpr (Silent)
+            return DSP::Float4(0.0f);
+        else
+            return DSP::Float4::LoadUnaligned(click[channel] + n);
+    };
+    int n = 0;
+    DSP::Float4 peak(0.0f);
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 l = DSP::Float4::LoadUnaligned(in[0] + n) + clickAt(0, n);
+        const DSP::Float4 r = DSP::Float4::LoadUnaligned(in[1] + n) + clickAt(1, n);
+        l.StoreUnaligned(out[0] + n);
+        r.StoreUnaligned(out[1] + n);
+        // Max takes its second argument when the first is NaN: a NaN sample is passed over.
+        peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
+    }
+    float sumPeak = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
+    for (; n < frames; ++n) {
+        out[0][n] = in[0][n] + (Silent ? 0.0f : click[0][n]);
+        out[1][n] = in[1][n] + (Silent ? 0.0f : click[1][n]);
+        sumPeak = std::max(sumPeak, std::max(std::fabs(out[0][n]), std::fabs(out[1][n])));
+    }
+    return sumPeak;
+}
+} // namespace
+
 // The law is computed exactly rather than through the gain table, so that the default passes the signal unchanged.
 float AudioOutAudioData::MasterGain(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
@@ -93,23 +124,11 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     // they are; negative while unknown.
     float sumPeak = -1.0f;
     if (clickLeft != nullptr && clickRight != nullptr) {
-        // Four frames at a time, each read before it is written: in and out may be the same buffers.
-        int n = 0;
-        DSP::Float4 peak(0.0f);
-        for (; n + 4 <= frames; n += 4) {
-            const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n) + DSP::Float4::LoadUnaligned(clickLeft + n);
-            const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n) + DSP::Float4::LoadUnaligned(clickRight + n);
-            l.StoreUnaligned(left + n);
-            r.StoreUnaligned(right + n);
-            // Max takes its second argument when the first is NaN: a NaN sample is passed over.
-            peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
-        }
-        sumPeak = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
-        for (; n < frames; ++n) {
-            left[n] = inLeft[n] + clickLeft[n];
-            right[n] = inRight[n] + clickRight[n];
-            sumPeak = std::max(sumPeak, std::max(std::fabs(left[n]), std::fabs(right[n])));
-        }
+        // A silent click is +0 added all the same, which gives -0 as +0 as the click's own zeros do.
+        const float* pair[2] = {inLeft, inRight};
+        const float* clickPair[2] = {clickLeft, clickRight};
+        sumPeak =
+            clickSilent ? AddClick<true>(pair, clickPair, out, frames) : AddClick<false>(pair, clickPair, out, frames);
         inLeft = left;
         inRight = right;
     }

@@ -32,8 +32,12 @@ public:
     [[nodiscard]] float GetCurrentGain() const { return current; }
 
     // Audio thread: the rack's two channels in place; click, when given, holds two channels of as many frames.
+    // Silent: the click's channels are known to hold +0 throughout, so +0 is added without reading them.
     void Process(const float* const* in, float* const* out, int frames);
-    void SetClick(const float* const* channels) { click = channels; }
+    void SetClick(const float* const* channels, bool silent = false) {
+        click = channels;
+        clickSilent = silent;
+    }
     void ProcessControl();
 
 protected:
@@ -48,6 +52,7 @@ private:
     void SnapGain();
 
     const float* const* click = nullptr;
+    bool clickSilent = false;
     float current = 1.0f;
     float step = 0.0f;
     float target = 1.0f;

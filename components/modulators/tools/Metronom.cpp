@@ -183,7 +183,7 @@ void MetronomAU::ProcessMetronom(ComponentAudioBase& unit, float* const*, int, i
     self.TakePendingSignature();
     if (click.buffers.size() < 2 || click.buffers[0] == nullptr || click.buffers[1] == nullptr) return;
     float* out[2] = {click.buffers[0], click.buffers[1]};
-    self.data.Render(out, frames);
+    if (self.data.Render(out, frames)) click.silent = false;
 }
 
 void MetronomAU::ApplyStoredSignature(const TimeSignature& stored) {

@@ -194,13 +194,13 @@ void MetronomAudioData::SoundBeat() {
         clackPlay = 0;
 }
 
-void MetronomAudioData::Render(float* const* click, int frames) {
-    if (IsOff() || sounds == nullptr) return;
+bool MetronomAudioData::Render(float* const* click, int frames) {
+    if (IsOff() || sounds == nullptr) return false;
     // Muted, with the sounds' lengths known and unchanged since, the clock and the sounds only move on, which needs
     // no sample of theirs: no lock then.
     std::unique_lock<std::mutex> guard(sounds->lock, std::defer_lock);
     if (!muted || !lengthsKnown || lengthsAt != sounds->replacements.load(std::memory_order_acquire)) {
-        if (!guard.try_lock()) return;
+        if (!guard.try_lock()) return false;
         clickLength = sounds->click.Length();
         clackLength = sounds->clack.Length();
         lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
@@ -208,6 +208,7 @@ void MetronomAudioData::Render(float* const* click, int frames) {
     }
     const ClickSounds::Sound& hi = sounds->click;
     const ClickSounds::Sound& lo = sounds->clack;
+    bool added = false;
     int offset = 0;
     while (offset < frames) {
         int piece = frames - offset;
@@ -254,6 +255,7 @@ void MetronomAudioData::Render(float* const* click, int frames) {
             offset += piece;
             continue;
         }
+        added = true;
         for (int n = offset; n < offset + piece; ++n) {
             float l = 0.0f, r = 0.0f;
             if (clickPlay < clickLength) {
@@ -271,6 +273,7 @@ void MetronomAudioData::Render(float* const* click, int frames) {
         }
         offset += piece;
     }
+    return added;
 }
 
 } // namespace MV::TAV::COMP

@@ -122,8 +122,8 @@ public:
     [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const override;
     [[nodiscard]] static bool HostGivesTransport(const DSP::TransportInfo& host);
 
-    // Audio thread: adds the block's clicks into the two channels of `click`.
-    void Render(float* const* click, int frames);
+    // Audio thread: adds the block's clicks into the two channels of `click`; false when it added nothing.
+    bool Render(float* const* click, int frames);
     void Process(const float* const*, float* const*, int) {}
     void ProcessControl() {}
 

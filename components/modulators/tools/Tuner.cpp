@@ -55,6 +55,7 @@ void TunerComponentAU::ProcessTuner(ComponentAudioBase& unit, float* const* io, 
         tone[1] = click.buffers[1];
     }
     self.data.Process(io, hasClick ? tone : nullptr, frames);
+    if (hasClick && self.data.PlaysTone()) click.silent = false;
 }
 
 TunerComponent::TunerComponent() {

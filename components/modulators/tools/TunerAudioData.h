@@ -22,6 +22,8 @@ public:
     void setReference(int hz);
     void setDropTune(int semitones) { dropTune.store(-semitones, std::memory_order_relaxed); }
     void setGenTone(bool on) { fork = on; }
+    // Whether Process adds the reference tone into the click channels it is given.
+    [[nodiscard]] bool PlaysTone() const { return fork; }
     void setStrobeOn(bool on) { strobeOn.store(on, std::memory_order_relaxed); }
     void setSilent(bool on) { silent = on; }
     // Hz on the 440 Hz grid of the displays; 0 while no pitch is heard.

@@ -79,6 +79,7 @@ void TapeDeck1AudioData::OnAfterLoad() {
     transpose = 0;
     ApplyStretch();
     ApplyPitch();
+    loaded.store(true, std::memory_order_release); // after the values the knobs read back
 }
 
 void TapeDeck1AudioData::HoldSync(std::atomic<bool>& reason, bool hold) {

@@ -76,6 +76,8 @@ public:
     using TapeDeckBase::Process;
     void ProcessControl() { HandleRequests(); }
     void OnAfterLoad() override;
+    // Audio thread: whether a file was loaded or a take started since it last asked.
+    [[nodiscard]] bool TakeLoaded() { return loaded.exchange(false, std::memory_order_acquire); }
     // The rack view: hidden, the deck keeps the link's sync flag aside, clears it and pauses; shown again it gives
     // the flag back, unless its power switch holds it too.
     void SetHidden(bool hidden);
@@ -103,6 +105,7 @@ private:
     std::atomic<bool> savedSync{false};
     std::atomic<bool> syncSuspended{true};
     std::atomic<bool> hidden{false};
+    std::atomic<bool> loaded{false};
     MEDIA::DeckLink link;
     DeckBus bus;
     DSP::AudioBlock rackBlock; // bound to the rack's channels per segment
@@ -123,6 +126,9 @@ public:
     void Process(const float* const* /*in*/, float* const* io, int frames) { ProcessRack(io, frames); }
     using TapeDeckBase::Process;
     void ProcessControl() { HandleRequests(); }
+    void OnAfterLoad() override { loaded.store(true, std::memory_order_release); }
+    // Audio thread: whether a file was loaded or a take started since it last asked.
+    [[nodiscard]] bool TakeLoaded() { return loaded.exchange(false, std::memory_order_acquire); }
     // The rack view: hidden, the deck leaves the link unsynced and pauses; shown again it syncs as "Sync To
     // Master" says, unless its power switch is off.
     void SetHidden(bool hidden);
@@ -136,6 +142,7 @@ protected:
 private:
     void ProcessSegment(float* const* io, int frames);
 
+    std::atomic<bool> loaded{false};
     std::atomic<TapeDeck1AudioData*> master{nullptr};
     [[nodiscard]] bool IsSyncHeld() const { return syncSuspended.load() || hidden.load(); }
 

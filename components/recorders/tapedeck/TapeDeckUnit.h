@@ -130,6 +130,16 @@ public:
     // The pending-work thread.
     void RunFileWork() { this->data.RunFileWork(); }
 
+    // What the deck shows moves while it runs or is armed (the limiting lamp), once more after that, and after a file
+    // was loaded or a take started (the first deck's tempo, transpose and tune); a write publishes on its own.
+    bool DisplaysMayHaveChanged() override {
+        const bool busy = this->data.IsRunning() || this->data.getRec();
+        const bool loaded = this->data.TakeLoaded();
+        const bool changed = busy || wasBusy || loaded;
+        wasBusy = busy;
+        return changed;
+    }
+
 protected:
     RackTapeDeckHost host{*this};
 
@@ -150,6 +160,7 @@ private:
 
     const char16_t* element;
     ParameterTableAdaptors<MonoTarget<D>, D, std::size(Rows)> adaptors{Rows};
+    bool wasBusy = true; // audio thread: the deck ran or was armed at the last publish
     // What ParseChunk read of the deck's block, until ApplyStaged.
     bool stagedDeck = false;
     std::optional<GP::FilePath> stagedFile;

@@ -181,6 +181,59 @@ TEST_F(MetronomTest, MutedAcrossABeatItKeepsCounting) {
     EXPECT_EQ(beats[1] - beats[0], interval);
 }
 
+// Muted for a while and unmuted, its beats stay on their grid, at whatever frame of a block the mute ended: free, on
+// the grid it counts from switch-on; synced, on the host's beats.
+struct MuteCase {
+    bool synced;
+    int mutedBlocks;
+};
+
+void PrintTo(const MuteCase& c, std::ostream* out) {
+    *out << (c.synced ? "synced, " : "free, ") << c.mutedBlocks << " blocks muted";
+}
+
+class MetronomMuteTest : public MetronomTest, public ::testing::WithParamInterface<MuteCase> {};
+
+TEST_P(MetronomMuteTest, UnmutedItsBeatsStayOnTheirGrid) {
+    const MuteCase c = GetParam();
+    P(u"Tmp").SetValueFloat(90.0f);
+    P(u"Sn").SetValueBool(c.synced);
+    metronome->SwitchOffAudio(false);
+    metronome->SwitchOnAudio(false);
+    DSP::TransportInfo host;
+    host.flags = DSP::TransportInfo::kPlaying | DSP::TransportInfo::kTempoValid | DSP::TransportInfo::kPositionValid |
+                 DSP::TransportInfo::kMeterValid;
+    host.tempo = 90.0f;
+    host.numerator = 4;
+    host.denominator = 4;
+    host.SetPosition(0.0);
+    DSP::TransportInfo* record = c.synced ? &host : nullptr;
+    const int interval = kRate * 60 / 90;
+    std::vector<float> x = Run(1.5 * interval / kRate, record);
+    P(u"Mu").SetValueBool(true);
+    const std::vector<float> muted = Run((c.mutedBlocks + 0.5) * kBlock / kRate, record);
+    x.insert(x.end(), muted.begin(), muted.end());
+    const auto unmutedAt = static_cast<int>(x.size());
+    P(u"Mu").SetValueBool(false);
+    const std::vector<float> after = Run(3.0 * interval / kRate, record);
+    x.insert(x.end(), after.begin(), after.end());
+    int heard = 0;
+    for (int o : Onsets(x, interval / 2)) {
+        if (o <= unmutedAt) continue;
+        EXPECT_EQ(o % interval, 0) << "stroke at frame " << o;
+        ++heard;
+    }
+    EXPECT_GE(heard, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeAndSynced, MetronomMuteTest,
+                         ::testing::Values(MuteCase{false, 1}, MuteCase{false, 20}, MuteCase{true, 1},
+                                           MuteCase{true, 20}),
+                         [](const auto& info) {
+                             return std::string(info.param.synced ? "Synced" : "Free") +
+                                    std::to_string(info.param.mutedBlocks) + "BlocksMuted";
+                         });
+
 // As the rack's clock it publishes its tempo and its count in tempo beats, whatever the clicks per beat: at 120 BPM
 // a second is two beats in 4/4 and in 6/8 alike. It stands in for the host while free, and while synced only as
 // long as the host's record is empty.
