@@ -495,8 +495,22 @@ void TavModPlexi::Process(const float* const* in, float* const* out, int frames)
 }
 
 void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank bk = bank;
+        RunWith(bk, in, out, frames);
+        bank = bk;
+    }
+}
+
+template <class Bank>
+inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
+    Bank bk = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup6 r = ramp;
     GridConductionSection grid = grids;
     VolumeNetwork net = network;
@@ -617,7 +631,7 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
     }
 
     state = s;
-    bank = bk;
+    outputBank = bk;
     grids = grid;
     network = net;
     recompute = update;

@@ -290,6 +290,16 @@ void TavRectifier::RestAtVariac(float /*ratio*/) {
     SettleSupply();
 }
 
+namespace {
+// The bank's output less its feed-forward part: what it gives before this sub-sample's input is known.
+float Held(const OutputBank& b) {
+    return HorizontalSum(b.s1);
+}
+float Held(const FirstOrderBank& b) {
+    return b.s1;
+}
+} // namespace
+
 void TavRectifier::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f}, false);
     const CabinetResponseRecord* record = cabinet.Record();
@@ -303,8 +313,22 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
 }
 
 void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank b = bank;
+        RunWith(b, in, out, frames);
+        bank = b;
+    }
+}
+
+template <class Bank>
+inline void TavRectifier::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank b = bank;
+    Bank b = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup3 r = ramp;
     const ValveLanes st = stages.Lanes(), pi = inverter.Lanes(), pw = power.Lanes();
     const Float4 cS1 = coupling, cL = stageLowPass, cK = cathode, cS2 = secondCoupling, cF = tone;
@@ -393,7 +417,7 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
                                    ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
             const Float4 i = valves * Float4(vs);
             const float ia = i.Get<0>(), ib = i.Get<1>();
-            const float bankRest = bankSum - bankSum * cM + cM * (HorizontalSum(b.s1) - b.b0Sum * s.transformer);
+            const float bankRest = bankSum - bankSum * cM + cM * (Held(b) - b.b0Sum * s.transformer);
             s.bankSum = (valves.Get<0>() - valves.Get<1>()) * (vs * b.b0Sum * cM) + bankRest;
 
             // Supply, its second-order filter, the ladder and the output transformer.
@@ -411,7 +435,7 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
     });
 
     state = s;
-    bank = b;
+    outputBank = b;
     for (int v = 0; v < 3; ++v)
         ramp.current[v] = r.current[v];
 }

@@ -48,7 +48,10 @@ protected:
 private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
-    void Run(const float* const* in, float* const* out, int frames);
+    // Everything it calls is inlined, so that the loop's states stay in registers.
+    [[gnu::flatten]] void Run(const float* const* in, float* const* out, int frames);
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     // Ramp lanes: drive, middle, second shelf, treble; bright, bass path, presence share of the master, master; the
     // switch mix.
