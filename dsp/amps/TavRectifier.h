@@ -98,7 +98,7 @@ private:
         float registerTone2 = 0.0f, registerTone3 = 0.0f; // the tone filters on the registers
         float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f, w3 = 0.0f; // the registers into the next triodes and tone filters
         float bankSum = 0.0f, feedbackHigh = 0.0f, feedbackLow = 0.0f;
-        float couplingP = 0.0f, couplingN = 0.0f, lowP = 0.0f, lowN = 0.0f, highP = 0.0f, highN = 0.0f;
+        Float4 inverterCoupling, inverterLow, inverterHigh; // the inverter's halves P and N in lanes 0 and 1
         Reservoir supply;
         float band = 0.0f, low = 0.0f, node1 = 0.0f, node2 = 0.0f, transformer = 0.0f;
         float firstSupply = 0.0f; // the first stage's own fixed supply
