@@ -523,7 +523,6 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 screenShare(0.0f, 0.0f, kScreenShare, kScreenShare);
-    const Float4 triodes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f); // lanes 0 and 1 of group B
     const Float4 firstLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
     bool update = recompute;
 
@@ -567,10 +566,10 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
 
         // Grids of the first and third triodes and of the power valves; the triodes on the third and second nodes,
         // the power valves on their fixed scale with the screen's share of the supply.
-        const Float4 normB = Select(triodes, inverse.Shuffle<3, 2, 3, 2>(), Float4(kPowerInput));
+        const Float4 normB = LowHalves(inverse.Shuffle<3, 2, 3, 2>(), Float4(kPowerInput));
         const Float4 scaleB = lb.inputScale * normB;
         const Float4 offsetB = (screenShare * Float4(s.filterVoltage) * lb.inputScale + bias) * normB + startB;
-        const Float4 supplyB = Select(triodes, node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
+        const Float4 supplyB = LowHalves(node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
         const Float4 kBNow = Select(firstLane, v1.Broadcast<1>(), kB);
         const Float4 heldB = s.b - kBNow * s.b, gainB = kBNow * supplyB;
         Float4 unbent, gridIn = s.a;
@@ -602,7 +601,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         const Float4 tone = s.toneHigh;
         const Float4 high = Float4(third) - tone; // hc, hd
         s.toneHigh += v1 * high;
-        s.output += v0 * (Select(triodes, Float4(y, result, 0.0f, 0.0f), high) - f);
+        s.output += v0 * (LowHalves(Float4(y, result, 0.0f, 0.0f), HighHalves(high, high)) - f);
         const Float4 paths = v3 * high + v2 * s.output;
         s.feed = paths;
         s.first = first;
