@@ -587,10 +587,11 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         s.filterRate += (kSupplyShare * s.supply.voltage - (kSupplyDamping * s.filterRate + s.filterVoltage)) * cS;
         s.filterVoltage = std::max(s.filterVoltage + cS * s.filterRate, kSupplyFloor);
-        // The reciprocals are taken before the filter's new voltage joins lane 0, whose own is not used: they
-        // need not wait for the supply filter.
+        // Each node follows the one before it (lane 0's share and rate are 0, so it keeps its own value). The
+        // reciprocals are taken before the filter's new voltage joins lane 0, whose own is not used: they need not
+        // wait for the supply filter.
         const Float4 ladderNodes =
-            Max(node + ladder * (kLadderShare * ShiftIn(node, 0.0f) - node), Float4(kSupplyFloor));
+            Max(node + ladder * (kLadderShare * node.Shuffle<0, 0, 1, 2>() - node), Float4(kSupplyFloor));
         s.nodeInverse = Reciprocal(ladderNodes);
         s.node = ladderNodes;
         s.node.Set(0, s.filterVoltage);
