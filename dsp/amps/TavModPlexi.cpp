@@ -495,8 +495,22 @@ void TavModPlexi::Process(const float* const* in, float* const* out, int frames)
 }
 
 void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank bk = bank;
+        RunWith(bk, in, out, frames);
+        bank = bk;
+    }
+}
+
+template <class Bank>
+inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
+    Bank bk = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup6 r = ramp;
     GridConductionSection grid = grids;
     VolumeNetwork net = network;
@@ -509,7 +523,6 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 bias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 screenShare(0.0f, 0.0f, kScreenShare, kScreenShare);
-    const Float4 triodes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f); // lanes 0 and 1 of group B
     const Float4 firstLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
     bool update = recompute;
 
@@ -553,10 +566,10 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
 
         // Grids of the first and third triodes and of the power valves; the triodes on the third and second nodes,
         // the power valves on their fixed scale with the screen's share of the supply.
-        const Float4 normB = Select(triodes, inverse.Shuffle<3, 2, 3, 2>(), Float4(kPowerInput));
+        const Float4 normB = LowHalves(inverse.Shuffle<3, 2, 3, 2>(), Float4(kPowerInput));
         const Float4 scaleB = lb.inputScale * normB;
         const Float4 offsetB = (screenShare * Float4(s.filterVoltage) * lb.inputScale + bias) * normB + startB;
-        const Float4 supplyB = Select(triodes, node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
+        const Float4 supplyB = LowHalves(node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
         const Float4 kBNow = Select(firstLane, v1.Broadcast<1>(), kB);
         const Float4 heldB = s.b - kBNow * s.b, gainB = kBNow * supplyB;
         Float4 unbent, gridIn = s.a;
@@ -574,10 +587,11 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
         s.filterRate += (kSupplyShare * s.supply.voltage - (kSupplyDamping * s.filterRate + s.filterVoltage)) * cS;
         s.filterVoltage = std::max(s.filterVoltage + cS * s.filterRate, kSupplyFloor);
-        // The reciprocals are taken before the filter's new voltage joins lane 0, whose own is not used: they
-        // need not wait for the supply filter.
+        // Each node follows the one before it (lane 0's share and rate are 0, so it keeps its own value). The
+        // reciprocals are taken before the filter's new voltage joins lane 0, whose own is not used: they need not
+        // wait for the supply filter.
         const Float4 ladderNodes =
-            Max(node + ladder * (kLadderShare * ShiftIn(node, 0.0f) - node), Float4(kSupplyFloor));
+            Max(node + ladder * (kLadderShare * node.Shuffle<0, 0, 1, 2>() - node), Float4(kSupplyFloor));
         s.nodeInverse = Reciprocal(ladderNodes);
         s.node = ladderNodes;
         s.node.Set(0, s.filterVoltage);
@@ -588,7 +602,7 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
         const Float4 tone = s.toneHigh;
         const Float4 high = Float4(third) - tone; // hc, hd
         s.toneHigh += v1 * high;
-        s.output += v0 * (Select(triodes, Float4(y, result, 0.0f, 0.0f), high) - f);
+        s.output += v0 * (LowHalves(Float4(y, result, 0.0f, 0.0f), HighHalves(high, high)) - f);
         const Float4 paths = v3 * high + v2 * s.output;
         s.feed = paths;
         s.first = first;
@@ -617,7 +631,7 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
     }
 
     state = s;
-    bank = bk;
+    outputBank = bk;
     grids = grid;
     network = net;
     recompute = update;

@@ -48,6 +48,8 @@ private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
     void Run(const float* const* in, float* const* out, int frames);
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     // Ramp lanes, by vector: the four output filters (presence, feedback, bass and treble low-passes); the middle
     // frequency, the bright low-pass and the bass and treble high-passes; the presence and feedback shelves and the

@@ -68,6 +68,7 @@ bool TavOrange::DoInit() {
     outputs.Bind(1, *splitterN);
     outputs.Bind(2, *powerValves);
     outputs.Bind(3, *powerValves);
+    power.BindAll(*powerValves);
     powerSection.SetPowerInputScale(outputs.Lanes().inputScale[2]);
 
     ramp.Request(kGainDirect, 0.8175f, true);
@@ -242,7 +243,7 @@ void TavOrange::Process(const float* const* in, float* const* out, int frames) {
 void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     ParamRampGroup5 r = ramp;
-    const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes();
+    const ValveLanes tr = triodes.Lanes(), op = outputs.Lanes(), pw = power.Lanes();
     const Float4 sc1 = c1, sc2 = c2, sa1 = a1, sa2 = a2, gains = laneGain;
     const float kDetector = detector, kBright = bright, kSecond = secondCoupling, kInput = inputCoupling;
     const float kSecondOut = secondOutput, kFirstHigh = firstHighPass, kThirdHigh = thirdHighPass;
@@ -250,8 +251,8 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     const float kPreamp = preampSupply, kSupply = supplyFilter, restOut = secondRestOutput;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
-    const Float4 triodeStart = tr.operatingFraction - tr.lower, outputStart = op.operatingFraction - op.lower;
+    const Float4 triodeStart = tr.operatingFraction - tr.lower, outputStart = op.operatingFraction - op.lower,
+                 powerStart = pw.operatingFraction - pw.lower;
 
     // The loop that sets the speed runs from the triodes through the splitter and the power valves, the output
     // section and the negative feedback back to the third triode, once per sub-sample. Along it the linear steps
@@ -305,17 +306,18 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float thirdRate = v1.Get<3>();
             const Float4 splitterInverse(preampInverse);
             const float thirdHeld = s.stageOut.Get<2>() * (1.0f - thirdRate) - s.highPass.Get<2>();
-            const Float4 opBase = (Float4(thirdHeld) * op.inputScale + powerBias) * splitterInverse + outputStart;
+            const Float4 opBase = Float4(thirdHeld) * op.inputScale * splitterInverse + outputStart;
             const Float4 opDrive(thirdRate * preamp);
             const Float4 opY =
-                op.LookupFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) + opBase);
-            // The power valves (lanes 2 and 3) are driven from the last sub-sample alone: looked up apart from the
-            // splitter, from a position of their own, they need not wait for the third triode nor for the
+                op.LookupPairFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) + opBase);
+            // The power valves (lanes 0 and 1 here) are driven from the last sub-sample alone: looked up apart from
+            // the splitter, from a position of their own, they need not wait for the third triode nor for the
             // preamplifier supply.
             const float screen = kScreenDrive * s.screenSupply;
             const Float4 powerBase =
-                ((Float4(screen) + s.splitterDrive) * op.inputScale + powerBias) * Float4(kPowerNormal) + outputStart;
-            const Float4 powerY = op.LookupFromStart(powerBase);
+                ((Float4(screen) + s.splitterDrive) * pw.inputScale + Float4(gridBias)) * Float4(kPowerNormal) +
+                powerStart;
+            const Float4 powerY = pw.LookupPairFromStart(powerBase);
 
             // Stage output low-passes and high-passes, and the tone network (bass shelf plus treble high-pass).
             const Float4 stageRate(kSecondOut, 1.0f, thirdRate, 0.0f);
@@ -337,7 +339,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.gainLow = gainLow;
 
             // Power valves on the master-scaled splitter outputs and the screen supply.
-            const float ia = kPowerScale * powerY.Get<2>(), ib = kPowerScale * powerY.Get<3>();
+            const float ia = kPowerScale * powerY.Get<0>(), ib = kPowerScale * powerY.Get<1>();
             const Float4 ysp = opY * Float4(preamp); // lanes 0 and 1: the splitter's P and N outputs
             const float powerLowBefore = s.powerLow;
             const float powerLow = powerLowBefore + kPowerOut * ((ia - ib) - powerLowBefore);
@@ -354,7 +356,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
                                        yv.Get<2>() * kThirdCathode;
             s.thirdInput =
                 v0.Get<3>() * m.Get<0>() + v0.Get<2>() * s.feedbackCathode -
-                presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<2>() - powerY.Get<3>()) + feedbackHeld);
+                presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<0>() - powerY.Get<1>()) + feedbackHeld);
 
             // Supply, its second-order filter, and the output transformer's high-pass.
             s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
@@ -377,7 +379,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float feedback = kFeedback * result + yv.Get<2>() * kThirdCathode;
             const float master = v1.Get<2>();
             s.screenSupply = screenSupply;
-            s.splitterDrive = (Float4(master) * splitterRise).Shuffle<0, 1, 0, 1>();
+            s.splitterDrive = Float4(master) * splitterRise;
             s.cathode +=
                 Float4(kCathode, kCathode, 0.0f, 0.0f) * (yv * Float4(kSecondCathode, kFirstCathode, 0.0f, 0.0f) - g);
             s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<WaveShapingTables::TweedLuxPowerTube> powerValves;
     ValveLaneTables triodes; // second, first, third triode (lane 3 unused)
     ValveLaneTables outputs; // splitter P, splitter N, the two power valves
+    ValveLaneTables power;   // the power valves in every lane: the pair is looked up in lanes 0 and 1
     float secondRestOutput = 0.0f;
 
     float gain = 0.5f, bass = 0.5f, treble = 0.5f, presence = 0.5f, filterControl = 0.5f;
@@ -116,7 +117,7 @@ private:
         Float4 cathode;                            // Gk: second and first triodes (lanes 0 and 1)
         Float4 toneSlow;                           // S: the bright and treble inputs' detectors (lanes 2 and 3)
         Float4 splitter;                           // T: the splitter outputs' low-passes (lanes 0 and 1)
-        Float4 splitterDrive;                      // D: the power valves' drives from the splitter (in both halves)
+        Float4 splitterDrive;                      // D: the power valves' drives from the splitter (lanes 0 and 1)
         float driveLevel = 0.0f;                   // S0: the second triode's drive level
         float preampSlow = 0.0f;                   // S1: the preamplifier supply's detector
         float nextSecond = 0.0f, firstOut = 0.0f;  // Q0 and Q2: the second triode's drive, the first's output

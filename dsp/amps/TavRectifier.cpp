@@ -290,6 +290,16 @@ void TavRectifier::RestAtVariac(float /*ratio*/) {
     SettleSupply();
 }
 
+namespace {
+// The bank's output less its feed-forward part: what it gives before this sub-sample's input is known.
+float Held(const OutputBank& b) {
+    return HorizontalSum(b.s1);
+}
+float Held(const FirstOrderBank& b) {
+    return b.s1;
+}
+} // namespace
+
 void TavRectifier::MapCabinet() {
     bank.Apply(cabinet.type, cabinet.Record(), fs4, 1.0f, {.first = 0.0f, .second = 0.0f, .firstOrder = 1.0f}, false);
     const CabinetResponseRecord* record = cabinet.Record();
@@ -303,13 +313,29 @@ void TavRectifier::Process(const float* const* in, float* const* out, int frames
 }
 
 void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank b = bank;
+        RunWith(b, in, out, frames);
+        bank = b;
+    }
+}
+
+template <class Bank>
+inline void TavRectifier::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank b = bank;
+    Bank b = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup3 r = ramp;
     const ValveLanes st = stages.Lanes(), pi = inverter.Lanes(), pw = power.Lanes();
     const Float4 cS1 = coupling, cL = stageLowPass, cK = cathode, cS2 = secondCoupling, cF = tone;
-    const float cBh = feedbackHigh, cBl = feedbackLow, cM = bankSum, cQP = inverterCouplingP, cQN = inverterCouplingN,
-                cY = inverterLowPass, cZ = inverterHighPass, cOT = transformer;
+    const float cBh = feedbackHigh, cBl = feedbackLow, cM = bankSum, cY = inverterLowPass, cOT = transformer;
+    // The inverter's halves P and N side by side in lanes 0 and 1; lanes 2 and 3 stay at 0.
+    const Float4 cQ(inverterCouplingP, inverterCouplingN, 0.0f, 0.0f), cYHalves(cY, cY, 0.0f, 0.0f),
+        cZHalves(inverterHighPass, inverterHighPass, 0.0f, 0.0f);
     const float e1 = supplyRate[0], e2 = supplyRate[1], e3 = supplyRate[2];
     const float kf = feedbackFactor, share = presenceCube, level = modeLevel * outputMultiplier;
     const float nominal = powerSection.Variac(), kLoad = powerSection.KLoad(), charge = kCharge,
@@ -368,20 +394,15 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
             const float x = toneOut - ((1.0f - share) * fb + share * s.feedbackLow);
 
             // Phase inverter.
-            const Float4 couplingPN(s.couplingP, s.couplingN, 0.0f, 0.0f);
-            s.couplingP += cQP * (x - s.couplingP);
-            s.couplingN += cQN * (x - s.couplingN);
+            const Float4 couplingPN = s.inverterCoupling;
+            s.inverterCoupling += cQ * (Float4(x) - couplingPN);
             const float node1 = s.node1;
             const Float4 inverterFactor = supplyInverse.Broadcast<3>() * inverterScale;
-            const Float4 yi = pi.LookupFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
-                                                 ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
-            const Float4 inverterLow(s.lowP, s.lowN, 0.0f, 0.0f), high(s.highP, s.highN, 0.0f, 0.0f);
-            s.lowP += (node1 * yi.Get<0>() - s.lowP) * cY;
-            s.lowN += (node1 * yi.Get<1>() - s.lowN) * cY;
-            const float zP = s.lowP - s.highP;
-            s.highP += cZ * zP;
-            const float zN = s.lowN - s.highN;
-            s.highN += cZ * zN;
+            const Float4 yi = pi.LookupPairFromStart(Float4(bankSum) * (Float4(-perFeedback) * inverterFactor) +
+                                                     ((Float4(held) - couplingPN) * inverterFactor + inverterStart));
+            const Float4 inverterLow = s.inverterLow, high = s.inverterHigh;
+            s.inverterLow += (Float4(node1) * yi - inverterLow) * cYHalves;
+            s.inverterHigh += cZHalves * (s.inverterLow - high);
 
             // Push-pull power valves on the supply filter's ripple.
             const float vs = s.supply.voltage;
@@ -393,7 +414,7 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
                                    ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
             const Float4 i = valves * Float4(vs);
             const float ia = i.Get<0>(), ib = i.Get<1>();
-            const float bankRest = bankSum - bankSum * cM + cM * (HorizontalSum(b.s1) - b.b0Sum * s.transformer);
+            const float bankRest = bankSum - bankSum * cM + cM * (Held(b) - b.b0Sum * s.transformer);
             s.bankSum = (valves.Get<0>() - valves.Get<1>()) * (vs * b.b0Sum * cM) + bankRest;
 
             // Supply, its second-order filter, the ladder and the output transformer.
@@ -411,7 +432,7 @@ void TavRectifier::Run(const float* const* in, float* const* out, int frames) {
     });
 
     state = s;
-    bank = b;
+    outputBank = b;
     for (int v = 0; v < 3; ++v)
         ramp.current[v] = r.current[v];
 }

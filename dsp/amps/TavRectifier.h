@@ -48,7 +48,10 @@ protected:
 private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
-    void Run(const float* const* in, float* const* out, int frames);
+    // Everything it calls is inlined, so that the loop's states stay in registers.
+    [[gnu::flatten]] void Run(const float* const* in, float* const* out, int frames);
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     // Ramp lanes: drive, middle, second shelf, treble; bright, bass path, presence share of the master, master; the
     // switch mix.
@@ -95,7 +98,7 @@ private:
         float registerTone2 = 0.0f, registerTone3 = 0.0f; // the tone filters on the registers
         float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f, w3 = 0.0f; // the registers into the next triodes and tone filters
         float bankSum = 0.0f, feedbackHigh = 0.0f, feedbackLow = 0.0f;
-        float couplingP = 0.0f, couplingN = 0.0f, lowP = 0.0f, lowN = 0.0f, highP = 0.0f, highN = 0.0f;
+        Float4 inverterCoupling, inverterLow, inverterHigh; // the inverter's halves P and N in lanes 0 and 1
         Reservoir supply;
         float band = 0.0f, low = 0.0f, node1 = 0.0f, node2 = 0.0f, transformer = 0.0f;
         float firstSupply = 0.0f; // the first stage's own fixed supply
