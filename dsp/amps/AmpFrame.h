@@ -45,6 +45,16 @@ struct ValveLanes {
         GatherTwoPairs(&tables->value, index + laneOffset, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of lanes 2 and 3 alone, for a stage whose lanes 0 and 1 are not read (a splitter's halves or a
+    // power pair on the tables of lanes 2 and 3): half the loads. Lanes 0 and 1 of the result mix lanes 2 and 3's
+    // entries with lanes 0 and 1's positions and mean nothing; they stay finite while every position is.
+    Float4 LookupUpperPairFromStart(Float4 point) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
+        const Float4 entry = FromBits(index + laneOffset);
+        Float4 value, slope;
+        GatherTwoPairs(&tables->value, BitsOf(HighHalves(entry, entry)), value, slope);
+        return value + (point - ToFloat(index)) * slope;
+    }
 };
 
 // The storage behind a ValveLanes: owned by the model, filled in its Init.

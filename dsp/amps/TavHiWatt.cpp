@@ -373,8 +373,9 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 splitterIn(splitterDrive, splitterDrive, 0.0f, 0.0f);
             const Float4 valvesIn(0.0f, 0.0f, grid2, grid3);
             const Float4 splitterY =
-                pw.LookupFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
-            const Float4 py = pw.LookupFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+                pw.LookupPairFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+            const Float4 py =
+                pw.LookupUpperPairFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
             const float v1 = node.Get<1>();
             const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
             s.secondIn = nextSecond;

@@ -495,7 +495,8 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const Float4 yPower = po.LookupPairFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
             powerOut += kOut * (yPower * scale - powerOut);
             const Float4 splitterDrive(z);
-            const Float4 ySplitter = po.LookupFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
+            const Float4 ySplitter =
+                po.LookupUpperPairFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
             s.p2 += kOut * (ySplitter * scale - s.p2);
             const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
 

@@ -133,6 +133,32 @@ TEST(ValveLookup, ScalarAndLanesAgreeContinueTheEndsAndStayInsideTheTable) {
     }
 }
 
+// The pair lookups read only their own lanes, each on its own lane's table, exactly as the four-lane lookup does:
+// lanes 0 and 1 for the pair, lanes 2 and 3 for the upper pair, with positions inside, at and beyond the table.
+TEST(ValveLookup, PairLookupsReadTheirOwnLanesTables) {
+    WST::PlexiInItoA1B flat;
+    WST::UeberschallInput sloped;
+    flat.BuildWorkingTable(true, 0.5f, 1.0f, 0.01f, true);
+    sloped.BuildWorkingTable(true, 0.5f, 1.0f, 0.01f, true);
+    ValveLaneTables lanes;
+    lanes.Bind(0, flat);
+    lanes.Bind(1, sloped, 2.0f);
+    lanes.Bind(2, sloped);
+    lanes.Bind(3, flat, 0.5f);
+    const ValveLanes& v = lanes.Lanes();
+    const Float4 span = v.upper - v.lower;
+    for (float f : {-0.3f, 0.0f, 0.25f, 0.5f, 0.999f, 1.0f, 1.4f}) {
+        const Float4 point = span * Float4(f, 1.0f - f, 0.5f * f + 0.1f, 0.9f - f);
+        const Float4 all = v.LookupFromStart(point);
+        const Float4 pair = v.LookupPairFromStart(point);
+        const Float4 upper = v.LookupUpperPairFromStart(point);
+        EXPECT_EQ(pair.Get<0>(), all.Get<0>()) << f;
+        EXPECT_EQ(pair.Get<1>(), all.Get<1>()) << f;
+        EXPECT_EQ(upper.Get<2>(), all.Get<2>()) << f;
+        EXPECT_EQ(upper.Get<3>(), all.Get<3>()) << f;
+    }
+}
+
 struct Bassman {
     TavBassman m;
     Bassman() {
