@@ -48,7 +48,13 @@ export JACK_DEFAULT_SERVER="tolvar-test-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$folder/jackd.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
-jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
+# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
+up=""
+for i in $(seq 6); do
+    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
+    sleep 0.2
+done
+[ -n "$up" ] || exit 10
 shift 2
 for uri in "$@"; do
     log="$folder/$(echo "$uri" | tr ':' '_').log"
@@ -102,7 +108,13 @@ server=$!
 trap 'kill $server $xserver 2>/dev/null; wait $server $xserver 2>/dev/null' EXIT
 for i in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$folder/display")"
-jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
+# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
+up=""
+for i in $(seq 6); do
+    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
+    sleep 0.2
+done
+[ -n "$up" ] || exit 10
 shift 2
 for uri in "$@"; do
     log="$folder/$(echo "$uri" | tr ':' '_').log"
@@ -160,7 +172,24 @@ server=$!
 pids=""
 # The clients go first, and for good: one still closing when its server has gone would wait for it for ever.
 trap 'kill $pids 2>/dev/null; sleep 0.2; kill -9 $pids 2>/dev/null; kill $server 2>/dev/null; wait $pids $server 2>/dev/null' EXIT
-jack_wait -w -t 10 >/dev/null 2>&1 || exit 10
+# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
+up=""
+for i in $(seq 6); do
+    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
+    sleep 0.2
+done
+[ -n "$up" ] || exit 10
+# The server's ports; a busy server does not always take a new client at once, so a failed listing is asked again.
+ports() {
+    for i in $(seq 50); do
+        if list=$(jack_lsp 2>/dev/null); then
+            printf '%s\n' "$list"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
 jack_metro -n click -b 300 -f 330 -A 0.25 -D 150 >"$folder/click.log" 2>&1 &
 pids="$pids $!"
 shift 3
@@ -176,13 +205,21 @@ for kind in "$@"; do
     pids="$pids $holder $player"
     outputs=""
     for i in $(seq 50); do
-        outputs=$(jack_lsp 2>/dev/null | grep '^tolvar:out' || true)
-        [ -n "$outputs" ] && jack_lsp 2>/dev/null | grep -q '^click:' && break
+        outputs=$(ports | grep '^tolvar:out' || true)
+        [ -n "$outputs" ] && ports | grep -q '^click:' && break
         sleep 0.1
     done
     [ -n "$outputs" ] || exit 11
-    for input in $(jack_lsp | grep '^tolvar:in'); do
-        jack_connect "$(jack_lsp | grep '^click:' | head -n1)" "$input" || exit 12
+    inputs=$(ports | grep '^tolvar:in' || true)
+    source=$(ports | grep '^click:' | head -n1 || true)
+    [ -n "$inputs" ] && [ -n "$source" ] || exit 12
+    for input in $inputs; do
+        connected=""
+        for i in $(seq 20); do
+            jack_connect "$source" "$input" 2>/dev/null && { connected=1; break; }
+            sleep 0.1
+        done
+        [ -n "$connected" ] || exit 12
     done
     take() {
         timeout 10 jack_rec -f "$folder/$symbol-$1.wav" -d 1 -b 32 $outputs >"$folder/$symbol-$1.rec" 2>&1 || exit 13
