@@ -23,6 +23,16 @@ namespace {
 
 constexpr bool kSanitized = MV::TEST::kSanitizedModule;
 
+// The scripts' wait for their dummy server, exit 10 when it never answers. It is waited for again while it fails at
+// once: a server that starts beside another may turn the first client away.
+constexpr const char* kWaitForServer = R"(up=""
+for i in $(seq 6); do
+    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
+    sleep 0.2
+done
+[ -n "$up" ] || exit 10
+)";
+
 double Rms(const std::vector<float>& x) {
     double sum = 0.0;
     for (float v : x)
@@ -48,14 +58,7 @@ export JACK_DEFAULT_SERVER="tolvar-test-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$folder/jackd.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
-# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
-up=""
-for i in $(seq 6); do
-    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
-    sleep 0.2
-done
-[ -n "$up" ] || exit 10
-shift 2
+)" << kWaitForServer << R"(shift 2
 for uri in "$@"; do
     log="$folder/$(echo "$uri" | tr ':' '_').log"
     # jalv's console stays open until its ports were seen, however long a busy machine takes to get there.
@@ -108,14 +111,7 @@ server=$!
 trap 'kill $server $xserver 2>/dev/null; wait $server $xserver 2>/dev/null' EXIT
 for i in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$folder/display")"
-# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
-up=""
-for i in $(seq 6); do
-    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
-    sleep 0.2
-done
-[ -n "$up" ] || exit 10
-shift 2
+)SH" << kWaitForServer << R"SH(shift 2
 for uri in "$@"; do
     log="$folder/$(echo "$uri" | tr ':' '_').log"
     jalv.gtk3 -n tolvar "$uri" >"$log" 2>&1 &
@@ -162,7 +158,8 @@ TEST(Jalv, PlaysASignalThroughEachPluginTakesAPresetAndFollowsItsKnob) {
     // rack, then the preset's drive pedal (jalv reads a preset's data once it has listed the presets), then the
     // pedal with its Volume, automation port 2, turned up from the console. The player reads its console from a
     // pipe held open until the takes are done, and is ended by its process id.
-    std::ofstream(folder + "/run.sh") << R"SH(set -u
+    std::ofstream(folder + "/run.sh")
+        << R"SH(set -u
 folder="$1"
 export LV2_PATH="$2"
 prefix="$3"
@@ -172,14 +169,8 @@ server=$!
 pids=""
 # The clients go first, and for good: one still closing when its server has gone would wait for it for ever.
 trap 'kill $pids 2>/dev/null; sleep 0.2; kill -9 $pids 2>/dev/null; kill $server 2>/dev/null; wait $pids $server 2>/dev/null' EXIT
-# Waited for again while it fails at once: a server that starts beside another may turn the first client away.
-up=""
-for i in $(seq 6); do
-    jack_wait -w -t 10 >/dev/null 2>&1 && { up=1; break; }
-    sleep 0.2
-done
-[ -n "$up" ] || exit 10
-# The server's ports; a busy server does not always take a new client at once, so a failed listing is asked again.
+)SH" << kWaitForServer
+        << R"SH(# The server's ports; a busy server does not always take a new client at once, so a failed listing is asked again.
 ports() {
     for i in $(seq 50); do
         if list=$(jack_lsp 2>/dev/null); then
