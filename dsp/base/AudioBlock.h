@@ -49,7 +49,6 @@ public:
     bool IsSilent(int channel) const { return silent.test(static_cast<std::size_t>(channel)); }
     const float* Channel(int channel) const { return channels[static_cast<std::size_t>(channel)]; }
     const PositionStamps& Stamps() const { return stamps; }
-    std::int64_t SourceLength() const { return sourceLength; }
 
     // The largest magnitude in [0, length) of one channel, cached until the block is written through this object.
     float Peak(int channel) const;
@@ -63,7 +62,6 @@ protected:
     std::bitset<kMaxChannels> silent;
     std::vector<float*> channels;
     PositionStamps stamps;
-    std::int64_t sourceLength = 0;
     mutable std::vector<float> peakCache;
     mutable std::bitset<kMaxChannels> peakValid;
 
@@ -94,7 +92,6 @@ public:
     void SetInactive(int channel, bool isInactive) { inactive.set(static_cast<std::size_t>(channel), isInactive); }
     void SetSilent(int channel, bool isSilent) { silent.set(static_cast<std::size_t>(channel), isSilent); }
     PositionStamps& Stamps() { return stamps; }
-    void SetSourceLength(std::int64_t frames) { sourceLength = frames; }
 
     void ClearRange(int offset, int count);
     void ApplyGain(int channel, int count, float gain);

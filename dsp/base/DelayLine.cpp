@@ -18,18 +18,4 @@ void DelayLine::Clear() {
     position = 0;
 }
 
-float DelayLine::ReadCubic(float delay) const {
-    const float d = std::max(ClampFraction(delay), 1.0f);
-    const int i = static_cast<int>(d);
-    const float f = d - static_cast<float>(i);
-    const float ym1 = buffer[(position - i + 1) & mask];
-    const float y0 = buffer[(position - i) & mask];
-    const float y1 = buffer[(position - i - 1) & mask];
-    const float y2 = buffer[(position - i - 2) & mask];
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * f + c2) * f + c1) * f + y0;
-}
-
 } // namespace MV::DSP

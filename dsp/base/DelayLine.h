@@ -29,8 +29,6 @@ public:
         const float b = buffer[(position - i - 1) & mask];
         return a + f * (b - a);
     }
-    // Four-point Catmull-Rom (cubic Hermite) interpolation; needs one newer tap than the delay.
-    float ReadCubic(float delay) const;
 
     int Length() const { return mask + 1; }
 

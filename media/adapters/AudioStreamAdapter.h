@@ -74,7 +74,7 @@ template <class S = AudioDecoderStream>
 class AudioDecoderStreamAdapter : public virtual FadingBlocker<AudioStreamAdapter<S>> {
 public:
     // Fills the block from the read position; the frames the decoder did not deliver are left as they were. The
-    // block carries the stamps (0, position) and (n, position + n) and the stream's length as its source length.
+    // block carries the stamps (0, position) and (n, position + n).
     int Read(DSP::AudioBlock& block) {
         S* stream = this->GetStream();
         if (!stream) return 0;
@@ -82,7 +82,6 @@ public:
         const auto position = static_cast<std::int32_t>(readPosition_);
         (void)block.Stamps().Add(position, 0);
         (void)block.Stamps().Add(static_cast<std::int32_t>(readPosition_ + n), n);
-        block.SetSourceLength(stream->format.length);
         readPosition_ += n;
         return n;
     }

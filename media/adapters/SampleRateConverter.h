@@ -99,7 +99,6 @@ public:
             carryReal_ = std::max(fromFile - out, 0);
             written += need;
         }
-        block.SetSourceLength(presented_.length);
         return real;
     }
 

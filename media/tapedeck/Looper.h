@@ -72,7 +72,6 @@ protected:
         if (ended) (void)block.Stamps().Add(static_cast<std::int32_t>(length), done);
         for (int c = 0; c < block.ChannelCount(); ++c)
             block.SetSilent(c, false);
-        block.SetSourceLength(length);
         return done;
     }
 

@@ -15,11 +15,10 @@ TEST(DelayLine, ReadsWholeAndFractionalDelaysAndStaysInside) {
     EXPECT_EQ(d.Read(0), 299.0f);
     EXPECT_EQ(d.Read(10), 289.0f);
     EXPECT_FLOAT_EQ(d.ReadLinear(10.25f), 288.75f);
-    EXPECT_FLOAT_EQ(d.ReadCubic(10.5f), 288.5f); // exact on a ramp
     EXPECT_EQ(d.Read(100000), 299.0f - 100.0f);
     EXPECT_EQ(d.ReadLinear(NAN), 299.0f);
     EXPECT_EQ(d.ReadLinear(-5.0f), 299.0f);
-    EXPECT_EQ(d.ReadCubic(1e30f), d.ReadCubic(100.0f));
+    EXPECT_EQ(d.ReadLinear(1e30f), d.ReadLinear(100.0f));
 }
 
 TEST(Biquad, BilinearLowPassHasUnityGainAtDcAndNothingAtNyquist) {

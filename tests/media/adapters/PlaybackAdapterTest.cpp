@@ -98,7 +98,6 @@ TEST(ClickDecoder, MonoFileAtHalfTheRateComesOutStereoAtTheEngineRate) {
         real += click.Read(block, 0, true);
         left.insert(left.end(), block.Channel(0), block.Channel(0) + 300);
         right.insert(right.end(), block.Channel(1), block.Channel(1) + 300);
-        EXPECT_EQ(block.SourceLength(), 22050);
     }
     EXPECT_NEAR(static_cast<double>(real), 22050.0, 4.0);
     EXPECT_EQ(left, right);
@@ -124,7 +123,6 @@ TEST(ClickDecoder, BlocksAreStampedWithTheirSourceFrames) {
     EXPECT_EQ(block.Stamps()[0].offset, 0);
     EXPECT_EQ(block.Stamps()[1].position, 1000);
     EXPECT_EQ(block.Stamps()[1].offset, 400);
-    EXPECT_EQ(block.SourceLength(), 1000);
     EXPECT_EQ(block.Channel(1)[399], 999.0f);
     EXPECT_EQ(path.GetReadPosition(), 1000);
 }
