@@ -124,6 +124,8 @@ public:
     virtual void OnRemoved() {}
     virtual void OnInserted();
     virtual void OnMoved() {}
+    // Taken out of its rack or container: the unit is switched off and gives up its data (freed once no chain holds
+    // it); InitData, on the next insert, makes it again.
     virtual void ReleaseAudio();
 
     [[nodiscard]] virtual int GetDependentCount() const { return 0; }

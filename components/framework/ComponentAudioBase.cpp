@@ -333,6 +333,10 @@ void ComponentAudioBase::DescribeParameter(HostParameterInfo& entry, const Param
 
 void ComponentAudioBase::InitData() {
     if (DB::Database* db = GetDatabase()) db->GetListener().OnUnitInserted(*this);
+    // Back in a rack before the chain that still held it let it go: what it plays with stays.
+    LockDirectTouch();
+    releasePending = false;
+    UnlockDirectTouch();
     if (DSP::EffectBase* data = GetTouchableData()) {
         (void)data->Initialize();
         publishedOnOff.store(static_cast<int>(data->GetOnOff()), std::memory_order_relaxed);
@@ -355,12 +359,14 @@ void ComponentAudioBase::Unregister() {
 }
 
 void ComponentAudioBase::ReleaseData() {
-    if (DSP::EffectBase* data = GetTouchableData()) {
-        data->Release();
-        return;
-    }
-    // Releasing frees memory, which the audio thread never does: it happens when the chain lets the unit go.
-    releasePending = true;
+    // Releasing frees memory, which the audio thread never does: while a chain holds the unit it happens when the
+    // chain lets it go. Decided under the touch lock, so that a release that lets the unit go meanwhile sees it.
+    LockDirectTouch();
+    if (attached.load(std::memory_order_acquire))
+        releasePending = true;
+    else
+        GetEmbeddedData().Release();
+    UnlockDirectTouch();
 }
 
 void ComponentAudioBase::SetHostAutomated(bool on) {

@@ -201,6 +201,7 @@ void ComponentContainer::LinkForUndo(Component& c, Component* successor) {
 void ComponentContainer::UnlinkForUndo(Component& c) {
     const ContentsChange change(GetRack());
     Remove(&c, true);
+    c.ReleaseAudio();
 }
 
 void ComponentContainer::Replace(Staged& staged) {

@@ -211,6 +211,8 @@ void Rack::UnlinkForUndo(COMP::Component& c) {
     const ListChange change(*this);
     Deselect(c);
     Remove(&c, true);
+    // Out of the rack, the unit gives up its data (a delay's lines, a loop's takes); a link brings them back.
+    c.ReleaseAudio();
     if (loopStation == &c) loopStation = nullptr;
     RequestRebuild();
 }

@@ -167,3 +167,63 @@ TEST_F(RackEditsWhilePlaying, RandomEditsAllUndoneGiveBackTheFirstDocumentWithou
     EXPECT_EQ(DocumentOf(model), first);
     EXPECT_EQ(rack.CountUserComponents(), 2);
 }
+
+// A unit taken out of the playing rack gives up its data once the chain that ran it lets it go, and undo brings it
+// back playing. Put back before that chain let it go (removed and undone at once), it keeps what it plays with.
+TEST_F(RackEditsWhilePlaying, ARemovedUnitGivesUpItsDataAndUndoBringsItBackThreads) {
+    TAV::AUDIO::TolvarAudioClassTV instrument;
+    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(std::make_unique<Registry>());
+    TAV::AUDIO::DatabaseRackModel& model = *owned;
+    instrument.SetRackModel(std::move(owned));
+    ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
+    instrument.SetSampleRate(kRate);
+    TAV::DB::Rack& rack = model.GetRack();
+    PM::UndoBuffer& undo = *model.GetDatabase().GetUndoBuffer();
+    TAV::COMP::Component* drive = model.InsertComponent(15000); // Zaduzuzi
+    ASSERT_NE(drive, nullptr);
+    const DSP::EffectBase& data = drive->GetAudio()->GetEmbeddedData();
+
+    auto phrase = DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate)});
+    phrase.resize(static_cast<std::size_t>(kRate));
+    instrument.Activate();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock);
+        DSP::TransportInfo transport;
+        std::size_t at = 0;
+        while (!done.load()) {
+            const float* in[1] = {phrase.data() + at};
+            float* outs[2] = {left.data(), right.data()};
+            instrument.Render(in, outs, kBlock, {}, transport);
+            at = (at + kBlock) % (phrase.size() - kBlock);
+        }
+    });
+    auto settle = [&] {
+        instrument.RunPendingWork();
+        return instrument.WaitUntilSettled(5000);
+    };
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(drive->IsAttached());
+
+    for (int round = 0; round < 20; ++round) {
+        (void)rack.RemoveComponent(*drive);
+        ASSERT_TRUE(undo.Undo());
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(data.GetLifecycle(), DSP::Lifecycle::Prepared) << round;
+        ASSERT_TRUE(drive->IsAttached()) << round;
+        ASSERT_FALSE(drive->IsAudioOff()) << round;
+    }
+
+    (void)rack.RemoveComponent(*drive);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(drive->IsAttached());
+    EXPECT_EQ(data.GetLifecycle(), DSP::Lifecycle::None);
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(data.GetLifecycle(), DSP::Lifecycle::Prepared);
+    EXPECT_TRUE(drive->IsAttached());
+    EXPECT_FALSE(drive->IsAudioOff());
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(rack.CountUserComponents(), 1);
+}

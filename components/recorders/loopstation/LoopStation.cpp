@@ -1,5 +1,6 @@
 #include "components/recorders/loopstation/LoopStation.h"
 
+#include "components/framework/ComponentUI.h"
 #include "components/framework/StateIO.h"
 #include "gp/storage/ChunkBlock.h"
 #include "gp/text/Numbers.h"
@@ -130,6 +131,14 @@ bool LoopStation::AcceptsSuccessor(const Component* c) const {
 bool LoopStation::IsValidNeighbour(const Component* candidate) const {
     if (candidate == nullptr || candidate == this) return false;
     return IsChainEnd(candidate) || (candidate->previous != nullptr && IsChainEnd(candidate->previous));
+}
+
+void LoopStation::ReleaseAudio() {
+    // Only faces that exist: one made here would have nothing to let go.
+    if (HasLiveView()) GetLiveView()->Reset();
+    if (HasCurrentView())
+        if (ComponentUI* view = GetCurrentView()) view->Reset();
+    Component::ReleaseAudio();
 }
 
 void LoopStation::WriteState(GP::XmlNode& parent) const {

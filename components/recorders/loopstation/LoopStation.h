@@ -99,6 +99,9 @@ public:
     // Dropped in front of the candidate: only at either end of the user's chain.
     [[nodiscard]] bool IsValidNeighbour(const Component* candidate) const override;
 
+    // Out of the rack its faces let their controls go (their next showing loads them again), then its data goes.
+    void ReleaseAudio() override;
+
     void WriteState(GP::XmlNode& parent) const override;
     void ReadState(const GP::XmlNode& element) override;
     void WriteChunk(GP::Stream& stream) const override;

@@ -6,6 +6,7 @@
 #include "tests/components/framework/support/StoredForms.h"
 #include "tests/components/framework/support/TypeNames.h"
 
+#include "components/amps/cabinets/CabinetHead.h"
 #include "dsp/cabinets/CabinetSetups.h"
 #include "gp/storage/Stream.h"
 #include "gp/xml/XmlDocument.h"
@@ -362,18 +363,26 @@ std::string RackText(DB::Rack& rack) {
                        static_cast<std::size_t>(stream.GetMemoryStorage().Tell()));
 }
 
-// Dropped into a rack with what it brings, removed, and brought back by undo: the rack reads as it did.
+// Dropped into a rack with what it brings, removed, and brought back by undo: the rack reads as it did. Out of the
+// rack the unit gives up its data, a cabinet only its slot; back in, it plays again.
 TEST_P(AmpTypeTest, RemovedAndRestoredByUndo) {
     Component* c = instance.Rack().InsertNewComponent(GetParam().typeId, {}, false);
     ASSERT_NE(c, nullptr);
     MoveEveryParameter(*c, 0.2f);
     const std::string before = RackText(instance.Rack());
     const int count = instance.Rack().CountUserComponents();
+    const DSP::EffectBase& data = c->GetAudio()->GetEmbeddedData();
     (void)instance.Rack().RemoveComponent(*c);
     EXPECT_LT(instance.Rack().CountUserComponents(), count);
+    const bool cabinet = GetParam().typeId == kCabPanelType.typeId;
+    EXPECT_EQ(data.GetLifecycle() == DSP::Lifecycle::None, !cabinet);
     ASSERT_TRUE(instance.database.GetUndoBuffer()->Undo());
     EXPECT_EQ(instance.Rack().CountUserComponents(), count);
     EXPECT_EQ(RackText(instance.Rack()), before);
+    EXPECT_EQ(data.GetLifecycle(), DSP::Lifecycle::Prepared);
+    const std::vector<float> out = Render(RackList(instance.Rack()), 16);
+    EXPECT_TRUE(AllFinite(out));
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, AmpTypeTest, ::testing::ValuesIn(RegisteredTypes()), TypeCaseName());
