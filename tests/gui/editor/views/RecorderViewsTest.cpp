@@ -381,6 +381,39 @@ TEST_F(RecorderViews, TheLoopWindowFollowsTheLoopAndTheButtonsShowTheState) {
     EXPECT_EQ(PictureOf(view, Looper::kRecordPlayDub), Picture.stopped);
 }
 
+// Taken out of the rack, the station's faces let their controls go and its take goes with its data; undo brings
+// back an empty station whose face loads again.
+TEST_F(RecorderViews, ARemovedStationLetsGoOfItsFacesAndItsTake) {
+    COMP::Component* c = rack->InsertComponent(COMP::kLoopStationType.typeId);
+    ASSERT_NE(c, nullptr);
+    COMP::ComponentUI& view = OpenMidView(*c);
+    COMP::ComponentUI& live = TEST::OpenView(resources, c->GetLiveView(), c->GetLiveFormNumber());
+    const auto& station = *static_cast<COMP::LoopStation*>(c)->GetStationData();
+    Start();
+    Click(view, Looper::kRecordPlayDub);
+    Play(0.5f, 0.5);
+    Click(view, Looper::kRecordPlayDub);
+    Play(0.5f, 0.1);
+    ASSERT_GT(station.LoopLength(), 0);
+
+    (void)rack->GetRack().RemoveComponent(*c);
+    Play(0.0f, 0.05);
+    ASSERT_TRUE(instrument->WaitUntilSettled(5000));
+    EXPECT_FALSE(view.IsLoaded());
+    EXPECT_FALSE(live.IsLoaded());
+    EXPECT_EQ(station.GetLifecycle(), DSP::Lifecycle::None);
+
+    ASSERT_TRUE(rack->GetUndoBuffer()->Undo());
+    Play(0.0f, 0.05);
+    ASSERT_TRUE(instrument->WaitUntilSettled(5000));
+    EXPECT_EQ(station.GetLifecycle(), DSP::Lifecycle::Prepared);
+    EXPECT_EQ(station.LoopLength(), 0);
+    COMP::ComponentUI& again = OpenMidView(*c);
+    EXPECT_TRUE(again.IsLoaded());
+    Tick(again);
+    EXPECT_EQ(PictureOf(again, Looper::kRecordPlayDub), Picture.stoppedEmpty);
+}
+
 TEST_F(RecorderViews, TheStationRefusesAFileThatIsNoLoopAndSavesOneThatLoadsBack) {
     COMP::Component* c = rack->InsertComponent(COMP::kLoopStationType.typeId);
     ASSERT_NE(c, nullptr);
