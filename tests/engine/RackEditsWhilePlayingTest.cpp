@@ -47,20 +47,29 @@ std::string DocumentOf(TAV::AUDIO::DatabaseRackModel& model) {
 
 class RackEditsWhilePlaying : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | 1)); }
-    void TearDown() override { GP::ExitXmlLibrary(); }
+    void SetUp() override {
+        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | 1));
+        auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(std::make_unique<Registry>());
+        model = owned.get();
+        player->SetRackModel(std::move(owned));
+        ASSERT_TRUE(player->Initialize(nullptr, {1, 2}));
+        player->SetSampleRate(kRate);
+    }
+    void TearDown() override {
+        player.reset();
+        GP::ExitXmlLibrary();
+    }
+
+    std::unique_ptr<TAV::AUDIO::TolvarAudioClassTV> player = std::make_unique<TAV::AUDIO::TolvarAudioClassTV>();
+    TAV::AUDIO::DatabaseRackModel* model = nullptr;
 };
 
 } // namespace
 
 TEST_F(RackEditsWhilePlaying, RandomEditsAllUndoneGiveBackTheFirstDocumentWithoutAllocatingOnTheAudioThreadThreads) {
     constexpr int kTypes[] = {44000, 15000, 42000}; // Demon, Zaduzuzi, Cat
-    TAV::AUDIO::TolvarAudioClassTV instrument;
-    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(std::make_unique<Registry>());
-    TAV::AUDIO::DatabaseRackModel& model = *owned;
-    instrument.SetRackModel(std::move(owned));
-    ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
-    instrument.SetSampleRate(kRate);
+    TAV::AUDIO::TolvarAudioClassTV& instrument = *player;
+    TAV::AUDIO::DatabaseRackModel& model = *this->model;
     TAV::DB::Rack& rack = model.GetRack();
     PM::UndoBuffer& undo = *model.GetDatabase().GetUndoBuffer();
     ASSERT_NE(model.InsertComponent(44000), nullptr);
@@ -171,12 +180,8 @@ TEST_F(RackEditsWhilePlaying, RandomEditsAllUndoneGiveBackTheFirstDocumentWithou
 // A unit taken out of the playing rack gives up its data once the chain that ran it lets it go, and undo brings it
 // back playing. Put back before that chain let it go (removed and undone at once), it keeps what it plays with.
 TEST_F(RackEditsWhilePlaying, ARemovedUnitGivesUpItsDataAndUndoBringsItBackThreads) {
-    TAV::AUDIO::TolvarAudioClassTV instrument;
-    auto owned = std::make_unique<TAV::AUDIO::DatabaseRackModel>(std::make_unique<Registry>());
-    TAV::AUDIO::DatabaseRackModel& model = *owned;
-    instrument.SetRackModel(std::move(owned));
-    ASSERT_TRUE(instrument.Initialize(nullptr, {1, 2}));
-    instrument.SetSampleRate(kRate);
+    TAV::AUDIO::TolvarAudioClassTV& instrument = *player;
+    TAV::AUDIO::DatabaseRackModel& model = *this->model;
     TAV::DB::Rack& rack = model.GetRack();
     PM::UndoBuffer& undo = *model.GetDatabase().GetUndoBuffer();
     TAV::COMP::Component* drive = model.InsertComponent(15000); // Zaduzuzi
