@@ -347,7 +347,10 @@ std::vector<Row> Rows() {
          {},
          1,
          {kGxWah, kGxTs9, kGxAmp, kGxChorus, kGxDelay, kGxReverb}},
+        // The fixed rack alone, as the mono rows and as the stereo rows (Ensemble, Delay Man, Studio Reverb) carry
+        // it: a stereo source is bounded and gated on both sides.
         {"the empty rack", "", {}, {}, 0, {}},
+        {"the empty rack, stereo", "", {}, {}, 2, {}},
     };
 }
 
