@@ -5,8 +5,9 @@
 //     tolvar_peer_bench [--block N]... [--rounds N] [--filter TEXT] [--bundle DIR]
 //
 // Cost is the process's CPU time over the render, so that a plug-in's own background threads are counted with its
-// audio thread. The peers are found on the LV2 path; a row whose peer is not installed prints "missing". The
-// bench/peers/run script installs them and runs this for blocks of 64 and 128 frames.
+// audio thread. The peers are found on the LV2 path; a row whose peer is not installed prints "missing", one where a
+// side stays silent or our sound did not take is marked "not comparable". The bench/peers/run script installs them
+// and runs this for blocks of 64 and 128 frames.
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
