@@ -5,8 +5,9 @@
 //     tolvar_peer_bench [--block N]... [--rounds N] [--filter TEXT] [--bundle DIR]
 //
 // Cost is the process's CPU time over the render, so that a plug-in's own background threads are counted with its
-// audio thread. The peers are found on the LV2 path; a row whose peer is not installed prints "missing". The
-// bench/peers/run script installs them and runs this for blocks of 64 and 128 frames.
+// audio thread. The peers are found on the LV2 path; a row whose peer is not installed prints "missing", one where a
+// side stays silent or our sound did not take is marked "not comparable". The bench/peers/run script installs them
+// and runs this for blocks of 64 and 128 frames.
 
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
@@ -233,6 +234,12 @@ public:
         worker_.AfterRun();
     }
 
+    // The last block's outputs, one channel after the other.
+    void AppendOutputs(int frames, std::vector<float>& to) const {
+        for (const auto& out : outputs_)
+            to.insert(to.end(), out.begin(), out.begin() + frames);
+    }
+
     // The loudest sample of the last block's outputs.
     [[nodiscard]] float Peak(int frames) const {
         float peak = 0.0f;
@@ -347,7 +354,10 @@ std::vector<Row> Rows() {
          {},
          1,
          {kGxWah, kGxTs9, kGxAmp, kGxChorus, kGxDelay, kGxReverb}},
+        // The fixed rack alone, as the mono rows and as the stereo rows (Ensemble, Delay Man, Studio Reverb) carry
+        // it: a stereo source is bounded and gated on both sides.
         {"the empty rack", "", {}, {}, 0, {}},
+        {"the empty rack, stereo", "", {}, {}, 2, {}},
     };
 }
 
@@ -428,6 +438,27 @@ bool AllSound(std::vector<std::unique_ptr<Plugin>>& plugins, const std::vector<f
     return std::all_of(peaks.begin(), peaks.end(), [](float peak) { return peak > 1e-4f; });
 }
 
+// Our outputs over the programme, every block's channels in turn.
+std::vector<float> Render(Plugin& plugin, const std::vector<float>& programme, int block) {
+    std::vector<float> out;
+    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= programme.size();
+         at += static_cast<std::size_t>(block)) {
+        plugin.Run(programme.data() + at, block);
+        plugin.AppendOutputs(block, out);
+    }
+    return out;
+}
+
+// Whether a row's sound took: a restore that left the rack empty would time the fixed components alone, and the rack
+// passes the guitar through, so it is not silent. The row's output must differ from that of an empty rack of its
+// kind that has rendered the programme as often.
+bool SoundDiffers(const std::vector<float>& row, const std::vector<float>& empty) {
+    if (row.size() != empty.size()) return true;
+    for (std::size_t n = 0; n < row.size(); ++n)
+        if (std::fabs(row[n] - empty[n]) > 1e-5f) return true;
+    return false;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? NAN : v[v.size() / 2];
@@ -480,6 +511,7 @@ int main(int argc, char** argv) {
         if (options.filter.empty() || std::string(row.ours).find(options.filter) != std::string::npos)
             rows.push_back(row);
     std::vector<std::vector<std::byte>> sounds(rows.size());
+    std::vector<std::byte> emptySound;
     if (!GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber)) {
         std::fprintf(stderr, "tolvar_peer_bench: the XML library did not start\n");
         return 1;
@@ -489,6 +521,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tolvar_peer_bench: the sound for \"%s\" could not be made\n", rows[r].ours);
             return 1;
         }
+    if (!MakeSound(Row{"the empty rack", "", {}, {}, 0, {}}, emptySound)) {
+        std::fprintf(stderr, "tolvar_peer_bench: the empty sound could not be made\n");
+        return 1;
+    }
     GP::ExitXmlLibrary();
 
     // The module stays loaded for the run, as a host that never unloads one keeps it.
@@ -551,20 +587,36 @@ int main(int argc, char** argv) {
                 }
             }
             if (missing) theirs.clear();
+            // An empty rack of the row's kind, to tell that the row's sound took.
+            std::unique_ptr<Plugin> empty;
+            if (!row.components.empty()) {
+                empty = std::make_unique<Plugin>(world, tolvar, urids, block);
+                if (!empty->ok() || !empty->Restore(emptySound)) {
+                    std::fprintf(stderr, "tolvar_peer_bench: the empty rack did not restore\n");
+                    return 1;
+                }
+            }
 
             // One round unmeasured, then a pause for what loads in the background (a cabinet's response), and
             // another: both sides at their steady state before the clock starts.
             Time(ours, phrase, block);
             Time(theirs, phrase, block);
+            if (empty) (void)Render(*empty, phrase, block);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const bool sound = AllSound(ours, phrase, block) && AllSound(theirs, phrase, block);
+            if (empty) (void)Render(*empty, phrase, block);
+            const bool took =
+                !empty || SoundDiffers(Render(*ours.front(), phrase, block), Render(*empty, phrase, block));
+            empty.reset();
             std::vector<double> ourTimes, theirTimes;
             for (int round = 0; round < options.rounds; ++round) {
                 ourTimes.push_back(Time(ours, phrase, block));
                 if (!theirs.empty()) theirTimes.push_back(Time(theirs, phrase, block));
             }
             const double a = Median(ourTimes);
-            const char* const silent = sound ? "" : " (silent: not comparable)";
+            const char* const silent = !sound  ? " (silent: not comparable)"
+                                       : !took ? " (sound not applied: not comparable)"
+                                               : "";
             if (row.peers.empty()) {
                 std::fprintf(table, "| %d | %s%s | %.1f | | | |\n", block, row.ours, silent, a);
             } else if (theirs.empty()) {

@@ -77,9 +77,10 @@ public:
     ComponentAudioBase::ProcessFunction GetProcessFunction() const override { return &ProcessStereo; }
 
 private:
-    // Mono: the first pair of scratch buffers takes L and R, and the left object's result goes back to L and R.
-    // Stereo: the left object takes L on both its inputs and the right object R, and each output is the mean of its
-    // object's two outputs.
+    // Mono: the first pair of scratch buffers takes L and R, and the left object's result goes back to L and R; the
+    // second pair is filled only while the right object still runs (fading out after a switch to mono), since
+    // nothing else reads it. Stereo: the left object takes L on both its inputs and the right object R, and each
+    // output is the mean of its object's two outputs.
     static void ProcessStereo(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                               const AudioBufferSet& scratch) {
         auto& self = static_cast<ComponentAudioStereo&>(unit);
@@ -93,8 +94,10 @@ private:
         if (!wrapper.IsStereo()) {
             std::memcpy(s[0], left, bytes);
             std::memcpy(s[1], right, bytes);
-            std::memcpy(s[2], left, bytes);
-            std::memcpy(s[3], right, bytes);
+            if (!wrapper.Second().IsOff()) {
+                std::memcpy(s[2], left, bytes);
+                std::memcpy(s[3], right, bytes);
+            }
             wrapper.Process(s, s, frames);
             std::memcpy(left, s[0], bytes);
             std::memcpy(right, s[1], bytes);

@@ -615,6 +615,64 @@ TEST(StereoUnitTest, MonoMatchesTheBareEffectAndStereoKeepsAMonoSourceCentred) {
         ASSERT_NEAR(l[n], r[n], 1e-6f) << n;
 }
 
+// Whatever the scratch buffers held before a block (what earlier blocks left there) must not reach the output: mono,
+// stereo, the right object fading out after a switch back to mono, and stereo again (which hears the state the
+// fading object was left in). One unit runs on scratch filled with NaN before every block, the other on clean
+// scratch; both see the same input and must agree to the bit.
+TEST(StereoUnitTest, StaleScratchNeverReachesTheOutput) {
+    Instance instance;
+    constexpr int kFrames = 64;
+    struct Side {
+        std::unique_ptr<Component> unit;
+        std::vector<float> store[4];
+        AudioBufferSet scratch;
+        std::vector<float> l = std::vector<float>(kFrames), r = std::vector<float>(kFrames);
+    } sides[2];
+    for (Side& side : sides) {
+        side.unit = instance.Make(kZaduzuziType.typeId);
+        side.unit->GetAudio()->FindParameterById(u"Dr")->SetValueFloat(0.7f);
+        side.unit->SwitchOnAudio(false);
+        for (auto& s : side.store) {
+            s.assign(kFrames, 0.0f);
+            side.scratch.buffers.push_back(s.data());
+        }
+    }
+    int block = 0;
+    auto run = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b, ++block) {
+            for (std::size_t i = 0; i < 2; ++i) {
+                Side& side = sides[i];
+                for (auto& s : side.store)
+                    std::fill(s.begin(), s.end(), i == 0 ? std::nanf("") : 0.0f);
+                for (int n = 0; n < kFrames; ++n) {
+                    const float t = static_cast<float>(block * kFrames + n);
+                    side.l[n] = 0.4f * std::sin(0.031f * t);
+                    side.r[n] = 0.3f * std::sin(0.047f * t);
+                }
+                float* io[2] = {side.l.data(), side.r.data()};
+                side.unit->GetAudio()->RunControl();
+                side.unit->GetAudio()->RunProcess(io, 2, kFrames, side.scratch);
+            }
+            ASSERT_EQ(sides[0].l, sides[1].l) << block;
+            ASSERT_EQ(sides[0].r, sides[1].r) << block;
+            ASSERT_TRUE(std::all_of(sides[0].r.begin(), sides[0].r.end(), [](float x) { return std::isfinite(x); }));
+        }
+    };
+    auto stereo = [&](bool on) {
+        for (Side& side : sides)
+            side.unit->SetStereo(on);
+    };
+    run(4);
+    stereo(true);
+    run(30);
+    stereo(false);
+    run(6); // part of the right object's fade
+    stereo(true);
+    run(30);
+    stereo(false);
+    run(30);
+}
+
 TEST(DemonTest, ItsOwnFacts) {
     Instance instance;
     std::unique_ptr<Component> c = instance.Make(kDemonType.typeId);
