@@ -252,8 +252,9 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
                                     (cutHigh * (cathodeHigh - fHigh * cathodeHigh) - gridCoupling);
             const Float4 powerRest =
                 gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
-            const Float4 i = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
-                                                (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
+            // Only the two valves' lanes are read: the pair's lookup fetches their entries alone.
+            const Float4 i = pw.LookupPairFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
+                                                    (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
                              Float4(s.reservoir.voltage);
             const float i0 = i.Get<0>(), i1 = i.Get<1>();
             s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
