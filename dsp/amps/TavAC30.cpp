@@ -221,17 +221,20 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
             // The brilliant channel's high-pass, the normal channel's coupling, and the treble and bass network.
             const Float4 e0 = s.toneInput, l0 = s.toneSecond;
             s.toneInput += e * (Float4(po.Get<0>(), po.Get<1>(), l0.Get<3>(), l0.Get<3>()) - e0);
-            const float bright = po.Get<0>() - e0.Get<0>();
-            const float brilliant = po.Get<1>() - e0.Get<1>();
-            s.toneSecond += l * (Float4(bright, brilliant, brilliant, po.Get<0>()) - l0);
+            const Float4 highPassed = po - e0; // lanes 0 and 1: the bright and the brilliant signals
+            const float bright = highPassed.Get<0>();
+            const float brilliant = highPassed.Get<1>();
+            const Float4 brilliantAndFirst = PairBroadcast<1>(highPassed, po.Broadcast<0>()).Shuffle<0, 2, 0, 2>();
+            s.toneSecond += l * (LowHalves(highPassed, brilliantAndFirst) - l0);
             s.brilliantDrive = gains.Get<0>() * bright + shares.Get<0>() * (bright - l0.Get<0>());
             s.mixerDrive = gains.Get<2>() * (l0.Get<3>() - e0.Get<2>()) + gains.Get<1>() * brilliant +
                            shares.Get<1>() * (brilliant - l0.Get<1>()) + shares.Get<2>() * s.toneSecond.Get<2>();
 
             // Tone cut and the power grids' coupling.
-            const Float4 m = cut * Float4(po.Get<2>(), po.Get<3>(), s.cathode.Get<2>(), s.cathode.Get<3>());
+            // Lanes 0 and 1 carry the two grids; lanes 2 and 3 repeat them, and their coupling coefficient is zero.
+            const Float4 cutLow = LowHalves(cut, cut), cutHigh = HighHalves(cut, cut);
             const Float4 gridCoupling = s.gridCoupling;
-            const Float4 g = Float4(m.Get<0>() + m.Get<2>(), m.Get<1>() + m.Get<3>(), 0.0f, 0.0f) - gridCoupling;
+            const Float4 g = (HighHalves(po, po) * cutLow + HighHalves(s.cathode, s.cathode) * cutHigh) - gridCoupling;
             s.gridCoupling += q * g;
 
             // Tremolo: a parabola of alternating sign on both grids.
@@ -244,7 +247,6 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
 
             // The power valves' grid position, folded into one multiply-add on the mixer's new lookup: the mixer
             // outputs, their cathodes and the tone cut are linear in it, and the factors come from the held states.
-            const Float4 cutLow = LowHalves(cut, cut), cutHigh = HighHalves(cut, cut);
             const Float4 fHigh = HighHalves(f, f), cathodeHigh = HighHalves(cathodeBefore, cathodeBefore);
             const Float4 powerFactor = Float4(powerScale) * Float4(s.powerSupplyInverse);
             const Float4 perMixer = (cutLow + cutHigh * fHigh) * powerFactor;
@@ -252,8 +254,9 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
                                     (cutHigh * (cathodeHigh - fHigh * cathodeHigh) - gridCoupling);
             const Float4 powerRest =
                 gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
-            const Float4 i = pw.LookupFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
-                                                (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
+            // Only the two valves' lanes are read: the pair's lookup fetches their entries alone.
+            const Float4 i = pw.LookupPairFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
+                                                    (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
                              Float4(s.reservoir.voltage);
             const float i0 = i.Get<0>(), i1 = i.Get<1>();
             s.currentSum += kCurrent * (i0 + i1 - s.currentSum);

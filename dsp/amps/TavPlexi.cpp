@@ -215,7 +215,6 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
             const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
             const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
             const float toneStack = fb * perFeedback + held;
-            s.carryTone = toneStack;
             s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
             s.cathode += f * (st.feedbackScale * y - s.cathode);
             const Float4 stageGain = p * s.supply.stage;

@@ -80,7 +80,7 @@ private:
     struct State {
         Float4 coupling, cathode, stageOut, toneInput, toneSecond, splitter; // toneInput and toneSecond: lanes 1 to 3
         float feedbackHighPass = 0.0f, presenceLowPass = 0.0f;               // lane 0 of the tone inputs: E0 and L0
-        float carryTone = 0.0f, carryFirst = 0.0f; // the stack's output and the coupled first-triode output
+        float carryFirst = 0.0f;                                             // the coupled first-triode output
         float feedback = 0.0f;
         LadderSupply supply;
     } state;
