@@ -324,7 +324,8 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
     ParamRampGroup2 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, l = toneSecond, h = coupling, p = stageLowPass, f = cathode;
-    const float dc = splitterCoupling, fbc = feedbackLowPass, scale = outputScale;
+    const Float4 dc(splitterCoupling);
+    const float fbc = feedbackLowPass, scale = outputScale;
     const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3], up = vibratoUp, down = vibratoDown;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
@@ -349,10 +350,16 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 const float p0 = s.p.Get<0>(), p1 = s.p.Get<1>();
 
                 // Feedback, tone-stack input, bright and treble filters; feedback, bass, vibrato-corner and volume.
-                const Float4 d = Float4(s.fb, p0, s.z.Get<2>(), p0) - s.e;
-                s.e += e * d;
+                // Lane 0 of both carries the fed-back output and is stepped apart, so that the other lanes, which the
+                // stack and the triodes read, do not wait for the feedback.
+                const float e0 = s.e.Get<0>(), l0 = s.l.Get<0>();
+                const Float4 d = Float4(p0, p0, s.z.Get<2>(), p0) - s.e; // lane 0 unused
                 const Float4 gl = Float4(d.Get<0>(), d.Get<1>(), p1, s.z.Get<3>()) - s.l;
+                const float feedbackIn = s.fb - e0;
+                s.e += e * d;
+                s.e.Set(0, e0 + e.Get<0>() * feedbackIn);
                 s.l += l * gl;
+                s.l.Set(0, l0 + l.Get<0>() * (feedbackIn - l0));
                 const float toneStack =
                     g0.Get<1>() * d.Get<1>() + g0.Get<3>() * d.Get<3>() + g1.Get<1>() * s.l.Get<1>();
                 const float bright = s.z.Get<2>() + g0.Get<2>() * d.Get<2>();
@@ -387,16 +394,15 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 // Splitter coupling into the power valves, which also see the filter capacitor. Their table position,
                 // (cap + drive x (P - D)) x scale / V + bias / V, is formed as one multiply-add on the splitter's
                 // output, its low-pass P = P - c P + c x node x Y folded in.
-                const float k0 = s.p.Get<2>() - s.d[0], k1 = s.p.Get<3>() - s.d[1];
-                const Float4 coupled(s.d[0], s.d[1], s.d[0], s.d[1]);
-                s.d[0] += dc * k0, s.d[1] += dc * k1;
+                const Float4 coupled = s.d;
+                s.d += dc * (s.p.Shuffle<2, 3, 2, 3>() - s.d);
                 const float cap = kFilterCapDrive * s.vc;
                 const Float4 drive(kSplitterDrive * powerScale * s.powerInverse);
                 const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
                                          (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
                 const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
-                const Float4 i =
-                    pw.LookupFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) * Float4(s.supply.voltage);
+                const Float4 i = pw.LookupPairFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) *
+                                 Float4(s.supply.voltage);
                 const float i0 = i.Get<0>(), i1 = i.Get<1>();
 
                 const float speaker = b.Process(i0 - i1);
