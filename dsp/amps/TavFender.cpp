@@ -381,12 +381,21 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 }
                 s.z = Float4(z0, z0, toneStack, bright);
 
-                // Both triodes and both splitter halves, the splitter fed with the negative feedback.
-                const float splitIn = z0 - g1.Get<0>() * s.l.Get<0>();
-                const Float4 v(ui[k], g1.Get<3>() * s.l.Get<3>(), splitIn, splitIn);
-                const Float4 j = v - s.h;
-                s.h += h * j;
-                const Float4 yv = st.Lookup(j * (s.laneInverse * st.inputScale) + st.operatingFraction + s.f);
+                // Both triodes and both splitter halves, the splitter fed with the negative feedback. The splitter's
+                // table position is fb x `perFeedback` + the part known before the feedback, so that the loop from
+                // the fed-back output through the splitter and the power valves back to it waits for one
+                // multiply-add before each of its lookups.
+                const float feedbackGain = g1.Get<0>(), feedbackShare = l.Get<0>();
+                const float splitIn = z0 - feedbackGain * s.l.Get<0>();
+                const float splitHeld = z0 - feedbackGain * (l0 - feedbackShare * (e0 + l0));
+                const float volumeIn = g1.Get<3>() * s.l.Get<3>();
+                const Float4 factor = s.laneInverse * st.inputScale;
+                const Float4 held = Float4(ui[k], volumeIn, splitHeld, splitHeld) - s.h;
+                const Float4 start = held * factor + st.operatingFraction + s.f - st.lower;
+                const Float4 perFeedback =
+                    LowHalves(Float4(0.0f), Float4(-feedbackGain * feedbackShare) * factor.Shuffle<2, 3, 2, 3>());
+                const Float4 yv = st.LookupFromStart(Float4(s.fb) * perFeedback + start);
+                s.h += h * (Float4(ui[k], volumeIn, splitIn, splitIn) - s.h);
                 const Float4 pOld = s.p;
                 s.p += p * (yv * s.lane - s.p);
                 s.f += f * (st.feedbackScale * yv - s.f);
@@ -401,13 +410,15 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
                                          (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
                 const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
-                const Float4 i = pw.LookupPairFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) *
-                                 Float4(s.supply.voltage);
+                const Float4 v = pw.LookupPairFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest);
+                const Float4 i = v * Float4(s.supply.voltage);
                 const float i0 = i.Get<0>(), i1 = i.Get<1>();
 
-                const float speaker = b.Process(i0 - i1);
-                s.fb += fbc * (speaker - s.fb);
-                y[k] = scale * speaker;
+                // The low-passed output fed back, formed from the valves' difference with the bank's held states.
+                const float fb = s.fb;
+                const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1);
+                s.fb = (v.Get<0>() - v.Get<1>()) * (fbc * b.b0Sum * s.supply.voltage) + feedbackRest;
+                y[k] = scale * b.Process(i0 - i1);
 
                 // Supply: reservoir, the vibrato node and the ladder.
                 s.supply.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
