@@ -324,7 +324,8 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
     ParamRampGroup2 r = ramp;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 e = toneInput, l = toneSecond, h = coupling, p = stageLowPass, f = cathode;
-    const float dc = splitterCoupling, fbc = feedbackLowPass, scale = outputScale;
+    const Float4 dc(splitterCoupling);
+    const float fbc = feedbackLowPass, scale = outputScale;
     const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3], up = vibratoUp, down = vibratoDown;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
@@ -349,10 +350,16 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 const float p0 = s.p.Get<0>(), p1 = s.p.Get<1>();
 
                 // Feedback, tone-stack input, bright and treble filters; feedback, bass, vibrato-corner and volume.
-                const Float4 d = Float4(s.fb, p0, s.z.Get<2>(), p0) - s.e;
-                s.e += e * d;
+                // Lane 0 of both carries the fed-back output and is stepped apart, so that the other lanes, which the
+                // stack and the triodes read, do not wait for the feedback.
+                const float e0 = s.e.Get<0>(), l0 = s.l.Get<0>();
+                const Float4 d = Float4(p0, p0, s.z.Get<2>(), p0) - s.e; // lane 0 unused
                 const Float4 gl = Float4(d.Get<0>(), d.Get<1>(), p1, s.z.Get<3>()) - s.l;
+                const float feedbackIn = s.fb - e0;
+                s.e += e * d;
+                s.e.Set(0, e0 + e.Get<0>() * feedbackIn);
                 s.l += l * gl;
+                s.l.Set(0, l0 + l.Get<0>() * (feedbackIn - l0));
                 const float toneStack =
                     g0.Get<1>() * d.Get<1>() + g0.Get<3>() * d.Get<3>() + g1.Get<1>() * s.l.Get<1>();
                 const float bright = s.z.Get<2>() + g0.Get<2>() * d.Get<2>();
@@ -374,12 +381,21 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 }
                 s.z = Float4(z0, z0, toneStack, bright);
 
-                // Both triodes and both splitter halves, the splitter fed with the negative feedback.
-                const float splitIn = z0 - g1.Get<0>() * s.l.Get<0>();
-                const Float4 v(ui[k], g1.Get<3>() * s.l.Get<3>(), splitIn, splitIn);
-                const Float4 j = v - s.h;
-                s.h += h * j;
-                const Float4 yv = st.Lookup(j * (s.laneInverse * st.inputScale) + st.operatingFraction + s.f);
+                // Both triodes and both splitter halves, the splitter fed with the negative feedback. The splitter's
+                // table position is fb x `perFeedback` + the part known before the feedback, so that the loop from
+                // the fed-back output through the splitter and the power valves back to it waits for one
+                // multiply-add before each of its lookups.
+                const float feedbackGain = g1.Get<0>(), feedbackShare = l.Get<0>();
+                const float splitIn = z0 - feedbackGain * s.l.Get<0>();
+                const float splitHeld = z0 - feedbackGain * (l0 - feedbackShare * (e0 + l0));
+                const float volumeIn = g1.Get<3>() * s.l.Get<3>();
+                const Float4 factor = s.laneInverse * st.inputScale;
+                const Float4 held = Float4(ui[k], volumeIn, splitHeld, splitHeld) - s.h;
+                const Float4 start = held * factor + st.operatingFraction + s.f - st.lower;
+                const Float4 perFeedback =
+                    LowHalves(Float4(0.0f), Float4(-feedbackGain * feedbackShare) * factor.Shuffle<2, 3, 2, 3>());
+                const Float4 yv = st.LookupFromStart(Float4(s.fb) * perFeedback + start);
+                s.h += h * (Float4(ui[k], volumeIn, splitIn, splitIn) - s.h);
                 const Float4 pOld = s.p;
                 s.p += p * (yv * s.lane - s.p);
                 s.f += f * (st.feedbackScale * yv - s.f);
@@ -387,21 +403,22 @@ void TavFender::Run(const float* const* in, float* const* out, int frames) {
                 // Splitter coupling into the power valves, which also see the filter capacitor. Their table position,
                 // (cap + drive x (P - D)) x scale / V + bias / V, is formed as one multiply-add on the splitter's
                 // output, its low-pass P = P - c P + c x node x Y folded in.
-                const float k0 = s.p.Get<2>() - s.d[0], k1 = s.p.Get<3>() - s.d[1];
-                const Float4 coupled(s.d[0], s.d[1], s.d[0], s.d[1]);
-                s.d[0] += dc * k0, s.d[1] += dc * k1;
+                const Float4 coupled = s.d;
+                s.d += dc * (s.p.Shuffle<2, 3, 2, 3>() - s.d);
                 const float cap = kFilterCapDrive * s.vc;
                 const Float4 drive(kSplitterDrive * powerScale * s.powerInverse);
                 const Float4 powerRest = ((pOld - p * pOld).Shuffle<2, 3, 2, 3>() - coupled) * drive +
                                          (Float4((cap * powerScale + gridBias) * s.powerInverse) + powerStart);
                 const Float4 splitterGain = (p * s.lane).Shuffle<2, 3, 2, 3>() * drive;
-                const Float4 i =
-                    pw.LookupFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest) * Float4(s.supply.voltage);
+                const Float4 v = pw.LookupPairFromStart(yv.Shuffle<2, 3, 2, 3>() * splitterGain + powerRest);
+                const Float4 i = v * Float4(s.supply.voltage);
                 const float i0 = i.Get<0>(), i1 = i.Get<1>();
 
-                const float speaker = b.Process(i0 - i1);
-                s.fb += fbc * (speaker - s.fb);
-                y[k] = scale * speaker;
+                // The low-passed output fed back, formed from the valves' difference with the bank's held states.
+                const float fb = s.fb;
+                const float feedbackRest = fb - fbc * fb + fbc * HorizontalSum(b.s1);
+                s.fb = (v.Get<0>() - v.Get<1>()) * (fbc * b.b0Sum * s.supply.voltage) + feedbackRest;
+                y[k] = scale * b.Process(i0 - i1);
 
                 // Supply: reservoir, the vibrato node and the ladder.
                 s.supply.Step(ripple, nominal, kCharge, kLoad, i0 + i1);

@@ -107,7 +107,7 @@ private:
 
     struct State {
         Float4 z, e, l, h, p, f;
-        float d[2] = {};
+        Float4 d; // the splitter's couplings, lanes 0 and 1, repeated in lanes 2 and 3
         float fb = 0.0f;
         Reservoir supply;
         float n[4] = {};
