@@ -35,6 +35,16 @@ float GridLimit(float t) {
     return t <= -0.9f ? t : -0.277777791f * (t - 0.9f) * (t - 0.9f);
 }
 
+// One lane of a four-lane lookup, for a stage that must not wait for the positions of the others: the same samples
+// as that lane of ValveLanes::LookupFromStart, clamped as it clamps (a NaN position to the first point).
+template <int Lane>
+float LookupLane(const ValveLanes& v, float point) {
+    const float top = v.upper.Get<Lane>() - v.lower.Get<Lane>();
+    const int index = static_cast<int>(Clamp(Float4(point), Float4(0.0f), Float4(top)).First());
+    const WaveShapingTables::TableEntry& e = v.tables[Lane * ValveLanes::kEntries + index];
+    return e.value + (point - static_cast<float>(index)) * e.slope;
+}
+
 float BiasShift(float z) {
     return std::max(-0.00319349999f + z * (-17.6940002f + z * (24.3250008f - 15.9680004f * z)), -50.0f);
 }
@@ -131,10 +141,9 @@ void TavOrange::DoReset() {
     const float preamp = kPreampShare * state.low;
     state.preampCathode = preamp;
     state.preampSlow = preamp;
-    state.screenSupply = state.low;
     state.restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
     const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
-    state.coupling = Float4(0.8f * (limited - state.restShift), 0.0f, 0.0f, 0.0f);
+    state.secondCoupling = 0.8f * (limited - state.restShift);
     resampler.Reset();
 }
 
@@ -205,7 +214,7 @@ void TavOrange::MapCabinet() {
     const int type = cabinet.type;
     c1 = c2 = a1 = a2 = Float4(0.0f);
     if (record == nullptr) {
-        laneGain = Float4(0.0f, 0.0f, kOutputGain * kOutputNormal, 1.0f);
+        laneGain = Float4(0.0f, 0.0f, kOutputGain * kOutputNormal, 0.0f);
         return;
     }
     using C = std::complex<double>;
@@ -230,7 +239,7 @@ void TavOrange::MapCabinet() {
     const float g0 = r.gain1 * (type >= 23 && type <= 26 ? 0.5f : 1.0f);
     const float g1 = r.gain2 * (type == 19 ? 0.55f : 1.0f);
     const float scale = kOutputGain * kOutputNormal * r.outputMultiplier;
-    laneGain = Float4(g0 * scale, g1 * scale, r.gain3 * scale, 1.0f);
+    laneGain = Float4(g0 * scale, g1 * scale, r.gain3 * scale, 0.0f);
 }
 
 // Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -46.9 dB of the peak
@@ -251,8 +260,8 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     const float kPreamp = preampSupply, kSupply = supplyFilter, restOut = secondRestOutput;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const Float4 triodeStart = tr.operatingFraction - tr.lower, outputStart = op.operatingFraction - op.lower,
-                 powerStart = pw.operatingFraction - pw.lower;
+    const Float4 laneScale = tr.inputScale, laneStart = tr.operatingFraction - tr.lower;
+    const Float4 outputStart = op.operatingFraction - op.lower, powerStart = pw.operatingFraction - pw.lower;
 
     // The loop that sets the speed runs from the triodes through the splitter and the power valves, the output
     // section and the negative feedback back to the third triode, once per sub-sample. Along it the linear steps
@@ -261,9 +270,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     // the feedback with presence and the third triode's drive into its next input. The states themselves are
     // stepped beside it as before.
     const float outputSum = gains.Get<0>() + gains.Get<1>() + gains.Get<2>();
-    const Float4 outputLanes(1.0f, 1.0f, 1.0f, 0.0f);
     const float powerToFeedback = kFeedback * outputSum * kPowerOut;
-    const Float4 one(1.0f);
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
@@ -279,53 +286,64 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float brightIn = s.toneSlow.Get<2>(), trebleIn = s.toneSlow.Get<3>();
 
             // Bias shift with the soft grid limiter ahead of the second triode.
-            const Float4 g = s.cathode;
-            const float g0 = g.Get<0>();
+            const float g0 = s.secondCathode;
             const float vg = BiasShift(0.01f * s.driveLevel) + q0;
             const float limited = GridLimit(std::min(vg - g0 + s.restShift, 0.9f));
             const float secondIn = 0.8f * (limited + g0 - s.restShift);
 
             // Input couplings: second triode, first triode, and the tone network's bass and treble paths.
-            const Float4 h = Float4(secondIn, u, 0.0f, 0.0f) - s.coupling;
-            s.coupling += Float4(kSecond, kInput, 0.0f, 0.0f) * h;
+            const float secondH = secondIn - s.secondCoupling;
+            s.secondCoupling += kSecond * secondH;
+            const float firstH = u - s.firstCoupling;
+            s.firstCoupling += kInput * firstH;
             const Float4 toneH = Float4(0.0f, 0.0f, kToneScale * brightIn, v0.Get<0>() * trebleIn) - s.toneCoupling;
             s.toneCoupling += Float4(0.0f, 0.0f, v2.Get<3>(), v2.Get<2>()) * toneH;
 
             // Second, first and third triodes; the third's input (drive minus presence) was formed last sub-sample.
+            // Each is looked up on its own, so that none waits for another's position: the first runs from the
+            // input alone and the tone network behind it need not wait for the second's grid, and the third, on the
+            // feedback loop, need not wait for either.
             const float vp = kSupplyShare * s.preampSlow;
-            const Float4 supply(vp, vp, preamp, 0.0f);
-            const Float4 inputs(h.Get<0>() - g0, h.Get<1>() - g.Get<1>(), s.thirdInput, 0.0f);
-            const Float4 inverse = Reciprocal(Max(Float4(vp, vp, preamp, 1.0f), Float4(kSupplyFloor)));
-            const float preampInverse = inverse.Get<2>();
-            const Float4 y = tr.LookupFromStart(inputs * (inverse * tr.inputScale) + triodeStart);
-            const Float4 yv = y * supply;
+            const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
+            const float preampInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor))).First();
+            const float secondV =
+                LookupLane<0>(tr, (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) * vp;
+            const float firstV = LookupLane<1>(tr, (firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
+                                                       laneStart.Get<1>()) *
+                                 vp;
+            const float thirdY =
+                LookupLane<2>(tr, s.thirdInput * (preampInverse * laneScale.Get<2>()) + laneStart.Get<2>());
+            const float thirdV = thirdY * preamp;
             s.restShift = vp * kSecondCathode * (1.0f - restOut);
 
             // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
             // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
             const float thirdRate = v1.Get<3>();
             const Float4 splitterInverse(preampInverse);
-            const float thirdHeld = s.stageOut.Get<2>() * (1.0f - thirdRate) - s.highPass.Get<2>();
+            const float thirdHeld = s.thirdStage * (1.0f - thirdRate) - s.thirdHighPass;
             const Float4 opBase = Float4(thirdHeld) * op.inputScale * splitterInverse + outputStart;
             const Float4 opDrive(thirdRate * preamp);
             const Float4 opY =
-                op.LookupPairFromStart(y.Broadcast<2>() * (opDrive * op.inputScale * splitterInverse) + opBase);
+                op.LookupPairFromStart(Float4(thirdY) * (opDrive * op.inputScale * splitterInverse) + opBase);
             // The power valves (lanes 0 and 1 here) are driven from the last sub-sample alone: looked up apart from
             // the splitter, from a position of their own, they need not wait for the third triode nor for the
             // preamplifier supply.
-            const float screen = kScreenDrive * s.screenSupply;
+            const float screen = kScreenDrive * s.low;
             const Float4 powerBase =
                 ((Float4(screen) + s.splitterDrive) * pw.inputScale + Float4(gridBias)) * Float4(kPowerNormal) +
                 powerStart;
             const Float4 powerY = pw.LookupPairFromStart(powerBase);
 
             // Stage output low-passes and high-passes, and the tone network (bass shelf plus treble high-pass).
-            const Float4 stageRate(kSecondOut, 1.0f, thirdRate, 0.0f);
-            s.stageOut = s.stageOut * (one - stageRate) + stageRate * yv;
-            const Float4 p = s.stageOut;
-            const Float4 m = p - s.highPass;
-            s.highPass += Float4(v3.Get<2>(), kFirstHigh, kThirdHigh, 0.0f) * m;
-            const float firstOut = m.Get<1>();
+            s.secondStage = s.secondStage * (1.0f - kSecondOut) + kSecondOut * secondV;
+            const float secondOut = s.secondStage - s.secondHighPass;
+            s.secondHighPass += v3.Get<2>() * secondOut;
+            s.thirdStage = s.thirdStage * (1.0f - thirdRate) + thirdRate * thirdV;
+            s.thirdHighPass += kThirdHigh * (s.thirdStage - s.thirdHighPass);
+            // The first triode's low-pass passes its output at once (rate 1), stepped as the others are.
+            s.firstStage = s.firstStage * (1.0f - 1.0f) + 1.0f * firstV;
+            const float firstOut = s.firstStage - s.firstHighPass;
+            s.firstHighPass += kFirstHigh * firstOut;
             const float toneNet = v0.Get<1>() * s.toneCoupling.Get<2>() + kToneScale * brightIn + toneH.Get<3>();
             const float toneRate = v2.Get<1>();
             s.toneOut = s.toneOut * (1.0f - toneRate) + toneRate * toneNet;
@@ -351,11 +369,11 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // with the feedback fb = kFeedback x (output) + Y2 x kThirdCathode and the output linear in the power
             // output's low-pass.
             const float presenceShare = 1.0f + v0.Get<2>();
-            const float outputHeld = HorizontalSum(gains * s.s1 * outputLanes) - outputSum * s.outputHighPass;
-            const float feedbackHeld = kFeedback * (outputHeld + outputSum * powerLowBefore * (1.0f - kPowerOut)) +
-                                       yv.Get<2>() * kThirdCathode;
+            const float outputHeld = HorizontalSum(gains * s.s1) - outputSum * s.outputHighPass;
+            const float feedbackHeld =
+                kFeedback * (outputHeld + outputSum * powerLowBefore * (1.0f - kPowerOut)) + thirdV * kThirdCathode;
             s.thirdInput =
-                v0.Get<3>() * m.Get<0>() + v0.Get<2>() * s.feedbackCathode -
+                v0.Get<3>() * secondOut + v0.Get<2>() * s.feedbackCathode -
                 presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<0>() - powerY.Get<1>()) + feedbackHeld);
 
             // Supply, its second-order filter, and the output transformer's high-pass.
@@ -365,10 +383,9 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float x = powerLow - s.outputHighPass;
             s.outputHighPass += kOutHigh * x;
 
-            // Output section: the cabinet's sections on the transformer output, the fourth lane passes the supply
-            // (its share of the sum taken on its own, so that it need not wait for the output).
-            const float screenSupply = gains.Get<3>() * (s.low + s.s1.Get<3>());
-            const Float4 in4(x, x, x, s.low);
+            // Output section: the cabinet's sections on the transformer output (the fourth lane, with no section
+            // and no gain, adds nothing).
+            const Float4 in4(x);
             const Float4 o = in4 + s.s1;
             s.s1 = sc1 * in4 + sa1 * o + s.s2;
             s.s2 = sc2 * in4 + sa2 * o;
@@ -376,14 +393,13 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float result = weighted.Get<0>() + weighted.Get<1>() + weighted.Get<2>();
 
             // Drives for the next sub-sample, negative feedback with presence, and the cathodes.
-            const float feedback = kFeedback * result + yv.Get<2>() * kThirdCathode;
+            const float feedback = kFeedback * result + thirdV * kThirdCathode;
             const float master = v1.Get<2>();
-            s.screenSupply = screenSupply;
             s.splitterDrive = Float4(master) * splitterRise;
-            s.cathode +=
-                Float4(kCathode, kCathode, 0.0f, 0.0f) * (yv * Float4(kSecondCathode, kFirstCathode, 0.0f, 0.0f) - g);
+            s.secondCathode += kCathode * (secondV * kSecondCathode - g0);
+            s.firstCathode += kCathode * (firstV * kFirstCathode - s.firstCathode);
             s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);
-            s.preampCathode += kPreamp * (kPreampShare * screenSupply - s.preampCathode);
+            s.preampCathode += kPreamp * (kPreampShare * s.low - s.preampCathode);
             s.nextSecond = nextSecond;
             s.firstOut = firstOut;
             return result;

@@ -106,15 +106,14 @@ private:
     // The output section: four monic second-order sections, lane gains after them.
     Float4 c1, c2, a1, a2, laneGain;
 
-    // The sub-sample's state, grouped by what each value waits for: the first and second triodes, the third with the
-    // power stage and the feedback, the tone network, and the supply. A vector holds values of one group only, so
-    // that no value waits for a lookup of another group that it does not depend on.
+    // The sub-sample's state, grouped by what each value waits for: each triode on its own, the power stage with the
+    // feedback, the tone network, and the supply. A vector holds values of one group only, so that no value waits for
+    // a lookup of another group that it does not depend on.
     struct State {
-        Float4 coupling;                           // B: second and first triode inputs (lanes 0 and 1)
+        float secondCoupling = 0.0f, secondStage = 0.0f, secondHighPass = 0.0f, secondCathode = 0.0f;
+        float firstCoupling = 0.0f, firstStage = 0.0f, firstHighPass = 0.0f, firstCathode = 0.0f;
+        float thirdStage = 0.0f, thirdHighPass = 0.0f;
         Float4 toneCoupling;                       // B: the tone network's bass and treble paths (lanes 2 and 3)
-        Float4 stageOut;                           // P: the triodes' output low-passes (lanes 0 to 2)
-        Float4 highPass;                           // M: their high-passes (lanes 0 to 2)
-        Float4 cathode;                            // Gk: second and first triodes (lanes 0 and 1)
         Float4 toneSlow;                           // S: the bright and treble inputs' detectors (lanes 2 and 3)
         Float4 splitter;                           // T: the splitter outputs' low-passes (lanes 0 and 1)
         Float4 splitterDrive;                      // D: the power valves' drives from the splitter (lanes 0 and 1)
@@ -124,7 +123,6 @@ private:
         float toneOut = 0.0f, toneHighPass = 0.0f; // P3 and M3: the tone network's low-pass and high-pass
         float gainLow = 0.0f, powerLow = 0.0f;     // T0 and T1: the gain network's and the power output's
         float feedbackCathode = 0.0f, preampCathode = 0.0f; // Gk2 and Gk3 (Q1)
-        float screenSupply = 0.0f;                          // D1
         float restShift = 0.0f;                             // y3
         float thirdInput = 0.0f;                            // D0 - G2, the third triode's next input
         Reservoir supply;
