@@ -297,6 +297,9 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
     // there); lanes 0 and 1 of these vectors carry finite values that nothing reads.
     Float4 gridDrive(0.0f, 0.0f, s.splitterP, s.splitterN);
 
+    // Where a vector's filters serve only some of its lanes (the couplings, the bypasses, the tone one-poles, the
+    // feedback low-passes), the other lanes take whatever input costs no move: they stay finite, nothing reads them,
+    // and the lanes kept are stored back after the loop.
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
@@ -308,7 +311,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 node = s.node, inverse = s.nodeInverse;
 
             // Input couplings of both input triodes and the power grids.
-            const Float4 dIn = Float4(u, u, 0.0f, 0.0f) - inputCoupling;
+            const Float4 dIn = Float4(u) - inputCoupling;
             inputCoupling += h * dIn;
             const Float4 d = gridDrive - gridCoupling;
             gridCoupling += h * d;
@@ -322,7 +325,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 gOut = y * Float4(node.Get<3>(), node.Get<3>(), node.Get<2>(), node.Get<3>());
             // The bypass low-passes (lanes 0, 1) and the grid shelf (2, 3) in vectors of their own: the power grids
             // need not wait for this sub-sample's triodes.
-            const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), 0.0f, 0.0f) - s.cathode;
+            const Float4 e = fb.Shuffle<1, 3, 1, 3>() - s.cathode;
             s.cathode += c * e;
             s.cathodeValue = Float4(fb.Get<0>(), s.cathode.Get<0>(), fb.Get<2>(), s.cathode.Get<1>());
             const Float4 shelf = d - gridShelf;
@@ -338,7 +341,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const float tone0 = s.tone0;
             heldTone += q.Get<2>() * (tone0 - heldTone);
             const float x1 = tone0 + g1.Get<2>() * heldTone;
-            const Float4 j = Float4(po.Get<2>(), po.Get<2>(), 0.0f, po.Get<3>()) - s.tone;
+            const Float4 j = po.Shuffle<2, 2, 2, 3>() - s.tone;
             s.tone += q * j;
             s.tone0 = g0.Get<2>() * po.Get<2>() + g1.Get<0>() * j.Get<0>();
             const float x0 = g0.Get<3>() * po.Get<2>() + g1.Get<1>() * s.tone.Get<1>();
@@ -364,7 +367,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             // the last output, the bias-shift envelopes (2, 3) only for the grids: in vectors of their own, the power
             // valves need not wait for the output bank.
             const float last = s.lastOut;
-            feedback += n * (Float4(last, last, 0.0f, 0.0f) - feedback);
+            feedback += n * (Float4(last) - feedback);
             biasShift += n * (Min(Float4(kBiasShiftLimit), k * k) - biasShift);
             const float splitterDrive = z3 - (g3.Get<0>() * feedback.Get<0>() + g3.Get<1>() * feedback.Get<1>());
             const float screen = kScreenDrive * screenNode;
