@@ -277,6 +277,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     const Float4 powerStart = pw.operatingFraction - pw.lower;
+    const Float4 splitterScale = pw.inputScale.Shuffle<0, 1, 0, 1>(), splitterStart = powerStart.Shuffle<0, 1, 0, 1>();
     Float4 gridShelf = s.cathode; // the grid shelf's lanes of the cathode filters while the loop runs
     // The first node, which the reservoir feeds, is stepped on its own while the loop runs: the other three follow
     // the previous sub-sample's nodes alone, so that the triodes and the splitter need not wait for the power
@@ -289,8 +290,16 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
     // The input triodes' couplings (lanes 0 and 1) and the power grids' (2 and 3), which follow the splitter.
     Float4 inputCoupling = s.coupling, gridCoupling = s.coupling;
     // Lane 2 of the tone one-poles follows the previous tone share alone.
-    Float4 heldTone = s.tone;
+    float heldTone = s.tone.Get<2>();
+    // The negative feedback's low-passes (lanes 0 and 1) and the bias-shift envelopes (2 and 3).
+    Float4 feedback = s.envelope, biasShift = s.envelope;
+    // The power grids' path runs in lanes 2 and 3 of whole vectors (the splitter's pair lookup repeats its outputs
+    // there); lanes 0 and 1 of these vectors carry finite values that nothing reads.
+    Float4 gridDrive(0.0f, 0.0f, s.splitterP, s.splitterN);
 
+    // Where a vector's filters serve only some of its lanes (the couplings, the bypasses, the tone one-poles, the
+    // feedback low-passes), the other lanes take whatever input costs no move: they stay finite, nothing reads them,
+    // and the lanes kept are stored back after the loop.
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
@@ -302,9 +311,9 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 node = s.node, inverse = s.nodeInverse;
 
             // Input couplings of both input triodes and the power grids.
-            const Float4 dIn = Float4(u, u, 0.0f, 0.0f) - inputCoupling;
+            const Float4 dIn = Float4(u) - inputCoupling;
             inputCoupling += h * dIn;
-            const Float4 d = Float4(0.0f, 0.0f, s.splitterP, s.splitterN) - gridCoupling;
+            const Float4 d = gridDrive - gridCoupling;
             gridCoupling += h * d;
 
             // The four triodes; the normal and second stages feed their cathode back at once, the brilliant and third
@@ -316,13 +325,12 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 gOut = y * Float4(node.Get<3>(), node.Get<3>(), node.Get<2>(), node.Get<3>());
             // The bypass low-passes (lanes 0, 1) and the grid shelf (2, 3) in vectors of their own: the power grids
             // need not wait for this sub-sample's triodes.
-            const Float4 e = Float4(fb.Get<1>(), fb.Get<3>(), 0.0f, 0.0f) - s.cathode;
+            const Float4 e = fb.Shuffle<1, 3, 1, 3>() - s.cathode;
             s.cathode += c * e;
             s.cathodeValue = Float4(fb.Get<0>(), s.cathode.Get<0>(), fb.Get<2>(), s.cathode.Get<1>());
-            const Float4 shelf = Float4(0.0f, 0.0f, d.Get<2>(), d.Get<3>()) - gridShelf;
+            const Float4 shelf = d - gridShelf;
             gridShelf += c * shelf;
-            const float k2 = d.Get<2>() + kGridShelf * shelf.Get<2>();
-            const float k3 = d.Get<3>() + kGridShelf * shelf.Get<3>();
+            const Float4 k = d + Float4(kGridShelf) * shelf;
 
             const Float4 fOut = gOut - s.stageHighPass;
             s.stageHighPass += a * fOut;
@@ -331,10 +339,9 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
 
             // Tone one-poles and the shares of the stack.
             const float tone0 = s.tone0;
-            const Float4 heldJ = Float4(0.0f, 0.0f, tone0, 0.0f) - heldTone;
-            heldTone += q * heldJ;
-            const float x1 = tone0 + g1.Get<2>() * heldTone.Get<2>();
-            const Float4 j = Float4(po.Get<2>(), po.Get<2>(), 0.0f, po.Get<3>()) - s.tone;
+            heldTone += q.Get<2>() * (tone0 - heldTone);
+            const float x1 = tone0 + g1.Get<2>() * heldTone;
+            const Float4 j = po.Shuffle<2, 2, 2, 3>() - s.tone;
             s.tone += q * j;
             s.tone0 = g0.Get<2>() * po.Get<2>() + g1.Get<0>() * j.Get<0>();
             const float x0 = g0.Get<3>() * po.Get<2>() + g1.Get<1>() * s.tone.Get<1>();
@@ -356,32 +363,29 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             s.tone1 = (svA + g2 * (svInA - svA)).Get<0>();
             const float nextSecond = g0.Get<0>() * po.Get<0>() + g0.Get<1>() * po.Get<1>();
 
-            // Negative feedback and the bias shift of the power grids.
+            // Negative feedback and the bias shift of the power grids. The feedback low-passes (lanes 0, 1) wait for
+            // the last output, the bias-shift envelopes (2, 3) only for the grids: in vectors of their own, the power
+            // valves need not wait for the output bank.
             const float last = s.lastOut;
-            s.envelope +=
-                n * (Float4(last, last, std::min(k2 * k2, kBiasShiftLimit), std::min(k3 * k3, kBiasShiftLimit)) -
-                     s.envelope);
-            const Float4 env = s.envelope;
-            const float splitterDrive = z3 - (g3.Get<0>() * env.Get<0>() + g3.Get<1>() * env.Get<1>());
+            feedback += n * (Float4(last) - feedback);
+            biasShift += n * (Min(Float4(kBiasShiftLimit), k * k) - biasShift);
+            const float splitterDrive = z3 - (g3.Get<0>() * feedback.Get<0>() + g3.Get<1>() * feedback.Get<1>());
             const float screen = kScreenDrive * screenNode;
-            const float grid2 = k2 + g3.Get<2>() * env.Get<2>() + screen;
-            const float grid3 = k3 + g3.Get<3>() * env.Get<3>() + screen;
+            const Float4 valvesIn = k + g3 * biasShift + Float4(screen);
 
             // Phase splitter and power valves, each in a lookup of its own: the power valves take the splitter's last
             // outputs and need not wait for the tone stack.
-            const Float4 powerNorm(inverse.Get<1>(), inverse.Get<1>(), kPowerNormalisation, kPowerNormalisation);
-            const Float4 splitterIn(splitterDrive, splitterDrive, 0.0f, 0.0f);
-            const Float4 valvesIn(0.0f, 0.0f, grid2, grid3);
-            const Float4 splitterY =
-                pw.LookupPairFromStart((splitterIn * pw.inputScale + powerBias) * powerNorm + powerStart);
-            const Float4 py =
-                pw.LookupUpperPairFromStart((valvesIn * pw.inputScale + powerBias) * powerNorm + powerStart);
+            // The splitter's position repeats its pair in lanes 2 and 3, so that its outputs reach the power grids'
+            // lanes without a move.
+            const Float4 splitterY = pw.LookupPairFromStart(
+                (Float4(splitterDrive) * splitterScale + Float4(0.0f)) * Float4(inverse.Get<1>()) + splitterStart);
+            const Float4 py = pw.LookupUpperPairFromStart(
+                (valvesIn * pw.inputScale + powerBias) * Float4(kPowerNormalisation) + powerStart);
             const float v1 = node.Get<1>();
             const float ia = py.Get<2>() * kPowerScale, ib = py.Get<3>() * kPowerScale;
             s.secondIn = nextSecond;
             s.thirdIn = nextThird;
-            s.splitterP = splitterY.Get<0>() * v1;
-            s.splitterN = splitterY.Get<1>() * v1;
+            gridDrive = splitterY * Float4(v1);
 
             const float result = b.Process(ia - ib);
             s.lastOut = result;
@@ -400,9 +404,12 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
     s.cathode = Select(LaneMask(0) | LaneMask(1), s.cathode, gridShelf);
     s.node.Set(0, screenNode);
     s.band = Select(LaneMask(0), bandA, bandB);
-    s.tone = Select(LaneMask(2), heldTone, s.tone);
+    s.tone.Set(2, heldTone);
+    s.splitterP = gridDrive.Get<2>();
+    s.splitterN = gridDrive.Get<3>();
     s.coupling = Select(LaneMask(0) | LaneMask(1), inputCoupling, gridCoupling);
     s.low = Select(LaneMask(0), lowA, lowB);
+    s.envelope = Select(LaneMask(0) | LaneMask(1), feedback, biasShift);
     s.nodeInverse.Set(0, 1.0f / screenNode);
     state = s;
     bank = b;
