@@ -1,7 +1,7 @@
 // The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800, the dearest model
-// (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 without its cabinet,
-// dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
-// bench/peers/run sets against the peers' amplifier.
+// (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 and the Ultrasonic
+// without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
+// bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own.
 
 #include "components/amps/Amps.h"
 #include "components/amps/amplifiers/Bassman.h"
@@ -70,6 +70,7 @@ void AmpWithItsCabinet(benchmark::State& state, int typeId, bool withCabinet = t
 BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800, MV::TAV::COMP::kLead800Type.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800_cabinet_off, MV::TAV::COMP::kLead800Type.typeId, false);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic, MV::TAV::COMP::kUltraschallType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic_cabinet_off, MV::TAV::COMP::kUltraschallType.typeId, false);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, tweedman, MV::TAV::COMP::kBassmanType.typeId);
 
 } // namespace

@@ -41,6 +41,33 @@ T FeedbackSection(T in, T& band, T& low, T pole, T damping, T blend) {
     return (e + low) + blend * (in - e - low);
 }
 
+// Four triodes side by side: coupling high-pass, grid lookup with cathode feedback, and plate low-pass.
+struct TriodeGroup {
+    Float4 input, coupling, feedback, cathode, plate;
+
+    // One sub-sample on the supply's gains; returns the plate outputs. `lookup` reads the tables at positions counted
+    // from each table's first point.
+    template <class Lookup>
+    Float4 Step(const ValveLanes& v, Float4 c1, Float4 c2, Float4 c3, Float4 supplyInverse, Float4 supplyGain,
+                Lookup&& lookup) {
+        const Float4 h = input - coupling;
+        coupling += c1 * h;
+        const Float4 y = lookup(supplyInverse * h * v.inputScale + v.operatingFraction + feedback - v.lower);
+        const Float4 fy = v.feedbackScale * y;
+        cathode += (fy - cathode) * c2;
+        feedback = cathode + Float4(fy.Get<0>(), 0.0f, 0.0f, 0.0f); // drive 2's cathode is not bypassed
+        plate += (supplyGain * y - plate) * c3;
+        return plate;
+    }
+
+    // This group with the lanes of `mask` taken from `other`.
+    TriodeGroup WithLane(Float4 mask, const TriodeGroup& other) const {
+        return {Select(mask, other.input, input), Select(mask, other.coupling, coupling),
+                Select(mask, other.feedback, feedback), Select(mask, other.cathode, cathode),
+                Select(mask, other.plate, plate)};
+    }
+};
+
 } // namespace
 
 TavUeberschall::TavUeberschall()
@@ -487,7 +514,15 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // valves of the next sub-sample, and in one vector with the speaker's filter it would wait for the output bank.
     float supplyBand = s.band.Get<0>(), supplyLow = s.low.Get<0>();
     float speakerBand = s.band.Get<1>(), speakerLow = s.low.Get<1>();
-    Float4 stageCoupling = s.secondCoupling, feedbackCoupling = s.secondCoupling;
+    Float4 feedbackCoupling = s.secondCoupling;
+    float driveCoupling = s.secondCoupling.Get<0>(), commonCoupling = s.secondCoupling.Get<1>();
+    // On the lead channel the common triode's grid is the last value of a sub-sample to be ready (it waits for the
+    // third drive triode and the tone network); in the lanes of the other three it would hold them, and through them
+    // the third drive triode, back to it. So it runs in a group of its own there, of which only its lane is read.
+    TriodeGroup triodes{s.input, s.coupling, s.feedback, s.cathode, s.stageOut};
+    TriodeGroup common = triodes;
+    // The interstage one-poles on the input stage and those on the third drive triode, apart for the same reason.
+    Float4 netInput = s.net, netTone = s.net;
     float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
     // The inverter's outputs P and N in the lanes of the valves they drive (the first two stay 0).
     Float4 inverter(0.0f, 0.0f, s.inverterP, s.inverterN);
@@ -506,12 +541,65 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const Float4 c3 = k.c3, c4 = k.c4, damping = k.damping, stablePole = k.stablePole;
                 const float h2c = k.h2c, h3c = k.h3c;
 
-                // The power stage first: it runs on the inverter's and the supply's outputs of the previous
-                // sub-sample, so it need not wait for this one's preamp. The couplings into both valves, the
-                // push-pull valves and the output transformer.
+                // The stages come in the order in which their inputs are ready, not in the signal's: the power
+                // stage waits for the last sub-sample's inverter and the common triode for its tone network, so
+                // they follow the preamp's early part here rather than hold the queue in front of it. Every stage
+                // reads the values it read before: the ladder's new gains take effect at the end.
+
+                // Drive 2, drive 1 or clean and the input triode (on the lead channel the common triode's lane is
+                // not read here), on the supply of the sub-sample before: coupling, grid, cathode and plate filters.
+                triodes.input.Set(2, u);
+                const Float4 plates = triodes.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
+                                                   [&](Float4 point) { return st.LookupFromStart(point); });
+                const float l0 = plates.Get<0>(), l1 = plates.Get<1>(), l2 = plates.Get<2>();
+                const float h2Drive = l0 - driveCoupling; // drive 2's second coupling
+                driveCoupling += c4.Get<0>() * h2Drive;
+
+                // The lead channel's third drive triode.
+                float d;
+                if constexpr (kLead) {
+                    const float y5 = d3.Lookup(kFifthStageDrive * h2Drive * s.ladderInverse0 * d3.inputScale +
+                                               d3.operatingFraction + s.fifthFeedback);
+                    d = y5 * ladder0;
+                    s.fifthFeedback = d3.feedbackScale * y5;
+                } else {
+                    d = l1;
+                }
+
+                t0 += c5.Get<0>() * (d - t0); // the T filter of the channel's output
+
+                // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
+                // sub-sample's step), which the next sub-sample's preamp reads.
+                const float u0 = supplyLow;
+                const double lad0 = ladder0;
+                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
+                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
+                ladder3 += (0.7326f * u0 - ladder3) * lp3;
+                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
+                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
+                                         Float4(kSupplyFloor));
+                const Float4 inv = Reciprocal(nodes);
+                const float nextInverse0 = inv.Get<0>();
+                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
+                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
+                const Float4 nextGain = kLead ? Float4(n1, n1, n1, n3) : Float4(n1, n3, n1, n3);
+                const Float4 nextInverse = kLead ? Float4(r1, r1, r1, r3) : Float4(r1, r3, r1, r3);
+
+                // The common triode, on its grid of the sub-sample before, and its second coupling.
+                float l3 = plates.Get<3>();
+                if constexpr (kLead) {
+                    const Float4 commonPlate =
+                        common.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
+                                    [&](Float4 point) { return st.LookupUpperPairFromStart(point); });
+                    l3 = commonPlate.Get<3>();
+                }
+                const float h2Common = l3 - commonCoupling;
+                commonCoupling += c4.Get<1>() * h2Common;
+
+                // The power stage, on the inverter's and the supply's outputs of the previous sub-sample: the
+                // couplings into both valves, the push-pull valves and the output transformer.
                 const Float4 tValvesHigh = inverter - tValves;
                 tValves += c5 * tValvesHigh;
-                const float u0 = supplyLow;
                 const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
                 const Float4 valvesPoint =
                     (valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction - pw.lower;
@@ -524,6 +612,44 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float speaker = bk.Process(speakerNode);
                 s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
 
+                // Interstage network between the input stage, the drive stages and the common stage.
+                float xp, q2, q3, sCommon;
+                if constexpr (kLead) {
+                    const Float4 eInput = Float4(l2) - netInput, eTone = Float4(t0) - netTone;
+                    netInput += poles * eInput;
+                    netTone += poles * eTone;
+                    const float e0 = eInput.Get<0>(), e1 = eInput.Get<1>(), e2 = eTone.Get<2>(), e3 = eTone.Get<3>();
+                    s.h[0] += (l1 - s.h[0]) * h0c;
+                    s.h[1] += (l1 - s.h[1]) * h1c;
+                    s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
+                    s.h[3] += (e3 - s.h[3]) * h3c;
+                    triodes.input.Set(0, c42 * s.h[1] + l1);
+                    xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
+                    q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
+                    q3 = w2.Get<3>() * e3;
+                    sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
+                } else {
+                    const Float4 e = Float4(s.b, s.b, s.a, s.a) - netInput;
+                    netInput += poles * e;
+                    const float e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
+                    const float p = w2.Get<0>() * netInput.Get<0>() + w2.Get<1>() * e1;
+                    const float q = s.a + w2.Get<2>() * e2;
+                    q3 = s.a + w2.Get<3>() * e3;
+                    const float g1 = l2 - s.h[0], g2 = d - s.h[1], g3 = p - s.h[2];
+                    const float x0 = triodes.input.Get<0>(); // the drive 2 input of the previous sub-sample
+                    const float h3Next = s.h[3] + h3c * (x0 - s.h[3]);
+                    sCommon = w3.Get<3>() * x0 + h3Next;
+                    s.h[0] += h0c * g1;
+                    s.h[1] += h1c * g2;
+                    s.h[2] += h2c * g3;
+                    s.h[3] = h3Next;
+                    triodes.input.Set(0, q);
+                    xp = p + w3.Get<1>() * g3;
+                    s.a = c42 * g2 + d;
+                    s.b = g1;
+                    q2 = s.feedback3;
+                }
+
                 // The feedback node's second couplings take its last value; then the supply's and the speaker's
                 // feedback filters move on.
                 const float feedbackNode = s.r;
@@ -534,38 +660,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
                                       w1.Get<1>());
 
-                // Drive 2, drive 1 or clean, input and common triodes: coupling, grid, cathode and plate filters.
-                s.input.Set(2, u);
-                const Float4 hIn = s.input - s.coupling;
-                s.coupling += c1 * hIn;
-                const Float4 y = st.Lookup(s.supplyInverse * hIn * st.inputScale + st.operatingFraction + s.feedback);
-                const Float4 fy = st.feedbackScale * y;
-                s.cathode += (fy - s.cathode) * c2;
-                s.feedback = s.cathode + Float4(fy.Get<0>(), 0.0f, 0.0f, 0.0f);
-                s.stageOut += (s.supplyGain * y - s.stageOut) * c3;
-                const float l0 = s.stageOut.Get<0>(), l1 = s.stageOut.Get<1>(), l2 = s.stageOut.Get<2>(),
-                            l3 = s.stageOut.Get<3>();
-
-                // Second couplings of drive 2 and the common stage, and the tone mix.
-                const Float4 h2 = Float4(l0, l3, 0.0f, 0.0f) - stageCoupling;
-                stageCoupling += c4 * h2;
-                const float m = w0.Get<0>() * h2.Get<1>() + w0.Get<1>() * feedbackNode +
+                // The tone mix.
+                const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode +
                                 w0.Get<2>() * feedbackCoupling.Get<2>() + w0.Get<3>() * feedbackCoupling.Get<3>();
 
-                // The lead channel's third drive triode.
-                float d;
-                if constexpr (kLead) {
-                    const float y5 = d3.Lookup(kFifthStageDrive * h2.Get<0>() * s.ladderInverse0 * d3.inputScale +
-                                               d3.operatingFraction + s.fifthFeedback);
-                    d = y5 * ladder0;
-                    s.fifthFeedback = d3.feedbackScale * y5;
-                } else {
-                    d = l1;
-                }
-
-                // The T filters of the channel's output and of the coupling into the inverter, and the inverter's
-                // halves.
-                t0 += c5.Get<0>() * (d - t0);
+                // The T filter of the coupling into the inverter, and the inverter's halves.
                 const float t1 = m - t1State;
                 t1State += c5.Get<1>() * t1;
                 const float inv3 = s.supplyInverse.Get<3>();
@@ -576,71 +675,17 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float g23 = s.supplyGain.Get<3>();
                 inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
-                // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
-                // sub-sample's step), which the next sub-sample's preamp reads.
-                const double lad0 = ladder0;
-                ladder0 += (0.8415f * ladder3 - lad0) * lp0;
-                ladder1 += (0.9405f * lad0 - ladder1) * lp1;
-                ladder3 += (0.7326f * u0 - ladder3) * lp3;
-                const Float4 nodes = Max(Float4(static_cast<float>(ladder0), static_cast<float>(ladder1),
-                                                static_cast<float>(ladder3), static_cast<float>(ladder3)),
-                                         Float4(kSupplyFloor));
-                const Float4 inv = Reciprocal(nodes);
-                s.ladderInverse0 = inv.Get<0>();
-                const float r1 = inv.Get<1>(), r3 = inv.Get<2>();
-                const float n1 = nodes.Get<1>(), n3 = nodes.Get<2>();
-                if constexpr (kLead) {
-                    s.supplyGain = Float4(n1, n1, n1, n3);
-                    s.supplyInverse = Float4(r1, r1, r1, r3);
-                } else {
-                    s.supplyGain = Float4(n1, n3, n1, n3);
-                    s.supplyInverse = Float4(r1, r3, r1, r3);
-                }
-
-                // Interstage network between the input stage, the drive stages and the common stage.
-                float xp, q2, q3, sCommon;
-                if constexpr (kLead) {
-                    const Float4 e = Float4(l2, l2, t0, t0) - s.net;
-                    s.net += poles * e;
-                    const float e0 = e.Get<0>(), e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
-                    s.h[0] += (l1 - s.h[0]) * h0c;
-                    s.h[1] += (l1 - s.h[1]) * h1c;
-                    s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
-                    s.h[3] += (e3 - s.h[3]) * h3c;
-                    s.input.Set(0, c42 * s.h[1] + l1);
-                    xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
-                    q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
-                    q3 = w2.Get<3>() * e3;
-                    sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
-                } else {
-                    const Float4 e = Float4(s.b, s.b, s.a, s.a) - s.net;
-                    s.net += poles * e;
-                    const float e1 = e.Get<1>(), e2 = e.Get<2>(), e3 = e.Get<3>();
-                    const float p = w2.Get<0>() * s.net.Get<0>() + w2.Get<1>() * e1;
-                    const float q = s.a + w2.Get<2>() * e2;
-                    q3 = s.a + w2.Get<3>() * e3;
-                    const float g1 = l2 - s.h[0], g2 = d - s.h[1], g3 = p - s.h[2];
-                    const float x0 = s.input.Get<0>(); // the drive 2 input of the previous sub-sample
-                    const float h3Next = s.h[3] + h3c * (x0 - s.h[3]);
-                    sCommon = w3.Get<3>() * x0 + h3Next;
-                    s.h[0] += h0c * g1;
-                    s.h[1] += h1c * g2;
-                    s.h[2] += h2c * g3;
-                    s.h[3] = h3Next;
-                    s.input.Set(0, q);
-                    xp = p + w3.Get<1>() * g3;
-                    s.a = c42 * g2 + d;
-                    s.b = g1;
-                    q2 = s.feedback3;
-                }
-
                 // The tone network's feedback filters, which the next sub-sample's preamp reads first.
                 const Float4 toneOut =
                     FeedbackSection(Float4(0.0f, 0.0f, q2, q3), toneBand, toneLow, stablePole, damping, w1);
                 s.feedback3 = toneOut.Get<3>();
 
-                s.input.Set(1, xp);
-                s.input.Set(3, w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>());
+                triodes.input.Set(1, xp);
+                const float commonGrid = w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>();
+                (kLead ? common : triodes).input.Set(3, commonGrid);
+                s.supplyGain = nextGain;
+                s.supplyInverse = nextInverse;
+                s.ladderInverse0 = nextInverse0;
                 return w1.Get<0>() * speaker;
             });
         });
@@ -663,8 +708,17 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     }
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
+    if (isLead) {
+        const Float4 commonLane = Float4(0.0f, 0.0f, 0.0f, 1.0f) > Float4(0.5f);
+        triodes = triodes.WithLane(commonLane, common);
+        s.net = Select(lowLanes, netInput, netTone);
+    } else {
+        s.net = netInput;
+    }
+    s.input = triodes.input, s.coupling = triodes.coupling, s.feedback = triodes.feedback;
+    s.cathode = triodes.cathode, s.stageOut = triodes.plate;
     s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
-    s.secondCoupling = Select(lowLanes, stageCoupling, feedbackCoupling);
+    s.secondCoupling = Float4(driveCoupling, commonCoupling, feedbackCoupling.Get<2>(), feedbackCoupling.Get<3>());
     s.ladder[0] = ladder0, s.ladder[1] = ladder1, s.ladder[2] = speakerNode, s.ladder[3] = ladder3;
     s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
     s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
