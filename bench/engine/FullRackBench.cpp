@@ -1,10 +1,11 @@
-// A full rack as a guitarist sets one up, rendered through the audio class at 48 kHz in blocks of 64, mono in and
-// stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with its matched cabinet, chorus, delay
-// and reverb. Rows: the whole rack; the same rack with every component switched off (what a switched-off component
-// costs); each component alone switched on, so that its own cost is its row less the all-off row; and the empty
-// rack, the input and output stages alone. The tail rows run on the silence after the phrase, once its tails have
-// decayed for a while into the range where, unflushed, they would be denormal: all_on_tail, the whole rack, should
-// cost no more than the playing; empty_tail, the stages alone, is what the fixed components cost while idle.
+// A full rack as a guitarist sets one up, rendered through the audio class at 48 kHz in blocks of 64 (the empty rack
+// in blocks of 128 as well), mono in and stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with
+// its matched cabinet, chorus, delay and reverb. Rows: the whole rack; the same rack with every component switched off
+// (what a switched-off component costs); each component alone switched on, so that its own cost is its row less the
+// all-off row; and the empty rack, the input and output stages alone. The tail rows run on the silence after the
+// phrase, once its tails have decayed for a while into the range where, unflushed, they would be denormal: all_on_tail,
+// the whole rack, should cost no more than the playing; empty_tail, the stages alone, is what the fixed components cost
+// while idle.
 
 #include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -35,14 +36,14 @@ enum class Input { Guitar, Tail };
 // One timed block, kept out of line under its own name so that an instruction count can be taken over the timed
 // blocks alone: valgrind --tool=callgrind --toggle-collect='*RenderTimedBlock*'.
 [[gnu::noinline]] void RenderTimedBlock(MV::TAV::AUDIO::TolvarAudioClassTV& instrument, const float* const* inputs,
-                                        float* const* outputs, const MV::DSP::TransportInfo& transport) {
-    instrument.Render(inputs, outputs, kBlock, {}, transport);
+                                        float* const* outputs, int frames, const MV::DSP::TransportInfo& transport) {
+    instrument.Render(inputs, outputs, frames, {}, transport);
 }
 // The reverb's and the delay's tails fall by 60 dB in a few seconds: after half a minute of silence every state left
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
 
-void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) {
+void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, int block = kBlock) {
     const MV::TEST::RunningLibraries libraries;
     using namespace MV::TAV;
     AUDIO::TolvarAudioClassTV instrument;
@@ -76,38 +77,42 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar) 
     if (onlyOn >= 0) state.SetLabel(MV::GP::WStringToUtf8(model.GetUserComponent(onlyOn)->GetName()));
 
     const std::vector<float> phrase = MV::DSP::MakeGuitarPhrase({.sampleRate = static_cast<float>(kRate)});
-    const std::size_t blocks = phrase.size() / kBlock;
-    std::vector<float> left(kBlock), right(kBlock);
+    const auto frames = static_cast<std::size_t>(block);
+    const std::size_t blocks = phrase.size() / frames;
+    std::vector<float> left(frames), right(frames);
     float* outputs[2] = {left.data(), right.data()};
     MV::DSP::TransportInfo transport;
     transport.flags = MV::DSP::TransportInfo::kPlaying | MV::DSP::TransportInfo::kTempoValid;
     instrument.Activate();
-    const std::vector<float> silence(kBlock, 0.0f);
+    const std::vector<float> silence(frames, 0.0f);
     if (input == Input::Tail) {
         // The phrase once, then the silence after it until the tails are far down.
         for (std::size_t b = 0; b < blocks; ++b) {
-            const float* inputs[1] = {phrase.data() + b * kBlock};
-            instrument.Render(inputs, outputs, kBlock, {}, transport);
+            const float* inputs[1] = {phrase.data() + b * frames};
+            instrument.Render(inputs, outputs, block, {}, transport);
         }
-        for (int b = 0; b < static_cast<int>(kTailPreRollSeconds * kRate) / kBlock; ++b) {
+        for (int b = 0; b < static_cast<int>(kTailPreRollSeconds * kRate) / block; ++b) {
             const float* inputs[1] = {silence.data()};
-            instrument.Render(inputs, outputs, kBlock, {}, transport);
+            instrument.Render(inputs, outputs, block, {}, transport);
         }
     }
-    std::size_t block = 0;
+    std::size_t at = 0;
     for (auto _ : state) {
-        const float* inputs[1] = {input == Input::Tail ? silence.data() : phrase.data() + block * kBlock};
-        RenderTimedBlock(instrument, inputs, outputs, transport);
+        const float* inputs[1] = {input == Input::Tail ? silence.data() : phrase.data() + at * frames};
+        RenderTimedBlock(instrument, inputs, outputs, block, transport);
         benchmark::DoNotOptimize(left[0]);
-        block = block + 1 < blocks ? block + 1 : 0;
+        at = at + 1 < blocks ? at + 1 : 0;
     }
     instrument.Deactivate();
-    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * block,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(FullRack, empty, kEmpty);
 BENCHMARK_CAPTURE(FullRack, empty_tail, kEmpty, Input::Tail);
+// The empty rack in the host's other usual block: with the 64-frame row it parts the cost a block from the cost a
+// frame.
+BENCHMARK_CAPTURE(FullRack, empty_block128, kEmpty, Input::Guitar, 128);
 BENCHMARK_CAPTURE(FullRack, all_on, kAllOn);
 BENCHMARK_CAPTURE(FullRack, all_on_tail, kAllOn, Input::Tail);
 BENCHMARK_CAPTURE(FullRack, all_off, kAllOff);

@@ -60,6 +60,11 @@ void TimeInfoDispatcher::AddListenerForNextDispatch(TimeInfoListener* listener) 
 
 void TimeInfoDispatcher::DispatchToJoiners() {
     if (!joinersOwed.load(std::memory_order_acquire) || !BeginDispatch()) return;
+    TellJoiners();
+    EndPhase();
+}
+
+void TimeInfoDispatcher::TellJoiners() {
     const double t = Tempo(), p = Position();
     const bool isPlaying = Playing();
     for (TimeInfoListener* l : joiners) {
@@ -69,7 +74,6 @@ void TimeInfoDispatcher::DispatchToJoiners() {
     }
     joiners.clear(); // keeps its capacity: nothing is freed on the audio thread
     joinersOwed.store(false, std::memory_order_release);
-    EndPhase();
 }
 
 void TimeInfoDispatcher::RemoveListener(TimeInfoListener* listener) {
@@ -93,18 +97,36 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     if (record == nullptr) return;
     playing.store(record->Playing(), std::memory_order_relaxed);
     currentRecord.store(record, std::memory_order_release);
-    DispatchToJoiners(); // the stored values first, then what changed in this record
+    // One phase for the whole record: the joiners hear the stored values first, then every list what changed in
+    // this record. Lists that are changing meanwhile hear nothing; the changes go out with the next record.
+    const bool dispatching = BeginDispatch();
+    if (dispatching && joinersOwed.load(std::memory_order_acquire)) TellJoiners();
     if (std::fabs(record->tempo - Tempo()) > kChangeEpsilon) {
         tempo.store(record->tempo, std::memory_order_relaxed);
         tempoOwed = true;
     }
-    if (tempoOwed) DispatchTempo();
     if (std::fabs(record->position - Position()) > kChangeEpsilon) {
         position.store(record->position, std::memory_order_relaxed);
         positionOwed = true;
     }
-    if (positionOwed) DispatchPosition();
-    DispatchTimeInfo();
+    if (dispatching) {
+        if (tempoOwed) {
+            const double t = Tempo();
+            for (TimeInfoListener* l : tempoListeners)
+                l->OnTempo(t);
+            tempoOwed = false;
+        }
+        if (positionOwed) {
+            const double p = Position();
+            const bool isPlaying = Playing();
+            for (TimeInfoListener* l : positionListeners)
+                l->OnPosition(p, isPlaying);
+            positionOwed = false;
+        }
+        for (TimeInfoListener* l : recordListeners)
+            l->OnTimeInfo(record);
+        EndPhase();
+    }
     currentRecord.store(nullptr, std::memory_order_release);
 }
 

@@ -48,6 +48,8 @@ private:
     void BeginChange();
     bool BeginDispatch();
     void EndPhase() { state.store(ListState::Idle, std::memory_order_release); }
+    // Inside a dispatch phase: the listeners added for the next dispatch hear the stored tempo and position.
+    void TellJoiners();
 
     // False when the lists were changing and nobody heard the call.
     template <class Call>

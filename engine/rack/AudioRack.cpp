@@ -317,7 +317,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
-    if (resetWanted.exchange(false, std::memory_order_acq_rel)) {
+    if (resetWanted.load(std::memory_order_acquire) && resetWanted.exchange(false, std::memory_order_acq_rel)) {
         if (chain != nullptr) chain->ForEachUnit([](ChainUnit& u) { u.Reset(); });
         controlCountdown = 0;
         clearedLastBlock = false;

@@ -162,6 +162,8 @@ void MetronomAU::PostSignature(int index, bool locked) {
 }
 
 void MetronomAU::TakePendingSignature() {
+    // Read before it is taken: a block with no new signature pays no locked exchange.
+    if (pendingSignature.load(std::memory_order_acquire) == 0) return;
     const int pending = pendingSignature.exchange(0, std::memory_order_acq_rel);
     if (pending == 0) return;
     data.ApplySignature(kTimeSignatures[(pending & (kLockedBit - 1)) - 1], (pending & kLockedBit) != 0);

@@ -18,6 +18,12 @@ float MetronomAudioData::VolumeGain(float x) {
 }
 
 void MetronomAudioData::UpdateInterval() {
+    // A synced clock is told the host's tempo every block: the interval is worked out again only when one of its
+    // inputs moved.
+    if (intervalRate == sampleRate && intervalBpm == bpm && intervalMultiple == signature.multiple) return;
+    intervalRate = sampleRate;
+    intervalBpm = bpm;
+    intervalMultiple = signature.multiple;
     const double multiple = signature.multiple > 0.0f ? signature.multiple : 1.0;
     const double beatsPerMinute = bpm > 0.0f ? bpm : 120.0;
     exactInterval = std::max(1.0, static_cast<double>(sampleRate) * 60.0 / beatsPerMinute / multiple);
@@ -164,11 +170,9 @@ void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
     const double clicks = static_cast<double>(barCount) * signature.numerator + beat + sinceClick;
     out.SetPosition(clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0));
     out.tempo = bpm;
-    out.SetBarStart(0.0);
+    // The bar start stays at 0, the sample position at 0 and the play speed at 1, as the blank record has them.
     out.numerator = signature.numerator;
     out.denominator = signature.denominator;
-    out.samplePosition = 0;
-    out.playSpeed = 1;
 }
 
 bool MetronomAudioData::HostGivesTransport(const DSP::TransportInfo& host) {

@@ -154,6 +154,10 @@ private:
     TimeSignature signature = kTimeSignatures[kDefaultSignature];
     double exactInterval = 1.0; // frames from one click to the next, unrounded
     int interval = 1;
+    // What the interval was last worked out from; a rate of -1 until the first time.
+    float intervalRate = -1.0f;
+    float intervalBpm = 0.0f;
+    float intervalMultiple = 0.0f;
     int position = 0; // frames since the last click
     int beat = 0;
     int barCount = 0;

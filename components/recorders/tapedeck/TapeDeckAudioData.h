@@ -77,7 +77,9 @@ public:
     void ProcessControl() { HandleRequests(); }
     void OnAfterLoad() override;
     // Audio thread: whether a file was loaded or a take started since it last asked.
-    [[nodiscard]] bool TakeLoaded() { return loaded.exchange(false, std::memory_order_acquire); }
+    [[nodiscard]] bool TakeLoaded() {
+        return loaded.load(std::memory_order_acquire) && loaded.exchange(false, std::memory_order_acquire);
+    }
     // The rack view: hidden, the deck keeps the link's sync flag aside, clears it and pauses; shown again it gives
     // the flag back, unless its power switch holds it too.
     void SetHidden(bool hidden);
@@ -128,7 +130,9 @@ public:
     void ProcessControl() { HandleRequests(); }
     void OnAfterLoad() override { loaded.store(true, std::memory_order_release); }
     // Audio thread: whether a file was loaded or a take started since it last asked.
-    [[nodiscard]] bool TakeLoaded() { return loaded.exchange(false, std::memory_order_acquire); }
+    [[nodiscard]] bool TakeLoaded() {
+        return loaded.load(std::memory_order_acquire) && loaded.exchange(false, std::memory_order_acquire);
+    }
     // The rack view: hidden, the deck leaves the link unsynced and pauses; shown again it syncs as "Sync To
     // Master" says, unless its power switch is off.
     void SetHidden(bool hidden);

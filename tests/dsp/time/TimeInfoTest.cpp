@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,37 @@ TEST(TimeInfoDispatcher, InformsOnRegistrationAndForwardsOnlyChanges) {
     t.tempo = 100.0f;
     d.Dispatch(&t);
     EXPECT_EQ(all.log, "");
+}
+
+TEST(TransportInfo, SplitBeatsFloorsTheBeatAndRoundsTheTick) {
+    constexpr double kTick = 1.0 / TransportInfo::kTicksPerBeat;
+    constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() - 1;
+    struct Case {
+        double beats;
+        std::int32_t whole, ticks;
+    };
+    const Case cases[] = {
+        {0.0, 0, 0},
+        {-0.0, 0, 0},
+        {2.5, 2, 120000},
+        {-0.25, -1, 180000},
+        {-3.0, -3, 0},
+        {3.0 + 1.0 / 256, 3, 938},   // 937.5 ticks, exactly: half a tick goes up
+        {-1.0 + 1.0 / 256, -1, 938}, // the fraction above the floor rounds, below zero as well
+        {7.0 + 0.49 * kTick, 7, 0},  // less than half stays
+        {5.0 - 0.4 * kTick, 5, 0},   // rounds up to the next whole beat
+        {-1e-12, 0, 0},              // just below zero: the floor is -1, the tick rounds onto beat 0
+        {1e12, kLimit, 0},           // held inside the 32-bit range
+        {-1e12, -kLimit, 0},
+        {std::nan(""), 0, 0},
+        {std::numeric_limits<double>::infinity(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t whole = -99, ticks = -99;
+        TransportInfo::SplitBeats(c.beats, whole, ticks);
+        EXPECT_EQ(whole, c.whole) << c.beats;
+        EXPECT_EQ(ticks, c.ticks) << c.beats;
+    }
 }
 
 TEST(TimeInfoDispatcherThreads, ListsChangeWhileTheAudioThreadDispatches) {
