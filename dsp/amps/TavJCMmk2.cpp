@@ -403,8 +403,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
     ParamRampGroup6 r = ramp;
-    GridConductionSection first = gridFirst, second = gridSecond, powerGrid = gridSecond;
-    Float4 powerOut = state.p2;          // the power valves' lanes of p2 while the loop runs
+    GridConductionSection first = gridFirst, second = gridSecond;
     Float4 toneLowStack = state.toneLow; // the stack's lanes of toneLow
     const ValveLanes pre = preamp.Lanes(), po = output.Lanes();
     const Float4 kPre = preampLowPass, kOut = outputLowPass;
@@ -414,6 +413,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     const Float4 ladderWeight(0.8712f, 0.85f, 0.96f, 0.0f);
     const Float4 stageLadder(ladderRate), stageWeight = ladderWeight.Shuffle<2, 2, 2, 1>();
     const Float4 boostLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
+    const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 boostFactor(boostOutputFactor);
@@ -469,14 +469,11 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const float nextFirst = u * v2.Get<0>() + t.Get<2>();
             const float secondPath = t.Get<3>();
 
-            // Grid nodes of the power valves, the splitter and the feedback input. The power valves' grids (lanes 0 and
-            // 1) are fed from the splitter's last output and run in a section and a lookup of their own: in one vector
-            // with the splitter they would wait for this sub-sample's tone stack, which they do not need.
+            // Grid nodes of the power valves (fed from the splitter's last output), the splitter and the feedback
+            // input, in one section, and the power valves and the splitter in one lookup: the power lanes then wait
+            // for this sub-sample's tone stack, but a section and a lookup of their own cost more than that wait.
             const Float4 p2 = s.p2;
-            Float4 powerUnbent;
-            // Each section's other two lanes are the other's (merged again after the block) and are not read.
-            const Float4 gPower = powerGrid.Process(p2.Shuffle<2, 3, 2, 3>(), powerUnbent);
-            const Float4 g2 = second.Process(Float4(toneStack), unbent);
+            const Float4 g2 = second.Process(Float4(p2.Get<2>(), p2.Get<3>(), toneStack, toneStack), unbent);
             const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
             const Float4 h = s.shelf;
             s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
@@ -490,15 +487,10 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
             const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
             const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-            // The power valves' lanes 2 and 3, and the splitter's 0 and 1, are not read.
-            const Float4 powerDrive = gPower + Float4(screen);
-            const Float4 yPower = po.LookupPairFromStart((powerDrive * po.inputScale + bias) * norm + outputStart);
-            powerOut += kOut * (yPower * scale - powerOut);
-            const Float4 splitterDrive(z);
-            const Float4 ySplitter =
-                po.LookupUpperPairFromStart((splitterDrive * po.inputScale + bias) * norm + outputStart);
-            s.p2 += kOut * (ySplitter * scale - s.p2);
-            const float ia = powerOut.Get<0>(), ib = powerOut.Get<1>();
+            const Float4 drive = Select(powerLanes, g2 + Float4(screen), Float4(z));
+            const Float4 y2 = po.LookupFromStart((drive * po.inputScale + bias) * norm + outputStart);
+            s.p2 += kOut * (y2 * scale - s.p2);
+            const float ia = s.p2.Get<0>(), ib = s.p2.Get<1>();
 
             const float result = b.Process(ia - ib) * v5.Get<1>();
             second.s1.Set(3, result);
@@ -531,11 +523,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
         });
     });
 
-    const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
-    s.p2 = Select(powerLanes, powerOut, s.p2);
     s.toneLow = Select(powerLanes, toneLowStack, s.toneLow);
-    second.s1 = Select(powerLanes, powerGrid.s1, second.s1);
-    second.s2 = Select(powerLanes, powerGrid.s2, second.s2);
     state = s;
     bank = b;
     gridFirst = first;

@@ -372,7 +372,8 @@ inline void TavRectifier::RunWith(Bank& outputBank, const float* const* in, floa
             // Second couplings, the tone filters and the registers that carry the tone network to the next triodes.
             const Float4 g = Float4(ln.Get<0>(), ln.Get<3>(), wr0, ln.Get<3>()) - s.secondCoupling;
             s.secondCoupling += cS2 * g;
-            const Float4 d = Float4(g.Get<0>(), g.Get<1>(), 0.0f, 0.0f) - s.couplingTone;
+            // Lanes 2 and 3 of these tone filters are not read: they follow whatever the couplings hand them.
+            const Float4 d = g - s.couplingTone;
             s.couplingTone += cF * d;
             const Float4 f = s.couplingTone;
             const float highShelf = d.Get<0>();
@@ -409,9 +410,10 @@ inline void TavRectifier::RunWith(Bank& outputBank, const float* const* in, floa
             const Float4 powerFactor = Float4(kSignalDrive * powerScale) * Float4(Reciprocal(vs));
             const Float4 powerRest =
                 (Float4(kSupplyDrive * s.low * powerScale) + Float4(gridBias)) * Float4(Reciprocal(vs)) + powerStart;
+            // Only valves A and B (lanes 0 and 1) are read: the pair lookup reads their two entries alone.
             const Float4 valves =
-                pw.LookupFromStart(yi * (Float4(node1 * cY) * powerFactor) +
-                                   ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
+                pw.LookupPairFromStart(yi * (Float4(node1 * cY) * powerFactor) +
+                                       ((inverterLow - inverterLow * Float4(cY) - high) * powerFactor + powerRest));
             const Float4 i = valves * Float4(vs);
             const float ia = i.Get<0>(), ib = i.Get<1>();
             const float bankRest = bankSum - bankSum * cM + cM * (Held(b) - b.b0Sum * s.transformer);
