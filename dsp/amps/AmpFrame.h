@@ -37,6 +37,15 @@ struct ValveLanes {
         GatherPairs(&tables->value, index + laneOffset, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of lane `Lane` alone, for a stage that must not wait for the positions of the other lanes: the
+    // same samples as that lane of the four-lane lookup, clamped as it clamps (a NaN position to the first point).
+    template <int Lane>
+    float LookupLaneFromStart(float point) const {
+        const float top = upper.Get<Lane>() - lower.Get<Lane>();
+        const int index = static_cast<int>(Clamp(Float4(point), Float4(0.0f), Float4(top)).First());
+        const WaveShapingTables::TableEntry& e = tables[Lane * kEntries + index];
+        return e.value + (point - static_cast<float>(index)) * e.slope;
+    }
     // LookupFromStart of lanes 0 and 1 for a position whose lanes 2 and 3 repeat them (a push-pull pair on the tables
     // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1.
     Float4 LookupPairFromStart(Float4 point) const {

@@ -35,16 +35,6 @@ float GridLimit(float t) {
     return t <= -0.9f ? t : -0.277777791f * (t - 0.9f) * (t - 0.9f);
 }
 
-// One lane of a four-lane lookup, for a stage that must not wait for the positions of the others: the same samples
-// as that lane of ValveLanes::LookupFromStart, clamped as it clamps (a NaN position to the first point).
-template <int Lane>
-float LookupLane(const ValveLanes& v, float point) {
-    const float top = v.upper.Get<Lane>() - v.lower.Get<Lane>();
-    const int index = static_cast<int>(Clamp(Float4(point), Float4(0.0f), Float4(top)).First());
-    const WaveShapingTables::TableEntry& e = v.tables[Lane * ValveLanes::kEntries + index];
-    return e.value + (point - static_cast<float>(index)) * e.slope;
-}
-
 float BiasShift(float z) {
     return std::max(-0.00319349999f + z * (-17.6940002f + z * (24.3250008f - 15.9680004f * z)), -50.0f);
 }
@@ -307,12 +297,14 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
             const float preampInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor))).First();
             const float secondV =
-                LookupLane<0>(tr, (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) * vp;
-            const float firstV = LookupLane<1>(tr, (firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
-                                                       laneStart.Get<1>()) *
-                                 vp;
+                tr.LookupLaneFromStart<0>((secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
+                vp;
+            const float firstV =
+                tr.LookupLaneFromStart<1>((firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
+                                          laneStart.Get<1>()) *
+                vp;
             const float thirdY =
-                LookupLane<2>(tr, s.thirdInput * (preampInverse * laneScale.Get<2>()) + laneStart.Get<2>());
+                tr.LookupLaneFromStart<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) + laneStart.Get<2>());
             const float thirdV = thirdY * preamp;
             s.restShift = vp * kSecondCathode * (1.0f - restOut);
 

@@ -133,9 +133,10 @@ TEST(ValveLookup, ScalarAndLanesAgreeContinueTheEndsAndStayInsideTheTable) {
     }
 }
 
-// The pair lookups read only their own lanes, each on its own lane's table, exactly as the four-lane lookup does:
-// lanes 0 and 1 for the pair, lanes 2 and 3 for the upper pair, with positions inside, at and beyond the table.
-TEST(ValveLookup, PairLookupsReadTheirOwnLanesTables) {
+// The pair and single-lane lookups read only their own lanes, each on its own lane's table, exactly as the four-lane
+// lookup does: lanes 0 and 1 for the pair, lanes 2 and 3 for the upper pair, any one lane alone, with positions
+// inside, at and beyond the table.
+TEST(ValveLookup, PairAndSingleLaneLookupsReadTheirOwnLanesTables) {
     WST::PlexiInItoA1B flat;
     WST::UeberschallInput sloped;
     flat.BuildWorkingTable(true, 0.5f, 1.0f, 0.01f, true);
@@ -156,7 +157,15 @@ TEST(ValveLookup, PairLookupsReadTheirOwnLanesTables) {
         EXPECT_EQ(pair.Get<1>(), all.Get<1>()) << f;
         EXPECT_EQ(upper.Get<2>(), all.Get<2>()) << f;
         EXPECT_EQ(upper.Get<3>(), all.Get<3>()) << f;
+        EXPECT_EQ(v.LookupLaneFromStart<0>(point.Get<0>()), all.Get<0>()) << f;
+        EXPECT_EQ(v.LookupLaneFromStart<1>(point.Get<1>()), all.Get<1>()) << f;
+        EXPECT_EQ(v.LookupLaneFromStart<2>(point.Get<2>()), all.Get<2>()) << f;
+        EXPECT_EQ(v.LookupLaneFromStart<3>(point.Get<3>()), all.Get<3>()) << f;
     }
+    // A NaN position reads the first entry, as the four-lane lookup's clamp takes it (the sanitizer build checks the
+    // read), and is passed on.
+    EXPECT_TRUE(std::isnan(v.LookupLaneFromStart<1>(NAN)));
+    EXPECT_TRUE(std::isnan(v.LookupLaneFromStart<3>(NAN)));
 }
 
 struct Bassman {
