@@ -130,30 +130,4 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
     currentRecord.store(nullptr, std::memory_order_release);
 }
 
-template <class Call>
-bool TimeInfoDispatcher::DispatchList(const std::vector<TimeInfoListener*>& list, Call call) {
-    if (!BeginDispatch()) return false;
-    for (TimeInfoListener* l : list)
-        call(l);
-    EndPhase();
-    return true;
-}
-
-void TimeInfoDispatcher::DispatchTempo() {
-    const double t = Tempo();
-    tempoOwed = !DispatchList(tempoListeners, [t](TimeInfoListener* l) { l->OnTempo(t); });
-}
-
-void TimeInfoDispatcher::DispatchPosition() {
-    const double p = Position();
-    const bool isPlaying = Playing();
-    positionOwed =
-        !DispatchList(positionListeners, [p, isPlaying](TimeInfoListener* l) { l->OnPosition(p, isPlaying); });
-}
-
-void TimeInfoDispatcher::DispatchTimeInfo() {
-    const TransportInfo* record = currentRecord.load(std::memory_order_acquire);
-    (void)DispatchList(recordListeners, [record](TimeInfoListener* l) { l->OnTimeInfo(record); });
-}
-
 } // namespace MV::DSP

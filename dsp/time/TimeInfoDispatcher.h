@@ -33,10 +33,6 @@ public:
     // in during a block); the others are not told again.
     void DispatchToJoiners();
 
-    void DispatchTempo();
-    void DispatchPosition();
-    void DispatchTimeInfo();
-
     double Tempo() const { return tempo.load(std::memory_order_relaxed); }
     double Position() const { return position.load(std::memory_order_relaxed); }
     bool Playing() const { return playing.load(std::memory_order_relaxed); }
@@ -50,10 +46,6 @@ private:
     void EndPhase() { state.store(ListState::Idle, std::memory_order_release); }
     // Inside a dispatch phase: the listeners added for the next dispatch hear the stored tempo and position.
     void TellJoiners();
-
-    // False when the lists were changing and nobody heard the call.
-    template <class Call>
-    [[nodiscard]] bool DispatchList(const std::vector<TimeInfoListener*>& list, Call call);
 
     std::vector<TimeInfoListener*> positionListeners;
     std::vector<TimeInfoListener*> tempoListeners;
