@@ -14,7 +14,7 @@ Component::~Component() {
     for (auto& view : views) {
         if (!view) continue;
         view->ReleaseBindings();
-        view->SetComponent(nullptr);
+        view->ClearComponent();
         view.reset();
     }
     if (audio && audio->IsActive()) audio->Deactivate();

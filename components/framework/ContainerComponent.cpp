@@ -211,7 +211,7 @@ void ComponentContainer::Replace(Staged& staged) {
         Dispose(c);
     }
     for (auto& c : staged)
-        Append(c.release(), true);
+        AppendComponent(c.release(), true);
     staged.clear();
 }
 

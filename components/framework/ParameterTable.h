@@ -422,7 +422,15 @@ public:
         for (std::size_t i = 0; i < N; ++i) {
             const ParameterRow<D>& r = table[i];
             if (r.kind == RowKind::Lamp) continue;
-            if (ParameterBase* p = unit.FindParameterById(r.shortId)) p->SetDefaultFloat(r.defaultValue);
+            ParameterBase* p = unit.FindParameterById(r.shortId);
+            if (p == nullptr) continue;
+            // In the parameter's own type, as the row seeded it.
+            if (r.kind == RowKind::Selector)
+                p->SetDefaultInt(RoundToInt(r.defaultValue));
+            else if (r.kind == RowKind::Toggle)
+                p->SetDefaultBool(RoundToInt(r.defaultValue) != 0);
+            else
+                p->SetDefaultFloat(r.defaultValue);
         }
     }
 

@@ -171,7 +171,7 @@ void Rack::AddFixedComponents() {
         std::unique_ptr<COMP::Component> c = registry->CreateComponent(type);
         if (!c) continue;
         ConfigureComponent(*c);
-        Append(c.release(), true);
+        ComponentContainer::AppendComponent(c.release(), true);
     }
     if (COMP::Component* out = GetAudioOut()) {
         if (COMP::Component* volume = GetComponentOfType(kPresetVolumeType)) Move(volume, out, false, true);

@@ -179,7 +179,7 @@ StompelManagerComponent::~StompelManagerComponent() {
                               static_cast<StompelView*>(stompel3Mid.get()), stompel2Live.get(), stompel3Live.get()}) {
         if (view == nullptr) continue;
         view->ReleaseBindings();
-        view->SetComponent(nullptr);
+        view->ClearComponent();
     }
     stompel2Mid.reset();
     stompel3Mid.reset();
