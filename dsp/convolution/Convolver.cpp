@@ -234,11 +234,35 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
     float* re = workRe.data();
     float* im = workIm.data();
     const int* r = reversed.data();
-    for (int p = 4 * from; p < 4 * to; ++p) {
+    int g = from;
+    // Four groups at a time: a position's even and odd samples are neighbours in the ring (the window starts on an
+    // even sample), read as one pair, and the two passes run across the four groups, a group to a lane.
+    const int pairMask = mask >> 1;
+    const Int4 firstPair(static_cast<int>((first >> 1) & pairMask)), pairs(pairMask);
+    for (; g + 4 <= to; g += 4) {
+        Float4 xr[4], xi[4];
+        for (int v = 0; v < 4; ++v)
+            GatherPairs(ring, (Int4::Load(r + 4 * (g + v)) + firstPair) & pairs, xr[v], xi[v]);
+        Transpose(xr[0], xr[1], xr[2], xr[3]);
+        Transpose(xi[0], xi[1], xi[2], xi[3]);
+        const Float4 a0r = xr[0] + xr[1], a0i = xi[0] + xi[1];
+        const Float4 a1r = xr[0] - xr[1], a1i = xi[0] - xi[1];
+        const Float4 a2r = xr[2] + xr[3], a2i = xi[2] + xi[3];
+        const Float4 tr = xi[2] - xi[3], ti = xr[3] - xr[2]; // (x2 - x3) times -i
+        Float4 yr[4] = {a0r + a2r, a1r + tr, a0r - a2r, a1r - tr};
+        Float4 yi[4] = {a0i + a2i, a1i + ti, a0i - a2i, a1i - ti};
+        Transpose(yr[0], yr[1], yr[2], yr[3]);
+        Transpose(yi[0], yi[1], yi[2], yi[3]);
+        for (int v = 0; v < 4; ++v) {
+            yr[v].Store(re + 4 * (g + v));
+            yi[v].Store(im + 4 * (g + v));
+        }
+    }
+    for (int p = 4 * g; p < 4 * to; ++p) {
         re[p] = ring[(first + 2 * r[p]) & mask];
         im[p] = ring[(first + 2 * r[p] + 1) & mask];
     }
-    FirstTwoPasses(from, to);
+    FirstTwoPasses(g, to);
 }
 
 // Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
@@ -644,17 +668,25 @@ void Convolver::ProcessChunk(const float* input, float* out0, float* out1, int f
     RunHead<Vector>(head, frames);
     std::copy_n(headInput + frames, kConvolverHeadTaps, headInput);
 
-    float* in = inputRing.get();
-    float* out = outputRing.get();
-    for (int n = 0; n < frames; ++n) {
-        const auto position = static_cast<std::size_t>(time & ringMask);
-        in[position] = input[n];
-        const float y = head[n] + out[position];
-        out[position] = 0.0f;
+    // A chunk never wraps round the rings: their size is a multiple of the chunk's.
+    const auto position = static_cast<std::size_t>(time & ringMask);
+    std::copy_n(input, frames, inputRing.get() + position);
+    float* out = outputRing.get() + position;
+    constexpr int kWidth = static_cast<int>(sizeof(Vector) / sizeof(float));
+    int n = 0;
+    for (; n + kWidth <= frames; n += kWidth) {
+        const Vector y = Vector::Load(head + n) + Vector::LoadUnaligned(out + n);
+        Vector().StoreUnaligned(out + n);
+        y.StoreUnaligned(out0 + n);
+        y.StoreUnaligned(out1 + n);
+    }
+    for (; n < frames; ++n) {
+        const float y = head[n] + out[n];
+        out[n] = 0.0f;
         out0[n] = y;
         out1[n] = y;
-        ++time;
     }
+    time += frames;
 }
 
 } // namespace MV::DSP
