@@ -3,15 +3,18 @@
 // typically eight consecutive samples of one signal. Every function here is built for that unit, so a Float8 may
 // only be used in code that runs on it, reached through VectorDispatch; the baseline build never executes any of it.
 // The only place in the DSP library where AVX intrinsics appear.
+//
+// The functions ask for AVX2 alone, so that they inline into both wide builds: whether a product and a sum become a
+// fused multiply-add is the caller's choice, made by the target of the loop they land in.
 
 #include <immintrin.h>
 
 #include <cstdint>
 
-// Each function below is built for the wide unit. It inlines into code built for that unit; a template that uses it
-// must be inlined there too (the caller flattened), since out of line it would call across the two units' ways of
-// passing vectors.
-#define TOLVAR_WIDE_UNIT [[gnu::target("avx2,fma")]] inline
+// Each function below is built for the wide unit. It inlines into code built for that unit, fused or not; a template
+// that uses it must be inlined there too (the caller flattened), since out of line it would call across the two units'
+// ways of passing vectors.
+#define TOLVAR_WIDE_UNIT [[gnu::target("avx2")]] inline
 
 namespace MV::DSP {
 
@@ -29,6 +32,7 @@ struct alignas(32) Float8 {
     TOLVAR_WIDE_UNIT static Float8 LoadUnaligned(const float* eight) { return Float8(_mm256_loadu_ps(eight)); }
     TOLVAR_WIDE_UNIT void Store(float* alignedEight) const { _mm256_store_ps(alignedEight, v); }
     TOLVAR_WIDE_UNIT void StoreUnaligned(float* eight) const { _mm256_storeu_ps(eight, v); }
+    TOLVAR_WIDE_UNIT float First() const { return _mm256_cvtss_f32(v); }
 
     TOLVAR_WIDE_UNIT Float8& operator+=(Float8 o) { return v = _mm256_add_ps(v, o.v), *this; }
     TOLVAR_WIDE_UNIT Float8& operator-=(Float8 o) { return v = _mm256_sub_ps(v, o.v), *this; }

@@ -296,6 +296,15 @@ void Scale(float* left, float* right, int frames, float gain) {
     }
 }
 
+void MonoSum(const float* left, const float* right, float* mono, int frames) {
+    const Float4 half(0.5f);
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+        ((Float4::LoadUnaligned(left + f) + Float4::LoadUnaligned(right + f)) * half).StoreUnaligned(mono + f);
+    for (; f < frames; ++f)
+        mono[f] = (left[f] + right[f]) * 0.5f;
+}
+
 } // namespace
 
 void ConvolutionCabBase::TrackPeaks(const float* left, const float* right, int frames) {
@@ -337,8 +346,7 @@ void ConvolutionCabBase::Process(const float* const* in, float* const* out, int 
         // Mono: both convolvers of a pair hear the sum.
         if (!stereo) {
             float* mono = scratch.data() + kMono * scratchFrames;
-            for (int f = 0; f < n; ++f)
-                mono[f] = (inLeft[f] + inRight[f]) * 0.5f;
+            MonoSum(inLeft, inRight, mono, n);
             inLeft = inRight = mono;
         }
         const int active = activePair.load(std::memory_order_relaxed);

@@ -1,8 +1,12 @@
 #include "dsp/convolution/Convolver.h"
 
+#include "dsp/base/Float8.h"
+#include "dsp/base/VectorUnit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace MV::DSP {
 
@@ -12,22 +16,41 @@ namespace MV::DSP {
 // the forward passes decimate in time, so the spectra come out in natural order; the inverse passes decimate in
 // frequency and leave bit-reversed order, which the output step reads back. Splitting, multiplying and unsplitting
 // therefore run on whole vectors of neighbouring bins, and the only permutation is in the two scalar copy loops.
+namespace {
+// Storage on 32-byte boundaries, for the eight-lane loads of the wide unit.
+template <class T>
+struct WideAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{32};
+    WideAligned() = default;
+    template <class U>
+    WideAligned(const WideAligned<U>&) {} // NOLINT: rebinding
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+    friend bool operator==(const WideAligned&, const WideAligned&) { return true; }
+};
+using Floats = std::vector<float, WideAligned<float>>;
+
+template <class Vector>
+constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
+} // namespace
+
 struct Convolver::Stage {
     enum Phase : int { kLoad, kForward, kSplit, kMultiply, kUnsplit, kInverse, kOutput, kPhaseCount };
 
     int N = 0, M = 0, passes = 0;
     int start = 0;                // the stage's first tap
     std::vector<int> twiddleBase; // by half-size h: where its h twiddles e^(-2 pi i k / 2h) start
-    std::vector<float> twiddleCos, twiddleSin;
-    std::vector<float> splitCos, splitSin; // e^(-i pi k / N), k = 0 .. N
+    Floats twiddleCos, twiddleSin;
+    Floats splitCos, splitSin; // e^(-i pi k / N), k = 0 .. N
     std::vector<int> reversed;
-    std::vector<float> workRe, workIm;
-    // The partitions' spectra and the frequency-domain delay line of M slots, both grouped by four bins: the M
-    // partitions (or slots) of bins 4q .. 4q + 3 lie together at 4 M q, so the products of one group of bins read
+    Floats workRe, workIm;
+    // The partitions' spectra and the frequency-domain delay line of M slots, both grouped by eight bins: the M
+    // partitions (or slots) of bins 8g .. 8g + 7 lie together at 8 M g, so the products of one group of bins read
     // two short runs of memory.
-    std::vector<float> impulseRe, impulseIm;
-    std::vector<float> historyRe, historyIm;
-    std::vector<float> sumRe, sumIm;
+    Floats impulseRe, impulseIm;
+    Floats historyRe, historyIm;
+    Floats sumRe, sumIm;
     int newest = 0;
 
     // The running job: the block completed at jobStart is transformed, multiplied and added to the output.
@@ -41,19 +64,29 @@ struct Convolver::Stage {
     void Build(int size, int count, int firstTap);
     void Clear();
     void StartJob(std::int64_t now);
-    // Runs about `budget` butterflies' worth of the job.
+    // Runs about `budget` butterflies' worth of the job, on four or eight lanes: the same arithmetic lane by lane.
+    template <class Vector>
     void Advance(int budget, const float* inputRing, float* outputRing, int ringMask);
     void LoadPartition(const float* samples, int count, int partition);
 
     void LoadWindow(int from, int to, const float* ring, int mask);
+    template <class Vector>
     void ForwardUnits(int from, int to);
-    // Writes bins 4q .. 4q + 3 at re + q * quadStride.
-    void SplitUnits(int from, int to, float* re, float* im, int quadStride);
+    // Writes the bins into a spectrum laid out in groups of eight, that of slot or partition 0 at re and im.
+    void SplitUnits(int from, int to, float* re, float* im);
+    template <class Vector>
     void MultiplyUnits(int from, int to);
+    template <class Vector, int kVectors>
+    void MultiplyBins(int k);
     void UnsplitUnits(int from, int to);
+    template <class Vector>
     void InverseUnits(int from, int to);
-    template <bool kForwardDirection>
+    template <bool kForwardDirection, class Vector>
     void Butterflies(int h, int first, int last);
+    template <bool kForwardDirection, class Vector>
+    static void Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i);
+    // Where bins 4q .. 4q + 3 of slot or partition 0 lie in a spectrum grouped by eight bins of M slots each.
+    static int QuadOffset(int q, int m) { return (q >> 1) * 8 * m + (q & 1) * 4; }
     void FirstTwoPasses(int first, int last);
     void OutputUnits(int from, int to, float* ring, int mask);
 };
@@ -80,8 +113,8 @@ void Convolver::Stage::Build(int size, int count, int firstTap) {
     passes = Log2(N);
     start = firstTap;
     twiddleBase.assign(static_cast<std::size_t>(N), 0);
-    // Each pass's twiddles start on a four-float boundary, for aligned vector loads.
-    twiddleCos.assign(static_cast<std::size_t>(N) + 4 * static_cast<std::size_t>(passes), 0.0f);
+    // Each pass's twiddles start on an eight-float boundary, for aligned vector loads.
+    twiddleCos.assign(static_cast<std::size_t>(N) + 8 * static_cast<std::size_t>(passes), 0.0f);
     twiddleSin.assign(twiddleCos.size(), 0.0f);
     int base = 0;
     for (int h = 1; h < N; h <<= 1) {
@@ -91,7 +124,7 @@ void Convolver::Stage::Build(int size, int count, int firstTap) {
             twiddleCos[static_cast<std::size_t>(base + k)] = static_cast<float>(std::cos(a));
             twiddleSin[static_cast<std::size_t>(base + k)] = static_cast<float>(std::sin(a));
         }
-        base += (h + 3) & ~3;
+        base += (h + 7) & ~7;
     }
     splitCos.resize(static_cast<std::size_t>(N) + 4);
     splitSin.resize(static_cast<std::size_t>(N) + 4);
@@ -156,6 +189,7 @@ void Convolver::Stage::StartJob(std::int64_t now) {
 
 // The budget over a period is at least the job's work, and a phase overrun only runs ahead: every job ends within
 // its period.
+template <class Vector>
 void Convolver::Stage::Advance(int budget, const float* inputRing, float* outputRing, int ringMask) {
     while (budget > 0 && phase < kPhaseCount) {
         const int cost = phaseCost[phase];
@@ -165,19 +199,19 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
             LoadWindow(unit, to, inputRing, ringMask);
             break;
         case kForward:
-            ForwardUnits(unit, to);
+            ForwardUnits<Vector>(unit, to);
             break;
         case kSplit:
-            SplitUnits(unit, to, historyRe.data() + 4 * newest, historyIm.data() + 4 * newest, 4 * M);
+            SplitUnits(unit, to, historyRe.data() + 8 * newest, historyIm.data() + 8 * newest);
             break;
         case kMultiply:
-            MultiplyUnits(unit, to);
+            MultiplyUnits<Vector>(unit, to);
             break;
         case kUnsplit:
             UnsplitUnits(unit, to);
             break;
         case kInverse:
-            InverseUnits(unit, to);
+            InverseUnits<Vector>(unit, to);
             break;
         case kOutput:
             OutputUnits(unit, to, outputRing, ringMask);
@@ -200,22 +234,47 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
     float* re = workRe.data();
     float* im = workIm.data();
     const int* r = reversed.data();
-    for (int p = 4 * from; p < 4 * to; ++p) {
+    int g = from;
+    // Four groups at a time: a position's even and odd samples are neighbours in the ring (the window starts on an
+    // even sample), read as one pair, and the two passes run across the four groups, a group to a lane.
+    const int pairMask = mask >> 1;
+    const Int4 firstPair(static_cast<int>((first >> 1) & pairMask)), pairs(pairMask);
+    for (; g + 4 <= to; g += 4) {
+        Float4 xr[4], xi[4];
+        for (int v = 0; v < 4; ++v)
+            GatherPairs(ring, (Int4::Load(r + 4 * (g + v)) + firstPair) & pairs, xr[v], xi[v]);
+        Transpose(xr[0], xr[1], xr[2], xr[3]);
+        Transpose(xi[0], xi[1], xi[2], xi[3]);
+        const Float4 a0r = xr[0] + xr[1], a0i = xi[0] + xi[1];
+        const Float4 a1r = xr[0] - xr[1], a1i = xi[0] - xi[1];
+        const Float4 a2r = xr[2] + xr[3], a2i = xi[2] + xi[3];
+        const Float4 tr = xi[2] - xi[3], ti = xr[3] - xr[2]; // (x2 - x3) times -i
+        Float4 yr[4] = {a0r + a2r, a1r + tr, a0r - a2r, a1r - tr};
+        Float4 yi[4] = {a0i + a2i, a1i + ti, a0i - a2i, a1i - ti};
+        Transpose(yr[0], yr[1], yr[2], yr[3]);
+        Transpose(yi[0], yi[1], yi[2], yi[3]);
+        for (int v = 0; v < 4; ++v) {
+            yr[v].Store(re + 4 * (g + v));
+            yi[v].Store(im + 4 * (g + v));
+        }
+    }
+    for (int p = 4 * g; p < 4 * to; ++p) {
         re[p] = ring[(first + 2 * r[p]) & mask];
         im[p] = ring[(first + 2 * r[p] + 1) & mask];
     }
-    FirstTwoPasses(from, to);
+    FirstTwoPasses(g, to);
 }
 
 // Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
 // half-size is 1 << p.
+template <class Vector>
 void Convolver::Stage::ForwardUnits(int from, int to) {
     const int perPass = N / 8;
     while (from < to) {
         const int pass = 2 + from / perPass;
         const int first = from % perPass;
         const int last = std::min(perPass, first + (to - from));
-        Butterflies<true>(1 << pass, 4 * first, 4 * last);
+        Butterflies<true, Vector>(1 << pass, 4 * first, 4 * last);
         from += last - first;
     }
 }
@@ -241,49 +300,70 @@ void Convolver::Stage::FirstTwoPasses(int first, int last) {
 // Butterflies [first, last) of the pass with half-size h >= 4: forward by decimation in time (the twiddle on the
 // second input), inverse by decimation in frequency with the conjugate twiddle (on the difference). Butterfly i is
 // pair (j, j + h) with k = i mod h and j = (i / h) 2h + k.
-template <bool kForwardDirection>
+template <bool kForwardDirection, class Vector>
 void Convolver::Stage::Butterflies(int h, int first, int last) {
     float* re = workRe.data();
     float* im = workIm.data();
     const float* wc = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(h)];
     const float* ws = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(h)];
-    for (int i = first; i < last; i += 4) {
-        const int k = i & (h - 1);
-        const int j = (i - k) * 2 + k;
-        const Float4 c = Float4::Load(wc + k), s = Float4::Load(ws + k);
-        const Float4 ar = Float4::Load(re + j), ai = Float4::Load(im + j);
-        const Float4 br = Float4::Load(re + j + h), bi = Float4::Load(im + j + h);
-        if constexpr (kForwardDirection) {
-            const Float4 tr = br * c - bi * s, ti = br * s + bi * c;
-            (ar + tr).Store(re + j);
-            (ai + ti).Store(im + j);
-            (ar - tr).Store(re + j + h);
-            (ai - ti).Store(im + j + h);
-        } else {
-            (ar + br).Store(re + j);
-            (ai + bi).Store(im + j);
-            const Float4 dr = ar - br, di = ai - bi;
-            (dr * c + di * s).Store(re + j + h);
-            (di * c - dr * s).Store(im + j + h);
+    int i = first;
+    if constexpr (kLanes<Vector> == 8) {
+        // Eight neighbouring butterflies share their pass's group where the half-size is eight or more.
+        if (h >= 8) {
+            if ((i & 4) != 0 && i < last) {
+                Butterfly<kForwardDirection, Float4>(re, im, wc, ws, h, i);
+                i += 4;
+            }
+            for (; i + 8 <= last; i += 8)
+                Butterfly<kForwardDirection, Float8>(re, im, wc, ws, h, i);
         }
+    }
+    for (; i < last; i += 4)
+        Butterfly<kForwardDirection, Float4>(re, im, wc, ws, h, i);
+}
+
+// Butterflies i .. i + lanes - 1, all in one group of the pass.
+template <bool kForwardDirection, class Vector>
+inline void Convolver::Stage::Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i) {
+    const int k = i & (h - 1);
+    const int j = (i - k) * 2 + k;
+    const Vector c = Vector::Load(wc + k), s = Vector::Load(ws + k);
+    const Vector ar = Vector::Load(re + j), ai = Vector::Load(im + j);
+    const Vector br = Vector::Load(re + j + h), bi = Vector::Load(im + j + h);
+    if constexpr (kForwardDirection) {
+        const Vector tr = br * c - bi * s, ti = br * s + bi * c;
+        (ar + tr).Store(re + j);
+        (ai + ti).Store(im + j);
+        (ar - tr).Store(re + j + h);
+        (ai - ti).Store(im + j + h);
+    } else {
+        (ar + br).Store(re + j);
+        (ai + bi).Store(im + j);
+        const Vector dr = ar - br, di = ai - bi;
+        (dr * c + di * s).Store(re + j + h);
+        (di * c - dr * s).Store(im + j + h);
     }
 }
 
 // From Z to the packed spectrum X, both in natural order: X[k] = E + W^k O with E = (Z[k] + conj Z[N-k]) / 2 and
 // O = (Z[k] - conj Z[N-k]) / 2i the transforms of the even and odd samples. Unit q handles bins 4q .. 4q + 3.
-void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm, int quadStride) {
+void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) {
+    // Read once: the stores could reach the members for all the compiler knows.
     const float* re = workRe.data();
     const float* im = workIm.data();
+    const float* splitRe = splitCos.data();
+    const float* splitIm = splitSin.data();
+    const int n = N, m = M;
     const Float4 half(0.5f);
     for (int q = from; q < to; ++q) {
         const int k = 4 * q;
         const Float4 zr = Float4::Load(re + k), zi = Float4::Load(im + k);
-        const Float4 yr = Mirrored(re, N, k), yi = Mirrored(im, N, k);
+        const Float4 yr = Mirrored(re, n, k), yi = Mirrored(im, n, k);
         const Float4 er = half * (zr + yr), ei = half * (zi - yi);
         const Float4 odr = half * (zi + yi), odi = half * (yr - zr);
-        const Float4 wr = Float4::LoadUnaligned(splitCos.data() + k), wi = Float4::LoadUnaligned(splitSin.data() + k);
-        (er + wr * odr - wi * odi).Store(outRe + q * quadStride);
-        (ei + wr * odi + wi * odr).Store(outIm + q * quadStride);
+        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
+        (er + wr * odr - wi * odi).Store(outRe + QuadOffset(q, m));
+        (ei + wr * odi + wi * odr).Store(outIm + QuadOffset(q, m));
         if (k == 0) {
             outRe[0] = re[0] + im[0]; // DC
             outIm[0] = re[0] - im[0]; // Nyquist
@@ -291,37 +371,70 @@ void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm, 
     }
 }
 
-// Unit q: bins 4q .. 4q + 3 of every partition times the spectrum as many blocks old, summed in registers. Bin 0
-// holds two real values (DC and Nyquist), multiplied part by part.
+// Unit q: bins 4q .. 4q + 3 of every partition times the spectrum as many blocks old, summed in registers. Each
+// sum of products is a chain of M additions; neighbouring units run side by side, so that their chains overlap.
+template <class Vector>
 void Convolver::Stage::MultiplyUnits(int from, int to) {
-    float* sr = sumRe.data();
-    float* si = sumIm.data();
-    for (int q = from; q < to; ++q) {
-        const std::size_t group = 4 * static_cast<std::size_t>(M) * static_cast<std::size_t>(q);
-        const float* xr = historyRe.data() + group;
-        const float* xi = historyIm.data() + group;
-        const float* hr = impulseRe.data() + group;
-        const float* hi = impulseIm.data() + group;
-        Float4 pr, pi, qr, qi;
-        const auto product = [&](int slot, int partition) {
-            const Float4 ar = Float4::Load(xr + 4 * slot), ai = Float4::Load(xi + 4 * slot);
-            const Float4 br = Float4::Load(hr + 4 * partition), bi = Float4::Load(hi + 4 * partition);
-            pr += ar * br;
-            qr += ai * bi;
-            pi += ar * bi;
-            qi += ai * br;
-        };
-        // Partition j pairs with the slot j blocks older than the newest, going back round the ring.
-        for (int j = 0; j <= newest; ++j)
-            product(newest - j, j);
-        for (int j = newest + 1; j < M; ++j)
-            product(M + newest - j, j);
-        (pr - qr).Store(sr + 4 * q);
-        (pi + qi).Store(si + 4 * q);
-        if (q == 0) {
-            sr[0] = pr.First();
-            si[0] = qr.First();
+    int q = from;
+    if constexpr (kLanes<Vector> == 8) {
+        // Eight lanes take the two units of a group of eight bins at once.
+        if ((q & 1) != 0 && q < to) {
+            MultiplyBins<Float4, 1>(4 * q);
+            ++q;
         }
+        for (; q + 4 <= to; q += 4)
+            MultiplyBins<Float8, 2>(4 * q);
+        for (; q + 2 <= to; q += 2)
+            MultiplyBins<Float8, 1>(4 * q);
+    }
+    for (; q + 2 <= to; q += 2)
+        MultiplyBins<Float4, 2>(4 * q);
+    if (q < to) MultiplyBins<Float4, 1>(4 * q);
+}
+
+// kVectors vectors of neighbouring bins from bin k on, each inside one group of eight. Bin 0 holds two real values
+// (DC and Nyquist), multiplied part by part.
+template <class Vector, int kVectors>
+inline void Convolver::Stage::MultiplyBins(int k) {
+    constexpr int kWidth = kLanes<Vector>;
+    const float* xr[kVectors];
+    const float* xi[kVectors];
+    const float* hr[kVectors];
+    const float* hi[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        const int bin = k + v * kWidth;
+        const std::size_t at = static_cast<std::size_t>(8 * M * (bin >> 3) + (bin & 7));
+        xr[v] = historyRe.data() + at;
+        xi[v] = historyIm.data() + at;
+        hr[v] = impulseRe.data() + at;
+        hi[v] = impulseIm.data() + at;
+    }
+    Vector pr[kVectors], pi[kVectors], qr[kVectors], qi[kVectors];
+    const auto product = [&](int slot, int partition) {
+#pragma GCC unroll 2
+        for (int v = 0; v < kVectors; ++v) {
+            const Vector ar = Vector::Load(xr[v] + 8 * slot), ai = Vector::Load(xi[v] + 8 * slot);
+            const Vector br = Vector::Load(hr[v] + 8 * partition), bi = Vector::Load(hi[v] + 8 * partition);
+            pr[v] += ar * br;
+            qr[v] += ai * bi;
+            pi[v] += ar * bi;
+            qi[v] += ai * br;
+        }
+    };
+    // Partition j pairs with the slot j blocks older than the newest, going back round the ring.
+    for (int j = 0; j <= newest; ++j)
+        product(newest - j, j);
+    for (int j = newest + 1; j < M; ++j)
+        product(M + newest - j, j);
+    float* sr = sumRe.data() + k;
+    float* si = sumIm.data() + k;
+    for (int v = 0; v < kVectors; ++v) {
+        (pr[v] - qr[v]).Store(sr + v * kWidth);
+        (pi[v] + qi[v]).Store(si + v * kWidth);
+    }
+    if (k == 0) {
+        sr[0] = pr[0].First();
+        si[0] = qr[0].First();
     }
 }
 
@@ -330,20 +443,25 @@ void Convolver::Stage::MultiplyUnits(int from, int to) {
 void Convolver::Stage::UnsplitUnits(int from, int to) {
     float* re = workRe.data();
     float* im = workIm.data();
+    const float* sr = sumRe.data();
+    const float* si = sumIm.data();
+    const float* splitRe = splitCos.data();
+    const float* splitIm = splitSin.data();
+    const int n = N;
     const Float4 half(0.5f);
     for (int q = from; q < to; ++q) {
         const int k = 4 * q;
-        const Float4 xr = Float4::Load(sumRe.data() + k), xi = Float4::Load(sumIm.data() + k);
-        const Float4 yr = Mirrored(sumRe.data(), N, k), yi = Mirrored(sumIm.data(), N, k);
+        const Float4 xr = Float4::Load(sr + k), xi = Float4::Load(si + k);
+        const Float4 yr = Mirrored(sr, n, k), yi = Mirrored(si, n, k);
         const Float4 er = half * (xr + yr), ei = half * (xi - yi);
         const Float4 dr = half * (xr - yr), di = half * (xi + yi);
         // W^-k is the conjugate of the split twiddle.
-        const Float4 wr = Float4::LoadUnaligned(splitCos.data() + k), wi = Float4::LoadUnaligned(splitSin.data() + k);
+        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
         const Float4 odr = dr * wr + di * wi, odi = di * wr - dr * wi;
         (er - odi).Store(re + k);
         (ei + odr).Store(im + k);
         if (k == 0) {
-            const float dc = sumRe[0], nyquist = sumIm[0];
+            const float dc = sr[0], nyquist = si[0];
             re[0] = 0.5f * (dc + nyquist);
             im[0] = 0.5f * (dc - nyquist);
         }
@@ -352,13 +470,14 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
 
 // Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1), down to half-size 4; the
 // last two passes run with the output.
+template <class Vector>
 void Convolver::Stage::InverseUnits(int from, int to) {
     const int perPass = N / 8;
     while (from < to) {
         const int pass = from / perPass;
         const int first = from % perPass;
         const int last = std::min(perPass, first + (to - from));
-        Butterflies<false>(N >> (pass + 1), 4 * first, 4 * last);
+        Butterflies<false, Vector>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
     }
 }
@@ -395,14 +514,14 @@ void Convolver::Stage::LoadPartition(const float* samples, int count, int partit
         (t % 2 == 0 ? workRe : workIm)[static_cast<std::size_t>(reversed[static_cast<std::size_t>(t / 2)])] =
             samples[t];
     FirstTwoPasses(0, N / 4);
-    ForwardUnits(0, phaseUnits[kForward]);
-    float* re = impulseRe.data() + 4 * partition;
-    float* im = impulseIm.data() + 4 * partition;
-    SplitUnits(0, phaseUnits[kSplit], re, im, 4 * M);
+    ForwardUnits<Float4>(0, phaseUnits[kForward]);
+    float* re = impulseRe.data() + 8 * partition;
+    float* im = impulseIm.data() + 8 * partition;
+    SplitUnits(0, phaseUnits[kSplit], re, im);
     const Float4 scale(1.0f / static_cast<float>(N));
     for (int q = 0; q < N / 4; ++q) {
-        (Float4::Load(re + 4 * M * q) * scale).Store(re + 4 * M * q);
-        (Float4::Load(im + 4 * M * q) * scale).Store(im + 4 * M * q);
+        (Float4::Load(re + QuadOffset(q, M)) * scale).Store(re + QuadOffset(q, M));
+        (Float4::Load(im + QuadOffset(q, M)) * scale).Store(im + QuadOffset(q, M));
     }
 }
 
@@ -445,8 +564,10 @@ bool Convolver::LoadImpulse(const float* samples, int length) {
 
     std::vector<float> taps(static_cast<std::size_t>(scheme.capacity), 0.0f);
     std::copy_n(samples, length, taps.begin());
-    for (int j = 0; j < kConvolverHeadTaps; ++j)
-        headTaps[j] = Float4(taps[static_cast<std::size_t>(kConvolverHeadTaps - 1 - j)]);
+    for (int j = 0; j < kConvolverHeadTaps; ++j) {
+        headTapValues[j] = taps[static_cast<std::size_t>(kConvolverHeadTaps - 1 - j)];
+        headTaps[j] = Float4(headTapValues[j]);
+    }
     for (auto& stage : stages)
         for (int j = 0; j < stage->M; ++j)
             stage->LoadPartition(taps.data() + stage->start + static_cast<std::size_t>(j) * stage->N, stage->N, j);
@@ -473,65 +594,99 @@ void Convolver::Process(const float* input, float* const* outputs, int frames) {
         std::fill_n(out1, frames, 0.0f);
         return;
     }
+    if (ActiveVectorUnit() == VectorUnit::Wide)
+        RunWide(input, out0, out1, frames);
+    else
+        Run<Float4>(input, out0, out1, frames);
+}
+
+void Convolver::RunWide(const float* input, float* out0, float* out1, int frames) {
+    Run<Float8>(input, out0, out1, frames);
+}
+
+template <class Vector>
+void Convolver::Run(const float* input, float* out0, float* out1, int frames) {
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, kChunk - static_cast<int>(time & (kChunk - 1)));
-        ProcessChunk(input + done, out0 + done, out1 + done, n);
+        ProcessChunk<Vector>(input + done, out0 + done, out1 + done, n);
         done += n;
     }
 }
 
+// The head over the chunk, two vectors of outputs at a time and then one, each from four partial sums so that no
+// addition waits for the one before. Every output sums the same products in the same order whatever the width.
+template <class Vector>
+void Convolver::RunHead(float* head, int frames) const {
+    constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
+    const auto tap = [this](int j) {
+        if constexpr (std::is_same_v<Vector, Float4>)
+            return headTaps[j];
+        else
+            return Vector(headTapValues[j]);
+    };
+    int n = 0;
+    for (; n + 2 * kLanes <= frames; n += 2 * kLanes) {
+        const float* w = headInput + n + 1;
+        Vector a0, a1, a2, a3, b0, b1, b2, b3;
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            const Vector t0 = tap(j), t1 = tap(j + 1), t2 = tap(j + 2), t3 = tap(j + 3);
+            a0 += t0 * Vector::LoadUnaligned(w + j);
+            b0 += t0 * Vector::LoadUnaligned(w + j + kLanes);
+            a1 += t1 * Vector::LoadUnaligned(w + j + 1);
+            b1 += t1 * Vector::LoadUnaligned(w + j + 1 + kLanes);
+            a2 += t2 * Vector::LoadUnaligned(w + j + 2);
+            b2 += t2 * Vector::LoadUnaligned(w + j + 2 + kLanes);
+            a3 += t3 * Vector::LoadUnaligned(w + j + 3);
+            b3 += t3 * Vector::LoadUnaligned(w + j + 3 + kLanes);
+        }
+        ((a0 + a1) + (a2 + a3)).Store(head + n);
+        ((b0 + b1) + (b2 + b3)).Store(head + n + kLanes);
+    }
+    for (; n < frames; n += kLanes) { // the last group may read past the chunk; those outputs are not used
+        const float* w = headInput + n + 1;
+        Vector a0, a1, a2, a3;
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            a0 += tap(j) * Vector::LoadUnaligned(w + j);
+            a1 += tap(j + 1) * Vector::LoadUnaligned(w + j + 1);
+            a2 += tap(j + 2) * Vector::LoadUnaligned(w + j + 2);
+            a3 += tap(j + 3) * Vector::LoadUnaligned(w + j + 3);
+        }
+        ((a0 + a1) + (a2 + a3)).Store(head + n);
+    }
+}
+
+template <class Vector>
 void Convolver::ProcessChunk(const float* input, float* out0, float* out1, int frames) {
     for (auto& stage : stages) {
         if (time % stage->N == 0) stage->StartJob(time);
-        stage->Advance(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
+        stage->Advance<Vector>(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
     }
-    // The head over the chunk, eight outputs at a time and then four, each from four partial sums so that no
-    // addition waits for the one before.
     float* history = headInput + kConvolverHeadTaps;
     std::copy_n(input, frames, history);
-    alignas(16) float head[kChunk + 4];
-    int n = 0;
-    for (; n + 8 <= frames; n += 8) {
-        const float* w = headInput + n + 1;
-        Float4 a0, a1, a2, a3, b0, b1, b2, b3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            a0 += headTaps[j] * Float4::LoadUnaligned(w + j);
-            b0 += headTaps[j] * Float4::LoadUnaligned(w + j + 4);
-            a1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 1);
-            b1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 5);
-            a2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 2);
-            b2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 6);
-            a3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 3);
-            b3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 7);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-        ((b0 + b1) + (b2 + b3)).Store(head + n + 4);
-    }
-    for (; n < frames; n += 4) { // the last group may read past the chunk; those outputs are not used
-        const float* w = headInput + n + 1;
-        Float4 a0, a1, a2, a3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            a0 += headTaps[j] * Float4::LoadUnaligned(w + j);
-            a1 += headTaps[j + 1] * Float4::LoadUnaligned(w + j + 1);
-            a2 += headTaps[j + 2] * Float4::LoadUnaligned(w + j + 2);
-            a3 += headTaps[j + 3] * Float4::LoadUnaligned(w + j + 3);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-    }
+    alignas(32) float head[kChunk];
+    RunHead<Vector>(head, frames);
     std::copy_n(headInput + frames, kConvolverHeadTaps, headInput);
 
-    float* in = inputRing.get();
-    float* out = outputRing.get();
-    for (n = 0; n < frames; ++n) {
-        const auto position = static_cast<std::size_t>(time & ringMask);
-        in[position] = input[n];
-        const float y = head[n] + out[position];
-        out[position] = 0.0f;
+    // A chunk never wraps round the rings: their size is a multiple of the chunk's.
+    const auto position = static_cast<std::size_t>(time & ringMask);
+    std::copy_n(input, frames, inputRing.get() + position);
+    float* out = outputRing.get() + position;
+    constexpr int kWidth = static_cast<int>(sizeof(Vector) / sizeof(float));
+    int n = 0;
+    for (; n + kWidth <= frames; n += kWidth) {
+        const Vector y = Vector::Load(head + n) + Vector::LoadUnaligned(out + n);
+        Vector().StoreUnaligned(out + n);
+        y.StoreUnaligned(out0 + n);
+        y.StoreUnaligned(out1 + n);
+    }
+    for (; n < frames; ++n) {
+        const float y = head[n] + out[n];
+        out[n] = 0.0f;
         out0[n] = y;
         out1[n] = y;
-        ++time;
     }
+    time += frames;
 }
 
 } // namespace MV::DSP

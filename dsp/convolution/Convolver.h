@@ -39,18 +39,28 @@ protected:
 
 private:
     struct Stage;
+    // The whole call on four lanes (every machine) or eight (the wide unit, built without fused multiply-adds so
+    // that every sample is the baseline's, bit for bit).
+    template <class Vector>
+    void Run(const float* input, float* out0, float* out1, int frames);
+    [[gnu::target("avx2"), gnu::flatten]] void RunWide(const float* input, float* out0, float* out1, int frames);
+    template <class Vector>
     void ProcessChunk(const float* input, float* out0, float* out1, int frames);
+    template <class Vector>
+    void RunHead(float* head, int frames) const;
 
     int schemeRow = -1;
     PartitionScheme scheme{};
     std::vector<std::unique_ptr<Stage>> stages;
 
     // Head: the first 128 taps as a direct filter, run over a whole chunk at once since its inputs are all known:
-    // each tap broadcast to four lanes multiplies four consecutive inputs, giving four outputs at a time. Taps are
-    // stored newest-last, so that output n reads headInput[n + 1 ..] against them.
+    // each tap broadcast to every lane multiplies as many consecutive inputs, giving four (or eight) outputs at a
+    // time. Taps are stored newest-last, so that output n reads headInput[n + 1 ..] against them; the four-lane
+    // build reads them broadcast already, the eight-lane one broadcasts them as it loads them.
     static constexpr int kChunk = 64; // the first stage's period: every period boundary falls on a chunk boundary
     Float4 headTaps[kConvolverHeadTaps];
-    // The 128 inputs before the chunk, then the chunk, and room for a last group of four read past its end.
+    float headTapValues[kConvolverHeadTaps] = {};
+    // The 128 inputs before the chunk, then the chunk, and room for a last group of eight read past its end.
     alignas(16) float headInput[kConvolverHeadTaps + kChunk + 8] = {};
 
     std::unique_ptr<float[]> inputRing;

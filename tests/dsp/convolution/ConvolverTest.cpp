@@ -1,4 +1,5 @@
 #include "dsp/convolution/Convolver.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,29 @@ TEST(Convolver, EqualsDirectConvolutionWithoutLatencyForAnyCallLength) {
                 worst = std::max(worst, std::fabs(y[n] - expected[n]));
             EXPECT_LT(worst, 2e-5 * peak) << taps << " taps, blocks of " << block;
             c.Release();
+        }
+    }
+}
+
+// The wide unit takes eight lanes where the baseline takes four, with the same arithmetic in every lane: the same
+// samples, bit for bit, whatever the call length (odd ones start and end the stages' work inside a group of eight).
+TEST(Convolver, TheWideUnitGivesTheBaselinesSamples) {
+    if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
+    for (int taps : {200, 4096, 14000, 70000}) {
+        const auto h = Noise(taps, 11);
+        const auto x = Noise(40000, 13);
+        for (int block : {1, 7, 64, 128, 1000}) {
+            std::vector<float> y[2];
+            for (VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+                const VectorUnitScope scope(unit);
+                Convolver c;
+                ASSERT_TRUE(c.Initialize());
+                ASSERT_TRUE(c.LoadImpulse(h.data(), taps));
+                c.Reset();
+                y[unit == VectorUnit::Wide] = Convolve(c, x, block);
+                c.Release();
+            }
+            EXPECT_TRUE(y[0] == y[1]) << taps << " taps, blocks of " << block;
         }
     }
 }
