@@ -316,7 +316,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
     const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
-    const float preampDrive = sp.Get<2>() * (0.74f * r2);
+    const float preampDrive = sp.Get<2>() * (0.74f * r2), preampDraw = preampDrive * kl;
 
     // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
     // loop runs on a held copy of the ramps, whose steps are all 0.
@@ -394,18 +394,24 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const float draw = (current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess).First();
                 const float drop = 35.0f + 0.8f * excess.First();
 
-                // Supply, output transformer and the preamp and power nodes.
+                // Supply, output transformer and the preamp and power nodes. `charged` is the reservoir's step
+                // without the draw, known before the valves are.
+                Reservoir charged = s.supply;
+                charged.Step(ripple, vnom, kc, kl, 0.0f);
                 s.supply.Step(ripple, vnom, kc, kl, draw);
                 y[k] = s.n[1] - s.n[0];
                 const float n1 = s.n[1];
                 s.n[0] += r0 * (n1 - s.n[0]);
                 s.n[1] += r1 * ((i1 - i0) - n1);
-                // The next preamp supply, s2 + p (0.74 (n2 + r2 (V - drop - n2)) - s2) with s2 its filter's state,
-                // as one multiply-add on the reservoir's new voltage less the drop: the power valves' loop through
-                // the triodes' supply waits for that rather than for the node and the filter in turn.
+                // The next preamp supply, s2 + p (0.74 (n2 + r2 (V - drop - n2)) - s2) with s2 its filter's state and
+                // V the reservoir's new voltage, as one multiply-add on the draw: the power valves' loop through the
+                // triodes' supply waits for that rather than for the reservoir, the node and the filter in turn. (It
+                // leaves out the reservoir's floor, which only a starved supply reaches; the nodes step exactly.)
                 const float n2 = s.n[2], s2Next = s.s.Get<2>();
-                const float supplyHeld = s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next);
-                s.preampSupply = std::max(supplyHeld + preampDrive * (s.supply.voltage - drop), kSupplyFloor);
+                const float supplyHeld =
+                    s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged.voltage - 35.0f);
+                s.preampSupply =
+                    std::max((supplyHeld - preampDrive * (0.8f * excess.First())) + preampDraw * draw, kSupplyFloor);
                 s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
                 s.n[3] += r3 * (s.supply.voltage - s.n[3]);
                 s.preamp = 0.74f * s.n[2];
