@@ -118,6 +118,11 @@ void TavTweedLux::DoSetup() {
     UpdateBright();
 }
 
+void TavTweedLux::SettlePreampSupply() {
+    const float s2 = state.s[2];
+    state.preampSupply = std::max(s2 + supplyPoles[2] * (state.preamp - s2), kSupplyFloor);
+}
+
 void TavTweedLux::DoReset() {
     const float s = nominal / kVariacCentre;
     state = State{};
@@ -127,6 +132,7 @@ void TavTweedLux::DoReset() {
     state.s = Float4(0.0f, -20.6094f, 231.501f, 0.0f) * Float4(s);
     state.preamp = state.x[2];
     state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
+    SettlePreampSupply();
     state.n[0] = 1.6432f * s;
     state.n[1] = 1.63308f * s;
     state.n[2] = 312.44f * s;
@@ -264,6 +270,7 @@ void TavTweedLux::RestAtVariac(float /*ratio*/) {
     state.s *= Float4(1.0f, ratio, ratio, ratio);
     state.preamp = state.x[2];
     state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
+    SettlePreampSupply();
     for (float& node : state.n)
         node *= ratio;
 }
@@ -309,6 +316,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
     const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
+    const float preampDrive = sp.Get<2>() * (0.74f * r2), preampDraw = preampDrive * kl;
 
     // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
     // loop runs on a held copy of the ramps, whose steps are all 0.
@@ -327,8 +335,8 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
                 // other lanes of the vector.
                 s.x.Set(0, ui[k]);
-                const float s0 = s.s.Get<0>(), s2 = s.s.Get<2>();
-                const float vp = std::max(s2 + sp.Get<2>() * (s.preamp - s2), kSupplyFloor);
+                const float s0 = s.s.Get<0>();
+                const float vp = s.preampSupply;
                 s.s += sp * (s.x - s.s);
                 const Float4 inverse = Reciprocal(Float4(vp));
 
@@ -386,12 +394,24 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const float draw = (current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess).First();
                 const float drop = 35.0f + 0.8f * excess.First();
 
-                // Supply, output transformer and the preamp and power nodes.
+                // Supply, output transformer and the preamp and power nodes. `charged` is the reservoir's step
+                // without the draw, known before the valves are.
+                Reservoir charged = s.supply;
+                charged.Step(ripple, vnom, kc, kl, 0.0f);
                 s.supply.Step(ripple, vnom, kc, kl, draw);
                 y[k] = s.n[1] - s.n[0];
                 const float n1 = s.n[1];
                 s.n[0] += r0 * (n1 - s.n[0]);
                 s.n[1] += r1 * ((i1 - i0) - n1);
+                // The next preamp supply, s2 + p (0.74 (n2 + r2 (V - drop - n2)) - s2) with s2 its filter's state and
+                // V the reservoir's new voltage, as one multiply-add on the draw: the power valves' loop through the
+                // triodes' supply waits for that rather than for the reservoir, the node and the filter in turn. (It
+                // leaves out the reservoir's floor, which only a starved supply reaches; the nodes step exactly.)
+                const float n2 = s.n[2], s2Next = s.s.Get<2>();
+                const float supplyHeld =
+                    s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged.voltage - 35.0f);
+                s.preampSupply =
+                    std::max((supplyHeld - preampDrive * (0.8f * excess.First())) + preampDraw * draw, kSupplyFloor);
                 s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
                 s.n[3] += r3 * (s.supply.voltage - s.n[3]);
                 s.preamp = 0.74f * s.n[2];

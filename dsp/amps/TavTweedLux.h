@@ -86,6 +86,8 @@ private:
     void UpdateBright();
     void UpdateTreble(bool bright);
     void UpdatePowerScale() { powerScale = 726.0f / std::max(50.0f, 0.588235319f * nominal); }
+    // The next preamp supply from the state as it stands: for rests.
+    void SettlePreampSupply();
     void Commit();
     float Pole(float seconds) const { return seconds > period ? period / seconds : 1.0f; }
 
@@ -111,6 +113,9 @@ private:
         float n[4] = {};
         float preamp = 0.0f; // the preamp supply's input, lane 2 of x
         float bias = 0.0f;   // lane 1 of s after its next step: the power valves' cathode bias
+        // The preamp supply for the next sub-sample (lane 2 of s after its next step, floored), formed at the end of
+        // each sub-sample straight from the reservoir's new voltage.
+        float preampSupply = 0.0f;
     } state;
 };
 
