@@ -405,8 +405,9 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 s.n[1] += r1 * ((i1 - i0) - n1);
                 // The next preamp supply, s2 + p (0.74 (n2 + r2 (V - drop - n2)) - s2) with s2 its filter's state and
                 // V the reservoir's new voltage, as one multiply-add on the draw: the power valves' loop through the
-                // triodes' supply waits for that rather than for the reservoir, the node and the filter in turn. (It
-                // leaves out the reservoir's floor, which only a starved supply reaches; the nodes step exactly.)
+                // triodes' supply waits for that rather than for the reservoir, the node and the filter in turn. The
+                // form leaves out the reservoir's floor, which only a starved supply reaches: there the supply is
+                // formed again below from the floored voltage (a branch off the loop's path); the nodes step exactly.
                 const float n2 = s.n[2], s2Next = s.s.Get<2>();
                 const float supplyHeld =
                     s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged.voltage - 35.0f);
@@ -415,6 +416,8 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
                 s.n[3] += r3 * (s.supply.voltage - s.n[3]);
                 s.preamp = 0.74f * s.n[2];
+                if (s.supply.voltage <= kSupplyFloor) [[unlikely]]
+                    s.preampSupply = std::max(s2Next + sp.Get<2>() * (s.preamp - s2Next), kSupplyFloor);
                 const float biasInput = (i0 + i1) * bias;
                 s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
                 const float s1 = s.s.Get<1>();
