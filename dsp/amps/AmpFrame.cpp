@@ -12,7 +12,6 @@ namespace MV::DSP {
 ValveLaneTables::ValveLaneTables()
     : storage(std::make_unique<WaveShapingTables::TableEntry[]>(4 * ValveLanes::kEntries)) {
     lanes.tables = storage.get();
-    lanes.laneOffset = Truncate(Float4(0.0f, 1.0f, 2.0f, 3.0f) * Float4(static_cast<float>(ValveLanes::kEntries)));
 }
 
 void ValveLaneTables::Bind(int lane, const WaveShapingTables::TableBase& t, float gain) {

@@ -21,11 +21,11 @@ inline constexpr float kSupplyFloor = 0.01f;
 
 // Up to four valve stages, each on its own working table, evaluated at once. Positions are in curve points relative
 // to each table's operating point; beyond either end the end segment's line continues. The four tables are copied
-// side by side into one block so that one gather fetches all four entries.
+// side by side into one block so that one gather fetches all four entries. Lane k's table lies k tables on from
+// `tables`, a fixed distance that the loads' addresses carry, so that an index needs no add before its load.
 struct ValveLanes {
     static constexpr int kEntries = 256;
     const WaveShapingTables::TableEntry* tables = nullptr; // four tables of kEntries, lane by lane
-    Int4 laneOffset;                                       // 0, 1, 2 and 3 tables
     Float4 inputScale, operatingFraction, feedbackScale, lower, upper;
 
     Float4 Lookup(Float4 position) const { return LookupFromStart(position - lower); }
@@ -34,7 +34,7 @@ struct ValveLanes {
     Float4 LookupFromStart(Float4 point) const {
         const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
         Float4 value, slope;
-        GatherPairs(&tables->value, index + laneOffset, value, slope);
+        GatherStridedPairs<kEntries>(&tables->value, index, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
     // LookupFromStart of lane `Lane` alone, for a stage that must not wait for the positions of the other lanes: the
@@ -47,11 +47,12 @@ struct ValveLanes {
         return e.value + (point - static_cast<float>(index)) * e.slope;
     }
     // LookupFromStart of lanes 0 and 1 for a position whose lanes 2 and 3 repeat them (a push-pull pair on the tables
-    // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1.
+    // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1. Here the table's
+    // distance is added to the index rather than carried by the address: the push-pull loops run faster so.
     Float4 LookupPairFromStart(Float4 point) const {
         const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
         Float4 value, slope;
-        GatherTwoPairs(&tables->value, index + laneOffset, value, slope);
+        GatherTwoPairs(&tables->value, index + Int4(0, kEntries, 0, 0), value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
     // LookupFromStart of lanes 2 and 3 alone, for a stage whose lanes 0 and 1 are not read (a splitter's halves or a
@@ -59,9 +60,8 @@ struct ValveLanes {
     // entries with lanes 0 and 1's positions and mean nothing; they stay finite while every position is.
     Float4 LookupUpperPairFromStart(Float4 point) const {
         const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
-        const Float4 entry = FromBits(index + laneOffset);
         Float4 value, slope;
-        GatherTwoPairs(&tables->value, BitsOf(HighHalves(entry, entry)), value, slope);
+        GatherStridedTwoPairs<kEntries, 2>(&tables->value, index, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
 };

@@ -483,7 +483,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // The power valves' two tables as the lower pair of a lookup of their own: each of the valves and the inverter
     // uses half of the four lanes, and a pair's lookup reads only its two entries.
     ValveLanes powerPair = pw;
-    powerPair.laneOffset = Truncate(Float4(2.0f, 3.0f, 2.0f, 3.0f) * Float4(static_cast<float>(ValveLanes::kEntries)));
+    powerPair.tables = pw.tables + 2 * ValveLanes::kEntries;
     powerPair.lower = HighHalves(pw.lower, pw.lower);
     powerPair.upper = HighHalves(pw.upper, pw.upper);
     const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);

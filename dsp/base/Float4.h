@@ -263,6 +263,36 @@ inline void GatherTwoPairs(const float* pairs, Int4 index, Float4& first, Float4
     second = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// GatherPairs from tables of `Stride` pairs each, side by side: lane k reads the pair at its index in table k. The
+// indices count from each lane's own table and are never negative (clamped lookups); the tables' distances are part
+// of the addresses, so no add stands between an index and its load.
+template <int Stride>
+inline void GatherStridedPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index.v, index.v)));
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + static_cast<std::uint32_t>(low));
+    a = _mm_loadh_pi(a, p + Stride + static_cast<std::uint32_t>(low >> 32));
+    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), p + 2 * Stride + static_cast<std::uint32_t>(high));
+    b = _mm_loadh_pi(b, p + 3 * Stride + static_cast<std::uint32_t>(high >> 32));
+    first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// GatherStridedPairs of lanes `Lane` and `Lane` + 1 alone (the lower or the upper pair), from their tables: two loads.
+// Lanes 0 and 1 of the results hold those lanes' pairs, lanes 2 and 3 repeat them.
+template <int Stride, int Lane>
+inline void GatherStridedTwoPairs(const float* pairs, Int4 index, Float4& first, Float4& second) {
+    static_assert(Lane == 0 || Lane == 2, "a lane pair is the lower or the upper half");
+    const __m128i lanes = Lane == 0 ? index.v : _mm_unpackhi_epi64(index.v, index.v);
+    const auto i = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes));
+    const auto* p = reinterpret_cast<const __m64*>(pairs) + Lane * Stride;
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), p + static_cast<std::uint32_t>(i));
+    a = _mm_loadh_pi(a, p + Stride + static_cast<std::uint32_t>(i >> 32));
+    first = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Reads four floats of a table at the lanes' indices, the indices moved out as GatherPairs moves them.
 inline Float4 GatherFloats(const float* table, Int4 index) {
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
