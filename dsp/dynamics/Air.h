@@ -40,6 +40,7 @@ private:
     ParamRamp ramp;
     int mask = 0;
     int writePosition = 0;
+    bool fourFramesAhead = false;
     int tapsA[kTaps] = {};
     int tapsB[kTaps] = {};
     std::vector<float> ringA, ringB;
