@@ -2,6 +2,7 @@
 
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,10 @@ void Air::Process(const float* const* in, float* const* out, int frames) {
             if (out[c] != in[c]) std::copy_n(in[c], frames, out[c]);
         return;
     }
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+}
+
+void Air::Run(const float* const* in, float* const* out, int frames) {
     Float4 lanes = ramp.current[0];
     const Float4 steps = ramp.step[0];
     float* a = ringA.data();

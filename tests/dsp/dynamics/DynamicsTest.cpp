@@ -1,5 +1,6 @@
 #include "../support/Measure.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/dynamics/Air.h"
 #include "dsp/dynamics/NoiseGate.h"
 #include "dsp/dynamics/NoiseReduction.h"
@@ -98,7 +99,8 @@ TEST(Air, NothingAtAmountZeroAndNoReflectionBeforeTheFirstTap) {
 }
 
 // Frames run four at a time where the taps allow and one at a time otherwise: every split of the signal into blocks
-// gives the same samples, through many passes round the ring and at rates whose taps fall differently against it.
+// gives the same samples on either vector unit, through many passes round the ring and at rates whose taps fall
+// differently against it.
 TEST(Air, TheSamplesDoNotDependOnTheBlockSize) {
     for (const float rate : {44100.0f, 96000.0f}) {
         const int frames = static_cast<int>(3.0f * rate);
@@ -109,7 +111,8 @@ TEST(Air, TheSamplesDoNotDependOnTheBlockSize) {
             left[n] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) * 0x1p-24f;
             right[n] = (n % 3 == 0) ? -left[n] : 0.25f * left[n];
         }
-        const auto render = [&](int block) {
+        const auto render = [&](int block, VectorUnit unit) {
+            const VectorUnitScope scope(unit);
             Air air;
             EXPECT_TRUE(air.Initialize());
             air.Prepare(rate, block);
@@ -125,10 +128,12 @@ TEST(Air, TheSamplesDoNotDependOnTheBlockSize) {
             }
             return out;
         };
-        const auto oneByOne = render(1);
+        const auto oneByOne = render(1, VectorUnit::Baseline);
         EXPECT_GT(Peak(std::vector<float>(oneByOne.begin() + frames / 2, oneByOne.begin() + frames)), 0.6f);
-        for (const int block : {3, 7, 64, 128, 1000})
-            EXPECT_EQ(render(block), oneByOne) << rate << " Hz, blocks of " << block;
+        for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide})
+            for (const int block : {1, 3, 7, 64, 128, 1000})
+                EXPECT_EQ(render(block, unit), oneByOne)
+                    << rate << " Hz, blocks of " << block << (unit == VectorUnit::Wide ? ", wide unit" : "");
     }
 }
 
