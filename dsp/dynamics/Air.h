@@ -31,6 +31,9 @@ protected:
     void DoSwitchOff(bool smooth) override;
 
 private:
+    friend struct VectorDispatch;
+    void Run(const float* const* in, float* const* out, int frames);
+
     enum Lane { kWetLeft = 0, kWetRight = 2 };
     static constexpr float kWetScale = 0.7f;
     static constexpr float kFeedback = 0.16f;
@@ -40,6 +43,7 @@ private:
     ParamRamp ramp;
     int mask = 0;
     int writePosition = 0;
+    bool fourFramesAhead = false;
     int tapsA[kTaps] = {};
     int tapsB[kTaps] = {};
     std::vector<float> ringA, ringB;

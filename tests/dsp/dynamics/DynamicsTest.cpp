@@ -1,5 +1,6 @@
 #include "../support/Measure.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/dynamics/Air.h"
 #include "dsp/dynamics/NoiseGate.h"
 #include "dsp/dynamics/NoiseReduction.h"
@@ -95,6 +96,45 @@ TEST(Air, NothingAtAmountZeroAndNoReflectionBeforeTheFirstTap) {
     EXPECT_GE(air.RingSize(), air.TapsB()[3]);
     EXPECT_EQ(Peak(std::vector<float>(h.begin(), h.begin() + first), 1), 0.0f) << "nothing before the first tap";
     EXPECT_GT(Peak(h, static_cast<std::size_t>(first) + 1), 1e-3f);
+}
+
+// Frames run four at a time where the taps allow and one at a time otherwise: every split of the signal into blocks
+// gives the same samples on either vector unit, through many passes round the ring and at rates whose taps fall
+// differently against it.
+TEST(Air, TheSamplesDoNotDependOnTheBlockSize) {
+    for (const float rate : {44100.0f, 96000.0f}) {
+        const int frames = static_cast<int>(3.0f * rate);
+        std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
+        std::uint32_t seed = 1;
+        for (std::size_t n = 0; n < left.size(); ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            left[n] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) * 0x1p-24f;
+            right[n] = (n % 3 == 0) ? -left[n] : 0.25f * left[n];
+        }
+        const auto render = [&](int block, VectorUnit unit) {
+            const VectorUnitScope scope(unit);
+            Air air;
+            EXPECT_TRUE(air.Initialize());
+            air.Prepare(rate, block);
+            air.SetAmount(0.9f);
+            air.SwitchOn(false);
+            std::vector<float> out(2 * left.size());
+            for (int done = 0; done < frames; done += block) {
+                const int n = std::min(block, frames - done);
+                const float* in[2] = {left.data() + done, right.data() + done};
+                float* o[2] = {out.data() + done, out.data() + frames + done};
+                air.ProcessControl();
+                air.Process(in, o, n);
+            }
+            return out;
+        };
+        const auto oneByOne = render(1, VectorUnit::Baseline);
+        EXPECT_GT(Peak(std::vector<float>(oneByOne.begin() + frames / 2, oneByOne.begin() + frames)), 0.6f);
+        for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide})
+            for (const int block : {1, 3, 7, 64, 128, 1000})
+                EXPECT_EQ(render(block, unit), oneByOne)
+                    << rate << " Hz, blocks of " << block << (unit == VectorUnit::Wide ? ", wide unit" : "");
+    }
 }
 
 TEST(NoiseGate, OpensOverTheAttackHoldsThenClosesByTheReleaseFactor) {
