@@ -37,6 +37,16 @@ struct ValveLanes {
         GatherStridedPairs<kEntries>(&tables->value, index, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of `held`, a copy of `point` that the caller has limited further (a stage that holds its table's
+    // ends), where the entry read for `held` is the one the lookup clamp picks for `point`: that is so when each lane
+    // of `held` is `point` or lies at or beyond the same end of the table as `point`. The index then follows `point`
+    // alone, so that the caller's own limit is formed beside the loads rather than ahead of them.
+    Float4 LookupHeldFromStart(Float4 point, Float4 held) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
+        Float4 value, slope;
+        GatherStridedPairs<kEntries>(&tables->value, index, value, slope);
+        return value + (held - ToFloat(index)) * slope;
+    }
     // LookupFromStart of lane `Lane` alone, for a stage that must not wait for the positions of the other lanes: the
     // same samples as that lane of the four-lane lookup, clamped as it clamps (a NaN position to the first point).
     template <int Lane>
