@@ -236,7 +236,7 @@ void TavOrange::MapCabinet() {
 // of a render through its cabinet at 96 kHz (-57.9 at 44.1 kHz, about -89 at full settings); without them it gives
 // the baseline's samples, for some 10 % more time.
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+    VectorDispatch::ProcessUnfusedWideRegisters(*this, in, out, frames);
 }
 
 void TavOrange::Run(const float* const* in, float* const* out, int frames) {

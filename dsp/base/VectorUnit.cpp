@@ -14,6 +14,15 @@ VectorUnit DetectedVectorUnit() {
     return detected;
 }
 
+bool HasWideRegisterFile() {
+    // The CPU's own report includes the operating system's support for the AVX-512 state.
+    static const bool found = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    }();
+    return found;
+}
+
 std::atomic<VectorUnit>& Detail::ActiveVectorUnitCell() {
     // TOLVAR_VECTOR_UNIT=baseline keeps a machine with the wide unit on the baseline: renders that match any other
     // machine's sample for sample, and the two builds timed against each other. Any other value is ignored.

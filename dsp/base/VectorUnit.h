@@ -25,6 +25,10 @@ namespace Detail {
 std::atomic<VectorUnit>& ActiveVectorUnitCell();
 } // namespace Detail
 
+// Whether this CPU also has AVX-512 with its four-lane forms (AVX512F and AVX512VL, with the operating system's
+// support for their state), found once. Consulted only while the wide unit is active.
+[[nodiscard]] bool HasWideRegisterFile();
+
 // Read once per block by each model.
 [[nodiscard]] inline VectorUnit ActiveVectorUnit() {
     return Detail::ActiveVectorUnitCell().load(std::memory_order_relaxed);
@@ -72,11 +76,31 @@ struct VectorDispatch {
             model.Run(in, out, frames);
     }
 
+    // ProcessUnfused, with the wide unit's loop built for AVX-512's encodings where the CPU has them: the same
+    // four-lane arithmetic, rounded as the baseline rounds, but with 32 vector registers in place of 16, so that a loop
+    // with many states in flight holds them in registers instead of storing and reloading them on its feedback path.
+    template <class Model>
+    static void ProcessUnfusedWideRegisters(Model& model, const float* const* in, float* const* out, int frames) {
+        if (ActiveVectorUnit() != VectorUnit::Wide)
+            model.Run(in, out, frames);
+        else if (HasWideRegisterFile())
+            WideUnfusedRegisters(model, in, out, frames);
+        else
+            WideUnfused(model, in, out, frames);
+    }
+
     // Everything `Run` calls is inlined, so that the whole loop, not just its outer frame, is built for the wide unit;
     // what stays out of line is the baseline's.
     template <class Model>
     [[gnu::target("avx2,fma"), gnu::flatten]] static void Wide(Model& model, const float* const* in, float* const* out,
                                                                int frames) {
+        model.Run(in, out, frames);
+    }
+
+    // AVX-512 brings fused multiply-adds with it: contraction is turned off here, so that none is formed.
+    template <class Model>
+    [[gnu::target("avx2,avx512f,avx512vl"), gnu::optimize("fp-contract=off"), gnu::flatten]] static void
+    WideUnfusedRegisters(Model& model, const float* const* in, float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 
