@@ -56,6 +56,15 @@ struct ValveLanes {
         const WaveShapingTables::TableEntry& e = tables[Lane * kEntries + index];
         return e.value + (point - static_cast<float>(index)) * e.slope;
     }
+    // LookupLaneFromStart with the clamped index taken as an offset into lane `Lane`'s own table: it is never
+    // negative, so it reaches the load's address as it is, with no add and no sign extension on the way.
+    template <int Lane>
+    float LookupLaneFromStartOffset(float point) const {
+        const float top = upper.Get<Lane>() - lower.Get<Lane>();
+        const Int4 index = Truncate(Clamp(Float4(point), Float4(0.0f), Float4(top)));
+        const WaveShapingTables::TableEntry& e = (tables + Lane * kEntries)[static_cast<unsigned>(FirstLane(index))];
+        return e.value + (point - ToFloat(index).First()) * e.slope;
+    }
     // LookupFromStart of lanes 0 and 1 for a position whose lanes 2 and 3 repeat them (a push-pull pair on the tables
     // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1. Here the table's
     // distance is added to the index rather than carried by the address: the push-pull loops run faster so.

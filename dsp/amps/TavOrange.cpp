@@ -296,15 +296,15 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float vp = kSupplyShare * s.preampSlow;
             const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
             const float preampInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor))).First();
-            const float secondV =
-                tr.LookupLaneFromStart<0>((secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
-                vp;
+            const float secondV = tr.LookupLaneFromStartOffset<0>(
+                                      (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
+                                  vp;
             const float firstV =
-                tr.LookupLaneFromStart<1>((firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
-                                          laneStart.Get<1>()) *
+                tr.LookupLaneFromStartOffset<1>((firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
+                                                laneStart.Get<1>()) *
                 vp;
-            const float thirdY =
-                tr.LookupLaneFromStart<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) + laneStart.Get<2>());
+            const float thirdY = tr.LookupLaneFromStartOffset<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) +
+                                                                 laneStart.Get<2>());
             const float thirdV = thirdY * preamp;
             s.restShift = vp * kSecondCathode * (1.0f - restOut);
 
