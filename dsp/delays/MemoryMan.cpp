@@ -590,36 +590,46 @@ template <bool full, bool ramping, bool separate>
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
-    // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
-    // their long chain.
-    constexpr int kSpan = 32;
-    float swept[kSpan], smoothed[kSpan];
-    // With the sides apart the clock follows the swept delay smoothed that far ahead too, out of the way of the record
-    // side's chain.
     const float smoothing = b.emphasisK.Get<2>();
     float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
-    for (int start = 0; start < frames; start += kSpan) {
-        const int count = std::min(kSpan, frames - start);
-        for (int k = 0; k < count; ++k) {
-            swept[k] = SweptDelay(b);
-            if constexpr (separate) {
-                delaySmoothed += smoothing * (swept[k] - delaySmoothed);
-                smoothed[k] = delaySmoothed;
+    if constexpr (separate) {
+        // The sweep follows nothing that the audio does. With the sides apart the clock follows the swept delay
+        // smoothed on its own, out of the way of the record side's chain; both are stepped within each frame, where
+        // their short chain runs beside the frame's long one (run ahead in a loop of their own, the smoothing chain
+        // ran alone, in series with the frames).
+        for (int n = 0; n < frames; ++n) {
+            const float swept = SweptDelay(b);
+            delaySmoothed += smoothing * (swept - delaySmoothed);
+            // The block's first frame has no earlier frame's tail or output to finish.
+            if (n == 0)
+                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept, delaySmoothed,
+                                                      outLeft, outRight);
+            else
+                Frame<full, ramping, separate, true>(b, tail, output, inLeft[n], inRight[n], swept, delaySmoothed,
+                                                     outLeft + n, outRight + n);
+        }
+    } else {
+        // Shared, the sweep's step is a lane of the record side's vector: a span of the sweep runs ahead of the span's
+        // frames, out of the way of their long chain.
+        constexpr int kSpan = 32;
+        float swept[kSpan];
+        for (int start = 0; start < frames; start += kSpan) {
+            const int count = std::min(kSpan, frames - start);
+            for (int k = 0; k < count; ++k)
+                swept[k] = SweptDelay(b);
+            int k = 0;
+            // The block's first frame has no earlier frame's tail or output to finish.
+            if (start == 0) {
+                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0], 0.0f, outLeft,
+                                                      outRight);
+                k = 1;
             }
+            for (; k < count; ++k)
+                Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
+                                                     0.0f, outLeft + start + k, outRight + start + k);
         }
-        int k = 0;
-        // The block's first frame has no earlier frame's tail or output to finish.
-        if (start == 0) {
-            Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0],
-                                                  separate ? smoothed[0] : 0.0f, outLeft, outRight);
-            k = 1;
-        }
-        for (; k < count; ++k)
-            Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
-                                                 separate ? smoothed[k] : 0.0f, outLeft + start + k,
-                                                 outRight + start + k);
     }
     if (tail.due) {
         FollowClipping(b, tail.band);
