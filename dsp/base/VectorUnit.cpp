@@ -14,6 +14,15 @@ VectorUnit DetectedVectorUnit() {
     return detected;
 }
 
+bool HasThirtyTwoVectorRegisters() {
+    static const bool found = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    }();
+    return found;
+}
+
 std::atomic<VectorUnit>& Detail::ActiveVectorUnitCell() {
     // TOLVAR_VECTOR_UNIT=baseline keeps a machine with the wide unit on the baseline: renders that match any other
     // machine's sample for sample, and the two builds timed against each other. Any other value is ignored.
@@ -27,6 +36,7 @@ std::atomic<VectorUnit>& Detail::ActiveVectorUnitCell() {
 namespace {
 // Found while the module loads, so that the audio thread's first block does not read the environment.
 [[maybe_unused]] const bool kFoundAtLoad = (Detail::ActiveVectorUnitCell(), true);
+[[maybe_unused]] const bool kRegistersFoundAtLoad = HasThirtyTwoVectorRegisters();
 } // namespace
 
 VectorUnitScope::VectorUnitScope(VectorUnit unit)

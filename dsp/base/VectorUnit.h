@@ -20,6 +20,11 @@ enum class VectorUnit : std::uint8_t {
 // The widest unit this CPU has, found once.
 [[nodiscard]] VectorUnit DetectedVectorUnit();
 
+// Whether this CPU has AVX-512 (its foundation with the vector-length, doubleword and byte extensions, and an
+// operating system that keeps their state), found once. Its encodings give a loop of four-lane vectors 32 registers
+// rather than AVX2's 16.
+[[nodiscard]] bool HasThirtyTwoVectorRegisters();
+
 namespace Detail {
 // The unit the models run on, for every thread: the detected one unless a VectorUnitScope holds another.
 std::atomic<VectorUnit>& ActiveVectorUnitCell();
@@ -72,6 +77,20 @@ struct VectorDispatch {
             model.Run(in, out, frames);
     }
 
+    // ProcessUnfused for a model whose loop holds more values than AVX2's 16 registers, so that its feedback keeps
+    // passing through the stack: where the CPU has AVX-512, the wide unit's loop is built with its encodings and 32
+    // registers. AVX-512 brings fused multiply-adds of its own, so contraction is turned off for that build: it still
+    // rounds as the baseline does, operation by operation.
+    template <class Model>
+    static void ProcessUnfusedManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
+        if (ActiveVectorUnit() != VectorUnit::Wide)
+            model.Run(in, out, frames);
+        else if (HasThirtyTwoVectorRegisters())
+            WideUnfusedManyRegisters(model, in, out, frames);
+        else
+            WideUnfused(model, in, out, frames);
+    }
+
     // Everything `Run` calls is inlined, so that the whole loop, not just its outer frame, is built for the wide unit;
     // what stays out of line is the baseline's.
     template <class Model>
@@ -83,6 +102,13 @@ struct VectorDispatch {
     template <class Model>
     [[gnu::target("avx2"), gnu::flatten]] static void WideUnfused(Model& model, const float* const* in,
                                                                   float* const* out, int frames) {
+        model.Run(in, out, frames);
+    }
+
+    template <class Model>
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw"), gnu::optimize("fp-contract=off"),
+      gnu::flatten]] static void
+    WideUnfusedManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 };
