@@ -2,6 +2,8 @@
 
 #include "components/framework/StateIO.h"
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
+#include "dsp/base/VectorUnit.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/text/Numbers.h"
 #include "rack/model/Rack.h"
@@ -357,6 +359,35 @@ void MixWithItself(float* left, float* right, float g, int frames) {
         right[n] += g * (right[n] - right[n]);
     }
 }
+
+// MixWithItself on the wide unit, eight frames at a time: the same operations on each sample.
+template <bool UnitGain>
+[[gnu::target("avx2"), gnu::flatten]] void MixWithItselfWide(float* left, float* right, float g, int frames) {
+    const DSP::Float8 g8(g);
+    auto mix = [g8](DSP::Float8 o) {
+        if constexpr (UnitGain)
+            return o + (o - o);
+        else
+            return o + g8 * (o - o);
+    };
+    int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        mix(DSP::Float8::LoadUnaligned(left + n)).StoreUnaligned(left + n);
+        mix(DSP::Float8::LoadUnaligned(right + n)).StoreUnaligned(right + n);
+    }
+    for (; n < frames; ++n) {
+        left[n] += g * (left[n] - left[n]);
+        right[n] += g * (right[n] - right[n]);
+    }
+}
+
+template <bool UnitGain>
+void MixWithItselfOn(DSP::VectorUnit unit, float* left, float* right, float g, int frames) {
+    if (unit == DSP::VectorUnit::Wide)
+        MixWithItselfWide<UnitGain>(left, right, g, frames);
+    else
+        MixWithItself<UnitGain>(left, right, g, frames);
+}
 } // namespace
 
 void ContainerAudioData::Close(float* const* io, int frames) {
@@ -383,9 +414,9 @@ void ContainerAudioData::PassThrough(float* const* io, int frames) {
         wet.Advance();
         const float g = wet.current[0][0];
         if (g == 1.0f)
-            MixWithItself<true>(io[0], io[1], g, frames);
+            MixWithItselfOn<true>(DSP::ActiveVectorUnit(), io[0], io[1], g, frames);
         else
-            MixWithItself<false>(io[0], io[1], g, frames);
+            MixWithItselfOn<false>(DSP::ActiveVectorUnit(), io[0], io[1], g, frames);
         return;
     }
     for (int n = 0; n < frames; ++n) {

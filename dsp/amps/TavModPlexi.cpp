@@ -1,5 +1,6 @@
 #include "dsp/amps/TavModPlexi.h"
 
+#include "dsp/base/Double2.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
@@ -507,6 +508,29 @@ void TavModPlexi::Run(const float* const* in, float* const* out, int frames) {
     }
 }
 
+// The two networks' coefficients as lanes: the pot network's in lane 0, the phase inverter input's in lane 1; the
+// pot network's second and third states' (b23, a23, c23).
+struct TavModPlexi::NetworkLanes {
+    Double2 b0, linearSlope, bendSlope, bendOffset, loadSlope, loadOffset;
+    Double2 b1, a1, c1;
+    Double2 b23, a23, c23;
+
+    static NetworkLanes From(const VolumeNetwork& n) {
+        return {{n.b[0], n.pb0},
+                {n.bend.linearSlope, n.pBend.linearSlope},
+                {n.bend.bendSlope, n.pBend.bendSlope},
+                {n.bend.bendOffset, n.pBend.bendOffset},
+                {n.bend.loadSlope, n.pBend.loadSlope},
+                {n.bend.loadOffset, n.pBend.loadOffset},
+                {n.b[1], n.pb1},
+                {n.a[1], n.pa1},
+                {n.c[1], n.pc1},
+                {n.b[2], n.b[3]},
+                {n.a[2], n.a[3]},
+                {n.c[2], n.c[3]}};
+    }
+};
+
 template <class Bank>
 inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
@@ -525,6 +549,10 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
     const Float4 screenShare(0.0f, 0.0f, kScreenShare, kScreenShare);
     const Float4 firstLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
     bool update = recompute;
+    // The pot network (lane 0) and the phase inverter's input (lane 1) side by side; `ahead` holds the pot network's
+    // second and third states.
+    NetworkLanes lanes = NetworkLanes::From(net);
+    Double2 input(s.first, s.inverterInput), held(s.s1, s.p1), ahead(s.s2, s.s3);
 
     // One sub-sample of the stage chain, with the ramp's current values v.
     auto subSample = [&](float u, const Float4* v) __attribute__((always_inline)) {
@@ -546,23 +574,20 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         const float feedbackGain = 1.0f + feedbackShelf;
 
         // The pot network at the second triode's grid, and the phase inverter's input with the feedback.
-        const double w0 = s.first, w1 = s.inverterInput;
-        const double x0 = net.b[0] * w0 + s.s1;
-        const double a0 = net.bend.Passed(x0), g0 = net.bend.Current(x0);
-        s.s1 = net.b[1] * w0 - net.a[1] * a0 + net.c[1] * g0 + s.s2;
-        s.s2 = net.b[2] * w0 - net.a[2] * a0 + net.c[2] * g0 + s.s3;
-        s.s3 = net.b[3] * w0 - net.a[3] * a0 + net.c[3] * g0;
-        const double x1 = net.pb0 * w1 + s.p1;
-        const double a1 = net.pBend.Passed(x1), g1 = net.pBend.Current(x1);
-        s.p1 = net.pb1 * w1 - net.pa1 * a1 + net.pc1 * g1;
-        const float second = static_cast<float>(a0), inverter = static_cast<float>(a1);
+        const Double2 x = lanes.b0 * input + held;
+        const Double2 passed = lanes.linearSlope * x + Min(lanes.bendSlope * x + lanes.bendOffset, Double2(0.0));
+        const Double2 current = Max(lanes.loadSlope * x + lanes.loadOffset, Double2(0.0));
+        held = lanes.b1 * input - lanes.a1 * passed + lanes.c1 * current + ahead.FirstOnly();
+        const Double2 w0 = input.BroadcastFirst(), a0 = passed.BroadcastFirst(), g0 = current.BroadcastFirst();
+        ahead = lanes.b23 * w0 - lanes.a23 * a0 + lanes.c23 * g0 + ahead.ShiftDown();
+        const Float4 bent = passed.ToFloat4(); // the second triode's grid, the phase inverter's
 
         // The second triode on the first ladder node, the phase inverter's halves on the third. The scales and the
         // low-pass's held part come from the last sub-sample's nodes, off the signal's path.
         const Float4 supplyA = node.Shuffle<1, 1, 3, 3>();
         const Float4 scaleA = inverse.Shuffle<1, 1, 3, 3>() * la.inputScale;
         const Float4 heldA = s.a - kA * s.a, gainA = kA * supplyA;
-        s.a = la.LookupFromStart(Float4(second, second, inverter, inverter) * scaleA + startA) * gainA + heldA;
+        s.a = la.LookupFromStart(bent.Shuffle<0, 0, 1, 1>() * scaleA + startA) * gainA + heldA;
 
         // Grids of the first and third triodes and of the power valves; the triodes on the third and second nodes,
         // the power valves on their fixed scale with the screen's share of the supply.
@@ -605,8 +630,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         s.output += v0 * (LowHalves(Float4(y, result, 0.0f, 0.0f), HighHalves(high, high)) - f);
         const Float4 paths = v3 * high + v2 * s.output;
         s.feed = paths;
-        s.first = first;
-        s.inverterInput = next1;
+        input = Double2::FromLow(Float4(first, next1, 0.0f, 0.0f));
         return result;
     };
 
@@ -615,6 +639,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         RunOversampled(in, out, frames, resampler, r, kMix, [&](float u) {
             if (update) {
                 SetPotNetwork(net, r.Current(kPot1), r.Current(kPot2));
+                lanes = NetworkLanes::From(net);
                 update = r.running;
             }
             return subSample(u, r.current);
@@ -623,6 +648,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         // Between glides every step is 0: the values hold for the whole block.
         if (update) {
             SetPotNetwork(net, r.Current(kPot1), r.Current(kPot2));
+            lanes = NetworkLanes::From(net);
             update = false;
         }
         const HeldRamp held{r};
@@ -630,6 +656,12 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         RunOversampled(in, out, frames, resampler, held, kMix, [&](float u) { return subSample(u, values); });
     }
 
+    s.first = input.First();
+    s.inverterInput = input.Second();
+    s.s1 = held.First();
+    s.p1 = held.Second();
+    s.s2 = ahead.First();
+    s.s3 = ahead.Second();
     state = s;
     outputBank = bk;
     grids = grid;

@@ -97,6 +97,7 @@ private:
         Bend pBend;
     };
     // The bilinear coefficients of the pot network by monomial p1^i p2^j: [polynomial N, D, M][z power][i][j].
+    struct NetworkLanes;
     struct PotTable {
         double z[3][4][3][3];
     };

@@ -235,8 +235,9 @@ void TavOrange::MapCabinet() {
 // Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -46.9 dB of the peak
 // of a render through its cabinet at 96 kHz (-57.9 at 44.1 kHz, about -89 at full settings); without them it gives
 // the baseline's samples, for some 10 % more time.
+// Its loop holds more values than 16 registers do, so it takes 32 where the CPU has them.
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessUnfusedWideRegisters(*this, in, out, frames);
+    VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
 void TavOrange::Run(const float* const* in, float* const* out, int frames) {

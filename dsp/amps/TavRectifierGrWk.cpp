@@ -458,8 +458,9 @@ void TavRectifierGrWk::ProcessControl() {
 
 // Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
 // reference render moves by as much as -54.5 dB of its peak; without them it gives the baseline's samples.
+// Its loop holds more values than 16 registers do, so it takes 32 where the CPU has them.
 void TavRectifierGrWk::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessUnfusedWideRegisters(*this, in, out, frames);
+    VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
 void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {

@@ -1,7 +1,7 @@
 #pragma once
 // Four lanes of single-precision audio: both channels, or several filter sections, side by side. With its
-// eight-lane twin (Float8.h) the only place in the DSP library where vector intrinsics appear; effects write plain
-// arithmetic on these values.
+// eight-lane twin (Float8.h) and the two-lane doubles (Double2.h) the only place in the DSP library where vector
+// intrinsics appear; effects write plain arithmetic on these values.
 
 #include <emmintrin.h>
 #include <xmmintrin.h>

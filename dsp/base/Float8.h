@@ -46,8 +46,14 @@ struct alignas(32) Float8 {
     TOLVAR_WIDE_UNIT friend Float8 operator<=(Float8 a, Float8 b) {
         return Float8(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OS));
     }
+    TOLVAR_WIDE_UNIT friend Float8 operator>(Float8 a, Float8 b) { return Float8(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OS)); }
     TOLVAR_WIDE_UNIT friend Float8 operator&(Float8 a, Float8 b) { return Float8(_mm256_and_ps(a.v, b.v)); }
 };
+
+// A comparison's lane masks as eight bits, lane 0 in bit 0.
+TOLVAR_WIDE_UNIT int LaneBits(Float8 mask) {
+    return _mm256_movemask_ps(mask.v);
+}
 
 // Lane by lane as Float4's: NaN in `a` gives `b`.
 TOLVAR_WIDE_UNIT Float8 Min(Float8 a, Float8 b) {
@@ -61,6 +67,13 @@ TOLVAR_WIDE_UNIT Float8 Clamp(Float8 x, Float8 lo, Float8 hi) {
 }
 TOLVAR_WIDE_UNIT Float8 Abs(Float8 x) {
     return Float8(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v));
+}
+// The largest of the eight lanes, for lanes that hold no NaN (in any order of the lanes the same value).
+TOLVAR_WIDE_UNIT float MaxOfLanes(Float8 x) {
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(x.v), _mm256_extractf128_ps(x.v, 1));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
+    return _mm_cvtss_f32(m);
 }
 
 // Eight 32-bit integer lanes: table indices.

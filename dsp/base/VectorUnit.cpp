@@ -14,11 +14,11 @@ VectorUnit DetectedVectorUnit() {
     return detected;
 }
 
-bool HasWideRegisterFile() {
-    // The CPU's own report includes the operating system's support for the AVX-512 state.
+bool HasThirtyTwoVectorRegisters() {
     static const bool found = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
     }();
     return found;
 }
@@ -36,6 +36,7 @@ std::atomic<VectorUnit>& Detail::ActiveVectorUnitCell() {
 namespace {
 // Found while the module loads, so that the audio thread's first block does not read the environment.
 [[maybe_unused]] const bool kFoundAtLoad = (Detail::ActiveVectorUnitCell(), true);
+[[maybe_unused]] const bool kRegistersFoundAtLoad = HasThirtyTwoVectorRegisters();
 } // namespace
 
 VectorUnitScope::VectorUnitScope(VectorUnit unit)

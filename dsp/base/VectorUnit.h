@@ -20,14 +20,15 @@ enum class VectorUnit : std::uint8_t {
 // The widest unit this CPU has, found once.
 [[nodiscard]] VectorUnit DetectedVectorUnit();
 
+// Whether this CPU has AVX-512 (its foundation with the vector-length, doubleword and byte extensions, and an
+// operating system that keeps their state), found once. Its encodings give a loop of four-lane vectors 32 registers
+// rather than AVX2's 16.
+[[nodiscard]] bool HasThirtyTwoVectorRegisters();
+
 namespace Detail {
 // The unit the models run on, for every thread: the detected one unless a VectorUnitScope holds another.
 std::atomic<VectorUnit>& ActiveVectorUnitCell();
 } // namespace Detail
-
-// Whether this CPU also has AVX-512 with its four-lane forms (AVX512F and AVX512VL, with the operating system's
-// support for their state), found once. Consulted only while the wide unit is active.
-[[nodiscard]] bool HasWideRegisterFile();
 
 // Read once per block by each model.
 [[nodiscard]] inline VectorUnit ActiveVectorUnit() {
@@ -76,15 +77,16 @@ struct VectorDispatch {
             model.Run(in, out, frames);
     }
 
-    // ProcessUnfused, with the wide unit's loop built for AVX-512's encodings where the CPU has them: the same
-    // four-lane arithmetic, rounded as the baseline rounds, but with 32 vector registers in place of 16, so that a loop
-    // with many states in flight holds them in registers instead of storing and reloading them on its feedback path.
+    // ProcessUnfused for a model whose loop holds more values than AVX2's 16 registers, so that its feedback keeps
+    // passing through the stack: where the CPU has AVX-512, the wide unit's loop is built with its encodings and 32
+    // registers. AVX-512 brings fused multiply-adds of its own, so contraction is turned off for that build: it still
+    // rounds as the baseline does, operation by operation.
     template <class Model>
-    static void ProcessUnfusedWideRegisters(Model& model, const float* const* in, float* const* out, int frames) {
+    static void ProcessUnfusedManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
         if (ActiveVectorUnit() != VectorUnit::Wide)
             model.Run(in, out, frames);
-        else if (HasWideRegisterFile())
-            WideUnfusedRegisters(model, in, out, frames);
+        else if (HasThirtyTwoVectorRegisters())
+            WideUnfusedManyRegisters(model, in, out, frames);
         else
             WideUnfused(model, in, out, frames);
     }
@@ -97,16 +99,16 @@ struct VectorDispatch {
         model.Run(in, out, frames);
     }
 
-    // AVX-512 brings fused multiply-adds with it: contraction is turned off here, so that none is formed.
     template <class Model>
-    [[gnu::target("avx2,avx512f,avx512vl"), gnu::optimize("fp-contract=off"), gnu::flatten]] static void
-    WideUnfusedRegisters(Model& model, const float* const* in, float* const* out, int frames) {
+    [[gnu::target("avx2"), gnu::flatten]] static void WideUnfused(Model& model, const float* const* in,
+                                                                  float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 
     template <class Model>
-    [[gnu::target("avx2"), gnu::flatten]] static void WideUnfused(Model& model, const float* const* in,
-                                                                  float* const* out, int frames) {
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw"), gnu::optimize("fp-contract=off"),
+      gnu::flatten]] static void
+    WideUnfusedManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 };

@@ -472,7 +472,7 @@ template <bool separate>
     const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
     const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
     b.S3 += b.emphasisK * (v3 - b.S3);
-    return {emphasised, b.S3.Get<2>(), b.S3.Get<3>()};
+    return {emphasised, b.S3.Get<2>()};
 }
 
 // Compressor, then the anti-aliasing filters on the way in and the reconstruction filters on the way out.
@@ -523,6 +523,8 @@ template <bool separate>
 }
 
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
+// Without ramps the block's coefficient serves every frame.
+template <bool ramping>
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
     const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
@@ -530,8 +532,8 @@ template <bool separate>
     GatherTwoPairs(&b.table->value, index, value, slope); // lanes 2 and 3 are not written
     const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
-    b.F += Float4(tail.bassK) * (shaped - b.F);
-    b.t[tail.w] = LowHalves(written, Float4(tail.smoothedDelay, tail.drive, 0.0f, 0.0f));
+    b.F += Float4(ramping ? tail.bassK : b.bassK) * (shaped - b.F);
+    b.t[tail.w] = Join(written, tail.smoothed);
 }
 
 // Clock law: material already in the line speeds up or slows down as the delay changes.
@@ -590,42 +592,52 @@ template <bool full, bool ramping, bool separate>
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
-    // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
-    // their long chain.
-    constexpr int kSpan = 32;
-    float swept[kSpan], smoothed[kSpan];
-    // With the sides apart the clock follows the swept delay smoothed that far ahead too, out of the way of the record
-    // side's chain.
     const float smoothing = b.emphasisK.Get<2>();
     float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
-    for (int start = 0; start < frames; start += kSpan) {
-        const int count = std::min(kSpan, frames - start);
-        for (int k = 0; k < count; ++k) {
-            swept[k] = SweptDelay(b);
-            if constexpr (separate) {
-                delaySmoothed += smoothing * (swept[k] - delaySmoothed);
-                smoothed[k] = delaySmoothed;
+    if constexpr (separate) {
+        // The sweep follows nothing that the audio does. With the sides apart the clock follows the swept delay
+        // smoothed on its own, out of the way of the record side's chain; both are stepped within each frame, where
+        // their short chain runs beside the frame's long one (run ahead in a loop of their own, the smoothing chain
+        // ran alone, in series with the frames).
+        for (int n = 0; n < frames; ++n) {
+            const float swept = SweptDelay(b);
+            delaySmoothed += smoothing * (swept - delaySmoothed);
+            // The block's first frame has no earlier frame's tail or output to finish.
+            if (n == 0)
+                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept, delaySmoothed,
+                                                      outLeft, outRight);
+            else
+                Frame<full, ramping, separate, true>(b, tail, output, inLeft[n], inRight[n], swept, delaySmoothed,
+                                                     outLeft + n, outRight + n);
+        }
+    } else {
+        // Shared, the sweep's step is a lane of the record side's vector: a span of the sweep runs ahead of the span's
+        // frames, out of the way of their long chain.
+        constexpr int kSpan = 32;
+        float swept[kSpan];
+        for (int start = 0; start < frames; start += kSpan) {
+            const int count = std::min(kSpan, frames - start);
+            for (int k = 0; k < count; ++k)
+                swept[k] = SweptDelay(b);
+            int k = 0;
+            // The block's first frame has no earlier frame's tail or output to finish.
+            if (start == 0) {
+                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0], 0.0f, outLeft,
+                                                      outRight);
+                k = 1;
             }
+            for (; k < count; ++k)
+                Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
+                                                     0.0f, outLeft + start + k, outRight + start + k);
         }
-        int k = 0;
-        // The block's first frame has no earlier frame's tail or output to finish.
-        if (start == 0) {
-            Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0],
-                                                  separate ? smoothed[0] : 0.0f, outLeft, outRight);
-            k = 1;
-        }
-        for (; k < count; ++k)
-            Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
-                                                 separate ? smoothed[k] : 0.0f, outLeft + start + k,
-                                                 outRight + start + k);
     }
     if (tail.due) {
         FollowClipping(b, tail.band);
-        ShapeAndWrite(b, tail);
+        ShapeAndWrite<ramping>(b, tail);
     }
-    if (output.due) Output(b, output);
+    if (output.due) Output<ramping>(b, output);
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
@@ -645,7 +657,7 @@ template <bool full, bool ramping, bool separate, bool started>
     const bool readsLastEntry = static_cast<int>(b.D) < 2;
     if (started && readsLastEntry) {
         FollowClipping(b, tail.band);
-        ShapeAndWrite(b, tail);
+        ShapeAndWrite<ramping>(b, tail);
     }
     const Float4 tap = ReadLine<full>(b);
     const Float4 rec = RecordSide(b, inL, inR);
@@ -655,9 +667,11 @@ template <bool full, bool ramping, bool separate, bool started>
     if constexpr (!separate) smoothedDelay = e.smoothedDelay;
     if (started && !readsLastEntry) {
         FollowClipping(b, tail.band);
-        ShapeAndWrite(b, tail);
+        ShapeAndWrite<ramping>(b, tail);
     }
-    tail = {separate ? b.recordBandB : b.bB, smoothedDelay, e.drive, b.bassK, b.w, true};
+    // The entry keeps the frame's smoothed delay and drive level, S3's lanes 2 and 3; apart, lane 2 is stepped as the
+    // clock's own smoothed delay is, and holds the same value.
+    tail = {separate ? b.recordBandB : b.bB, b.S3, b.bassK, b.w, true};
     if (!full) b.held.Wrote();
     b.w = (b.w - 1) & b.mask;
 
@@ -670,19 +684,21 @@ template <bool full, bool ramping, bool separate, bool started>
     AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
-    if (started) Output(b, output);
+    if (started) Output<ramping>(b, output);
     b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
     output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
 }
 
 // De-emphasis, two first-order sections pipelined across two frames, and the mix of dry and wet, left and right in
-// lanes 0 and 1. x2 holds section 2's last output (lanes 0, 1) and the frame's expanded output (lanes 2, 3).
+// lanes 0 and 1. x2 holds section 2's last output (lanes 0, 1) and the frame's expanded output (lanes 2, 3). Without
+// ramps the block's wet gain serves every frame.
+template <bool ramping>
 [[gnu::always_inline]] inline void MemoryMan::Output(Block& b, const PendingOutput& o) {
     const Float4 xPrime = b.x2;
     const Float4 y = xPrime + b.de;
     b.de = b.zeroK * xPrime - b.poleK * y;
     b.x2 = HighHalves(y, xPrime);
-    const Float4 mixed = o.dry + Float4(o.wetGain) * y;
+    const Float4 mixed = o.dry + Float4(ramping ? o.wetGain : b.r0.Get<kWet>()) * y;
     *o.left = mixed.Get<0>();
     *o.right = mixed.Get<1>();
 }

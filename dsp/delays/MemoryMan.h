@@ -101,16 +101,16 @@ private:
         const WaveShapingTables::TableEntry* table;
         LFOHelper::Cursor lfo; // the active one of the chorus and the vibrato
     };
-    // What the clock's sweep and the drive lamp's detector hand on; the emphasised record signal in lanes 0 and 1.
+    // What the clock's sweep hands on; the emphasised record signal in lanes 0 and 1.
     struct Emphasis {
         Float4 emphasised;
-        float smoothedDelay, drive;
+        float smoothedDelay;
     };
     // A frame's record side after its filters, left to run within the next frame.
     struct RecordTail {
-        Float4 band; // the band-limited record signal, lanes 0 and 1
-        float smoothedDelay = 0.0f, drive = 0.0f;
-        float bassK = 0.0f; // the bass high-pass's coefficient in that frame
+        Float4 band;        // the band-limited record signal, lanes 0 and 1
+        Float4 smoothed;    // the smoothed delay and drive level that the entry keeps, lanes 2 and 3
+        float bassK = 0.0f; // the bass high-pass's coefficient in that frame, while the ramps move
         int w = 0;          // the line entry it writes
         bool due = false;
     };
@@ -125,8 +125,8 @@ private:
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
     // A frame's de-emphasis and output, left to run in the next frame.
     struct PendingOutput {
-        Float4 dry; // the dry signal at its gain, lanes 0 and 1
-        float wetGain = 0.0f;
+        Float4 dry;           // the dry signal at its gain, lanes 0 and 1
+        float wetGain = 0.0f; // while the ramps move
         float* left = nullptr;
         float* right = nullptr;
         bool due = false;
@@ -135,6 +135,7 @@ private:
     template <bool full, bool ramping, bool separate, bool started>
     void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated,
                float smoothedDelay, float* outL, float* outR);
+    template <bool ramping>
     static void Output(Block& b, const PendingOutput& o);
     static void ClampReadDelay(Block& b);
     template <bool full>
@@ -146,6 +147,7 @@ private:
     template <bool separate>
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
     static void FollowClipping(Block& b, Float4 band);
+    template <bool ramping>
     static void ShapeAndWrite(Block& b, const RecordTail& tail);
     static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
 

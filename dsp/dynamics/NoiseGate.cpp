@@ -1,8 +1,10 @@
 #include "dsp/dynamics/NoiseGate.h"
 
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/base/Peak.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <bit>
@@ -219,9 +221,41 @@ void NoiseGate::AdvanceAttack(int frames) {
 // signs of 64 frames at a time, four lanes at once, mark every crossing of the chunk, and the states follow them. The
 // differences are the scalar ones, bit for bit: the same products, sum and difference in the same order. Silence
 // below the threshold already crosses nothing.
+namespace {
+// Bit k set where frame k of the `count` (at most 64) lies above the threshold: its power less `t` above 0.
+std::uint64_t FramesAbove(const float* left, const float* right, int count, float t) {
+    const Float4 t4(t);
+    std::uint64_t above = 0;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Float4 l = Float4::LoadUnaligned(left + k), r = Float4::LoadUnaligned(right + k);
+        above |= static_cast<std::uint64_t>(LaneBits(l * l + r * r - t4 > Float4(0.0f))) << k;
+    }
+    for (; k < count; ++k)
+        if (left[k] * left[k] + right[k] * right[k] - t > 0.0f) above |= std::uint64_t{1} << k;
+    return above;
+}
+
+// FramesAbove on the wide unit, eight frames at a time, each power rounded as the baseline rounds it (no fused
+// multiply-add): the same bits.
+[[gnu::target("avx2"), gnu::flatten]] std::uint64_t FramesAboveWide(const float* left, const float* right, int count,
+                                                                    float t) {
+    const Float8 t8(t);
+    std::uint64_t above = 0;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const Float8 l = Float8::LoadUnaligned(left + k), r = Float8::LoadUnaligned(right + k);
+        above |= static_cast<std::uint64_t>(LaneBits(l * l + r * r - t8 > Float8(0.0f))) << k;
+    }
+    for (; k < count; ++k)
+        if (left[k] * left[k] + right[k] * right[k] - t > 0.0f) above |= std::uint64_t{1} << k;
+    return above;
+}
+} // namespace
+
 void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
     const float t = threshold;
-    const Float4 t4(t);
+    const bool wide = ActiveVectorUnit() == VectorUnit::Wide;
     const auto difference = [&](int n) { return left[n] * left[n] + right[n] * right[n] - t; };
     float previous = previousDifference;
     int followed = 0; // frames whose states are done
@@ -231,14 +265,8 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
             previous = difference(base + count - 1);
             continue;
         }
-        std::uint64_t above = 0;
-        int k = 0;
-        for (; k + 4 <= count; k += 4) {
-            const Float4 l = Float4::LoadUnaligned(left + base + k), r = Float4::LoadUnaligned(right + base + k);
-            above |= static_cast<std::uint64_t>(LaneBits(l * l + r * r - t4 > Float4(0.0f))) << k;
-        }
-        for (; k < count; ++k)
-            if (difference(base + k) > 0.0f) above |= std::uint64_t{1} << k;
+        const std::uint64_t above = wide ? FramesAboveWide(left + base, right + base, count, t)
+                                         : FramesAbove(left + base, right + base, count, t);
         const std::uint64_t before = (above << 1) | (previous > 0.0f ? 1u : 0u);
         const std::uint64_t chunk = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         // While the gate is closed, the first crossing upwards opens it on its own frame. Once it is opening or open

@@ -120,6 +120,7 @@ public:
             // An unconnected port reads its own last value: it never moves, and the scan needs no test for it.
             const std::size_t slot = port - first;
             automationPorts[slot] = data != nullptr ? static_cast<const float*>(data) : &automationSeen[slot];
+            automationLayoutKnown = false;
         }
     }
 
@@ -216,6 +217,10 @@ private:
     // two loads and a compare per port.
     std::array<float, kAutomationPorts> automationSeen{};
     std::array<const float*, kAutomationPorts> automationPorts{};
+    // Whether the ports lie one after the other in one array, as most hosts connect them: then the scan is one
+    // compare of the two arrays' bytes. Found again at the first run after a connection changed.
+    bool automationContiguous = false;
+    bool automationLayoutKnown = false;
     std::atomic<bool> rebaseAutomation{true};     // set by Activate and Restore, taken by the audio thread
     std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
     std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
@@ -359,14 +364,25 @@ void Plugin::CollectEvents(std::uint32_t frames) {
 // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
 void Plugin::CollectAutomation() {
     const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
+    if (!automationLayoutKnown) {
+        automationLayoutKnown = true;
+        automationContiguous = true;
+        for (std::size_t slot = 1; slot < kAutomationPorts; ++slot)
+            automationContiguous = automationContiguous && automationPorts[slot] == automationPorts[0] + slot;
+    }
     // Any bit that differs from what was seen; without a branch per port, so the scan stays short when none moved.
-    // Eight ports a step, so that the loop's count and branch are paid once for the eight.
-    std::uint32_t moved = 0;
+    // The bytes of the same bits compare equal, so the ports of one array are one compare with what was seen.
+    if (automationContiguous) {
+        if (std::memcmp(automationPorts[0], automationSeen.data(), sizeof automationSeen) == 0) return;
+    } else {
+        // Eight ports a step, so that the loop's count and branch are paid once for the eight.
+        std::uint32_t moved = 0;
 #pragma GCC unroll 8
-    for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
-        moved |=
-            std::bit_cast<std::uint32_t>(*automationPorts[slot]) ^ std::bit_cast<std::uint32_t>(automationSeen[slot]);
-    if (moved == 0) return;
+        for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
+            moved |= std::bit_cast<std::uint32_t>(*automationPorts[slot]) ^
+                     std::bit_cast<std::uint32_t>(automationSeen[slot]);
+        if (moved == 0) return;
+    }
     for (int slot = 0; slot < kAutomationPorts; ++slot) {
         const float value = *automationPorts[static_cast<std::size_t>(slot)];
         float& seen = automationSeen[static_cast<std::size_t>(slot)];

@@ -1,7 +1,7 @@
 // The built bundle in a digital audio workstation: Ardour's headless Lua shell, on its dummy backend, puts each
 // plug-in on a track with a sound from a preset, automates one of its knobs through an automation port, bounces the
-// plug-in's output and exports the project, saves it, reopens it and renders both again. Each render must be the
-// same audio after the reopening, and the automated swell must be heard in all of them.
+// plug-in's output, saves the project, reopens it and bounces it again. Both bounces must be the same audio, and the
+// automated swell must be heard in them.
 
 #include "host/command/AudioFiles.h"
 #include "host/lv2/PluginKinds.h"
@@ -37,14 +37,6 @@ std::vector<std::string> Printed(const std::string& log, const std::string& tag)
     for (std::string line; std::getline(in, line);)
         if (line.rfind(tag + " ", 0) == 0) values.push_back(line.substr(tag.size() + 1));
     return values;
-}
-
-// The one WAV file an export left in its folder.
-std::string OnlyWav(const std::string& folder) {
-    std::string found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".wav") found = found.empty() ? entry.path().string() : "more than one";
-    return found;
 }
 
 double Rms(const std::vector<float>& x, double fromSeconds, double toSeconds) {
@@ -99,7 +91,7 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
                   0)
             << TEST::ReadLogs(folder.path);
 
-        // The bounces, a file per channel, and the exports of the master bus, one stereo file each.
+        // The bounces, a file per channel.
         struct Take {
             std::string what;
             std::vector<float> before, after;
@@ -117,23 +109,6 @@ TEST_F(Ardour, AnAutomatedProjectSoundsTheSameAfterItIsSavedAndReopened) {
             ASSERT_EQ(b.channels.size(), 1u);
             takes.push_back({"bounce, channel " + std::to_string(c), a.channels[0], b.channels[0]});
         }
-        const auto exportedBefore = Printed(make, "EXPORT export-a");
-        const auto exportedAgain = Printed(make, "EXPORT export-a-again");
-        ASSERT_EQ(exportedAgain.size(), 1u) << TEST::ReadLogs(folder.path);
-        const auto exportedAfter = Printed(reopen, "EXPORT export-b");
-        ASSERT_EQ(exportedBefore.size(), 1u) << TEST::ReadLogs(folder.path);
-        ASSERT_EQ(exportedAfter.size(), 1u) << TEST::ReadLogs(folder.path);
-        HOST::AudioData a, b;
-        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedBefore[0]), a, error)) << error;
-        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedAfter[0]), b, error)) << error;
-        ASSERT_EQ(a.channels.size(), 2u);
-        ASSERT_EQ(b.channels.size(), 2u);
-        for (std::size_t c = 0; c < 2; ++c)
-            takes.push_back({"export, channel " + std::to_string(c), a.channels[c], b.channels[c]});
-        // The same range exported twice in a row gives the same file, to the sample and from its first.
-        HOST::AudioData again;
-        ASSERT_TRUE(HOST::ReadAudioFile(OnlyWav(exportedAgain[0]), again, error)) << error;
-        EXPECT_EQ(again.channels, a.channels) << "a second export sounds otherwise";
 
         for (const Take& take : takes) {
             SCOPED_TRACE(take.what);

@@ -216,6 +216,25 @@ TEST(Lv2Adapter, AutomationPortsActOnlyWhenTheyChange) {
     EXPECT_FLOAT_EQ(host.recorder.events[1].value, 1.0f);
     host.Run(64);
     EXPECT_EQ(host.recorder.events.size(), 2u);
+
+    // A port connected apart from the others, as a host with a record per port connects them: each still acts
+    // when it moves, and only then.
+    float apart = 2.0f;
+    for (int p = 0; p < HOST::PortCount(host.kind); ++p)
+        if (const auto info = HOST::DescribePort(host.kind, p);
+            info.role == HOST::PortRole::Automation && info.channel == 6)
+            host.d->connect_port(host.h, static_cast<std::uint32_t>(p), &apart);
+    host.Run(64);
+    EXPECT_EQ(host.recorder.events.size(), 2u);
+    apart = 0.25f;
+    host.Run(64);
+    ASSERT_EQ(host.recorder.events.size(), 3u);
+    EXPECT_EQ(host.recorder.events[2].parameter, 6);
+    EXPECT_FLOAT_EQ(host.recorder.events[2].value, 0.25f);
+    host.automation[40] = 0.5f;
+    host.Run(64);
+    ASSERT_EQ(host.recorder.events.size(), 4u);
+    EXPECT_EQ(host.recorder.events[3].parameter, 40);
 }
 
 TEST(Lv2Adapter, APortMovedAfterManyStillBlocksActsAtItsPlaceAmongTheNotesWithoutTouchingTheHeap) {

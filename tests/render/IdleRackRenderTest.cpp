@@ -30,9 +30,9 @@ constexpr double kRate = 48000.0;
 using Digest = MV::TEST::SampleDigest;
 
 // Half a second of silence, the phrase's first two seconds, then three seconds of silence, in blocks of `block`, on
-// the baseline vector unit, whose samples are the same on every machine.
-std::uint64_t RenderRack(const char16_t* type, int block) {
-    const MV::DSP::VectorUnitScope baseline(MV::DSP::VectorUnit::Baseline);
+// the baseline vector unit, whose samples are the same on every machine, unless another is asked for.
+std::uint64_t RenderRack(const char16_t* type, int block, MV::DSP::VectorUnit unit = MV::DSP::VectorUnit::Baseline) {
+    const MV::DSP::VectorUnitScope scope(unit);
     const MV::TEST::RunningLibraries libraries;
     EXPECT_TRUE(libraries.started);
     AUDIO::TolvarAudioClassTV instrument;
@@ -89,6 +89,15 @@ TEST(IdleRackRender, FixedComponentsIdleWithoutChangingTheOutput) {
         EXPECT_EQ(digest, c.expected) << (c.type == nullptr ? "the empty rack" : "a one-component rack")
                                       << " in blocks of " << c.block;
     }
+}
+
+// The fixed components' loops built for the wide unit give the baseline's samples: the empty rack renders the same
+// on either, in whole vectors and with a remainder in every block.
+TEST(IdleRackRender, EmptyRackIsTheSameOnTheWideUnit) {
+    if (MV::DSP::DetectedVectorUnit() != MV::DSP::VectorUnit::Wide) GTEST_SKIP() << "no wide unit on this machine";
+    for (const int block : {64, 37, 5})
+        EXPECT_EQ(RenderRack(nullptr, block, MV::DSP::VectorUnit::Wide), RenderRack(nullptr, block))
+            << "in blocks of " << block;
 }
 
 } // namespace

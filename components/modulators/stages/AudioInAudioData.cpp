@@ -1,8 +1,10 @@
 #include "components/modulators/stages/AudioInAudioData.h"
 
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/base/Peak.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,60 @@ constexpr float kGateRelease = 0.5f;  // the input gate's fixed release and hiss
 constexpr float kGateHissFilter = 0.5f;
 constexpr float kMinimumStepSquared = 1e-15f; // a crossfade step this small snaps to its target
 constexpr int kGateChunk = 64;                // frames the gate works on at a time, in buffers on the stack
+
+// The settled routing matrix: left = a l + c r, right = b l + d r. Four frames at a time, each read before its own
+// are written, so in and out may be the same buffers. One input feeding both channels gives both the same sum,
+// worked once.
+void RouteSettled(const float* inLeft, const float* inRight, float* left, float* right, float a, float b, float c,
+                  float d, int frames) {
+    int n = 0;
+    if (a == b && c == d) {
+        for (; n + 4 <= frames; n += 4) {
+            const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n);
+            const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n);
+            const DSP::Float4 both = DSP::Float4(a) * l + DSP::Float4(c) * r;
+            both.StoreUnaligned(left + n);
+            both.StoreUnaligned(right + n);
+        }
+    }
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n), r = DSP::Float4::LoadUnaligned(inRight + n);
+        (DSP::Float4(a) * l + DSP::Float4(c) * r).StoreUnaligned(left + n);
+        (DSP::Float4(b) * l + DSP::Float4(d) * r).StoreUnaligned(right + n);
+    }
+    for (; n < frames; ++n) {
+        const float l = inLeft[n], r = inRight[n];
+        left[n] = a * l + c * r;
+        right[n] = b * l + d * r;
+    }
+}
+
+// RouteSettled on the wide unit, eight frames at a time, with its products and sums rounded one by one as the
+// baseline rounds them: the same samples.
+[[gnu::target("avx2"), gnu::flatten]] void RouteSettledWide(const float* inLeft, const float* inRight, float* left,
+                                                            float* right, float a, float b, float c, float d,
+                                                            int frames) {
+    int n = 0;
+    if (a == b && c == d) {
+        for (; n + 8 <= frames; n += 8) {
+            const DSP::Float8 l = DSP::Float8::LoadUnaligned(inLeft + n);
+            const DSP::Float8 r = DSP::Float8::LoadUnaligned(inRight + n);
+            const DSP::Float8 both = DSP::Float8(a) * l + DSP::Float8(c) * r;
+            both.StoreUnaligned(left + n);
+            both.StoreUnaligned(right + n);
+        }
+    }
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float8 l = DSP::Float8::LoadUnaligned(inLeft + n), r = DSP::Float8::LoadUnaligned(inRight + n);
+        (DSP::Float8(a) * l + DSP::Float8(c) * r).StoreUnaligned(left + n);
+        (DSP::Float8(b) * l + DSP::Float8(d) * r).StoreUnaligned(right + n);
+    }
+    for (; n < frames; ++n) {
+        const float l = inLeft[n], r = inRight[n];
+        left[n] = a * l + c * r;
+        right[n] = b * l + d * r;
+    }
+}
 } // namespace
 
 bool AudioInAudioData::DoInit() {
@@ -160,28 +216,10 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     } else {
         const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
         const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
-        // Four frames at a time, each read before its own are written, so in and out may be the same buffers. One
-        // input feeding both channels gives both the same sum, worked once.
-        int n = 0;
-        if (a == b && c == d) {
-            for (; n + 4 <= frames; n += 4) {
-                const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n);
-                const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n);
-                const DSP::Float4 both = DSP::Float4(a) * l + DSP::Float4(c) * r;
-                both.StoreUnaligned(left + n);
-                both.StoreUnaligned(right + n);
-            }
-        }
-        for (; n + 4 <= frames; n += 4) {
-            const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n), r = DSP::Float4::LoadUnaligned(inRight + n);
-            (DSP::Float4(a) * l + DSP::Float4(c) * r).StoreUnaligned(left + n);
-            (DSP::Float4(b) * l + DSP::Float4(d) * r).StoreUnaligned(right + n);
-        }
-        for (; n < frames; ++n) {
-            const float l = inLeft[n], r = inRight[n];
-            left[n] = a * l + c * r;
-            right[n] = b * l + d * r;
-        }
+        if (DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide)
+            RouteSettledWide(inLeft, inRight, left, right, a, b, c, d, frames);
+        else
+            RouteSettled(inLeft, inRight, left, right, a, b, c, d, frames);
     }
 
     // The gate (it learns by itself while asked to), crossfaded with the plain signal; once the crossfade has

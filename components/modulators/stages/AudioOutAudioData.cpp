@@ -1,7 +1,9 @@
 #include "components/modulators/stages/AudioOutAudioData.h"
 
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
 #include "dsp/base/ParamRamp.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,35 @@ float AddClick(const float* const* in, const float* const* click, float* const* 
         peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
     }
     float sumPeak = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
+    for (; n < frames; ++n) {
+        out[0][n] = in[0][n] + (Silent ? 0.0f : click[0][n]);
+        out[1][n] = in[1][n] + (Silent ? 0.0f : click[1][n]);
+        sumPeak = std::max(sumPeak, std::max(std::fabs(out[0][n]), std::fabs(out[1][n])));
+    }
+    return sumPeak;
+}
+
+// AddClick on the wide unit, eight frames at a time: the same sums, and the same peak (the largest of the same
+// magnitudes, whichever lanes they were found in).
+template <bool Silent>
+[[gnu::target("avx2"), gnu::flatten]] float AddClickWide(const float* const* in, const float* const* click,
+                                                         float* const* out, int frames) {
+    const auto clickAt = [click](int channel, int n) {
+        if constexpr (Silent)
+            return DSP::Float8(0.0f);
+        else
+            return DSP::Float8::LoadUnaligned(click[channel] + n);
+    };
+    int n = 0;
+    DSP::Float8 peak(0.0f);
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float8 l = DSP::Float8::LoadUnaligned(in[0] + n) + clickAt(0, n);
+        const DSP::Float8 r = DSP::Float8::LoadUnaligned(in[1] + n) + clickAt(1, n);
+        l.StoreUnaligned(out[0] + n);
+        r.StoreUnaligned(out[1] + n);
+        peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
+    }
+    float sumPeak = DSP::MaxOfLanes(peak);
     for (; n < frames; ++n) {
         out[0][n] = in[0][n] + (Silent ? 0.0f : click[0][n]);
         out[1][n] = in[1][n] + (Silent ? 0.0f : click[1][n]);
@@ -127,8 +158,12 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
         // A silent click is +0 added all the same, which gives -0 as +0 as the click's own zeros do.
         const float* pair[2] = {inLeft, inRight};
         const float* clickPair[2] = {clickLeft, clickRight};
-        sumPeak =
-            clickSilent ? AddClick<true>(pair, clickPair, out, frames) : AddClick<false>(pair, clickPair, out, frames);
+        if (DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide)
+            sumPeak = clickSilent ? AddClickWide<true>(pair, clickPair, out, frames)
+                                  : AddClickWide<false>(pair, clickPair, out, frames);
+        else
+            sumPeak = clickSilent ? AddClick<true>(pair, clickPair, out, frames)
+                                  : AddClick<false>(pair, clickPair, out, frames);
         inLeft = left;
         inRight = right;
     }

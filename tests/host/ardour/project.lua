@@ -6,10 +6,12 @@
 -- "make" creates the project DIR/tolvar.ardour at 48 kHz: a track of CHANNELS inputs whose region is a test signal
 -- bounced from Ardour's own noise generator, the plug-in URI after it with the LV2 preset labelled PRESET loaded,
 -- and the plug-in's parameter number SLOT automated: flat at the knob's stored value STORED, a swell and back. It
--- exports the project's master bus as "export-a" and at once again as "export-a-again", bounces the plug-in's output as "render-a", saves the project and
--- closes it. "reopen" loads the saved project and renders the same range as "export-b" and "render-b". A bounce
--- prints one line per channel, "RENDER name path", an export "EXPORT name folder"; the caller compares them. Any
--- failure prints "FAIL what" and exits with 1.
+-- bounces the plug-in's output as "render-a", saves the project and closes it. "reopen" loads the saved project and
+-- bounces the same range as "render-b". A bounce prints one line per channel, "RENDER name path"; the caller
+-- compares them. Any failure prints "FAIL what" and exits with 1.
+--
+-- The renders are bounces of the track, not exports of the master bus: Ardour 7's export corrupts its own heap on
+-- some machines whatever plug-in the track holds, and kills the shell.
 
 local mode, dir = arg[1], arg[2]
 local rate = 48000
@@ -33,42 +35,6 @@ local function bounce (track, plugin, name)
 	end
 end
 
--- Ardour's export of the master bus as undithered 32-bit float WAV at the project's rate: a preset in Ardour's
--- configuration folder over the format Ardour ships as "BWAV 32float Export". It must be there before the project
--- opens.
-local export_preset = "6a1f5c3e-2d4b-4e8a-9c71-5b0e3f2a8d41"
-local function write_export_preset ()
-	local config = os.getenv ("XDG_CONFIG_HOME")
-	if config == nil then fail ("XDG_CONFIG_HOME is not set") end
-	local folder = config .. "/ardour7/export"
-	os.execute ("mkdir -p '" .. folder .. "'")
-	local file = io.open (folder .. "/tolvar-render.preset", "w")
-	if file == nil then fail ("no export preset in " .. folder) end
-	file:write ([[<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="]] .. export_preset .. [[" name="Tolvar render">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="timespan" enabled="1"/>
-  </ExportFilename>
-</ExportPreset>
-]])
-	file:close ()
-end
-
--- The engine plays the range through the master bus, the transport rolling and the automation playing, into one
--- WAV in DIR/name.
-local function export (name)
-	local folder = dir .. "/" .. name
-	os.execute ("mkdir -p '" .. folder .. "'")
-	local e = Session:simple_export ()
-	e:set_folder (folder)
-	e:set_range (0, length)
-	if not e:set_preset (export_preset) then fail ("Ardour does not know the export preset") end
-	if not e:check_outputs () or not e:run_export () then fail ("the export " .. name .. " failed") end
-	print ("EXPORT " .. name .. " " .. folder)
-end
-
 -- A loaded sound reaches the plug-in's audio within a few blocks of the running engine: the plug-in builds its new
 -- chain on a thread of its own and fades it in. And while the transport stands the engine goes on running the
 -- plug-in on silence, which takes the tails of the render before away. A render starts once both are over.
@@ -76,7 +42,6 @@ local function settle ()
 	sleep (1)
 end
 
-write_export_preset ()
 AudioEngine:set_backend ("None (Dummy)", "", "")
 
 -- Each mode's Lua references to the session's tracks and plug-ins are let go, and collected, before the session
@@ -128,12 +93,6 @@ if mode == "make" then
 		if control:isnil () then fail ("no control for parameter " .. slot) end
 		control:set_automation_state (ARDOUR.AutoState.Play)
 
-		export ("export-a")
-		settle ()
-		-- Exported again at once: the engine deactivates and activates the plug-in around an export, after which it
-		-- starts as a new instance would, so the file must be the same to the sample.
-		export ("export-a-again")
-		settle ()
 		bounce (track, plugin, "render-a")
 		if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("the project was not saved") end
 	end)
@@ -145,8 +104,6 @@ elseif mode == "reopen" then
 		if track:isnil () then fail ("the track is gone") end
 		local plugin = track:nth_plugin (0)
 		if plugin:isnil () then fail ("the plug-in is gone") end
-		export ("export-b")
-		settle ()
 		bounce (track, plugin, "render-b")
 	end)
 else
