@@ -37,6 +37,16 @@ struct ValveLanes {
         GatherStridedPairs<kEntries>(&tables->value, index, value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of `held`, a copy of `point` that the caller has limited further (a stage that holds its table's
+    // ends), where the entry read for `held` is the one the lookup clamp picks for `point`: that is so when each lane
+    // of `held` is `point` or lies at or beyond the same end of the table as `point`. The index then follows `point`
+    // alone, so that the caller's own limit is formed beside the loads rather than ahead of them.
+    Float4 LookupHeldFromStart(Float4 point, Float4 held) const {
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), upper - lower));
+        Float4 value, slope;
+        GatherStridedPairs<kEntries>(&tables->value, index, value, slope);
+        return value + (held - ToFloat(index)) * slope;
+    }
     // LookupFromStart of lane `Lane` alone, for a stage that must not wait for the positions of the other lanes: the
     // same samples as that lane of the four-lane lookup, clamped as it clamps (a NaN position to the first point).
     template <int Lane>
@@ -45,6 +55,15 @@ struct ValveLanes {
         const int index = static_cast<int>(Clamp(Float4(point), Float4(0.0f), Float4(top)).First());
         const WaveShapingTables::TableEntry& e = tables[Lane * kEntries + index];
         return e.value + (point - static_cast<float>(index)) * e.slope;
+    }
+    // LookupLaneFromStart with the clamped index taken as an offset into lane `Lane`'s own table: it is never
+    // negative, so it reaches the load's address as it is, with no add and no sign extension on the way.
+    template <int Lane>
+    float LookupLaneFromStartOffset(float point) const {
+        const float top = upper.Get<Lane>() - lower.Get<Lane>();
+        const Int4 index = Truncate(Clamp(Float4(point), Float4(0.0f), Float4(top)));
+        const WaveShapingTables::TableEntry& e = (tables + Lane * kEntries)[static_cast<unsigned>(FirstLane(index))];
+        return e.value + (point - ToFloat(index).First()) * e.slope;
     }
     // LookupFromStart of lanes 0 and 1 for a position whose lanes 2 and 3 repeat them (a push-pull pair on the tables
     // of lanes 0 and 1): half the loads, and lanes 2 and 3 of the result repeat lanes 0 and 1. Here the table's

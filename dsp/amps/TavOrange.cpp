@@ -235,8 +235,9 @@ void TavOrange::MapCabinet() {
 // Without fused multiply-adds on the wide unit: with them its feedback carries their rounding to -46.9 dB of the peak
 // of a render through its cabinet at 96 kHz (-57.9 at 44.1 kHz, about -89 at full settings); without them it gives
 // the baseline's samples, for some 10 % more time.
+// Its loop holds more values than 16 registers do, so it takes 32 where the CPU has them.
 void TavOrange::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+    VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
 void TavOrange::Run(const float* const* in, float* const* out, int frames) {
@@ -296,15 +297,15 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float vp = kSupplyShare * s.preampSlow;
             const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
             const float preampInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor))).First();
-            const float secondV =
-                tr.LookupLaneFromStart<0>((secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
-                vp;
+            const float secondV = tr.LookupLaneFromStartOffset<0>(
+                                      (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
+                                  vp;
             const float firstV =
-                tr.LookupLaneFromStart<1>((firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
-                                          laneStart.Get<1>()) *
+                tr.LookupLaneFromStartOffset<1>((firstH - s.firstCathode) * (supplyInverse * laneScale.Get<1>()) +
+                                                laneStart.Get<1>()) *
                 vp;
-            const float thirdY =
-                tr.LookupLaneFromStart<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) + laneStart.Get<2>());
+            const float thirdY = tr.LookupLaneFromStartOffset<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) +
+                                                                 laneStart.Get<2>());
             const float thirdV = thirdY * preamp;
             s.restShift = vp * kSecondCathode * (1.0f - restOut);
 

@@ -458,8 +458,9 @@ void TavRectifierGrWk::ProcessControl() {
 
 // Without fused multiply-adds on the wide unit: with them the loop carries their rounding round its feedback, and its
 // reference render moves by as much as -54.5 dB of its peak; without them it gives the baseline's samples.
+// Its loop holds more values than 16 registers do, so it takes 32 where the CPU has them.
 void TavRectifierGrWk::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+    VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
 void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {
@@ -577,7 +578,9 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
                 ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
             const Float4 pointB = Select(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
                                          vB * (secondLinear * scaleB) + startB);
-            const Float4 yB = fb2.LookupFromStart(Min(Max(pointB, holdLow), holdHigh));
+            // The held ends are the lookup's own clamp (mode 2's power lanes) or lie beyond any position (the
+            // others), so the entry follows pointB and only the step along it waits for the hold.
+            const Float4 yB = fb2.LookupHeldFromStart(pointB, Min(Max(pointB, holdLow), holdHigh));
             const Float4 yb = nb.Step(bIn, vB, overB);
             nb.s.Set(0, nb.s.Get<0>() + s.secondZ);
             s.secondZ = -secondStageDrive * in0 - secondStageLoad * yb.Get<0>() + secondStageExtra * nb.extra.Get<0>();

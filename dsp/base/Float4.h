@@ -223,6 +223,10 @@ Int4 ShiftRightLogical(Int4 x) {
 inline Int4 Truncate(Float4 x) {
     return Int4(_mm_cvttps_epi32(x.v));
 }
+// Lane 0, moved straight to an integer register.
+inline int FirstLane(Int4 x) {
+    return _mm_cvtsi128_si32(x.v);
+}
 inline Float4 ToFloat(Int4 x) {
     return Float4(_mm_cvtepi32_ps(x.v));
 }
