@@ -1,7 +1,8 @@
 #pragma once
-// Two lanes of double precision: two small filter networks that need its range and resolution, run side by side. A
-// small value type beside Float4 (and, like it, one of the few places where vector intrinsics appear): each lane
-// rounds as the scalar double arithmetic it replaces, operation by operation.
+// Two lanes of double precision, side by side: the left and right channels of sections that need more than single
+// precision, or two small filter networks that need its range and resolution. A small value type beside Float4
+// (and, like it, one of the few places where vector intrinsics appear): each lane rounds as the scalar double
+// arithmetic it replaces, operation by operation.
 
 #include "dsp/base/Float4.h"
 
@@ -35,9 +36,11 @@ struct alignas(16) Double2 {
     // Both lanes rounded to single precision, in lanes 0 and 1; lanes 2 and 3 are 0.
     Float4 ToFloat4() const { return Float4(_mm_cvtpd_ps(v)); }
 
-    Double2 operator+(Double2 o) const { return Double2(_mm_add_pd(v, o.v)); }
-    Double2 operator-(Double2 o) const { return Double2(_mm_sub_pd(v, o.v)); }
-    Double2 operator*(Double2 o) const { return Double2(_mm_mul_pd(v, o.v)); }
+    Double2& operator+=(Double2 o) { return v = _mm_add_pd(v, o.v), *this; }
+    friend Double2 operator+(Double2 a, Double2 b) { return Double2(_mm_add_pd(a.v, b.v)); }
+    friend Double2 operator-(Double2 a, Double2 b) { return Double2(_mm_sub_pd(a.v, b.v)); }
+    friend Double2 operator*(Double2 a, Double2 b) { return Double2(_mm_mul_pd(a.v, b.v)); }
+    friend Double2 operator/(Double2 a, Double2 b) { return Double2(_mm_div_pd(a.v, b.v)); }
 };
 
 // Per lane a < b ? a : b, as std::min(b, a): so a NaN `a` gives `b`.

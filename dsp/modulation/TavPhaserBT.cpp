@@ -1,6 +1,6 @@
 #include "dsp/modulation/TavPhaserBT.h"
 
-#include "dsp/modulation/Double2.h"
+#include "dsp/base/Double2.h"
 #include "dsp/modulation/ModulationCommon.h"
 #include "gp/text/Numbers.h"
 
@@ -316,7 +316,7 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             // Tone filter on both inputs and both fed-back outputs; the chain input subtracts d times the feedback.
             const float xl = inL[frame], xr = inR[frame];
             const Float4 toned =
-                filter.Process(Float4(xl, xr, static_cast<float>(last.Left()), static_cast<float>(last.Right()))) *
+                filter.Process(Float4(xl, xr, static_cast<float>(last.First()), static_cast<float>(last.Second()))) *
                 gains;
             const Double2 K(kLeft[j], kRight[j]);
             const Double2 A = (K - Double2(1.0)) * (K - Double2(1.0)), B = K * K;
@@ -334,22 +334,22 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             }
             last = u;
             const float wetGain = wetGains[j];
-            outL[frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.Left());
-            outR[frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Right());
+            outL[frame] = (1.0f - wetGain) * xl + wetGain * static_cast<float>(u.First());
+            outR[frame] = (1.0f - wetGain) * xr + wetGain * static_cast<float>(u.Second());
         }
     }
 
     for (int i = 0; i < n; ++i) {
-        section[i].z1[0] = z1[i].Left(), section[i].z1[1] = z1[i].Right();
-        section[i].z2[0] = z2[i].Left(), section[i].z2[1] = z2[i].Right();
+        section[i].z1[0] = z1[i].First(), section[i].z1[1] = z1[i].Second();
+        section[i].z2[0] = z2[i].First(), section[i].z2[1] = z2[i].Second();
     }
     ramp.current[0] = lanes;
     tone.s1 = filter.s1;
     tone.s2 = filter.s2;
     previousExponent[0] = exponent.Get<0>();
     previousExponent[1] = exponent.Get<1>();
-    previousOut[0] = static_cast<float>(last.Left());
-    previousOut[1] = static_cast<float>(last.Right());
+    previousOut[0] = static_cast<float>(last.First());
+    previousOut[1] = static_cast<float>(last.Second());
     lastPhase = p;
     return frames;
 }
