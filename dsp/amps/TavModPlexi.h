@@ -87,8 +87,6 @@ private:
         double linearSlope, bendSlope, bendOffset, loadSlope, loadOffset;
 
         void Set(double a0, double m0, double conduction, double threshold);
-        double Passed(double x) const { return linearSlope * x + std::min(0.0, bendSlope * x + bendOffset); }
-        double Current(double x) const { return std::max(0.0, loadSlope * x + loadOffset); }
     };
     struct VolumeNetwork {
         double b[4], a[4], c[4]; // lane 0: feed-forward, feedback and grid-current terms (index 0 of a unused)
