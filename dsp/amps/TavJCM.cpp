@@ -205,9 +205,10 @@ void TavJCM::MapCabinet() {
 // to in the reference programme, at 96 kHz (-97.4 dB, long after the glide has ended). There the preamplifier's gain
 // carries any change in the input stage's rounding that far: the exact quotient in place of the refined reciprocal
 // of its supply moves it by -95.7 dB, and rounding the input stage as the baseline does still leaves -99 dB, for 7 %
-// more time. Without fused multiply-adds the model costs a fifth more.
+// more time. Without fused multiply-adds the model costs a fifth more. Its loop holds more values than 16 registers
+// do, so it takes AVX-512's 32 where the CPU has them: the AVX2 fused build's samples bit for bit, some 4 % less time.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::Process(*this, in, out, frames);
+    VectorDispatch::ProcessManyRegisters(*this, in, out, frames);
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {

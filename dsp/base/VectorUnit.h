@@ -5,7 +5,9 @@
 // fused multiply-add rounds once where the baseline rounds twice), so a model takes it only where its sound stays
 // within -100 dB of its peak of the baseline's; the baseline is the one whose samples the reference renders pin. A
 // model whose feedback carries the fused rounding further takes AVX2 without fused multiply-adds on the wide unit,
-// which gives the baseline's samples bit for bit.
+// which gives the baseline's samples bit for bit. Where the CPU has AVX-512, a model whose loop holds more values than
+// AVX2's 16 registers may take a build with its encodings and 32 registers, fused or unfused: the same samples as the
+// AVX2 build it stands in for.
 
 #include <atomic>
 #include <cstdint>
@@ -91,6 +93,19 @@ struct VectorDispatch {
             WideUnfused(model, in, out, frames);
     }
 
+    // Process for a model whose fused loop holds more values than AVX2's 16 registers: where the CPU has AVX-512, the
+    // wide unit's loop is built with its encodings and 32 registers, fused multiply-adds kept. A model takes it only
+    // where that build gives the AVX2 fused build's samples bit for bit, so that its wide renders stay where they were.
+    template <class Model>
+    static void ProcessManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
+        if (ActiveVectorUnit() != VectorUnit::Wide)
+            model.Run(in, out, frames);
+        else if (HasThirtyTwoVectorRegisters())
+            WideManyRegisters(model, in, out, frames);
+        else
+            Wide(model, in, out, frames);
+    }
+
     // Everything `Run` calls is inlined, so that the whole loop, not just its outer frame, is built for the wide unit;
     // what stays out of line is the baseline's.
     template <class Model>
@@ -102,6 +117,12 @@ struct VectorDispatch {
     template <class Model>
     [[gnu::target("avx2"), gnu::flatten]] static void WideUnfused(Model& model, const float* const* in,
                                                                   float* const* out, int frames) {
+        model.Run(in, out, frames);
+    }
+
+    template <class Model>
+    [[gnu::target("avx2,fma,avx512f,avx512vl,avx512dq,avx512bw"), gnu::flatten]] static void
+    WideManyRegisters(Model& model, const float* const* in, float* const* out, int frames) {
         model.Run(in, out, frames);
     }
 
