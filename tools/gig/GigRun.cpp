@@ -273,6 +273,18 @@ bool StartInstance(TolvarAudioClassTV& instrument, DatabaseRackModel& model, con
         if (d->category != u"Hidden") types.push_back(d->typeId);
     if (!instrument.Initialize(nullptr, {1, 2}) || types.empty()) return false;
     instrument.SetSampleRate(options.sampleRate);
+    // Every type is made once before the first measurement, so that what a kind of component builds once for the
+    // life of the process (the cabinets' responses, for one) is there already: the first amplifier of the gig may
+    // come at any moment, and would be counted as growth.
+    for (const int type : types)
+        (void)model.InsertComponent(type);
+    (void)instrument.WaitUntilSettled(kSettleMilliseconds);
+    model.GetRack().ClearRack();
+    model.GetDatabase().GetUndoBuffer()->Reset();
+    for (int round = 0; round < kSettleRounds; ++round) {
+        (void)instrument.WaitUntilSettled(kSettleMilliseconds);
+        instrument.RunPendingWork();
+    }
     for (const char16_t* name : kBaseSound)
         if (model.InsertComponent(model.GetRegistry().FindTypeByName(name)) == nullptr) return false;
     return instrument.WriteState(base) && instrument.WaitUntilSettled(kSettleMilliseconds);
