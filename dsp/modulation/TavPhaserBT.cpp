@@ -77,8 +77,8 @@ bool TavPhaserBT::DoInit() {
     return true;
 }
 
-float TavPhaserBT::SweepExponential(float z) const {
-    return e32 * Pow4(P3(e32Scale * z)) + e32Offset;
+Float4 TavPhaserBT::SweepExponential(Float4 z) const {
+    return Float4(e32) * Pow4(P3(Float4(e32Scale) * z)) + Float4(e32Offset);
 }
 
 void TavPhaserBT::DoSetup() {
@@ -272,7 +272,6 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
     Float4 exponent(previousExponent[0], previousExponent[1], 0.0f, 0.0f);
     const Float4 zero(0.0f), one(1.0f), two(2.0f), rotation(-1.0f, 1.0f, 0.0f, 0.0f);
     const Float4 wide = Abs(rotation) > Float4(0.5f); // the two channel lanes
-    const Float4 sweepScale(e32), sweepOffset(e32Offset), exponentScale(e32Scale);
     const Float4 foldGain(e07), foldOffset(e07Offset), foldScale(e07Scale);
     Double2 last(previousOut[0], previousOut[1]);
     float p = lastPhase;
@@ -302,8 +301,7 @@ int TavPhaserBT::Process(const float* const* in, float* const* out, int frames) 
             phase = phase - Select(phase >= one, two, zero) + Select(phase < -one, two, zero);
             const Float4 positive = phase >= zero;
             const Float4 t = two * phase + Select(positive, -one, one);
-            const Float4 hz =
-                Float4(centre) * Select(wide, sweepScale * Pow4(P3(exponentScale * exponent)) + sweepOffset, zero);
+            const Float4 hz = Float4(centre) * Select(wide, SweepExponential(exponent), zero);
             const Float4 curve = P2(foldScale * t);
             exponent = Float4(range) * Select(positive, -one, one) * (foldGain * curve * curve + foldOffset);
             const Float4 k = Tan3(Float4(piOverRate) * hz);

@@ -52,8 +52,8 @@ public:
     float GetHighFrequency() const { return highHz; }
     int GetSections() const { return sections; }
     float GetFeedback() const { return feedback; }
-    // The sweep curve: close to 32^z, exactly 32 at 1 and 1/32 at -1.
-    float SweepExponential(float z) const;
+    // The sweep curve, lane by lane: close to 32^z, exactly 32 at 1 and 1/32 at -1.
+    Float4 SweepExponential(Float4 z) const;
 
     int Process(const float* const* in, float* const* out, int frames);
     void ProcessControl();

@@ -148,8 +148,9 @@ TEST(TavPhaserBT, SweepRangeFollowsColourAndNotchCountsAreLimited) {
     p.setParamColor(true);
     EXPECT_FLOAT_EQ(p.GetLowFrequency(), 93.0f);
     EXPECT_FLOAT_EQ(p.GetHighFrequency(), 2960.0f);
-    EXPECT_FLOAT_EQ(p.SweepExponential(1.0f), 32.0f);
-    EXPECT_FLOAT_EQ(p.SweepExponential(-1.0f), 1.0f / 32.0f);
+    const Float4 ends = p.SweepExponential(Float4(1.0f, -1.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(ends.Get<0>(), 32.0f);
+    EXPECT_FLOAT_EQ(ends.Get<1>(), 1.0f / 32.0f);
 
     p.SwitchOn(false);
     for (int count : {0, -3, 1000}) {
