@@ -419,6 +419,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 boostFactor(boostOutputFactor);
     const Float4 outputStart = po.operatingFraction - po.lower;
+    float lastOutput = second.s1.Get<3>(); // the feedback lane's state between blocks
     bool update = recompute;
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
@@ -474,12 +475,15 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             // input, in one section, and the power valves and the splitter in one lookup: the power lanes then wait
             // for this sub-sample's tone stack, but a section and a lookup of their own cost more than that wait.
             const Float4 p2 = s.p2;
+            // The feedback lane passes its input, the last output, scaled alike in both regions: it is formed here
+            // from that output directly, so that the splitter's drive need not wait for the section's bend.
             const Float4 g2 = second.Process(Float4(p2.Get<2>(), p2.Get<3>(), toneStack, toneStack), unbent);
-            const Float4 yShelf(g2.Get<2>(), g2.Get<3>(), secondPath, secondPath);
+            const float feedback = kFeedbackGain * lastOutput;
+            const Float4 yShelf(g2.Get<2>(), feedback, secondPath, secondPath);
             const Float4 h = s.shelf;
             s.shelf += Float4(kShelf, v2.Get<1>(), v2.Get<2>(), v2.Get<3>()) * (yShelf - h);
-            const float z = g2.Get<2>() + v3.Get<0>() * (yShelf.Get<0>() - h.Get<0>()) + g2.Get<3>() +
-                            v3.Get<1>() * (yShelf.Get<1>() - h.Get<1>());
+            const float z = g2.Get<2>() + v3.Get<0>() * (yShelf.Get<0>() - h.Get<0>()) + feedback +
+                            v3.Get<1>() * (feedback - h.Get<1>());
             const float bassPath = secondPath - h.Get<2>();
             const float treblePath = secondPath - h.Get<3>();
 
@@ -494,7 +498,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const float ia = s.p2.Get<0>(), ib = s.p2.Get<1>();
 
             const float result = b.Process(ia - ib) * v5.Get<1>();
-            second.s1.Set(3, result);
+            lastOutput = result;
 
             // Supply, the middle filter and the supply's second-order filter, and the ladder.
             s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
@@ -527,6 +531,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     s.toneLow = Select(powerLanes, toneLowStack, s.toneLow);
     state = s;
     bank = b;
+    second.s1.Set(3, lastOutput);
     gridFirst = first;
     gridSecond = second;
     middleFrequency = frequency;

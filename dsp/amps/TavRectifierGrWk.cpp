@@ -529,7 +529,9 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
                 toneShare * cy + bankShare * s.bankHeld - (g0.Get<2>() * s.h.Get<2>() + g0.Get<3>() * s.h.Get<1>());
             const float mx = toneShare * dy * ti + pipeShare * (s.pipe.Get<2>() - s.pipe.Get<3>()) + mixRest;
 
-            // Cathode of the first stage, feedback and presence high-pass states.
+            // Cathode of the first stage, feedback and presence high-pass states. The first stage reads its cathode
+            // as a lane of its own, the same steps as the vector's: it need not wait for the bank's last output.
+            const float cathode = s.h.Get<0>() + h0 * (s.fb - s.h.Get<0>());
             s.h += Float4(h0, g4.Get<1>(), g4.Get<2>(), 0.0f) * (Float4(s.fb, s.yp, y, 0.0f) - s.h);
 
             // First stage, third stage and the phase splitter on (u, Pp0, mx, mx), their nodes (N3, N2, N1, N1).
@@ -541,7 +543,7 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
                  (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
             const Float4 overA = vA > na.threshold;
             const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
-            const Float4 startA = firstStart + Float4(s.h.Get<0>(), 0.0f, 0.0f, 0.0f);
+            const Float4 startA = firstStart + Float4(cathode, 0.0f, 0.0f, 0.0f);
             const Float4 pointA = Select(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
                                          vA * (na.inverseN * scaleA) + startA);
             const Float4 yA = fa.LookupFromStart(pointA);
