@@ -321,6 +321,9 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const Float4 splitterScale = st.inputScale.Shuffle<2, 3, 2, 3>(),
                  splitterPoint = st.operatingFraction.Shuffle<2, 3, 2, 3>(),
                  splitterLower = st.lower.Shuffle<2, 3, 2, 3>();
+    // The power valves' operating points counted from their tables' first points, once per block rather than by a
+    // subtraction on the supply's loop in every sub-sample.
+    const Float4 powerStart = pw.operatingFraction - pw.lower;
 
     // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
     // loop runs on a held copy of the ramps, whose steps are all 0.
@@ -408,8 +411,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const float drive = kPowerDriveShare * s.x.Get<2>();
                 const Float4 q = (Float4(drive) + w) - gridLanes;
                 const Float4 current =
-                    pw.LookupPairOfLanesFromStart<0>(q * pw.inputScale + pw.operatingFraction - pw.lower) *
-                    Float4(s.x.Get<3>());
+                    pw.LookupPairOfLanesFromStart<0>(q * pw.inputScale + powerStart) * Float4(s.x.Get<3>());
                 const float i0 = current.Get<0>(), i1 = current.Get<1>();
                 // Sums of the pair in every lane: lanes 2 and 3 repeat the valves, so no lane waits for a move.
                 const Float4 over = Max(Float4(0.0f), current - Float4(kGridThreshold));
