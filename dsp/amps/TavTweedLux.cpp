@@ -318,12 +318,11 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
     const float preampDrive = sp.Get<2>() * (0.74f * r2), preampDraw = preampDrive * kl;
     const Float4 chargeLanes(chg, 0.0f, chg, 0.0f);
+    // The operating points of the splitter halves and the power valves counted from their tables' first points,
+    // once per block rather than by a subtraction on the supply's loop in every sub-sample.
     const Float4 splitterScale = st.inputScale.Shuffle<2, 3, 2, 3>(),
-                 splitterPoint = st.operatingFraction.Shuffle<2, 3, 2, 3>(),
-                 splitterLower = st.lower.Shuffle<2, 3, 2, 3>();
-    // The power valves' operating points counted from their tables' first points, once per block rather than by a
-    // subtraction on the supply's loop in every sub-sample.
-    const Float4 powerStart = pw.operatingFraction - pw.lower;
+                 splitterStart = (st.operatingFraction - st.lower).Shuffle<2, 3, 2, 3>(),
+                 powerStart = pw.operatingFraction - pw.lower;
 
     // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
     // loop runs on a held copy of the ramps, whose steps are all 0.
@@ -358,8 +357,8 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const Float4 triodes =
                     st.LookupPairFromStart(placed + Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f) - st.lower);
                 // The splitter's positions are formed in the lower half (N, P, N, P), from its input repeated.
-                const Float4 splitterPlaced = Float4(s.j.Get<2>()) * (inverse * splitterScale) + splitterPoint;
-                const Float4 halves = st.LookupPairOfLanesFromStart<2>(splitterPlaced - splitterLower);
+                const Float4 halves =
+                    st.LookupPairOfLanesFromStart<2>(Float4(s.j.Get<2>()) * (inverse * splitterScale) + splitterStart);
                 const Float4 yt = triodes * vpLanes, yy = halves * vpLanes;
                 const Float4 fb = triodes * st.feedbackScale;
                 const float y0 = yt.Get<0>(), y1 = yt.Get<1>(), y2 = yy.Get<0>(), y3 = yy.Get<1>();
