@@ -74,6 +74,18 @@ struct ValveLanes {
         GatherTwoPairs(&tables->value, index + Int4(0, kEntries, 0, 0), value, slope);
         return value + (point - ToFloat(index)) * slope;
     }
+    // LookupFromStart of lanes `Lane` and `Lane` + 1 with their positions given in lanes 0 and 1 (and repeated in 2
+    // and 3, which the result repeats too): a pair of stages whose positions are formed in the lower half reaches its
+    // loads with no move from the upper one, and the tables' distances are part of the addresses.
+    template <int Lane>
+    Float4 LookupPairOfLanesFromStart(Float4 point) const {
+        static_assert(Lane == 0 || Lane == 2, "a lane pair is the lower or the upper half");
+        const Float4 top = (upper - lower).Shuffle<Lane, Lane + 1, Lane, Lane + 1>();
+        const Int4 index = Truncate(Clamp(point, Float4(0.0f), top));
+        Float4 value, slope;
+        GatherStridedTwoPairs<kEntries, 0>(&tables[Lane * kEntries].value, index, value, slope);
+        return value + (point - ToFloat(index)) * slope;
+    }
     // LookupFromStart of lanes 2 and 3 alone, for a stage whose lanes 0 and 1 are not read (a splitter's halves or a
     // power pair on the tables of lanes 2 and 3): half the loads. Lanes 0 and 1 of the result mix lanes 2 and 3's
     // entries with lanes 0 and 1's positions and mean nothing; they stay finite while every position is.

@@ -317,10 +317,18 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
     const float preampDrive = sp.Get<2>() * (0.74f * r2), preampDraw = preampDrive * kl;
+    const Float4 chargeLanes(chg, 0.0f, chg, 0.0f);
+    // The operating points of the splitter halves and the power valves counted from their tables' first points,
+    // once per block rather than by a subtraction on the supply's loop in every sub-sample.
+    const Float4 splitterScale = st.inputScale.Shuffle<2, 3, 2, 3>(),
+                 splitterStart = (st.operatingFraction - st.lower).Shuffle<2, 3, 2, 3>(),
+                 powerStart = pw.operatingFraction - pw.lower;
 
     // The resampler is held in a local copy (the output stores could otherwise alias it), and between glides the
     // loop runs on a held copy of the ramps, whose steps are all 0.
     Oversampler4x rs = resampler;
+    // The preamp supply for the next sub-sample in every lane.
+    Float4 supplyLanes(s.preampSupply);
     WithRamp(r, [&](auto& rr) {
         for (int n = 0; n < frames; ++n) {
             const float x = 0.5f * (in[0][n] + in[1][n]);
@@ -336,18 +344,24 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 // other lanes of the vector.
                 s.x.Set(0, ui[k]);
                 const float s0 = s.s.Get<0>();
-                const float vp = s.preampSupply;
+                const Float4 vpLanes = supplyLanes;
                 s.s += sp * (s.x - s.s);
-                const Float4 inverse = Reciprocal(Float4(vp));
+                const Float4 inverse = Reciprocal(vpLanes);
 
-                // First and second triodes and both splitter halves.
+                // First and second triodes (lanes 0 and 1, each with its cathode bypass) and both splitter halves
+                // (lanes 2 and 3, which have none), looked up as two pairs: the splitter's, on the power valves'
+                // path, does not wait for the triodes' bypass.
                 Float4 lanes = s.j;
                 lanes.Set(0, ui[k] - s0);
-                const Float4 yv = st.Lookup(lanes * (inverse * st.inputScale) + st.operatingFraction +
-                                            Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f));
-                const Float4 yy = yv * Float4(vp);
-                const Float4 fb = yv * st.feedbackScale;
-                const float y0 = yy.Get<0>(), y1 = yy.Get<1>(), y2 = yy.Get<2>(), y3 = yy.Get<3>();
+                const Float4 placed = lanes * (inverse * st.inputScale) + st.operatingFraction;
+                const Float4 triodes =
+                    st.LookupPairFromStart(placed + Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f) - st.lower);
+                // The splitter's positions are formed in the lower half (N, P, N, P), from its input repeated.
+                const Float4 halves =
+                    st.LookupPairOfLanesFromStart<2>(Float4(s.j.Get<2>()) * (inverse * splitterScale) + splitterStart);
+                const Float4 yt = triodes * vpLanes, yy = halves * vpLanes;
+                const Float4 fb = triodes * st.feedbackScale;
+                const float y0 = yt.Get<0>(), y1 = yt.Get<1>(), y2 = yy.Get<0>(), y3 = yy.Get<1>();
 
                 // The two volume couplings and both cathode bypasses.
                 const float hn = y0 - s.a.Get<0>(), hb = y0 - s.a.Get<1>();
@@ -360,7 +374,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const float bias1 = s.bias;
                 // The power grids' drives from the splitter halves, P then N, as one vector (its upper pair repeats
                 // them for the pair lookup below), so that the splitter's output goes on to the power valves unpacked.
-                const Float4 w = (yy.Shuffle<3, 2, 3, 2>() - bOld.Shuffle<0, 1, 0, 1>()) + Float4(bias1);
+                const Float4 w = (yy.Shuffle<1, 0, 1, 0>() - bOld.Shuffle<0, 1, 0, 1>()) + Float4(bias1);
                 const float w0 = w.Get<0>();
                 const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
                 const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
@@ -372,8 +386,18 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
 
                 // The power grid's charge, the second stage's coupling, the third normal branch, the bright high-pass.
                 const Float4 gOld = s.g;
-                const float grid = w0 < gOld.Get<0>() ? gOld.Get<0>() - dis * gOld.Get<0>()
-                                                      : gOld.Get<0>() + chg * (w0 - gOld.Get<0>());
+                const float g0Old = gOld.Get<0>();
+                // The grid's charge in the lanes of the P halves (0 in the others), formed on the drives' vector so
+                // that the valves' positions need not wait for it to be moved into place.
+                Float4 gridLanes;
+                if (w0 < g0Old) {
+                    const float discharged = g0Old - dis * g0Old;
+                    gridLanes = Float4(discharged, 0.0f, discharged, 0.0f);
+                } else {
+                    const Float4 from(g0Old, 0.0f, g0Old, 0.0f);
+                    gridLanes = from + chargeLanes * (w - from);
+                }
+                const float grid = gridLanes.First();
                 const float gg1 = gOld.Get<1>() + bc * (y1 - gOld.Get<1>());
                 const float gg2 = gOld.Get<2>() + g4.Get<0>() * (w2 - gOld.Get<2>());
                 const float gg3 = gOld.Get<3>() + g4.Get<3>() * (sumB - gOld.Get<3>());
@@ -384,14 +408,15 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
 
                 // Power valves, their grid current and the cathode bias it shifts.
                 const float drive = kPowerDriveShare * s.x.Get<2>();
-                const Float4 q = (Float4(drive) + w) - Float4(grid, 0.0f, grid, 0.0f);
+                const Float4 q = (Float4(drive) + w) - gridLanes;
                 const Float4 current =
-                    pw.LookupPairFromStart(q * pw.inputScale + pw.operatingFraction - pw.lower) * Float4(s.x.Get<3>());
+                    pw.LookupPairOfLanesFromStart<0>(q * pw.inputScale + powerStart) * Float4(s.x.Get<3>());
                 const float i0 = current.Get<0>(), i1 = current.Get<1>();
                 // Sums of the pair in every lane: lanes 2 and 3 repeat the valves, so no lane waits for a move.
                 const Float4 over = Max(Float4(0.0f), current - Float4(kGridThreshold));
                 const Float4 excess = over + over.Shuffle<1, 0, 3, 2>();
-                const float draw = (current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess).First();
+                const Float4 drawLanes = current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess;
+                const float draw = drawLanes.First();
                 const float drop = 35.0f + 0.8f * excess.First();
 
                 // Supply, output transformer and the preamp and power nodes. `charged` is the reservoir's step
@@ -411,13 +436,15 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const float n2 = s.n[2], s2Next = s.s.Get<2>();
                 const float supplyHeld =
                     s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged.voltage - 35.0f);
-                s.preampSupply =
-                    std::max((supplyHeld - preampDrive * (0.8f * excess.First())) + preampDraw * draw, kSupplyFloor);
+                // Formed in every lane, so that the next sub-sample's triodes take it with no broadcast on the way.
+                supplyLanes =
+                    Max(Float4(kSupplyFloor), (Float4(supplyHeld) - Float4(preampDrive) * (Float4(0.8f) * excess)) +
+                                                  Float4(preampDraw) * drawLanes);
                 s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
                 s.n[3] += r3 * (s.supply.voltage - s.n[3]);
                 s.preamp = 0.74f * s.n[2];
                 if (s.supply.voltage <= kSupplyFloor) [[unlikely]]
-                    s.preampSupply = std::max(s2Next + sp.Get<2>() * (s.preamp - s2Next), kSupplyFloor);
+                    supplyLanes = Float4(std::max(s2Next + sp.Get<2>() * (s.preamp - s2Next), kSupplyFloor));
                 const float biasInput = (i0 + i1) * bias;
                 s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
                 const float s1 = s.s.Get<1>();
@@ -430,6 +457,7 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
         }
     });
     resampler = rs;
+    s.preampSupply = supplyLanes.First();
 
     state = s;
     bank = b;
