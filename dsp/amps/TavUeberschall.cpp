@@ -511,8 +511,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     const Ramped held = ramped();
     // The lanes that run in vectors of their own while the loop runs: the valves' T filters, the tone network's.
     Float4 tValves = s.t, toneBand = s.band, toneLow = s.low;
-    // The supply's and the speaker's feedback filters each on a chain of its own: the filtered supply feeds the power
-    // valves of the next sub-sample, and in one vector with the speaker's filter it would wait for the output bank.
+    // Without a cabinet the supply's and the speaker's feedback filters each run on a chain of their own: the filtered
+    // supply feeds the power valves of the next sub-sample, the speaker's the feedback node, and in the tone network's
+    // vector either would wait for the preamp (some 10 % more time). With the cabinet's section the loop is held
+    // elsewhere, and the four filters share one vector: some 8 % fewer instructions per sub-sample, the same samples.
+    const bool joinedFilters = bank.FirstOrderOnly();
     float supplyBand = s.band.Get<0>(), supplyLow = s.low.Get<0>();
     float speakerBand = s.band.Get<1>(), speakerLow = s.low.Get<1>();
     Float4 feedbackCoupling = s.secondCoupling;
@@ -533,6 +536,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // the channel is fixed for the block, so each channel has a loop of its own without the other's branches.
     auto runChannel = [&](auto leadChannel, auto& bk) {
         constexpr bool kLead = decltype(leadChannel)::value;
+        constexpr bool kJoined = std::is_same_v<std::remove_reference_t<decltype(bk)>, FirstOrderBank>;
         WithRamp(r, [&](auto& rr) {
             constexpr bool kHeld = std::is_same_v<std::remove_reference_t<decltype(rr)>, HeldRamp<7>>;
             RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
@@ -571,7 +575,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
                 // The preamp nodes of the ladder behind the filtered supply (the one `u0` of before this
                 // sub-sample's step), which the next sub-sample's preamp reads.
-                const float u0 = supplyLow;
+                const float u0 = kJoined ? toneLow.First() : supplyLow;
                 const double lad0 = ladder0;
                 ladder0 += (0.8415f * ladder3 - lad0) * lp0;
                 ladder1 += (0.9405f * lad0 - ladder1) * lp1;
@@ -652,14 +656,16 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 }
 
                 // The feedback node's second couplings take its last value; then the supply's and the speaker's
-                // feedback filters move on.
+                // feedback filters move on, on chains of their own.
                 const float feedbackNode = s.r;
                 const Float4 h2Feedback = Float4(feedbackNode) - feedbackCoupling;
                 feedbackCoupling += c4 * h2Feedback;
-                FeedbackSection(s.supply.voltage, supplyBand, supplyLow, stablePole.Get<0>(), damping.Get<0>(),
-                                w1.Get<0>());
-                s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
-                                      w1.Get<1>());
+                if constexpr (!kJoined) {
+                    FeedbackSection(s.supply.voltage, supplyBand, supplyLow, stablePole.Get<0>(), damping.Get<0>(),
+                                    w1.Get<0>());
+                    s.r = FeedbackSection(speaker, speakerBand, speakerLow, stablePole.Get<1>(), damping.Get<1>(),
+                                          w1.Get<1>());
+                }
 
                 // The tone mix.
                 const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode +
@@ -676,9 +682,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float g23 = s.supplyGain.Get<3>();
                 inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
-                // The tone network's feedback filters, which the next sub-sample's preamp reads first.
-                const Float4 toneOut =
-                    FeedbackSection(Float4(0.0f, 0.0f, q2, q3), toneBand, toneLow, stablePole, damping, w1);
+                // The tone network's feedback filters, which the next sub-sample's preamp reads first; in the lanes
+                // before them the supply's and the speaker's where they join them.
+                const Float4 toneIn = kJoined ? Float4(s.supply.voltage, speaker, q2, q3) : Float4(0.0f, 0.0f, q2, q3);
+                const Float4 toneOut = FeedbackSection(toneIn, toneBand, toneLow, stablePole, damping, w1);
+                if constexpr (kJoined) s.r = toneOut.Get<1>();
                 s.feedback3 = toneOut.Get<3>();
 
                 triodes.input.Set(1, xp);
@@ -721,8 +729,12 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
     s.secondCoupling = Float4(driveCoupling, commonCoupling, feedbackCoupling.Get<2>(), feedbackCoupling.Get<3>());
     s.ladder[0] = ladder0, s.ladder[1] = ladder1, s.ladder[2] = speakerNode, s.ladder[3] = ladder3;
-    s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
-    s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
+    if (joinedFilters) {
+        s.band = toneBand, s.low = toneLow;
+    } else {
+        s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
+        s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
+    }
     s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
     state = s;
     for (int v = 0; v < 7; ++v)
