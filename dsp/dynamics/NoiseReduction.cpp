@@ -422,6 +422,48 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset);
             return d;
         };
+        // A mono source with the hiss filter: the detector and the three recursions of the hiss bands run as the
+        // lanes of one vector, each with its own operations in its own order. The low-pass leads; each band takes
+        // the difference the lane before it formed one step earlier, so it works a frame behind that lane, and the
+        // detector works as far behind as the last band, so that a frame's level and high band leave in the same
+        // step. Lanes: the detector (frame m - 2 in step m), the low-pass (m), the first band (m - 1), the second
+        // band (m - 2); their differences, lane for lane: the program above 312 Hz, d, d - band1 and the high
+        // band.
+        Float4 lanes(s.detectorLeft, s.hissLowPass, s.hissBand1, s.hissBand2);
+        Float4 differences(0.0f);
+        const Float4 laneCoefficients(kd, kb, kb, kb);
+        // Step m, given frame m - 2 for the detector and frame m for the low-pass.
+        const auto laneInput = [&](float behind, float entering) __attribute__((always_inline)) {
+            return ShuffleTwo<0, 2, 1, 2>(ShuffleTwo<0, 0, 0, 0>(Float4(behind), Float4(entering)), differences);
+        };
+        const auto laneStep = [&](float behind, float entering) __attribute__((always_inline)) {
+            differences = laneInput(behind, entering) - lanes;
+            lanes += laneCoefficients * differences + Float4(kAntiDenormal);
+            return differences;
+        };
+        // The same where the frame a lane would take lies outside the block: only the lanes of `mask` move.
+        const auto laneStepOnly = [&](Float4 mask, float behind, float entering) __attribute__((always_inline)) {
+            differences = laneInput(behind, entering) - lanes;
+            lanes = Select(mask, lanes + (laneCoefficients * differences + Float4(kAntiDenormal)), lanes);
+            return differences;
+        };
+        // Frames at .. at + 3 from steps at + 2 .. at + 5; in the block's last four the low-pass and the first band
+        // stop at its end.
+        const auto detectFourInLanes = [&](int at, bool last) __attribute__((always_inline)) {
+            const Float4 a = laneStep(inLeft[at], inLeft[at + 2]);
+            const Float4 b = laneStep(inLeft[at + 1], inLeft[at + 3]);
+            Float4 c, e;
+            if (!last) {
+                c = laneStep(inLeft[at + 2], inLeft[at + 4]);
+                e = laneStep(inLeft[at + 3], inLeft[at + 5]);
+            } else {
+                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), inLeft[at + 2], 0.0f);
+                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), inLeft[at + 3], 0.0f);
+            }
+            const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
+            const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
+            return Detected{Abs(hl) * Float4(gainOverThreshold), HissTarget(highBand, offset)};
+        };
         const auto finishFour = [&](int at, const Detected& now) __attribute__((always_inline)) {
             // The four frames, filtered by the hiss low-pass; a mono source keeps only its left channel. They stay
             // single values: four stored and read back as a vector could not be forwarded from the stores.
@@ -458,11 +500,24 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         // hiss low-pass and the gain of four frames wait for all four of their levels and targets. Worked next to
         // the following four's detection, that wait overlaps work that does not depend on it.
         const int fours = frames / 4;
+        constexpr bool kInLanes = Mono && Hiss;
+        if (kInLanes && fours > 0) {
+            // The low-pass and the first band start ahead of the others.
+            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), 0.0f, inLeft[0]);
+            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), 0.0f, inLeft[1]);
+        }
         Detected now{};
         for (int q = 0; q <= fours; ++q) {
-            const Detected ahead = q < fours ? detectFour(4 * q) : Detected{};
+            Detected ahead{};
+            if (q < fours) ahead = kInLanes ? detectFourInLanes(4 * q, q + 1 == fours) : detectFour(4 * q);
             if (q > 0) finishFour(4 * (q - 1), now);
             now = ahead;
+        }
+        if (kInLanes && fours > 0) {
+            s.detectorLeft = lanes.First();
+            s.hissLowPass = lanes.Get<1>();
+            s.hissBand1 = lanes.Get<2>();
+            s.hissBand2 = lanes.Get<3>();
         }
         n = 4 * fours;
     }
