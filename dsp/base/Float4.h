@@ -174,6 +174,11 @@ inline Float4 HighHalves(Float4 a, Float4 b) {
 inline Float4 SwapHalves(Float4 a) {
     return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 0, 3, 2)));
 }
+// [a[A0], a[A1], b[B0], b[B1]]: two lanes of each of two vectors, chosen at compile time. One shuffle.
+template <int A0, int A1, int B0, int B1>
+Float4 ShuffleTwo(Float4 a, Float4 b) {
+    return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(B1, B0, A1, A0)));
+}
 // [a[Lane], a[Lane], b[Lane], b[Lane]]: one value of each of two vectors, spread over a channel pair each.
 template <int Lane>
 Float4 PairBroadcast(Float4 a, Float4 b) {

@@ -189,6 +189,12 @@ inline Float4 FastLog2(Float4 x) {
 inline Float4 HissTarget(Float4 highBand, float offset) {
     return Min(FastLog2(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
 }
+
+// What the detector and the hiss bands make of four frames: their levels against the threshold and their hiss
+// targets.
+struct Detected {
+    Float4 levels, hissTargets;
+};
 } // namespace
 
 // Both builds give the same samples: the wide one takes AVX2's encodings of the same operations, without fused
@@ -314,8 +320,8 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
 // detector and the hiss bands (recursions on the input alone), then the level and the hiss target of all four at
 // once (neither is recursive), then the hiss envelope and the hiss low-pass, and last the gain: four frames that
 // find it fully open at or above the threshold pass at unity together, the others take the gain's step one by one.
-// Each sample meets the same operations in the same order as frame by frame, so the bits do not depend on the
-// grouping.
+// The first two stages run four frames ahead of the last two. Each recursion meets its samples with the same
+// operations in the same order as frame by frame, so the bits do not depend on the grouping.
 template <bool Learning, bool Hiss, bool Mono>
 void NoiseReduction::RunLoop(const float* const* in, float* const* out, int frames) {
     State s = state;
@@ -403,46 +409,117 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
 
     int n = 0;
     if constexpr (!Learning) {
-        for (; n + 4 <= frames; n += 4) {
-            // The four frames, filtered in place by the hiss low-pass; a mono source keeps only its left channel.
-            alignas(16) float l[4], r[4];
-            Float4::LoadUnaligned(inLeft + n).Store(l);
-            if constexpr (!Mono) Float4::LoadUnaligned(inRight + n).Store(r);
-            float* const right = Mono ? l : r;
+        const auto detectFour = [&](int at) __attribute__((always_inline)) {
+            const float* const right = Mono ? inLeft : inRight;
             float hl0, hl1, hl2, hl3, hr0, hr1, hr2, hr3, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
-            detect(l[0], right[0], hl0, hr0, b0);
-            detect(l[1], right[1], hl1, hr1, b1);
-            detect(l[2], right[2], hl2, hr2, b2);
-            detect(l[3], right[3], hl3, hr3, b3);
+            detect(inLeft[at], right[at], hl0, hr0, b0);
+            detect(inLeft[at + 1], right[at + 1], hl1, hr1, b1);
+            detect(inLeft[at + 2], right[at + 2], hl2, hr2, b2);
+            detect(inLeft[at + 3], right[at + 3], hl3, hr3, b3);
             const Float4 hl(hl0, hl1, hl2, hl3);
             const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
-            const Float4 levels = high * Float4(gainOverThreshold);
+            Detected d{high * Float4(gainOverThreshold), Float4(0.0f)};
+            if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset);
+            return d;
+        };
+        // A mono source with the hiss filter: the detector and the three recursions of the hiss bands run as the
+        // lanes of one vector, each with its own operations in its own order. The low-pass leads; each band takes
+        // the difference the lane before it formed one step earlier, so it works a frame behind that lane, and the
+        // detector works as far behind as the last band, so that a frame's level and high band leave in the same
+        // step. Lanes: the detector (frame m - 2 in step m), the low-pass (m), the first band (m - 1), the second
+        // band (m - 2); their differences, lane for lane: the program above 312 Hz, d, d - band1 and the high
+        // band.
+        Float4 lanes(s.detectorLeft, s.hissLowPass, s.hissBand1, s.hissBand2);
+        Float4 differences(0.0f);
+        const Float4 laneCoefficients(kd, kb, kb, kb);
+        // Step m, given frame m - 2 for the detector and frame m for the low-pass.
+        const auto laneInput = [&](float behind, float entering) __attribute__((always_inline)) {
+            return ShuffleTwo<0, 2, 1, 2>(ShuffleTwo<0, 0, 0, 0>(Float4(behind), Float4(entering)), differences);
+        };
+        const auto laneStep = [&](float behind, float entering) __attribute__((always_inline)) {
+            differences = laneInput(behind, entering) - lanes;
+            lanes += laneCoefficients * differences + Float4(kAntiDenormal);
+            return differences;
+        };
+        // The same where the frame a lane would take lies outside the block: only the lanes of `mask` move.
+        const auto laneStepOnly = [&](Float4 mask, float behind, float entering) __attribute__((always_inline)) {
+            differences = laneInput(behind, entering) - lanes;
+            lanes = Select(mask, lanes + (laneCoefficients * differences + Float4(kAntiDenormal)), lanes);
+            return differences;
+        };
+        // Frames at .. at + 3 from steps at + 2 .. at + 5; in the block's last four the low-pass and the first band
+        // stop at its end.
+        const auto detectFourInLanes = [&](int at, bool last) __attribute__((always_inline)) {
+            const Float4 a = laneStep(inLeft[at], inLeft[at + 2]);
+            const Float4 b = laneStep(inLeft[at + 1], inLeft[at + 3]);
+            Float4 c, e;
+            if (!last) {
+                c = laneStep(inLeft[at + 2], inLeft[at + 4]);
+                e = laneStep(inLeft[at + 3], inLeft[at + 5]);
+            } else {
+                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), inLeft[at + 2], 0.0f);
+                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), inLeft[at + 3], 0.0f);
+            }
+            const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
+            const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
+            return Detected{Abs(hl) * Float4(gainOverThreshold), HissTarget(highBand, offset)};
+        };
+        const auto finishFour = [&](int at, const Detected& now) __attribute__((always_inline)) {
+            // The four frames, filtered by the hiss low-pass; a mono source keeps only its left channel. They stay
+            // single values: four stored and read back as a vector could not be forwarded from the stores.
+            float l[4] = {inLeft[at], inLeft[at + 1], inLeft[at + 2], inLeft[at + 3]};
+            float r[4];
+            if constexpr (!Mono)
+                r[0] = inRight[at], r[1] = inRight[at + 1], r[2] = inRight[at + 2], r[3] = inRight[at + 3];
+            float* const right = Mono ? l : r;
             if constexpr (Hiss) {
                 // Frame by frame, the envelope, its cutoff and the low-pass: each cutoff is ready as soon as its
                 // envelope is, so that the low-pass's recursion never waits for the envelope's.
-                alignas(16) float target[4];
-                HissTarget(Float4(b0, b1, b2, b3), offset).Store(target);
-                const auto hissFrame = [&](int i) __attribute__((always_inline)) {
-                    s.hissEnvelope = std::max(target[i], decay * s.hissEnvelope);
+                const auto hissFrame = [&](int i, float target) __attribute__((always_inline)) {
+                    s.hissEnvelope = std::max(target, decay * s.hissEnvelope);
                     hissFilter(hissCoefficient(s.hissEnvelope), l[i], right[i]);
                 };
-                hissFrame(0);
-                hissFrame(1);
-                hissFrame(2);
-                hissFrame(3);
+                hissFrame(0, now.hissTargets.Get<0>());
+                hissFrame(1, now.hissTargets.Get<1>());
+                hissFrame(2, now.hissTargets.Get<2>());
+                hissFrame(3, now.hissTargets.Get<3>());
             }
             // Fully open under four levels at or above the threshold: all four pass at unity.
-            if (open && LaneBits(levels >= Float4(1.0f)) == 0xF) {
+            if (open && LaneBits(now.levels >= Float4(1.0f)) == 0xF) {
                 g = 1.0f;
-                Float4::Load(l).StoreUnaligned(outLeft + n);
-                Float4::Load(right).StoreUnaligned(outRight + n);
-                continue;
+                Float4(l[0], l[1], l[2], l[3]).StoreUnaligned(outLeft + at);
+                Float4(right[0], right[1], right[2], right[3]).StoreUnaligned(outRight + at);
+                return;
             }
             alignas(16) float level[4];
-            levels.Store(level);
+            now.levels.Store(level);
             for (int i = 0; i < 4; ++i)
-                gainStep(n + i, l[i], right[i], level[i]);
+                gainStep(at + i, l[i], right[i], level[i]);
+        };
+        // The detector's side runs four frames ahead of the rest: its recursions need only the input, while the
+        // hiss low-pass and the gain of four frames wait for all four of their levels and targets. Worked next to
+        // the following four's detection, that wait overlaps work that does not depend on it.
+        const int fours = frames / 4;
+        constexpr bool kInLanes = Mono && Hiss;
+        if (kInLanes && fours > 0) {
+            // The low-pass and the first band start ahead of the others.
+            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), 0.0f, inLeft[0]);
+            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), 0.0f, inLeft[1]);
         }
+        Detected now{};
+        for (int q = 0; q <= fours; ++q) {
+            Detected ahead{};
+            if (q < fours) ahead = kInLanes ? detectFourInLanes(4 * q, q + 1 == fours) : detectFour(4 * q);
+            if (q > 0) finishFour(4 * (q - 1), now);
+            now = ahead;
+        }
+        if (kInLanes && fours > 0) {
+            s.detectorLeft = lanes.First();
+            s.hissLowPass = lanes.Get<1>();
+            s.hissBand1 = lanes.Get<2>();
+            s.hissBand2 = lanes.Get<3>();
+        }
+        n = 4 * fours;
     }
     for (; n < frames; ++n) {
         const float l = inLeft[n], r = Mono ? l : inRight[n];
