@@ -333,8 +333,8 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.secondHighPass += v3.Get<2>() * secondOut;
             s.thirdStage = s.thirdStage * (1.0f - thirdRate) + thirdRate * thirdV;
             s.thirdHighPass += kThirdHigh * (s.thirdStage - s.thirdHighPass);
-            // The first triode's low-pass passes its output at once (rate 1), stepped as the others are.
-            s.firstStage = s.firstStage * (1.0f - 1.0f) + 1.0f * firstV;
+            // The first triode's low-pass passes its output at once (rate 1).
+            s.firstStage = firstV;
             const float firstOut = s.firstStage - s.firstHighPass;
             s.firstHighPass += kFirstHigh * firstOut;
             const float toneNet = v0.Get<1>() * s.toneCoupling.Get<2>() + kToneScale * brightIn + toneH.Get<3>();
