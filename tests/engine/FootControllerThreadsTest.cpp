@@ -225,6 +225,9 @@ TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesT
     EXPECT_TRUE(WaitUntil([&] { return std::abs(boardPedal->GetNormalized() - 0.4f) < 1e-4f; }));
     onScreen->SetNormalized(0.7f);
     EXPECT_TRUE(WaitUntil([&] { return std::abs(boardPedal->GetNormalized() - 0.7f) < 1e-4f; }));
+    // The board and the wah follow on their own: the wah must have taken 0.7 before the pedal goes back, or its
+    // 0.4 of before would pass for the new one.
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.7f) < 1e-4f; }));
     onScreen->SetNormalized(0.4f);
     EXPECT_TRUE(WaitUntil([&] { return std::abs(wahPedal.GetNormalized() - 0.4f) < 1e-4f; }));
 
