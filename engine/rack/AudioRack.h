@@ -111,6 +111,9 @@ public:
     [[nodiscard]] std::uint64_t GetBusyBlocks() const { return busyBlocks.load(std::memory_order_relaxed); }
     // Fades begun, out or in: each is where a listener could hear the rack change.
     [[nodiscard]] std::uint64_t GetFadesBegun() const { return fadesBegun.load(std::memory_order_relaxed); }
+    // Audio thread, between blocks: whether the last block ended in a fade, or with the output held silent for an
+    // edit (which lasts as long as the edit in wall-clock time, however much audio a faster render makes meanwhile).
+    [[nodiscard]] bool IsFaded() const { return fade != Fade::None; }
 
 private:
     class SuspendResumeThread;

@@ -1,8 +1,9 @@
 #pragma once
 // Whether the rack's changes are heard as clicks or bursts. The audio thread keeps, per block, the largest
 // sample-to-sample step of its output (the step into the block's first sample included), the largest magnitude and
-// what the rack did in it: a fade begun, output cleared because an edit held the rack. Afterwards every such block
-// opens a window as long as a fade, and the window is judged against the steady output around it.
+// what the rack did in it: a fade begun, the output faded or held silent for an edit, output cleared because an edit
+// held the rack. Afterwards every such block opens a window as long as a fade, and the window is judged against the
+// steady output around it.
 //
 // The bound follows from the fade. While a gain g ramps by at most d per sample over a signal x, the output steps
 // by |g[n]x[n] - g[n-1]x[n-1]| <= |x[n] - x[n-1]| + |x[n-1]| d: the signal's own largest step plus its peak times
@@ -29,6 +30,8 @@ struct BlockFigures {
 namespace BlockEvent {
 constexpr std::uint8_t kFadeBegun = 1;
 constexpr std::uint8_t kCleared = 2;
+// The block ended faded or held silent for an edit: part of the change, never the steady output around one.
+constexpr std::uint8_t kFaded = 4;
 } // namespace BlockEvent
 
 struct ClickJudgeOptions {

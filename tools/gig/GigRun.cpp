@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -73,6 +74,9 @@ public:
         std::size_t at = 0;
         const auto count = static_cast<std::int64_t>(figures.size());
         for (std::int64_t b = 0; b < count && !stopping.load(std::memory_order_relaxed); ++b) {
+            for (std::int64_t held = holdAt.load(std::memory_order_acquire);
+                 b >= held && !stopping.load(std::memory_order_relaxed); held = holdAt.load(std::memory_order_acquire))
+                holdAt.wait(held, std::memory_order_acquire);
             if (at + static_cast<std::size_t>(frames) > phrase.size()) at = 0;
             const float* in[1] = {phrase.data() + at};
             float* out[2] = {left.data(), right.data()};
@@ -91,11 +95,23 @@ public:
             const std::uint64_t nowFades = rack.GetFadesBegun(), nowCleared = rack.GetBusyBlocks();
             if (nowFades != fades) f.events |= BlockEvent::kFadeBegun;
             if (nowCleared != cleared) f.events |= BlockEvent::kCleared;
+            if (rack.IsFaded()) f.events |= BlockEvent::kFaded;
             fades = nowFades;
             cleared = nowCleared;
             rendered.store(b + 1, std::memory_order_release);
         }
         finished.store(true, std::memory_order_release);
+    }
+
+    // The player renders up to `block` and waits there until it is held at a later block or let go.
+    void HoldAt(std::int64_t block) {
+        holdAt.store(block, std::memory_order_release);
+        holdAt.notify_one();
+    }
+    void LetGo() { HoldAt(std::numeric_limits<std::int64_t>::max()); }
+    void Stop() {
+        stopping.store(true);
+        LetGo();
     }
 
     TolvarAudioClassTV& instrument;
@@ -106,6 +122,10 @@ public:
     std::atomic<std::int64_t> rendered{0};
     std::atomic<bool> finished{false};
     std::atomic<bool> stopping{false};
+    // The editor's next moment, while it waits for it: the player does not run past it before the editor has come
+    // to it, so that the gig holds as many moments however fast the machine renders. Never set while the editor
+    // acts.
+    std::atomic<std::int64_t> holdAt{std::numeric_limits<std::int64_t>::max()};
 };
 
 // The editing thread's side: one random action per moment.
@@ -315,23 +335,29 @@ public:
         std::thread audio([this] { player.Run(); });
         const auto checkpointBlocks = static_cast<std::int64_t>(options.checkpointSeconds / secondsPerBlock);
         std::int64_t nextCheckpoint = 0;
-        std::int64_t nextMoment = BlocksUntilNextMoment(0);
+        std::int64_t nextMoment = 0;
         while (!player.finished.load(std::memory_order_acquire)) {
             const std::int64_t now = player.rendered.load(std::memory_order_acquire);
             if (now >= nextCheckpoint) {
+                // A checkpoint waits for the audio thread to settle and fade in: the player runs free meanwhile.
+                player.LetGo();
                 if (!TakeCheckpoint(now)) break;
                 nextCheckpoint = now + checkpointBlocks;
                 nextMoment = BlocksUntilNextMoment(player.rendered.load());
+                player.HoldAt(nextMoment);
                 continue;
             }
             WaitFor(std::min(nextMoment, nextCheckpoint));
             if (player.finished.load(std::memory_order_acquire)) break;
             if (player.rendered.load(std::memory_order_acquire) >= nextMoment) {
+                // The audio runs on while the editor acts, as a host's would: an edit waits for the rack to fade out.
+                nextMoment = BlocksUntilNextMoment(nextMoment);
+                player.LetGo();
                 editor.Act(player.rendered.load(std::memory_order_acquire), knobTurns);
-                nextMoment = BlocksUntilNextMoment(player.rendered.load());
+                player.HoldAt(nextMoment);
             }
         }
-        player.stopping.store(true);
+        player.Stop();
         audio.join();
         instrument.Deactivate();
         Judge();

@@ -18,27 +18,33 @@ namespace {
 constexpr int kBlock = 128;
 constexpr int kFade = 480;
 
-// A 110 Hz tone (the A string) at half scale, cut to silence at `at` (a fade of `fadeFrames`, or none), as the audio
-// thread's figures of its blocks.
-std::vector<BlockFigures> ToneCutAt(std::int64_t blocks, std::int64_t at, int fadeFrames) {
+// The figures of a 110 Hz tone (the A string) at half scale through a gain of `gain(frame)`, as the audio thread
+// keeps them for its blocks.
+template <class Gain>
+std::vector<BlockFigures> ToneThrough(std::int64_t blocks, Gain gain) {
     std::vector<BlockFigures> figures(static_cast<std::size_t>(blocks));
     float last = 0.0f;
     for (std::int64_t b = 0; b < blocks; ++b) {
         BlockFigures& f = figures[static_cast<std::size_t>(b)];
         for (int n = 0; n < kBlock; ++n) {
             const std::int64_t t = b * kBlock + n;
-            float gain = 1.0f;
-            if (t >= at * kBlock)
-                gain =
-                    fadeFrames > 0 ? std::max(0.0f, 1.0f - static_cast<float>(t - at * kBlock + 1) / fadeFrames) : 0.0f;
             const float y =
-                gain * 0.5f *
+                gain(t) * 0.5f *
                 static_cast<float>(std::sin(2.0 * std::numbers::pi * 110.0 * static_cast<double>(t) / 48000.0));
             f.step = std::max(f.step, std::fabs(y - last));
             f.peak = std::max(f.peak, std::fabs(y));
             last = y;
         }
     }
+    return figures;
+}
+
+// The tone cut to silence at block `at` (a fade of `fadeFrames`, or none).
+std::vector<BlockFigures> ToneCutAt(std::int64_t blocks, std::int64_t at, int fadeFrames) {
+    std::vector<BlockFigures> figures = ToneThrough(blocks, [&](std::int64_t t) {
+        if (t < at * kBlock) return 1.0f;
+        return fadeFrames > 0 ? std::max(0.0f, 1.0f - static_cast<float>(t - at * kBlock + 1) / fadeFrames) : 0.0f;
+    });
     figures[static_cast<std::size_t>(at)].events = BlockEvent::kFadeBegun;
     return figures;
 }
@@ -63,6 +69,37 @@ TEST(ClickJudge, ACutIsAClickAndAFadeIsNot) {
     EXPECT_EQ(JudgeChanges(ToneCutAt(blocks, at, 0), blocks, {at - 10}, options).unjudged, 1);
 }
 
+// Two edits in a row, each holding the output silent far longer in audio than in wall-clock time (a render many times
+// faster than real time): out at 1000, silent, a moment's fade in and straight out again at 1800, silent, in at 2600.
+// The silent stretches belong to the change and are marked so; taken for steady output, they would make the moment
+// of tone between them a click.
+TEST(ClickJudge, OutputHeldSilentForEditsIsPartOfTheChange) {
+    ClickJudgeOptions options;
+    options.blockFrames = kBlock;
+    options.fadeFrames = kFade;
+    const std::int64_t blocks = 4000, fadeOut = 1000, tip = 1800, fadeIn = 2600;
+    auto gain = [&](std::int64_t t) {
+        const float frame = static_cast<float>(t);
+        const auto at = [](std::int64_t block) { return static_cast<float>(block * kBlock); };
+        if (t < fadeOut * kBlock) return 1.0f;
+        if (t < tip * kBlock) return std::max(0.0f, 1.0f - (frame - at(fadeOut) + 1) / kFade);
+        if (t < tip * kBlock + 2 * kFade) return std::min(frame - at(tip) + 1, at(tip) + 2 * kFade - frame) / kFade;
+        if (t < fadeIn * kBlock) return 0.0f;
+        return std::min(1.0f, (frame - at(fadeIn) + 1) / kFade);
+    };
+    std::vector<BlockFigures> figures = ToneThrough(blocks, gain);
+    for (const std::int64_t begun : {fadeOut, tip, tip + kFade / kBlock, fadeIn})
+        figures[static_cast<std::size_t>(begun)].events |= BlockEvent::kFadeBegun;
+    std::vector<BlockFigures> marked = figures;
+    for (std::int64_t b = fadeOut; b < fadeIn + kFade / kBlock; ++b)
+        if (gain((b + 1) * kBlock - 1) < 1.0f) marked[static_cast<std::size_t>(b)].events |= BlockEvent::kFaded;
+
+    const ClickVerdict verdict = JudgeChanges(marked, blocks, {}, options);
+    EXPECT_EQ(verdict.judged, 1);
+    EXPECT_EQ(verdict.clickCount, 0);
+    EXPECT_GT(JudgeChanges(figures, blocks, {}, options).clickCount, 0);
+}
+
 // Its name leaves it out of the thread sanitizer's run: that run's own shadow memory and background thread would be
 // counted as the instance's; the rack's edits while it plays have threaded tests of their own.
 TEST(Gig, SixMinutesOfEditsKeepMemoryTaskAndDescriptorCountsAndGiveNoClick) {
@@ -83,7 +120,8 @@ TEST(Gig, SixMinutesOfEditsKeepMemoryTaskAndDescriptorCountsAndGiveNoClick) {
     constexpr double kGrowth = 1024.0 * 1024.0; // bytes per ten minutes
 #endif
     EXPECT_EQ(Failures(report, options, kGrowth), "") << Describe(report, options);
-    // How many edits fit in the run depends on how fast the machine renders; a handful is enough to judge.
+    // The player waits at each of the editor's moments, so that a fast machine does not outrun them: the six
+    // minutes hold some seventy, of every kind.
     EXPECT_GT(report.inserts + report.removals + report.moves, 5) << Describe(report, options);
     EXPECT_GT(report.loads + report.undos, 0) << Describe(report, options);
 }
