@@ -1,20 +1,26 @@
 // The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800, the dearest model
 // (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 and the Ultrasonic
 // without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
-// bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own.
+// bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own. The Hot Plex has a
+// second row, played hard: work whose cost follows the signal (grids that conduct, lookups that move across their
+// tables) shows there and not under the quiet sine.
 
 #include "components/amps/Amps.h"
 #include "components/amps/amplifiers/Bassman.h"
+#include "components/amps/amplifiers/HotPlexi.h"
 #include "components/amps/amplifiers/Lead800.h"
 #include "components/amps/amplifiers/Ultraschall.h"
 #include "components/framework/Component.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
+#include "dsp/synthesis/GuitarPhrase.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,7 +32,14 @@ public:
     void RegisterComponentTypes() override { MV::TAV::COMP::RegisterAmps(*this); }
 };
 
-void AmpWithItsCabinet(benchmark::State& state, int typeId, bool withCabinet = true) {
+// An amplifier played hard: the named knobs turned fully up and the guitar phrase's riff and chords, peaking at
+// `peakDecibels`, in place of the quiet sine.
+struct Driven {
+    std::u16string_view knobs[2];
+    float peakDecibels;
+};
+
+void AmpWithItsCabinet(benchmark::State& state, int typeId, bool withCabinet = true, const Driven* driven = nullptr) {
     using namespace MV::TAV;
     DB::Database database;
     database.Setup(std::make_unique<AmpCatalogue>());
@@ -52,9 +65,30 @@ void AmpWithItsCabinet(benchmark::State& state, int typeId, bool withCabinet = t
         scratch.buffers.push_back(scratchStore.data() + i * kBlock);
     for (int n = 0; n < kBlock; ++n)
         in[static_cast<std::size_t>(n)] = 0.3f * std::sin(0.0144f * static_cast<float>(n));
+    std::vector<float> phrase;
+    if (driven != nullptr) {
+        for (std::u16string_view knob : driven->knobs) {
+            COMP::ParameterBase* p = units.front()->FindParameterById(knob);
+            if (p == nullptr) {
+                state.SkipWithError("the amplifier has no such knob");
+                database.Teardown();
+                return;
+            }
+            p->SetNormalized(1.0f);
+        }
+        phrase = MV::DSP::MakeGuitarPhrase({.sampleRate = 48000.0f, .peakDecibels = driven->peakDecibels});
+        phrase.resize(5 * 48000 / kBlock * kBlock); // the riff and the chords, without the last chord's ring-out
+    }
+    std::size_t at = 0;
     for (auto _ : state) {
-        left = in;
-        right = in;
+        if (driven != nullptr) {
+            std::copy_n(phrase.begin() + static_cast<std::ptrdiff_t>(at), kBlock, left.begin());
+            std::copy_n(phrase.begin() + static_cast<std::ptrdiff_t>(at), kBlock, right.begin());
+            at = at + kBlock < phrase.size() ? at + kBlock : 0;
+        } else {
+            left = in;
+            right = in;
+        }
         float* io[2] = {left.data(), right.data()};
         for (COMP::ComponentAudioBase* unit : units) {
             unit->RunControl();
@@ -72,5 +106,9 @@ BENCHMARK_CAPTURE(AmpWithItsCabinet, lead_800_cabinet_off, MV::TAV::COMP::kLead8
 BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic, MV::TAV::COMP::kUltraschallType.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic_cabinet_off, MV::TAV::COMP::kUltraschallType.typeId, false);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, tweedman, MV::TAV::COMP::kBassmanType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex, MV::TAV::COMP::kHotPlexiType.typeId);
+// Both volumes fully up and the phrase at full scale.
+constexpr Driven kHotPlexDriven{{u"V1", u"V2"}, 0.0f};
+BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex_driven, MV::TAV::COMP::kHotPlexiType.typeId, true, &kHotPlexDriven);
 
 } // namespace
