@@ -314,8 +314,9 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
     return true;
 }
 
-// The frame loop, with the learn and the hiss filter decided once per block. Everything it reads is copied to
-// locals first: the output may lie anywhere, and would otherwise force every member to be read again per frame.
+// The frame loop, with the learn and the hiss filter decided once per block. Everything it reads on every frame is
+// copied to locals first: the output may lie anywhere, and would otherwise force every member to be read again per
+// frame. The gain's state is the exception (see below): it is read and written only where the gain steps.
 // Outside a learn the threshold holds for the block, and the frames go four at a time through three stages: the
 // detector and the hiss bands (recursions on the input alone), then the level and the hiss target of all four at
 // once (neither is recursive), then the hiss envelope and the hiss low-pass, and last the gain: four frames that
@@ -374,17 +375,32 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
     const auto hissCoefficient = [&](float envelope) __attribute__((always_inline)) {
         return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
     };
+    // The gain's envelope, gain and distance above the envelope are read from the instance and written back to it
+    // around each run of the gain's steps, not held in locals through the loop: they move on few frames (a played
+    // guitar keeps the gain fully open on some nine groups of four in ten), and the registers go to the recursions
+    // that run on every frame, which the compiler otherwise leaves on the stack between groups.
+    struct GainState {
+        float envelope, gain, overEnvelope;
+    };
+    const auto takeGain = [&] __attribute__((always_inline)) {
+        return GainState{state.envelope, state.gain, state.gainOverEnvelope};
+    };
+    const auto giveGain = [&](const GainState& k) __attribute__((always_inline)) {
+        state.envelope = k.envelope;
+        state.gain = k.gain;
+        state.gainOverEnvelope = k.overEnvelope;
+    };
     // The gain of one frame from its level, and the output.
-    const auto gainStep = [&](int n, float l, float r, float level) __attribute__((always_inline)) {
+    const auto gainStep = [&](GainState & k, int n, float l, float r, float level) __attribute__((always_inline)) {
         if (open && level >= 1.0f) {
             g = 1.0f;
             outLeft[n] = l;
             outRight[n] = r;
             return;
         }
-        StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
-        const float v = s.gain;
-        open = openRests && v == 1.0f && s.gainOverEnvelope == 0.0f;
+        StepGain(k.envelope, k.gain, k.overEnvelope, level, release);
+        const float v = k.gain;
+        open = openRests && v == 1.0f && k.overEnvelope == 0.0f;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
@@ -404,7 +420,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             s.hissEnvelope = std::max(hissTarget, decay * s.hissEnvelope);
             hissFilter(hissCoefficient(s.hissEnvelope), l, r);
         }
-        gainStep(n, l, r, level);
+        GainState k = takeGain();
+        gainStep(k, n, l, r, level);
+        giveGain(k);
     };
 
     int n = 0;
@@ -493,8 +511,10 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             alignas(16) float level[4];
             now.levels.Store(level);
+            GainState k = takeGain();
             for (int i = 0; i < 4; ++i)
-                gainStep(at + i, l[i], right[i], level[i]);
+                gainStep(k, at + i, l[i], right[i], level[i]);
+            giveGain(k);
         };
         // The detector's side runs four frames ahead of the rest: its recursions need only the input, while the
         // hiss low-pass and the gain of four frames wait for all four of their levels and targets. Worked next to
@@ -542,6 +562,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         s.detectorRight = s.detectorLeft;
         s.hissRight = s.hissLeft;
     }
+    s.envelope = state.envelope;
+    s.gain = state.gain;
+    s.gainOverEnvelope = state.gainOverEnvelope;
     state = s;
     lastGain = g;
 }
