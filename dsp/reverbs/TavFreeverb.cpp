@@ -144,7 +144,14 @@ void TavFreeverb::setParamInputMute(bool on) {
     ramp.MarkPending();
 }
 
+// Both builds give the same samples: the wide one takes AVX2's encodings of the same operations, without fused
+// multiply-adds.
 int TavFreeverb::Process(const float* const* in, float* const* out, int frames) {
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
+    return frames;
+}
+
+void TavFreeverb::Run(const float* const* in, float* const* out, int frames) {
     Float4 gains = ramp.current[0];
     const Float4 gainSteps = ramp.step[0];
     Biquad4 lowPassState = inputLowPass;
@@ -156,62 +163,83 @@ int TavFreeverb::Process(const float* const* in, float* const* out, int frames) 
     const int preLength = preDelayFrames;
     const Float4 f(feedback), d(dampingCoefficient), keep(1.0f - dampingCoefficient);
     const float a = stereo, b = 1.0f - stereo;
-    float* comb = reinterpret_cast<float*>(combRing.Data());
-    float* allPass = reinterpret_cast<float*>(allPassRing.Data());
+    float* const comb = reinterpret_cast<float*>(combRing.Data());
+    float* const allPass = reinterpret_cast<float*>(allPassRing.Data());
     const int combMask = combRing.Mask(), allPassMask = allPassRing.Mask();
 
-    for (int n = 0; n < frames; ++n) {
-        gains += gainSteps;
-        const float xL = in[0][n], xR = in[1][n];
-        const float inputGain = gains.Get<kInputGain>();
-
-        // Pre-delay: the pair stored P frames ago (one frame at P = 0) leaves as the new one goes in.
-        PreDelayFrame& slot = preDelayRing[pre];
-        const float pL = slot.left, pR = slot.right;
-        slot = {inputGain * xL, inputGain * xR};
-        if (++pre >= preLength) pre = 0;
-
-        // Stereo input mix and the input low-pass.
-        const Float4 m =
-            lowPassState.Process(Float4(kInputScale * (b * pL + a * pR), kInputScale * (b * pR + a * pL), 0.0f, 0.0f));
-        const Float4 input(m.Get<0>(), m.Get<1>(), m.Get<0>(), m.Get<1>());
-
-        // Sixteen low-pass-feedback combs; the section's output is the sum of what they write.
-        const int row = read & combMask;
-        Float4 sum;
-        for (int j = 0; j < kCombs / 2; ++j) {
-            const Float4 o = Float4::Load(comb + 16 * row + 4 * j);
-            store[j] = d * o + keep * store[j];
-            const Float4 v = f * store[j] + input;
-            sum += v;
-            alignas(16) float lanes[4];
-            v.Store(lanes);
-            for (int l = 0; l < 4; ++l)
-                comb[16 * ((read + combLength[4 * j + l]) & combMask) + 4 * j + l] = lanes[l];
+    // The block goes in stretches within which no comb or all-pass reaches the end of its ring: there each lane
+    // writes at a fixed offset from the stretch's row, a row further on per frame. Lane k of a ring (lane k % 4 of
+    // vector k / 4) writes its length ahead of the read position, at lane k of that row.
+    alignas(16) std::int32_t combAt[2 * kCombs];
+    alignas(16) std::int32_t allPassAt[2 * kAllPasses];
+    for (int n = 0; n < frames;) {
+        int stretch = frames - n;
+        for (int k = 0; k < 2 * kCombs; ++k) {
+            const int writeRow = (read + combLength[k]) & combMask;
+            combAt[k] = 16 * writeRow + k;
+            stretch = std::min(stretch, combMask + 1 - writeRow);
         }
-        const float sumL = sum.Get<0>() + sum.Get<2>(), sumR = sum.Get<1>() + sum.Get<3>();
+        for (int k = 0; k < 2 * kAllPasses; ++k) {
+            const int writeRow = (read + allPassLength[k]) & allPassMask;
+            allPassAt[k] = 8 * writeRow + k;
+            stretch = std::min(stretch, allPassMask + 1 - writeRow);
+        }
+        float* combRow = comb;
+        float* allPassRow = allPass;
+        for (const int end = n + stretch; n < end; ++n, combRow += 16, allPassRow += 8) {
+            gains += gainSteps;
+            const float xL = in[0][n], xR = in[1][n];
+            const float inputGain = gains.Get<kInputGain>();
 
-        // All-passes 0 and 1 side by side, then 2 and 3: the series order is 0, 2, (one frame), 1, 3.
-        const int apRow = read & allPassMask;
-        auto allPassStep = [&](int j, Float4 x) {
-            const Float4 z = Float4::Load(allPass + 8 * apRow + 4 * j);
-            const Float4 y = z - Float4(kAllPassGain) * x;
-            const Float4 w = x + Float4(kAllPassGain) * y;
-            alignas(16) float lanes[4];
-            w.Store(lanes);
-            for (int l = 0; l < 4; ++l)
-                allPass[8 * ((read + allPassLength[4 * j + l]) & allPassMask) + 4 * j + l] = lanes[l];
-            return y;
-        };
-        const Float4 first = allPassStep(0, Float4(sumL, sumR, pipe.Get<0>(), pipe.Get<1>()));
-        const Float4 second = allPassStep(1, first);
-        pipe = second;
-        ++read;
+            // Pre-delay: the pair stored P frames ago (one frame at P = 0) leaves as the new one goes in.
+            PreDelayFrame& slot = preDelayRing[pre];
+            const float pL = slot.left, pR = slot.right;
+            slot = {inputGain * xL, inputGain * xR};
+            if (++pre >= preLength) pre = 0;
 
-        const float rL = second.Get<2>(), rR = second.Get<3>();
-        const float wetGain = gains.Get<kWet>(), dry = gains.Get<kDry>();
-        out[0][n] = wetGain * (b * rL + a * rR) + dry * xL;
-        out[1][n] = wetGain * (b * rR + a * rL) + dry * xR;
+            // Stereo input mix and the input low-pass.
+            const Float4 m = lowPassState.Process(
+                Float4(kInputScale * (b * pL + a * pR), kInputScale * (b * pR + a * pL), 0.0f, 0.0f));
+            const Float4 input(m.Get<0>(), m.Get<1>(), m.Get<0>(), m.Get<1>());
+
+            // Sixteen low-pass-feedback combs; the section's output is the sum of what they write.
+            const float* const combRead = comb + 16 * (read & combMask);
+            Float4 sum;
+#pragma GCC unroll 4
+            for (int j = 0; j < kCombs / 2; ++j) {
+                const Float4 o = Float4::Load(combRead + 4 * j);
+                store[j] = d * o + keep * store[j];
+                const Float4 v = f * store[j] + input;
+                sum += v;
+                combRow[combAt[4 * j]] = v.First();
+                combRow[combAt[4 * j + 1]] = v.Get<1>();
+                combRow[combAt[4 * j + 2]] = v.Get<2>();
+                combRow[combAt[4 * j + 3]] = v.Get<3>();
+            }
+            const float sumL = sum.Get<0>() + sum.Get<2>(), sumR = sum.Get<1>() + sum.Get<3>();
+
+            // All-passes 0 and 1 side by side, then 2 and 3: the series order is 0, 2, (one frame), 1, 3.
+            const float* const allPassRead = allPass + 8 * (read & allPassMask);
+            const auto allPassStep = [&](int j, Float4 x) __attribute__((always_inline)) {
+                const Float4 z = Float4::Load(allPassRead + 4 * j);
+                const Float4 y = z - Float4(kAllPassGain) * x;
+                const Float4 w = x + Float4(kAllPassGain) * y;
+                allPassRow[allPassAt[4 * j]] = w.First();
+                allPassRow[allPassAt[4 * j + 1]] = w.Get<1>();
+                allPassRow[allPassAt[4 * j + 2]] = w.Get<2>();
+                allPassRow[allPassAt[4 * j + 3]] = w.Get<3>();
+                return y;
+            };
+            const Float4 first = allPassStep(0, Float4(sumL, sumR, pipe.Get<0>(), pipe.Get<1>()));
+            const Float4 second = allPassStep(1, first);
+            pipe = second;
+            ++read;
+
+            const float rL = second.Get<2>(), rR = second.Get<3>();
+            const float wetGain = gains.Get<kWet>(), dry = gains.Get<kDry>();
+            out[0][n] = wetGain * (b * rL + a * rR) + dry * xL;
+            out[1][n] = wetGain * (b * rR + a * rL) + dry * xR;
+        }
     }
 
     ramp.current[0] = gains;
@@ -221,7 +249,6 @@ int TavFreeverb::Process(const float* const* in, float* const* out, int frames) 
     pipeline = pipe;
     preDelayPosition = pre;
     readPosition = read & std::max(combMask, allPassMask);
-    return frames;
 }
 
 } // namespace MV::DSP

@@ -7,6 +7,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/FrameRing.h"
+#include "dsp/base/VectorUnit.h"
 
 namespace MV::DSP {
 
@@ -52,6 +53,9 @@ private:
     };
 
     void UpdateGains();
+    // The whole block, built once for each vector unit.
+    void Run(const float* const* in, float* const* out, int frames);
+    friend struct VectorDispatch;
 
     float wet = 0.5f, preDelay = 0.0f, damping = 0.5f, lowPass = 0.5f;
     bool inputMute = false;

@@ -1,5 +1,7 @@
 #include "dsp/reverbs/TavFreeverb.h"
 
+#include "dsp/base/VectorUnit.h"
+
 #include "../delays/Render.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +72,32 @@ TEST(TavFreeverb, WetZeroIsDryAndStereoSensitivitySeparatesTheChannels) {
     const Stereo m = Render(mono.r, Impulse(24000, 2048), std::vector<float>(24000, 0.0f));
     for (std::size_t i = 0; i < m.left.size(); ++i)
         ASSERT_FLOAT_EQ(m.left[i], m.right[i]) << i;
+}
+
+// The wide build takes the baseline's operations in the same order: the same samples, in blocks that end anywhere
+// against the rings' ends (the combs and all-passes wrap within a block at most rates), with the pre-delay and the
+// stereo input mix on.
+TEST(TavFreeverb, TheWideBuildGivesTheBaselinesSamples) {
+    if (DetectedVectorUnit() != VectorUnit::Wide) GTEST_SKIP() << "this CPU has no AVX2 with fused multiply-add";
+    FlushDenormals flush;
+    std::vector<float> left(static_cast<std::size_t>(1.2f * 96000.0f)), right(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = 0.5f * std::sin(0.013f * static_cast<float>(i)) * static_cast<float>(i % 9000 < 3000);
+        right[i] = 0.3f * std::sin(0.031f * static_cast<float>(i)) * static_cast<float>(i % 7000 < 2000);
+    }
+    for (const float rate : {44100.0f, 96000.0f})
+        for (const int block : {1, 37, 128}) {
+            Stereo y[2];
+            for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+                const VectorUnitScope scope(unit);
+                TavFreeverb r;
+                ASSERT_TRUE(r.Initialize());
+                r.Prepare(rate, 128);
+                r.setPreDelay(0.3f);
+                r.setStereoSens(0.8f);
+                r.SwitchOn(false);
+                y[unit == VectorUnit::Wide] = Render(r, left, right, block);
+            }
+            EXPECT_TRUE(y[0].left == y[1].left && y[0].right == y[1].right) << rate << " Hz, blocks of " << block;
+        }
 }
