@@ -174,6 +174,7 @@ void ComponentAudioBase::Publish(bool written) {
 
 void ComponentAudioBase::LearnCallbacks() {
     process = GetProcessFunction();
+    pass = GetPassFunction();
     control = GetControlFunction();
     embedded = &GetEmbeddedData();
 }
@@ -198,12 +199,6 @@ void ComponentAudioBase::AfterBlock() {
         publishWanted = publishDue = false;
         Publish(written);
     }
-}
-
-void ComponentAudioBase::RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
-    BeforeBlock();
-    if (ProcessFunction pass = GetPassFunction()) pass(*this, io, channels, frames, scratch);
-    if (publishWanted || publishDue) AfterBlock();
 }
 
 void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {

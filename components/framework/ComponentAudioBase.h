@@ -191,7 +191,12 @@ public:
     // The close step, after the inner chains; the pending writes were applied by the process step.
     void RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
     // The pass step (GetPassFunction) in place of the process step, with what the process step does around it.
-    void RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
+    void RunPass(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+        if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
+            BeforeBlock();
+        if (pass != nullptr) pass(*this, io, channels, frames, scratch);
+        if (publishWanted || publishDue) AfterBlock();
+    }
     // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
     void OnChainAttached();
     [[nodiscard]] bool IsInChain() const { return attached.load(std::memory_order_acquire); }
@@ -271,6 +276,7 @@ private:
     // The unit's callbacks and object, constant for its life: learnt when a chain takes the unit (or at its first
     // block outside one), so that a block calls no virtual function to find them.
     ProcessFunction process = nullptr;
+    ProcessFunction pass = nullptr;
     ControlFunction control = nullptr;
     DSP::EffectBase* embedded = nullptr;
 

@@ -28,13 +28,20 @@ enum class VectorUnit : std::uint8_t {
 [[nodiscard]] bool HasThirtyTwoVectorRegisters();
 
 namespace Detail {
-// The unit the models run on, for every thread: the detected one unless a VectorUnitScope holds another.
-std::atomic<VectorUnit>& ActiveVectorUnitCell();
+// The unit the models run on, for every thread: the detected one unless a VectorUnitScope holds another. It is
+// constant-initialised to kUnitNotFound, and found while the module loads or at its first read, whichever comes
+// first, so that a read is one load.
+inline constexpr std::uint8_t kUnitNotFound = 0xFF;
+extern constinit std::atomic<std::uint8_t> activeVectorUnit;
+VectorUnit FindActiveVectorUnit();
 } // namespace Detail
 
 // Read once per block by each model.
 [[nodiscard]] inline VectorUnit ActiveVectorUnit() {
-    return Detail::ActiveVectorUnitCell().load(std::memory_order_relaxed);
+    const std::uint8_t unit = Detail::activeVectorUnit.load(std::memory_order_relaxed);
+    if (unit == Detail::kUnitNotFound) [[unlikely]]
+        return Detail::FindActiveVectorUnit();
+    return static_cast<VectorUnit>(unit);
 }
 
 // Runs every model on `unit` (the wide one only where the CPU has it) until the scope ends: for renders that must be

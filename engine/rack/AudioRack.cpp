@@ -49,8 +49,14 @@ private:
 Rack::Rack(int frames)
     : maxFrames(std::max(frames, 1)) {
     if (!lock.Create() || !nextLock.Create()) throw std::runtime_error("no lock for the audio rack");
-    for (auto& w : work)
-        w.assign(static_cast<std::size_t>(maxFrames), 0.0f);
+    // Each channel starts on a cache line of its own and spans whole lines, so that no eight-frame access of the
+    // units straddles two lines.
+    const std::size_t stride = (static_cast<std::size_t>(maxFrames) + kLineFloats - 1) / kLineFloats * kLineFloats;
+    workStorage.assign(kChannels * stride + kLineFloats, 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t>(workStorage.data());
+    const std::size_t skip = (kLineBytes - address % kLineBytes) % kLineBytes / sizeof(float);
+    for (int c = 0; c < kChannels; ++c)
+        work[c] = workStorage.data() + skip + static_cast<std::size_t>(c) * stride;
     clickBlock.Allocate(kChannels, maxFrames);
     SetSampleRate(sampleRate);
     thread = std::make_unique<SuspendResumeThread>(*this);
@@ -306,14 +312,18 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
 
     const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
     const DSP::VectorUnit unit = DSP::ActiveVectorUnit();
-    for (int c = 0; c < kChannels; ++c) {
-        const float* in = inputChannels > 0 ? inputs[std::min(c, inputChannels - 1)] : nullptr;
-        if (in == nullptr)
-            std::memset(work[c].data(), 0, bytes);
-        else if (c > 0 && in == inputs[0])
-            std::memcpy(work[c].data(), work[0].data(), bytes); // a mono source is bounded once for both sides
-        else
-            TakeInput(work[c].data(), in + offset, frames, unit);
+    const float* inLeft = inputChannels > 0 ? inputs[0] : nullptr;
+    const float* inRight = inputChannels > 1 ? inputs[1] : inLeft;
+    if (inLeft != nullptr && inRight == inLeft) {
+        TakeInputTwice(work[0], work[1], inLeft + offset, frames, unit); // a mono source is bounded once for both
+    } else {
+        for (int c = 0; c < kChannels; ++c) {
+            const float* in = c == 0 ? inLeft : inRight;
+            if (in == nullptr)
+                std::memset(work[c], 0, bytes);
+            else
+                TakeInput(work[c], in + offset, frames, unit);
+        }
     }
 
     ProcessingChain* chain = current.load(std::memory_order_relaxed);
@@ -326,7 +336,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
             fadeGain = 1.0f;
         }
     }
-    ApplyBypass(chain);
+    if (bypassWanted.load(std::memory_order_relaxed) != bypassApplied) ApplyBypass(chain);
     PublishTransport(chain);
     int done = 0;
     while (done < frames) {
@@ -356,7 +366,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         }
         const int n = std::min(frames - done, controlCountdown);
         RunSegment(chain, done, n);
-        ApplyFade(done, n);
+        if (fade != Fade::None) ApplyFade(done, n);
         controlCountdown -= n;
         done += n;
     }
@@ -364,9 +374,9 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     const int first = outputChannels == 1 ? 1 : 0;
     for (int c = 0; c < outputChannels; ++c) {
         if (outputCeiling > 0.0f)
-            BoundSamples(outputs[c] + offset, work[first + c].data(), frames, outputCeiling, unit);
+            BoundSamples(outputs[c] + offset, work[first + c], frames, outputCeiling, unit);
         else
-            std::memcpy(outputs[c] + offset, work[first + c].data(), bytes);
+            std::memcpy(outputs[c] + offset, work[first + c], bytes);
     }
 }
 
@@ -380,15 +390,15 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     if (chain == nullptr) return;
     segmentClick[0] = clickBlock.Channel(0) + offset;
     segmentClick[1] = clickBlock.Channel(1) + offset;
-    float* io[kChannels] = {work[0].data() + offset, work[1].data() + offset};
+    float* io[kChannels] = {work[0] + offset, work[1] + offset};
     for (ChainUnit* u : chain->ProcessUnits())
         u->RunProcess(io, kChannels, frames);
 }
 
 void Rack::ApplyFade(int offset, int frames) {
     if (fade == Fade::None) return;
-    float* left = work[0].data() + offset;
-    float* right = work[1].data() + offset;
+    float* left = work[0] + offset;
+    float* right = work[1] + offset;
     const float step = fade == Fade::In ? fadeStep : -fadeStep;
     float g = fadeGain;
     for (int n = 0; n < frames; ++n) {

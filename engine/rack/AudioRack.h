@@ -130,8 +130,13 @@ private:
     void Retire(ProcessingChain* old);
     static void DeleteChain(ProcessingChain* chain);
 
+    static constexpr std::size_t kLineBytes = 64;
+    static constexpr std::size_t kLineFloats = kLineBytes / sizeof(float);
+
     GP::Mutex lock;
-    std::vector<float> work[kChannels];
+    // The rack's channel pair, each maxFrames long and aligned to a cache line, in workStorage.
+    std::vector<float> workStorage;
+    float* work[kChannels] = {};
     DSP::AudioBlock clickBlock;
     DSP::TimeInfoDispatcher timeInfo;
     int maxFrames;

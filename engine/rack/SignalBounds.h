@@ -58,6 +58,24 @@ namespace Detail {
     for (; n < frames; ++n)
         to[n] = BoundSample(from[n], ceiling);
 }
+
+// BoundSamplesWide into two channels at once, for a mono source that feeds both sides.
+[[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundSamplesTwiceWide(float* to, float* also, const float* from,
+                                                                            int frames, float ceiling) {
+    int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float8 x = BoundEight(DSP::Float8::LoadUnaligned(from + n), ceiling);
+        x.StoreUnaligned(to + n);
+        x.StoreUnaligned(also + n);
+    }
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 x = BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling);
+        x.StoreUnaligned(to + n);
+        x.StoreUnaligned(also + n);
+    }
+    for (; n < frames; ++n)
+        to[n] = also[n] = BoundSample(from[n], ceiling);
+}
 } // namespace Detail
 
 // `to` may be `from`. Eight samples a step (sixteen on the wide unit, which the caller that bounds several blocks
@@ -87,6 +105,22 @@ inline void BoundSamples(float* to, const float* from, int frames, float ceiling
 
 inline void TakeInput(float* to, const float* from, int frames, DSP::VectorUnit unit) {
     BoundSamples(to, from, frames, kInputCeiling, unit);
+}
+
+// TakeInput into two channels: the same samples in both.
+inline void TakeInputTwice(float* to, float* also, const float* from, int frames, DSP::VectorUnit unit) {
+    if (unit == DSP::VectorUnit::Wide) {
+        Detail::BoundSamplesTwiceWide(to, also, from, frames, kInputCeiling);
+        return;
+    }
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 x = BoundFour(DSP::Float4::LoadUnaligned(from + n), kInputCeiling);
+        x.StoreUnaligned(to + n);
+        x.StoreUnaligned(also + n);
+    }
+    for (; n < frames; ++n)
+        to[n] = also[n] = BoundSample(from[n], kInputCeiling);
 }
 
 inline void TakeInput(float* to, const float* from, int frames) {

@@ -82,6 +82,15 @@ TEST(SignalBounds, EveryKindOfSampleIsHeldTheSameInVectorsAsAlone) {
                             << static_cast<int>(unit);
                         EXPECT_LE(std::abs(got), ceiling);
                     }
+                    if (ceiling == kInputCeiling) {
+                        // A mono input is taken into both channels at once: each gets what one alone would.
+                        std::vector<float> left(samples.size()), right(samples.size());
+                        TakeInputTwice(left.data(), right.data(), samples.data(), frames, MV::DSP::ActiveVectorUnit());
+                        for (std::size_t n = 0; n < samples.size(); ++n) {
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(left[n]), std::bit_cast<std::uint32_t>(held[n]));
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(right[n]), std::bit_cast<std::uint32_t>(held[n]));
+                        }
+                    }
                     BoundSamples(samples.data(), samples.data(), frames, ceiling); // in place, as the output stage does
                     for (std::size_t n = 0; n < samples.size(); ++n)
                         EXPECT_EQ(std::bit_cast<std::uint32_t>(samples[n]), std::bit_cast<std::uint32_t>(held[n]));
