@@ -567,4 +567,40 @@ inline void RunOversampled(const float* const* in, float* const* out, int frames
     resampler = rs;
 }
 
+// RunOversampled in three passes over chunks of the block, with the same samples: a chunk's sub-samples are all
+// formed first, the stage chain then runs over them in one loop, and the decimation and crossfade follow. The
+// sub-sample loop then carries neither the resampler's weights and histories nor its per-frame work. Whether that is
+// faster depends on how a model's loop is laid out: some gain, others lose, so a model takes it only where it gains.
+template <class Ramp, class SubSample>
+inline void RunOversampledInPasses(const float* const* in, float* const* out, int frames, Oversampler4x& resampler,
+                                   Ramp& ramp, int mixLane, SubSample&& subSample) {
+    constexpr int kChunk = 64;
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    alignas(16) float sub[4 * kChunk];
+    float mix[kChunk];
+    for (int first = 0; first < frames; first += kChunk) {
+        const int count = std::min(kChunk, frames - first);
+        for (int n = 0; n < count; ++n)
+            rs.Upsample(0.5f * (left[first + n] + right[first + n])).Store(sub + 4 * n);
+        // Each sub-sample is replaced by the stage chain's output for it; the mix is taken after a frame's fourth.
+        for (int j = 0; j < 4 * count; ++j) {
+            ramp.Advance();
+            sub[j] = subSample(sub[j]);
+            if ((j & 3) == 3) mix[j >> 2] = ramp.Current(mixLane);
+        }
+        // A frame's output is stored only after both its inputs are read: `out` may be `in`.
+        for (int n = 0; n < count; ++n) {
+            const float x = 0.5f * (left[first + n] + right[first + n]);
+            const float o = SwitchCrossfade(x, rs.Decimate(Float4::Load(sub + 4 * n)), mix[n]);
+            outLeft[first + n] = o;
+            outRight[first + n] = o;
+        }
+    }
+    resampler = rs;
+}
+
 } // namespace MV::DSP

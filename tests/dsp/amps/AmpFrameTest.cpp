@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 
 using namespace MV::DSP;
@@ -274,6 +275,52 @@ TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
     Render(b.m, std::vector<float>(1280, 0.0f));
     b.m.ProcessControl();
     EXPECT_TRUE(b.m.IsOff());
+}
+
+// The three-pass loop hands every sub-sample to the stage chain in the same order, with the ramp at the same place,
+// as the frame-by-frame loop: the same samples over blocks that end inside a chunk, while the ramp (the switch mix
+// among its lanes) glides, and with the output written over the input.
+TEST(AmpFrame, TheLoopInPassesGivesTheFrameByFrameLoopsSamples) {
+    constexpr int kMixLane = 3;
+    struct Run {
+        Oversampler4x resampler;
+        ParamRamp ramp;
+        float state = 0.0f;
+    };
+    auto start = [] {
+        Run r;
+        r.ramp.Configure(48000.0f, 64, 0.01f, 4);
+        r.ramp.JumpToTarget();
+        r.ramp.Request(0, 3.0f);
+        r.ramp.Request(kMixLane, 1.0f);
+        return r;
+    };
+    // A stateful, nonlinear chain that reads the ramp, so that any sub-sample out of order or ramp step out of place
+    // shows in every later sample.
+    auto chain = [](Run& r) {
+        return [&r](float u) {
+            r.state = std::tanh(r.ramp.current[0].First() * u + 0.5f * r.state);
+            return r.state;
+        };
+    };
+    for (const int frames : {1, 64, 150, 300}) {
+        const auto x = Sine(440.0f, 0.4f, 2 * 300, 48000.0f);
+        Run a = start(), b = start();
+        std::vector<float> expected[2] = {x, x}, got[2] = {x, x};
+        for (std::size_t at = 0; at + static_cast<std::size_t>(frames) <= x.size(); at += frames) {
+            a.ramp.Tick();
+            b.ramp.Tick();
+            const float* in[2] = {x.data() + at, x.data() + at};
+            float* out[2] = {expected[0].data() + at, expected[1].data() + at};
+            RunOversampled(in, out, frames, a.resampler, a.ramp, kMixLane, chain(a));
+            float* inPlace[2] = {got[0].data() + at, got[1].data() + at};
+            RunOversampledInPasses(inPlace, inPlace, frames, b.resampler, b.ramp, kMixLane, chain(b));
+        }
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            ASSERT_EQ(got[0][i], expected[0][i]) << frames << " frames a block, sample " << i;
+            ASSERT_EQ(got[1][i], expected[1][i]) << frames << " frames a block, sample " << i;
+        }
+    }
 }
 
 // Settled at either end, the switch crossfade hands on that signal itself: a quiet model under a loud input keeps its
