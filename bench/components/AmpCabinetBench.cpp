@@ -1,14 +1,16 @@
 // The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800, the dearest model
-// (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 and the Ultrasonic
-// without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
-// bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own. The Hot Plex has a
-// second row, played hard: work whose cost follows the signal (grids that conduct, lookups that move across their
-// tables) shows there and not under the quiet sine.
+// (Ultrasonic), a cheap valve one (Tweedman), the Jump and the Tweed Delight with their matched cabinets, and the
+// Lead 800 and the Ultrasonic without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo
+// in and out: the rows that bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on
+// its own. The Hot Plex has a second row, played hard: work whose cost follows the signal (grids that conduct,
+// lookups that move across their tables) shows there and not under the quiet sine.
 
 #include "components/amps/Amps.h"
 #include "components/amps/amplifiers/Bassman.h"
 #include "components/amps/amplifiers/HotPlexi.h"
 #include "components/amps/amplifiers/Lead800.h"
+#include "components/amps/amplifiers/Lead800MK2.h"
+#include "components/amps/amplifiers/TweedLux.h"
 #include "components/amps/amplifiers/Ultraschall.h"
 #include "components/framework/Component.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
@@ -107,6 +109,8 @@ BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic, MV::TAV::COMP::kUltraschallType
 BENCHMARK_CAPTURE(AmpWithItsCabinet, ultrasonic_cabinet_off, MV::TAV::COMP::kUltraschallType.typeId, false);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, tweedman, MV::TAV::COMP::kBassmanType.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex, MV::TAV::COMP::kHotPlexiType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, jump, MV::TAV::COMP::kLead800MK2Type.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, tweed_delight, MV::TAV::COMP::kTweedLuxType.typeId);
 // Both volumes fully up and the phrase at full scale.
 constexpr Driven kHotPlexDriven{{u"V1", u"V2"}, 0.0f};
 BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex_driven, MV::TAV::COMP::kHotPlexiType.typeId, true, &kHotPlexDriven);
