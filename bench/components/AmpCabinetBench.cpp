@@ -3,8 +3,8 @@
 // without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
 // bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own. The Hot Plex has a
 // second row, played hard: work whose cost follows the signal (grids that conduct, lookups that move across their
-// tables) shows there and not under the quiet sine. The Citrus, the High White, the Jump and the Brandwerk, with
-// their cabinets, time the other kinds of loop the models run.
+// tables) shows there and not under the quiet sine. The Citrus, the High White, the Jump, the Brandwerk and the
+// Tweed Delight, with their cabinets, time the other kinds of loop the models run.
 
 #include "components/amps/Amps.h"
 #include "components/amps/amplifiers/Bassman.h"
@@ -14,6 +14,7 @@
 #include "components/amps/amplifiers/Lead800.h"
 #include "components/amps/amplifiers/Lead800MK2.h"
 #include "components/amps/amplifiers/RectifierGrollwerk.h"
+#include "components/amps/amplifiers/TweedLux.h"
 #include "components/amps/amplifiers/Ultraschall.h"
 #include "components/framework/Component.h"
 #include "dsp/cabinets/ConvolutionCabBase.h"
@@ -116,6 +117,7 @@ BENCHMARK_CAPTURE(AmpWithItsCabinet, citrus, MV::TAV::COMP::kCitrusDriveType.typ
 BENCHMARK_CAPTURE(AmpWithItsCabinet, high_white, MV::TAV::COMP::kKiloWattType.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, jump, MV::TAV::COMP::kLead800MK2Type.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, brandwerk, MV::TAV::COMP::kRectifierGrollwerkType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, tweed_delight, MV::TAV::COMP::kTweedLuxType.typeId);
 // Both volumes fully up and the phrase at full scale.
 constexpr Driven kHotPlexDriven{{u"V1", u"V2"}, 0.0f};
 BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex_driven, MV::TAV::COMP::kHotPlexiType.typeId, true, &kHotPlexDriven);
