@@ -414,6 +414,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
     const Float4 ladderWeight(0.8712f, 0.85f, 0.96f, 0.0f);
     const Float4 stageLadder(ladderRate), stageWeight = ladderWeight.Shuffle<2, 2, 2, 1>();
     const Float4 boostLane = Float4(1.0f, 0.0f, 0.0f, 0.0f) > Float4(0.5f);
+    const Float4 boostStage = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     const Float4 powerLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
@@ -450,10 +451,11 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             // Grid nodes of the boost stage, the pre-volume network and the second stage, then their valves: the boost
             // stage once for its cathode and its output.
             Float4 unbent;
-            const Float4 g1 = first.Process(Float4(u, u, q.Get<0>(), q.Get<1>()), unbent);
-            Float4 pos = g1 * stageInverse * pre.inputScale + pre.operatingFraction;
-            pos = Float4(pos.Get<0>() + s.p1.Get<0>(), pos.Get<0>() + s.p1.Get<0>(), pos.Get<2>(), pos.Get<3>());
-            const Float4 y1 = pre.Lookup(pos);
+            // Lanes 0 and 1 (the boost stage's cathode and output) run the same section on the same input, so they
+            // hold the same value, and the cathode's feedback is added to both at once; the other lanes add 0.
+            const Float4 cathode = Select(boostStage, s.p1.Broadcast<0>(), Float4(0.0f));
+            const Float4 g1 = first.Process(ShuffleTwo<0, 0, 0, 2>(Float4(u), q), unbent);
+            const Float4 y1 = pre.Lookup(g1 * stageInverse * pre.inputScale + pre.operatingFraction + cathode);
             s.p1 += kPre * (y1 * stageNode - s.p1);
             const Float4 p1 = s.p1;
 
@@ -468,7 +470,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const Float4 tStack = v0 * toneLowStack + v1 * qTone;
             const Float4 t = v0 * s.toneLow + v1 * x;
             const float toneStack = tStack.Get<0>() + tStack.Get<1>();
-            const float nextFirst = u * v2.Get<0>() + t.Get<2>();
+            const Float4 nextFirst = Float4(u * v2.Get<0>()) + t; // lane 2
             const float secondPath = t.Get<3>();
 
             // Grid nodes of the power valves (fed from the splitter's last output), the splitter and the feedback
@@ -488,20 +490,22 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const float treblePath = secondPath - h.Get<3>();
 
             // Power valves on the fixed supply scale, the splitter on the first node.
-            const float screen = kScreenShare * s.supplyLow.Get<2>();
+            const Float4 screen(kScreenShare * s.supplyLow.Get<2>());
             const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
             const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
             const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-            const Float4 drive = Select(powerLanes, g2 + Float4(screen), Float4(z));
+            const Float4 drive = LowHalves(g2 + screen, Float4(z));
             const Float4 y2 = po.LookupFromStart((drive * po.inputScale + bias) * norm + outputStart);
             s.p2 += kOut * (y2 * scale - s.p2);
-            const float ia = s.p2.Get<0>(), ib = s.p2.Get<1>();
+            // The pair's difference drives the bank and its sum draws the supply down, formed in lane 0 at once.
+            const Float4 swapped = s.p2.Shuffle<1, 0, 3, 2>();
+            const float difference = (s.p2 - swapped).First(), sum = (s.p2 + swapped).First();
 
-            const float result = b.Process(ia - ib) * v5.Get<1>();
+            const float result = b.Process(difference) * v5.Get<1>();
             lastOutput = result;
 
             // Supply, the middle filter and the supply's second-order filter, and the ladder.
-            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            s.supply.Step(ripple, nominal, kCharge, kLoad, sum);
             const float vs = s.supply.voltage;
             // The middle filter runs on lanes 0 and 1, the supply's on lanes 2 and 3 of a vector of its own: sharing
             // one would hold the middle filter's output, and the tone paths after it, until the supply had settled.
@@ -517,7 +521,7 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             s.supplyBand += frequency * supplyHp;
             s.supplyLow += frequency * s.supplyBand;
             // The first stages' carries apart from the tone paths', for the same reason.
-            s.carry = Float4(nextFirst, p1.Get<2>(), 0.0f, 0.0f);
+            s.carry = ShuffleTwo<2, 2, 2, 2>(nextFirst, p1);
             s.carryTone = Float4(bassPath, sv.Get<0>(), 0.0f, 0.0f);
             const float vscr = s.supplyLow.Get<2>();
             s.node =
