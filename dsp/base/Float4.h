@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 namespace MV::DSP {
@@ -26,6 +27,10 @@ struct alignas(16) Float4 {
 
     static Float4 Load(const float* alignedFour) { return Float4(_mm_load_ps(alignedFour)); }
     static Float4 LoadUnaligned(const float* four) { return Float4(_mm_loadu_ps(four)); }
+    // [*first, *second, 0, 0]: two samples of separate channels, each loaded straight into its lane.
+    static Float4 LoadPair(const float* first, const float* second) {
+        return Float4(_mm_unpacklo_ps(_mm_load_ss(first), _mm_load_ss(second)));
+    }
     void Store(float* alignedFour) const { _mm_store_ps(alignedFour, v); }
     void StoreUnaligned(float* four) const { _mm_storeu_ps(four, v); }
 
@@ -119,8 +124,9 @@ inline Float4 Max(Float4 a, Float4 b) {
 inline Float4 Clamp(Float4 x, Float4 lo, Float4 hi) {
     return Min(Max(x, lo), hi);
 }
+// The sign bit cleared with a mask that can stay in memory, as the second operand of an and.
 inline Float4 Abs(Float4 x) {
-    return Float4(_mm_andnot_ps(_mm_set1_ps(-0.0f), x.v));
+    return Float4(_mm_and_ps(x.v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))));
 }
 inline Float4 Sqrt(Float4 x) {
     return Float4(_mm_sqrt_ps(x.v));
@@ -138,6 +144,14 @@ inline float Reciprocal(float x) {
 // mask ? a : b, lane by lane.
 inline Float4 Select(Float4 mask, Float4 a, Float4 b) {
     return Float4(_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)));
+}
+// mask ? a : b, lane by lane, by the sign bit of each mask lane alone: Select for masks from the comparisons. One
+// blend where the unit has one (the wide builds); on the baseline two operations more than Select.
+inline Float4 SelectBySign(Float4 mask, Float4 a, Float4 b) {
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    using Values = float __attribute__((vector_size(16)));
+    const Values chosen = std::bit_cast<Lanes>(mask.v) < 0 ? std::bit_cast<Values>(a.v) : std::bit_cast<Values>(b.v);
+    return Float4(std::bit_cast<__m128>(chosen));
 }
 // Every bit of every lane clear: +0 in all four, where a comparison would take -0 for 0 too.
 inline bool AllBitsZero(Float4 x) {
@@ -169,6 +183,10 @@ inline Float4 LowHalves(Float4 a, Float4 b) {
 }
 inline Float4 HighHalves(Float4 a, Float4 b) {
     return Float4(_mm_movehl_ps(b.v, a.v));
+}
+// [a0, b0, a1, b1]: the first lanes of two vectors side by side.
+inline Float4 InterleaveLow(Float4 a, Float4 b) {
+    return Float4(_mm_unpacklo_ps(a.v, b.v));
 }
 // [a2, a3, a0, a1]: each channel pair where the other was.
 inline Float4 SwapHalves(Float4 a) {

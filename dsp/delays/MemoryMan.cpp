@@ -32,7 +32,7 @@ Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float de
 
 // [a0, a1, b2, b3]: the record lanes of one vector beside the playback lanes of another.
 Float4 Join(Float4 a, Float4 b) {
-    return LowHalves(a, SwapHalves(b));
+    return ShuffleTwo<0, 1, 2, 3>(a, b);
 }
 
 } // namespace
@@ -333,7 +333,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.lA = b.recordLowA = lowA;
     b.bB = b.recordBandB = bandB;
     b.lB = lowB;
-    b.env = b.recordEnvelope = envelope;
+    b.env = envelope;
     b.M = memory;
     b.de = deEmphasis;
     b.x2 = deEmphasisIn;
@@ -392,7 +392,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
         lowA = Join(b.recordLowA, b.lA);
         bandB = Join(b.recordBandB, b.bB);
         lowB = Join(lowB, b.lB); // the record lanes of the second stage keep no low-pass state
-        envelope = Join(b.recordEnvelope, b.env);
+        envelope = b.env;
     } else {
         bandA = b.bA;
         lowA = b.lA;
@@ -403,7 +403,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     memory = b.M;
     deEmphasis = b.de;
     deEmphasisIn = b.x2;
-    compander = b.gc;
+    // Apart, the loop keeps only the record lanes; a block of shared vectors reads the playback level in lanes 2, 3.
+    compander = LowHalves(b.gc, Float4(kPlaybackScale));
     offset[0] = b.H.Get<0>();
     offset[1] = b.H.Get<1>();
     bass[0] = b.F.Get<0>();
@@ -438,7 +439,10 @@ template <bool full>
     const float dr = b.D;
     const int whole = static_cast<int>(dr);
     const float frac = dr - static_cast<float>(whole);
-    Float4 e0 = b.t[(b.w + whole) & b.mask], e1 = b.t[(b.w + whole + 1) & b.mask];
+    // Unsigned positions: an index that is never negative needs no sign extension.
+    const unsigned mask = static_cast<unsigned>(b.mask);
+    const unsigned at = static_cast<unsigned>(b.w + whole) & mask;
+    Float4 e0 = b.t[at], e1 = b.t[(at + 1u) & mask];
     if (!full && (whole == 0 || !b.held.Holds(whole))) [[unlikely]] {
         e0 = AsLeft(e0, whole, b.mask, b.held, b.leftDelay);
         e1 = AsLeft(e1, whole + 1, b.mask, b.held, b.leftDelay);
@@ -447,9 +451,9 @@ template <bool full>
 }
 
 // Input low-pass beside the feedback's low-pass; +6 dB of bass boost on the record side.
-[[gnu::always_inline]] inline Float4 MemoryMan::RecordSide(Block& b, float inL, float inR) {
+[[gnu::always_inline]] inline Float4 MemoryMan::RecordSide(Block& b, const float* inL, const float* inR) {
     // Lanes 2 and 3 take the feedback, the last expanded output.
-    const Float4 input = HighHalves(Float4(0.0f, 0.0f, inL, inR), b.x2);
+    const Float4 input = ShuffleTwo<0, 1, 2, 3>(Float4::LoadPair(inL, inR), b.x2);
     b.S1 += b.inputK * (input - b.S1);
     const Float4 T = b.S1 * PairBroadcast<kInputGain>(b.r0, b.r0.Shuffle<kFeedback, kFeedback, kFeedback, kFeedback>());
     b.S2 += b.boostK * (T - b.S2);
@@ -468,9 +472,11 @@ template <bool separate>
     // The larger square of the record lanes; Max in this operand order is std::max(left, right), NaN included.
     const Float4 band = separate ? b.recordBandB : b.bB;
     const Float4 squares = band * band;
-    const float peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares).First();
-    const Float4 v3 = LowHalves(rec, Float4(modulated, peak, 0.0f, 0.0f));
-    const Float4 emphasised = Float4(2.0f) * v3 - b.S3;
+    const Float4 peak = Max(squares.Shuffle<1, 1, 1, 1>(), squares);
+    const Float4 v3 = LowHalves(rec, InterleaveLow(Float4(modulated), peak));
+    // Only the record lanes of the emphasised signal are read: they are formed from the record signal itself, so that
+    // they do not wait for the drive level, which follows the last frame's band-limited signal.
+    const Float4 emphasised = Float4(2.0f) * rec - b.S3;
     b.S3 += b.emphasisK * (v3 - b.S3);
     return {emphasised, b.S3.Get<2>()};
 }
@@ -490,22 +496,24 @@ template <bool separate>
         return;
     }
     // The record side (lanes 0 and 1 of the record vectors) and the playback side (lanes 2 and 3 of the others)
-    // have vectors of their own: neither then waits for the other within a frame. The record lanes of the second
+    // have filter vectors of their own: neither then waits for the other within a frame. The record lanes of the second
     // stage are a one-pole low-pass (damping 1).
     const Float4 record = (emphasised + SwapHalves(b.S2)) * b.gc;
     b.recordBandA += b.aK * (record - b.recordLowA - b.dampingA * b.recordBandA);
     b.recordLowA += b.aK * b.recordBandA;
     b.recordBandB += b.bK * (b.recordLowA - b.recordBandB);
-    b.recordEnvelope += b.envK * (Abs(record) - b.recordEnvelope);
     const Float4 playback = LowHalves(tap, tap) * Float4(kPlaybackScale);
     b.bA += b.aK * (playback - b.lA - b.dampingA * b.bA);
     b.lA += b.aK * b.bA;
     b.bB += b.bK * (b.lA - b.lB - b.dampingB * b.bB);
     b.lB += b.bK * b.bB;
-    b.env += b.envK * (Abs(b.lB) - b.env);
+    // Both sides' envelopes share a vector: the record side's gives the next frame's compression, which waits for
+    // this frame's playback output through the feedback in any case.
+    b.env += b.envK * (Abs(ShuffleTwo<0, 1, 2, 3>(record, b.lB)) - b.env);
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
+template <bool separate>
 [[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b, Float4 band) {
     // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
     const Float4 excursion = Float4(kClipOffset) + band;
@@ -515,10 +523,15 @@ template <bool separate>
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
     // otherwise. Lane by lane, without branches: each Max and Min takes its operands in the order that gives
     // std::max's and std::min's result for equal values and NaN too.
+    // Apart, the block runs on the wide unit alone, whose blends choose by the masks' sign bits.
+    const auto choose = [](Float4 mask, Float4 a, Float4 c) {
+        return separate ? SelectBySign(mask, a, c) : Select(mask, a, c);
+    };
     const Float4 follows = Select(SwapHalves(above), Float4(0.0f), above);
     const Float4 rise = Max(b.H, b.M - q4);
     const Float4 fall = Min(b.H, HighHalves(q4 - b.M, q4 - b.M));
-    b.H = Select(follows, rise, Select(HighHalves(follows, follows), fall, b.H * Float4(b.decayOffset)));
+    b.H = choose(follows, rise, choose(HighHalves(follows, follows), fall, b.H * Float4(b.decayOffset)));
+    // The peaks keep Select: a second blend on the same mask is built as a comparison and a blend, no shorter.
     b.M = Select(follows, Max(q4, Float4(b.decayPeak) * b.M), Float4(kClipRest));
 }
 
@@ -526,7 +539,8 @@ template <bool separate>
 // Without ramps the block's coefficient serves every frame.
 template <bool ramping>
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
-    const Float4 q = b.scale * LowHalves(tail.band + b.H, Float4(0.0f)) + b.phi;
+    // Lanes 2 and 3 are not read: neither the line nor the stored state takes them.
+    const Float4 q = b.scale * (tail.band + b.H) + b.phi;
     const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
     Float4 value, slope;
     GatherTwoPairs(&b.table->value, index, value, slope); // lanes 2 and 3 are not written
@@ -598,54 +612,42 @@ template <bool full, bool ramping, bool separate>
     float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
-    if constexpr (separate) {
-        // The sweep follows nothing that the audio does. With the sides apart the clock follows the swept delay
-        // smoothed on its own, out of the way of the record side's chain; both are stepped within each frame, where
-        // their short chain runs beside the frame's long one (run ahead in a loop of their own, the smoothing chain
-        // ran alone, in series with the frames).
-        for (int n = 0; n < frames; ++n) {
-            const float swept = SweptDelay(b);
-            delaySmoothed += smoothing * (swept - delaySmoothed);
-            // The block's first frame has no earlier frame's tail or output to finish.
-            if (n == 0)
-                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept, delaySmoothed,
-                                                      outLeft, outRight);
-            else
-                Frame<full, ramping, separate, true>(b, tail, output, inLeft[n], inRight[n], swept, delaySmoothed,
-                                                     outLeft + n, outRight + n);
+    // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
+    // their long chain, and its phase and constants out of their registers. Shared, the sweep's step is a lane of the
+    // record side's vector. Apart, the clock follows the swept delay smoothed on its own, out of the way of the record
+    // side's chain: stepped within each frame, its short chain runs beside the frame's long one (smoothed in the
+    // span's own loop, it would run alone, in series with the frames).
+    constexpr int kSpan = 32;
+    float swept[kSpan];
+    for (int start = 0; start < frames; start += kSpan) {
+        const int count = std::min(kSpan, frames - start);
+        for (int k = 0; k < count; ++k)
+            swept[k] = SweptDelay(b);
+        int k = 0;
+        // The block's first frame has no earlier frame's tail or output to finish.
+        if (start == 0) {
+            if constexpr (separate) delaySmoothed += smoothing * (swept[0] - delaySmoothed);
+            Frame<full, ramping, separate, false>(b, tail, output, inLeft, inRight, swept[0], delaySmoothed, outLeft,
+                                                  outRight);
+            k = 1;
         }
-    } else {
-        // Shared, the sweep's step is a lane of the record side's vector: a span of the sweep runs ahead of the span's
-        // frames, out of the way of their long chain.
-        constexpr int kSpan = 32;
-        float swept[kSpan];
-        for (int start = 0; start < frames; start += kSpan) {
-            const int count = std::min(kSpan, frames - start);
-            for (int k = 0; k < count; ++k)
-                swept[k] = SweptDelay(b);
-            int k = 0;
-            // The block's first frame has no earlier frame's tail or output to finish.
-            if (start == 0) {
-                Frame<full, ramping, separate, false>(b, tail, output, inLeft[0], inRight[0], swept[0], 0.0f, outLeft,
-                                                      outRight);
-                k = 1;
-            }
-            for (; k < count; ++k)
-                Frame<full, ramping, separate, true>(b, tail, output, inLeft[start + k], inRight[start + k], swept[k],
-                                                     0.0f, outLeft + start + k, outRight + start + k);
+        for (; k < count; ++k) {
+            if constexpr (separate) delaySmoothed += smoothing * (swept[k] - delaySmoothed);
+            Frame<full, ramping, separate, true>(b, tail, output, inLeft + start + k, inRight + start + k, swept[k],
+                                                 delaySmoothed, outLeft + start + k, outRight + start + k);
         }
     }
     if (tail.due) {
-        FollowClipping(b, tail.band);
+        FollowClipping<separate>(b, tail.band);
         ShapeAndWrite<ramping>(b, tail);
     }
-    if (output.due) Output<ramping>(b, output);
+    if (output.due) Output<ramping>(b, output, outLeft + frames - 1, outRight + frames - 1);
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
 template <bool full, bool ramping, bool separate, bool started>
-[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL,
-                                                    float inR, float modulated, float smoothedDelay, float* outL,
+[[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, const float* inL,
+                                                    const float* inR, float modulated, float smoothedDelay, float* outL,
                                                     float* outR) {
     if constexpr (ramping) {
         b.r0 += b.st0;
@@ -658,7 +660,7 @@ template <bool full, bool ramping, bool separate, bool started>
     // chain; first, where this frame's read reaches the entry that it writes.
     const bool readsLastEntry = static_cast<int>(b.D) < 2;
     if (started && readsLastEntry) {
-        FollowClipping(b, tail.band);
+        FollowClipping<separate>(b, tail.band);
         ShapeAndWrite<ramping>(b, tail);
     }
     const Float4 tap = ReadLine<full>(b);
@@ -668,7 +670,7 @@ template <bool full, bool ramping, bool separate, bool started>
     // Apart, the clock and the line take the swept delay smoothed ahead; shared, the one smoothed in the frame.
     if constexpr (!separate) smoothedDelay = e.smoothedDelay;
     if (started && !readsLastEntry) {
-        FollowClipping(b, tail.band);
+        FollowClipping<separate>(b, tail.band);
         ShapeAndWrite<ramping>(b, tail);
     }
     // The entry keeps the frame's smoothed delay and drive level, S3's lanes 2 and 3; apart, lane 2 is stepped as the
@@ -679,30 +681,30 @@ template <bool full, bool ramping, bool separate, bool started>
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
-    const Float4 compression =
-        Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), separate ? b.recordEnvelope : b.env);
-    b.gc = LowHalves(compression, Float4(kPlaybackScale));
+    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+    // Apart, the playback side takes its fixed level from a constant of its own, and the record lanes alone count.
+    b.gc = separate ? compression : LowHalves(compression, Float4(kPlaybackScale));
 
     AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
-    if (started) Output<ramping>(b, output);
+    if (started) Output<ramping>(b, output, outL - 1, outR - 1);
     b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
-    output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), outL, outR, true};
+    output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), true};
 }
 
 // De-emphasis, two first-order sections pipelined across two frames, and the mix of dry and wet, left and right in
 // lanes 0 and 1. x2 holds section 2's last output (lanes 0, 1) and the frame's expanded output (lanes 2, 3). Without
 // ramps the block's wet gain serves every frame.
 template <bool ramping>
-[[gnu::always_inline]] inline void MemoryMan::Output(Block& b, const PendingOutput& o) {
+[[gnu::always_inline]] inline void MemoryMan::Output(Block& b, const PendingOutput& o, float* left, float* right) {
     const Float4 xPrime = b.x2;
     const Float4 y = xPrime + b.de;
     b.de = b.zeroK * xPrime - b.poleK * y;
     b.x2 = HighHalves(y, xPrime);
     const Float4 mixed = o.dry + Float4(ramping ? o.wetGain : b.r0.Get<kWet>()) * y;
-    *o.left = mixed.Get<0>();
-    *o.right = mixed.Get<1>();
+    *left = mixed.Get<0>();
+    *right = mixed.Get<1>();
 }
 
 } // namespace MV::DSP

@@ -84,9 +84,9 @@ private:
     struct Block {
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
-        // The record side's filter stages and envelope (lanes 0 and 1) while the sides run apart; bA to env then hold
-        // the playback side's, else both.
-        Float4 recordBandA, recordLowA, recordBandB, recordEnvelope;
+        // The record side's filter stages (lanes 0 and 1) while the sides run apart; bA to lB then hold the playback
+        // side's, else both. env holds both sides' envelopes either way.
+        Float4 recordBandA, recordLowA, recordBandB;
         Float4 H; // the clipping offsets, lanes 0 and 1
         Float4 F; // the bass high-pass, lanes 0 and 1
         float D;
@@ -123,29 +123,29 @@ private:
     // `separate`: the record and the playback side in vectors of their own.
     template <bool full, bool ramping, bool separate>
     void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
-    // A frame's de-emphasis and output, left to run in the next frame.
+    // A frame's de-emphasis and output, left to run in the next frame (which writes it one sample back).
     struct PendingOutput {
         Float4 dry;           // the dry signal at its gain, lanes 0 and 1
         float wetGain = 0.0f; // while the ramps move
-        float* left = nullptr;
-        float* right = nullptr;
         bool due = false;
     };
-    // `started`: an earlier frame of the block left its record tail and its output to this one.
+    // `started`: an earlier frame of the block left its record tail and its output to this one. `inL`, `inR`: the
+    // frame's input samples.
     template <bool full, bool ramping, bool separate, bool started>
-    void Frame(Block& b, RecordTail& tail, PendingOutput& output, float inL, float inR, float modulated,
+    void Frame(Block& b, RecordTail& tail, PendingOutput& output, const float* inL, const float* inR, float modulated,
                float smoothedDelay, float* outL, float* outR);
     template <bool ramping>
-    static void Output(Block& b, const PendingOutput& o);
+    static void Output(Block& b, const PendingOutput& o, float* left, float* right);
     static void ClampReadDelay(Block& b);
     template <bool full>
     static Float4 ReadLine(const Block& b);
-    static Float4 RecordSide(Block& b, float inL, float inR);
+    static Float4 RecordSide(Block& b, const float* inL, const float* inR);
     static float SweptDelay(Block& b);
     template <bool separate>
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     template <bool separate>
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
+    template <bool separate>
     static void FollowClipping(Block& b, Float4 band);
     template <bool ramping>
     static void ShapeAndWrite(Block& b, const RecordTail& tail);
