@@ -59,7 +59,19 @@ namespace Detail {
         to[n] = BoundSample(from[n], ceiling);
 }
 
-// BoundSamplesWide into two channels at once, for a mono source that feeds both sides.
+// Frames `n` on into two channels at once, four at a time and then one by one: the baseline's loop for a mono source
+// that feeds both sides, and the wide one's tail.
+inline void BoundSamplesTwiceFrom(int n, float* to, float* also, const float* from, int frames, float ceiling) {
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 x = BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling);
+        x.StoreUnaligned(to + n);
+        x.StoreUnaligned(also + n);
+    }
+    for (; n < frames; ++n)
+        to[n] = also[n] = BoundSample(from[n], ceiling);
+}
+
+// BoundSamplesWide into two channels at once.
 [[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundSamplesTwiceWide(float* to, float* also, const float* from,
                                                                             int frames, float ceiling) {
     int n = 0;
@@ -68,13 +80,7 @@ namespace Detail {
         x.StoreUnaligned(to + n);
         x.StoreUnaligned(also + n);
     }
-    for (; n + 4 <= frames; n += 4) {
-        const DSP::Float4 x = BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling);
-        x.StoreUnaligned(to + n);
-        x.StoreUnaligned(also + n);
-    }
-    for (; n < frames; ++n)
-        to[n] = also[n] = BoundSample(from[n], ceiling);
+    BoundSamplesTwiceFrom(n, to, also, from, frames, ceiling);
 }
 } // namespace Detail
 
@@ -113,14 +119,7 @@ inline void TakeInputTwice(float* to, float* also, const float* from, int frames
         Detail::BoundSamplesTwiceWide(to, also, from, frames, kInputCeiling);
         return;
     }
-    int n = 0;
-    for (; n + 4 <= frames; n += 4) {
-        const DSP::Float4 x = BoundFour(DSP::Float4::LoadUnaligned(from + n), kInputCeiling);
-        x.StoreUnaligned(to + n);
-        x.StoreUnaligned(also + n);
-    }
-    for (; n < frames; ++n)
-        to[n] = also[n] = BoundSample(from[n], kInputCeiling);
+    Detail::BoundSamplesTwiceFrom(0, to, also, from, frames, kInputCeiling);
 }
 
 inline void TakeInput(float* to, const float* from, int frames) {
