@@ -614,8 +614,10 @@ void Convolver::Run(const float* input, float* out0, float* out1, int frames) {
     }
 }
 
-// The head over the chunk, two vectors of outputs at a time and then one, each from four partial sums so that no
-// addition waits for the one before. Every output sums the same products in the same order whatever the width.
+// The head over the chunk, three vectors of outputs at a time, then two and one, each from four partial sums so that
+// no addition waits for the one before. Every output sums the same products in the same order whatever the width
+// or the grouping. Three vectors keep their twelve sums in registers, with a tap and a product beside them; each
+// tap, broadcast once, serves all three.
 template <class Vector>
 void Convolver::RunHead(float* head, int frames) const {
     constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
@@ -625,35 +627,35 @@ void Convolver::RunHead(float* head, int frames) const {
         else
             return Vector(headTapValues[j]);
     };
+    const auto outputs = [&]<int kVectors>(int n) {
+        const float* w = headInput + n + 1;
+        Vector sum[kVectors][4];
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            // The window's address is hidden from the optimiser, which would otherwise keep inputs loaded here for
+            // the steps that read them again, and make room for them by moving the sums out to memory.
+            const float* x = w + j;
+            asm("" : "+r"(x));
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                const Vector t = tap(j + r);
+#pragma GCC unroll 3
+                for (int v = 0; v < kVectors; ++v)
+                    sum[v][r] += t * Vector::LoadUnaligned(x + r + v * kLanes);
+            }
+        }
+#pragma GCC unroll 3
+        for (int v = 0; v < kVectors; ++v)
+            ((sum[v][0] + sum[v][1]) + (sum[v][2] + sum[v][3])).Store(head + n + v * kLanes);
+    };
     int n = 0;
-    for (; n + 2 * kLanes <= frames; n += 2 * kLanes) {
-        const float* w = headInput + n + 1;
-        Vector a0, a1, a2, a3, b0, b1, b2, b3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            const Vector t0 = tap(j), t1 = tap(j + 1), t2 = tap(j + 2), t3 = tap(j + 3);
-            a0 += t0 * Vector::LoadUnaligned(w + j);
-            b0 += t0 * Vector::LoadUnaligned(w + j + kLanes);
-            a1 += t1 * Vector::LoadUnaligned(w + j + 1);
-            b1 += t1 * Vector::LoadUnaligned(w + j + 1 + kLanes);
-            a2 += t2 * Vector::LoadUnaligned(w + j + 2);
-            b2 += t2 * Vector::LoadUnaligned(w + j + 2 + kLanes);
-            a3 += t3 * Vector::LoadUnaligned(w + j + 3);
-            b3 += t3 * Vector::LoadUnaligned(w + j + 3 + kLanes);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-        ((b0 + b1) + (b2 + b3)).Store(head + n + kLanes);
+    for (; n + 3 * kLanes <= frames; n += 3 * kLanes)
+        outputs.template operator()<3>(n);
+    if (n + 2 * kLanes <= frames) {
+        outputs.template operator()<2>(n);
+        n += 2 * kLanes;
     }
-    for (; n < frames; n += kLanes) { // the last group may read past the chunk; those outputs are not used
-        const float* w = headInput + n + 1;
-        Vector a0, a1, a2, a3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            a0 += tap(j) * Vector::LoadUnaligned(w + j);
-            a1 += tap(j + 1) * Vector::LoadUnaligned(w + j + 1);
-            a2 += tap(j + 2) * Vector::LoadUnaligned(w + j + 2);
-            a3 += tap(j + 3) * Vector::LoadUnaligned(w + j + 3);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-    }
+    for (; n < frames; n += kLanes) // the last group may read past the chunk; those outputs are not used
+        outputs.template operator()<1>(n);
 }
 
 template <class Vector>
