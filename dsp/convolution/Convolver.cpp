@@ -33,6 +33,16 @@ using Floats = std::vector<float, WideAligned<float>>;
 
 template <class Vector>
 constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
+
+// A loaded value that feeds two products: on eight lanes it is held in a register for both, where the optimiser
+// would otherwise read it from memory again for the second.
+template <class Vector>
+[[gnu::always_inline]] inline Vector Held(Vector x) {
+    if constexpr (kLanes<Vector> == 8)
+        return InRegister(x);
+    else
+        return x;
+}
 } // namespace
 
 struct Convolver::Stage {
@@ -182,7 +192,7 @@ void Convolver::Stage::Clear() {
 
 void Convolver::Stage::StartJob(std::int64_t now) {
     jobStart = now;
-    newest = (newest + 1) % M;
+    newest = newest + 1 == M ? 0 : newest + 1;
     phase = kLoad;
     unit = 0;
 }
@@ -193,7 +203,9 @@ template <class Vector>
 void Convolver::Stage::Advance(int budget, const float* inputRing, float* outputRing, int ringMask) {
     while (budget > 0 && phase < kPhaseCount) {
         const int cost = phaseCost[phase];
-        const int to = std::min(phaseUnits[phase], unit + (budget + cost - 1) / cost);
+        // Units of one butterfly or two are counted without a division.
+        const int units = cost == 1 ? budget : cost == 2 ? (budget + 1) >> 1 : (budget + cost - 1) / cost;
+        const int to = std::min(phaseUnits[phase], unit + units);
         switch (phase) {
         case kLoad:
             LoadWindow(unit, to, inputRing, ringMask);
@@ -269,10 +281,10 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
 // half-size is 1 << p.
 template <class Vector>
 void Convolver::Stage::ForwardUnits(int from, int to) {
-    const int perPass = N / 8;
+    const int perPass = N / 8, perPassLog = passes - 3;
     while (from < to) {
-        const int pass = 2 + from / perPass;
-        const int first = from % perPass;
+        const int pass = 2 + (from >> perPassLog);
+        const int first = from & (perPass - 1);
         const int last = std::min(perPass, first + (to - from));
         Butterflies<true, Vector>(1 << pass, 4 * first, 4 * last);
         from += last - first;
@@ -413,8 +425,11 @@ inline void Convolver::Stage::MultiplyBins(int k) {
     const auto product = [&](int slot, int partition) {
 #pragma GCC unroll 2
         for (int v = 0; v < kVectors; ++v) {
-            const Vector ar = Vector::Load(xr[v] + 8 * slot), ai = Vector::Load(xi[v] + 8 * slot);
-            const Vector br = Vector::Load(hr[v] + 8 * partition), bi = Vector::Load(hi[v] + 8 * partition);
+            // Each value feeds two products; loaded once, it stays in a register for both.
+            const Vector ar = Held(Vector::Load(xr[v] + 8 * slot));
+            const Vector ai = Held(Vector::Load(xi[v] + 8 * slot));
+            const Vector br = Held(Vector::Load(hr[v] + 8 * partition));
+            const Vector bi = Held(Vector::Load(hi[v] + 8 * partition));
             pr[v] += ar * br;
             qr[v] += ai * bi;
             pi[v] += ar * bi;
@@ -472,10 +487,10 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
 // last two passes run with the output.
 template <class Vector>
 void Convolver::Stage::InverseUnits(int from, int to) {
-    const int perPass = N / 8;
+    const int perPass = N / 8, perPassLog = passes - 3;
     while (from < to) {
-        const int pass = from / perPass;
-        const int first = from % perPass;
+        const int pass = from >> perPassLog;
+        const int first = from & (perPass - 1);
         const int last = std::min(perPass, first + (to - from));
         Butterflies<false, Vector>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
@@ -487,7 +502,7 @@ void Convolver::Stage::InverseUnits(int from, int to) {
 // four, the odd positions are the bit-reversed places of samples N/2 .. N - 1, the valid ones; the even two are
 // not formed.
 void Convolver::Stage::OutputUnits(int from, int to, float* ring, int mask) {
-    const std::int64_t block = jobStart / N - 1;
+    const std::int64_t block = (jobStart >> passes) - 1;
     const std::int64_t base = block * N + start - N;
     const float* re = workRe.data();
     const float* im = workIm.data();
@@ -661,7 +676,7 @@ void Convolver::RunHead(float* head, int frames) const {
 template <class Vector>
 void Convolver::ProcessChunk(const float* input, float* out0, float* out1, int frames) {
     for (auto& stage : stages) {
-        if (time % stage->N == 0) stage->StartJob(time);
+        if ((time & (stage->N - 1)) == 0) stage->StartJob(time);
         stage->Advance<Vector>(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
     }
     float* history = headInput + kConvolverHeadTaps;
