@@ -68,6 +68,10 @@ TOLVAR_WIDE_UNIT Float8 Clamp(Float8 x, Float8 lo, Float8 hi) {
 TOLVAR_WIDE_UNIT Float8 Abs(Float8 x) {
     return Float8(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v));
 }
+// The lanes in the opposite order: lane j takes lane 7 - j.
+TOLVAR_WIDE_UNIT Float8 Reversed(Float8 x) {
+    return Float8(_mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+}
 // As Float4's: the value held in a register rather than read again from memory for each use.
 TOLVAR_WIDE_UNIT Float8 InRegister(Float8 x) {
     asm("" : "+x"(x.v));

@@ -83,16 +83,22 @@ struct Convolver::Stage {
     template <class Vector>
     void ForwardUnits(int from, int to);
     // Writes the bins into a spectrum laid out in groups of eight, that of slot or partition 0 at re and im.
+    template <class Vector>
     void SplitUnits(int from, int to, float* re, float* im);
     template <class Vector>
     void MultiplyUnits(int from, int to);
     template <class Vector, int kVectors>
     void MultiplyBins(int k);
+    template <class Vector>
     void UnsplitUnits(int from, int to);
     template <class Vector>
     void InverseUnits(int from, int to);
     template <bool kForwardDirection, class Vector>
     void Butterflies(int h, int first, int last);
+    template <bool kForwardDirection, class Vector>
+    void TwoPasses(int h);
+    template <bool kForwardDirection, class Vector>
+    void TwoPassesOn(int h);
     template <bool kForwardDirection, class Vector>
     static void Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i);
     // Where bins 4q .. 4q + 3 of slot or partition 0 lie in a spectrum grouped by eight bins of M slots each.
@@ -114,6 +120,29 @@ int Log2(int n) {
 [[gnu::always_inline]] inline Float4 Mirrored(const float* v, int N, int k) {
     if (k == 0) return Float4(v[0], v[N - 1], v[N - 2], v[N - 3]);
     return Float4::LoadUnaligned(v + N - k - 3).Shuffle<3, 2, 1, 0>();
+}
+// The neighbours of bin k = 4 .. N - 4 (four lanes) or 8 .. N - 8 (eight) on the other side, N - k, N - k - 1 ...
+template <class Vector>
+inline Vector MirroredFrom(const float* v, int N, int k) {
+    if constexpr (kLanes<Vector> == 8)
+        return Reversed(Vector::LoadUnaligned(v + N - k - 7));
+    else
+        return Mirrored(v, N, k);
+}
+
+// Units q of four bins from `from` to `to`, through `bins(q, lanes)`: on eight lanes two units at a time from an even
+// unit on, past the first two (bin 0 holds the two real values, and the mirror of bins 0 .. 7 wraps round).
+template <class Vector, class Bins>
+[[gnu::always_inline]] inline void ForEachBinGroup(int from, int to, Bins bins) {
+    int q = from;
+    if constexpr (kLanes<Vector> == 8) {
+        for (; q < to && (q < 2 || (q & 1) != 0); ++q)
+            bins.template operator()<Float4>(q);
+        for (; q + 2 <= to; q += 2)
+            bins.template operator()<Float8>(q);
+    }
+    for (; q < to; ++q)
+        bins.template operator()<Float4>(q);
 }
 } // namespace
 
@@ -214,13 +243,13 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
             ForwardUnits<Vector>(unit, to);
             break;
         case kSplit:
-            SplitUnits(unit, to, historyRe.data() + 8 * newest, historyIm.data() + 8 * newest);
+            SplitUnits<Vector>(unit, to, historyRe.data() + 8 * newest, historyIm.data() + 8 * newest);
             break;
         case kMultiply:
             MultiplyUnits<Vector>(unit, to);
             break;
         case kUnsplit:
-            UnsplitUnits(unit, to);
+            UnsplitUnits<Vector>(unit, to);
             break;
         case kInverse:
             InverseUnits<Vector>(unit, to);
@@ -285,6 +314,11 @@ void Convolver::Stage::ForwardUnits(int from, int to) {
     while (from < to) {
         const int pass = 2 + (from >> perPassLog);
         const int first = from & (perPass - 1);
+        if (first == 0 && pass + 1 < passes && to - from >= 2 * perPass) {
+            TwoPasses<true, Vector>(1 << pass);
+            from += 2 * perPass;
+            continue;
+        }
         const int last = std::min(perPass, first + (to - from));
         Butterflies<true, Vector>(1 << pass, 4 * first, 4 * last);
         from += last - first;
@@ -334,6 +368,78 @@ void Convolver::Stage::Butterflies(int h, int first, int last) {
         Butterfly<kForwardDirection, Float4>(re, im, wc, ws, h, i);
 }
 
+// Two whole passes at once, each value loaded and stored once for both: forward, half-sizes h and 2h (h >= 4);
+// inverse, h and h / 2 (h >= 8). Every butterfly is the one that Butterfly forms, with the same twiddle.
+template <bool kForwardDirection, class Vector>
+void Convolver::Stage::TwoPasses(int h) {
+    if constexpr (kLanes<Vector> == 8) {
+        if ((kForwardDirection ? h : h / 2) >= 8) {
+            TwoPassesOn<kForwardDirection, Float8>(h);
+            return;
+        }
+    }
+    TwoPassesOn<kForwardDirection, Float4>(h);
+}
+
+// Of the four values x0 .. x3 a quarter of the span apart, forward: (x0, x1) and (x2, x3) by the twiddle k of
+// half-size h, then (x0, x2) and (x1, x3) by the twiddles k and k + h of half-size 2h; inverse: (x0, x2) and
+// (x1, x3) by the twiddles k and k + h / 2 of half-size h, then (x0, x1) and (x2, x3) by the twiddle k of h / 2.
+template <bool kForwardDirection, class Vector>
+inline void Convolver::Stage::TwoPassesOn(int h) {
+    constexpr int kWidth = kLanes<Vector>;
+    float* re = workRe.data();
+    float* im = workIm.data();
+    const int quarter = kForwardDirection ? h : h / 2;
+    const int outer = kForwardDirection ? 2 * h : h / 2; // the half-size of the second pass
+    const float* wc1 = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(h)];
+    const float* ws1 = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(h)];
+    const float* wc2 = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(outer)];
+    const float* ws2 = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(outer)];
+    // Forward by decimation in time (the twiddle on the second input), inverse by decimation in frequency with the
+    // conjugate twiddle (on the difference).
+    const auto butterfly = [](Vector& ar, Vector& ai, Vector& br, Vector& bi, Vector c, Vector s) {
+        if constexpr (kForwardDirection) {
+            const Vector tr = br * c - bi * s, ti = br * s + bi * c;
+            br = ar - tr;
+            bi = ai - ti;
+            ar = ar + tr;
+            ai = ai + ti;
+        } else {
+            const Vector dr = ar - br, di = ai - bi;
+            ar = ar + br;
+            ai = ai + bi;
+            br = dr * c + di * s;
+            bi = di * c - dr * s;
+        }
+    };
+    for (int b = 0; b < N; b += 4 * quarter) {
+        for (int k = 0; k < quarter; k += kWidth) {
+            const int x0 = b + k, x1 = x0 + quarter, x2 = x1 + quarter, x3 = x2 + quarter;
+            Vector r0 = Vector::Load(re + x0), i0 = Vector::Load(im + x0);
+            Vector r1 = Vector::Load(re + x1), i1 = Vector::Load(im + x1);
+            Vector r2 = Vector::Load(re + x2), i2 = Vector::Load(im + x2);
+            Vector r3 = Vector::Load(re + x3), i3 = Vector::Load(im + x3);
+            if constexpr (kForwardDirection) {
+                const Vector c = Vector::Load(wc1 + k), s = Vector::Load(ws1 + k);
+                butterfly(r0, i0, r1, i1, c, s);
+                butterfly(r2, i2, r3, i3, c, s);
+                butterfly(r0, i0, r2, i2, Vector::Load(wc2 + k), Vector::Load(ws2 + k));
+                butterfly(r1, i1, r3, i3, Vector::Load(wc2 + k + h), Vector::Load(ws2 + k + h));
+            } else {
+                butterfly(r0, i0, r2, i2, Vector::Load(wc1 + k), Vector::Load(ws1 + k));
+                butterfly(r1, i1, r3, i3, Vector::Load(wc1 + k + quarter), Vector::Load(ws1 + k + quarter));
+                const Vector c = Vector::Load(wc2 + k), s = Vector::Load(ws2 + k);
+                butterfly(r0, i0, r1, i1, c, s);
+                butterfly(r2, i2, r3, i3, c, s);
+            }
+            r0.Store(re + x0), i0.Store(im + x0);
+            r1.Store(re + x1), i1.Store(im + x1);
+            r2.Store(re + x2), i2.Store(im + x2);
+            r3.Store(re + x3), i3.Store(im + x3);
+        }
+    }
+}
+
 // Butterflies i .. i + lanes - 1, all in one group of the pass.
 template <bool kForwardDirection, class Vector>
 inline void Convolver::Stage::Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i) {
@@ -359,6 +465,7 @@ inline void Convolver::Stage::Butterfly(float* re, float* im, const float* wc, c
 
 // From Z to the packed spectrum X, both in natural order: X[k] = E + W^k O with E = (Z[k] + conj Z[N-k]) / 2 and
 // O = (Z[k] - conj Z[N-k]) / 2i the transforms of the even and odd samples. Unit q handles bins 4q .. 4q + 3.
+template <class Vector>
 void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) {
     // Read once: the stores could reach the members for all the compiler knows.
     const float* re = workRe.data();
@@ -366,21 +473,21 @@ void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) 
     const float* splitRe = splitCos.data();
     const float* splitIm = splitSin.data();
     const int n = N, m = M;
-    const Float4 half(0.5f);
-    for (int q = from; q < to; ++q) {
+    ForEachBinGroup<Vector>(from, to, [&]<class V>(int q) {
         const int k = 4 * q;
-        const Float4 zr = Float4::Load(re + k), zi = Float4::Load(im + k);
-        const Float4 yr = Mirrored(re, n, k), yi = Mirrored(im, n, k);
-        const Float4 er = half * (zr + yr), ei = half * (zi - yi);
-        const Float4 odr = half * (zi + yi), odi = half * (yr - zr);
-        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
+        const V half(0.5f);
+        const V zr = V::Load(re + k), zi = V::Load(im + k);
+        const V yr = MirroredFrom<V>(re, n, k), yi = MirroredFrom<V>(im, n, k);
+        const V er = half * (zr + yr), ei = half * (zi - yi);
+        const V odr = half * (zi + yi), odi = half * (yr - zr);
+        const V wr = V::LoadUnaligned(splitRe + k), wi = V::LoadUnaligned(splitIm + k);
         (er + wr * odr - wi * odi).Store(outRe + QuadOffset(q, m));
         (ei + wr * odi + wi * odr).Store(outIm + QuadOffset(q, m));
         if (k == 0) {
             outRe[0] = re[0] + im[0]; // DC
             outIm[0] = re[0] - im[0]; // Nyquist
         }
-    }
+    });
 }
 
 // Unit q: bins 4q .. 4q + 3 of every partition times the spectrum as many blocks old, summed in registers. Each
@@ -455,6 +562,7 @@ inline void Convolver::Stage::MultiplyBins(int k) {
 
 // From the summed spectrum back to Z in natural order, for the inverse passes:
 // Z[k] = E + i O with E = (X[k] + conj X[N-k]) / 2 and O = (X[k] - conj X[N-k]) W^-k / 2.
+template <class Vector>
 void Convolver::Stage::UnsplitUnits(int from, int to) {
     float* re = workRe.data();
     float* im = workIm.data();
@@ -463,16 +571,16 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
     const float* splitRe = splitCos.data();
     const float* splitIm = splitSin.data();
     const int n = N;
-    const Float4 half(0.5f);
-    for (int q = from; q < to; ++q) {
+    ForEachBinGroup<Vector>(from, to, [&]<class V>(int q) {
         const int k = 4 * q;
-        const Float4 xr = Float4::Load(sr + k), xi = Float4::Load(si + k);
-        const Float4 yr = Mirrored(sr, n, k), yi = Mirrored(si, n, k);
-        const Float4 er = half * (xr + yr), ei = half * (xi - yi);
-        const Float4 dr = half * (xr - yr), di = half * (xi + yi);
+        const V half(0.5f);
+        const V xr = V::Load(sr + k), xi = V::Load(si + k);
+        const V yr = MirroredFrom<V>(sr, n, k), yi = MirroredFrom<V>(si, n, k);
+        const V er = half * (xr + yr), ei = half * (xi - yi);
+        const V dr = half * (xr - yr), di = half * (xi + yi);
         // W^-k is the conjugate of the split twiddle.
-        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
-        const Float4 odr = dr * wr + di * wi, odi = di * wr - dr * wi;
+        const V wr = V::LoadUnaligned(splitRe + k), wi = V::LoadUnaligned(splitIm + k);
+        const V odr = dr * wr + di * wi, odi = di * wr - dr * wi;
         (er - odi).Store(re + k);
         (ei + odr).Store(im + k);
         if (k == 0) {
@@ -480,7 +588,7 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
             re[0] = 0.5f * (dc + nyquist);
             im[0] = 0.5f * (dc - nyquist);
         }
-    }
+    });
 }
 
 // Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1), down to half-size 4; the
@@ -491,6 +599,11 @@ void Convolver::Stage::InverseUnits(int from, int to) {
     while (from < to) {
         const int pass = from >> perPassLog;
         const int first = from & (perPass - 1);
+        if (first == 0 && pass + 1 < passes - 2 && to - from >= 2 * perPass) {
+            TwoPasses<false, Vector>(N >> (pass + 1));
+            from += 2 * perPass;
+            continue;
+        }
         const int last = std::min(perPass, first + (to - from));
         Butterflies<false, Vector>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
@@ -532,7 +645,7 @@ void Convolver::Stage::LoadPartition(const float* samples, int count, int partit
     ForwardUnits<Float4>(0, phaseUnits[kForward]);
     float* re = impulseRe.data() + 8 * partition;
     float* im = impulseIm.data() + 8 * partition;
-    SplitUnits(0, phaseUnits[kSplit], re, im);
+    SplitUnits<Float4>(0, phaseUnits[kSplit], re, im);
     const Float4 scale(1.0f / static_cast<float>(N));
     for (int q = 0; q < N / 4; ++q) {
         (Float4::Load(re + QuadOffset(q, M)) * scale).Store(re + QuadOffset(q, M));
