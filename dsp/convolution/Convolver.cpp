@@ -268,24 +268,39 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
 }
 
 // The window of the last 2N input samples, even samples to the real parts and odd ones to the imaginary parts, at
-// the bit-reversed positions the forward passes start from. Unit g loads positions 4g .. 4g + 3 and runs them
-// through the first two passes at once.
+// the bit-reversed positions the forward passes start from, each group of four positions run through the first two
+// passes at once. The phase takes its groups in the order of their sources: unit u loads group g = rev(u) (reversed
+// over the bits above the two lowest), whose position 4g + t holds the pair at N/4 rev(t) + u, rev(t) being t's two
+// bits swapped. The units of a phase all run before the next phase starts, so their order is free.
 void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask) {
     const std::int64_t first = jobStart - 2 * static_cast<std::int64_t>(N);
     float* re = workRe.data();
     float* im = workIm.data();
     const int* r = reversed.data();
-    int g = from;
-    // Four groups at a time: a position's even and odd samples are neighbours in the ring (the window starts on an
-    // even sample), read as one pair, and the two passes run across the four groups, a group to a lane.
-    const int pairMask = mask >> 1;
-    const Int4 firstPair(static_cast<int>((first >> 1) & pairMask)), pairs(pairMask);
-    for (; g + 4 <= to; g += 4) {
+    const int quarter = N / 4;
+    const auto single = [&](int u) {
+        const int g = r[4 * u];
+        for (int p = 4 * g; p < 4 * g + 4; ++p) {
+            re[p] = ring[(first + 2 * r[p]) & mask];
+            im[p] = ring[(first + 2 * r[p] + 1) & mask];
+        }
+        FirstTwoPasses(g, g + 1);
+    };
+    int u = from;
+    for (; u < to && (u & 3) != 0; ++u)
+        single(u);
+    // Four units at a time: position t of the four groups reads four neighbouring pairs, eight floats that never
+    // wrap round the ring (the window starts on a multiple of N), so that the two passes run across the four
+    // groups, a group to a lane, as they are loaded.
+    for (; u + 4 <= to; u += 4) {
         Float4 xr[4], xi[4];
-        for (int v = 0; v < 4; ++v)
-            GatherPairs(ring, (Int4::Load(r + 4 * (g + v)) + firstPair) & pairs, xr[v], xi[v]);
-        Transpose(xr[0], xr[1], xr[2], xr[3]);
-        Transpose(xi[0], xi[1], xi[2], xi[3]);
+        for (int t = 0; t < 4; ++t) {
+            const int source = ((t & 1) * 2 + (t >> 1)) * quarter + u;
+            const float* pairs = ring + ((first + 2 * static_cast<std::int64_t>(source)) & mask);
+            const Float4 low = Float4::LoadUnaligned(pairs), high = Float4::LoadUnaligned(pairs + 4);
+            xr[t] = ShuffleTwo<0, 2, 0, 2>(low, high);
+            xi[t] = ShuffleTwo<1, 3, 1, 3>(low, high);
+        }
         const Float4 a0r = xr[0] + xr[1], a0i = xi[0] + xi[1];
         const Float4 a1r = xr[0] - xr[1], a1i = xi[0] - xi[1];
         const Float4 a2r = xr[2] + xr[3], a2i = xi[2] + xi[3];
@@ -295,15 +310,13 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
         Transpose(yr[0], yr[1], yr[2], yr[3]);
         Transpose(yi[0], yi[1], yi[2], yi[3]);
         for (int v = 0; v < 4; ++v) {
-            yr[v].Store(re + 4 * (g + v));
-            yi[v].Store(im + 4 * (g + v));
+            const int g = r[4 * (u + v)];
+            yr[v].Store(re + 4 * g);
+            yi[v].Store(im + 4 * g);
         }
     }
-    for (int p = 4 * g; p < 4 * to; ++p) {
-        re[p] = ring[(first + 2 * r[p]) & mask];
-        im[p] = ring[(first + 2 * r[p] + 1) & mask];
-    }
-    FirstTwoPasses(g, to);
+    for (; u < to; ++u)
+        single(u);
 }
 
 // Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
