@@ -72,7 +72,8 @@ TOLVAR_WIDE_UNIT Float8 Abs(Float8 x) {
 TOLVAR_WIDE_UNIT Float8 Reversed(Float8 x) {
     return Float8(_mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
 }
-// As Float4's: the value held in a register rather than read again from memory for each use.
+// The same value, which the optimiser must now hold in a register: a loaded value that feeds several products is
+// otherwise read from memory again for each of them.
 TOLVAR_WIDE_UNIT Float8 InRegister(Float8 x) {
     asm("" : "+x"(x.v));
     return x;
