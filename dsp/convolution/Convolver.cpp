@@ -293,7 +293,9 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
     // wrap round the ring (the window starts on a multiple of N), so that the two passes run across the four
     // groups, a group to a lane, as they are loaded.
     for (; u + 4 <= to; u += 4) {
+        // Both loops unrolled, so that the vectors stay in registers rather than in arrays in memory.
         Float4 xr[4], xi[4];
+#pragma GCC unroll 4
         for (int t = 0; t < 4; ++t) {
             const int source = ((t & 1) * 2 + (t >> 1)) * quarter + u;
             const float* pairs = ring + ((first + 2 * static_cast<std::int64_t>(source)) & mask);
@@ -309,6 +311,7 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
         Float4 yi[4] = {a0i + a2i, a1i + ti, a0i - a2i, a1i - ti};
         Transpose(yr[0], yr[1], yr[2], yr[3]);
         Transpose(yi[0], yi[1], yi[2], yi[3]);
+#pragma GCC unroll 4
         for (int v = 0; v < 4; ++v) {
             const int g = r[4 * (u + v)];
             yr[v].Store(re + 4 * g);
