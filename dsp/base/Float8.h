@@ -68,6 +68,16 @@ TOLVAR_WIDE_UNIT Float8 Clamp(Float8 x, Float8 lo, Float8 hi) {
 TOLVAR_WIDE_UNIT Float8 Abs(Float8 x) {
     return Float8(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v));
 }
+// The lanes in the opposite order: lane j takes lane 7 - j.
+TOLVAR_WIDE_UNIT Float8 Reversed(Float8 x) {
+    return Float8(_mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+}
+// The same value, which the optimiser must now hold in a register: a loaded value that feeds several products is
+// otherwise read from memory again for each of them.
+TOLVAR_WIDE_UNIT Float8 InRegister(Float8 x) {
+    asm("" : "+x"(x.v));
+    return x;
+}
 // The largest of the eight lanes, for lanes that hold no NaN (in any order of the lanes the same value).
 TOLVAR_WIDE_UNIT float MaxOfLanes(Float8 x) {
     __m128 m = _mm_max_ps(_mm256_castps256_ps128(x.v), _mm256_extractf128_ps(x.v, 1));

@@ -33,6 +33,16 @@ using Floats = std::vector<float, WideAligned<float>>;
 
 template <class Vector>
 constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
+
+// A loaded value that feeds two products: on eight lanes it is held in a register for both, where the optimiser
+// would otherwise read it from memory again for the second.
+template <class Vector>
+[[gnu::always_inline]] inline Vector Held(Vector x) {
+    if constexpr (kLanes<Vector> == 8)
+        return InRegister(x);
+    else
+        return x;
+}
 } // namespace
 
 struct Convolver::Stage {
@@ -73,16 +83,22 @@ struct Convolver::Stage {
     template <class Vector>
     void ForwardUnits(int from, int to);
     // Writes the bins into a spectrum laid out in groups of eight, that of slot or partition 0 at re and im.
+    template <class Vector>
     void SplitUnits(int from, int to, float* re, float* im);
     template <class Vector>
     void MultiplyUnits(int from, int to);
     template <class Vector, int kVectors>
     void MultiplyBins(int k);
+    template <class Vector>
     void UnsplitUnits(int from, int to);
     template <class Vector>
     void InverseUnits(int from, int to);
     template <bool kForwardDirection, class Vector>
     void Butterflies(int h, int first, int last);
+    template <bool kForwardDirection, class Vector>
+    void TwoPasses(int h);
+    template <bool kForwardDirection, class Vector>
+    void TwoPassesOn(int h);
     template <bool kForwardDirection, class Vector>
     static void Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i);
     // Where bins 4q .. 4q + 3 of slot or partition 0 lie in a spectrum grouped by eight bins of M slots each.
@@ -104,6 +120,29 @@ int Log2(int n) {
 [[gnu::always_inline]] inline Float4 Mirrored(const float* v, int N, int k) {
     if (k == 0) return Float4(v[0], v[N - 1], v[N - 2], v[N - 3]);
     return Float4::LoadUnaligned(v + N - k - 3).Shuffle<3, 2, 1, 0>();
+}
+// The neighbours of bin k = 4 .. N - 4 (four lanes) or 8 .. N - 8 (eight) on the other side, N - k, N - k - 1 ...
+template <class Vector>
+inline Vector MirroredFrom(const float* v, int N, int k) {
+    if constexpr (kLanes<Vector> == 8)
+        return Reversed(Vector::LoadUnaligned(v + N - k - 7));
+    else
+        return Mirrored(v, N, k);
+}
+
+// Units q of four bins from `from` to `to`, through `bins(q, lanes)`: on eight lanes two units at a time from an even
+// unit on, past the first two (bin 0 holds the two real values, and the mirror of bins 0 .. 7 wraps round).
+template <class Vector, class Bins>
+[[gnu::always_inline]] inline void ForEachBinGroup(int from, int to, Bins bins) {
+    int q = from;
+    if constexpr (kLanes<Vector> == 8) {
+        for (; q < to && (q < 2 || (q & 1) != 0); ++q)
+            bins.template operator()<Float4>(q);
+        for (; q + 2 <= to; q += 2)
+            bins.template operator()<Float8>(q);
+    }
+    for (; q < to; ++q)
+        bins.template operator()<Float4>(q);
 }
 } // namespace
 
@@ -182,7 +221,7 @@ void Convolver::Stage::Clear() {
 
 void Convolver::Stage::StartJob(std::int64_t now) {
     jobStart = now;
-    newest = (newest + 1) % M;
+    newest = newest + 1 == M ? 0 : newest + 1;
     phase = kLoad;
     unit = 0;
 }
@@ -193,7 +232,9 @@ template <class Vector>
 void Convolver::Stage::Advance(int budget, const float* inputRing, float* outputRing, int ringMask) {
     while (budget > 0 && phase < kPhaseCount) {
         const int cost = phaseCost[phase];
-        const int to = std::min(phaseUnits[phase], unit + (budget + cost - 1) / cost);
+        // Units of one butterfly or two are counted without a division.
+        const int units = cost == 1 ? budget : cost == 2 ? (budget + 1) >> 1 : (budget + cost - 1) / cost;
+        const int to = std::min(phaseUnits[phase], unit + units);
         switch (phase) {
         case kLoad:
             LoadWindow(unit, to, inputRing, ringMask);
@@ -202,13 +243,13 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
             ForwardUnits<Vector>(unit, to);
             break;
         case kSplit:
-            SplitUnits(unit, to, historyRe.data() + 8 * newest, historyIm.data() + 8 * newest);
+            SplitUnits<Vector>(unit, to, historyRe.data() + 8 * newest, historyIm.data() + 8 * newest);
             break;
         case kMultiply:
             MultiplyUnits<Vector>(unit, to);
             break;
         case kUnsplit:
-            UnsplitUnits(unit, to);
+            UnsplitUnits<Vector>(unit, to);
             break;
         case kInverse:
             InverseUnits<Vector>(unit, to);
@@ -227,24 +268,41 @@ void Convolver::Stage::Advance(int budget, const float* inputRing, float* output
 }
 
 // The window of the last 2N input samples, even samples to the real parts and odd ones to the imaginary parts, at
-// the bit-reversed positions the forward passes start from. Unit g loads positions 4g .. 4g + 3 and runs them
-// through the first two passes at once.
+// the bit-reversed positions the forward passes start from, each group of four positions run through the first two
+// passes at once. The phase takes its groups in the order of their sources: unit u loads group g = rev(u) (reversed
+// over the bits above the two lowest), whose position 4g + t holds the pair at N/4 rev(t) + u, rev(t) being t's two
+// bits swapped. The units of a phase all run before the next phase starts, so their order is free.
 void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask) {
     const std::int64_t first = jobStart - 2 * static_cast<std::int64_t>(N);
     float* re = workRe.data();
     float* im = workIm.data();
     const int* r = reversed.data();
-    int g = from;
-    // Four groups at a time: a position's even and odd samples are neighbours in the ring (the window starts on an
-    // even sample), read as one pair, and the two passes run across the four groups, a group to a lane.
-    const int pairMask = mask >> 1;
-    const Int4 firstPair(static_cast<int>((first >> 1) & pairMask)), pairs(pairMask);
-    for (; g + 4 <= to; g += 4) {
+    const int quarter = N / 4;
+    const auto single = [&](int u) {
+        const int g = r[4 * u];
+        for (int p = 4 * g; p < 4 * g + 4; ++p) {
+            re[p] = ring[(first + 2 * r[p]) & mask];
+            im[p] = ring[(first + 2 * r[p] + 1) & mask];
+        }
+        FirstTwoPasses(g, g + 1);
+    };
+    int u = from;
+    for (; u < to && (u & 3) != 0; ++u)
+        single(u);
+    // Four units at a time: position t of the four groups reads four neighbouring pairs, eight floats that never
+    // wrap round the ring (the window starts on a multiple of N), so that the two passes run across the four
+    // groups, a group to a lane, as they are loaded.
+    for (; u + 4 <= to; u += 4) {
+        // Both loops unrolled, so that the vectors stay in registers rather than in arrays in memory.
         Float4 xr[4], xi[4];
-        for (int v = 0; v < 4; ++v)
-            GatherPairs(ring, (Int4::Load(r + 4 * (g + v)) + firstPair) & pairs, xr[v], xi[v]);
-        Transpose(xr[0], xr[1], xr[2], xr[3]);
-        Transpose(xi[0], xi[1], xi[2], xi[3]);
+#pragma GCC unroll 4
+        for (int t = 0; t < 4; ++t) {
+            const int source = ((t & 1) * 2 + (t >> 1)) * quarter + u;
+            const float* pairs = ring + ((first + 2 * static_cast<std::int64_t>(source)) & mask);
+            const Float4 low = Float4::LoadUnaligned(pairs), high = Float4::LoadUnaligned(pairs + 4);
+            xr[t] = ShuffleTwo<0, 2, 0, 2>(low, high);
+            xi[t] = ShuffleTwo<1, 3, 1, 3>(low, high);
+        }
         const Float4 a0r = xr[0] + xr[1], a0i = xi[0] + xi[1];
         const Float4 a1r = xr[0] - xr[1], a1i = xi[0] - xi[1];
         const Float4 a2r = xr[2] + xr[3], a2i = xi[2] + xi[3];
@@ -253,26 +311,30 @@ void Convolver::Stage::LoadWindow(int from, int to, const float* ring, int mask)
         Float4 yi[4] = {a0i + a2i, a1i + ti, a0i - a2i, a1i - ti};
         Transpose(yr[0], yr[1], yr[2], yr[3]);
         Transpose(yi[0], yi[1], yi[2], yi[3]);
+#pragma GCC unroll 4
         for (int v = 0; v < 4; ++v) {
-            yr[v].Store(re + 4 * (g + v));
-            yi[v].Store(im + 4 * (g + v));
+            const int g = r[4 * (u + v)];
+            yr[v].Store(re + 4 * g);
+            yi[v].Store(im + 4 * g);
         }
     }
-    for (int p = 4 * g; p < 4 * to; ++p) {
-        re[p] = ring[(first + 2 * r[p]) & mask];
-        im[p] = ring[(first + 2 * r[p] + 1) & mask];
-    }
-    FirstTwoPasses(g, to);
+    for (; u < to; ++u)
+        single(u);
 }
 
 // Passes p >= 2 (the first two run with the load): unit u of pass p is butterflies 4u .. 4u + 3 of the pass whose
 // half-size is 1 << p.
 template <class Vector>
 void Convolver::Stage::ForwardUnits(int from, int to) {
-    const int perPass = N / 8;
+    const int perPass = N / 8, perPassLog = passes - 3;
     while (from < to) {
-        const int pass = 2 + from / perPass;
-        const int first = from % perPass;
+        const int pass = 2 + (from >> perPassLog);
+        const int first = from & (perPass - 1);
+        if (first == 0 && pass + 1 < passes && to - from >= 2 * perPass) {
+            TwoPasses<true, Vector>(1 << pass);
+            from += 2 * perPass;
+            continue;
+        }
         const int last = std::min(perPass, first + (to - from));
         Butterflies<true, Vector>(1 << pass, 4 * first, 4 * last);
         from += last - first;
@@ -322,6 +384,78 @@ void Convolver::Stage::Butterflies(int h, int first, int last) {
         Butterfly<kForwardDirection, Float4>(re, im, wc, ws, h, i);
 }
 
+// Two whole passes at once, each value loaded and stored once for both: forward, half-sizes h and 2h (h >= 4);
+// inverse, h and h / 2 (h >= 8). Every butterfly is the one that Butterfly forms, with the same twiddle.
+template <bool kForwardDirection, class Vector>
+void Convolver::Stage::TwoPasses(int h) {
+    if constexpr (kLanes<Vector> == 8) {
+        if ((kForwardDirection ? h : h / 2) >= 8) {
+            TwoPassesOn<kForwardDirection, Float8>(h);
+            return;
+        }
+    }
+    TwoPassesOn<kForwardDirection, Float4>(h);
+}
+
+// Of the four values x0 .. x3 a quarter of the span apart, forward: (x0, x1) and (x2, x3) by the twiddle k of
+// half-size h, then (x0, x2) and (x1, x3) by the twiddles k and k + h of half-size 2h; inverse: (x0, x2) and
+// (x1, x3) by the twiddles k and k + h / 2 of half-size h, then (x0, x1) and (x2, x3) by the twiddle k of h / 2.
+template <bool kForwardDirection, class Vector>
+inline void Convolver::Stage::TwoPassesOn(int h) {
+    constexpr int kWidth = kLanes<Vector>;
+    float* re = workRe.data();
+    float* im = workIm.data();
+    const int quarter = kForwardDirection ? h : h / 2;
+    const int outer = kForwardDirection ? 2 * h : h / 2; // the half-size of the second pass
+    const float* wc1 = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(h)];
+    const float* ws1 = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(h)];
+    const float* wc2 = twiddleCos.data() + twiddleBase[static_cast<std::size_t>(outer)];
+    const float* ws2 = twiddleSin.data() + twiddleBase[static_cast<std::size_t>(outer)];
+    // Forward by decimation in time (the twiddle on the second input), inverse by decimation in frequency with the
+    // conjugate twiddle (on the difference).
+    const auto butterfly = [](Vector& ar, Vector& ai, Vector& br, Vector& bi, Vector c, Vector s) {
+        if constexpr (kForwardDirection) {
+            const Vector tr = br * c - bi * s, ti = br * s + bi * c;
+            br = ar - tr;
+            bi = ai - ti;
+            ar = ar + tr;
+            ai = ai + ti;
+        } else {
+            const Vector dr = ar - br, di = ai - bi;
+            ar = ar + br;
+            ai = ai + bi;
+            br = dr * c + di * s;
+            bi = di * c - dr * s;
+        }
+    };
+    for (int b = 0; b < N; b += 4 * quarter) {
+        for (int k = 0; k < quarter; k += kWidth) {
+            const int x0 = b + k, x1 = x0 + quarter, x2 = x1 + quarter, x3 = x2 + quarter;
+            Vector r0 = Vector::Load(re + x0), i0 = Vector::Load(im + x0);
+            Vector r1 = Vector::Load(re + x1), i1 = Vector::Load(im + x1);
+            Vector r2 = Vector::Load(re + x2), i2 = Vector::Load(im + x2);
+            Vector r3 = Vector::Load(re + x3), i3 = Vector::Load(im + x3);
+            if constexpr (kForwardDirection) {
+                const Vector c = Vector::Load(wc1 + k), s = Vector::Load(ws1 + k);
+                butterfly(r0, i0, r1, i1, c, s);
+                butterfly(r2, i2, r3, i3, c, s);
+                butterfly(r0, i0, r2, i2, Vector::Load(wc2 + k), Vector::Load(ws2 + k));
+                butterfly(r1, i1, r3, i3, Vector::Load(wc2 + k + h), Vector::Load(ws2 + k + h));
+            } else {
+                butterfly(r0, i0, r2, i2, Vector::Load(wc1 + k), Vector::Load(ws1 + k));
+                butterfly(r1, i1, r3, i3, Vector::Load(wc1 + k + quarter), Vector::Load(ws1 + k + quarter));
+                const Vector c = Vector::Load(wc2 + k), s = Vector::Load(ws2 + k);
+                butterfly(r0, i0, r1, i1, c, s);
+                butterfly(r2, i2, r3, i3, c, s);
+            }
+            r0.Store(re + x0), i0.Store(im + x0);
+            r1.Store(re + x1), i1.Store(im + x1);
+            r2.Store(re + x2), i2.Store(im + x2);
+            r3.Store(re + x3), i3.Store(im + x3);
+        }
+    }
+}
+
 // Butterflies i .. i + lanes - 1, all in one group of the pass.
 template <bool kForwardDirection, class Vector>
 inline void Convolver::Stage::Butterfly(float* re, float* im, const float* wc, const float* ws, int h, int i) {
@@ -347,6 +481,7 @@ inline void Convolver::Stage::Butterfly(float* re, float* im, const float* wc, c
 
 // From Z to the packed spectrum X, both in natural order: X[k] = E + W^k O with E = (Z[k] + conj Z[N-k]) / 2 and
 // O = (Z[k] - conj Z[N-k]) / 2i the transforms of the even and odd samples. Unit q handles bins 4q .. 4q + 3.
+template <class Vector>
 void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) {
     // Read once: the stores could reach the members for all the compiler knows.
     const float* re = workRe.data();
@@ -354,21 +489,21 @@ void Convolver::Stage::SplitUnits(int from, int to, float* outRe, float* outIm) 
     const float* splitRe = splitCos.data();
     const float* splitIm = splitSin.data();
     const int n = N, m = M;
-    const Float4 half(0.5f);
-    for (int q = from; q < to; ++q) {
+    ForEachBinGroup<Vector>(from, to, [&]<class V>(int q) {
         const int k = 4 * q;
-        const Float4 zr = Float4::Load(re + k), zi = Float4::Load(im + k);
-        const Float4 yr = Mirrored(re, n, k), yi = Mirrored(im, n, k);
-        const Float4 er = half * (zr + yr), ei = half * (zi - yi);
-        const Float4 odr = half * (zi + yi), odi = half * (yr - zr);
-        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
+        const V half(0.5f);
+        const V zr = V::Load(re + k), zi = V::Load(im + k);
+        const V yr = MirroredFrom<V>(re, n, k), yi = MirroredFrom<V>(im, n, k);
+        const V er = half * (zr + yr), ei = half * (zi - yi);
+        const V odr = half * (zi + yi), odi = half * (yr - zr);
+        const V wr = V::LoadUnaligned(splitRe + k), wi = V::LoadUnaligned(splitIm + k);
         (er + wr * odr - wi * odi).Store(outRe + QuadOffset(q, m));
         (ei + wr * odi + wi * odr).Store(outIm + QuadOffset(q, m));
         if (k == 0) {
             outRe[0] = re[0] + im[0]; // DC
             outIm[0] = re[0] - im[0]; // Nyquist
         }
-    }
+    });
 }
 
 // Unit q: bins 4q .. 4q + 3 of every partition times the spectrum as many blocks old, summed in registers. Each
@@ -413,8 +548,11 @@ inline void Convolver::Stage::MultiplyBins(int k) {
     const auto product = [&](int slot, int partition) {
 #pragma GCC unroll 2
         for (int v = 0; v < kVectors; ++v) {
-            const Vector ar = Vector::Load(xr[v] + 8 * slot), ai = Vector::Load(xi[v] + 8 * slot);
-            const Vector br = Vector::Load(hr[v] + 8 * partition), bi = Vector::Load(hi[v] + 8 * partition);
+            // Each value feeds two products; loaded once, it stays in a register for both.
+            const Vector ar = Held(Vector::Load(xr[v] + 8 * slot));
+            const Vector ai = Held(Vector::Load(xi[v] + 8 * slot));
+            const Vector br = Held(Vector::Load(hr[v] + 8 * partition));
+            const Vector bi = Held(Vector::Load(hi[v] + 8 * partition));
             pr[v] += ar * br;
             qr[v] += ai * bi;
             pi[v] += ar * bi;
@@ -440,6 +578,7 @@ inline void Convolver::Stage::MultiplyBins(int k) {
 
 // From the summed spectrum back to Z in natural order, for the inverse passes:
 // Z[k] = E + i O with E = (X[k] + conj X[N-k]) / 2 and O = (X[k] - conj X[N-k]) W^-k / 2.
+template <class Vector>
 void Convolver::Stage::UnsplitUnits(int from, int to) {
     float* re = workRe.data();
     float* im = workIm.data();
@@ -448,16 +587,16 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
     const float* splitRe = splitCos.data();
     const float* splitIm = splitSin.data();
     const int n = N;
-    const Float4 half(0.5f);
-    for (int q = from; q < to; ++q) {
+    ForEachBinGroup<Vector>(from, to, [&]<class V>(int q) {
         const int k = 4 * q;
-        const Float4 xr = Float4::Load(sr + k), xi = Float4::Load(si + k);
-        const Float4 yr = Mirrored(sr, n, k), yi = Mirrored(si, n, k);
-        const Float4 er = half * (xr + yr), ei = half * (xi - yi);
-        const Float4 dr = half * (xr - yr), di = half * (xi + yi);
+        const V half(0.5f);
+        const V xr = V::Load(sr + k), xi = V::Load(si + k);
+        const V yr = MirroredFrom<V>(sr, n, k), yi = MirroredFrom<V>(si, n, k);
+        const V er = half * (xr + yr), ei = half * (xi - yi);
+        const V dr = half * (xr - yr), di = half * (xi + yi);
         // W^-k is the conjugate of the split twiddle.
-        const Float4 wr = Float4::LoadUnaligned(splitRe + k), wi = Float4::LoadUnaligned(splitIm + k);
-        const Float4 odr = dr * wr + di * wi, odi = di * wr - dr * wi;
+        const V wr = V::LoadUnaligned(splitRe + k), wi = V::LoadUnaligned(splitIm + k);
+        const V odr = dr * wr + di * wi, odi = di * wr - dr * wi;
         (er - odi).Store(re + k);
         (ei + odr).Store(im + k);
         if (k == 0) {
@@ -465,17 +604,22 @@ void Convolver::Stage::UnsplitUnits(int from, int to) {
             re[0] = 0.5f * (dc + nyquist);
             im[0] = 0.5f * (dc - nyquist);
         }
-    }
+    });
 }
 
 // Unit u of pass p: butterflies 4u .. 4u + 3 of the pass whose half-size is N >> (p + 1), down to half-size 4; the
 // last two passes run with the output.
 template <class Vector>
 void Convolver::Stage::InverseUnits(int from, int to) {
-    const int perPass = N / 8;
+    const int perPass = N / 8, perPassLog = passes - 3;
     while (from < to) {
-        const int pass = from / perPass;
-        const int first = from % perPass;
+        const int pass = from >> perPassLog;
+        const int first = from & (perPass - 1);
+        if (first == 0 && pass + 1 < passes - 2 && to - from >= 2 * perPass) {
+            TwoPasses<false, Vector>(N >> (pass + 1));
+            from += 2 * perPass;
+            continue;
+        }
         const int last = std::min(perPass, first + (to - from));
         Butterflies<false, Vector>(N >> (pass + 1), 4 * first, 4 * last);
         from += last - first;
@@ -487,7 +631,7 @@ void Convolver::Stage::InverseUnits(int from, int to) {
 // four, the odd positions are the bit-reversed places of samples N/2 .. N - 1, the valid ones; the even two are
 // not formed.
 void Convolver::Stage::OutputUnits(int from, int to, float* ring, int mask) {
-    const std::int64_t block = jobStart / N - 1;
+    const std::int64_t block = (jobStart >> passes) - 1;
     const std::int64_t base = block * N + start - N;
     const float* re = workRe.data();
     const float* im = workIm.data();
@@ -517,7 +661,7 @@ void Convolver::Stage::LoadPartition(const float* samples, int count, int partit
     ForwardUnits<Float4>(0, phaseUnits[kForward]);
     float* re = impulseRe.data() + 8 * partition;
     float* im = impulseIm.data() + 8 * partition;
-    SplitUnits(0, phaseUnits[kSplit], re, im);
+    SplitUnits<Float4>(0, phaseUnits[kSplit], re, im);
     const Float4 scale(1.0f / static_cast<float>(N));
     for (int q = 0; q < N / 4; ++q) {
         (Float4::Load(re + QuadOffset(q, M)) * scale).Store(re + QuadOffset(q, M));
@@ -614,8 +758,10 @@ void Convolver::Run(const float* input, float* out0, float* out1, int frames) {
     }
 }
 
-// The head over the chunk, two vectors of outputs at a time and then one, each from four partial sums so that no
-// addition waits for the one before. Every output sums the same products in the same order whatever the width.
+// The head over the chunk, three vectors of outputs at a time, then two and one, each from four partial sums so that
+// no addition waits for the one before. Every output sums the same products in the same order whatever the width
+// or the grouping. Three vectors keep their twelve sums in registers, with a tap and a product beside them; each
+// tap, broadcast once, serves all three.
 template <class Vector>
 void Convolver::RunHead(float* head, int frames) const {
     constexpr int kLanes = static_cast<int>(sizeof(Vector) / sizeof(float));
@@ -625,41 +771,41 @@ void Convolver::RunHead(float* head, int frames) const {
         else
             return Vector(headTapValues[j]);
     };
+    const auto outputs = [&]<int kVectors>(int n) {
+        const float* w = headInput + n + 1;
+        Vector sum[kVectors][4];
+        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
+            // The window's address is hidden from the optimiser, which would otherwise keep inputs loaded here for
+            // the steps that read them again, and make room for them by moving the sums out to memory.
+            const float* x = w + j;
+            asm("" : "+r"(x));
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                const Vector t = tap(j + r);
+#pragma GCC unroll 3
+                for (int v = 0; v < kVectors; ++v)
+                    sum[v][r] += t * Vector::LoadUnaligned(x + r + v * kLanes);
+            }
+        }
+#pragma GCC unroll 3
+        for (int v = 0; v < kVectors; ++v)
+            ((sum[v][0] + sum[v][1]) + (sum[v][2] + sum[v][3])).Store(head + n + v * kLanes);
+    };
     int n = 0;
-    for (; n + 2 * kLanes <= frames; n += 2 * kLanes) {
-        const float* w = headInput + n + 1;
-        Vector a0, a1, a2, a3, b0, b1, b2, b3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            const Vector t0 = tap(j), t1 = tap(j + 1), t2 = tap(j + 2), t3 = tap(j + 3);
-            a0 += t0 * Vector::LoadUnaligned(w + j);
-            b0 += t0 * Vector::LoadUnaligned(w + j + kLanes);
-            a1 += t1 * Vector::LoadUnaligned(w + j + 1);
-            b1 += t1 * Vector::LoadUnaligned(w + j + 1 + kLanes);
-            a2 += t2 * Vector::LoadUnaligned(w + j + 2);
-            b2 += t2 * Vector::LoadUnaligned(w + j + 2 + kLanes);
-            a3 += t3 * Vector::LoadUnaligned(w + j + 3);
-            b3 += t3 * Vector::LoadUnaligned(w + j + 3 + kLanes);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-        ((b0 + b1) + (b2 + b3)).Store(head + n + kLanes);
+    for (; n + 3 * kLanes <= frames; n += 3 * kLanes)
+        outputs.template operator()<3>(n);
+    if (n + 2 * kLanes <= frames) {
+        outputs.template operator()<2>(n);
+        n += 2 * kLanes;
     }
-    for (; n < frames; n += kLanes) { // the last group may read past the chunk; those outputs are not used
-        const float* w = headInput + n + 1;
-        Vector a0, a1, a2, a3;
-        for (int j = 0; j < kConvolverHeadTaps; j += 4) {
-            a0 += tap(j) * Vector::LoadUnaligned(w + j);
-            a1 += tap(j + 1) * Vector::LoadUnaligned(w + j + 1);
-            a2 += tap(j + 2) * Vector::LoadUnaligned(w + j + 2);
-            a3 += tap(j + 3) * Vector::LoadUnaligned(w + j + 3);
-        }
-        ((a0 + a1) + (a2 + a3)).Store(head + n);
-    }
+    for (; n < frames; n += kLanes) // the last group may read past the chunk; those outputs are not used
+        outputs.template operator()<1>(n);
 }
 
 template <class Vector>
 void Convolver::ProcessChunk(const float* input, float* out0, float* out1, int frames) {
     for (auto& stage : stages) {
-        if (time % stage->N == 0) stage->StartJob(time);
+        if ((time & (stage->N - 1)) == 0) stage->StartJob(time);
         stage->Advance<Vector>(frames * stage->unitsPerSample, inputRing.get(), outputRing.get(), ringMask);
     }
     float* history = headInput + kConvolverHeadTaps;
