@@ -48,6 +48,7 @@ struct alignas(32) Float8 {
     }
     TOLVAR_WIDE_UNIT friend Float8 operator>(Float8 a, Float8 b) { return Float8(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OS)); }
     TOLVAR_WIDE_UNIT friend Float8 operator&(Float8 a, Float8 b) { return Float8(_mm256_and_ps(a.v, b.v)); }
+    TOLVAR_WIDE_UNIT friend Float8 operator|(Float8 a, Float8 b) { return Float8(_mm256_or_ps(a.v, b.v)); }
 };
 
 // A comparison's lane masks as eight bits, lane 0 in bit 0.

@@ -251,6 +251,57 @@ std::uint64_t FramesAbove(const float* left, const float* right, int count, floa
         if (left[k] * left[k] + right[k] * right[k] - t > 0.0f) above |= std::uint64_t{1} << k;
     return above;
 }
+
+// Which frames of the `count` lie above the threshold, in short: whether any does and whether all do. That is all an
+// opening or open gate needs of a chunk, since it follows only the chunk's last crossing, and the compares collect
+// lane by lane without a shift and an or of their bits for every group of frames.
+struct AboveSummary {
+    bool any = false;
+    bool all = true;
+};
+
+AboveSummary SummariseAbove(const float* left, const float* right, int count, float t) {
+    const Float4 t4(t);
+    int any = 0, all = 0xF;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Float4 l = Float4::LoadUnaligned(left + k), r = Float4::LoadUnaligned(right + k);
+        const int above = LaneBits(l * l + r * r - t4 > Float4(0.0f));
+        any |= above;
+        all &= above;
+    }
+    AboveSummary s{any != 0, all == 0xF};
+    for (; k < count; ++k) {
+        const bool above = left[k] * left[k] + right[k] * right[k] - t > 0.0f;
+        s.any = s.any || above;
+        s.all = s.all && above;
+    }
+    return s;
+}
+
+// SummariseAbove on the wide unit, eight frames at a time, each power rounded as the baseline rounds it: the same
+// answer. The lanes' masks are collected as vectors and read once at the end.
+[[gnu::target("avx2"), gnu::flatten]] AboveSummary SummariseAboveWide(const float* left, const float* right, int count,
+                                                                      float t) {
+    const Float8 t8(t);
+    const Float8 zero(0.0f);
+    Float8 any(0.0f);
+    Float8 all = zero <= zero; // every bit set
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const Float8 l = Float8::LoadUnaligned(left + k), r = Float8::LoadUnaligned(right + k);
+        const Float8 above = l * l + r * r - t8 > zero;
+        any = any | above;
+        all = all & above;
+    }
+    AboveSummary s{LaneBits(any) != 0, LaneBits(all) == 0xFF};
+    for (; k < count; ++k) {
+        const bool above = left[k] * left[k] + right[k] * right[k] - t > 0.0f;
+        s.any = s.any || above;
+        s.all = s.all && above;
+    }
+    return s;
+}
 } // namespace
 
 void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
@@ -260,6 +311,17 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
     float previous = previousDifference;
     int followed = 0; // frames whose states are done
     for (int base = 0; base < frames; base += 64) {
+        if (gateState != GateState::Closed) {
+            // Opening or open, the gate takes only the hold from the last crossing of what is left of the block:
+            // there is one unless every frame lies on the side of the one before, and after it the frames keep the
+            // side of the last.
+            const AboveSummary side = wide ? SummariseAboveWide(left + base, right + base, frames - base, t)
+                                           : SummariseAbove(left + base, right + base, frames - base, t);
+            const float last = difference(frames - 1);
+            if (previous > 0.0f ? !side.all : side.any) holdCounter = last > 0.0f ? -1 : holdLength;
+            previous = last;
+            break;
+        }
         const int count = std::min(64, frames - base);
         if (!(previous > 0.0f) && AllPositiveZero(left + base, right + base, count)) {
             previous = difference(base + count - 1);

@@ -22,60 +22,94 @@ constexpr double kUnitySnap = 1e-6;
 } // namespace
 
 namespace {
-// in + click into out, four frames at a time, each read before it is written: in and out may be the same buffers.
-// Returns the peak magnitude of the sums. Silent: the click is +0 throughout and is not read.
+// in + click into out, eight frames a step in two runs of four, each read before it is written: in and out may be the
+// same buffers. Returns the peak magnitude of the sums, in two running peaks that do not wait on each other (the
+// largest magnitude is the same whichever order it is found in). Silent: the click is +0 throughout and is not read.
+// The channels are taken out of their arrays first: a store through `out` could otherwise change them, and the
+// compiler would read them again for every step.
 template <bool Silent>
 float AddClick(const float* const* in, const float* const* click, float* const* out, int frames) {
-    const auto clickAt = [click](int channel, int n) {
+    const float* inLeft = in[0];
+    const float* inRight = in[1];
+    const float* clickLeft = Silent ? nullptr : click[0];
+    const float* clickRight = Silent ? nullptr : click[1];
+    float* left = out[0];
+    float* right = out[1];
+    const auto sum = [](const float* samples, const float* clicks, int n) {
         if constexpr (Silent)
-            return DSP::Float4(0.0f);
+            return DSP::Float4::LoadUnaligned(samples + n) + DSP::Float4(0.0f);
         else
-            return DSP::Float4::LoadUnaligned(click[channel] + n);
+            return DSP::Float4::LoadUnaligned(samples + n) + DSP::Float4::LoadUnaligned(clicks + n);
     };
     int n = 0;
-    DSP::Float4 peak(0.0f);
-    for (; n + 4 <= frames; n += 4) {
-        const DSP::Float4 l = DSP::Float4::LoadUnaligned(in[0] + n) + clickAt(0, n);
-        const DSP::Float4 r = DSP::Float4::LoadUnaligned(in[1] + n) + clickAt(1, n);
-        l.StoreUnaligned(out[0] + n);
-        r.StoreUnaligned(out[1] + n);
-        // Max takes its second argument when the first is NaN: a NaN sample is passed over.
-        peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
+    DSP::Float4 peak0(0.0f), peak1(0.0f);
+    // Max takes its second argument when the first is NaN: a NaN sample is passed over.
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float4 l0 = sum(inLeft, clickLeft, n), r0 = sum(inRight, clickRight, n);
+        const DSP::Float4 l1 = sum(inLeft, clickLeft, n + 4), r1 = sum(inRight, clickRight, n + 4);
+        l0.StoreUnaligned(left + n);
+        r0.StoreUnaligned(right + n);
+        l1.StoreUnaligned(left + n + 4);
+        r1.StoreUnaligned(right + n + 4);
+        peak0 = DSP::Max(DSP::Max(DSP::Abs(l0), DSP::Abs(r0)), peak0);
+        peak1 = DSP::Max(DSP::Max(DSP::Abs(l1), DSP::Abs(r1)), peak1);
     }
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 l = sum(inLeft, clickLeft, n), r = sum(inRight, clickRight, n);
+        l.StoreUnaligned(left + n);
+        r.StoreUnaligned(right + n);
+        peak0 = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak0);
+    }
+    const DSP::Float4 peak = DSP::Max(peak0, peak1);
     float sumPeak = std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>()));
     for (; n < frames; ++n) {
-        out[0][n] = in[0][n] + (Silent ? 0.0f : click[0][n]);
-        out[1][n] = in[1][n] + (Silent ? 0.0f : click[1][n]);
-        sumPeak = std::max(sumPeak, std::max(std::fabs(out[0][n]), std::fabs(out[1][n])));
+        left[n] = inLeft[n] + (Silent ? 0.0f : clickLeft[n]);
+        right[n] = inRight[n] + (Silent ? 0.0f : clickRight[n]);
+        sumPeak = std::max(sumPeak, std::max(std::fabs(left[n]), std::fabs(right[n])));
     }
     return sumPeak;
 }
 
-// AddClick on the wide unit, eight frames at a time: the same sums, and the same peak (the largest of the same
-// magnitudes, whichever lanes they were found in).
+// AddClick on the wide unit, sixteen frames a step in two runs of eight: the same sums, and the same peak (the
+// largest of the same magnitudes, whichever lanes they were found in).
 template <bool Silent>
 [[gnu::target("avx2"), gnu::flatten]] float AddClickWide(const float* const* in, const float* const* click,
                                                          float* const* out, int frames) {
-    const auto clickAt = [click](int channel, int n) {
+    const float* inLeft = in[0];
+    const float* inRight = in[1];
+    const float* clickLeft = Silent ? nullptr : click[0];
+    const float* clickRight = Silent ? nullptr : click[1];
+    float* left = out[0];
+    float* right = out[1];
+    const auto sum = [](const float* samples, const float* clicks, int n) {
         if constexpr (Silent)
-            return DSP::Float8(0.0f);
+            return DSP::Float8::LoadUnaligned(samples + n) + DSP::Float8(0.0f);
         else
-            return DSP::Float8::LoadUnaligned(click[channel] + n);
+            return DSP::Float8::LoadUnaligned(samples + n) + DSP::Float8::LoadUnaligned(clicks + n);
     };
     int n = 0;
-    DSP::Float8 peak(0.0f);
-    for (; n + 8 <= frames; n += 8) {
-        const DSP::Float8 l = DSP::Float8::LoadUnaligned(in[0] + n) + clickAt(0, n);
-        const DSP::Float8 r = DSP::Float8::LoadUnaligned(in[1] + n) + clickAt(1, n);
-        l.StoreUnaligned(out[0] + n);
-        r.StoreUnaligned(out[1] + n);
-        peak = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak);
+    DSP::Float8 peak0(0.0f), peak1(0.0f);
+    for (; n + 16 <= frames; n += 16) {
+        const DSP::Float8 l0 = sum(inLeft, clickLeft, n), r0 = sum(inRight, clickRight, n);
+        const DSP::Float8 l1 = sum(inLeft, clickLeft, n + 8), r1 = sum(inRight, clickRight, n + 8);
+        l0.StoreUnaligned(left + n);
+        r0.StoreUnaligned(right + n);
+        l1.StoreUnaligned(left + n + 8);
+        r1.StoreUnaligned(right + n + 8);
+        peak0 = DSP::Max(DSP::Max(DSP::Abs(l0), DSP::Abs(r0)), peak0);
+        peak1 = DSP::Max(DSP::Max(DSP::Abs(l1), DSP::Abs(r1)), peak1);
     }
-    float sumPeak = DSP::MaxOfLanes(peak);
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float8 l = sum(inLeft, clickLeft, n), r = sum(inRight, clickRight, n);
+        l.StoreUnaligned(left + n);
+        r.StoreUnaligned(right + n);
+        peak0 = DSP::Max(DSP::Max(DSP::Abs(l), DSP::Abs(r)), peak0);
+    }
+    float sumPeak = DSP::MaxOfLanes(DSP::Max(peak0, peak1));
     for (; n < frames; ++n) {
-        out[0][n] = in[0][n] + (Silent ? 0.0f : click[0][n]);
-        out[1][n] = in[1][n] + (Silent ? 0.0f : click[1][n]);
-        sumPeak = std::max(sumPeak, std::max(std::fabs(out[0][n]), std::fabs(out[1][n])));
+        left[n] = inLeft[n] + (Silent ? 0.0f : clickLeft[n]);
+        right[n] = inRight[n] + (Silent ? 0.0f : clickRight[n]);
+        sumPeak = std::max(sumPeak, std::max(std::fabs(left[n]), std::fabs(right[n])));
     }
     return sumPeak;
 }

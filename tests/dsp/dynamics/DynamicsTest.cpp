@@ -203,8 +203,11 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
 
 // A gate used as a level detector follows the same states as one that gates: bursts, silences (the host's +0 among
 // them), single-frame spikes, a burst short enough to cross up and down within a block, and a threshold learned on
-// the way, in blocks that split the bursts anywhere.
-TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
+// the way, in blocks that split the bursts anywhere; on each vector unit, whose detectors scan the blocks their own
+// way.
+void ExpectDetectFollowsProcess(VectorUnit unit) {
+    const VectorUnitScope scope(unit);
+    SCOPED_TRACE(unit == VectorUnit::Wide ? "the wide unit" : "the baseline unit");
     NoiseGate gating, detecting;
     for (NoiseGate* g : {&gating, &detecting}) {
         Start(*g);
@@ -257,6 +260,11 @@ TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
         at += static_cast<std::size_t>(n);
     }
     EXPECT_TRUE(detecting.HasLearnedThreshold());
+}
+
+TEST(NoiseGate, DetectFollowsTheStatesOfProcess) {
+    ExpectDetectFollowsProcess(VectorUnit::Baseline);
+    if (DetectedVectorUnit() == VectorUnit::Wide) ExpectDetectFollowsProcess(VectorUnit::Wide);
 }
 
 // In long silence the expander follows only its falling gain and hiss envelope, then comes to rest and skips its
