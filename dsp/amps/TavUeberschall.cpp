@@ -482,7 +482,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     // The power valves' two tables as the lower pair of a lookup of their own: each of the valves and the inverter
-    // uses half of the four lanes, and a pair's lookup reads only its two entries.
+    // uses half of the four lanes, and a pair's lookup reads only its two entries. Both pairs carry their tables'
+    // distance in the load addresses: in this loop that saves the add on each index and its register.
     ValveLanes powerPair = pw;
     powerPair.tables = pw.tables + 2 * ValveLanes::kEntries;
     powerPair.lower = HighHalves(pw.lower, pw.lower);
@@ -608,7 +609,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
                 const Float4 valvesPoint =
                     (valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction - pw.lower;
-                const Float4 py = powerPair.LookupPairFromStart(HighHalves(valvesPoint, valvesPoint));
+                const Float4 py = powerPair.LookupPairOfLanesFromStart<0>(HighHalves(valvesPoint, valvesPoint));
                 const float ia = kPlateCurrent * py.Get<0>(), ib = kPlateCurrent * py.Get<1>();
                 const float o = (ia - ib) - s.transformer;
                 s.transformer += cOt * o;
@@ -678,7 +679,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
                 const Float4 pyInverter =
-                    pw.LookupPairFromStart(inverterIn * pw.inputScale + pw.operatingFraction - pw.lower);
+                    pw.LookupPairOfLanesFromStart<0>(inverterIn * pw.inputScale + pw.operatingFraction - pw.lower);
                 const float g23 = s.supplyGain.Get<3>();
                 inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
 
