@@ -480,14 +480,23 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     const float dm1Fixed = damping1, dm3Fixed = damping3;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
-    const Float4 powerBias(0.0f, 0.0f, gridBias, gridBias);
     // The power valves' two tables as the lower pair of a lookup of their own: each of the valves and the inverter
-    // uses half of the four lanes, and a pair's lookup reads only its two entries.
+    // uses half of the four lanes, and a pair's lookup reads only its two entries. Both pairs carry their tables'
+    // distance in the load addresses: in this loop that saves the add on each index and its register.
     ValveLanes powerPair = pw;
     powerPair.tables = pw.tables + 2 * ValveLanes::kEntries;
     powerPair.lower = HighHalves(pw.lower, pw.lower);
     powerPair.upper = HighHalves(pw.upper, pw.upper);
-    const Float4 powerGridScale(1.0f, 1.0f, kPowerSupplyInverse, kPowerSupplyInverse);
+    // The inverter's halves and the power valves, with the valves' T filters, run in lanes 0 and 1 (repeated in 2
+    // and 3), each on the constants of its own lanes of `pw`: so both pair lookups take their positions where they
+    // are formed, and the inverter's outputs reach the valves in the lanes they come out in, with no move between the
+    // halves on the loop's feedback.
+    const Float4 inverterScale = pw.inputScale.Shuffle<0, 1, 0, 1>();
+    const Float4 inverterStart = pw.operatingFraction.Shuffle<0, 1, 0, 1>(),
+                 inverterLower = pw.lower.Shuffle<0, 1, 0, 1>();
+    const Float4 valveScale = pw.inputScale.Shuffle<2, 3, 2, 3>(), valveBias(gridBias), valveGrid(kPowerSupplyInverse);
+    const Float4 valveStart = pw.operatingFraction.Shuffle<2, 3, 2, 3>(), valveLower = powerPair.lower;
+    const Float4 valveCoupling = c5.Shuffle<2, 3, 2, 3>();
 
     // The ramped filter coefficients: formed on every sub-sample while the group glides, once per block otherwise
     // (without a glide the steps are 0 and the values hold).
@@ -510,7 +519,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     };
     const Ramped held = ramped();
     // The lanes that run in vectors of their own while the loop runs: the valves' T filters, the tone network's.
-    Float4 tValves = s.t, toneBand = s.band, toneLow = s.low;
+    Float4 tValves = s.t.Shuffle<2, 3, 2, 3>(), toneBand = s.band, toneLow = s.low;
     // Without a cabinet the supply's and the speaker's feedback filters each run on a chain of their own: the filtered
     // supply feeds the power valves of the next sub-sample, the speaker's the feedback node, and in the tone network's
     // vector either would wait for the preamp (some 10 % more time). With the cabinet's section the loop is held
@@ -528,8 +537,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // The interstage one-poles on the input stage and those on the third drive triode, apart for the same reason.
     Float4 netInput = s.net, netTone = s.net;
     float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
-    // The inverter's outputs P and N in the lanes of the valves they drive (the first two stay 0).
-    Float4 inverter(0.0f, 0.0f, s.inverterP, s.inverterN);
+    // The inverter's outputs P and N, repeated.
+    Float4 inverter(s.inverterP, s.inverterN, s.inverterP, s.inverterN);
     double ladder0 = s.ladder[0], ladder1 = s.ladder[1], speakerNode = s.ladder[2], ladder3 = s.ladder[3];
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it; and
@@ -604,11 +613,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // The power stage, on the inverter's and the supply's outputs of the previous sub-sample: the
                 // couplings into both valves, the push-pull valves and the output transformer.
                 const Float4 tValvesHigh = inverter - tValves;
-                tValves += c5 * tValvesHigh;
-                const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0); // the last two lanes
-                const Float4 valvesPoint =
-                    (valvesIn * pw.inputScale + powerBias) * powerGridScale + pw.operatingFraction - pw.lower;
-                const Float4 py = powerPair.LookupPairFromStart(HighHalves(valvesPoint, valvesPoint));
+                tValves += valveCoupling * tValvesHigh;
+                const Float4 valvesIn = tValvesHigh + Float4(kScreenShare * u0);
+                const Float4 valvesPoint = (valvesIn * valveScale + valveBias) * valveGrid + valveStart - valveLower;
+                const Float4 py = powerPair.LookupPairOfLanesFromStart<0>(valvesPoint);
                 const float ia = kPlateCurrent * py.Get<0>(), ib = kPlateCurrent * py.Get<1>();
                 const float o = (ia - ib) - s.transformer;
                 s.transformer += cOt * o;
@@ -675,12 +683,12 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const float t1 = m - t1State;
                 t1State += c5.Get<1>() * t1;
                 const float inv3 = s.supplyInverse.Get<3>();
-                const Float4 inverterIn(t1 * inv3, t1 * inv3, 0.0f, 0.0f);
+                const Float4 inverterIn(t1 * inv3);
                 // The inverter's lanes have no bias and a grid scale of 1: left out, they round the same.
                 const Float4 pyInverter =
-                    pw.LookupPairFromStart(inverterIn * pw.inputScale + pw.operatingFraction - pw.lower);
+                    pw.LookupPairOfLanesFromStart<0>(inverterIn * inverterScale + inverterStart - inverterLower);
                 const float g23 = s.supplyGain.Get<3>();
-                inverter += (LowHalves(Float4(0.0f), pyInverter) * Float4(g23) - inverter) * Float4(cInv);
+                inverter += (pyInverter * Float4(g23) - inverter) * Float4(cInv);
 
                 // The tone network's feedback filters, which the next sub-sample's preamp reads first; in the lanes
                 // before them the supply's and the speaker's where they join them.
@@ -726,7 +734,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     }
     s.input = triodes.input, s.coupling = triodes.coupling, s.feedback = triodes.feedback;
     s.cathode = triodes.cathode, s.stageOut = triodes.plate;
-    s.t = Float4(t0, t1State, tValves.Get<2>(), tValves.Get<3>());
+    s.t = Float4(t0, t1State, tValves.Get<0>(), tValves.Get<1>());
     s.secondCoupling = Float4(driveCoupling, commonCoupling, feedbackCoupling.Get<2>(), feedbackCoupling.Get<3>());
     s.ladder[0] = ladder0, s.ladder[1] = ladder1, s.ladder[2] = speakerNode, s.ladder[3] = ladder3;
     if (joinedFilters) {
@@ -735,7 +743,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
         s.band = Float4(supplyBand, speakerBand, toneBand.Get<2>(), toneBand.Get<3>());
         s.low = Float4(supplyLow, speakerLow, toneLow.Get<2>(), toneLow.Get<3>());
     }
-    s.inverterP = inverter.Get<2>(), s.inverterN = inverter.Get<3>();
+    s.inverterP = inverter.Get<0>(), s.inverterN = inverter.Get<1>();
     state = s;
     for (int v = 0; v < 7; ++v)
         ramp.current[v] = r.current[v];
