@@ -34,6 +34,9 @@ public:
     [[nodiscard]] Data& GetData() { return data; }
 
 protected:
+    // The plain process step does nothing while the object is off.
+    [[nodiscard]] bool CanRest() const override { return GetProcessFunction() == &ProcessPlain; }
+
     // The object processes the unit's first channel pair in place while it is not off.
     static void ProcessPlain(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                              const AudioBufferSet&) {
@@ -75,6 +78,9 @@ public:
     bool IsStereo() const override { return true; }
     int GetScratchBufferCount() const override { return kScratchBuffers; }
     ComponentAudioBase::ProcessFunction GetProcessFunction() const override { return &ProcessStereo; }
+
+protected:
+    [[nodiscard]] bool CanRest() const override { return GetProcessFunction() == &ProcessStereo; }
 
 private:
     // Mono: the first pair of scratch buffers takes L and R, and the left object's result goes back to L and R; the

@@ -114,6 +114,7 @@ void ComponentAudioBase::EndDirectTouch() {
 
 void ComponentAudioBase::DeliverWrite(ParameterBase& parameter) {
     if (BeginDirectTouch()) {
+        if (AudioThread::IsCurrent()) EndRest();
         parameter.PushToData(GetEmbeddedData());
         EndDirectTouch();
         return;
@@ -145,6 +146,7 @@ void ComponentAudioBase::RunPowerOp(PowerOp op) {
 
 void ComponentAudioBase::DeliverPowerOp(PowerOp op) {
     if (BeginDirectTouch()) {
+        if (AudioThread::IsCurrent()) EndRest();
         RunPowerOp(op);
         EndDirectTouch();
         return;
@@ -177,6 +179,7 @@ void ComponentAudioBase::LearnCallbacks() {
     pass = GetPassFunction();
     control = GetControlFunction();
     embedded = &GetEmbeddedData();
+    mayRest = CanRest();
 }
 
 void ComponentAudioBase::PublishControlStep() {
@@ -207,6 +210,7 @@ void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, co
 
 void ComponentAudioBase::OnChainAttached() {
     LearnCallbacks();
+    resting = false;
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());

@@ -172,10 +172,15 @@ public:
         if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
             BeforeBlock();
         if (control != nullptr) control(*this);
-        if (process == nullptr)
+        if (process == nullptr) {
             PublishControlStep();
-        else
-            publishDue = true;
+            return;
+        }
+        publishDue = true;
+        if (!mayRest) return;
+        resting = ProcessStepIdle();
+        // A unit that rests publishes now what its first block would have published after it.
+        if (resting) AfterBlock();
     }
     // The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before
     // the chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of
@@ -183,6 +188,7 @@ public:
     // after the last segment of the old chain and read with acquire). So a block needs no barrier of its own for the
     // hand-over: a unit with nothing pending costs one load.
     void RunProcess(float* const* io, int channels, int frames, const AudioBufferSet& scratch) {
+        resting = false;
         if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
             BeforeBlock();
         if (process != nullptr) process(*this, io, channels, frames, scratch);
@@ -196,6 +202,17 @@ public:
             BeforeBlock();
         if (pass != nullptr) pass(*this, io, channels, frames, scratch);
         if (publishWanted || publishDue) AfterBlock();
+    }
+    // The chain's view of the rest (ProcessStepIdle), read before each segment without a call: the audio thread's
+    // word that the unit rests, and the word a write from another thread raises, which ends the rest at once.
+    [[nodiscard]] const bool& RestingWord() const { return resting; }
+    [[nodiscard]] const std::atomic<bool>& PendingWord() const { return anyPending; }
+    // Audio thread: something reached the object outside the unit's own steps (a write, a controller event); the
+    // unit runs its process step again from the next segment on.
+    void EndRest() {
+        if (!resting) return;
+        resting = false;
+        publishDue = true;
     }
     // GUI thread, once the new chain is installed: the unit now belongs to the audio thread.
     void OnChainAttached();
@@ -243,6 +260,14 @@ protected:
     // Audio thread, at the control-rate publish: false when the values that the display parameters read cannot
     // have changed since the last publish, which then reads none of them. A write to the unit publishes anyway.
     [[nodiscard]] virtual bool DisplaysMayHaveChanged() { return true; }
+    // Audio thread, at each control step after the control callback, for a type that answers CanRest: true when
+    // the unit's process steps until its next control step would leave the channels as they are and change nothing
+    // that a view, the host or a later block reads. The chain then leaves them out, and the unit publishes at its
+    // control step. A write to the unit ends the rest. The default serves a process step that does nothing while the
+    // object is off: state that other threads change without a write is seen at the next control step.
+    [[nodiscard]] virtual bool ProcessStepIdle() { return embedded->IsOff(); }
+    // Whether the type's process step can rest by ProcessStepIdle; learnt with the callbacks.
+    [[nodiscard]] virtual bool CanRest() const { return false; }
 
 private:
     enum class PowerOp : int { None = 0, Off, OffRamp, OffIfOn, On, OnRamp };
@@ -279,6 +304,7 @@ private:
     ProcessFunction pass = nullptr;
     ControlFunction control = nullptr;
     DSP::EffectBase* embedded = nullptr;
+    bool mayRest = false;
 
     std::atomic<bool> attached{false};
     // The thread writing the object directly outside a chain, or releasing it from one; re-entrant for that thread.
@@ -293,6 +319,7 @@ private:
     bool releasePending = false;
     bool publishWanted = false; // audio thread: writes reached the object since the last publish
     bool publishDue = true;     // audio thread: a control step came since the last publish
+    bool resting = false;       // audio thread: the chain leaves the process step out until the next control step
     float pendingRate = 0.0f;
     int pendingBlockSize = 0;
 };

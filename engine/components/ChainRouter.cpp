@@ -33,12 +33,21 @@ public:
         , gates(std::move(g))
         , channels(route.size(), nullptr)
         , kind(k)
-        , close(k == StepKind::Close) {}
+        , close(k == StepKind::Close)
+        , passOnRackPair(k == StepKind::Pass && gates.empty() && route.size() == 2 && route[0].lane == nullptr &&
+                         route[1].lane == nullptr && route[0].rackChannel == 0 && route[1].rackChannel == 1) {
+        if (k == StepKind::Process) RestOn(u.GetUnit().RestingWord(), u.GetUnit().PendingWord());
+    }
 
     void RunControl() override {
         if (!close) unit.RunControl();
     }
-    void RunProcess(float* const* io, int, int frames) override {
+    void RunProcess(float* const* io, int rackChannels, int frames) override {
+        // The rack's own pair needs no channels of its own (an empty container among the fixed components).
+        if (passOnRackPair) {
+            unit.RunPass(io, rackChannels, frames);
+            return;
+        }
         for (const DSP::EffectBase* gate : gates)
             if (gate->IsOff()) return;
         for (std::size_t i = 0; i < route.size(); ++i)
@@ -87,6 +96,7 @@ private:
     std::vector<float*> channels;
     StepKind kind;
     bool close;
+    bool passOnRackPair;
 };
 
 // Whether none of the component's inner chains holds a component that runs.

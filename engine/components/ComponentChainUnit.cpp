@@ -10,6 +10,7 @@ ComponentChainUnit::ComponentChainUnit(COMP::ComponentAudioBase& u, Rack* rack)
     , timeListener(u.GetEmbeddedData().GetTimeInfoFlags() != 0 ? &u.GetEmbeddedData() : nullptr)
     , clock(dynamic_cast<const TransportClock*>(&u.GetEmbeddedData()))
     , clickRack(rack != nullptr && u.TakesClickBlock() ? rack : nullptr) {
+    RestOn(unit.RestingWord(), unit.PendingWord());
     if (clickRack != nullptr) click.buffers.assign(Rack::kChannels, nullptr);
     const auto count = static_cast<std::size_t>(std::max(0, unit.GetScratchBufferCount()));
     storage.assign(count * Rack::kControlStep, 0.0f);
@@ -36,8 +37,10 @@ bool ComponentChainUnit::WantsControllerEvents() const {
 }
 
 void ComponentChainUnit::OnControllerEvent(const EventVariant& event) {
-    if (const auto* midi = std::get_if<MidiEvent>(&event))
+    if (const auto* midi = std::get_if<MidiEvent>(&event)) {
+        unit.EndRest();
         unit.OnControllerEvent(midi->status, midi->data1, midi->data2);
+    }
 }
 
 void ComponentChainUnit::EnterBypass() {

@@ -392,7 +392,7 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     segmentClick[1] = clickBlock.Channel(1) + offset;
     float* io[kChannels] = {work[0] + offset, work[1] + offset};
     for (ChainUnit* u : chain->ProcessUnits())
-        u->RunProcess(io, kChannels, frames);
+        if (!u->Resting()) u->RunProcess(io, kChannels, frames);
 }
 
 void Rack::ApplyFade(int offset, int frames) {

@@ -5,6 +5,8 @@
 
 #include "engine/events/EventVariant.h"
 
+#include <atomic>
+
 namespace MV::DSP {
 class TimeInfoListener;
 struct TransportInfo;
@@ -23,6 +25,10 @@ public:
     // Whether RunProcess does anything; a unit without a process step is left out of the segments and only runs its
     // control callbacks. Constant while a chain holds the unit.
     [[nodiscard]] virtual bool HasProcessStep() const { return true; }
+    // Audio thread, before each segment: whether the unit rests, its process step left out of the segment. A unit
+    // that can rest names the word it keeps for it (written by its control step on the audio thread) and the word a
+    // write from another thread raises, which ends the rest before the next segment; both are read without a call.
+    [[nodiscard]] bool Resting() const { return *restingWord && !pendingWord->load(std::memory_order_acquire); }
 
     // Background thread, before a chain that holds the unit is handed to the audio thread, when the running chain
     // does not hold it already: from now on writes to the unit are kept as pending for the audio thread.
@@ -61,6 +67,17 @@ public:
     // The unit whose lifecycle this one stands for: itself, or the unit a step of a routed chain runs. Two chains
     // hold the same unit when their entries stand for the same one.
     [[nodiscard]] virtual const ChainUnit* Member() const { return this; }
+
+protected:
+    void RestOn(const bool& resting, const std::atomic<bool>& pending) {
+        restingWord = &resting;
+        pendingWord = &pending;
+    }
+
+private:
+    static constexpr bool kAwake = false;
+    const bool* restingWord = &kAwake;
+    const std::atomic<bool>* pendingWord = nullptr;
 };
 
 } // namespace MV::TAV::AUDIO

@@ -590,3 +590,56 @@ TEST_F(DatabaseRackModelTest, EditorEditsOfAnAutomatedKnobReachTheHostAndItsOwnW
     instrument.Deactivate();
     if (madeMainThread) GP::ExitMainThread();
 }
+
+// A switched-off pedal rests once it has faded out: the rack leaves it out of its blocks. Switched on half way through
+// a control step, by the editor between two blocks or by the host's automation inside one, it runs again from that
+// frame, so both play the same samples; from the next control step, where its fade-in starts, it is heard.
+TEST_F(DatabaseRackModelTest, ARestingPedalSwitchedOnRunsFromItsFrameWhoeverSwitchesIt) {
+    constexpr std::size_t kSwitch = 4096 + 64; // long after the fade-out, half way through a control step
+    const auto phrase = Phrase();
+    const std::vector<float> part(phrase.begin() + 2000, phrase.begin() + 2000 + 8192);
+    auto offPedal = [](Player& p) {
+        ASSERT_NE(p.rack->InsertComponent(kDemon), nullptr);
+        p.Parameter(0, u"Gain").SetNormalized(0.9f);
+        p.Parameter(0, u"On/Off").SetValueBool(false);
+        p.Start();
+    };
+    auto span = [](const std::vector<float>& v, std::size_t from, std::size_t to) {
+        return std::vector<float>(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                  v.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    Player dry;
+    offPedal(dry);
+    const auto reference = dry.Play(part, 64);
+
+    // The editor's switch between two blocks of 64 frames.
+    Player edited;
+    offPedal(edited);
+    auto out = edited.Play(span(part, 0, kSwitch), 64);
+    EXPECT_TRUE(edited.rack->GetUserComponent(0)->GetAudio()->RestingWord());
+    edited.Parameter(0, u"On/Off").SetValueBool(true);
+    const auto rest = edited.Play(span(part, kSwitch, part.size()), 64);
+    out.insert(out.end(), rest.begin(), rest.end());
+
+    // The host's automation at frame 64 of a block of 128 frames.
+    Player automated;
+    offPedal(automated);
+    int power = -1;
+    for (int s = 0; s < automated.instrument.GetAutomationSlotCount(); ++s)
+        if (automated.instrument.GetAutomationSlotName(s) == u"On/Off") power = s;
+    ASSERT_GE(power, 0);
+    auto played = automated.Play(span(part, 0, kSwitch - 64), 128);
+    AB::InstrumentEvent e;
+    e.type = AB::InstrumentEventType::Automation;
+    e.offset = 64;
+    e.parameter = power;
+    e.value = 1.0f;
+    const AB::InstrumentEvent events[] = {e};
+    const auto after = automated.Play(span(part, kSwitch - 64, part.size()), 128, events);
+    played.insert(played.end(), after.begin(), after.end());
+
+    EXPECT_EQ(played, out);
+    EXPECT_EQ(span(out, 0, kSwitch + 64), span(reference, 0, kSwitch + 64));
+    EXPECT_GT(DifferenceDecibels(span(out, kSwitch + 1024, part.size()), span(reference, kSwitch + 1024, part.size())),
+              -40.0);
+}

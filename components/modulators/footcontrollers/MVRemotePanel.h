@@ -99,6 +99,10 @@ private:
                               const AudioBufferSet& scratch);
     // The lamps and the pedal show the decoder's flags and position: while those stand, they show what they showed.
     bool DisplaysMayHaveChanged() override;
+    // Without a running decoder the process step does nothing. The decoder is switched on from outside the audio
+    // thread without a write: it starts with the next control step.
+    [[nodiscard]] bool CanRest() const override { return true; }
+    [[nodiscard]] bool ProcessStepIdle() override { return !data.decoder.active(); }
 
     struct Shown {
         std::array<bool, MVRemoteAudioData::kSwitchCount> switches{};

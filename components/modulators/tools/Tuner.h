@@ -66,6 +66,10 @@ public:
     [[nodiscard]] bool TakesClickBlock() const override { return true; }
     [[nodiscard]] ProcessFunction GetProcessFunction() const override { return &ProcessTuner; }
 
+protected:
+    // The tuner's process step does nothing while it is off, as it is while hidden.
+    [[nodiscard]] bool CanRest() const override { return true; }
+
 private:
     static void ProcessTuner(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                              const AudioBufferSet& click);

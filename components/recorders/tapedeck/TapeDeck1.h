@@ -57,6 +57,12 @@ public:
     TapeDeck1AU()
         : TapeDeckUnit(u"tapedeck1au") {}
     void CreateParameters() override;
+
+protected:
+    // A deck that neither records nor plays rests. A take that the pending-work thread starts, or a transport request
+    // of the other deck, reaches it at its next control step, where it takes its requests.
+    [[nodiscard]] bool CanRest() const override { return true; }
+    [[nodiscard]] bool ProcessStepIdle() override { return data.IdleInRack(); }
 };
 
 class TapeDeck1 final : public TypedComponent<kTapeDeck1Type, TapeDeck1AU> {

@@ -40,6 +40,15 @@ public:
     void CreateParameters() override;
     // Finds the rack's first deck, whose link and bus this deck uses.
     void SetupData(float sampleRate, int blockSize) override;
+
+protected:
+    // A deck that neither records nor plays rests while the first deck's bus is empty; the first deck ends the rest
+    // as it puts a segment on the bus.
+    [[nodiscard]] bool CanRest() const override { return true; }
+    [[nodiscard]] bool ProcessStepIdle() override {
+        if (TapeDeck1AudioData* deck = data.Master()) deck->GetBus().SetTaker(this);
+        return data.IdleInRack();
+    }
 };
 
 class TapeDeck2 final : public TypedComponent<kTapeDeck2Type, TapeDeck2AU> {

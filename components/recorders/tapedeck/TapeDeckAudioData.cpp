@@ -1,5 +1,7 @@
 #include "components/recorders/tapedeck/TapeDeckAudioData.h"
 
+#include "components/framework/ComponentAudioBase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,10 @@ DeckBus::DeckBus() {
         buffers[static_cast<std::size_t>(c)].assign(kCapacity, 0.0f);
         pointers[static_cast<std::size_t>(c)] = buffers[static_cast<std::size_t>(c)].data();
     }
+}
+
+void DeckBus::WakeTaker() {
+    if (taker != nullptr) taker->EndRest();
 }
 
 void DeckBus::AddInto(float* const* io, int frames) {
@@ -137,6 +143,7 @@ void TapeDeck1AudioData::ProcessSegment(float* const* io, int frames) {
         out[0] = busBlock.Channel(0);
         out[1] = busBlock.Channel(1);
         bus.MarkFilled(frames);
+        bus.WakeTaker();
     }
 
     switch (defeat.load()) {
@@ -201,6 +208,12 @@ void TapeDeck2AudioData::SetHidden(bool on) {
     } else if (hidden.exchange(false) && !syncSuspended.load() && deck) {
         deck->GetLink().syncEnabled = syncToMaster.load();
     }
+}
+
+bool TapeDeck2AudioData::IdleInRack() const {
+    if (IsOff()) return true;
+    const TapeDeck1AudioData* deck = master.load(std::memory_order_relaxed);
+    return !getRec() && !IsRunning() && (deck == nullptr || deck->GetBus().IsEmpty());
 }
 
 void TapeDeck2AudioData::ProcessRack(float* const* io, int frames) {

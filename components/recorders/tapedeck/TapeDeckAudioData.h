@@ -16,6 +16,8 @@
 
 namespace MV::TAV::COMP {
 
+class ComponentAudioBase;
+
 // The first deck's playback that bypasses the rack. A segment is at most kCapacity frames: the rack's control step
 // is shorter.
 class DeckBus {
@@ -27,6 +29,11 @@ public:
     // First deck: the bus's channels for a segment of up to kCapacity frames.
     [[nodiscard]] float* const* Channels() { return pointers.data(); }
     void MarkFilled(int frames) { filled = frames; }
+    [[nodiscard]] bool IsEmpty() const { return filled == 0; }
+    // Audio thread: the second deck's unit, which rests while the bus is empty; a segment put on the bus ends its
+    // rest (ComponentAudioBase::EndRest).
+    void SetTaker(ComponentAudioBase* unit) { taker = unit; }
+    void WakeTaker();
     // Second deck: adds the segment into the rack's channels when the first deck filled it for exactly these
     // frames, and empties the bus either way.
     void AddInto(float* const* io, int frames);
@@ -35,6 +42,7 @@ private:
     std::array<std::vector<float>, kChannels> buffers;
     std::array<float*, kChannels> pointers{};
     int filled = 0; // the audio thread's
+    ComponentAudioBase* taker = nullptr;
 };
 
 class TapeDeck1AudioData final : public MEDIA::TapeDeckBase {
@@ -69,9 +77,13 @@ public:
 
     [[nodiscard]] MEDIA::DeckLink& GetLink() { return link; }
     [[nodiscard]] DeckBus& GetBus() { return bus; }
+    [[nodiscard]] const DeckBus& GetBus() const { return bus; }
 
     // The rack's two channels in place (in is io).
     void ProcessRack(float* const* io, int frames);
+    // Audio thread: whether ProcessRack would only empty the bus, which is empty already: the deck is neither armed
+    // nor running (or it is off).
+    [[nodiscard]] bool IdleInRack() const { return bus.IsEmpty() && (IsOff() || (!getRec() && !IsRunning())); }
     void Process(const float* const* /*in*/, float* const* io, int frames) { ProcessRack(io, frames); }
     using TapeDeckBase::Process;
     void ProcessControl() { HandleRequests(); }
@@ -121,6 +133,10 @@ public:
 
     // Any thread but the audio thread: the first deck, whose link and bus this deck then uses (null: none).
     void SetMaster(TapeDeck1AudioData* deck);
+    // Audio thread: whether ProcessRack would leave the rack's channels and every state as they are: the deck is off,
+    // or neither armed nor running while the first deck's bus is empty.
+    [[nodiscard]] bool IdleInRack() const;
+    [[nodiscard]] TapeDeck1AudioData* Master() const { return master.load(std::memory_order_relaxed); }
     void setSyncToMaster(bool on);
     [[nodiscard]] bool getSyncToMaster() const { return syncToMaster.load(); }
 

@@ -298,6 +298,26 @@ TEST_F(TapeDeckTest, PlaybackPastTheRackStopsWhenTheFirstDeckIsSwitchedOff) {
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), 0.0f);
 }
 
+// Played past the rack, the first deck's tone reaches the output through the second deck in every stretch of it: the
+// second deck, idle itself, takes every segment the first puts on the bus.
+TEST_F(TapeDeckTest, PlaybackPastTheRackIsHeardWithoutAGap) {
+    constexpr int kType = kTapeDeck1Type.typeId;
+    ASSERT_TRUE(Engine(kType).LoadFile(PathOf(Sine("tone.wav", 0.25f, 375.0, 96000)), false));
+    Parameter(kType, u"Insert Position").SetValueBool(true);
+    Parameter(kType, u"Play").SetValueBool(true);
+    ASSERT_FALSE(PlayUntilHeard(kBlock).empty());
+    Silence(4800); // the volume's glide
+    const std::vector<float> out = Play(std::vector<float>(9600, 0.0f));
+    // 64 frames are half a period of the tone: each stretch of them holds a peak of at least 0.25 sin(pi / 4) times
+    // the deck's volume.
+    for (std::size_t at = 0; at + 64 <= out.size(); at += 64) {
+        float peak = 0.0f;
+        for (std::size_t n = at; n < at + 64; ++n)
+            peak = std::max(peak, std::fabs(out[n]));
+        ASSERT_GT(peak, 0.05f) << "frames from " << at;
+    }
+}
+
 TEST_F(TapeDeckTest, TheSecondDeckFollowsTheFirstWhenSynced) {
     constexpr int kFirst = kTapeDeck1Type.typeId;
     constexpr int kSecond = kTapeDeck2Type.typeId;
