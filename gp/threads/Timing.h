@@ -13,6 +13,17 @@ constexpr std::uint32_t kPerformanceFrequency = 10'000'000; // ticks per second
     return kPerformanceFrequency;
 }
 
+// The processor's time-stamp count, for timing short stretches often (the audio thread's load): a few cycles to
+// read, where the performance counter is a call into the clock. It rises at a constant rate that only a comparison
+// with the performance counter over a stretch tells; where there is no such count it is the performance counter.
+[[nodiscard]] inline std::uint64_t ReadTimeStampCounter() noexcept {
+#if defined(__x86_64__)
+    return __builtin_ia32_rdtsc();
+#else
+    return static_cast<std::uint64_t>(ReadPerformanceCounter());
+#endif
+}
+
 // ticks × 1000 / frequency, truncated toward zero, exact over the whole 64-bit range.
 [[nodiscard]] constexpr std::int64_t TicksToMilliseconds(std::int64_t ticks) noexcept {
     const std::int64_t f = GetPerformanceFrequency();

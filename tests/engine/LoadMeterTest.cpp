@@ -1,6 +1,7 @@
 // The host's load measure over a host that calls with one frame at a time.
 
 #include "engine/instrument/LoadMeter.h"
+#include "gp/threads/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,25 @@ TEST(LoadMeter, ReadsAStretchOfHostTimeNotSingleFrames) {
     }
     EXPECT_GT(meter.Percent(), 30.0f);
     EXPECT_LT(highest, 95.0f);
+}
+
+// The timed path, whatever rate the processor's count rises at: blocks that take twice the host time they stand for
+// read full; blocks beside them that return at once read next to nothing, though the calibration of their count
+// spans the other meter's blocks as well as their own.
+TEST(LoadMeter, TimedBlocksReadTheirShareOfHostTime) {
+    constexpr double kRate = 48000.0;
+    constexpr int kFrames = 480; // 10 ms of host time: eight blocks are four readings
+    constexpr auto kTwiceTheBlock = static_cast<std::int64_t>(2.0 * kFrames / kRate * GP::kPerformanceFrequency);
+    AB::LoadMeter slow, quick;
+    for (int n = 0; n < 8; ++n) {
+        slow.BlockStarts();
+        const std::int64_t until = GP::ReadPerformanceCounter() + kTwiceTheBlock;
+        while (GP::ReadPerformanceCounter() < until) {
+        }
+        slow.BlockEnded(kFrames, kRate);
+        quick.BlockStarts();
+        quick.BlockEnded(kFrames, kRate);
+    }
+    EXPECT_GE(slow.Percent(), 99.0f);
+    EXPECT_LT(quick.Percent(), 20.0f);
 }
