@@ -463,9 +463,39 @@ void TavRectifierGrWk::Process(const float* const* in, float* const* out, int fr
     VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
+namespace {
+// The bank's output less its feed-forward part: what it gives before this sub-sample's input is known.
+float Held(const OutputBank& b) {
+    return HorizontalSum(b.s1);
+}
+float Held(const FirstOrderBank& b) {
+    return b.s1;
+}
+float Held(const PlainBank&) {
+    return 0.0f;
+}
+} // namespace
+
 void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone; without one, once at rest, a plain gain.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else if (bank.PlainAtRest()) {
+        PlainBank plain = PlainBank::From(bank);
+        RunWith(plain, in, out, frames);
+    } else {
+        OutputBank b = bank;
+        RunWith(b, in, out, frames);
+        bank = b;
+    }
+}
+
+template <class Bank>
+inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
+    Bank bk = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup5 r = ramp;
     GridNetwork na = firstNetwork, nb = secondNetwork;
     ToneModel tn = tone, to = oldTone;
@@ -592,7 +622,7 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
             s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
 
             const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
-            s.bankHeld = HorizontalSum(bk.s1);
+            s.bankHeld = Held(bk);
             const float yo = bk.Process(p2 - p3);
             s.yp = yo;
 
@@ -611,7 +641,7 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
     });
 
     state = s;
-    bank = bk;
+    outputBank = bk;
     firstNetwork.s = na.s;
     secondNetwork.s = nb.s;
     tone.x = tn.x;

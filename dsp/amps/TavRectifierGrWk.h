@@ -60,7 +60,11 @@ protected:
 private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
-    void Run(const float* const* in, float* const* out, int frames);
+    // Everything it calls is inlined, so that the loop's states stay in registers.
+    [[gnu::flatten]] void Run(const float* const* in, float* const* out, int frames);
+    // The loop on `outputBank`: the model's OutputBank, or its first-order section alone where the cabinet lies there.
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     enum Lane {
         kMasterGain = 0,
