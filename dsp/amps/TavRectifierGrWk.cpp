@@ -572,11 +572,13 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
                 (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
                 ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
                  (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
+            // The bends here and in the networks' steps are taken by the comparisons' signs, one blend each on the
+            // wide unit.
             const Float4 overA = vA > na.threshold;
             const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
             const Float4 startA = firstStart + Float4(cathode, 0.0f, 0.0f, 0.0f);
-            const Float4 pointA = Select(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
-                                         vA * (na.inverseN * scaleA) + startA);
+            const Float4 pointA = SelectBySign(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
+                                               vA * (na.inverseN * scaleA) + startA);
             const Float4 yA = fa.LookupFromStart(pointA);
             na.Step(inA, vA, overA);
             s.fb = yA.Get<0>() * firstFeedback;
@@ -609,8 +611,8 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
             const Float4 startB =
                 s.secondOut * secondKeep * scaleB +
                 ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
-            const Float4 pointB = Select(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
-                                         vB * (secondLinear * scaleB) + startB);
+            const Float4 pointB = SelectBySign(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
+                                               vB * (secondLinear * scaleB) + startB);
             // The held ends are the lookup's own clamp (mode 2's power lanes) or lie beyond any position (the
             // others), so the entry follows pointB and only the step along it waits for the hold.
             const Float4 yB = fb2.LookupHeldFromStart(pointB, Min(Max(pointB, holdLow), holdHigh));
