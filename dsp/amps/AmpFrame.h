@@ -188,6 +188,9 @@ struct OutputBank {
     // The cabinet's coefficients sit in the first-order section alone: the second-order sections were given no gain,
     // so their states only ever hold zeros, and FirstOrderBank runs the same bank.
     bool FirstOrderOnly() const { return firstOrderOnly; }
+    // The plain gain with its states at rest: Process gives b0Sum x + 0 and leaves every state at +0, so that
+    // PlainBank runs the same bank.
+    bool PlainAtRest() const { return plainAtRest; }
 
     // The model's gain factors for the sections of a cabinet record.
     struct Factors {
@@ -222,6 +225,15 @@ struct FirstOrderBank {
         s1 = b1 * x - a1 * y;
         return y;
     }
+};
+
+// An OutputBank that is its plain gain with its states at rest (PlainAtRest), as one product: the same output, and
+// nothing held, for as long as it stays so. It keeps no state, so nothing is stored back.
+struct PlainBank {
+    float b0Sum;
+
+    static PlainBank From(const OutputBank& bank) { return {bank.b0Sum}; }
+    float Process(float x) const { return b0Sum * x + 0.0f; }
 };
 
 // The cabinet a model was last given, kept so that a change of rate maps its roots again.

@@ -463,9 +463,39 @@ void TavRectifierGrWk::Process(const float* const* in, float* const* out, int fr
     VectorDispatch::ProcessUnfusedManyRegisters(*this, in, out, frames);
 }
 
+namespace {
+// The bank's output less its feed-forward part: what it gives before this sub-sample's input is known.
+float Held(const OutputBank& b) {
+    return HorizontalSum(b.s1);
+}
+float Held(const FirstOrderBank& b) {
+    return b.s1;
+}
+float Held(const PlainBank&) {
+    return 0.0f;
+}
+} // namespace
+
 void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone; without one, once at rest, a plain gain.
+    if (bank.FirstOrderOnly()) {
+        FirstOrderBank first = FirstOrderBank::From(bank);
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else if (bank.PlainAtRest()) {
+        PlainBank plain = PlainBank::From(bank);
+        RunWith(plain, in, out, frames);
+    } else {
+        OutputBank b = bank;
+        RunWith(b, in, out, frames);
+        bank = b;
+    }
+}
+
+template <class Bank>
+inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank bk = bank;
+    Bank bk = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup5 r = ramp;
     GridNetwork na = firstNetwork, nb = secondNetwork;
     ToneModel tn = tone, to = oldTone;
@@ -542,11 +572,13 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
                 (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
                 ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
                  (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
+            // The bends here and in the networks' steps are taken by the comparisons' signs, one blend each on the
+            // wide unit.
             const Float4 overA = vA > na.threshold;
             const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
             const Float4 startA = firstStart + Float4(cathode, 0.0f, 0.0f, 0.0f);
-            const Float4 pointA = Select(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
-                                         vA * (na.inverseN * scaleA) + startA);
+            const Float4 pointA = SelectBySign(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
+                                               vA * (na.inverseN * scaleA) + startA);
             const Float4 yA = fa.LookupFromStart(pointA);
             na.Step(inA, vA, overA);
             s.fb = yA.Get<0>() * firstFeedback;
@@ -579,8 +611,8 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
             const Float4 startB =
                 s.secondOut * secondKeep * scaleB +
                 ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
-            const Float4 pointB = Select(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
-                                         vB * (secondLinear * scaleB) + startB);
+            const Float4 pointB = SelectBySign(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
+                                               vB * (secondLinear * scaleB) + startB);
             // The held ends are the lookup's own clamp (mode 2's power lanes) or lie beyond any position (the
             // others), so the entry follows pointB and only the step along it waits for the hold.
             const Float4 yB = fb2.LookupHeldFromStart(pointB, Min(Max(pointB, holdLow), holdHigh));
@@ -592,7 +624,7 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
             s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
 
             const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
-            s.bankHeld = HorizontalSum(bk.s1);
+            s.bankHeld = Held(bk);
             const float yo = bk.Process(p2 - p3);
             s.yp = yo;
 
@@ -611,7 +643,7 @@ void TavRectifierGrWk::Run(const float* const* in, float* const* out, int frames
     });
 
     state = s;
-    bank = bk;
+    outputBank = bk;
     firstNetwork.s = na.s;
     secondNetwork.s = nb.s;
     tone.x = tn.x;

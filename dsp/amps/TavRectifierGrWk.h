@@ -60,7 +60,11 @@ protected:
 private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
-    void Run(const float* const* in, float* const* out, int frames);
+    // Everything it calls is inlined, so that the loop's states stay in registers.
+    [[gnu::flatten]] void Run(const float* const* in, float* const* out, int frames);
+    // The loop on `outputBank`: the model's OutputBank, or its first-order section alone where the cabinet lies there.
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     enum Lane {
         kMasterGain = 0,
@@ -97,10 +101,11 @@ private:
             const Float4 v = k1 * in + s;
             return Step(in, v, v > threshold);
         }
-        // The output and the state update for an input whose v = k1 in + s and bend `over` are known.
+        // The output and the state update for an input whose v = k1 in + s and bend `over` are known. `over` is a
+        // comparison's mask, so the branches are chosen by its sign: one blend each on the wide unit.
         Float4 Step(Float4 in, Float4 v, Float4 over) {
-            const Float4 y = Select(over, v * overSlope - overShift, v * inverseN);
-            const Float4 ex = Select(over, v * inverseConducting - extraShift, Float4(0.0f));
+            const Float4 y = SelectBySign(over, v * overSlope - overShift, v * inverseN);
+            const Float4 ex = SelectBySign(over, v * inverseConducting - extraShift, Float4(0.0f));
             s = k2 * in - k3 * y + k4 * ex;
             extra = ex;
             return y;
