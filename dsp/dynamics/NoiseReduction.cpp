@@ -14,6 +14,9 @@ namespace MV::DSP {
 
 namespace {
 constexpr float kAntiDenormal = 1e-18f;
+// From this magnitude up a float keeps its bits when kAntiDenormal is added to it: the offset lies below half the
+// spacing of the floats around it on either side (2^-58 just below 2^-34, 2^-57 above).
+constexpr float kAntiDenormalVanishes = 0x1p-34f;
 constexpr float kLog10Of2 = 0.30103f;
 constexpr float kLn2 = 0.693147f;
 constexpr float kMaxRise = 0.002f; // the most the gain climbs per frame beyond the release candidate
@@ -179,15 +182,38 @@ inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
 }
 // The same for four frames, lane by lane with the scalar form's operations: its max, min and bit work take their
-// operands in the order that gives the same lane for equal values and NaN.
-inline Float4 FastLog2(Float4 x) {
+// operands in the order that gives the same lane for equal values and NaN. It takes magnitudes alone, whose sign bit
+// is clear, as is the 1e-30 floor's: the exponent then needs no mask, and its bias is taken away as a float, exactly
+// for every exponent.
+inline Float4 FastLog2OfMagnitude(Float4 x) {
     const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
-    const Float4 exponent = ToFloat((ShiftRightLogical<23>(bits) & Int4(0xFF)) - Int4(127));
+    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - Float4(127.0f);
     const Float4 f = FromBits((bits & Int4(0x007FFFFF)) | Int4(0x3F800000)) - Float4(1.0f);
     return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
 }
 inline Float4 HissTarget(Float4 highBand, float offset) {
-    return Min(FastLog2(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+    return Min(FastLog2OfMagnitude(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+}
+
+// Four steps of a mono source's detector and hiss-band lanes (see RunLoop) with the anti-denormal offset, from
+// frames in[0] .. in[5]: where a group of steps cannot leave the offset out. Out of line, so that the loop keeps its
+// registers for the steps that can.
+struct LaneGroup {
+    Float4 lanes, differences;
+    Float4 steps[4];
+};
+[[gnu::noinline, gnu::cold]] LaneGroup LaneStepsWithOffset(Float4 lanes, Float4 differences, Float4 coefficients,
+                                                           const float* in) {
+    LaneGroup group;
+    for (int i = 0; i < 4; ++i) {
+        const Float4 entering = ShuffleTwo<0, 0, 0, 0>(Float4(in[i]), Float4(in[i + 2]));
+        differences = ShuffleTwo<0, 2, 1, 2>(entering, differences) - lanes;
+        lanes += coefficients * differences + Float4(kAntiDenormal);
+        group.steps[i] = differences;
+    }
+    group.lanes = lanes;
+    group.differences = differences;
+    return group;
 }
 
 // What the detector and the hiss bands make of four frames: their levels against the threshold and their hiss
@@ -465,22 +491,71 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             lanes = Select(mask, lanes + (laneCoefficients * differences + Float4(kAntiDenormal)), lanes);
             return differences;
         };
+        // A step whose increments all reach kAntiDenormalVanishes in magnitude would take the anti-denormal offset
+        // and give the same bits: it is left out of the recursion, and `smallest` keeps the least magnitude met. A
+        // NaN stays in its lane's state and so in the last step's increment, where the least magnitude takes it.
+        const auto laneStepLarge = [&](float behind, float entering, Float4& smallest) __attribute__((always_inline)) {
+            differences = laneInput(behind, entering) - lanes;
+            const Float4 increments = laneCoefficients * differences;
+            lanes += increments;
+            smallest = Min(smallest, Abs(increments));
+            return differences;
+        };
         // Frames at .. at + 3 from steps at + 2 .. at + 5; in the block's last four the low-pass and the first band
         // stop at its end.
         const auto detectFourInLanes = [&](int at, bool last) __attribute__((always_inline)) {
-            const Float4 a = laneStep(inLeft[at], inLeft[at + 2]);
-            const Float4 b = laneStep(inLeft[at + 1], inLeft[at + 3]);
-            Float4 c, e;
+            Float4 a, b, c, e;
             if (!last) {
-                c = laneStep(inLeft[at + 2], inLeft[at + 4]);
-                e = laneStep(inLeft[at + 3], inLeft[at + 5]);
+                // Without the offset, and again with it where an increment came out smaller (near silence) or NaN.
+                const Float4 lanesBefore = lanes, differencesBefore = differences;
+                Float4 smallest(kAntiDenormalVanishes);
+                a = laneStepLarge(inLeft[at], inLeft[at + 2], smallest);
+                b = laneStepLarge(inLeft[at + 1], inLeft[at + 3], smallest);
+                c = laneStepLarge(inLeft[at + 2], inLeft[at + 4], smallest);
+                e = laneStepLarge(inLeft[at + 3], inLeft[at + 5], smallest);
+                if (LaneBits(smallest >= Float4(kAntiDenormalVanishes)) != 0xF) [[unlikely]] {
+                    const LaneGroup exact =
+                        LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, inLeft + at);
+                    lanes = exact.lanes;
+                    differences = exact.differences;
+                    a = exact.steps[0], b = exact.steps[1], c = exact.steps[2], e = exact.steps[3];
+                }
             } else {
+                a = laneStep(inLeft[at], inLeft[at + 2]);
+                b = laneStep(inLeft[at + 1], inLeft[at + 3]);
                 c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), inLeft[at + 2], 0.0f);
                 e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), inLeft[at + 3], 0.0f);
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
             return Detected{Abs(hl) * Float4(gainOverThreshold), HissTarget(highBand, offset)};
+        };
+        // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
+        // low-pass into `l`. Where all four cutoffs stand at 1, as under a loud program, the low-pass's product by
+        // the cutoff gives its operand exactly and is left out of the recursion.
+        const auto hissFourMono = [&](Float4 targets, float* l) __attribute__((always_inline)) {
+            const float e0 = std::max(targets.Get<0>(), decay * s.hissEnvelope);
+            const float e1 = std::max(targets.Get<1>(), decay * e0);
+            const float e2 = std::max(targets.Get<2>(), decay * e1);
+            const float e3 = std::max(targets.Get<3>(), decay * e2);
+            s.hissEnvelope = e3;
+            // hissCoefficient lane by lane: min(x, 1) takes 1 for a NaN, as std::min(1, x) does.
+            const Float4 cutoffs =
+                Min(Float4(omega0) * (Float4(9500.0f) * Float4(e0, e1, e2, e3) + Float4(1000.0f)), Float4(1.0f));
+            if (LaneBits(cutoffs >= Float4(1.0f)) == 0xF) {
+                const auto pass = [&](float& x) __attribute__((always_inline)) {
+                    s.hissLeft += (x - s.hissLeft) + kAntiDenormal;
+                    x = s.hissLeft;
+                };
+                pass(l[0]), pass(l[1]), pass(l[2]), pass(l[3]);
+                return;
+            }
+            const auto filter = [&](float c, float& x) __attribute__((always_inline)) {
+                s.hissLeft += c * (x - s.hissLeft) + kAntiDenormal;
+                x = s.hissLeft;
+            };
+            filter(cutoffs.Get<0>(), l[0]), filter(cutoffs.Get<1>(), l[1]);
+            filter(cutoffs.Get<2>(), l[2]), filter(cutoffs.Get<3>(), l[3]);
         };
         const auto finishFour = [&](int at, const Detected& now) __attribute__((always_inline)) {
             // The four frames, filtered by the hiss low-pass; a mono source keeps only its left channel. They stay
@@ -490,7 +565,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             if constexpr (!Mono)
                 r[0] = inRight[at], r[1] = inRight[at + 1], r[2] = inRight[at + 2], r[3] = inRight[at + 3];
             float* const right = Mono ? l : r;
-            if constexpr (Hiss) {
+            if constexpr (Hiss && Mono) {
+                hissFourMono(now.hissTargets, l);
+            } else if constexpr (Hiss) {
                 // Frame by frame, the envelope, its cutoff and the low-pass: each cutoff is ready as soon as its
                 // envelope is, so that the low-pass's recursion never waits for the envelope's.
                 const auto hissFrame = [&](int i, float target) __attribute__((always_inline)) {
