@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace MV::DSP {
 
@@ -20,6 +21,29 @@ constexpr float kAntiDenormalVanishes = 0x1p-34f;
 constexpr float kLog10Of2 = 0.30103f;
 constexpr float kLn2 = 0.693147f;
 constexpr float kMaxRise = 0.002f; // the most the gain climbs per frame beyond the release candidate
+} // namespace
+
+namespace {
+// The hiss low-pass's cutoff for an envelope, as the frame loop works it out.
+float HissCutoff(float omega0, float envelope) {
+    return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
+}
+// The least envelope near the cutoff's inverse whose cutoff is 1, a few steps of the float grid either way: each
+// operation of the cutoff rounds monotonically, so every envelope above it gives 1 as well. +inf where the search
+// finds none, which leaves every cutoff to be worked out.
+float EnvelopeAtUnitCutoff(float omega0) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    const auto unit = [omega0](float e) { return HissCutoff(omega0, e) >= 1.0f; };
+    float e = (1.0f / omega0 - 1000.0f) / 9500.0f;
+    if (!std::isfinite(e)) return kNone;
+    constexpr int kSteps = 64;
+    for (int i = 0; i < kSteps && !unit(e); ++i)
+        e = std::nextafter(e, kNone);
+    if (!unit(e)) return kNone;
+    for (int i = 0; i < kSteps && unit(std::nextafter(e, -kNone)); ++i)
+        e = std::nextafter(e, -kNone);
+    return e;
+}
 } // namespace
 
 bool NoiseReduction::DoInit() {
@@ -67,6 +91,7 @@ void NoiseReduction::ComputeCoefficients(float fs) {
     hissBandCoefficient = std::min(1.0f, 12566.4f / fs);
     hissOmega0 = 6.28319f / fs;
     hissDecay = FastExp2(-2.22222f / fs * 1.442695f);
+    hissEnvelopeAtUnitCutoff = EnvelopeAtUnitCutoff(hissOmega0);
 }
 
 void NoiseReduction::ProcessSilentFrame() {
@@ -188,26 +213,36 @@ inline float HissTarget(float highBand, float offset) {
 inline Float4 FastLog2OfMagnitude(Float4 x) {
     const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
     const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - Float4(127.0f);
-    const Float4 f = FromBits((bits & Int4(0x007FFFFF)) | Int4(0x3F800000)) - Float4(1.0f);
+    // The mantissa under the exponent of 1.0f, whose bits are those of the float 1 itself.
+    const Float4 f = ((FromBits(bits) & FromBits(Int4(0x007FFFFF))) | Float4(1.0f)) - Float4(1.0f);
     return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
 }
 inline Float4 HissTarget(Float4 highBand, float offset) {
     return Min(FastLog2OfMagnitude(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
 }
 
-// Four steps of a mono source's detector and hiss-band lanes (see RunLoop) with the anti-denormal offset, from
-// frames in[0] .. in[5]: where a group of steps cannot leave the offset out. Out of line, so that the loop keeps its
-// registers for the steps that can.
+// A step of the detector and hiss-band lanes: the detector and the low-pass take lanes Behind and Entering of
+// `frames`, and each band the difference the lane before it formed one step earlier.
+template <int Behind, int Entering>
+inline Float4 LaneInput(Float4 frames, Float4 differences) {
+    return ShuffleTwo<Behind, Entering, 1, 2>(frames, differences);
+}
+
+// Four steps of a mono source's detector and hiss-band lanes (see RunLoop) with the anti-denormal offset, from the
+// frames `first` (at .. at + 3) and `second` (at + 2 .. at + 5): where a group of steps cannot leave the offset out.
+// Out of line, so that the loop keeps its registers for the steps that can.
 struct LaneGroup {
     Float4 lanes, differences;
     Float4 steps[4];
 };
 [[gnu::noinline, gnu::cold]] LaneGroup LaneStepsWithOffset(Float4 lanes, Float4 differences, Float4 coefficients,
-                                                           const float* in) {
+                                                           Float4 first, Float4 second) {
     LaneGroup group;
+    const Float4 inputs[4] = {first, first, second, second};
     for (int i = 0; i < 4; ++i) {
-        const Float4 entering = ShuffleTwo<0, 0, 0, 0>(Float4(in[i]), Float4(in[i + 2]));
-        differences = ShuffleTwo<0, 2, 1, 2>(entering, differences) - lanes;
+        const Float4 input =
+            i % 2 == 0 ? LaneInput<0, 2>(inputs[i], differences) : LaneInput<1, 3>(inputs[i], differences);
+        differences = input - lanes;
         lanes += coefficients * differences + Float4(kAntiDenormal);
         group.steps[i] = differences;
     }
@@ -357,7 +392,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
     float* const outLeft = out[0];
     float* const outRight = out[1];
     const float kd = detectorCoefficient, kb = hissBandCoefficient;
-    const float omega0 = hissOmega0, decay = hissDecay;
+    const float omega0 = hissOmega0, decay = hissDecay, envelopeAtUnitCutoff = hissEnvelopeAtUnitCutoff;
     const ReleaseLaw release(releaseFactor);
     float gainOverThreshold = thresholdGain, offset = hissOffset;
     // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
@@ -399,7 +434,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         }
     };
     const auto hissCoefficient = [&](float envelope) __attribute__((always_inline)) {
-        return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
+        return HissCutoff(omega0, envelope);
     };
     // The gain's envelope, gain and distance above the envelope are read from the instance and written back to it
     // around each run of the gain's steps, not held in locals through the loop: they move on few frames (a played
@@ -476,73 +511,83 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         Float4 lanes(s.detectorLeft, s.hissLowPass, s.hissBand1, s.hissBand2);
         Float4 differences(0.0f);
         const Float4 laneCoefficients(kd, kb, kb, kb);
-        // Step m, given frame m - 2 for the detector and frame m for the low-pass.
-        const auto laneInput = [&](float behind, float entering) __attribute__((always_inline)) {
-            return ShuffleTwo<0, 2, 1, 2>(ShuffleTwo<0, 0, 0, 0>(Float4(behind), Float4(entering)), differences);
-        };
-        const auto laneStep = [&](float behind, float entering) __attribute__((always_inline)) {
-            differences = laneInput(behind, entering) - lanes;
+        const auto laneStep = [&](Float4 input) __attribute__((always_inline)) {
+            differences = input - lanes;
             lanes += laneCoefficients * differences + Float4(kAntiDenormal);
             return differences;
         };
         // The same where the frame a lane would take lies outside the block: only the lanes of `mask` move.
-        const auto laneStepOnly = [&](Float4 mask, float behind, float entering) __attribute__((always_inline)) {
-            differences = laneInput(behind, entering) - lanes;
+        const auto laneStepOnly = [&](Float4 mask, Float4 input) __attribute__((always_inline)) {
+            differences = input - lanes;
             lanes = Select(mask, lanes + (laneCoefficients * differences + Float4(kAntiDenormal)), lanes);
             return differences;
         };
         // A step whose increments all reach kAntiDenormalVanishes in magnitude would take the anti-denormal offset
         // and give the same bits: it is left out of the recursion, and `smallest` keeps the least magnitude met. A
         // NaN stays in its lane's state and so in the last step's increment, where the least magnitude takes it.
-        const auto laneStepLarge = [&](float behind, float entering, Float4& smallest) __attribute__((always_inline)) {
-            differences = laneInput(behind, entering) - lanes;
+        const auto laneStepLarge = [&](Float4 input, Float4 & smallest) __attribute__((always_inline)) {
+            differences = input - lanes;
             const Float4 increments = laneCoefficients * differences;
             lanes += increments;
             smallest = Min(smallest, Abs(increments));
             return differences;
         };
-        // Frames at .. at + 3 from steps at + 2 .. at + 5; in the block's last four the low-pass and the first band
-        // stop at its end.
+        // Frames at .. at + 3 from steps at + 2 .. at + 5, whose frame pairs lie in the four frames from `at` and
+        // in the four from at + 2; in the block's last four the low-pass and the first band stop at its end.
         const auto detectFourInLanes = [&](int at, bool last) __attribute__((always_inline)) {
+            const Float4 first = Float4::LoadUnaligned(inLeft + at);
+            const Float4 second =
+                last ? ShuffleTwo<2, 3, 0, 0>(first, Float4(0.0f)) : Float4::LoadUnaligned(inLeft + at + 2);
             Float4 a, b, c, e;
             if (!last) {
                 // Without the offset, and again with it where an increment came out smaller (near silence) or NaN.
                 const Float4 lanesBefore = lanes, differencesBefore = differences;
                 Float4 smallest(kAntiDenormalVanishes);
-                a = laneStepLarge(inLeft[at], inLeft[at + 2], smallest);
-                b = laneStepLarge(inLeft[at + 1], inLeft[at + 3], smallest);
-                c = laneStepLarge(inLeft[at + 2], inLeft[at + 4], smallest);
-                e = laneStepLarge(inLeft[at + 3], inLeft[at + 5], smallest);
+                a = laneStepLarge(LaneInput<0, 2>(first, differences), smallest);
+                b = laneStepLarge(LaneInput<1, 3>(first, differences), smallest);
+                c = laneStepLarge(LaneInput<0, 2>(second, differences), smallest);
+                e = laneStepLarge(LaneInput<1, 3>(second, differences), smallest);
                 if (LaneBits(smallest >= Float4(kAntiDenormalVanishes)) != 0xF) [[unlikely]] {
                     const LaneGroup exact =
-                        LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, inLeft + at);
+                        LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, first, second);
                     lanes = exact.lanes;
                     differences = exact.differences;
                     a = exact.steps[0], b = exact.steps[1], c = exact.steps[2], e = exact.steps[3];
                 }
             } else {
-                a = laneStep(inLeft[at], inLeft[at + 2]);
-                b = laneStep(inLeft[at + 1], inLeft[at + 3]);
-                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), inLeft[at + 2], 0.0f);
-                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), inLeft[at + 3], 0.0f);
+                a = laneStep(LaneInput<0, 2>(first, differences));
+                b = laneStep(LaneInput<1, 3>(first, differences));
+                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), LaneInput<0, 2>(second, differences));
+                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), LaneInput<1, 3>(second, differences));
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
             return Detected{Abs(hl) * Float4(gainOverThreshold), HissTarget(highBand, offset)};
         };
         // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
-        // low-pass into `l`. Where all four cutoffs stand at 1, as under a loud program, the low-pass's product by
-        // the cutoff gives its operand exactly and is left out of the recursion.
+        // low-pass into `l`. Where all four envelopes reach the one whose cutoff is 1, as under a loud program, the
+        // cutoffs need not be worked out, and the low-pass's product by the cutoff, which gives its operand exactly,
+        // is left out of the recursion.
         const auto hissFourMono = [&](Float4 targets, float* l) __attribute__((always_inline)) {
             const float e0 = std::max(targets.Get<0>(), decay * s.hissEnvelope);
             const float e1 = std::max(targets.Get<1>(), decay * e0);
             const float e2 = std::max(targets.Get<2>(), decay * e1);
             const float e3 = std::max(targets.Get<3>(), decay * e2);
             s.hissEnvelope = e3;
-            // hissCoefficient lane by lane: min(x, 1) takes 1 for a NaN, as std::min(1, x) does.
-            const Float4 cutoffs =
-                Min(Float4(omega0) * (Float4(9500.0f) * Float4(e0, e1, e2, e3) + Float4(1000.0f)), Float4(1.0f));
-            if (LaneBits(cutoffs >= Float4(1.0f)) == 0xF) {
+            const Float4 envelopes(e0, e1, e2, e3);
+            if (LaneBits(envelopes >= Float4(envelopeAtUnitCutoff)) == 0xF) {
+                // Where every difference reaches kAntiDenormalVanishes in magnitude the offset would not move a
+                // bit either, and is left out; otherwise, or for a NaN, the four are worked again with it.
+                const float start = s.hissLeft;
+                const float d0 = l[0] - start, y0 = start + d0;
+                const float d1 = l[1] - y0, y1 = y0 + d1;
+                const float d2 = l[2] - y1, y2 = y1 + d2;
+                const float d3 = l[3] - y2, y3 = y2 + d3;
+                if (LaneBits(Abs(Float4(d0, d1, d2, d3)) >= Float4(kAntiDenormalVanishes)) == 0xF) [[likely]] {
+                    l[0] = y0, l[1] = y1, l[2] = y2, l[3] = y3;
+                    s.hissLeft = y3;
+                    return;
+                }
                 const auto pass = [&](float& x) __attribute__((always_inline)) {
                     s.hissLeft += (x - s.hissLeft) + kAntiDenormal;
                     x = s.hissLeft;
@@ -550,6 +595,8 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 pass(l[0]), pass(l[1]), pass(l[2]), pass(l[3]);
                 return;
             }
+            // hissCoefficient lane by lane: min(x, 1) takes 1 for a NaN, as std::min(1, x) does.
+            const Float4 cutoffs = Min(Float4(omega0) * (Float4(9500.0f) * envelopes + Float4(1000.0f)), Float4(1.0f));
             const auto filter = [&](float c, float& x) __attribute__((always_inline)) {
                 s.hissLeft += c * (x - s.hissLeft) + kAntiDenormal;
                 x = s.hissLeft;
@@ -600,8 +647,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         constexpr bool kInLanes = Mono && Hiss;
         if (kInLanes && fours > 0) {
             // The low-pass and the first band start ahead of the others.
-            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), 0.0f, inLeft[0]);
-            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), 0.0f, inLeft[1]);
+            const Float4 leading = InterleaveLow(Float4(0.0f), Float4::LoadUnaligned(inLeft));
+            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), LaneInput<0, 1>(leading, differences));
+            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), LaneInput<2, 3>(leading, differences));
         }
         Detected now{};
         for (int q = 0; q <= fours; ++q) {

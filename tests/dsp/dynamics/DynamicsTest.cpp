@@ -312,10 +312,11 @@ TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
 // of one vector and leaves the anti-denormal offset out of a step where it could not change a bit. Blocks worked in
 // place must give the bits of single frames, which take the frame-by-frame form, on either vector unit: through a
 // passage so quiet (1e-12) that the offset does move the filters' bits, met by a gain that starts closed and so
-// follows the detector at once, then a loud note (hiss filter wide open) and the quiet passage again.
+// follows the detector at once, then a loud note (hiss filter wide open) and the quiet passage again, for a second:
+// long enough for the hiss filter to close from wide open past the envelope where its cutoff leaves 1.
 TEST(NoiseReduction, AMonoSourceInBlocksGivesTheSameSamplesAsFrameByFrame) {
     const std::size_t part = 4800;
-    std::vector<float> source(3 * part);
+    std::vector<float> source(12 * part);
     for (std::size_t n = 0; n < source.size(); ++n) {
         const float level = n / part == 1 ? 0.3f : 1e-12f;
         source[n] = level * (std::sin(0.05f * static_cast<float>(n)) + 0.5f * std::sin(0.9f * static_cast<float>(n)));
