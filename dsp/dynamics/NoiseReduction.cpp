@@ -9,14 +9,54 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace MV::DSP {
 
 namespace {
 constexpr float kAntiDenormal = 1e-18f;
+// From this magnitude up a float keeps its bits when kAntiDenormal is added to it: the offset lies below half the
+// spacing of the floats around it on either side (2^-58 just below 2^-34, 2^-57 above).
+constexpr float kAntiDenormalVanishes = 0x1p-34f;
 constexpr float kLog10Of2 = 0.30103f;
 constexpr float kLn2 = 0.693147f;
 constexpr float kMaxRise = 0.002f; // the most the gain climbs per frame beyond the release candidate
+
+// The hiss low-pass's cutoff for an envelope, as the frame loop works it out.
+float HissCutoff(float omega0, float envelope) {
+    return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
+}
+// The least value within a few steps of the float grid from `estimate` at which `holds` does, for a test that fails
+// below some value and holds from there on: +inf where the search finds none.
+template <class Holds>
+float LeastHolding(float estimate, Holds holds) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    constexpr int kSteps = 64;
+    float e = estimate;
+    if (!std::isfinite(e)) return kNone;
+    for (int i = 0; i < kSteps && !holds(e); ++i)
+        e = std::nextafter(e, kNone);
+    if (!holds(e)) return kNone;
+    for (int i = 0; i < kSteps && holds(std::nextafter(e, -kNone)); ++i)
+        e = std::nextafter(e, -kNone);
+    return e;
+}
+// The least envelope whose cutoff is 1: each operation of the cutoff rounds monotonically, so every envelope above it
+// gives 1 as well.
+float EnvelopeAtUnitCutoff(float omega0) {
+    return LeastHolding((1.0f / omega0 - 1000.0f) / 9500.0f,
+                        [omega0](float e) { return HissCutoff(omega0, e) >= 1.0f; });
+}
+// The least envelope from which the next four frames' envelopes all reach `floor`: each is at least the one before it
+// times `decay`, a product that rounds monotonically (a hiss target is never NaN: its logarithm works on the bits).
+float EnvelopeKeepingFloor(float floor, float decay) {
+    if (!std::isfinite(floor) || !(decay > 0.0f)) return std::numeric_limits<float>::infinity();
+    return LeastHolding(floor / (decay * decay * decay * decay), [floor, decay](float e) {
+        for (int i = 0; i < 4; ++i)
+            e = decay * e;
+        return e >= floor;
+    });
+}
 } // namespace
 
 bool NoiseReduction::DoInit() {
@@ -64,6 +104,7 @@ void NoiseReduction::ComputeCoefficients(float fs) {
     hissBandCoefficient = std::min(1.0f, 12566.4f / fs);
     hissOmega0 = 6.28319f / fs;
     hissDecay = FastExp2(-2.22222f / fs * 1.442695f);
+    hissEnvelopeForUnitCutoffs = EnvelopeKeepingFloor(EnvelopeAtUnitCutoff(hissOmega0), hissDecay);
 }
 
 void NoiseReduction::ProcessSilentFrame() {
@@ -179,21 +220,55 @@ inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
 }
 // The same for four frames, lane by lane with the scalar form's operations: its max, min and bit work take their
-// operands in the order that gives the same lane for equal values and NaN.
-inline Float4 FastLog2(Float4 x) {
+// operands in the order that gives the same lane for equal values and NaN. It takes magnitudes alone, whose sign bit
+// is clear, as is the 1e-30 floor's: the exponent then needs no mask, and its bias is taken away as a float, exactly
+// for every exponent.
+inline Float4 FastLog2OfMagnitude(Float4 x) {
     const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
-    const Float4 exponent = ToFloat((ShiftRightLogical<23>(bits) & Int4(0xFF)) - Int4(127));
-    const Float4 f = FromBits((bits & Int4(0x007FFFFF)) | Int4(0x3F800000)) - Float4(1.0f);
+    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - Float4(127.0f);
+    // The mantissa under the exponent of 1.0f, whose bits are those of the float 1 itself.
+    const Float4 f = ((FromBits(bits) & FromBits(Int4(0x007FFFFF))) | Float4(1.0f)) - Float4(1.0f);
     return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
 }
 inline Float4 HissTarget(Float4 highBand, float offset) {
-    return Min(FastLog2(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+    return Min(FastLog2OfMagnitude(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
 }
 
-// What the detector and the hiss bands make of four frames: their levels against the threshold and their hiss
-// targets.
+// A step of the detector and hiss-band lanes: the detector and the low-pass take lanes Behind and Entering of
+// `frames`, and each band the difference the lane before it formed one step earlier.
+template <int Behind, int Entering>
+inline Float4 LaneInput(Float4 frames, Float4 differences) {
+    return ShuffleTwo<Behind, Entering, 1, 2>(frames, differences);
+}
+
+// Four steps of a mono source's detector and hiss-band lanes (see RunLoop) with the anti-denormal offset, from the
+// frames `first` (at .. at + 3) and `second` (at + 2 .. at + 5): where a group of steps cannot leave the offset out.
+// Out of line, so that the loop keeps its registers for the steps that can.
+struct LaneGroup {
+    Float4 lanes, differences;
+    Float4 steps[4];
+};
+[[gnu::noinline, gnu::cold]] LaneGroup LaneStepsWithOffset(Float4 lanes, Float4 differences, Float4 coefficients,
+                                                           Float4 first, Float4 second) {
+    LaneGroup group;
+    const Float4 inputs[4] = {first, first, second, second};
+    for (int i = 0; i < 4; ++i) {
+        const Float4 input =
+            i % 2 == 0 ? LaneInput<0, 2>(inputs[i], differences) : LaneInput<1, 3>(inputs[i], differences);
+        differences = input - lanes;
+        lanes += coefficients * differences + Float4(kAntiDenormal);
+        group.steps[i] = differences;
+    }
+    group.lanes = lanes;
+    group.differences = differences;
+    return group;
+}
+
+// What the detector and the hiss bands make of four frames: their hiss targets, and whether their levels against the
+// threshold all reach it (the levels themselves wait in memory for the gain's steps).
 struct Detected {
-    Float4 levels, hissTargets;
+    Float4 hissTargets;
+    bool allAtThreshold; // every level at or above the threshold
 };
 } // namespace
 
@@ -331,7 +406,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
     float* const outLeft = out[0];
     float* const outRight = out[1];
     const float kd = detectorCoefficient, kb = hissBandCoefficient;
-    const float omega0 = hissOmega0, decay = hissDecay;
+    const float omega0 = hissOmega0, decay = hissDecay, envelopeForUnitCutoffs = hissEnvelopeForUnitCutoffs;
     const ReleaseLaw release(releaseFactor);
     float gainOverThreshold = thresholdGain, offset = hissOffset;
     // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
@@ -373,7 +448,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         }
     };
     const auto hissCoefficient = [&](float envelope) __attribute__((always_inline)) {
-        return std::min(1.0f, omega0 * (9500.0f * envelope + 1000.0f));
+        return HissCutoff(omega0, envelope);
     };
     // The gain's envelope, gain and distance above the envelope are read from the instance and written back to it
     // around each run of the gain's steps, not held in locals through the loop: they move on few frames (a played
@@ -427,6 +502,14 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
 
     int n = 0;
     if constexpr (!Learning) {
+        // The levels of the four frames detected last and of the four before them, by the parity of their group,
+        // for their gain steps: kept here rather than in registers, which the recursions need more.
+        alignas(16) float levels[2][4];
+        const auto Levels = [&](int at, Float4 high) __attribute__((always_inline)) {
+            const Float4 v = high * Float4(gainOverThreshold);
+            v.Store(levels[(at / 4) % 2]);
+            return LaneBits(v >= Float4(1.0f)) == 0xF;
+        };
         const auto detectFour = [&](int at) __attribute__((always_inline)) {
             const float* const right = Mono ? inLeft : inRight;
             float hl0, hl1, hl2, hl3, hr0, hr1, hr2, hr3, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
@@ -436,7 +519,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             detect(inLeft[at + 3], right[at + 3], hl3, hr3, b3);
             const Float4 hl(hl0, hl1, hl2, hl3);
             const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
-            Detected d{high * Float4(gainOverThreshold), Float4(0.0f)};
+            Detected d{Float4(0.0f), Levels(at, high)};
             if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset);
             return d;
         };
@@ -450,37 +533,102 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         Float4 lanes(s.detectorLeft, s.hissLowPass, s.hissBand1, s.hissBand2);
         Float4 differences(0.0f);
         const Float4 laneCoefficients(kd, kb, kb, kb);
-        // Step m, given frame m - 2 for the detector and frame m for the low-pass.
-        const auto laneInput = [&](float behind, float entering) __attribute__((always_inline)) {
-            return ShuffleTwo<0, 2, 1, 2>(ShuffleTwo<0, 0, 0, 0>(Float4(behind), Float4(entering)), differences);
-        };
-        const auto laneStep = [&](float behind, float entering) __attribute__((always_inline)) {
-            differences = laneInput(behind, entering) - lanes;
+        const auto laneStep = [&](Float4 input) __attribute__((always_inline)) {
+            differences = input - lanes;
             lanes += laneCoefficients * differences + Float4(kAntiDenormal);
             return differences;
         };
         // The same where the frame a lane would take lies outside the block: only the lanes of `mask` move.
-        const auto laneStepOnly = [&](Float4 mask, float behind, float entering) __attribute__((always_inline)) {
-            differences = laneInput(behind, entering) - lanes;
+        const auto laneStepOnly = [&](Float4 mask, Float4 input) __attribute__((always_inline)) {
+            differences = input - lanes;
             lanes = Select(mask, lanes + (laneCoefficients * differences + Float4(kAntiDenormal)), lanes);
             return differences;
         };
-        // Frames at .. at + 3 from steps at + 2 .. at + 5; in the block's last four the low-pass and the first band
-        // stop at its end.
+        // A step whose increments all reach kAntiDenormalVanishes in magnitude would take the anti-denormal offset
+        // and give the same bits: it is left out of the recursion, which gives the increments' magnitudes for the
+        // test. A NaN stays in its lane's state and so in the last step's increment, which the least magnitude of
+        // a group takes as Min's second operand.
+        const auto laneStepLarge = [&](Float4 input) __attribute__((always_inline)) {
+            differences = input - lanes;
+            const Float4 increments = laneCoefficients * differences;
+            lanes += increments;
+            return Abs(increments);
+        };
+        // Frames at .. at + 3 from steps at + 2 .. at + 5, whose frame pairs lie in the four frames from `at` and
+        // in the four from at + 2; in the block's last four the low-pass and the first band stop at its end.
         const auto detectFourInLanes = [&](int at, bool last) __attribute__((always_inline)) {
-            const Float4 a = laneStep(inLeft[at], inLeft[at + 2]);
-            const Float4 b = laneStep(inLeft[at + 1], inLeft[at + 3]);
-            Float4 c, e;
+            const Float4 first = Float4::LoadUnaligned(inLeft + at);
+            const Float4 second =
+                last ? ShuffleTwo<2, 3, 0, 0>(first, Float4(0.0f)) : Float4::LoadUnaligned(inLeft + at + 2);
+            Float4 a, b, c, e;
             if (!last) {
-                c = laneStep(inLeft[at + 2], inLeft[at + 4]);
-                e = laneStep(inLeft[at + 3], inLeft[at + 5]);
+                // Without the offset, and again with it where an increment came out smaller (near silence) or NaN.
+                const Float4 lanesBefore = lanes, differencesBefore = differences;
+                Float4 smallest = laneStepLarge(LaneInput<0, 2>(first, differences));
+                a = differences;
+                smallest = Min(smallest, laneStepLarge(LaneInput<1, 3>(first, differences)));
+                b = differences;
+                smallest = Min(smallest, laneStepLarge(LaneInput<0, 2>(second, differences)));
+                c = differences;
+                smallest = Min(smallest, laneStepLarge(LaneInput<1, 3>(second, differences)));
+                e = differences;
+                if (LaneBits(smallest >= Float4(kAntiDenormalVanishes)) != 0xF) [[unlikely]] {
+                    const LaneGroup exact =
+                        LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, first, second);
+                    lanes = exact.lanes;
+                    differences = exact.differences;
+                    a = exact.steps[0], b = exact.steps[1], c = exact.steps[2], e = exact.steps[3];
+                }
             } else {
-                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), inLeft[at + 2], 0.0f);
-                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), inLeft[at + 3], 0.0f);
+                a = laneStep(LaneInput<0, 2>(first, differences));
+                b = laneStep(LaneInput<1, 3>(first, differences));
+                c = laneStepOnly(FromBits(Int4(-1, 0, -1, -1)), LaneInput<0, 2>(second, differences));
+                e = laneStepOnly(FromBits(Int4(-1, 0, 0, -1)), LaneInput<1, 3>(second, differences));
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
-            return Detected{Abs(hl) * Float4(gainOverThreshold), HissTarget(highBand, offset)};
+            return Detected{HissTarget(highBand, offset), Levels(at, Abs(hl))};
+        };
+        // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
+        // low-pass into `l`. Where the envelope stands high enough that all four cutoffs will be 1, as under a loud
+        // program, they need not be worked out, and the low-pass's product by the cutoff, which gives its operand
+        // exactly, is left out of the recursion.
+        const auto hissFourMono = [&](Float4 targets, float* l) __attribute__((always_inline)) {
+            const bool unitCutoffs = s.hissEnvelope >= envelopeForUnitCutoffs;
+            const float e0 = std::max(targets.Get<0>(), decay * s.hissEnvelope);
+            const float e1 = std::max(targets.Get<1>(), decay * e0);
+            const float e2 = std::max(targets.Get<2>(), decay * e1);
+            const float e3 = std::max(targets.Get<3>(), decay * e2);
+            s.hissEnvelope = e3;
+            if (!unitCutoffs) {
+                // hissCoefficient lane by lane: min(x, 1) takes 1 for a NaN, as std::min(1, x) does.
+                const Float4 cutoffs =
+                    Min(Float4(omega0) * (Float4(9500.0f) * Float4(e0, e1, e2, e3) + Float4(1000.0f)), Float4(1.0f));
+                const auto filter = [&](float c, float& x) __attribute__((always_inline)) {
+                    s.hissLeft += c * (x - s.hissLeft) + kAntiDenormal;
+                    x = s.hissLeft;
+                };
+                filter(cutoffs.Get<0>(), l[0]), filter(cutoffs.Get<1>(), l[1]);
+                filter(cutoffs.Get<2>(), l[2]), filter(cutoffs.Get<3>(), l[3]);
+                return;
+            }
+            // Where every difference reaches kAntiDenormalVanishes in magnitude the offset would not move a
+            // bit either, and is left out; otherwise, or for a NaN, the four are worked again with it.
+            const float start = s.hissLeft;
+            const float d0 = l[0] - start, y0 = start + d0;
+            const float d1 = l[1] - y0, y1 = y0 + d1;
+            const float d2 = l[2] - y1, y2 = y1 + d2;
+            const float d3 = l[3] - y2, y3 = y2 + d3;
+            if (LaneBits(Abs(Float4(d0, d1, d2, d3)) >= Float4(kAntiDenormalVanishes)) == 0xF) [[likely]] {
+                l[0] = y0, l[1] = y1, l[2] = y2, l[3] = y3;
+                s.hissLeft = y3;
+                return;
+            }
+            const auto pass = [&](float& x) __attribute__((always_inline)) {
+                s.hissLeft += (x - s.hissLeft) + kAntiDenormal;
+                x = s.hissLeft;
+            };
+            pass(l[0]), pass(l[1]), pass(l[2]), pass(l[3]);
         };
         const auto finishFour = [&](int at, const Detected& now) __attribute__((always_inline)) {
             // The four frames, filtered by the hiss low-pass; a mono source keeps only its left channel. They stay
@@ -490,7 +638,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             if constexpr (!Mono)
                 r[0] = inRight[at], r[1] = inRight[at + 1], r[2] = inRight[at + 2], r[3] = inRight[at + 3];
             float* const right = Mono ? l : r;
-            if constexpr (Hiss) {
+            if constexpr (Hiss && Mono) {
+                hissFourMono(now.hissTargets, l);
+            } else if constexpr (Hiss) {
                 // Frame by frame, the envelope, its cutoff and the low-pass: each cutoff is ready as soon as its
                 // envelope is, so that the low-pass's recursion never waits for the envelope's.
                 const auto hissFrame = [&](int i, float target) __attribute__((always_inline)) {
@@ -503,17 +653,15 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 hissFrame(3, now.hissTargets.Get<3>());
             }
             // Fully open under four levels at or above the threshold: all four pass at unity.
-            if (open && LaneBits(now.levels >= Float4(1.0f)) == 0xF) {
+            if (open && now.allAtThreshold) {
                 g = 1.0f;
                 Float4(l[0], l[1], l[2], l[3]).StoreUnaligned(outLeft + at);
                 Float4(right[0], right[1], right[2], right[3]).StoreUnaligned(outRight + at);
                 return;
             }
-            alignas(16) float level[4];
-            now.levels.Store(level);
             GainState k = takeGain();
             for (int i = 0; i < 4; ++i)
-                gainStep(k, at + i, l[i], right[i], level[i]);
+                gainStep(k, at + i, l[i], right[i], levels[(at / 4) % 2][i]);
             giveGain(k);
         };
         // The detector's side runs four frames ahead of the rest: its recursions need only the input, while the
@@ -523,8 +671,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         constexpr bool kInLanes = Mono && Hiss;
         if (kInLanes && fours > 0) {
             // The low-pass and the first band start ahead of the others.
-            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), 0.0f, inLeft[0]);
-            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), 0.0f, inLeft[1]);
+            const Float4 leading = InterleaveLow(Float4(0.0f), Float4::LoadUnaligned(inLeft));
+            laneStepOnly(FromBits(Int4(0, -1, 0, 0)), LaneInput<0, 1>(leading, differences));
+            laneStepOnly(FromBits(Int4(0, -1, -1, 0)), LaneInput<2, 3>(leading, differences));
         }
         Detected now{};
         for (int q = 0; q <= fours; ++q) {

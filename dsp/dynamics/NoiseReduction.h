@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace MV::DSP {
 
@@ -91,6 +92,9 @@ private:
     float releaseFactor = 1.0f;
     float rate = 1.0f;
     float detectorCoefficient = 0.0f, hissBandCoefficient = 0.0f, hissOmega0 = 0.0f, hissDecay = 0.0f;
+    // A hiss envelope from which the hiss low-pass's cutoff stands at 1 for the next four frames at least (+inf where
+    // none is found).
+    float hissEnvelopeForUnitCutoffs = std::numeric_limits<float>::infinity();
     State state;
     float lastGain = 1.0f;
     // A silent frame last left every state and the gain as it found them, giving this output, and nothing has been

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 using namespace MV::DSP;
 using namespace MV::DSP::Test;
@@ -311,6 +313,43 @@ TEST(NoiseReduction, RestingInSilenceGivesTheSameSamplesAsFrameByFrame) {
         EXPECT_GT(*std::max_element(outBlocks.begin() + static_cast<std::ptrdiff_t>(note + silence),
                                     outBlocks.begin() + static_cast<std::ptrdiff_t>(left.size())),
                   0.0f);
+    }
+}
+
+// One source on both channels takes the expander's mono path, which works its detector and hiss bands as the lanes
+// of one vector and leaves the anti-denormal offset out of a step where it could not change a bit. Blocks worked in
+// place must give the bits of single frames, which take the frame-by-frame form, on either vector unit: through a
+// passage so quiet (1e-12) that the offset does move the filters' bits, met by a gain that starts closed and so
+// follows the detector at once, then a loud note (hiss filter wide open) and the quiet passage again, for a second:
+// long enough for the hiss filter to close from wide open past the envelope where its cutoff leaves 1.
+TEST(NoiseReduction, AMonoSourceInBlocksGivesTheSameSamplesAsFrameByFrame) {
+    const std::size_t part = 4800;
+    std::vector<float> source(12 * part);
+    for (std::size_t n = 0; n < source.size(); ++n) {
+        const float level = n / part == 1 ? 0.3f : 1e-12f;
+        source[n] = level * (std::sin(0.05f * static_cast<float>(n)) + 0.5f * std::sin(0.9f * static_cast<float>(n)));
+    }
+    const auto render = [&](int block, VectorUnit unit) {
+        const VectorUnitScope scope(unit);
+        NoiseReduction e;
+        Start(e);
+        e.setParamThreshold(0.1f);
+        e.setParamRelease(0.5f);
+        e.setParamHissFilter(0.5f);
+        e.SwitchOn(false);
+        std::vector<float> left = source, right = source;
+        for (std::size_t at = 0; at < source.size(); at += static_cast<std::size_t>(block)) {
+            float* io[2] = {left.data() + at, right.data() + at};
+            e.Process(io, io, block);
+        }
+        return left;
+    };
+    const std::vector<float> frames = render(1, VectorUnit::Baseline);
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+        const std::vector<float> blocks = render(64, unit);
+        for (std::size_t n = 0; n < source.size(); ++n)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(blocks[n]), std::bit_cast<std::uint32_t>(frames[n]))
+                << n << (unit == VectorUnit::Wide ? ", wide unit" : "");
     }
 }
 
