@@ -2,7 +2,9 @@
 // The bottom layers of every audio path: the media layer builds a path as one object whose class names its whole
 // stack of layer templates, each deriving from the one below. Empty declares what every path answers; a
 // FadingBlocker adds the lock that serialises the path and the handshake that lets the audio side fade its output
-// to silence before another thread changes the path.
+// to silence before another thread changes the path. A worker that reads the path for the audio side (a player's
+// read-ahead) takes a lock of its own, the work lock, which every change of the path takes as well: the audio side
+// never meets the worker's reads, only the changes it has faded out for.
 
 #include "dsp/base/AudioBlock.h"
 #include "gp/threads/Mutex.h"
@@ -27,11 +29,14 @@ public:
     static constexpr int kFadeWaitStepMs = 10;
     static constexpr int kAudioGoneMs = 100; // an audio side silent this long answers no fade
 
-    FadingBlocker() { (void)lock_.Create(); }
+    FadingBlocker() {
+        (void)lock_.Create();
+        (void)workLock_.Create();
+    }
 
     // Any thread but the audio thread. On an open path whose audio side runs ApplyFade (it did within the last
-    // 100 ms), asks for a fade-out and waits until it is complete (at most 250 ms); then takes the lock, which is
-    // recursive.
+    // 100 ms), asks for a fade-out and waits until it is complete (at most 250 ms); then takes the lock and the
+    // work lock, both recursive.
     void PauseAndLock() {
         const std::int64_t last = lastFade_.load(std::memory_order_acquire);
         const bool audioRuns =
@@ -44,10 +49,12 @@ public:
             fadeDirection_.exchange(0);
         }
         lock_.Lock();
+        workLock_.Lock();
     }
-    // Asks the audio side to fade in again and leaves the lock.
+    // Asks the audio side to fade in again and leaves the locks.
     void Unlock() {
         fadeDirection_.exchange(1);
+        workLock_.Unlock();
         lock_.Unlock();
     }
 
@@ -75,10 +82,13 @@ public:
     // The owner's fade speed, in gain per sample (20 / rate fades in 50 ms).
     void SetFadeStep(float perSample) { fadeStep_.store(perSample, std::memory_order_relaxed); }
     [[nodiscard]] GP::Mutex& GetLock() { return lock_; }
+    // The lock a worker holds while it reads the path for the audio side; the audio side never takes it.
+    [[nodiscard]] GP::Mutex& GetWorkLock() { return workLock_; }
     [[nodiscard]] int GetFadeDirection() const { return fadeDirection_.load(); }
 
 private:
     GP::Mutex lock_;
+    GP::Mutex workLock_; // taken after lock_ by a change of the path, alone by a worker
     std::atomic<int> fadeActive_{0};
     std::atomic<int> fadeDirection_{0};
     std::atomic<std::int64_t> lastFade_{0}; // when the audio side last ran ApplyFade; 0: never

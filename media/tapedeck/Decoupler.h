@@ -118,8 +118,10 @@ public:
     void DoAsyncWork() {
         if (tracks_.empty()) return;
         Track& t = *tracks_[0]; // one source feeds the path
+        // The work lock, not the path's lock: the audio thread tries that one for every block, and a decode that
+        // held it would cost the block its sound.
         using Base = FadingBlocker<AudioStreamAdapter<AudioDecoderStream>>;
-        GP::Mutex& pathLock = static_cast<Base&>(*this).GetLock();
+        GP::Mutex& pathLock = static_cast<Base&>(*this).GetWorkLock();
         const auto jumpIfSought = [&](std::uint32_t generation) {
             if (generation == filledGeneration_.load(std::memory_order_relaxed)) return;
             this->ResetAfterJump();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <numbers>
@@ -183,6 +184,40 @@ TEST_F(TapeDeckTest, ALoopPlaysOnWithoutAClick) {
         ASSERT_LE(std::abs(played[n + 1] - played[n]), steepest * 1.05f + 1e-4f) << n;
     EXPECT_GT(MediaTest::Measure(played, 2000, 20000, 44100.0).rms, 0.3);
     EXPECT_TRUE(deck_.getPlay());
+}
+
+// The read-ahead worker holds its lock while it decodes; the audio thread plays what was decoded ahead all the while,
+// never a silent block for the worker's sake. Another thread holds the worker's lock here, in its place.
+TEST_F(TapeDeckTest, PlaysOnWhileTheReadAheadDecodes) {
+    const std::string file = WriteSine("sine.wav", 44100, 100.0);
+    ASSERT_TRUE(deck_.LoadFile(Path(file), false));
+    deck_.setPlay(true);
+    std::int64_t frame = 0;
+    DSP::AudioBlock out(2, 128);
+    for (int i = 0; i < 8; ++i) { // past the fade-in
+        WaitForReadAhead();
+        Block(frame, &out);
+    }
+    std::atomic<bool> held{false}, done{false};
+    std::thread worker([&] {
+        GP::Mutex& lock = deck_.GetPlayer().GetWorkLock();
+        lock.Lock();
+        held = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.Unlock();
+    });
+    for (int i = 0; i < 5000 && !held; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(held.load());
+    std::vector<float> played;
+    for (int i = 0; i < 8; ++i) {
+        Block(frame, &out);
+        played.insert(played.end(), out.Channel(0), out.Channel(0) + 128);
+    }
+    done = true;
+    worker.join();
+    EXPECT_GT(MediaTest::Measure(played, 0, played.size(), 44100.0).rms, 0.3);
 }
 
 TEST_F(TapeDeckTest, AFullDiskIsToldAndKeepsTheTake) {
