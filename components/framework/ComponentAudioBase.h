@@ -210,7 +210,8 @@ public:
     // Audio thread: something reached the object outside the unit's own steps (a write, a controller event); the
     // unit runs its process step again from the next segment on.
     void EndRest() {
-        if (!resting) return;
+        // A unit outside the chain does not rest, and its rest is the attaching thread's until the chain takes it.
+        if (!attached.load(std::memory_order_acquire) || !resting) return;
         resting = false;
         publishDue = true;
     }
