@@ -45,6 +45,32 @@ void RouteSettled(const float* inLeft, const float* inRight, float* left, float*
     }
 }
 
+// The settled matrix's left channel alone, a l + c r, four frames at a time: for one input feeding both channels,
+// where the right would take the same sum.
+void RouteSettledLeft(const float* inLeft, const float* inRight, float* left, float a, float c, int frames) {
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 l = DSP::Float4::LoadUnaligned(inLeft + n);
+        const DSP::Float4 r = DSP::Float4::LoadUnaligned(inRight + n);
+        (DSP::Float4(a) * l + DSP::Float4(c) * r).StoreUnaligned(left + n);
+    }
+    for (; n < frames; ++n)
+        left[n] = a * inLeft[n] + c * inRight[n];
+}
+
+// RouteSettledLeft on the wide unit, eight frames at a time, rounded as the baseline rounds it: the same samples.
+[[gnu::target("avx2"), gnu::flatten]] void RouteSettledLeftWide(const float* inLeft, const float* inRight, float* left,
+                                                                float a, float c, int frames) {
+    int n = 0;
+    for (; n + 8 <= frames; n += 8) {
+        const DSP::Float8 l = DSP::Float8::LoadUnaligned(inLeft + n);
+        const DSP::Float8 r = DSP::Float8::LoadUnaligned(inRight + n);
+        (DSP::Float8(a) * l + DSP::Float8(c) * r).StoreUnaligned(left + n);
+    }
+    for (; n < frames; ++n)
+        left[n] = a * inLeft[n] + c * inRight[n];
+}
+
 // RouteSettled on the wide unit, eight frames at a time, with its products and sums rounded one by one as the
 // baseline rounds them: the same samples.
 [[gnu::target("avx2"), gnu::flatten]] void RouteSettledWide(const float* inLeft, const float* inRight, float* left,
@@ -194,13 +220,16 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     float* right = out[1];
     const float* inLeft = in[0];
     const float* inRight = in[1];
+    // The gate alone is heard: no crossfade with the plain signal.
+    const bool gateAlone = gateActive && mixStep == 0.0f && mixCurrent == 1.0f;
     // Silence in place, with the routing settled and the gate, where it runs, resting on +0: every step below would
     // give +0 again (the routing's lanes are 0 or a positive gain), the gate's states stay as they are and the peaks
     // do not rise. The block is left as it is.
-    const bool gateIdle = !gateActive || (mixStep == 0.0f && mixCurrent == 1.0f && gate.RestsAtZero());
+    const bool gateIdle = !gateActive || (gateAlone && gate.RestsAtZero());
     if (gateIdle && !routing.running && inLeft == left && inRight == right &&
         DSP::AllPositiveZero(inLeft, inRight, frames))
         return;
+    bool leftOnly = false; // the right channel would take the left's samples, and is left to the gate to write
     // Routing and gain: while the matrix glides each frame takes it a step further; otherwise its four values hold
     // for the block and the loop is the compiler's to vectorise.
     if (routing.running) {
@@ -216,7 +245,14 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
     } else {
         const float a = routing.Current(kLeftToLeft), b = routing.Current(kLeftToRight);
         const float c = routing.Current(kRightToLeft), d = routing.Current(kRightToRight);
-        if (DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide)
+        const bool wide = DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide;
+        if (gateAlone && a == b && c == d) {
+            // One sum for both channels, and the gate writes both: it takes the sum from the left alone, as the
+            // same samples on both sides, and the right need not be routed.
+            leftOnly = true;
+            wide ? RouteSettledLeftWide(inLeft, inRight, left, a, c, frames)
+                 : RouteSettledLeft(inLeft, inRight, left, a, c, frames);
+        } else if (wide)
             RouteSettledWide(inLeft, inRight, left, right, a, b, c, d, frames);
         else
             RouteSettled(inLeft, inRight, left, right, a, b, c, d, frames);
@@ -224,8 +260,9 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
 
     // The gate (it learns by itself while asked to), crossfaded with the plain signal; once the crossfade has
     // ended on the gated side the gate works in place.
-    if (gateActive && mixStep == 0.0f && mixCurrent == 1.0f) {
-        gate.Process(out, out, frames);
+    if (gateAlone) {
+        const float* gateIn[2] = {left, leftOnly ? left : right};
+        gate.Process(gateIn, out, frames);
     } else if (gateActive) {
         float gatedLeft[kGateChunk], gatedRight[kGateChunk];
         float* gated[2] = {gatedLeft, gatedRight};
