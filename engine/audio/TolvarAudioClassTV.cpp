@@ -246,7 +246,7 @@ void TolvarAudioClassTV::Reconfigure(double rate, bool doubled) {
         (void)rack->WaitUntilSettled(kSettleMilliseconds);
     }
     {
-        GP::MutexLock hold(renderLock);
+        GP::RealtimeLockHold hold(renderLock);
         hostRate = rate;
         hiRes.store(doubled);
         const float rackRate = GetRackRate();
@@ -493,7 +493,7 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
                                 std::span<const AB::InstrumentEvent> hostEvents, const DSP::TransportInfo& transport) {
     if (frames <= 0 || !rack) return;
     frames = std::min(frames, kMaxBlockFrames);
-    GP::MutexTryLock hold(renderLock);
+    GP::RealtimeTryLock hold(renderLock);
     if (!hold.owns()) {
         ClearOutputs(outputs, layout.outputChannels, frames);
         return;
@@ -645,7 +645,7 @@ bool TolvarAudioClassTV::LoadState(const GP::XmlDocument& document, std::u16stri
         bool read = false;
         {
             // Automation arriving meanwhile must not reach the components being replaced.
-            GP::MutexLock hold(renderLock);
+            GP::RealtimeLockHold hold(renderLock);
             read = model->ReadContent(root, error);
         }
         if (!read) {

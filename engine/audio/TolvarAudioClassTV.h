@@ -15,6 +15,7 @@
 #include "engine/rack/AudioRack.h"
 #include "gp/containers/PreAllocatedAtomicStack.h"
 #include "gp/threads/Mutex.h"
+#include "gp/threads/RealtimeLock.h"
 #include "presets/library/CurrentPreset.h"
 #include "presets/library/Synth.h"
 
@@ -201,7 +202,7 @@ private:
     GP::PreAllocatedAtomicStack<EventVariant> events;
     std::atomic<bool> acceptingEvents{false};
     // Taken by try-lock around a render; the main thread holds it while it changes what a render reads.
-    GP::Mutex renderLock;
+    GP::RealtimeLock renderLock;
 
     double hostRate = 44100.0;
     std::atomic<bool> hiRes{false};

@@ -80,7 +80,7 @@ void Rack::DeleteChain(ProcessingChain* chain) {
 }
 
 void Rack::SetSampleRate(float rate) {
-    GP::MutexLock hold(lock);
+    GP::RealtimeLockHold hold(lock);
     sampleRate = rate > 0.0f ? rate : kDefaultSampleRate;
     fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
     controlCountdown = 0;
@@ -157,7 +157,7 @@ void Rack::Retire(ProcessingChain* old) {
 bool Rack::BackgroundRound() {
     // Nothing renders: the published chain takes over at once.
     if (pending.load(std::memory_order_acquire) != nullptr && !IsRendering()) {
-        GP::MutexLock hold(lock);
+        GP::RealtimeLockHold hold(lock);
         if (!IsRendering()) SwapInPending();
     }
     // The swap is done once the pending slot is empty again; the chain it replaced is released here.
@@ -245,7 +245,7 @@ void Rack::ApplyBypass(ProcessingChain* chain) {
 
 void Rack::SetBypassed(bool on) {
     bypassWanted.store(on, std::memory_order_relaxed);
-    GP::MutexTryLock hold(lock);
+    GP::RealtimeTryLock hold(lock);
     if (hold.owns()) ApplyBypass(current.load(std::memory_order_relaxed));
 }
 
@@ -256,11 +256,11 @@ void Rack::HandleControllerEvent(const EventVariant& event, bool mayWait) {
                 u->OnControllerEvent(event);
     };
     if (mayWait) {
-        GP::MutexLock hold(lock);
+        GP::RealtimeLockHold hold(lock);
         deliver();
         return;
     }
-    GP::MutexTryLock hold(lock);
+    GP::RealtimeTryLock hold(lock);
     if (hold.owns()) deliver();
 }
 
@@ -268,7 +268,7 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
                    int frames, std::int64_t position, float outputCeiling) {
     frames = std::clamp(frames, 0, maxFrames);
     outputChannels = std::clamp(outputChannels, 0, kChannels);
-    GP::MutexTryLock hold(lock);
+    GP::RealtimeTryLock hold(lock);
     if (!hold.owns()) {
         for (int c = 0; c < outputChannels; ++c)
             std::memset(outputs[c] + offset, 0, static_cast<std::size_t>(frames) * sizeof(float));

@@ -16,6 +16,7 @@
 #include "dsp/time/TimeInfoDispatcher.h"
 #include "engine/rack/ProcessingChain.h"
 #include "gp/threads/Mutex.h"
+#include "gp/threads/RealtimeLock.h"
 #include "gp/threads/Thread.h"
 #include "gp/threads/Timing.h"
 
@@ -133,7 +134,9 @@ private:
     static constexpr std::size_t kLineBytes = 64;
     static constexpr std::size_t kLineFloats = kLineBytes / sizeof(float);
 
-    GP::Mutex lock;
+    // The audio thread only tries it, once a sub-block (and for the bypass and controller events); the editing,
+    // background and event threads wait for it.
+    GP::RealtimeLock lock;
     // The rack's channel pair, each maxFrames long and aligned to a cache line, in workStorage.
     std::vector<float> workStorage;
     float* work[kChannels] = {};

@@ -1,5 +1,6 @@
 #include "gp/threads/Mutex.h"
 #include "gp/threads/ReadWriteLock.h"
+#include "gp/threads/RealtimeLock.h"
 #include "gp/threads/Semaphore.h"
 #include "gp/threads/SyncEvent.h"
 #include "gp/threads/Thread.h"
@@ -44,6 +45,47 @@ TEST(Mutex, CreateDestroyRecursionAndTryLock) {
     m.Destroy();
     m.Destroy();
     EXPECT_FALSE(m.IsCreated());
+}
+
+TEST(RealtimeLock, TheTryingThreadAndTheWaitingThreadsExcludeEachOther) {
+    RealtimeLock lock;
+    ASSERT_TRUE(lock.Create());
+    ASSERT_TRUE(lock.TryLock());
+    EXPECT_FALSE(lock.TryLock()) << "the trying side is not re-entrant";
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        lock.Lock();
+        lock.Lock(); // re-entrant for the waiting holder
+        waited.store(true);
+        lock.Unlock();
+        EXPECT_FALSE(OnOtherThread([&] { return lock.TryLock(); })) << "still held once";
+        lock.Unlock();
+    });
+    SleepMilliseconds(20);
+    EXPECT_FALSE(waited.load()) << "a waiter got in while the trying side held the lock";
+    lock.Release();
+    waiter.join();
+    EXPECT_TRUE(waited.load());
+    ASSERT_TRUE(lock.TryLock()) << "the waiter let go";
+    lock.Release();
+
+    // Both sides counting under the lock: no increment is lost.
+    int counter = 0;
+    constexpr int kRounds = 20000;
+    std::thread trying([&] {
+        for (int done = 0; done < kRounds;) {
+            const RealtimeTryLock hold(lock);
+            if (!hold.owns()) continue;
+            ++counter;
+            ++done;
+        }
+    });
+    for (int n = 0; n < kRounds; ++n) {
+        const RealtimeLockHold hold(lock);
+        ++counter;
+    }
+    trying.join();
+    EXPECT_EQ(counter, 2 * kRounds);
 }
 
 TEST(SyncEvent, AutoResetAndTimeouts) {
