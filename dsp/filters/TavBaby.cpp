@@ -66,9 +66,9 @@ void TavBaby::UpdateSections(Float4 v1) {
 }
 
 void TavBaby::Process(const float* const* in, float* const* out, int frames) {
-    // The baseline build on every CPU: the swept band-pass, Q up to 9.8, carries a fused multiply-add's other rounding
-    // into the output at about -83 dB of its peak.
-    VectorDispatch::Baseline(*this, in, out, frames);
+    // No fused multiply-add on any CPU: the swept band-pass, Q up to 9.8, carries a fused multiply-add's other rounding
+    // into the output at about -83 dB of its peak. The wide unit's encodings without it give the baseline's samples.
+    VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
 void TavBaby::Run(const float* const* in, float* const* out, int frames) {
@@ -109,7 +109,11 @@ void TavBaby::RunGliding(const float* const* in, float* const* out, int frames) 
 }
 
 namespace {
-// One lane of the sections on its own: the operations of that lane of Biquad4::Process, in the same order.
+// One lane of the sections on its own, for a section in which b1 x or s2 is always a zero: the band-passes, whose b1
+// is 0, and the high-pass, whose b2 and a2 are. Of finite values, a sum of three of which one is a zero rounds the
+// same in either order, signed zeros included, so s1 may take s2 + b1 x first, off the feedback path: a frame then
+// waits for the product of a1 and the last output, one subtraction and one addition, where the other order added s2
+// after the subtraction. Every output is that of the lane of Biquad4::Process, bit for bit.
 struct Section {
     float b0, b1, b2, a1, a2, s1, s2;
 
@@ -124,7 +128,7 @@ struct Section {
     void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, s2); }
     float Process(float x) {
         const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
+        s1 = (s2 + b1 * x) - a1 * y;
         s2 = b2 * x - a2 * y;
         return y;
     }
