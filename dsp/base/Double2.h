@@ -22,6 +22,7 @@ struct alignas(16) Double2 {
     explicit Double2(__m128d x)
         : v(x) {}
 
+    static Double2 Load(const double* alignedTwo) { return Double2(_mm_load_pd(alignedTwo)); }
     // Lanes 0 and 1 of `f`, widened (exactly).
     static Double2 FromLow(Float4 f) { return Double2(_mm_cvtps_pd(f.v)); }
 
@@ -41,7 +42,18 @@ struct alignas(16) Double2 {
     friend Double2 operator-(Double2 a, Double2 b) { return Double2(_mm_sub_pd(a.v, b.v)); }
     friend Double2 operator*(Double2 a, Double2 b) { return Double2(_mm_mul_pd(a.v, b.v)); }
     friend Double2 operator/(Double2 a, Double2 b) { return Double2(_mm_div_pd(a.v, b.v)); }
+
+    // Comparisons give lane masks (all bits set where true), false for NaN, for the bit operators.
+    friend Double2 operator<(Double2 a, Double2 b) { return Double2(_mm_cmplt_pd(a.v, b.v)); }
+    friend Double2 operator>(Double2 a, Double2 b) { return Double2(_mm_cmpgt_pd(a.v, b.v)); }
+    friend Double2 operator>=(Double2 a, Double2 b) { return Double2(_mm_cmpge_pd(a.v, b.v)); }
+    friend Double2 operator&(Double2 a, Double2 b) { return Double2(_mm_and_pd(a.v, b.v)); }
 };
+
+// Both lanes of a comparison's mask true.
+inline bool AllLanes(Double2 mask) {
+    return _mm_movemask_pd(mask.v) == 3;
+}
 
 // Per lane a < b ? a : b, as std::min(b, a): so a NaN `a` gives `b`.
 inline Double2 Min(Double2 a, Double2 b) {

@@ -1,5 +1,6 @@
 #include "dsp/delays/MemoryMan.h"
 
+#include "dsp/base/Double2.h"
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/base/VectorUnit.h"
@@ -338,8 +339,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.de = deEmphasis;
     b.x2 = deEmphasisIn;
     b.gc = compander;
-    b.H = Float4(offset[0], offset[1], 0.0f, 0.0f);
-    b.F = Float4(bass[0], bass[1], 0.0f, 0.0f);
+    b.H = Float4::LoadPair(&offset[0], &offset[1]);
+    b.F = Float4::LoadPair(&bass[0], &bass[1]);
     b.D = readDelay;
     b.w = write;
     b.held = recorded;
@@ -355,7 +356,7 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.dampingA = Float4(damping[0], damping[0], damping[1], damping[1]);
     b.dampingB = Float4(1.0f, 1.0f, damping[2], damping[2]);
     b.lo = Float4(-centre);
-    b.hi = Float4(255.0f - centre);
+    b.last = Float4(255.0f);
     b.phi = Float4(centreFraction);
     b.scale = Float4(inputScale);
     b.envK = Float4(envelopeCoefficient);
@@ -466,6 +467,39 @@ template <bool full>
     return (b.centreMod - b.depthMod * std::fabs(p)) * b.d0;
 }
 
+// SweptDelay's roundings with the work laid out across the frames: the phase alone is stepped frame by frame, a chain
+// of additions, and the rest runs two frames a step in doubles and four in floats. While it does not wrap, the phase
+// moves one way, so that the span's first and last frames hold its extremes: a span in which they leave the range
+// (once a sweep, or always for a phase that is not finite) runs frame by frame, where the phase wraps.
+[[gnu::always_inline]] inline void MemoryMan::SweptDelays(Block& b, float* swept, int count) {
+    alignas(16) double phases[kSpan];
+    const int padded = (count + 3) & ~3;
+    const double step = b.lfo.step;
+    double phase = b.lfo.phase;
+    for (int k = 0; k < padded; k += 4) {
+        phases[k] = phase += step;
+        phases[k + 1] = phase += step;
+        phases[k + 2] = phase += step;
+        phases[k + 3] = phase += step;
+    }
+    const Double2 ends = Double2(phases[0], phases[count - 1]) + Double2(1.0);
+    if (!AllLanes((ends >= Double2(0.0)) & (ends < Double2(2.0)))) [[unlikely]] {
+        for (int k = 0; k < count; ++k)
+            swept[k] = SweptDelay(b);
+        return;
+    }
+    b.lfo.phase = phases[count - 1];
+    const Double2 offset(b.lfo.offset);
+    const auto position = [&](int k) {
+        const Double2 p = Double2::Load(phases + k) + offset;
+        return (p - ((p > Double2(1.0)) & Double2(2.0))).ToFloat4();
+    };
+    for (int k = 0; k < padded; k += 4) {
+        const Float4 p = LowHalves(position(k), position(k + 2));
+        ((Float4(b.centreMod) - Float4(b.depthMod) * Abs(p)) * Float4(b.d0)).Store(swept + k);
+    }
+}
+
 // The swept delay; the drive level from the last frame's band-limited signal; pre-emphasis.
 template <bool separate>
 [[gnu::always_inline]] inline MemoryMan::Emphasis MemoryMan::Emphasise(Block& b, Float4 rec, float modulated) {
@@ -540,11 +574,13 @@ template <bool separate>
 template <bool ramping>
 [[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
     // Lanes 2 and 3 are not read: neither the line nor the stored state takes them.
-    const Float4 q = b.scale * (tail.band + b.H) + b.phi;
-    const Int4 index = Truncate(Clamp(q, b.lo, b.hi) - b.lo + Float4(0.5f));
+    // The position in the table, counted from its first entry at lo (its last lies 255 above). Clamped to the table it
+    // equals the curve's input clamped to [lo, lo + 255], less lo; NaN takes the first entry.
+    const Float4 x = b.scale * (tail.band + b.H) + b.phi - b.lo;
+    const Int4 index = Truncate(Clamp(x, Float4(0.0f), b.last) + Float4(0.5f));
     Float4 value, slope;
     GatherTwoPairs(&b.table->value, index, value, slope); // lanes 2 and 3 are not written
-    const Float4 shaped = Float4(kOutputGain) * (value + (q - b.lo - ToFloat(index)) * slope);
+    const Float4 shaped = Float4(kOutputGain) * (value + (x - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
     b.F += Float4(ramping ? tail.bassK : b.bassK) * (shaped - b.F);
     b.t[tail.w] = Join(written, tail.smoothed);
@@ -617,12 +653,10 @@ template <bool full, bool ramping, bool separate>
     // record side's vector. Apart, the clock follows the swept delay smoothed on its own, out of the way of the record
     // side's chain: stepped within each frame, its short chain runs beside the frame's long one (smoothed in the
     // span's own loop, it would run alone, in series with the frames).
-    constexpr int kSpan = 32;
-    float swept[kSpan];
+    alignas(16) float swept[kSpan];
     for (int start = 0; start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
-        for (int k = 0; k < count; ++k)
-            swept[k] = SweptDelay(b);
+        SweptDelays(b, swept, count);
         int k = 0;
         // The block's first frame has no earlier frame's tail or output to finish.
         if (start == 0) {
@@ -664,6 +698,9 @@ template <bool full, bool ramping, bool separate, bool started>
         ShapeAndWrite<ramping>(b, tail);
     }
     const Float4 tap = ReadLine<full>(b);
+    // Apart, the clock steps on straight after the read: the read, the clock law and the next read are the loop's
+    // longest chain, and the next frame's read then waits for nothing else of this one.
+    if constexpr (separate) AdvanceClock(b, tap, smoothedDelay);
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise<separate>(b, rec, modulated);
     Filter<separate>(b, e.emphasised, tap);
@@ -685,11 +722,11 @@ template <bool full, bool ramping, bool separate, bool started>
     // Apart, the playback side takes its fixed level from a constant of its own, and the record lanes alone count.
     b.gc = separate ? compression : LowHalves(compression, Float4(kPlaybackScale));
 
-    AdvanceClock(b, tap, smoothedDelay);
+    if constexpr (!separate) AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
     if (started) Output<ramping>(b, output, outL - 1, outR - 1);
-    b.x2 = HighHalves(SwapHalves(b.x2), b.env * b.lB);
+    b.x2 = Join(b.x2, b.env * b.lB);
     output = {Float4(b.r0.Get<kDry>()) * b.S1, b.r0.Get<kWet>(), true};
 }
 

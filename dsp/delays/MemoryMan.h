@@ -94,7 +94,7 @@ private:
         WrittenSpan held;
         Float4 inputK, boostK, aK, bK;
         float bassK;
-        Float4 emphasisK, zeroK, poleK, dampingA, dampingB, lo, hi, phi, scale, envK;
+        Float4 emphasisK, zeroK, poleK, dampingA, dampingB, lo, last, phi, scale, envK;
         float decayPeak, decayOffset, longest, d0, centreMod, depthMod, leftDelay;
         Float4* t;
         int mask;
@@ -141,6 +141,10 @@ private:
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, const float* inL, const float* inR);
     static float SweptDelay(Block& b);
+    // SweptDelay for `count` frames in a row (at most kSpan), into `swept`, which has room for `count` rounded up to
+    // four.
+    static void SweptDelays(Block& b, float* swept, int count);
+    static constexpr int kSpan = 32;
     template <bool separate>
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     template <bool separate>
