@@ -115,9 +115,8 @@ private:
 
     struct State {
         Float4 p1, p2, toneLow, shelf;
-        Float4 band, low;             // the middle filter, lanes 0 and 1
-        Float4 supplyBand, supplyLow; // the supply's filter, lanes 2 and 3
-        Float4 carry, carryTone;      // the inputs of the first stages (lanes 0, 2) and of the tone stack (lanes 0, 1)
+        Float4 band, low;        // the middle filter, lanes 0 and 1, and the supply's filter, lanes 2 and 3
+        Float4 carry, carryTone; // the inputs of the first stages (lanes 0, 2) and of the tone stack (lanes 0, 1)
         Reservoir supply;
         Float4 node, nodeInverse; // the supply ladder's nodes: first (the splitter's), second, third; lane 3 unread
         Float4 stageNode, stageInverse; // the stages' supplies: the boost factor, second, second and first nodes

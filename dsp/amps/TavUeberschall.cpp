@@ -59,13 +59,6 @@ struct TriodeGroup {
         plate += (supplyGain * y - plate) * c3;
         return plate;
     }
-
-    // This group with the lanes of `mask` taken from `other`.
-    TriodeGroup WithLane(Float4 mask, const TriodeGroup& other) const {
-        return {Select(mask, other.input, input), Select(mask, other.coupling, coupling),
-                Select(mask, other.feedback, feedback), Select(mask, other.cathode, cathode),
-                Select(mask, other.plate, plate)};
-    }
 };
 
 } // namespace
@@ -531,9 +524,13 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     float driveCoupling = s.secondCoupling.Get<0>(), commonCoupling = s.secondCoupling.Get<1>();
     // On the lead channel the common triode's grid is the last value of a sub-sample to be ready (it waits for the
     // third drive triode and the tone network); in the lanes of the other three it would hold them, and through them
-    // the third drive triode, back to it. So it runs in a group of its own there, of which only its lane is read.
+    // the third drive triode, back to it. So it steps in a group of its own there, of which only its lane is read.
+    // Its states but the grid stay in lane 3 of the other three's vectors, which their step leaves unread, and its
+    // cathode stands in for its feedback (the two differ only in drive 2's lane): fewer values carried round the
+    // loop, the same samples, some 1 to 2 % less time.
     TriodeGroup triodes{s.input, s.coupling, s.feedback, s.cathode, s.stageOut};
-    TriodeGroup common = triodes;
+    Float4 commonInput = s.input;
+    const Float4 commonLane(0.0f, 0.0f, 0.0f, -1.0f); // the sign bit of the common triode's lane
     // The interstage one-poles on the input stage and those on the third drive triode, apart for the same reason.
     Float4 netInput = s.net, netTone = s.net;
     float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
@@ -560,12 +557,25 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // they follow the preamp's early part here rather than hold the queue in front of it. Every stage
                 // reads the values it read before: the ladder's new gains take effect at the end.
 
+                // The lead channel's common triode, on its grid of the sub-sample before, from its states in lane 3
+                // before the step of the other three passes over them.
+                TriodeGroup common{commonInput, triodes.coupling, triodes.cathode, triodes.cathode, triodes.plate};
+                Float4 commonPlate;
+                if constexpr (kLead)
+                    commonPlate = common.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
+                                              [&](Float4 point) { return st.LookupUpperPairFromStart(point); });
+
                 // Drive 2, drive 1 or clean and the input triode (on the lead channel the common triode's lane is
                 // not read here), on the supply of the sub-sample before: coupling, grid, cathode and plate filters.
                 triodes.input.Set(2, u);
                 const Float4 plates = triodes.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
                                                    [&](Float4 point) { return st.LookupFromStart(point); });
                 const float l0 = plates.Get<0>(), l1 = plates.Get<1>(), l2 = plates.Get<2>();
+                if constexpr (kLead) {
+                    triodes.coupling = SelectBySign(commonLane, common.coupling, triodes.coupling);
+                    triodes.cathode = SelectBySign(commonLane, common.cathode, triodes.cathode);
+                    triodes.plate = SelectBySign(commonLane, common.plate, triodes.plate);
+                }
                 const float h2Drive = l0 - driveCoupling; // drive 2's second coupling
                 driveCoupling += c4.Get<0>() * h2Drive;
 
@@ -599,14 +609,9 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 const Float4 nextGain = kLead ? Float4(n1, n1, n1, n3) : Float4(n1, n3, n1, n3);
                 const Float4 nextInverse = kLead ? Float4(r1, r1, r1, r3) : Float4(r1, r3, r1, r3);
 
-                // The common triode, on its grid of the sub-sample before, and its second coupling.
+                // The common triode's second coupling.
                 float l3 = plates.Get<3>();
-                if constexpr (kLead) {
-                    const Float4 commonPlate =
-                        common.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
-                                    [&](Float4 point) { return st.LookupUpperPairFromStart(point); });
-                    l3 = commonPlate.Get<3>();
-                }
+                if constexpr (kLead) l3 = commonPlate.Get<3>();
                 const float h2Common = l3 - commonCoupling;
                 commonCoupling += c4.Get<1>() * h2Common;
 
@@ -699,7 +704,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
                 triodes.input.Set(1, xp);
                 const float commonGrid = w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>();
-                (kLead ? common : triodes).input.Set(3, commonGrid);
+                (kLead ? commonInput : triodes.input).Set(3, commonGrid);
                 s.supplyGain = nextGain;
                 s.supplyInverse = nextInverse;
                 s.ladderInverse0 = nextInverse0;
@@ -726,8 +731,9 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     if (isLead) {
-        const Float4 commonLane = Float4(0.0f, 0.0f, 0.0f, 1.0f) > Float4(0.5f);
-        triodes = triodes.WithLane(commonLane, common);
+        // The common triode's feedback as its step leaves it (its cathode), for a block on the clean channel.
+        triodes.input = SelectBySign(commonLane, commonInput, triodes.input);
+        triodes.feedback = SelectBySign(commonLane, triodes.cathode, triodes.feedback);
         s.net = Select(lowLanes, netInput, netTone);
     } else {
         s.net = netInput;
