@@ -626,29 +626,63 @@ void Convolver::Stage::InverseUnits(int from, int to) {
     }
 }
 
-// The valid second half of the overlap-save result added to the output ring where the stage's taps land. Unit g
-// runs positions 4g .. 4g + 3 through the inverse passes of half-size 2 and 1 (the conjugate twiddle is i). Of the
-// four, the odd positions are the bit-reversed places of samples N/2 .. N - 1, the valid ones; the even two are
-// not formed.
+// The valid second half of the overlap-save result added to the output ring where the stage's taps land. Unit u
+// runs the four positions of group g = rev(u) (as the load takes them) through the inverse passes of half-size 2 and
+// 1 (the conjugate twiddle is i). Of the four, the odd positions 4g + 1 and 4g + 3 are the bit-reversed places of
+// samples N/2 + u and 3N/4 + u, the valid ones; the even two are not formed. The units of a phase all run before its
+// output is due, so their order is free.
 void Convolver::Stage::OutputUnits(int from, int to, float* ring, int mask) {
     const std::int64_t block = (jobStart >> passes) - 1;
-    const std::int64_t base = block * N + start - N;
+    // Where the pairs of samples N/2 + u and 3N/4 + u land, for u = 0.
+    const std::int64_t first = block * N + start, second = first + N / 2;
     const float* re = workRe.data();
     const float* im = workIm.data();
     const int* rev = reversed.data();
-    for (int g = from; g < to; ++g) {
+    const auto single = [&](int u) {
+        const int g = rev[4 * u];
         const float* r = re + 4 * g;
         const float* i = im + 4 * g;
         const float b0r = r[0] + r[2], b0i = i[0] + i[2];
         const float b2r = r[0] - r[2], b2i = i[0] - i[2];
         const float b1r = r[1] + r[3], b1i = i[1] + i[3];
         const float b3r = i[3] - i[1], b3i = r[1] - r[3]; // (x1 - x3) times i
-        const std::int64_t n1 = base + 2 * rev[4 * g + 1], n3 = base + 2 * rev[4 * g + 3];
+        const std::int64_t n1 = first + 2 * u, n3 = second + 2 * u;
         ring[n1 & mask] += b0r - b1r;
         ring[(n1 + 1) & mask] += b0i - b1i;
         ring[n3 & mask] += b2r - b3r;
         ring[(n3 + 1) & mask] += b2i - b3i;
+    };
+    int u = from;
+    for (; u < to && (u & 3) != 0; ++u)
+        single(u);
+    // Four units at a time: their groups transposed so that position t of the four lies in one vector, a unit to a
+    // lane; their samples are then four neighbouring pairs in each half, eight floats that never wrap round the ring
+    // (the stage's taps start on a multiple of 64).
+    for (; u + 4 <= to; u += 4) {
+        Float4 xr[4], xi[4];
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) {
+            const int g = rev[4 * (u + v)];
+            xr[v] = Float4::Load(re + 4 * g);
+            xi[v] = Float4::Load(im + 4 * g);
+        }
+        Transpose(xr[0], xr[1], xr[2], xr[3]);
+        Transpose(xi[0], xi[1], xi[2], xi[3]);
+        const Float4 b0r = xr[0] + xr[2], b0i = xi[0] + xi[2];
+        const Float4 b2r = xr[0] - xr[2], b2i = xi[0] - xi[2];
+        const Float4 b1r = xr[1] + xr[3], b1i = xi[1] + xi[3];
+        const Float4 b3r = xi[3] - xi[1], b3i = xr[1] - xr[3];
+        const Float4 y1r = b0r - b1r, y1i = b0i - b1i;
+        const Float4 y3r = b2r - b3r, y3i = b2i - b3i;
+        float* p1 = ring + ((first + 2 * u) & mask);
+        float* p3 = ring + ((second + 2 * u) & mask);
+        (Float4::LoadUnaligned(p1) + InterleaveLow(y1r, y1i)).StoreUnaligned(p1);
+        (Float4::LoadUnaligned(p1 + 4) + InterleaveLow(SwapHalves(y1r), SwapHalves(y1i))).StoreUnaligned(p1 + 4);
+        (Float4::LoadUnaligned(p3) + InterleaveLow(y3r, y3i)).StoreUnaligned(p3);
+        (Float4::LoadUnaligned(p3 + 4) + InterleaveLow(SwapHalves(y3r), SwapHalves(y3i))).StoreUnaligned(p3 + 4);
     }
+    for (; u < to; ++u)
+        single(u);
 }
 
 void Convolver::Stage::LoadPartition(const float* samples, int count, int partition) {
