@@ -236,7 +236,6 @@ struct PlainBank {
     float b0Sum;
 
     static PlainBank From(const OutputBank& bank) { return {bank.b0Sum}; }
-    float Held() const { return 0.0f; }
     float Process(float x) const { return b0Sum * x + 0.0f; }
 };
 
@@ -496,7 +495,7 @@ struct PushPullPower {
     // and the part known before it, `stageOut` that low-pass's new value. `splitter` holds the couplings' states;
     // `supplyInverse` is 1 / Vs and `vs` the reservoir voltage. `feedback` moves to the low-passed new output: the
     // loop through it waits for one multiply-add after the valves, the rest being formed from the bank's held states.
-    // `Bank` is an OutputBank or, where it runs the same bank, a FirstOrderBank or a PlainBank.
+    // `Bank` is an OutputBank or, where it runs the same bank, a FirstOrderBank.
     template <class Bank>
     Result Step(Float4 stage, Float4 gain, Float4 held, Float4 stageOut, Float4& splitter, float filterCap,
                 float supplyInverse, float vs, Bank& bank, float& feedback) const {

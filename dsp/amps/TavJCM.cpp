@@ -5,7 +5,6 @@
 #include "dsp/base/GainTable.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace MV::DSP {
 namespace {
@@ -225,14 +224,11 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {
-    // With a cabinet the bank is its first-order section alone; without one, once at rest, a plain gain.
+    // With a cabinet the bank is its first-order section alone.
     if (bank.FirstOrderOnly()) {
         CabinetSection first{FirstOrderBank::From(bank)};
         RunWith(first, in, out, frames);
         first.StoreTo(bank);
-    } else if (bank.PlainAtRest()) {
-        PlainBank plain = PlainBank::From(bank);
-        RunWith(plain, in, out, frames);
     } else {
         OutputBank b = bank;
         RunWith(b, in, out, frames);
@@ -261,7 +257,8 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        auto subSample = [&](float u) {
+        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
+        auto subSample = [&](float u) __attribute__((always_inline)) {
             const Float4 bv = rr.current[0], cv = rr.current[1];
 
             // Input triode with its cathode feedback, then its output low-pass.
@@ -316,11 +313,8 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
             s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
             return pair.out;
         };
-        // With the lighter banks the loop runs faster in passes; with the four-lane bank, frame by frame.
-        if constexpr (!std::is_same_v<Bank, OutputBank>)
-            RunOversampledInPasses(in, out, frames, resampler, rr, kMix, subSample);
-        else
-            RunOversampled(in, out, frames, resampler, rr, kMix, subSample);
+        // In passes the chain's loop carries none of the resampler's values: with the first-order bank it runs faster.
+        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, subSample);
     });
 
     state = s;
