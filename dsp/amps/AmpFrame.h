@@ -180,6 +180,8 @@ struct OutputBank {
         s2 = b2 * v - a2 * y;
         return b0Sum * x + held;
     }
+    // The output less its feed-forward part: what the bank gives before the input is known.
+    float Held() const { return HorizontalSum(s1); }
     void ResetState() {
         s1 = s2 = Float4(0.0f);
         plainAtRest = plain;
@@ -219,6 +221,7 @@ struct FirstOrderBank {
         return {bank.b0Sum, bank.b1.Get<2>(), bank.a1.Get<2>(), bank.s1.Get<2>()};
     }
     void StoreTo(OutputBank& bank) const { bank.s1.Set(2, s1); }
+    float Held() const { return s1; }
 
     float Process(float x) {
         const float y = b0Sum * x + s1;
@@ -492,8 +495,10 @@ struct PushPullPower {
     // and the part known before it, `stageOut` that low-pass's new value. `splitter` holds the couplings' states;
     // `supplyInverse` is 1 / Vs and `vs` the reservoir voltage. `feedback` moves to the low-passed new output: the
     // loop through it waits for one multiply-add after the valves, the rest being formed from the bank's held states.
+    // `Bank` is an OutputBank or, where it runs the same bank, a FirstOrderBank.
+    template <class Bank>
     Result Step(Float4 stage, Float4 gain, Float4 held, Float4 stageOut, Float4& splitter, float filterCap,
-                float supplyInverse, float vs, OutputBank& bank, float& feedback) const {
+                float supplyInverse, float vs, Bank& bank, float& feedback) const {
         const Float4 drive = Float4(splitterDrive * inputScale) * Float4(supplyInverse);
         const Float4 rest =
             (Float4(filterCapDrive * filterCap) * Float4(inputScale) + Float4(gridBias)) * Float4(supplyInverse) +
@@ -505,7 +510,7 @@ struct PushPullPower {
         const Float4 i = v * Float4(vs);
         const float i0 = i.Get<0>(), i1 = i.Get<1>();
         const float fb = feedback;
-        const float feedbackRest = fb - feedbackRate * fb + feedbackRate * HorizontalSum(bank.s1) + denormalGuard;
+        const float feedbackRest = fb - feedbackRate * fb + feedbackRate * bank.Held() + denormalGuard;
         feedback = (v.Get<0>() - v.Get<1>()) * (feedbackRate * bank.b0Sum * vs) + feedbackRest;
         return {bank.Process(i0 - i1), i0 + i1};
     }

@@ -28,6 +28,18 @@ const Float4 kLaneBias(2.9f, 1.05f, 0.0f, 0.0f);
 // The shares of the supply ladder: each node a fixed part of the one before.
 constexpr float kLadderShares[3] = {0.83f, 0.9f, 0.97f};
 
+// The output bank with a cabinet: its first-order section alone, in one scalar section. Where multiply-adds are fused
+// it rounds as the four-lane bank does, the pole's product joining the state's update after the zero's is formed, so
+// that both builds give the bank's samples.
+struct CabinetSection : FirstOrderBank {
+    float Process(float x) {
+        const float y = b0Sum * x + s1;
+        const float pole = a1 * y;
+        s1 = b1 * x - pole;
+        return y;
+    }
+};
+
 } // namespace
 
 TavJCM::TavJCM()
@@ -212,8 +224,22 @@ void TavJCM::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {
+    // With a cabinet the bank is its first-order section alone.
+    if (bank.FirstOrderOnly()) {
+        CabinetSection first{FirstOrderBank::From(bank)};
+        RunWith(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank b = bank;
+        RunWith(b, in, out, frames);
+        bank = b;
+    }
+}
+
+template <class Bank>
+inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
-    OutputBank b = bank;
+    Bank b = outputBank; // a local copy: the output stores could otherwise alias it
     ParamRampGroup3 r = ramp;
     const ValveStage t1 = input;
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
@@ -231,7 +257,8 @@ void TavJCM::Run(const float* const* in, float* const* out, int frames) {
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
+        auto subSample = [&](float u) __attribute__((always_inline)) {
             const Float4 bv = rr.current[0], cv = rr.current[1];
 
             // Input triode with its cathode feedback, then its output low-pass.
@@ -285,11 +312,13 @@ void TavJCM::Run(const float* const* in, float* const* out, int frames) {
             // Supply: reservoir and the ladder of filter nodes.
             s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
             return pair.out;
-        });
+        };
+        // In passes the chain's loop carries none of the resampler's values: with the first-order bank it runs faster.
+        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, subSample);
     });
 
     state = s;
-    bank = b;
+    outputBank = b;
     for (int v = 0; v < 3; ++v)
         ramp.current[v] = r.current[v];
 }

@@ -45,6 +45,9 @@ private:
     friend struct VectorDispatch;
     // One block: the sample loop that Process runs on the baseline or the wide vector unit.
     void Run(const float* const* in, float* const* out, int frames);
+    // Run with the output bank as `Bank`: the bank itself, or a lighter form of it that gives the same samples.
+    template <class Bank>
+    void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     // Ramp lanes: direct feedback share, middle tap, treble tap, bass low-pass coefficient; low-passed feedback share,
     // bass tap, pre-volume gain, bright gain; the switch mix.
