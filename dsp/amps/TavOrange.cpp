@@ -273,8 +273,11 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // inputs.
             s.driveLevel += kDetector * (q0 * q0 - s.driveLevel);
             s.preampSlow += kPreamp * (preamp - s.preampSlow);
-            s.toneSlow += Float4(0.0f, 0.0f, kBright, v3.Get<0>()) * (Float4(0.0f, 0.0f, q2, q2) - s.toneSlow);
-            const float brightIn = s.toneSlow.Get<2>(), trebleIn = s.toneSlow.Get<3>();
+            // The bright and treble detectors and the tone network's two couplings are scalars: in a vector, half of
+            // its lanes would carry zeros.
+            s.brightSlow += kBright * (q2 - s.brightSlow);
+            s.trebleSlow += v3.Get<0>() * (q2 - s.trebleSlow);
+            const float brightIn = s.brightSlow, trebleIn = s.trebleSlow;
 
             // Bias shift with the soft grid limiter ahead of the second triode.
             const float g0 = s.secondCathode;
@@ -287,8 +290,10 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.secondCoupling += kSecond * secondH;
             const float firstH = u - s.firstCoupling;
             s.firstCoupling += kInput * firstH;
-            const Float4 toneH = Float4(0.0f, 0.0f, kToneScale * brightIn, v0.Get<0>() * trebleIn) - s.toneCoupling;
-            s.toneCoupling += Float4(0.0f, 0.0f, v2.Get<3>(), v2.Get<2>()) * toneH;
+            const float bassH = kToneScale * brightIn - s.bassCoupling;
+            const float trebleH = v0.Get<0>() * trebleIn - s.trebleCoupling;
+            s.bassCoupling += v2.Get<3>() * bassH;
+            s.trebleCoupling += v2.Get<2>() * trebleH;
 
             // Second, first and third triodes; the third's input (drive minus presence) was formed last sub-sample.
             // Each is looked up on its own, so that none waits for another's position: the first runs from the
@@ -296,7 +301,9 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // feedback loop, need not wait for either.
             const float vp = kSupplyShare * s.preampSlow;
             const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
-            const float preampInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor))).First();
+            // Every lane holds the same reciprocal: the splitter's lanes take it as it is.
+            const Float4 splitterInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor)));
+            const float preampInverse = splitterInverse.First();
             const float secondV = tr.LookupLaneFromStartOffset<0>(
                                       (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
                                   vp;
@@ -312,20 +319,28 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
             // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
             const float thirdRate = v1.Get<3>();
-            const Float4 splitterInverse(preampInverse);
             const float thirdHeld = s.thirdStage * (1.0f - thirdRate) - s.thirdHighPass;
             const Float4 opBase = Float4(thirdHeld) * op.inputScale * splitterInverse + outputStart;
             const Float4 opDrive(thirdRate * preamp);
             const Float4 opY =
-                op.LookupPairFromStart(Float4(thirdY) * (opDrive * op.inputScale * splitterInverse) + opBase);
+                op.LookupPairOfLanesFromStart<0>(Float4(thirdY) * (opDrive * op.inputScale * splitterInverse) + opBase);
             // The power valves (lanes 0 and 1 here) are driven from the last sub-sample alone: looked up apart from
             // the splitter, from a position of their own, they need not wait for the third triode nor for the
-            // preamplifier supply.
+            // preamplifier supply. Both pairs carry their tables' distances in the loads' addresses, so that no add
+            // stands between an index and its loads.
             const float screen = kScreenDrive * s.low;
             const Float4 powerBase =
                 ((Float4(screen) + s.splitterDrive) * pw.inputScale + Float4(gridBias)) * Float4(kPowerNormal) +
                 powerStart;
-            const Float4 powerY = pw.LookupPairFromStart(powerBase);
+            const Float4 powerY = pw.LookupPairOfLanesFromStart<0>(powerBase);
+
+            // The supply, its second-order filter and the preamplifier's supply, on the power valves' current: stepped
+            // as soon as that is known, since the next sub-sample's power valves and third triode wait for them.
+            const float ia = kPowerScale * powerY.Get<0>(), ib = kPowerScale * powerY.Get<1>();
+            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            s.band += kSupply * (s.supply.voltage - kSupplyDamping * s.band - s.low);
+            s.low += kSupply * s.band;
+            s.preampCathode += kPreamp * (kPreampShare * s.low - s.preampCathode);
 
             // Stage output low-passes and high-passes, and the tone network (bass shelf plus treble high-pass).
             s.secondStage = s.secondStage * (1.0f - kSecondOut) + kSecondOut * secondV;
@@ -337,7 +352,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.firstStage = firstV;
             const float firstOut = s.firstStage - s.firstHighPass;
             s.firstHighPass += kFirstHigh * firstOut;
-            const float toneNet = v0.Get<1>() * s.toneCoupling.Get<2>() + kToneScale * brightIn + toneH.Get<3>();
+            const float toneNet = v0.Get<1>() * s.bassCoupling + kToneScale * brightIn + trebleH;
             const float toneRate = v2.Get<1>();
             s.toneOut = s.toneOut * (1.0f - toneRate) + toneRate * toneNet;
             const float toneM = s.toneOut - s.toneHighPass;
@@ -350,7 +365,6 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.gainLow = gainLow;
 
             // Power valves on the master-scaled splitter outputs and the screen supply.
-            const float ia = kPowerScale * powerY.Get<0>(), ib = kPowerScale * powerY.Get<1>();
             const Float4 ysp = opY * Float4(preamp); // lanes 0 and 1: the splitter's P and N outputs
             const float powerLowBefore = s.powerLow;
             const float powerLow = powerLowBefore + kPowerOut * ((ia - ib) - powerLowBefore);
@@ -369,10 +383,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
                 v0.Get<3>() * secondOut + v0.Get<2>() * s.feedbackCathode -
                 presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<0>() - powerY.Get<1>()) + feedbackHeld);
 
-            // Supply, its second-order filter, and the output transformer's high-pass.
-            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-            s.band += kSupply * (s.supply.voltage - kSupplyDamping * s.band - s.low);
-            s.low += kSupply * s.band;
+            // The output transformer's high-pass.
             const float x = powerLow - s.outputHighPass;
             s.outputHighPass += kOutHigh * x;
 
@@ -392,7 +403,6 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.secondCathode += kCathode * (secondV * kSecondCathode - g0);
             s.firstCathode += kCathode * (firstV * kFirstCathode - s.firstCathode);
             s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);
-            s.preampCathode += kPreamp * (kPreampShare * s.low - s.preampCathode);
             s.nextSecond = nextSecond;
             s.firstOut = firstOut;
             return result;

@@ -113,9 +113,9 @@ private:
         float secondCoupling = 0.0f, secondStage = 0.0f, secondHighPass = 0.0f, secondCathode = 0.0f;
         float firstCoupling = 0.0f, firstStage = 0.0f, firstHighPass = 0.0f, firstCathode = 0.0f;
         float thirdStage = 0.0f, thirdHighPass = 0.0f;
-        Float4 toneCoupling;                       // B: the tone network's bass and treble paths (lanes 2 and 3)
-        Float4 toneSlow;                           // S: the bright and treble inputs' detectors (lanes 2 and 3)
-        Float4 splitter;                           // T: the splitter outputs' low-passes (lanes 0 and 1)
+        float bassCoupling = 0.0f, trebleCoupling = 0.0f; // B: the tone network's bass and treble paths
+        float brightSlow = 0.0f, trebleSlow = 0.0f;       // S: the bright and treble inputs' detectors
+        Float4 splitter;                                  // T: the splitter outputs' low-passes (lanes 0 and 1)
         Float4 splitterDrive;                      // D: the power valves' drives from the splitter (lanes 0 and 1)
         float driveLevel = 0.0f;                   // S0: the second triode's drive level
         float preampSlow = 0.0f;                   // S1: the preamplifier supply's detector
