@@ -258,11 +258,19 @@ struct Reservoir {
     float voltage = 0.0f;
 
     void Step(float increment, float nominal, float kCharge, float kLoad, float current) {
+        Draw(Charge(increment, nominal, kCharge), kLoad, current);
+    }
+    // Step in two parts. Charge moves the phase on and returns the voltage with this step's charge added and no draw
+    // yet: never below the voltage before it, so at or above the floor. Draw then takes `current` from that voltage.
+    float Charge(float increment, float nominal, float kCharge) {
         phase += increment;
         if (phase >= 1.0f) phase -= 2.0f;
         const float charge = std::max(nominal * (1.0f - phase * phase) - voltage, 0.0f);
+        return voltage + kCharge * charge;
+    }
+    void Draw(float charged, float kLoad, float current) {
         // The valves stop drawing once the reservoir is empty: it never turns negative.
-        voltage = std::max(voltage + kCharge * charge + kLoad * current, kSupplyFloor);
+        voltage = std::max(charged + kLoad * current, kSupplyFloor);
     }
 };
 

@@ -72,8 +72,8 @@ bool TavTweedLux::DoInit() {
     powerValves->BuildWorkingTable(false, 0.3553543f, 0.021937374f, 0.0f, true);
     stages.Bind(0, *firstValve, kInputGain);
     stages.Bind(1, *secondValve);
-    stages.Bind(2, *splitterN);
-    stages.Bind(3, *splitterP);
+    stages.Bind(2, *splitterP);
+    stages.Bind(3, *splitterN);
     power.BindAll(*powerValves);
     ValveLanes& pw = power.Lanes();
     const float lower = pw.lower[1];
@@ -133,10 +133,7 @@ void TavTweedLux::DoReset() {
     state.preamp = state.x[2];
     state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
     SettlePreampSupply();
-    state.n[0] = 1.6432f * s;
-    state.n[1] = 1.63308f * s;
-    state.n[2] = 312.44f * s;
-    state.n[3] = 349.471f * s;
+    state.n = Float4(1.6432f, 1.63308f, 312.44f, 349.471f) * Float4(s);
     bank.ResetState();
     resampler.Reset();
 }
@@ -271,8 +268,7 @@ void TavTweedLux::RestAtVariac(float /*ratio*/) {
     state.preamp = state.x[2];
     state.bias = state.s[1] + supplyPoles[1] * (state.x[1] - state.s[1]);
     SettlePreampSupply();
-    for (float& node : state.n)
-        node *= ratio;
+    state.n *= Float4(ratio);
 }
 
 void TavTweedLux::setParamBias(float x) {
@@ -313,7 +309,8 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 sp = supplyPoles;
     const float ca = cathodeA, cb = cathodeB, bc = splitterCoupling, dis = discharge, chg = charge;
-    const float r0 = ladderRate[0], r1 = ladderRate[1], r2 = ladderRate[2], r3 = ladderRate[3];
+    const Float4 ladder(ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]);
+    const float r2 = ladderRate[2];
     const float ripple = powerSection.RippleIncrement(), vnom = nominal, kc = powerSection.KCharge(),
                 kl = powerSection.KLoad(), bias = cathodeBias, ps = powerScale;
     const float preampDrive = sp.Get<2>() * (0.74f * r2), preampDraw = preampDrive * kl;
@@ -338,6 +335,9 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 rr.Advance();
                 const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3],
                              g4 = rr.current[4];
+                // The rates of the couplings in `g`: the second stage's, the third normal branch's and the bright
+                // high-pass's (the power grid's lane is formed on its own below).
+                const Float4 gridRates(0.0f, bc, g4.Get<0>(), g4.Get<3>());
 
                 // Input coupling, cathode-bias smoothing and the preamp supply. The preamp supply's lane and the
                 // cathode bias are also stepped on their own, from their own inputs, so that neither path waits for the
@@ -354,37 +354,38 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 Float4 lanes = s.j;
                 lanes.Set(0, ui[k] - s0);
                 const Float4 placed = lanes * (inverse * st.inputScale) + st.operatingFraction;
-                const Float4 triodes =
-                    st.LookupPairFromStart(placed + Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f) - st.lower);
-                // The splitter's positions are formed in the lower half (N, P, N, P), from its input repeated.
+                const Float4 triodes = st.LookupPairOfLanesFromStart<0>(
+                    placed + Float4(s.a.Get<2>(), s.a.Get<3>(), 0.0f, 0.0f) - st.lower);
+                // The splitter's positions are formed in the lower half (P, N, P, N), from its input repeated: its
+                // halves come out in the order in which the power grids take them.
                 const Float4 halves =
                     st.LookupPairOfLanesFromStart<2>(Float4(s.j.Get<2>()) * (inverse * splitterScale) + splitterStart);
                 const Float4 yt = triodes * vpLanes, yy = halves * vpLanes;
                 const Float4 fb = triodes * st.feedbackScale;
-                const float y0 = yt.Get<0>(), y1 = yt.Get<1>(), y2 = yy.Get<0>(), y3 = yy.Get<1>();
+                const float y0 = yt.Get<0>(), y2 = yy.Get<1>(), y3 = yy.Get<0>();
 
                 // The two volume couplings and both cathode bypasses.
                 const float hn = y0 - s.a.Get<0>(), hb = y0 - s.a.Get<1>();
                 s.a += Float4(g0.Get<0>(), g0.Get<1>(), ca, cb) * (Float4(y0, y0, fb.Get<0>(), fb.Get<1>()) - s.a);
 
-                // Splitter couplings and the two treble filters.
+                // Splitter couplings and the two treble filters: lanes 2 and 3 of `treble` are the channels' drives.
                 const Float4 bOld = s.b;
                 const Float4 bIn(y3, y2, hn, hb);
-                s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - s.b);
+                s.b += Float4(bc, bc, g0.Get<2>(), g0.Get<3>()) * (bIn - bOld);
+                const Float4 treble = bIn + g1 * (bIn - bOld);
                 const float bias1 = s.bias;
                 // The power grids' drives from the splitter halves, P then N, as one vector (its upper pair repeats
                 // them for the pair lookup below), so that the splitter's output goes on to the power valves unpacked.
-                const Float4 w = (yy.Shuffle<1, 0, 1, 0>() - bOld.Shuffle<0, 1, 0, 1>()) + Float4(bias1);
+                const Float4 w = (yy - bOld.Shuffle<0, 1, 0, 1>()) + Float4(bias1);
                 const float w0 = w.Get<0>();
-                const float w2 = hn + g1.Get<2>() * (hn - bOld.Get<2>());
-                const float w3 = hb + g1.Get<3>() * (hb - bOld.Get<3>());
 
-                // The channels' low-pass branches.
-                s.l += g2 * (Float4(w2, w2, w3, w3) - s.l);
+                // The channels' low-pass branches, summed by channel: (normal, normal, bright, bright).
+                s.l += g2 * (treble.Shuffle<2, 2, 3, 3>() - s.l);
                 const Float4 weighted = g3 * s.l;
-                const float sumN = weighted.Get<0>() + weighted.Get<1>(), sumB = weighted.Get<2>() + weighted.Get<3>();
+                const Float4 sums = weighted + weighted.Shuffle<1, 0, 3, 2>();
 
-                // The power grid's charge, the second stage's coupling, the third normal branch, the bright high-pass.
+                // The power grid's charge (lane 0), the second stage's coupling, the third normal branch and the
+                // bright high-pass, from their inputs (the grid's lane is replaced).
                 const Float4 gOld = s.g;
                 const float g0Old = gOld.Get<0>();
                 // The grid's charge in the lanes of the P halves (0 in the others), formed on the drives' vector so
@@ -397,14 +398,15 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                     const Float4 from(g0Old, 0.0f, g0Old, 0.0f);
                     gridLanes = from + chargeLanes * (w - from);
                 }
-                const float grid = gridLanes.First();
-                const float gg1 = gOld.Get<1>() + bc * (y1 - gOld.Get<1>());
-                const float gg2 = gOld.Get<2>() + g4.Get<0>() * (w2 - gOld.Get<2>());
-                const float gg3 = gOld.Get<3>() + g4.Get<3>() * (sumB - gOld.Get<3>());
-                s.g = Float4(grid, gg1, gg2, gg3);
-                const float j1 = sumN + sumB + g4.Get<1>() * gg2 + g4.Get<2>() * (sumB - gOld.Get<3>());
-                const float j23 = y1 - gOld.Get<1>();
-                s.j = Float4(0.0f, j1, j23, j23);
+                const Float4 gIn = ShuffleTwo<1, 1, 0, 2>(yt, ShuffleTwo<2, 2, 2, 2>(treble, sums));
+                const Float4 gStep = gIn - gOld;
+                s.g = gOld + gridRates * gStep;
+                s.g.Set(0, gridLanes.First());
+                // The second triode's input and the splitter's (lanes 1 and 2 of the next `j`) from the coupling's
+                // step; lane 0 is replaced by the first triode's input before it is read.
+                const float sumB = sums.Get<2>();
+                const float j1 = sums.First() + sumB + g4.Get<1>() * s.g.Get<2>() + g4.Get<2>() * gStep.Get<3>();
+                s.j = ShuffleTwo<0, 0, 1, 1>(Float4(j1), gStep);
 
                 // Power valves, their grid current and the cathode bias it shifts.
                 const float drive = kPowerDriveShare * s.x.Get<2>();
@@ -417,36 +419,36 @@ void TavTweedLux::Run(const float* const* in, float* const* out, int frames) {
                 const Float4 excess = over + over.Shuffle<1, 0, 3, 2>();
                 const Float4 drawLanes = current + current.Shuffle<1, 0, 3, 2>() + Float4(0.08f) * excess;
                 const float draw = drawLanes.First();
-                const float drop = 35.0f + 0.8f * excess.First();
+                // The excess's share of the valves' drop, also taken from the preamp supply below.
+                const Float4 excessDrop = Float4(0.8f) * excess;
+                const float drop = 35.0f + excessDrop.First();
 
-                // Supply, output transformer and the preamp and power nodes. `charged` is the reservoir's step
-                // without the draw, known before the valves are.
-                Reservoir charged = s.supply;
-                charged.Step(ripple, vnom, kc, kl, 0.0f);
-                s.supply.Step(ripple, vnom, kc, kl, draw);
-                y[k] = s.n[1] - s.n[0];
-                const float n1 = s.n[1];
-                s.n[0] += r0 * (n1 - s.n[0]);
-                s.n[1] += r1 * ((i1 - i0) - n1);
+                // Supply, output transformer and the preamp and power nodes. `charged` is the reservoir's voltage
+                // with this step's charge and without the draw, known before the valves are.
+                const float charged = s.supply.Charge(ripple, vnom, kc);
+                s.supply.Draw(charged, kl, draw);
+                const float vs = s.supply.voltage;
+                const Float4 nodes = s.n;
+                y[k] = nodes.Get<1>() - nodes.First();
                 // The next preamp supply, s2 + p (0.74 (n2 + r2 (V - drop - n2)) - s2) with s2 its filter's state and
                 // V the reservoir's new voltage, as one multiply-add on the draw: the power valves' loop through the
                 // triodes' supply waits for that rather than for the reservoir, the node and the filter in turn. The
                 // form leaves out the reservoir's floor, which only a starved supply reaches: there the supply is
                 // formed again below from the floored voltage (a branch off the loop's path); the nodes step exactly.
-                const float n2 = s.n[2], s2Next = s.s.Get<2>();
+                const float n2 = nodes.Get<2>(), s2Next = s.s.Get<2>();
                 const float supplyHeld =
-                    s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged.voltage - 35.0f);
+                    s2Next + sp.Get<2>() * (0.74f * (n2 - r2 * n2) - s2Next) + preampDrive * (charged - 35.0f);
                 // Formed in every lane, so that the next sub-sample's triodes take it with no broadcast on the way.
-                supplyLanes =
-                    Max(Float4(kSupplyFloor), (Float4(supplyHeld) - Float4(preampDrive) * (Float4(0.8f) * excess)) +
-                                                  Float4(preampDraw) * drawLanes);
-                s.n[2] += r2 * (s.supply.voltage - drop - s.n[2]);
-                s.n[3] += r3 * (s.supply.voltage - s.n[3]);
-                s.preamp = 0.74f * s.n[2];
-                if (s.supply.voltage <= kSupplyFloor) [[unlikely]]
+                supplyLanes = Max(Float4(kSupplyFloor), (Float4(supplyHeld) - Float4(preampDrive) * excessDrop) +
+                                                            Float4(preampDraw) * drawLanes);
+                // Each node follows the one before it: the transformer's current into nodes 0 and 1, the reservoir
+                // less the valves' drop into node 2, the reservoir into node 3.
+                s.n += ladder * (Float4(nodes.Get<1>(), i1 - i0, vs - drop, vs) - nodes);
+                s.preamp = 0.74f * s.n.Get<2>();
+                if (vs <= kSupplyFloor) [[unlikely]]
                     supplyLanes = Float4(std::max(s2Next + sp.Get<2>() * (s.preamp - s2Next), kSupplyFloor));
                 const float biasInput = (i0 + i1) * bias;
-                s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n[3] * ps);
+                s.x = Float4(0.0f, biasInput, s.preamp, -484.0f + s.n.Get<3>() * ps);
                 const float s1 = s.s.Get<1>();
                 s.bias = s1 + sp.Get<1>() * (biasInput - s1);
             }

@@ -96,7 +96,7 @@ private:
     std::unique_ptr<WaveShapingTables::TweedLuxSplitterP> splitterP;
     std::unique_ptr<WaveShapingTables::TweedLuxSplitterN> splitterN;
     std::unique_ptr<WaveShapingTables::TweedLuxPowerTube> powerValves;
-    ValveLaneTables stages; // first triode, second triode, splitter N, splitter P
+    ValveLaneTables stages; // first triode, second triode, splitter P, splitter N
     ValveLaneTables power;  // the two power valves, the second a little further up its curve
 
     float bright = 0.5f, normal = 0.5f, tone = 0.5f;
@@ -110,7 +110,7 @@ private:
     struct State {
         Float4 x, s, j, a, b, l, g;
         Reservoir supply;
-        float n[4] = {};
+        Float4 n;            // the output transformer's nodes 0 and 1, the preamp and the power nodes
         float preamp = 0.0f; // the preamp supply's input, lane 2 of x
         float bias = 0.0f;   // lane 1 of s after its next step: the power valves' cathode bias
         // The preamp supply for the next sub-sample (lane 2 of s after its next step, floored), formed at the end of
