@@ -182,6 +182,15 @@ struct OutputBank {
     }
     // The output less its feed-forward part: what the bank gives before the input is known.
     float Held() const { return HorizontalSum(s1); }
+    // Process of the value in every lane of `x`, with the output in every lane: for a loop that goes on in vectors.
+    Float4 ProcessSpread(Float4 x) {
+        if (plainAtRest) return Float4(b0Sum) * x + Float4(0.0f);
+        const float held = HorizontalSum(s1);
+        const Float4 y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return Float4(b0Sum) * x + Float4(held);
+    }
     void ResetState() {
         s1 = s2 = Float4(0.0f);
         plainAtRest = plain;
@@ -226,6 +235,12 @@ struct FirstOrderBank {
     float Process(float x) {
         const float y = b0Sum * x + s1;
         s1 = b1 * x - a1 * y;
+        return y;
+    }
+    // Process of the value in every lane of `x`, with the output in every lane.
+    Float4 ProcessSpread(Float4 x) {
+        const Float4 y = Float4(b0Sum) * x + Float4(s1);
+        s1 = b1 * x.First() - a1 * y.First();
         return y;
     }
 };
@@ -535,7 +550,8 @@ struct GridConductionSection {
     Float4 Process(Float4 g, Float4& internal) {
         const Float4 x = b0 * g + s1;
         const Float4 conducting = x > threshold;
-        const Float4 a = Select(conducting, conductingSlope * x + conductingOffset, linearSlope * x);
+        // The signal passed on leads a model's loop: chosen with the comparison, so that the wide units blend it.
+        const Float4 a = SelectAbove(x, threshold, conductingSlope * x + conductingOffset, linearSlope * x);
         const Float4 b = Select(conducting, loadSlope * x + loadOffset, Float4(0.0f));
         s1 = b1 * g - a1 * a + c1 * b + s2;
         s2 = b2 * g - a2 * a + c2 * b;

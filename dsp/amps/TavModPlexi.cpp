@@ -571,7 +571,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         const Float4 f = s.output;
         const float feedbackShelf = v2.Get<1>();
         const float inverterRest = (y + v2.Get<0>() * (y - f.Get<0>())) + feedbackShelf * f.Get<1>();
-        const float feedbackGain = 1.0f + feedbackShelf;
+        const Float4 feedbackGains(0.0f, 1.0f + feedbackShelf, 0.0f, 0.0f);
 
         // The pot network at the second triode's grid, and the phase inverter's input with the feedback.
         const Double2 x = lanes.b0 * input + held;
@@ -586,7 +586,11 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         // low-pass's held part come from the last sub-sample's nodes, off the signal's path.
         const Float4 supplyA = node.Shuffle<1, 1, 3, 3>();
         const Float4 scaleA = inverse.Shuffle<1, 1, 3, 3>() * la.inputScale;
-        const Float4 heldA = s.a - kA * s.a, gainA = kA * supplyA;
+        // Lane 0 carries no stage: its gain is 0, and its held part is the sub-sample, which so reaches the first
+        // triode's grid without a step on the signal's path.
+        Float4 heldA = s.a - kA * s.a;
+        heldA.Set(0, u);
+        const Float4 gainA = kA * supplyA;
         s.a = la.LookupFromStart(bent.Shuffle<0, 0, 1, 1>() * scaleA + startA) * gainA + heldA;
 
         // Grids of the first and third triodes and of the power valves; the triodes on the third and second nodes,
@@ -597,16 +601,19 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         const Float4 supplyB = LowHalves(node.Shuffle<3, 2, 3, 2>(), Float4(kPowerOutput));
         const Float4 kBNow = Select(firstLane, v1.Broadcast<1>(), kB);
         const Float4 heldB = s.b - kBNow * s.b, gainB = kBNow * supplyB;
-        Float4 unbent, gridIn = s.a;
-        gridIn.Set(0, u); // lane 0 of group A carries nothing
-        const Float4 g = grid.Process(gridIn, unbent);
+        Float4 unbent;
+        const Float4 g = grid.Process(s.a, unbent);
         const Float4 yb = lb.LookupFromStart(g * scaleB + offsetB);
         s.b = yb * gainB + heldB;
         const float first = v4.Get<2>() * s.b.Get<0>() + v4.Get<3>() * (yb.Get<0>() * node.Get<3>());
         const float third = s.b.Get<1>(), ia = s.b.Get<2>(), ib = s.b.Get<3>();
 
-        const float result = bk.Process(ia - ib);
-        const float next1 = inverterRest - feedbackGain * result;
+        // The bank and both networks' next inputs with the pair's difference in every lane: lane 0 keeps the first
+        // triode's output (its feedback gain is 0) and lane 1 takes the phase inverter's, so that the next input
+        // needs no shuffle into the networks' lanes.
+        const Float4 results = bk.ProcessSpread(s.b.Broadcast<2>() - s.b.Broadcast<3>());
+        const float result = results.First();
+        const Float4 next = Float4(first, inverterRest, 0.0f, 0.0f) - feedbackGains * results;
 
         // Supply: reservoir, its second-order filter, the ladder.
         s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
@@ -630,7 +637,7 @@ inline void TavModPlexi::RunWith(Bank& outputBank, const float* const* in, float
         s.output += v0 * (LowHalves(Float4(y, result, 0.0f, 0.0f), HighHalves(high, high)) - f);
         const Float4 paths = v3 * high + v2 * s.output;
         s.feed = paths;
-        input = Double2::FromLow(Float4(first, next1, 0.0f, 0.0f));
+        input = Double2::FromLow(next);
         return result;
     };
 

@@ -153,6 +153,14 @@ inline Float4 SelectBySign(Float4 mask, Float4 a, Float4 b) {
     const Values chosen = std::bit_cast<Lanes>(mask.v) < 0 ? std::bit_cast<Values>(a.v) : std::bit_cast<Values>(b.v);
     return Float4(std::bit_cast<__m128>(chosen));
 }
+// x > t ? a : b, lane by lane (a NaN lane of x or t gives b): the comparison and the choice as one, so that each unit
+// takes its own best form, a blend where it has one, the three bit operations where it has not.
+inline Float4 SelectAbove(Float4 x, Float4 t, Float4 a, Float4 b) {
+    using Values = float __attribute__((vector_size(16)));
+    const Values chosen = std::bit_cast<Values>(x.v) > std::bit_cast<Values>(t.v) ? std::bit_cast<Values>(a.v)
+                                                                                  : std::bit_cast<Values>(b.v);
+    return Float4(std::bit_cast<__m128>(chosen));
+}
 // Every bit of every lane clear: +0 in all four, where a comparison would take -0 for 0 too.
 inline bool AllBitsZero(Float4 x) {
     const __m128i bits = _mm_castps_si128(x.v);

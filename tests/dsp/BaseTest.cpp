@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,20 @@ TEST(Float4, LanesSetAndReadByIndexTouchOnlyTheirOwnLane) {
         for (int other = 0; other < 4; ++other)
             EXPECT_EQ(v[other], other == lane ? -9.0f : static_cast<float>(other + 1)) << lane << " " << other;
     }
+}
+
+// The chosen lanes follow the comparison's mask, a NaN on either side giving the second value, as the mask and
+// Select give them.
+TEST(Float4, SelectAboveChoosesAsTheComparisonsMaskDoes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Float4 x(1.0f, -2.0f, nan, 3.0f), t(0.5f, -2.0f, 0.0f, nan), a(10.0f, 20.0f, 30.0f, 40.0f), b(-1.0f);
+    const Float4 chosen = SelectAbove(x, t, a, b), reference = Select(x > t, a, b);
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(chosen[lane], reference[lane]) << lane;
+    EXPECT_EQ(chosen[0], 10.0f);
+    EXPECT_EQ(chosen[1], -1.0f);
+    EXPECT_EQ(chosen[2], -1.0f);
+    EXPECT_EQ(chosen[3], -1.0f);
 }
 
 TEST(Float4, ScalarReciprocalIsCloseToTheQuotient) {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 
 using namespace MV::DSP;
 using namespace MV::DSP::Test;
@@ -258,6 +260,38 @@ TEST(OutputBank, AFirstOrderOnlyMappingRunsAsOneSectionWithTheSameSamples) {
     }
     first.StoreTo(bank);
     EXPECT_EQ(bank.Process(0.2f), reference.Process(0.2f));
+}
+
+// The spread form of each bank, fed its input in every lane, gives the scalar form's output in every lane and leaves
+// the same states behind: with a cabinet, as its first-order section alone, and as the plain gain at rest.
+TEST(OutputBank, TheSpreadFormGivesTheSamplesOfTheScalarForm) {
+    constexpr float kRate = 4 * 48000.0f, kLevel = 0.7f;
+    auto input = [](int n) { return 0.4f * std::sin(0.031f * static_cast<float>(n)) + (n % 97 == 0 ? 1.0f : 0.0f); };
+    auto expectSpread = [](float scalar, Float4 spread, int n) {
+        alignas(16) float lanes[4];
+        spread.Store(lanes);
+        for (float lane : lanes)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(lane), std::bit_cast<std::uint32_t>(scalar)) << n;
+    };
+    const struct {
+        int type;
+        const CabinetResponseRecord* record;
+        OutputBank::Factors factors;
+    } cases[] = {{0, &kCabinet0, {}}, {0, &kCabinet0, {0.0f, 0.0f, 0.6f}}, {kNoCabinet, nullptr, {}}};
+    for (const auto& c : cases) {
+        OutputBank bank;
+        bank.Apply(c.type, c.record, kRate, kLevel, c.factors);
+        bank.ResetState();
+        OutputBank spread = bank;
+        for (int n = 0; n < 500; ++n)
+            expectSpread(bank.Process(input(n)), spread.ProcessSpread(Float4(input(n))), n);
+        EXPECT_EQ(bank.Process(0.2f), spread.Process(0.2f)) << c.type;
+        if (!bank.FirstOrderOnly()) continue;
+        FirstOrderBank first = FirstOrderBank::From(bank), firstSpread = first;
+        for (int n = 0; n < 500; ++n)
+            expectSpread(first.Process(input(n)), firstSpread.ProcessSpread(Float4(input(n))), n);
+        EXPECT_EQ(first.s1, firstSpread.s1);
+    }
 }
 
 TEST(AmpFrame, SwitchedOffPassesTheInputAndSmoothSwitchingTakesOneGlide) {
