@@ -180,7 +180,7 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, [&](float u) {
             const Float4 bv = rr.current[0], cv = rr.current[1];
             const Float4 previous = s.stageOut;
 
