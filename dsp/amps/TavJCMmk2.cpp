@@ -421,12 +421,18 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const Float4 boostFactor(boostOutputFactor);
     const Float4 outputStart = po.operatingFraction - po.lower;
+    // The output valves' state and constants by pair, each pair in lanes 0 and 1 (and repeated in 2 and 3).
+    Float4 powerOut = s.p2, splitterOut = s.p2.Shuffle<2, 3, 2, 3>();
+    const Float4 powerScale = po.inputScale.Shuffle<0, 1, 0, 1>(), splitterScale = po.inputScale.Shuffle<2, 3, 2, 3>();
+    const Float4 powerStart = outputStart.Shuffle<0, 1, 0, 1>(), splitterStart = outputStart.Shuffle<2, 3, 2, 3>();
+    const Float4 powerRate = kOut.Shuffle<0, 1, 0, 1>(), splitterRate = kOut.Shuffle<2, 3, 2, 3>();
     float lastOutput = second.s1.Get<3>(); // the feedback lane's state between blocks
     bool update = recompute;
 
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
+        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
+        auto subSample = [&](float u) __attribute__((always_inline)) {
             if (update) {
                 SetPotSection(first, rr.Current(kPot));
                 frequency.Set(0, rr.Current(kMiddleFrequency));
@@ -475,12 +481,11 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const float secondPath = t.Get<3>();
 
             // Grid nodes of the power valves (fed from the splitter's last output), the splitter and the feedback
-            // input, in one section, and the power valves and the splitter in one lookup: the power lanes then wait
-            // for this sub-sample's tone stack, but a section and a lookup of their own cost more than that wait.
-            const Float4 p2 = s.p2;
+            // input, in one section: the power lanes then wait for this sub-sample's tone stack, but a section of
+            // their own costs more than that wait.
             // The feedback lane passes its input, the last output, scaled alike in both regions: it is formed here
             // from that output directly, so that the splitter's drive need not wait for the section's bend.
-            const Float4 g2 = second.Process(Float4(p2.Get<2>(), p2.Get<3>(), toneStack, toneStack), unbent);
+            const Float4 g2 = second.Process(LowHalves(splitterOut, Float4(toneStack)), unbent);
             const float feedback = kFeedbackGain * lastOutput;
             const Float4 yShelf(g2.Get<2>(), feedback, secondPath, secondPath);
             const Float4 h = s.shelf;
@@ -490,17 +495,19 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
             const float bassPath = secondPath - h.Get<2>();
             const float treblePath = secondPath - h.Get<3>();
 
-            // Power valves on the fixed supply scale, the splitter on the first node.
+            // Power valves on the fixed supply scale, the splitter on the first node, each pair in a lookup of its
+            // own: the power valves wait only for the splitter's last output and the splitter only for the last
+            // output of the model, so that the two halves of the loop overlap rather than meet at one lookup. The
+            // splitter's grids take no bias: the start they are added to is not zero, so that the sum is the same.
             const Float4 screen(kScreenShare * s.low.Get<2>());
-            const Float4 bias(gridBias, gridBias, 0.0f, 0.0f);
-            const Float4 norm(kPowerNormal, kPowerNormal, inverse.Get<0>(), inverse.Get<0>());
-            const Float4 scale(kPowerScale, kPowerScale, node.Get<0>(), node.Get<0>());
-            const Float4 drive = LowHalves(g2 + screen, Float4(z));
-            const Float4 y2 = po.LookupFromStart((drive * po.inputScale + bias) * norm + outputStart);
-            s.p2 += kOut * (y2 * scale - s.p2);
+            const Float4 powerIn = ((g2 + screen) * powerScale + Float4(gridBias)) * Float4(kPowerNormal) + powerStart;
+            powerOut += powerRate * (po.LookupPairOfLanesFromStart<0>(powerIn) * Float4(kPowerScale) - powerOut);
+            const Float4 splitterIn = Float4(z) * splitterScale * Float4(inverse.Get<0>()) + splitterStart;
+            splitterOut +=
+                splitterRate * (po.LookupPairOfLanesFromStart<2>(splitterIn) * Float4(node.Get<0>()) - splitterOut);
             // The pair's difference drives the bank and its sum draws the supply down, formed in lane 0 at once.
-            const Float4 swapped = s.p2.Shuffle<1, 0, 3, 2>();
-            const float difference = (s.p2 - swapped).First(), sum = (s.p2 + swapped).First();
+            const Float4 swapped = powerOut.Shuffle<1, 0, 3, 2>();
+            const float difference = (powerOut - swapped).First(), sum = (powerOut + swapped).First();
 
             const float result = b.Process(difference) * v5.Get<1>();
             lastOutput = result;
@@ -530,10 +537,13 @@ void TavJCMmk2::Run(const float* const* in, float* const* out, int frames) {
                     Float4(kSupplyFloor));
             s.nodeInverse = Reciprocal(s.node);
             return result;
-        });
+        };
+        // In passes the chain's loop carries none of the resampler's values.
+        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, subSample);
     });
 
     s.toneLow = Select(powerLanes, toneLowStack, s.toneLow);
+    s.p2 = LowHalves(powerOut, splitterOut);
     state = s;
     bank = b;
     second.s1.Set(3, lastOutput);
