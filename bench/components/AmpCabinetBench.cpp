@@ -1,19 +1,25 @@
 // The cost of an amplifier with the cabinet it brings, as the chain runs them: the Lead 800, the dearest model
 // (Ultrasonic) and a cheap valve one (Tweedman) with their matched cabinets, and the Lead 800 and the Ultrasonic
 // without theirs, dropped into a rack, in ns per frame at 48 kHz in blocks of 128, stereo in and out: the rows that
-// bench/peers/run sets against the peers' amplifier, and the Ultrasonic's lead channel on its own. The Hot Plex has a
-// second row, played hard: work whose cost follows the signal (grids that conduct, lookups that move across their
-// tables) shows there and not under the quiet sine. The Citrus, the High White, the Jump, the Brandwerk and the
-// Tweed Delight, with their cabinets, time the other kinds of loop the models run.
+// bench/peers/run sets against the peers' amplifier. Every other model has its row with its cabinet too, so that the
+// median of the fifteen is timed as they are played. The Hot Plex has a second row, played hard: work whose cost
+// follows the signal (grids that conduct, lookups that move across their tables) shows there and not under the quiet
+// sine.
 
 #include "components/amps/Amps.h"
+#include "components/amps/amplifiers/AC30.h"
 #include "components/amps/amplifiers/Bassman.h"
 #include "components/amps/amplifiers/CitrusDrive.h"
+#include "components/amps/amplifiers/Fender.h"
 #include "components/amps/amplifiers/HotPlexi.h"
+#include "components/amps/amplifiers/JazzAmp.h"
 #include "components/amps/amplifiers/KiloWatt.h"
 #include "components/amps/amplifiers/Lead800.h"
 #include "components/amps/amplifiers/Lead800MK2.h"
+#include "components/amps/amplifiers/Plexi.h"
+#include "components/amps/amplifiers/Rectifier.h"
 #include "components/amps/amplifiers/RectifierGrollwerk.h"
+#include "components/amps/amplifiers/SVT.h"
 #include "components/amps/amplifiers/TweedLux.h"
 #include "components/amps/amplifiers/Ultraschall.h"
 #include "components/framework/Component.h"
@@ -118,6 +124,12 @@ BENCHMARK_CAPTURE(AmpWithItsCabinet, high_white, MV::TAV::COMP::kKiloWattType.ty
 BENCHMARK_CAPTURE(AmpWithItsCabinet, jump, MV::TAV::COMP::kLead800MK2Type.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, brandwerk, MV::TAV::COMP::kRectifierGrollwerkType.typeId);
 BENCHMARK_CAPTURE(AmpWithItsCabinet, tweed_delight, MV::TAV::COMP::kTweedLuxType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, zodivezar, MV::TAV::COMP::kRectifierType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, plex, MV::TAV::COMP::kPlexiType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, ac_box, MV::TAV::COMP::kAC30Type.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, twang_reverb, MV::TAV::COMP::kFenderType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, jazz_amp, MV::TAV::COMP::kJazzAmpType.typeId);
+BENCHMARK_CAPTURE(AmpWithItsCabinet, bass_pro, MV::TAV::COMP::kSVTType.typeId);
 // Both volumes fully up and the phrase at full scale.
 constexpr Driven kHotPlexDriven{{u"V1", u"V2"}, 0.0f};
 BENCHMARK_CAPTURE(AmpWithItsCabinet, hot_plex_driven, MV::TAV::COMP::kHotPlexiType.typeId, true, &kHotPlexDriven);

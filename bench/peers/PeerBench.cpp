@@ -342,6 +342,10 @@ std::vector<Row> Rows() {
         {"Brandwerk with its cabinet", "gx_amp with its cabinet", {u"Brandwerk"}, {}, 0, {kGxAmp}},
         {"High White with its cabinet", "gx_amp with its cabinet", {u"High White"}, {}, 0, {kGxAmp}},
         {"Tweed Delight with its cabinet", "gx_amp with its cabinet", {u"Tweed Delight"}, {}, 0, {kGxAmp}},
+        {"AC Box with its cabinet", "gx_amp with its cabinet", {u"AC Box"}, {}, 0, {kGxAmp}},
+        {"Twang Reverb with its cabinet", "gx_amp with its cabinet", {u"Twang Reverb"}, {}, 0, {kGxAmp}},
+        {"Jazz Amp with its cabinet", "gx_amp with its cabinet", {u"Jazz Amp"}, {}, 0, {kGxAmp}},
+        {"Bass Pro with its cabinet", "gx_amp with its cabinet", {u"Bass Pro"}, {}, 0, {kGxAmp}},
         {"Zaduzuzi", "gxts9", {u"Zaduzuzi"}, {}, 0, {kGxTs9}},
         {"Cry Wah", "gx_gcb_95", {u"Cry Wah"}, {}, 0, {kGxWah}},
         {"Ensemble", "gx_chorus", {u"Ensemble"}, {}, 2, {kGxChorus}},
@@ -552,7 +556,14 @@ int main(int argc, char** argv) {
 
     std::fprintf(table,
                  "| block | ours | ns/frame | peer | ns/frame | cost of the peer's |\n|---|---|---|---|---|---|\n");
-    for (int block : options.blocks)
+    // The rows that set an amplifier with its cabinet against gx_amp with its cabinet: the goal is for their median
+    // and their highest ratio, printed after each block's rows.
+    const auto setAgainstTheAmplifier = [](const Row& row) {
+        return row.peers.size() == 1 && std::strcmp(row.peers.front().uri, kGxAmp.uri) == 0 &&
+               row.peers.front().ports.empty();
+    };
+    for (int block : options.blocks) {
+        std::vector<double> amplifierRatios;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const Row& row = rows[r];
             std::vector<std::unique_ptr<Plugin>> ours, theirs;
@@ -625,9 +636,18 @@ int main(int argc, char** argv) {
                 const double b = Median(theirTimes);
                 std::fprintf(table, "| %d | %s | %.1f | %s%s | %.1f | %.2f |\n", block, row.ours, a, row.peer, silent,
                              b, a / b);
+                if (sound && took && setAgainstTheAmplifier(row)) amplifierRatios.push_back(a / b);
             }
             std::fflush(table);
         }
+        if (amplifierRatios.size() > 1)
+            std::fprintf(table,
+                         "| %d | the %zu amplifiers with their cabinets: median / highest | | gx_amp with its "
+                         "cabinet | | %.2f / %.2f |\n",
+                         block, amplifierRatios.size(), Median(amplifierRatios),
+                         *std::max_element(amplifierRatios.begin(), amplifierRatios.end()));
+        std::fflush(table);
+    }
     lilv_world_free(world);
     if (!impulse.empty()) std::filesystem::remove(impulse);
     return 0;
