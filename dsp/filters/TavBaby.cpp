@@ -4,6 +4,9 @@
 #include "dsp/base/VectorUnit.h"
 #include "dsp/filters/Bilinear.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace MV::DSP {
@@ -72,8 +75,9 @@ void TavBaby::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void TavBaby::Run(const float* const* in, float* const* out, int frames) {
-    // Between glides nothing the sections or the mix read moves within the block.
-    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]))
+    // Between glides nothing the sections or the mix read moves within the block. Before its first control step a
+    // new object's sections may not have their layouts yet, and take the general loop.
+    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]) && RestingSectionsFit())
         RunResting(in, out, frames);
     else
         RunGliding(in, out, frames);
@@ -109,31 +113,67 @@ void TavBaby::RunGliding(const float* const* in, float* const* out, int frames) 
 }
 
 namespace {
-// One lane of the sections on its own, for a section in which b1 x or s2 is always a zero: the band-passes, whose b1
-// is 0, and the high-pass, whose b2 and a2 are. Of finite values, a sum of three of which one is a zero rounds the
-// same in either order, signed zeros included, so s1 may take s2 + b1 x first, off the feedback path: a frame then
-// waits for the product of a1 and the last output, one subtraction and one addition, where the other order added s2
-// after the subtraction. Every output is that of the lane of Biquad4::Process, bit for bit.
-struct Section {
-    float b0, b1, b2, a1, a2, s1, s2;
+// The lanes of the sections on their own, for the layouts the three sections always have: the high-pass's b1 is
+// -b0 and its b2 and a2 are zeros, the band-passes' b1 is a zero and their b2 is -b0. Each then takes fewer products
+// than a general section, with every output that of its lane of Biquad4::Process, bit for bit:
+// - a product by -b0 is the negated product by b0 and a product by -a2 the negated product by a2, and a - b is
+//   a + (-b), so b2 x - a2 y is (-a2) y - b0 x and s2 + b1 x, for the high-pass, is s2 - b0 x;
+// - a product of a zero and a finite value is the zero with that value's sign (std::copysign(0, value));
+// - of finite values, a sum of three of which one is a zero rounds the same in either order, signed zeros included,
+//   so s1 takes s2 + b1 x first, off the feedback path: a frame then waits for the product of a1 and the last output,
+//   one subtraction and one addition, where the other order added s2 after the subtraction.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
-    Section(const Biquad4& b, int lane)
+struct HighPassSection {
+    float b0, a1, s1, s2;
+
+    static bool Fits(const Biquad4& b, int lane) {
+        return SameBits(b.b1[lane], -b.b0[lane]) && SameBits(b.b2[lane], 0.0f) && SameBits(b.a2[lane], 0.0f);
+    }
+    HighPassSection(const Biquad4& b, int lane)
         : b0(b.b0[lane])
-        , b1(b.b1[lane])
-        , b2(b.b2[lane])
         , a1(b.a1[lane])
-        , a2(b.a2[lane])
         , s1(b.s1[lane])
         , s2(b.s2[lane]) {}
     void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, s2); }
     float Process(float x) {
-        const float y = b0 * x + s1;
-        s1 = (s2 + b1 * x) - a1 * y;
-        s2 = b2 * x - a2 * y;
+        const float direct = b0 * x;
+        const float y = direct + s1;
+        s1 = (s2 - direct) - a1 * y;
+        s2 = std::copysign(0.0f, x) - std::copysign(0.0f, y);
+        return y;
+    }
+};
+
+struct BandPassSection {
+    float b0, a1, minusA2, s1, s2;
+
+    static bool Fits(const Biquad4& b, int lane) {
+        return SameBits(b.b1[lane], 0.0f) && SameBits(b.b2[lane], -b.b0[lane]);
+    }
+    BandPassSection(const Biquad4& b, int lane)
+        : b0(b.b0[lane])
+        , a1(b.a1[lane])
+        , minusA2(-b.a2[lane])
+        , s1(b.s1[lane])
+        , s2(b.s2[lane]) {}
+    void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, s2); }
+    float Process(float x) {
+        const float direct = b0 * x;
+        const float y = direct + s1;
+        s1 = (s2 + std::copysign(0.0f, x)) - a1 * y;
+        s2 = minusA2 * y - direct;
         return y;
     }
 };
 } // namespace
+
+bool TavBaby::RestingSectionsFit() const {
+    return HighPassSection::Fits(sections, 0) && BandPassSection::Fits(sections, 1) &&
+           BandPassSection::Fits(sections, 2);
+}
 
 void TavBaby::RunResting(const float* const* in, float* const* out, int frames) {
     // The sections one by one rather than in the lanes of one vector: each then waits only for its own last frame,
@@ -143,7 +183,8 @@ void TavBaby::RunResting(const float* const* in, float* const* out, int frames) 
     const float highPassMix = v0.Get<kHighPassMix>(), bandMix = v0.Get<kBandMix>();
     const float sweepDirect = v0.Get<kSweepDirect>(), sweepMix = v0.Get<kSweepMix>();
     const float fade = ramp.current[1].Get<kFade - 4>();
-    Section highPass(sections, 0), band(sections, 1), sweep(sections, 2);
+    HighPassSection highPass(sections, 0);
+    BandPassSection band(sections, 1), sweep(sections, 2);
     // Each section's output of the last frame, the next section's input in this one.
     float highPassed = pipeline[0], banded = pipeline[1], swept = pipeline[2];
     const float* left = in[0];

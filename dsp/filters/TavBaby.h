@@ -42,6 +42,8 @@ private:
     void Run(const float* const* in, float* const* out, int frames);
     void RunGliding(const float* const* in, float* const* out, int frames);
     void RunResting(const float* const* in, float* const* out, int frames);
+    // Whether the sections have the layouts the resting loop takes for granted.
+    bool RestingSectionsFit() const;
 
     float K = 0.0f; // sections, by lane: high-pass, fixed band-pass, swept band-pass, nothing
 };
