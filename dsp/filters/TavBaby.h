@@ -23,6 +23,9 @@ enum Lane : int {
 
 class TavBaby : public PipelinedWah<TavBaby, TavBabyLanes::kFade, TavBabyLanes::kSweepOmega> {
 public:
+    // Process reads every input frame before it writes that frame's outputs, so in and out may be the same buffers.
+    static constexpr bool kProcessesInPlace = true;
+
     void setParamPedal(float x);
 
     void Process(const float* const* in, float* const* out, int frames);
