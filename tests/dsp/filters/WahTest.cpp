@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace MV::DSP;
 using namespace MV::DSP::Test;
@@ -106,10 +109,11 @@ TEST(TavBaby, SweepFollowsTheCircuitSections) {
 }
 
 // Between glides the wah runs a loop of its own, which must give the general loop's samples bit for bit, the signs of
-// its zeros included. A second object, asked for the same pedal before every control step, runs the general loop on
-// every block. The programme holds silence long enough for the sections' states to be flushed to zeros, runs of
-// negative zeros and of zeros of alternating signs, zeros inside a signal, and a signal near the smallest normal
-// float, whose products are flushed; the channels differ, so that their mean is formed.
+// its zeros included, on either vector unit, and both units the same samples. An object asked for the same pedal
+// before every control step runs the general loop on every block. The programme holds silence long enough for the
+// sections' states to be flushed to zeros, runs of negative zeros and of zeros of alternating signs, zeros inside a
+// signal, and a signal near the smallest normal float, whose products are flushed; the channels differ, so that their
+// mean is formed.
 TEST(TavBaby, RestingLoopGivesTheGeneralLoopsSamples) {
     const RenderControlWordScope controlWord;
     const auto tone = [](int n, float level) { return level * std::sin(0.0577f * static_cast<float>(n)); };
@@ -130,35 +134,40 @@ TEST(TavBaby, RestingLoopGivesTheGeneralLoopsSamples) {
     });
     add(9600, [&](int n) { return Pair{tone(n, 4e-38f), tone(n + 1, 4e-38f)}; });
     add(9600, [](int n) { return Pair{n % 2 ? -0.0f : 0.0f, n % 3 ? -0.0f : 0.0f}; });
+
     constexpr int kBlock = 100; // one 64-frame chunk of the resting loop and part of another
-    for (const VectorUnit unit : {VectorUnit::Baseline, DetectedVectorUnit()})
-        for (const float pedal : {0.0f, 0.6f, 1.0f}) {
-            const VectorUnitScope scope(unit);
-            TavBaby resting, general;
-            for (TavBaby* wah : {&resting, &general}) {
-                Start(*wah);
-                wah->setParamPedal(pedal);
-                wah->SwitchOn(false);
-            }
-            std::vector<float> out[4];
-            for (auto& o : out)
-                o.resize(kBlock);
-            for (std::size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-                const float* in[2] = {left.data() + at, right.data() + at};
-                float* restingOut[2] = {out[0].data(), out[1].data()};
-                float* generalOut[2] = {out[2].data(), out[3].data()};
-                general.setParamPedal(pedal);
-                resting.ProcessControl();
-                general.ProcessControl();
-                resting.Process(in, restingOut, kBlock);
-                general.Process(in, generalOut, kBlock);
-                for (int n = 0; n < kBlock; ++n)
-                    for (int c = 0; c < 2; ++c)
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[c][n]), std::bit_cast<std::uint32_t>(out[2 + c][n]))
-                            << "pedal " << pedal << ", frame " << at + n << ", channel " << c << ": " << out[c][n]
-                            << " against " << out[2 + c][n];
-            }
+    // Both outputs' bits, frame by frame.
+    const auto render = [&](VectorUnit unit, float pedal, bool general) {
+        const VectorUnitScope scope(unit);
+        TavBaby wah;
+        Start(wah);
+        wah.setParamPedal(pedal);
+        wah.SwitchOn(false);
+        std::vector<float> l(kBlock), r(kBlock);
+        std::vector<std::uint32_t> bits;
+        for (std::size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
+            const float* in[2] = {left.data() + at, right.data() + at};
+            float* out[2] = {l.data(), r.data()};
+            if (general) wah.setParamPedal(pedal);
+            wah.ProcessControl();
+            wah.Process(in, out, kBlock);
+            for (int n = 0; n < kBlock; ++n)
+                bits.insert(bits.end(), {std::bit_cast<std::uint32_t>(l[n]), std::bit_cast<std::uint32_t>(r[n])});
         }
+        return bits;
+    };
+    for (const float pedal : {0.0f, 0.6f, 1.0f}) {
+        const auto expected = render(VectorUnit::Baseline, pedal, true);
+        for (const VectorUnit unit : {VectorUnit::Baseline, DetectedVectorUnit()})
+            for (const bool general : {false, true}) {
+                const auto got = render(unit, pedal, general);
+                ASSERT_EQ(got.size(), expected.size());
+                const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin());
+                EXPECT_TRUE(g == got.end())
+                    << "pedal " << pedal << ", unit " << static_cast<int>(unit) << (general ? ", general" : ", resting")
+                    << " loop: frame " << (g - got.begin()) / 2 << " has bits " << std::hex << *g << " for " << *e;
+            }
+    }
 }
 
 TEST(WahQuillo, SweepFollowsTheCircuitSections) {
