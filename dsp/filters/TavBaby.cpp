@@ -181,6 +181,20 @@ void FillMean(const float* left, const float* right, float* mean, int count) {
         mean[n] = (left[n] + right[n]) * 0.5f;
 }
 
+// Both outputs, x + fade (wet - x), four frames at a time: the same arithmetic, lane by lane, as one at a time.
+void FadeIn(const float* dry, const float* wet, float fade, float* left, float* right, int count) {
+    const Float4 gain(fade);
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const Float4 x = Float4::Load(dry + n);
+        const Float4 y = x + gain * (Float4::Load(wet + n) - x);
+        y.StoreUnaligned(left + n);
+        y.StoreUnaligned(right + n);
+    }
+    for (; n < count; ++n)
+        left[n] = right[n] = dry[n] + fade * (wet[n] - dry[n]);
+}
+
 } // namespace
 
 bool TavBaby::RestingSectionsFit() const {
@@ -200,9 +214,11 @@ void TavBaby::RunResting(const float* const* in, float* const* out, int frames) 
     BandPassSection band(sections, 1), sweep(sections, 2);
     // Each section's output of the last frame, the next section's input in this one.
     float highPassed = pipeline[0], banded = pipeline[1], swept = pipeline[2];
-    // The input is read in chunks, each chunk's mean formed first.
+    // The input is read in chunks: each chunk's mean is formed before the sections run over it and its outputs are
+    // faded in after, four frames at a time, so that the sections' frame loop carries only their own arithmetic.
     constexpr int kChunk = 64;
     alignas(16) float mean[kChunk];
+    alignas(16) float wet[kChunk];
     for (int at = 0; at < frames; at += kChunk) {
         const int count = std::min(kChunk, frames - at);
         FillMean(in[0] + at, in[1] + at, mean, count);
@@ -215,10 +231,9 @@ void TavBaby::RunResting(const float* const* in, float* const* out, int frames) 
             highPassed = x + highPassMix * highPass.Process(x);
             banded = toBand + bandMix * band.Process(toBand);
             swept = sweepDirect * toSweep + sweepMix * sweep.Process(toSweep);
-            const float y = x + fade * (swept - x);
-            outLeft[n] = y;
-            outRight[n] = y;
+            wet[n] = swept;
         }
+        FadeIn(mean, wet, fade, outLeft, outRight, count);
     }
     highPass.StoreState(sections, 0);
     band.StoreState(sections, 1);
