@@ -123,8 +123,8 @@ namespace {
 //   changes at most the sign of a zero in a state or a section's output;
 // - where the swept output is a zero, the sample x + fade (swept - x) does not depend on its sign: swept - x is -x
 //   where x is not a zero, and the sample is +0 where x is one.
-// s1 takes the sum without the product by the last output first, off the feedback path: a frame then waits for the
-// product of a1 and the last output, one subtraction and one addition.
+// On each section's feedback path a frame then waits for one addition (the output), the product of a1 and the output,
+// and one subtraction (s1).
 bool SameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
