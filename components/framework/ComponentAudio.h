@@ -83,9 +83,10 @@ protected:
     [[nodiscard]] bool CanRest() const override { return GetProcessFunction() == &ProcessStereo; }
 
 private:
-    // Mono: the first pair of scratch buffers takes L and R, and the left object's result goes back to L and R; the
-    // second pair is filled only while the right object still runs (fading out after a switch to mono), since
-    // nothing else reads it. Stereo: the left object takes L on both its inputs and the right object R, and each
+    // Mono: an object that processes in place (D::kProcessesInPlace) takes L and R themselves while the right object
+    // is off. Otherwise the first pair of scratch buffers takes L and R, and the left object's result goes back to L
+    // and R; the second pair is filled only while the right object still runs (fading out after a switch to mono),
+    // since nothing else reads it. Stereo: the left object takes L on both its inputs and the right object R, and each
     // output is the mean of its object's two outputs.
     static void ProcessStereo(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                               const AudioBufferSet& scratch) {
@@ -98,6 +99,12 @@ private:
                                            scratch.buffers[3]};
         const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
         if (!wrapper.IsStereo()) {
+            if constexpr (requires { requires D::kProcessesInPlace; }) {
+                if (wrapper.Second().IsOff()) {
+                    wrapper.Process(io, io, frames);
+                    return;
+                }
+            }
             std::memcpy(s[0], left, bytes);
             std::memcpy(s[1], right, bytes);
             if (!wrapper.Second().IsOff()) {

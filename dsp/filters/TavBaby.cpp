@@ -4,6 +4,9 @@
 #include "dsp/base/VectorUnit.h"
 #include "dsp/filters/Bilinear.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 
 namespace MV::DSP {
@@ -72,8 +75,9 @@ void TavBaby::Process(const float* const* in, float* const* out, int frames) {
 }
 
 void TavBaby::Run(const float* const* in, float* const* out, int frames) {
-    // Between glides nothing the sections or the mix read moves within the block.
-    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]))
+    // Between glides nothing the sections or the mix read moves within the block. Before its first control step a
+    // new object's sections may not have their layouts yet, and take the general loop.
+    if (!refresh && AllBitsZero(ramp.step[0] | ramp.step[1]) && RestingSectionsFit())
         RunResting(in, out, frames);
     else
         RunGliding(in, out, frames);
@@ -109,31 +113,94 @@ void TavBaby::RunGliding(const float* const* in, float* const* out, int frames) 
 }
 
 namespace {
-// One lane of the sections on its own, for a section in which b1 x or s2 is always a zero: the band-passes, whose b1
-// is 0, and the high-pass, whose b2 and a2 are. Of finite values, a sum of three of which one is a zero rounds the
-// same in either order, signed zeros included, so s1 may take s2 + b1 x first, off the feedback path: a frame then
-// waits for the product of a1 and the last output, one subtraction and one addition, where the other order added s2
-// after the subtraction. Every output is that of the lane of Biquad4::Process, bit for bit.
-struct Section {
-    float b0, b1, b2, a1, a2, s1, s2;
+// The lanes of the sections on their own, for the layouts the three sections always have: the high-pass's b1 is
+// -b0 and its b2 and a2 are zeros, the band-passes' b1 is a zero and their b2 is -b0. Each then takes only the
+// products that are not zeros, and the samples are those of the general loop's Biquad4::Process, bit for bit:
+// - a product by -b0 is the negated product by b0 and a product by -a2 the negated product by a2, and a - b is
+//   a + (-b), so b2 x - a2 y is (-a2) y - b0 x, and b0 x + s1 is s1 - (-b0) x;
+// - of finite values, a sum, difference or product that is not a zero has the same value whatever the signs of the
+//   zeros among its operands, so leaving out a term that is always a zero (b1 x of a band-pass, s2 of the high-pass)
+//   changes at most the sign of a zero in a state or a section's output;
+// - where the swept output is a zero, the sample x + fade (swept - x) does not depend on its sign: swept - x is -x
+//   where x is not a zero, and the sample is +0 where x is one.
+// On each section's feedback path a frame then waits for one addition (the output), the product of a1 and the output,
+// and one subtraction (s1).
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
-    Section(const Biquad4& b, int lane)
-        : b0(b.b0[lane])
-        , b1(b.b1[lane])
-        , b2(b.b2[lane])
+struct HighPassSection {
+    float minusB0, a1, s1;
+
+    static bool Fits(const Biquad4& b, int lane) {
+        return SameBits(b.b1[lane], -b.b0[lane]) && SameBits(b.b2[lane], 0.0f) && SameBits(b.a2[lane], 0.0f);
+    }
+    HighPassSection(const Biquad4& b, int lane)
+        : minusB0(-b.b0[lane])
         , a1(b.a1[lane])
-        , a2(b.a2[lane])
+        , s1(b.s1[lane]) {}
+    // s2, b2 x - a2 y, is a zero.
+    void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, 0.0f); }
+    float Process(float x) {
+        const float minusDirect = minusB0 * x;
+        const float y = s1 - minusDirect;
+        s1 = minusDirect - a1 * y;
+        return y;
+    }
+};
+
+struct BandPassSection {
+    float b0, a1, minusA2, s1, s2;
+
+    static bool Fits(const Biquad4& b, int lane) {
+        return SameBits(b.b1[lane], 0.0f) && SameBits(b.b2[lane], -b.b0[lane]);
+    }
+    BandPassSection(const Biquad4& b, int lane)
+        : b0(b.b0[lane])
+        , a1(b.a1[lane])
+        , minusA2(-b.a2[lane])
         , s1(b.s1[lane])
         , s2(b.s2[lane]) {}
     void StoreState(Biquad4& b, int lane) const { b.s1.Set(lane, s1), b.s2.Set(lane, s2); }
     float Process(float x) {
-        const float y = b0 * x + s1;
-        s1 = (s2 + b1 * x) - a1 * y;
-        s2 = b2 * x - a2 * y;
+        const float direct = b0 * x;
+        const float y = direct + s1;
+        s1 = s2 - a1 * y;
+        s2 = minusA2 * y - direct;
         return y;
     }
 };
+
+// The mean of the two inputs, four frames at a time: the same sums and products, lane by lane, as one at a time.
+void FillMean(const float* left, const float* right, float* mean, int count) {
+    const Float4 half(0.5f);
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+        ((Float4::LoadUnaligned(left + n) + Float4::LoadUnaligned(right + n)) * half).Store(mean + n);
+    for (; n < count; ++n)
+        mean[n] = (left[n] + right[n]) * 0.5f;
+}
+
+// Both outputs, x + fade (wet - x), four frames at a time: the same arithmetic, lane by lane, as one at a time.
+void FadeIn(const float* dry, const float* wet, float fade, float* left, float* right, int count) {
+    const Float4 gain(fade);
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const Float4 x = Float4::Load(dry + n);
+        const Float4 y = x + gain * (Float4::Load(wet + n) - x);
+        y.StoreUnaligned(left + n);
+        y.StoreUnaligned(right + n);
+    }
+    for (; n < count; ++n)
+        left[n] = right[n] = dry[n] + fade * (wet[n] - dry[n]);
+}
+
 } // namespace
+
+bool TavBaby::RestingSectionsFit() const {
+    return HighPassSection::Fits(sections, 0) && BandPassSection::Fits(sections, 1) &&
+           BandPassSection::Fits(sections, 2);
+}
 
 void TavBaby::RunResting(const float* const* in, float* const* out, int frames) {
     // The sections one by one rather than in the lanes of one vector: each then waits only for its own last frame,
@@ -143,23 +210,30 @@ void TavBaby::RunResting(const float* const* in, float* const* out, int frames) 
     const float highPassMix = v0.Get<kHighPassMix>(), bandMix = v0.Get<kBandMix>();
     const float sweepDirect = v0.Get<kSweepDirect>(), sweepMix = v0.Get<kSweepMix>();
     const float fade = ramp.current[1].Get<kFade - 4>();
-    Section highPass(sections, 0), band(sections, 1), sweep(sections, 2);
+    HighPassSection highPass(sections, 0);
+    BandPassSection band(sections, 1), sweep(sections, 2);
     // Each section's output of the last frame, the next section's input in this one.
     float highPassed = pipeline[0], banded = pipeline[1], swept = pipeline[2];
-    const float* left = in[0];
-    const float* right = in[1];
-    float* outLeft = out[0];
-    float* outRight = out[1];
-    for (int n = 0; n < frames; ++n) {
-        const float x = (left[n] + right[n]) * 0.5f;
-        const float toBand = highPassed, toSweep = banded;
-        // The first two sections' direct gain is 1.
-        highPassed = x + highPassMix * highPass.Process(x);
-        banded = toBand + bandMix * band.Process(toBand);
-        swept = sweepDirect * toSweep + sweepMix * sweep.Process(toSweep);
-        const float y = x + fade * (swept - x);
-        outLeft[n] = y;
-        outRight[n] = y;
+    // The input is read in chunks: each chunk's mean is formed before the sections run over it and its outputs are
+    // faded in after, four frames at a time, so that the sections' frame loop carries only their own arithmetic.
+    constexpr int kChunk = 64;
+    alignas(16) float mean[kChunk];
+    alignas(16) float wet[kChunk];
+    for (int at = 0; at < frames; at += kChunk) {
+        const int count = std::min(kChunk, frames - at);
+        FillMean(in[0] + at, in[1] + at, mean, count);
+        float* outLeft = out[0] + at;
+        float* outRight = out[1] + at;
+        for (int n = 0; n < count; ++n) {
+            const float x = mean[n];
+            const float toBand = highPassed, toSweep = banded;
+            // The first two sections' direct gain is 1.
+            highPassed = x + highPassMix * highPass.Process(x);
+            banded = toBand + bandMix * band.Process(toBand);
+            swept = sweepDirect * toSweep + sweepMix * sweep.Process(toSweep);
+            wet[n] = swept;
+        }
+        FadeIn(mean, wet, fade, outLeft, outRight, count);
     }
     highPass.StoreState(sections, 0);
     band.StoreState(sections, 1);

@@ -23,6 +23,9 @@ enum Lane : int {
 
 class TavBaby : public PipelinedWah<TavBaby, TavBabyLanes::kFade, TavBabyLanes::kSweepOmega> {
 public:
+    // Process reads every input frame before it writes that frame's outputs, so in and out may be the same buffers.
+    static constexpr bool kProcessesInPlace = true;
+
     void setParamPedal(float x);
 
     void Process(const float* const* in, float* const* out, int frames);
@@ -42,6 +45,8 @@ private:
     void Run(const float* const* in, float* const* out, int frames);
     void RunGliding(const float* const* in, float* const* out, int frames);
     void RunResting(const float* const* in, float* const* out, int frames);
+    // Whether the sections have the layouts the resting loop takes for granted.
+    bool RestingSectionsFit() const;
 
     float K = 0.0f; // sections, by lane: high-pass, fixed band-pass, swept band-pass, nothing
 };

@@ -1,5 +1,7 @@
 #include "../support/Measure.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/RenderControlWord.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/filters/AutoFilter.h"
 #include "dsp/filters/TalkWah.h"
 #include "dsp/filters/TavBaby.h"
@@ -8,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace MV::DSP;
 using namespace MV::DSP::Test;
@@ -98,6 +106,68 @@ void ExpectFollowsItsCircuit(double (*model)(double, double, double)) {
 
 TEST(TavBaby, SweepFollowsTheCircuitSections) {
     ExpectFollowsItsCircuit<TavBaby>(BabyModel);
+}
+
+// Between glides the wah runs a loop of its own, which must give the general loop's samples bit for bit, the signs of
+// its zeros included, on either vector unit, and both units the same samples. An object asked for the same pedal
+// before every control step runs the general loop on every block. The programme holds silence long enough for the
+// sections' states to be flushed to zeros, runs of negative zeros and of zeros of alternating signs, zeros inside a
+// signal, and a signal near the smallest normal float, whose products are flushed; the channels differ, so that their
+// mean is formed.
+TEST(TavBaby, RestingLoopGivesTheGeneralLoopsSamples) {
+    const RenderControlWordScope controlWord;
+    const auto tone = [](int n, float level) { return level * std::sin(0.0577f * static_cast<float>(n)); };
+    std::vector<float> left, right;
+    const auto add = [&](int frames, auto sample) {
+        for (int n = 0; n < frames; ++n) {
+            const auto [l, r] = sample(n);
+            left.push_back(l);
+            right.push_back(r);
+        }
+    };
+    using Pair = std::pair<float, float>;
+    add(14400, [&](int n) { return Pair{tone(n, 0.5f), tone(n + 3, 0.4f)}; });
+    add(72000, [](int) { return Pair{0.0f, 0.0f}; });
+    add(4800, [](int) { return Pair{-0.0f, -0.0f}; });
+    add(9600, [&](int n) {
+        return n % 7 == 0 ? Pair{n % 2 ? -0.0f : 0.0f, -0.0f} : Pair{tone(n, 0.5f), tone(n, 0.3f)};
+    });
+    add(9600, [&](int n) { return Pair{tone(n, 4e-38f), tone(n + 1, 4e-38f)}; });
+    add(9600, [](int n) { return Pair{n % 2 ? -0.0f : 0.0f, n % 3 ? -0.0f : 0.0f}; });
+
+    constexpr int kBlock = 100; // one 64-frame chunk of the resting loop and part of another
+    // Both outputs' bits, frame by frame.
+    const auto render = [&](VectorUnit unit, float pedal, bool general) {
+        const VectorUnitScope scope(unit);
+        TavBaby wah;
+        Start(wah);
+        wah.setParamPedal(pedal);
+        wah.SwitchOn(false);
+        std::vector<float> l(kBlock), r(kBlock);
+        std::vector<std::uint32_t> bits;
+        for (std::size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
+            const float* in[2] = {left.data() + at, right.data() + at};
+            float* out[2] = {l.data(), r.data()};
+            if (general) wah.setParamPedal(pedal);
+            wah.ProcessControl();
+            wah.Process(in, out, kBlock);
+            for (int n = 0; n < kBlock; ++n)
+                bits.insert(bits.end(), {std::bit_cast<std::uint32_t>(l[n]), std::bit_cast<std::uint32_t>(r[n])});
+        }
+        return bits;
+    };
+    for (const float pedal : {0.0f, 0.6f, 1.0f}) {
+        const auto expected = render(VectorUnit::Baseline, pedal, true);
+        for (const VectorUnit unit : {VectorUnit::Baseline, DetectedVectorUnit()})
+            for (const bool general : {false, true}) {
+                const auto got = render(unit, pedal, general);
+                ASSERT_EQ(got.size(), expected.size());
+                const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin());
+                EXPECT_TRUE(g == got.end())
+                    << "pedal " << pedal << ", unit " << static_cast<int>(unit) << (general ? ", general" : ", resting")
+                    << " loop: frame " << (g - got.begin()) / 2 << " has bits " << std::hex << *g << " for " << *e;
+            }
+    }
 }
 
 TEST(WahQuillo, SweepFollowsTheCircuitSections) {
