@@ -655,7 +655,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                     const Float4 eInput = Float4(l2) - netInput, eTone = Float4(t0) - netTone;
                     netInput += poles * eInput;
                     netTone += poles * eTone;
-                    const float e0 = eInput.Get<0>(), e1 = eInput.Get<1>();
+                    const Float4 weightedInput = eInput * w2;
                     s.h[0] += (l1 - s.h[0]) * h0c;
                     s.h[1] += (l1 - s.h[1]) * h1c;
                     // H2 on the weighted, H3 on the plain difference of their tone one-poles; q2 (lane 2) and the
@@ -665,7 +665,7 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                     const Float4 toneInputs = toneIn * k.toneSumOfInputs;
                     const Float4 sums = toneOnePoles * k.toneSumOfOnePoles + toneInputs;
                     drive2Grid = c42 * s.h[1] + l1;
-                    xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
+                    xp = weightedInput.Get<0>() + weightedInput.Get<1>();
                     toneFeedbackIn = SelectBySign(commonLane, toneInputs, sums);
                     sCommon = sums.Get<3>();
                 } else {
@@ -703,8 +703,9 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 }
 
                 // The tone mix.
-                const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode +
-                                w0.Get<2>() * feedbackCoupling.Get<2>() + w0.Get<3>() * feedbackCoupling.Get<3>();
+                const Float4 weightedCouplings = w0 * feedbackCoupling;
+                const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode + weightedCouplings.Get<2>() +
+                                weightedCouplings.Get<3>();
 
                 // The T filter of the coupling into the inverter, and the inverter's halves.
                 const float t1 = m - t1State;
