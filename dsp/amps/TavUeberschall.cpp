@@ -496,6 +496,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     struct Ramped {
         Float4 c3, c4, damping, stablePole;
         float h2c, h3c;
+        // The lead channel's network one-poles H2 and H3 in lanes 2 and 3 (lanes 0 and 1 are held at 0): their
+        // corners, the weights of the tone one-poles' differences that feed them, and the weights with which their
+        // outputs and those differences form the tone network's feedback input and the common triode's.
+        Float4 toneOnePoleCorners, toneOnePoleInputs, toneSumOfOnePoles, toneSumOfInputs;
     };
     auto ramped = [&] {
         const Float4 p5 = r.current[5], p6 = r.current[6];
@@ -508,6 +512,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
         // A section with pole c and damping d is stable while c^2 + 2cd < 4; the corner is held below that with
         // margin, which only bites below 44.1 kHz.
         k.stablePole = Min(fbPole, Sqrt(k.damping * k.damping + Float4(3.0f)) - k.damping);
+        const Float4 p2 = r.current[2], p3 = r.current[3];
+        k.toneOnePoleCorners = ShuffleTwo<0, 1, 2, 3>(Float4(0.0f), p5);
+        k.toneOnePoleInputs = Float4(0.0f, 0.0f, p2.Get<2>(), 1.0f);
+        k.toneSumOfOnePoles = Float4(0.0f, 0.0f, p3.Get<1>(), p3.Get<3>());
+        k.toneSumOfInputs = Float4(0.0f, 0.0f, 1.0f, p2.Get<3>());
         return k;
     };
     const Ramped held = ramped();
@@ -530,10 +539,16 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     // loop, the same samples, some 1 to 2 % less time.
     TriodeGroup triodes{s.input, s.coupling, s.feedback, s.cathode, s.stageOut};
     Float4 commonInput = s.input;
+    // On the lead channel the grids of drive 2 and drive 1 are carried as scalars and the stages' input vector is
+    // formed anew before each step, with the input triode's grid: fewer moves between lanes than setting three lanes
+    // of a vector kept from one sub-sample to the next. Its lane 3 is the common triode's, whose grid is in
+    // `commonInput`, and there it is read by no value that the loop keeps.
+    float drive2Grid = s.input.Get<0>(), drive1Grid = s.input.Get<1>();
     const Float4 commonLane(0.0f, 0.0f, 0.0f, -1.0f); // the sign bit of the common triode's lane
     // The interstage one-poles on the input stage and those on the third drive triode, apart for the same reason.
     Float4 netInput = s.net, netTone = s.net;
     float t0 = s.t.Get<0>(), t1State = s.t.Get<1>();
+    Float4 toneOnePoles(0.0f, 0.0f, s.h[2], s.h[3]);
     // The inverter's outputs P and N, repeated.
     Float4 inverter(s.inverterP, s.inverterN, s.inverterP, s.inverterN);
     double ladder0 = s.ladder[0], ladder1 = s.ladder[1], speakerNode = s.ladder[2], ladder3 = s.ladder[3];
@@ -567,7 +582,10 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
                 // Drive 2, drive 1 or clean and the input triode (on the lead channel the common triode's lane is
                 // not read here), on the supply of the sub-sample before: coupling, grid, cathode and plate filters.
-                triodes.input.Set(2, u);
+                if constexpr (kLead)
+                    triodes.input = Float4(drive2Grid, drive1Grid, u, 0.0f);
+                else
+                    triodes.input.Set(2, u);
                 const Float4 plates = triodes.Step(st, c1, c2, c3, s.supplyInverse, s.supplyGain,
                                                    [&](Float4 point) { return st.LookupFromStart(point); });
                 const float l0 = plates.Get<0>(), l1 = plates.Get<1>(), l2 = plates.Get<2>();
@@ -631,21 +649,25 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
 
                 // Interstage network between the input stage, the drive stages and the common stage.
-                float xp, q2, q3, sCommon;
+                float xp, q2 = 0.0f, q3 = 0.0f, sCommon;
+                Float4 toneFeedbackIn; // the lead channel's q2 and q3 in lanes 2 and 3
                 if constexpr (kLead) {
                     const Float4 eInput = Float4(l2) - netInput, eTone = Float4(t0) - netTone;
                     netInput += poles * eInput;
                     netTone += poles * eTone;
-                    const float e0 = eInput.Get<0>(), e1 = eInput.Get<1>(), e2 = eTone.Get<2>(), e3 = eTone.Get<3>();
+                    const Float4 weightedInput = eInput * w2;
                     s.h[0] += (l1 - s.h[0]) * h0c;
                     s.h[1] += (l1 - s.h[1]) * h1c;
-                    s.h[2] += (w2.Get<2>() * e2 - s.h[2]) * h2c;
-                    s.h[3] += (e3 - s.h[3]) * h3c;
-                    triodes.input.Set(0, c42 * s.h[1] + l1);
-                    xp = w2.Get<0>() * e0 + w2.Get<1>() * e1;
-                    q2 = w3.Get<1>() * s.h[2] + w2.Get<2>() * e2;
-                    q3 = w2.Get<3>() * e3;
-                    sCommon = w3.Get<3>() * s.h[3] + w2.Get<3>() * e3;
+                    // H2 on the weighted, H3 on the plain difference of their tone one-poles; q2 (lane 2) and the
+                    // common triode's sum (lane 3) from them, q3 the weighted difference of H3's.
+                    const Float4 toneIn = eTone * k.toneOnePoleInputs;
+                    toneOnePoles += (toneIn - toneOnePoles) * k.toneOnePoleCorners;
+                    const Float4 toneInputs = toneIn * k.toneSumOfInputs;
+                    const Float4 sums = toneOnePoles * k.toneSumOfOnePoles + toneInputs;
+                    drive2Grid = c42 * s.h[1] + l1;
+                    xp = weightedInput.Get<0>() + weightedInput.Get<1>();
+                    toneFeedbackIn = SelectBySign(commonLane, toneInputs, sums);
+                    sCommon = sums.Get<3>();
                 } else {
                     const Float4 e = Float4(s.b, s.b, s.a, s.a) - netInput;
                     netInput += poles * e;
@@ -681,8 +703,9 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 }
 
                 // The tone mix.
-                const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode +
-                                w0.Get<2>() * feedbackCoupling.Get<2>() + w0.Get<3>() * feedbackCoupling.Get<3>();
+                const Float4 weightedCouplings = w0 * feedbackCoupling;
+                const float m = w0.Get<0>() * h2Common + w0.Get<1>() * feedbackNode + weightedCouplings.Get<2>() +
+                                weightedCouplings.Get<3>();
 
                 // The T filter of the coupling into the inverter, and the inverter's halves.
                 const float t1 = m - t1State;
@@ -697,12 +720,21 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
 
                 // The tone network's feedback filters, which the next sub-sample's preamp reads first; in the lanes
                 // before them the supply's and the speaker's where they join them.
-                const Float4 toneIn = kJoined ? Float4(s.supply.voltage, speaker, q2, q3) : Float4(0.0f, 0.0f, q2, q3);
+                Float4 toneIn;
+                if constexpr (kJoined)
+                    toneIn = kLead
+                                 ? ShuffleTwo<0, 1, 2, 3>(Float4(s.supply.voltage, speaker, 0.0f, 0.0f), toneFeedbackIn)
+                                 : Float4(s.supply.voltage, speaker, q2, q3);
+                else
+                    toneIn = kLead ? toneFeedbackIn : Float4(0.0f, 0.0f, q2, q3);
                 const Float4 toneOut = FeedbackSection(toneIn, toneBand, toneLow, stablePole, damping, w1);
                 if constexpr (kJoined) s.r = toneOut.Get<1>();
                 s.feedback3 = toneOut.Get<3>();
 
-                triodes.input.Set(1, xp);
+                if constexpr (kLead)
+                    drive1Grid = xp;
+                else
+                    triodes.input.Set(1, xp);
                 const float commonGrid = w3.Get<2>() * sCommon + w3.Get<0>() * toneOut.Get<2>();
                 (kLead ? commonInput : triodes.input).Set(3, commonGrid);
                 s.supplyGain = nextGain;
@@ -732,9 +764,11 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
     const Float4 lowLanes = Float4(1.0f, 1.0f, 0.0f, 0.0f) > Float4(0.5f);
     if (isLead) {
         // The common triode's feedback as its step leaves it (its cathode), for a block on the clean channel.
-        triodes.input = SelectBySign(commonLane, commonInput, triodes.input);
+        // The input triode's grid is set before each step on either channel: it is not kept.
+        triodes.input = Float4(drive2Grid, drive1Grid, 0.0f, commonInput.Get<3>());
         triodes.feedback = SelectBySign(commonLane, triodes.cathode, triodes.feedback);
         s.net = Select(lowLanes, netInput, netTone);
+        s.h[2] = toneOnePoles.Get<2>(), s.h[3] = toneOnePoles.Get<3>();
     } else {
         s.net = netInput;
     }
