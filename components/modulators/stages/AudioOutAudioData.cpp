@@ -26,8 +26,8 @@ namespace {
 // same buffers. Returns the peak magnitude of the sums, in two running peaks that do not wait on each other (the
 // largest magnitude is the same whichever order it is found in). Silent: the click is +0 throughout and is not read.
 template <bool Silent>
-float AddClick(const float* inLeft, const float* inRight, const float* clickLeft, const float* clickRight, float* left,
-               float* right, int frames) {
+[[gnu::noinline]] float AddClick(const float* inLeft, const float* inRight, const float* clickLeft,
+                                 const float* clickRight, float* left, float* right, int frames) {
     const auto sum = [](const float* samples, const float* clicks, int n) {
         if constexpr (Silent)
             return DSP::Float4::LoadUnaligned(samples + n) + DSP::Float4(0.0f);
@@ -187,22 +187,9 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
         inLeft = left;
         inRight = right;
     }
-    if (step != 0.0f) {
+    if (step != 0.0f || current != 1.0f || inLeft != left || inRight != right) {
         sumPeak = -1.0f;
-        float g = current;
-        for (int n = 0; n < frames; ++n) {
-            left[n] = inLeft[n] * g;
-            right[n] = inRight[n] * g;
-            g += step;
-        }
-        current += step * static_cast<float>(frames);
-    } else if (current != 1.0f || inLeft != left || inRight != right) {
-        sumPeak = -1.0f;
-        const float g = current;
-        for (int n = 0; n < frames; ++n) {
-            left[n] = inLeft[n] * g;
-            right[n] = inRight[n] * g;
-        }
+        ApplyGain(inLeft, inRight, left, right, frames);
     }
     if (limiterOn && !limiter.IsOff()) {
         // The limiter works in place here: a block it would leave as it is, known from the peak of the sums, needs
@@ -213,6 +200,24 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
             limiter.Process(pair, out, frames, sumPeak);
         else
             limiter.Process(pair, out, frames);
+    }
+}
+
+void AudioOutAudioData::ApplyGain(const float* inLeft, const float* inRight, float* left, float* right, int frames) {
+    if (step != 0.0f) {
+        float g = current;
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inLeft[n] * g;
+            right[n] = inRight[n] * g;
+            g += step;
+        }
+        current += step * static_cast<float>(frames);
+        return;
+    }
+    const float g = current;
+    for (int n = 0; n < frames; ++n) {
+        left[n] = inLeft[n] * g;
+        right[n] = inRight[n] * g;
     }
 }
 
