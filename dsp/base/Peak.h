@@ -3,6 +3,8 @@
 // any alignment. A NaN sample is passed over, as std::max(peak, std::fabs(x)) would.
 
 #include "dsp/base/Float4.h"
+#include "dsp/base/Float8.h"
+#include "dsp/base/VectorUnit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +14,29 @@
 
 namespace MV::DSP {
 
+namespace Detail {
+// PeakOf on the wide unit: two running peaks of eight lanes, sixteen frames a step, then four and one as on the
+// baseline. The largest magnitude is the same whichever lanes it is found in.
+[[gnu::target("avx2"), gnu::flatten]] inline float PeakOfWide(const float* samples, int frames) {
+    Float8 p0(0.0f), p1(0.0f);
+    int n = 0;
+    for (; n + 16 <= frames; n += 16) {
+        p0 = Max(Abs(Float8::LoadUnaligned(samples + n)), p0);
+        p1 = Max(Abs(Float8::LoadUnaligned(samples + n + 8)), p1);
+    }
+    float result = MaxOfLanes(Max(p0, p1));
+    Float4 peak(0.0f);
+    for (; n + 4 <= frames; n += 4)
+        peak = Max(Abs(Float4::LoadUnaligned(samples + n)), peak);
+    result = std::max(result, std::max(std::max(peak.Get<0>(), peak.Get<1>()), std::max(peak.Get<2>(), peak.Get<3>())));
+    for (; n < frames; ++n)
+        result = std::max(result, std::fabs(samples[n]));
+    return result;
+}
+} // namespace Detail
+
 inline float PeakOf(const float* samples, int frames) {
+    if (ActiveVectorUnit() == VectorUnit::Wide) return Detail::PeakOfWide(samples, frames);
     // Four running peaks, sixteen frames a step: the maxima do not wait on each other. The largest magnitude is the
     // same whichever order it is found in.
     Float4 p0(0.0f), p1(0.0f), p2(0.0f), p3(0.0f);

@@ -252,57 +252,63 @@ std::uint64_t FramesAbove(const float* left, const float* right, int count, floa
     return above;
 }
 
-// Which frames of the `count` lie above the threshold, in short: whether any does and whether all do. That is all an
-// opening or open gate needs of a chunk, since it follows only the chunk's last crossing, and the compares collect
-// lane by lane without a shift and an or of their bits for every group of frames.
-struct AboveSummary {
-    bool any = false;
-    bool all = true;
-};
-
-AboveSummary SummariseAbove(const float* left, const float* right, int count, float t) {
+// Whether any frame of the `count` lies on the given side of the threshold: above (its power less `t` above 0) or
+// not. That is all an opening or open gate needs to know of a chunk whose ends do not tell it, since it follows only
+// the chunk's last crossing. Four frames at a time, and the first group that holds one answers.
+template <bool Above>
+bool AnyOnSide(const float* left, const float* right, int count, float t) {
     const Float4 t4(t);
-    int any = 0, all = 0xF;
+    constexpr int kNone = Above ? 0 : 0xF; // the lanes' bits of a group with no frame on that side
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         const Float4 l = Float4::LoadUnaligned(left + k), r = Float4::LoadUnaligned(right + k);
-        const int above = LaneBits(l * l + r * r - t4 > Float4(0.0f));
-        any |= above;
-        all &= above;
+        if (LaneBits(l * l + r * r - t4 > Float4(0.0f)) != kNone) return true;
     }
-    AboveSummary s{any != 0, all == 0xF};
-    for (; k < count; ++k) {
-        const bool above = left[k] * left[k] + right[k] * right[k] - t > 0.0f;
-        s.any = s.any || above;
-        s.all = s.all && above;
-    }
-    return s;
+    for (; k < count; ++k)
+        if ((left[k] * left[k] + right[k] * right[k] - t > 0.0f) == Above) return true;
+    return false;
 }
 
-// SummariseAbove on the wide unit, eight frames at a time, each power rounded as the baseline rounds it: the same
-// answer. The lanes' masks are collected as vectors and read once at the end.
-[[gnu::target("avx2"), gnu::flatten]] AboveSummary SummariseAboveWide(const float* left, const float* right, int count,
-                                                                      float t) {
+// AnyOnSide on the wide unit, eight frames at a time, each power rounded as the baseline rounds it: the same answer.
+template <bool Above>
+[[gnu::target("avx2"), gnu::flatten]] bool AnyOnSideWide(const float* left, const float* right, int count, float t) {
     const Float8 t8(t);
-    const Float8 zero(0.0f);
-    Float8 any(0.0f);
-    Float8 all = zero <= zero; // every bit set
+    constexpr int kNone = Above ? 0 : 0xFF;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         const Float8 l = Float8::LoadUnaligned(left + k), r = Float8::LoadUnaligned(right + k);
-        const Float8 above = l * l + r * r - t8 > zero;
-        any = any | above;
-        all = all & above;
+        if (LaneBits(l * l + r * r - t8 > Float8(0.0f)) != kNone) return true;
     }
-    AboveSummary s{LaneBits(any) != 0, LaneBits(all) == 0xFF};
-    for (; k < count; ++k) {
-        const bool above = left[k] * left[k] + right[k] * right[k] - t > 0.0f;
-        s.any = s.any || above;
-        s.all = s.all && above;
-    }
-    return s;
+    for (; k < count; ++k)
+        if ((left[k] * left[k] + right[k] * right[k] - t > 0.0f) == Above) return true;
+    return false;
 }
 } // namespace
+
+// Opening or open, the gate takes only the hold from the last crossing of the frames from `from` on: there is one
+// unless every frame lies on the side of the one before (`previous`, the difference before `from`), and after it the
+// frames keep the side of the last. The ends mostly decide it alone: a rest that ends on the other side of the frame
+// before it crosses, and one that stays above with the hold off (-1) leaves it off whatever lies between. Only a rest
+// whose ends lie on one side, below or with the hold running, is scanned. Returns the last frame's difference.
+float NoiseGate::FollowHold(const float* left, const float* right, int from, int frames, float previous) {
+    const float t = threshold;
+    const float last = left[frames - 1] * left[frames - 1] + right[frames - 1] * right[frames - 1] - t;
+    const bool wasAbove = previous > 0.0f;
+    const bool endsAbove = last > 0.0f;
+    bool crossed = wasAbove != endsAbove;
+    if (!crossed && !(wasAbove && holdCounter == -1)) {
+        const bool wide = ActiveVectorUnit() == VectorUnit::Wide;
+        const float* l = left + from;
+        const float* r = right + from;
+        const int rest = frames - from;
+        if (wasAbove)
+            crossed = wide ? AnyOnSideWide<false>(l, r, rest, t) : AnyOnSide<false>(l, r, rest, t);
+        else
+            crossed = wide ? AnyOnSideWide<true>(l, r, rest, t) : AnyOnSide<true>(l, r, rest, t);
+    }
+    if (crossed) holdCounter = endsAbove ? -1 : holdLength;
+    return last;
+}
 
 void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int frames) {
     const float t = threshold;
@@ -312,14 +318,7 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
     int followed = 0; // frames whose states are done
     for (int base = 0; base < frames; base += 64) {
         if (gateState != GateState::Closed) {
-            // Opening or open, the gate takes only the hold from the last crossing of what is left of the block:
-            // there is one unless every frame lies on the side of the one before, and after it the frames keep the
-            // side of the last.
-            const AboveSummary side = wide ? SummariseAboveWide(left + base, right + base, frames - base, t)
-                                           : SummariseAbove(left + base, right + base, frames - base, t);
-            const float last = difference(frames - 1);
-            if (previous > 0.0f ? !side.all : side.any) holdCounter = last > 0.0f ? -1 : holdLength;
-            previous = last;
+            previous = FollowHold(left, right, base, frames, previous);
             break;
         }
         const int count = std::min(64, frames - base);
@@ -361,10 +360,19 @@ void NoiseGate::DetectWithoutLearning(const float* left, const float* right, int
 void NoiseGate::Detect(const float* const* in, int frames) {
     const float* left = in[0];
     const float* right = in[1];
-    if (!learning) {
+    if (learning) {
+        DetectLearning(left, right, frames);
+    } else if (gateState != GateState::Closed && frames > 0) {
+        // Opening or open from the first frame, as it mostly is while the signal plays.
+        previousDifference = FollowHold(left, right, 0, frames, previousDifference);
+        AdvanceAttack(frames);
+        gain = 1.0f;
+    } else {
         DetectWithoutLearning(left, right, frames);
-        return;
     }
+}
+
+void NoiseGate::DetectLearning(const float* left, const float* right, int frames) {
     float previous = previousDifference;
     int n = 0;
     while (n < frames) {

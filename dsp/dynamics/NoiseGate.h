@@ -56,7 +56,12 @@ private:
     // The first frame from `from` at which the power crosses the threshold against the difference before it, or
     // `frames` when none does; `last` takes the difference at the frame before the one returned.
     int FindCrossing(const float* left, const float* right, int from, int frames, float& last) const;
-    void DetectWithoutLearning(const float* left, const float* right, int frames);
+    // Detect's two loops, out of line so that an open gate's block pays for neither.
+    [[gnu::noinline]] void DetectWithoutLearning(const float* left, const float* right, int frames);
+    [[gnu::noinline]] void DetectLearning(const float* left, const float* right, int frames);
+    // An opening or open gate's hold over the frames from `from` on; `previous` is the difference before `from`, and
+    // the last frame's is returned.
+    float FollowHold(const float* left, const float* right, int from, int frames, float previous);
     // The attack's count over `frames` frames without a crossing.
     void AdvanceAttack(int frames);
 

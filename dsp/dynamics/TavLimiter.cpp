@@ -92,13 +92,6 @@ void TavLimiter::ProcessControl() {
     CompleteSwitchOffIfFinished(ramp);
 }
 
-// A block that stays below the knee, at full gain, with the volume at unity and the fade settled, leaves the limiter
-// as it was and comes out unchanged: the loop below would give the same samples.
-bool TavLimiter::Settled() const {
-    return gain == 1.0f && !ramp.running && ramp.Current(kFade) == 1.0f && ramp.Current(kVolumeLeft) == 1.0f &&
-           ramp.Current(kVolumeRight) == 1.0f;
-}
-
 void TavLimiter::Process(const float* const* in, float* const* out, int frames) {
     if (Settled() && !(std::max(PeakOf(in[0], frames), PeakOf(in[1], frames)) > knee)) {
         for (int c = 0; c < 2; ++c)
@@ -109,7 +102,7 @@ void TavLimiter::Process(const float* const* in, float* const* out, int frames) 
 }
 
 void TavLimiter::Process(const float* const* in, float* const* out, int frames, float inputPeak) {
-    if (Settled() && !(inputPeak > knee)) {
+    if (LeavesUnchanged(inputPeak)) {
         for (int c = 0; c < 2; ++c)
             if (out[c] != in[c]) std::copy_n(in[c], frames, out[c]);
         return;

@@ -3,6 +3,7 @@
 // and no smoothing of the detector, so it adds no latency. Switched off, the output fades to the dry signal.
 
 #include "dsp/base/EffectBase.h"
+#include "dsp/base/ParamRamp.h"
 
 namespace MV::DSP {
 
@@ -27,6 +28,9 @@ public:
     // The same, where the caller has found the block's peak magnitude over both inputs (NaN passed over, as
     // PeakOf does) while it wrote them.
     void Process(const float* const* in, float* const* out, int frames, float inputPeak);
+    // Whether Process, given a block's peak magnitude over both inputs, would leave the limiter as it was and the
+    // samples unchanged: below the knee at full gain, with the volume at unity and the fade settled.
+    [[nodiscard]] bool LeavesUnchanged(float inputPeak) const { return Settled() && !(inputPeak > knee); }
     void ProcessControl();
 
 protected:
@@ -40,7 +44,10 @@ protected:
 private:
     enum Lane { kVolumeLeft = 0, kVolumeRight = 1, kFade = 2 };
 
-    [[nodiscard]] bool Settled() const;
+    [[nodiscard]] bool Settled() const {
+        return gain == 1.0f && !ramp.running && ramp.Current(kFade) == 1.0f && ramp.Current(kVolumeLeft) == 1.0f &&
+               ramp.Current(kVolumeRight) == 1.0f;
+    }
     void Limit(const float* const* in, float* const* out, int frames);
 
     int holdCounter = 0;

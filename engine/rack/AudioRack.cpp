@@ -372,6 +372,10 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     }
 
     const int first = outputChannels == 1 ? 1 : 0;
+    if (outputChannels == kChannels && outputCeiling > 0.0f) {
+        BoundPair(outputs[0] + offset, outputs[1] + offset, work[0], work[1], frames, outputCeiling, unit);
+        return;
+    }
     for (int c = 0; c < outputChannels; ++c) {
         if (outputCeiling > 0.0f)
             BoundSamples(outputs[c] + offset, work[first + c], frames, outputCeiling, unit);

@@ -71,10 +71,43 @@ inline void BoundSamplesTwiceFrom(int n, float* to, float* also, const float* fr
         to[n] = also[n] = BoundSample(from[n], ceiling);
 }
 
+// BoundSamplesWide on a channel pair at once, sixteen frames of each a step, so that the loop's count and the
+// constants are paid once for both.
+[[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundPairWide(float* toLeft, float* toRight, const float* left,
+                                                                    const float* right, int frames, float ceiling) {
+    int n = 0;
+    for (; n + 16 <= frames; n += 16) {
+        const DSP::Float8 l0 = DSP::Float8::LoadUnaligned(left + n), l1 = DSP::Float8::LoadUnaligned(left + n + 8);
+        const DSP::Float8 r0 = DSP::Float8::LoadUnaligned(right + n), r1 = DSP::Float8::LoadUnaligned(right + n + 8);
+        BoundEight(l0, ceiling).StoreUnaligned(toLeft + n);
+        BoundEight(l1, ceiling).StoreUnaligned(toLeft + n + 8);
+        BoundEight(r0, ceiling).StoreUnaligned(toRight + n);
+        BoundEight(r1, ceiling).StoreUnaligned(toRight + n + 8);
+    }
+    for (; n + 4 <= frames; n += 4) {
+        const DSP::Float4 l = DSP::Float4::LoadUnaligned(left + n), r = DSP::Float4::LoadUnaligned(right + n);
+        BoundFour(l, ceiling).StoreUnaligned(toLeft + n);
+        BoundFour(r, ceiling).StoreUnaligned(toRight + n);
+    }
+    for (; n < frames; ++n) {
+        const float l = left[n], r = right[n];
+        toLeft[n] = BoundSample(l, ceiling);
+        toRight[n] = BoundSample(r, ceiling);
+    }
+}
+
 // BoundSamplesWide into two channels at once.
 [[gnu::target("avx2,fma"), gnu::flatten]] inline void BoundSamplesTwiceWide(float* to, float* also, const float* from,
                                                                             int frames, float ceiling) {
     int n = 0;
+    for (; n + 16 <= frames; n += 16) {
+        const DSP::Float8 a = DSP::Float8::LoadUnaligned(from + n), b = DSP::Float8::LoadUnaligned(from + n + 8);
+        const DSP::Float8 x = BoundEight(a, ceiling), y = BoundEight(b, ceiling);
+        x.StoreUnaligned(to + n);
+        y.StoreUnaligned(to + n + 8);
+        x.StoreUnaligned(also + n);
+        y.StoreUnaligned(also + n + 8);
+    }
     for (; n + 8 <= frames; n += 8) {
         const DSP::Float8 x = BoundEight(DSP::Float8::LoadUnaligned(from + n), ceiling);
         x.StoreUnaligned(to + n);
@@ -103,6 +136,17 @@ inline void BoundSamples(float* to, const float* from, int frames, float ceiling
         BoundFour(DSP::Float4::LoadUnaligned(from + n), ceiling).StoreUnaligned(to + n);
     for (; n < frames; ++n)
         to[n] = BoundSample(from[n], ceiling);
+}
+
+// BoundSamples on a channel pair, each `to` may be its `from`: the samples each channel would get alone.
+inline void BoundPair(float* toLeft, float* toRight, const float* left, const float* right, int frames, float ceiling,
+                      DSP::VectorUnit unit) {
+    if (unit == DSP::VectorUnit::Wide) {
+        Detail::BoundPairWide(toLeft, toRight, left, right, frames, ceiling);
+        return;
+    }
+    BoundSamples(toLeft, left, frames, ceiling, unit);
+    BoundSamples(toRight, right, frames, ceiling, unit);
 }
 
 inline void BoundSamples(float* to, const float* from, int frames, float ceiling) {

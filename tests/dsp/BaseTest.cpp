@@ -3,6 +3,7 @@
 #include "dsp/base/GainTable.h"
 #include "dsp/base/Peak.h"
 #include "dsp/base/TableClipper.h"
+#include "dsp/base/VectorUnit.h"
 #include "dsp/curves/Curves.h"
 
 #include <gtest/gtest.h>
@@ -303,25 +304,28 @@ TEST(HeldPeaks, AreMeasuredOnlyWhileSomeoneReadsThem) {
 }
 
 TEST(PeakOf, FindsTheLargestMagnitudeWhereverItLiesAndPassesOverNaN) {
-    struct Case {
-        int frames;
-        int at; // where the peak sits, or -1 for none
-    };
-    for (const Case c : {Case{0, -1}, Case{1, 0}, Case{3, 2}, Case{4, 1}, Case{5, 4}, Case{17, 16}, Case{17, 6},
-                         Case{64, 2}, Case{64, 7}, Case{64, 41}, Case{64, 63}, Case{37, 35}, Case{37, 29}}) {
-        std::vector<float> x(static_cast<std::size_t>(c.frames) + 1, 0.0f);
-        for (int n = 0; n < c.frames; ++n)
-            x[static_cast<std::size_t>(n)] = 0.01f * static_cast<float>(n % 3);
-        if (c.at >= 0) x[static_cast<std::size_t>(c.at)] = -0.75f;
-        x[static_cast<std::size_t>(c.frames)] = 9.0f; // just past the run
-        EXPECT_EQ(PeakOf(x.data(), c.frames), c.at >= 0 ? 0.75f : (c.frames > 2 ? 0.02f : 0.0f))
-            << c.frames << " " << c.at;
+    for (const VectorUnit unit : {VectorUnit::Baseline, DetectedVectorUnit()}) {
+        const VectorUnitScope scope(unit);
+        struct Case {
+            int frames;
+            int at; // where the peak sits, or -1 for none
+        };
+        for (const Case c : {Case{0, -1}, Case{1, 0}, Case{3, 2}, Case{4, 1}, Case{5, 4}, Case{17, 16}, Case{17, 6},
+                             Case{64, 2}, Case{64, 7}, Case{64, 41}, Case{64, 63}, Case{37, 35}, Case{37, 29}}) {
+            std::vector<float> x(static_cast<std::size_t>(c.frames) + 1, 0.0f);
+            for (int n = 0; n < c.frames; ++n)
+                x[static_cast<std::size_t>(n)] = 0.01f * static_cast<float>(n % 3);
+            if (c.at >= 0) x[static_cast<std::size_t>(c.at)] = -0.75f;
+            x[static_cast<std::size_t>(c.frames)] = 9.0f; // just past the run
+            EXPECT_EQ(PeakOf(x.data(), c.frames), c.at >= 0 ? 0.75f : (c.frames > 2 ? 0.02f : 0.0f))
+                << c.frames << " " << c.at;
+        }
+        std::vector<float> withNaN = {0.1f, std::nanf(""), -0.3f, 0.2f, std::nanf(""), 0.05f};
+        EXPECT_EQ(PeakOf(withNaN.data(), static_cast<int>(withNaN.size())), 0.3f);
+        std::vector<float> longWithNaN(40, 0.1f);
+        for (const std::size_t n : {0u, 5u, 10u, 15u, 33u})
+            longWithNaN[n] = std::nanf("");
+        longWithNaN[14] = -0.6f;
+        EXPECT_EQ(PeakOf(longWithNaN.data(), static_cast<int>(longWithNaN.size())), 0.6f);
     }
-    std::vector<float> withNaN = {0.1f, std::nanf(""), -0.3f, 0.2f, std::nanf(""), 0.05f};
-    EXPECT_EQ(PeakOf(withNaN.data(), static_cast<int>(withNaN.size())), 0.3f);
-    std::vector<float> longWithNaN(40, 0.1f);
-    for (const std::size_t n : {0u, 5u, 10u, 15u, 33u})
-        longWithNaN[n] = std::nanf("");
-    longWithNaN[14] = -0.6f;
-    EXPECT_EQ(PeakOf(longWithNaN.data(), static_cast<int>(longWithNaN.size())), 0.6f);
 }

@@ -66,7 +66,7 @@ TEST(SignalBounds, EveryKindOfSampleIsHeldTheSameInVectorsAsAlone) {
                                               -1.0000001f, 8.0f,  -8.0f, 8.5f,   -9.0f,  FLT_MAX, -FLT_MAX,
                                               kInf,        -kInf, kNaN,  -kNaN,  1e-40f, -1e-40f};
             // Every length from one frame to a few vectors and a tail, the kinds rotated so each meets every lane.
-            for (int frames = 1; frames <= 39; ++frames)
+            for (int frames = 1; frames <= 71; ++frames)
                 for (float ceiling : {kInputCeiling, kOutputCeiling}) {
                     std::vector<float> samples(static_cast<std::size_t>(frames));
                     for (int n = 0; n < frames; ++n)
@@ -90,6 +90,24 @@ TEST(SignalBounds, EveryKindOfSampleIsHeldTheSameInVectorsAsAlone) {
                             EXPECT_EQ(std::bit_cast<std::uint32_t>(left[n]), std::bit_cast<std::uint32_t>(held[n]));
                             EXPECT_EQ(std::bit_cast<std::uint32_t>(right[n]), std::bit_cast<std::uint32_t>(held[n]));
                         }
+                    }
+                    // The output's pair at once, the second channel the kinds the other way round: each gets what
+                    // it would alone, in place too.
+                    std::vector<float> other(samples.rbegin(), samples.rend()), otherHeld(samples.size());
+                    BoundSamples(otherHeld.data(), other.data(), frames, ceiling);
+                    std::vector<float> pairLeft(samples.size()), pairRight(samples.size());
+                    BoundPair(pairLeft.data(), pairRight.data(), samples.data(), other.data(), frames, ceiling,
+                              MV::DSP::ActiveVectorUnit());
+                    std::vector<float> inPlaceLeft = samples, inPlaceRight = other;
+                    BoundPair(inPlaceLeft.data(), inPlaceRight.data(), inPlaceLeft.data(), inPlaceRight.data(), frames,
+                              ceiling, MV::DSP::ActiveVectorUnit());
+                    for (std::size_t n = 0; n < samples.size(); ++n) {
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(pairLeft[n]), std::bit_cast<std::uint32_t>(held[n]));
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(pairRight[n]),
+                                  std::bit_cast<std::uint32_t>(otherHeld[n]));
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(inPlaceLeft[n]), std::bit_cast<std::uint32_t>(held[n]));
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(inPlaceRight[n]),
+                                  std::bit_cast<std::uint32_t>(otherHeld[n]));
                     }
                     BoundSamples(samples.data(), samples.data(), frames, ceiling); // in place, as the output stage does
                     for (std::size_t n = 0; n < samples.size(); ++n)

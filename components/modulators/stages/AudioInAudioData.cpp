@@ -279,7 +279,11 @@ void AudioInAudioData::Process(const float* const* in, float* const* out, int fr
         mixCurrent += mixStep * static_cast<float>(frames);
     }
 
-    if (peaks.Wanted()) peaks.Raise(DSP::PeakOf(left, frames), DSP::PeakOf(right, frames));
+    if (peaks.Wanted()) {
+        // From one input routed alone the gate gives both sides the same samples: one peak serves both.
+        const float peakLeft = DSP::PeakOf(left, frames);
+        peaks.Raise(peakLeft, leftOnly ? peakLeft : DSP::PeakOf(right, frames));
+    }
 }
 
 void AudioInAudioData::ProcessControl() {

@@ -25,16 +25,9 @@ namespace {
 // in + click into out, eight frames a step in two runs of four, each read before it is written: in and out may be the
 // same buffers. Returns the peak magnitude of the sums, in two running peaks that do not wait on each other (the
 // largest magnitude is the same whichever order it is found in). Silent: the click is +0 throughout and is not read.
-// The channels are taken out of their arrays first: a store through `out` could otherwise change them, and the
-// compiler would read them again for every step.
 template <bool Silent>
-float AddClick(const float* const* in, const float* const* click, float* const* out, int frames) {
-    const float* inLeft = in[0];
-    const float* inRight = in[1];
-    const float* clickLeft = Silent ? nullptr : click[0];
-    const float* clickRight = Silent ? nullptr : click[1];
-    float* left = out[0];
-    float* right = out[1];
+[[gnu::noinline]] float AddClick(const float* inLeft, const float* inRight, const float* clickLeft,
+                                 const float* clickRight, float* left, float* right, int frames) {
     const auto sum = [](const float* samples, const float* clicks, int n) {
         if constexpr (Silent)
             return DSP::Float4::LoadUnaligned(samples + n) + DSP::Float4(0.0f);
@@ -73,14 +66,9 @@ float AddClick(const float* const* in, const float* const* click, float* const* 
 // AddClick on the wide unit, sixteen frames a step in two runs of eight: the same sums, and the same peak (the
 // largest of the same magnitudes, whichever lanes they were found in).
 template <bool Silent>
-[[gnu::target("avx2"), gnu::flatten]] float AddClickWide(const float* const* in, const float* const* click,
-                                                         float* const* out, int frames) {
-    const float* inLeft = in[0];
-    const float* inRight = in[1];
-    const float* clickLeft = Silent ? nullptr : click[0];
-    const float* clickRight = Silent ? nullptr : click[1];
-    float* left = out[0];
-    float* right = out[1];
+[[gnu::target("avx2"), gnu::flatten]] float AddClickWide(const float* inLeft, const float* inRight,
+                                                         const float* clickLeft, const float* clickRight, float* left,
+                                                         float* right, int frames) {
     const auto sum = [](const float* samples, const float* clicks, int n) {
         if constexpr (Silent)
             return DSP::Float8::LoadUnaligned(samples + n) + DSP::Float8(0.0f);
@@ -190,19 +178,33 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
     float sumPeak = -1.0f;
     if (clickLeft != nullptr && clickRight != nullptr) {
         // A silent click is +0 added all the same, which gives -0 as +0 as the click's own zeros do.
-        const float* pair[2] = {inLeft, inRight};
-        const float* clickPair[2] = {clickLeft, clickRight};
         if (DSP::ActiveVectorUnit() == DSP::VectorUnit::Wide)
-            sumPeak = clickSilent ? AddClickWide<true>(pair, clickPair, out, frames)
-                                  : AddClickWide<false>(pair, clickPair, out, frames);
+            sumPeak = clickSilent ? AddClickWide<true>(inLeft, inRight, nullptr, nullptr, left, right, frames)
+                                  : AddClickWide<false>(inLeft, inRight, clickLeft, clickRight, left, right, frames);
         else
-            sumPeak = clickSilent ? AddClick<true>(pair, clickPair, out, frames)
-                                  : AddClick<false>(pair, clickPair, out, frames);
+            sumPeak = clickSilent ? AddClick<true>(inLeft, inRight, nullptr, nullptr, left, right, frames)
+                                  : AddClick<false>(inLeft, inRight, clickLeft, clickRight, left, right, frames);
         inLeft = left;
         inRight = right;
     }
-    if (step != 0.0f) {
+    if (step != 0.0f || current != 1.0f || inLeft != left || inRight != right) {
         sumPeak = -1.0f;
+        ApplyGain(inLeft, inRight, left, right, frames);
+    }
+    if (limiterOn && !limiter.IsOff()) {
+        // The limiter works in place here: a block it would leave as it is, known from the peak of the sums, needs
+        // no call.
+        if (sumPeak >= 0.0f && limiter.LeavesUnchanged(sumPeak)) return;
+        const float* pair[2] = {left, right};
+        if (sumPeak >= 0.0f)
+            limiter.Process(pair, out, frames, sumPeak);
+        else
+            limiter.Process(pair, out, frames);
+    }
+}
+
+void AudioOutAudioData::ApplyGain(const float* inLeft, const float* inRight, float* left, float* right, int frames) {
+    if (step != 0.0f) {
         float g = current;
         for (int n = 0; n < frames; ++n) {
             left[n] = inLeft[n] * g;
@@ -210,20 +212,12 @@ void AudioOutAudioData::Process(const float* const* in, float* const* out, int f
             g += step;
         }
         current += step * static_cast<float>(frames);
-    } else if (current != 1.0f || inLeft != left || inRight != right) {
-        sumPeak = -1.0f;
-        const float g = current;
-        for (int n = 0; n < frames; ++n) {
-            left[n] = inLeft[n] * g;
-            right[n] = inRight[n] * g;
-        }
+        return;
     }
-    if (limiterOn && !limiter.IsOff()) {
-        const float* pair[2] = {left, right};
-        if (sumPeak >= 0.0f)
-            limiter.Process(pair, out, frames, sumPeak);
-        else
-            limiter.Process(pair, out, frames);
+    const float g = current;
+    for (int n = 0; n < frames; ++n) {
+        left[n] = inLeft[n] * g;
+        right[n] = inRight[n] * g;
     }
 }
 

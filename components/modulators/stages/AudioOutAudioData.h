@@ -50,6 +50,8 @@ protected:
 
 private:
     void SnapGain();
+    // The master volume, gliding or held, from in into out; out of line, so that a block at unity pays nothing for it.
+    [[gnu::noinline]] void ApplyGain(const float* inLeft, const float* inRight, float* left, float* right, int frames);
 
     const float* const* click = nullptr;
     bool clickSilent = false;

@@ -204,9 +204,10 @@ TEST(NoiseGate, SmoothSwitchOffEndsEvenInSilence) {
 }
 
 // A gate used as a level detector follows the same states as one that gates: bursts, silences (the host's +0 among
-// them), single-frame spikes, a burst short enough to cross up and down within a block, and a threshold learned on
-// the way, in blocks that split the bursts anywhere; on each vector unit, whose detectors scan the blocks their own
-// way.
+// them), single-frame spikes, a burst short enough to cross up and down within a block, a steady tone whose hold is
+// set anew while it plays (the gate closes above the threshold, unless a dip of one frame calls the hold off), and a
+// threshold learned on the way, in blocks that split the bursts anywhere; on each vector unit, whose detectors scan
+// the blocks their own way.
 void ExpectDetectFollowsProcess(VectorUnit unit) {
     const VectorUnitScope scope(unit);
     SCOPED_TRACE(unit == VectorUnit::Wide ? "the wide unit" : "the baseline unit");
@@ -228,8 +229,18 @@ void ExpectDetectFollowsProcess(VectorUnit unit) {
             right.push_back(n % 3 == 0 ? -x : 0.5f * x);
         }
     };
+    std::vector<std::size_t> holdsSet; // frames in the steady tones where the hold is set again
+    const auto steady = [&](int frames, float level, bool dip) {
+        holdsSet.push_back(left.size() + static_cast<std::size_t>(frames / 3));
+        for (int n = 0; n < frames; ++n) {
+            const float x = dip && n == frames / 3 + 600 ? 0.0f : level;
+            left.push_back(n % 2 == 0 ? x : -x);
+            right.push_back(x);
+        }
+    };
     for (int round = 0; round < 6; ++round) {
         add(3000 + 700 * round, 0.2f);
+        steady(6000, 0.3f, round % 2 == 0);
         add(9000, 0.0f);
         add(1, 0.5f); // a spike alone
         add(200 + 37 * round, 0.002f);
@@ -242,10 +253,17 @@ void ExpectDetectFollowsProcess(VectorUnit unit) {
     const int sizes[] = {1, 128, 37, 64, 5, 128};
     std::vector<float> outLeft(128), outRight(128);
     std::size_t at = 0;
+    std::size_t nextHold = 0;
     for (int block = 0; at < left.size(); ++block) {
         if (block == 4200) {
             gating.StartThresholdLearn();
             detecting.StartThresholdLearn();
+        }
+        if (nextHold < holdsSet.size() && at >= holdsSet[nextHold]) {
+            const float hold = nextHold % 2 == 0 ? 0.05f : 0.0f;
+            gating.setParamHold(hold);
+            detecting.setParamHold(hold);
+            ++nextHold;
         }
         // Single frames first, where a transition a frame early or late shows, then blocks of every length.
         const int size = block < 4000 ? 1 : sizes[block % 6];

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace MV::TAV::COMP {
@@ -147,14 +148,23 @@ TEST_F(StagesTest, TheGatePassesAPlayingGuitarAtUnityAndClosesOnNoiseBelowItsThr
         seed = seed * 1664525u + 1013904223u;
         input[i] = 3.16e-5f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
     }
+    // The right input carries something else, which the default routing leaves out: the left one feeds both sides,
+    // whose samples and held peaks are the same.
+    auto& unit = static_cast<AudioInComponentAU&>(*In()->GetAudio());
     std::vector<float> output(input.size());
     for (std::size_t at = 0; at < input.size(); at += kBlock) {
         std::vector<float> l(input.begin() + static_cast<std::ptrdiff_t>(at),
                              input.begin() + static_cast<std::ptrdiff_t>(at + kBlock));
-        std::vector<float> r = l;
+        std::vector<float> r(l.size(), 0.3f);
         float* io[2] = {l.data(), r.data()};
         In()->GetAudio()->RunControl();
         In()->GetAudio()->RunProcess(io, 2, kBlock, {});
+        ASSERT_EQ(std::memcmp(l.data(), r.data(), l.size() * sizeof(float)), 0) << "at frame " << at;
+        float peak = 0.0f;
+        for (float x : l)
+            peak = std::max(peak, std::fabs(x));
+        ASSERT_EQ(unit.ReadInputPeak(0, true), peak) << "at frame " << at;
+        ASSERT_EQ(unit.ReadInputPeak(1, true), peak) << "at frame " << at;
         std::copy(l.begin(), l.end(), output.begin() + static_cast<std::ptrdiff_t>(at));
     }
     // Closed at the start, the gate opens within 10 ms of the first note; from then on the phrase, its last chord
