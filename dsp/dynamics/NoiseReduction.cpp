@@ -138,6 +138,7 @@ void NoiseReduction::setParamRelease(float x) {
     resting = false;
     release = x;
     releaseFactor = DbGain(-75000.0f / (rate * 800.0f * DbGain(24.0f * x - 12.0f)));
+    UpdateReleaseLaw();
 }
 
 void NoiseReduction::setParamHissFilter(float x) {
@@ -197,6 +198,10 @@ struct ReleaseLaw {
         : factor(r)
         , log2Factor(NoiseReduction::FastLog2(r))
         , small(std::fabs(log2Factor) < 0.05f) {}
+    ReleaseLaw(float r, float log2r, bool smallLog2)
+        : factor(r)
+        , log2Factor(log2r)
+        , small(smallLog2) {}
     float Candidate(float gain, float overEnvelope) const {
         const float y = (0.1f + 9.9f * overEnvelope) * log2Factor;
         return gain * (small ? 1.0f + (0.708f + 0.248f * y) * y : NoiseReduction::FastExp2(y));
@@ -215,6 +220,22 @@ inline void StepGain(float& envelope, float& gain, float& overEnvelope, float le
     overEnvelope = v - e;
 }
 
+} // namespace
+
+// The release's law for the frame loop, worked out once per setting rather than once per block. Fully open (gain and
+// envelope at 1) under a level at or above the threshold, a frame leaves the gain where it was if the envelope holds
+// at 1 and the rise brings the release candidate back to exactly 1: whether that holds for this release is asked
+// here, with the frame's own arithmetic.
+void NoiseReduction::UpdateReleaseLaw() {
+    const ReleaseLaw law(releaseFactor);
+    releaseLog2Factor = law.log2Factor;
+    releaseLog2Small = law.small;
+    float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
+    StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, law);
+    releaseOpenRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+}
+
+namespace {
 // Where the hiss envelope heads: 2 while the band above 2 kHz reaches the hiss threshold, a decade lower per unit.
 inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
@@ -371,7 +392,7 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
     constexpr float kClosed = 1e-10f; // the expansion curve's 0
     if (!gainSettled) {
         if (!(s.gain <= kClosed)) return false;
-        const ReleaseLaw release(releaseFactor);
+        const ReleaseLaw release(releaseFactor, releaseLog2Factor, releaseLog2Small);
         float highest = s.gain;
         for (int n = 0; n < frames; ++n) {
             StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
@@ -407,15 +428,12 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
     float* const outRight = out[1];
     const float kd = detectorCoefficient, kb = hissBandCoefficient;
     const float omega0 = hissOmega0, decay = hissDecay, envelopeForUnitCutoffs = hissEnvelopeForUnitCutoffs;
-    const ReleaseLaw release(releaseFactor);
+    const ReleaseLaw release(releaseFactor, releaseLog2Factor, releaseLog2Small);
     float gainOverThreshold = thresholdGain, offset = hissOffset;
-    // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
-    // was: the envelope holds at 1 and the rise brings the release candidate back to exactly 1. Whether that holds
-    // for this release is worked out once here, with the frame's own arithmetic; then such frames skip the gain's
-    // chain of dependent operations, the longest in the loop, and pass their samples at unity.
-    float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
-    StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, release);
-    const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+    // Fully open under a level at or above the threshold, a frame leaves the gain where it was (see
+    // UpdateReleaseLaw): such frames skip the gain's chain of dependent operations, the longest in the loop, and
+    // pass their samples at unity.
+    const bool openRests = releaseOpenRests;
     // Only the gain's step moves the gain, so whether it stands open is asked again only after one.
     bool open = openRests && s.gain == 1.0f && s.gainOverEnvelope == 0.0f;
     float g = lastGain;
