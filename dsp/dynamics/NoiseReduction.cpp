@@ -240,19 +240,45 @@ namespace {
 inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
 }
+// The frame loop's vector constants. The loop holds more values than the wide unit has registers, and a constant
+// the compiler sees would be broadcast into a register afresh before each use: read through InMemory, each is the
+// memory operand of the operation that takes it instead.
+struct alignas(16) FourLanes {
+    float lane[4];
+    Float4 Get() const { return Float4::Load(lane); }
+};
+constexpr FourLanes Four(float x) {
+    return {{x, x, x, x}};
+}
+constexpr FourLanes FourOfBits(std::uint32_t bits) {
+    return Four(std::bit_cast<float>(bits));
+}
+struct LoopConstants {
+    FourLanes magnitude = FourOfBits(0x7FFFFFFFu); // the sign bit clear
+    FourLanes offsetVanishes = Four(kAntiDenormalVanishes);
+    FourLanes one = Four(1.0f);
+    FourLanes logFloor = Four(1e-30f), exponentBias = Four(127.0f), mantissa = FourOfBits(0x007FFFFFu);
+    FourLanes logSquare = Four(-0.346247f), logLinear = Four(1.34625f);
+    FourLanes log10Of2 = Four(kLog10Of2), two = Four(2.0f);
+};
+constexpr LoopConstants kLoopConstants{};
+
+inline Float4 Magnitude(Float4 x, const LoopConstants& c) {
+    return x & c.magnitude.Get();
+}
 // The same for four frames, lane by lane with the scalar form's operations: its max, min and bit work take their
 // operands in the order that gives the same lane for equal values and NaN. It takes magnitudes alone, whose sign bit
 // is clear, as is the 1e-30 floor's: the exponent then needs no mask, and its bias is taken away as a float, exactly
 // for every exponent.
-inline Float4 FastLog2OfMagnitude(Float4 x) {
-    const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
-    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - Float4(127.0f);
+inline Float4 FastLog2OfMagnitude(Float4 x, const LoopConstants& c) {
+    const Int4 bits = BitsOf(Max(c.logFloor.Get(), x));
+    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - c.exponentBias.Get();
     // The mantissa under the exponent of 1.0f, whose bits are those of the float 1 itself.
-    const Float4 f = ((FromBits(bits) & FromBits(Int4(0x007FFFFF))) | Float4(1.0f)) - Float4(1.0f);
-    return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
+    const Float4 f = ((FromBits(bits) & c.mantissa.Get()) | c.one.Get()) - c.one.Get();
+    return exponent + (c.logSquare.Get() * f + c.logLinear.Get()) * f;
 }
-inline Float4 HissTarget(Float4 highBand, float offset) {
-    return Min(FastLog2OfMagnitude(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+inline Float4 HissTarget(Float4 highBand, Float4 offset, const LoopConstants& c) {
+    return Min(FastLog2OfMagnitude(Magnitude(highBand, c), c) * c.log10Of2.Get() - offset, Float4(0.0f)) + c.two.Get();
 }
 
 // A step of the detector and hiss-band lanes: the detector and the low-pass take lanes Behind and Entering of
@@ -523,10 +549,12 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         // The levels of the four frames detected last and of the four before them, by the parity of their group,
         // for their gain steps: kept here rather than in registers, which the recursions need more.
         alignas(16) float levels[2][4];
+        const LoopConstants& constants = InMemory(kLoopConstants);
+        const Float4 gainOverThreshold4(gainOverThreshold), offset4(offset);
         const auto Levels = [&](int at, Float4 high) __attribute__((always_inline)) {
-            const Float4 v = high * Float4(gainOverThreshold);
+            const Float4 v = high * gainOverThreshold4;
             v.Store(levels[(at / 4) % 2]);
-            return LaneBits(v >= Float4(1.0f)) == 0xF;
+            return LaneBits(v >= constants.one.Get()) == 0xF;
         };
         const auto detectFour = [&](int at) __attribute__((always_inline)) {
             const float* const right = Mono ? inLeft : inRight;
@@ -536,9 +564,10 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             detect(inLeft[at + 2], right[at + 2], hl2, hr2, b2);
             detect(inLeft[at + 3], right[at + 3], hl3, hr3, b3);
             const Float4 hl(hl0, hl1, hl2, hl3);
-            const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
+            const Float4 high = Mono ? Magnitude(hl, constants)
+                                     : Max(Magnitude(Float4(hr0, hr1, hr2, hr3), constants), Magnitude(hl, constants));
             Detected d{Float4(0.0f), Levels(at, high)};
-            if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset);
+            if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset4, constants);
             return d;
         };
         // A mono source with the hiss filter: the detector and the three recursions of the hiss bands run as the
@@ -570,7 +599,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             differences = input - lanes;
             const Float4 increments = laneCoefficients * differences;
             lanes += increments;
-            return Abs(increments);
+            return Magnitude(increments, constants);
         };
         // Frames at .. at + 3 from steps at + 2 .. at + 5, whose frame pairs lie in the four frames from `at` and
         // in the four from at + 2; in the block's last four the low-pass and the first band stop at its end.
@@ -590,7 +619,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 c = differences;
                 smallest = Min(smallest, laneStepLarge(LaneInput<1, 3>(second, differences)));
                 e = differences;
-                if (LaneBits(smallest >= Float4(kAntiDenormalVanishes)) != 0xF) [[unlikely]] {
+                if (LaneBits(smallest >= constants.offsetVanishes.Get()) != 0xF) [[unlikely]] {
                     const LaneGroup exact =
                         LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, first, second);
                     lanes = exact.lanes;
@@ -605,7 +634,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
-            return Detected{HissTarget(highBand, offset), Levels(at, Abs(hl))};
+            return Detected{HissTarget(highBand, offset4, constants), Levels(at, Magnitude(hl, constants))};
         };
         // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
         // low-pass into `l`. Where the envelope stands high enough that all four cutoffs will be 1, as under a loud
@@ -637,7 +666,8 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             const float d1 = l[1] - y0, y1 = y0 + d1;
             const float d2 = l[2] - y1, y2 = y1 + d2;
             const float d3 = l[3] - y2, y3 = y2 + d3;
-            if (LaneBits(Abs(Float4(d0, d1, d2, d3)) >= Float4(kAntiDenormalVanishes)) == 0xF) [[likely]] {
+            if (LaneBits(Magnitude(Float4(d0, d1, d2, d3), constants) >= constants.offsetVanishes.Get()) == 0xF)
+                [[likely]] {
                 l[0] = y0, l[1] = y1, l[2] = y2, l[3] = y3;
                 s.hissLeft = y3;
                 return;
