@@ -311,10 +311,11 @@ struct LaneGroup {
     return group;
 }
 
-// What the detector and the hiss bands make of four frames: their hiss targets, and whether their levels against the
-// threshold all reach it (the levels themselves wait in memory for the gain's steps).
+// What the detector and the hiss bands make of four frames: their hiss targets, their levels against the threshold
+// and whether those all reach it.
 struct Detected {
     Float4 hissTargets;
+    Float4 levels;
     bool allAtThreshold; // every level at or above the threshold
 };
 } // namespace
@@ -519,7 +520,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         }
         StepGain(k.envelope, k.gain, k.overEnvelope, level, release);
         const float v = k.gain;
-        open = openRests && v == 1.0f && k.overEnvelope == 0.0f;
+        // v == 1 and the distance +0 or -0, asked of the bits in one test (neither holds for a NaN).
+        open = openRests && ((std::bit_cast<std::uint32_t>(v) ^ std::bit_cast<std::uint32_t>(1.0f)) |
+                             (std::bit_cast<std::uint32_t>(k.overEnvelope) << 1)) == 0;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
@@ -546,15 +549,10 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
 
     int n = 0;
     if constexpr (!Learning) {
-        // The levels of the four frames detected last and of the four before them, by the parity of their group,
-        // for their gain steps: kept here rather than in registers, which the recursions need more.
-        alignas(16) float levels[2][4];
         const LoopConstants& constants = InMemory(kLoopConstants);
         const Float4 gainOverThreshold4(gainOverThreshold), offset4(offset);
-        const auto Levels = [&](int at, Float4 high) __attribute__((always_inline)) {
-            const Float4 v = high * gainOverThreshold4;
-            v.Store(levels[(at / 4) % 2]);
-            return LaneBits(v >= constants.one.Get()) == 0xF;
+        const auto Levels = [&](Float4 high) __attribute__((always_inline)) {
+            return high * gainOverThreshold4;
         };
         const auto detectFour = [&](int at) __attribute__((always_inline)) {
             const float* const right = Mono ? inLeft : inRight;
@@ -566,7 +564,8 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             const Float4 hl(hl0, hl1, hl2, hl3);
             const Float4 high = Mono ? Magnitude(hl, constants)
                                      : Max(Magnitude(Float4(hr0, hr1, hr2, hr3), constants), Magnitude(hl, constants));
-            Detected d{Float4(0.0f), Levels(at, high)};
+            const Float4 levels = Levels(high);
+            Detected d{Float4(0.0f), levels, LaneBits(levels >= constants.one.Get()) == 0xF};
             if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset4, constants);
             return d;
         };
@@ -634,7 +633,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
-            return Detected{HissTarget(highBand, offset4, constants), Levels(at, Magnitude(hl, constants))};
+            const Float4 levels = Levels(Magnitude(hl, constants));
+            return Detected{HissTarget(highBand, offset4, constants), levels,
+                            LaneBits(levels >= constants.one.Get()) == 0xF};
         };
         // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
         // low-pass into `l`. Where the envelope stands high enough that all four cutoffs will be 1, as under a loud
@@ -709,7 +710,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             GainState k = takeGain();
             for (int i = 0; i < 4; ++i)
-                gainStep(k, at + i, l[i], right[i], levels[(at / 4) % 2][i]);
+                gainStep(k, at + i, l[i], right[i], now.levels[i]);
             giveGain(k);
         };
         // The detector's side runs four frames ahead of the rest: its recursions need only the input, while the
