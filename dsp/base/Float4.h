@@ -211,6 +211,17 @@ Float4 PairBroadcast(Float4 a, Float4 b) {
     return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
 }
 
+// The same object, whose contents the optimiser may no longer take as known: a constant read through it is read from
+// memory where it is used, as the memory operand of the operation that takes it. In a loop that holds more values
+// than the unit has registers a constant the optimiser sees is otherwise broadcast into a register before each use,
+// an instruction more each time.
+template <class T>
+[[nodiscard]] inline const T& InMemory(const T& x) {
+    const T* p = &x;
+    asm("" : "+r"(p));
+    return *p;
+}
+
 // Four 32-bit integer lanes: table indices.
 struct alignas(16) Int4 {
     __m128i v;

@@ -138,6 +138,7 @@ void NoiseReduction::setParamRelease(float x) {
     resting = false;
     release = x;
     releaseFactor = DbGain(-75000.0f / (rate * 800.0f * DbGain(24.0f * x - 12.0f)));
+    UpdateReleaseLaw();
 }
 
 void NoiseReduction::setParamHissFilter(float x) {
@@ -197,6 +198,10 @@ struct ReleaseLaw {
         : factor(r)
         , log2Factor(NoiseReduction::FastLog2(r))
         , small(std::fabs(log2Factor) < 0.05f) {}
+    ReleaseLaw(float r, float log2r, bool smallLog2)
+        : factor(r)
+        , log2Factor(log2r)
+        , small(smallLog2) {}
     float Candidate(float gain, float overEnvelope) const {
         const float y = (0.1f + 9.9f * overEnvelope) * log2Factor;
         return gain * (small ? 1.0f + (0.708f + 0.248f * y) * y : NoiseReduction::FastExp2(y));
@@ -215,23 +220,65 @@ inline void StepGain(float& envelope, float& gain, float& overEnvelope, float le
     overEnvelope = v - e;
 }
 
+} // namespace
+
+// The release's law for the frame loop, worked out once per setting rather than once per block. Fully open (gain and
+// envelope at 1) under a level at or above the threshold, a frame leaves the gain where it was if the envelope holds
+// at 1 and the rise brings the release candidate back to exactly 1: whether that holds for this release is asked
+// here, with the frame's own arithmetic.
+void NoiseReduction::UpdateReleaseLaw() {
+    const ReleaseLaw law(releaseFactor);
+    releaseLog2Factor = law.log2Factor;
+    releaseLog2Small = law.small;
+    float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
+    StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, law);
+    releaseOpenRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+}
+
+namespace {
 // Where the hiss envelope heads: 2 while the band above 2 kHz reaches the hiss threshold, a decade lower per unit.
 inline float HissTarget(float highBand, float offset) {
     return std::min(0.0f, NoiseReduction::FastLog2(std::fabs(highBand)) * kLog10Of2 - offset) + 2.0f;
+}
+// The frame loop's vector constants. The loop holds more values than the wide unit has registers, and a constant
+// the compiler sees would be broadcast into a register afresh before each use: read through InMemory, each is the
+// memory operand of the operation that takes it instead.
+struct alignas(16) FourLanes {
+    float lane[4];
+    Float4 Get() const { return Float4::Load(lane); }
+};
+constexpr FourLanes Four(float x) {
+    return {{x, x, x, x}};
+}
+constexpr FourLanes FourOfBits(std::uint32_t bits) {
+    return Four(std::bit_cast<float>(bits));
+}
+struct LoopConstants {
+    FourLanes magnitude = FourOfBits(0x7FFFFFFFu); // the sign bit clear
+    FourLanes offsetVanishes = Four(kAntiDenormalVanishes);
+    FourLanes one = Four(1.0f);
+    FourLanes logFloor = Four(1e-30f), exponentBias = Four(127.0f), mantissa = FourOfBits(0x007FFFFFu);
+    FourLanes logSquare = Four(-0.346247f), logLinear = Four(1.34625f);
+    FourLanes log10Of2 = Four(kLog10Of2), two = Four(2.0f);
+};
+constexpr LoopConstants kLoopConstants{};
+
+inline Float4 Magnitude(Float4 x, const LoopConstants& c) {
+    return x & c.magnitude.Get();
 }
 // The same for four frames, lane by lane with the scalar form's operations: its max, min and bit work take their
 // operands in the order that gives the same lane for equal values and NaN. It takes magnitudes alone, whose sign bit
 // is clear, as is the 1e-30 floor's: the exponent then needs no mask, and its bias is taken away as a float, exactly
 // for every exponent.
-inline Float4 FastLog2OfMagnitude(Float4 x) {
-    const Int4 bits = BitsOf(Max(Float4(1e-30f), x));
-    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - Float4(127.0f);
+inline Float4 FastLog2OfMagnitude(Float4 x, const LoopConstants& c) {
+    const Int4 bits = BitsOf(Max(c.logFloor.Get(), x));
+    const Float4 exponent = ToFloat(ShiftRightLogical<23>(bits)) - c.exponentBias.Get();
     // The mantissa under the exponent of 1.0f, whose bits are those of the float 1 itself.
-    const Float4 f = ((FromBits(bits) & FromBits(Int4(0x007FFFFF))) | Float4(1.0f)) - Float4(1.0f);
-    return exponent + (Float4(-0.346247f) * f + Float4(1.34625f)) * f;
+    const Float4 f = ((FromBits(bits) & c.mantissa.Get()) | c.one.Get()) - c.one.Get();
+    return exponent + (c.logSquare.Get() * f + c.logLinear.Get()) * f;
 }
-inline Float4 HissTarget(Float4 highBand, float offset) {
-    return Min(FastLog2OfMagnitude(Abs(highBand)) * Float4(kLog10Of2) - Float4(offset), Float4(0.0f)) + Float4(2.0f);
+inline Float4 HissTarget(Float4 highBand, Float4 offset, const LoopConstants& c) {
+    return Min(FastLog2OfMagnitude(Magnitude(highBand, c), c) * c.log10Of2.Get() - offset, Float4(0.0f)) + c.two.Get();
 }
 
 // A step of the detector and hiss-band lanes: the detector and the low-pass take lanes Behind and Entering of
@@ -264,10 +311,11 @@ struct LaneGroup {
     return group;
 }
 
-// What the detector and the hiss bands make of four frames: their hiss targets, and whether their levels against the
-// threshold all reach it (the levels themselves wait in memory for the gain's steps).
+// What the detector and the hiss bands make of four frames: their hiss targets, their levels against the threshold
+// and whether those all reach it.
 struct Detected {
     Float4 hissTargets;
+    Float4 levels;
     bool allAtThreshold; // every level at or above the threshold
 };
 } // namespace
@@ -371,7 +419,7 @@ bool NoiseReduction::FollowSilence(const State& before, bool hissOn, int frames)
     constexpr float kClosed = 1e-10f; // the expansion curve's 0
     if (!gainSettled) {
         if (!(s.gain <= kClosed)) return false;
-        const ReleaseLaw release(releaseFactor);
+        const ReleaseLaw release(releaseFactor, releaseLog2Factor, releaseLog2Small);
         float highest = s.gain;
         for (int n = 0; n < frames; ++n) {
             StepGain(s.envelope, s.gain, s.gainOverEnvelope, level, release);
@@ -407,15 +455,12 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
     float* const outRight = out[1];
     const float kd = detectorCoefficient, kb = hissBandCoefficient;
     const float omega0 = hissOmega0, decay = hissDecay, envelopeForUnitCutoffs = hissEnvelopeForUnitCutoffs;
-    const ReleaseLaw release(releaseFactor);
+    const ReleaseLaw release(releaseFactor, releaseLog2Factor, releaseLog2Small);
     float gainOverThreshold = thresholdGain, offset = hissOffset;
-    // Fully open (gain and envelope at 1) under a level at or above the threshold, a frame leaves the gain where it
-    // was: the envelope holds at 1 and the rise brings the release candidate back to exactly 1. Whether that holds
-    // for this release is worked out once here, with the frame's own arithmetic; then such frames skip the gain's
-    // chain of dependent operations, the longest in the loop, and pass their samples at unity.
-    float openEnvelope = 1.0f, openGain = 1.0f, openOverEnvelope = 0.0f;
-    StepGain(openEnvelope, openGain, openOverEnvelope, 1.0f, release);
-    const bool openRests = openEnvelope == 1.0f && openGain == 1.0f && openOverEnvelope == 0.0f;
+    // Fully open under a level at or above the threshold, a frame leaves the gain where it was (see
+    // UpdateReleaseLaw): such frames skip the gain's chain of dependent operations, the longest in the loop, and
+    // pass their samples at unity.
+    const bool openRests = releaseOpenRests;
     // Only the gain's step moves the gain, so whether it stands open is asked again only after one.
     bool open = openRests && s.gain == 1.0f && s.gainOverEnvelope == 0.0f;
     float g = lastGain;
@@ -475,7 +520,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
         }
         StepGain(k.envelope, k.gain, k.overEnvelope, level, release);
         const float v = k.gain;
-        open = openRests && v == 1.0f && k.overEnvelope == 0.0f;
+        // v == 1 and the distance +0 or -0, asked of the bits in one test (neither holds for a NaN).
+        open = openRests && ((std::bit_cast<std::uint32_t>(v) ^ std::bit_cast<std::uint32_t>(1.0f)) |
+                             (std::bit_cast<std::uint32_t>(k.overEnvelope) << 1)) == 0;
 
         // Expansion curve: cubic, then square, then linear towards unity.
         if (v <= 1e-10f)
@@ -502,13 +549,10 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
 
     int n = 0;
     if constexpr (!Learning) {
-        // The levels of the four frames detected last and of the four before them, by the parity of their group,
-        // for their gain steps: kept here rather than in registers, which the recursions need more.
-        alignas(16) float levels[2][4];
-        const auto Levels = [&](int at, Float4 high) __attribute__((always_inline)) {
-            const Float4 v = high * Float4(gainOverThreshold);
-            v.Store(levels[(at / 4) % 2]);
-            return LaneBits(v >= Float4(1.0f)) == 0xF;
+        const LoopConstants& constants = InMemory(kLoopConstants);
+        const Float4 gainOverThreshold4(gainOverThreshold), offset4(offset);
+        const auto Levels = [&](Float4 high) __attribute__((always_inline)) {
+            return high * gainOverThreshold4;
         };
         const auto detectFour = [&](int at) __attribute__((always_inline)) {
             const float* const right = Mono ? inLeft : inRight;
@@ -518,9 +562,11 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             detect(inLeft[at + 2], right[at + 2], hl2, hr2, b2);
             detect(inLeft[at + 3], right[at + 3], hl3, hr3, b3);
             const Float4 hl(hl0, hl1, hl2, hl3);
-            const Float4 high = Mono ? Abs(hl) : Max(Abs(Float4(hr0, hr1, hr2, hr3)), Abs(hl));
-            Detected d{Float4(0.0f), Levels(at, high)};
-            if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset);
+            const Float4 high = Mono ? Magnitude(hl, constants)
+                                     : Max(Magnitude(Float4(hr0, hr1, hr2, hr3), constants), Magnitude(hl, constants));
+            const Float4 levels = Levels(high);
+            Detected d{Float4(0.0f), levels, LaneBits(levels >= constants.one.Get()) == 0xF};
+            if constexpr (Hiss) d.hissTargets = HissTarget(Float4(b0, b1, b2, b3), offset4, constants);
             return d;
         };
         // A mono source with the hiss filter: the detector and the three recursions of the hiss bands run as the
@@ -552,7 +598,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             differences = input - lanes;
             const Float4 increments = laneCoefficients * differences;
             lanes += increments;
-            return Abs(increments);
+            return Magnitude(increments, constants);
         };
         // Frames at .. at + 3 from steps at + 2 .. at + 5, whose frame pairs lie in the four frames from `at` and
         // in the four from at + 2; in the block's last four the low-pass and the first band stop at its end.
@@ -572,7 +618,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 c = differences;
                 smallest = Min(smallest, laneStepLarge(LaneInput<1, 3>(second, differences)));
                 e = differences;
-                if (LaneBits(smallest >= Float4(kAntiDenormalVanishes)) != 0xF) [[unlikely]] {
+                if (LaneBits(smallest >= constants.offsetVanishes.Get()) != 0xF) [[unlikely]] {
                     const LaneGroup exact =
                         LaneStepsWithOffset(lanesBefore, differencesBefore, laneCoefficients, first, second);
                     lanes = exact.lanes;
@@ -587,7 +633,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             const Float4 ab = ShuffleTwo<0, 3, 0, 3>(a, b), ce = ShuffleTwo<0, 3, 0, 3>(c, e);
             const Float4 hl = ShuffleTwo<0, 2, 0, 2>(ab, ce), highBand = ShuffleTwo<1, 3, 1, 3>(ab, ce);
-            return Detected{HissTarget(highBand, offset), Levels(at, Abs(hl))};
+            const Float4 levels = Levels(Magnitude(hl, constants));
+            return Detected{HissTarget(highBand, offset4, constants), levels,
+                            LaneBits(levels >= constants.one.Get()) == 0xF};
         };
         // A mono source's hiss envelope over four frames, frame by frame, then their cutoffs at once, and the
         // low-pass into `l`. Where the envelope stands high enough that all four cutoffs will be 1, as under a loud
@@ -619,7 +667,8 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             const float d1 = l[1] - y0, y1 = y0 + d1;
             const float d2 = l[2] - y1, y2 = y1 + d2;
             const float d3 = l[3] - y2, y3 = y2 + d3;
-            if (LaneBits(Abs(Float4(d0, d1, d2, d3)) >= Float4(kAntiDenormalVanishes)) == 0xF) [[likely]] {
+            if (LaneBits(Magnitude(Float4(d0, d1, d2, d3), constants) >= constants.offsetVanishes.Get()) == 0xF)
+                [[likely]] {
                 l[0] = y0, l[1] = y1, l[2] = y2, l[3] = y3;
                 s.hissLeft = y3;
                 return;
@@ -661,7 +710,7 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
             }
             GainState k = takeGain();
             for (int i = 0; i < 4; ++i)
-                gainStep(k, at + i, l[i], right[i], levels[(at / 4) % 2][i]);
+                gainStep(k, at + i, l[i], right[i], now.levels[i]);
             giveGain(k);
         };
         // The detector's side runs four frames ahead of the rest: its recursions need only the input, while the

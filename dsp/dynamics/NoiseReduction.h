@@ -76,6 +76,7 @@ private:
 
     void ComputeCoefficients(float rate);
     void UpdateDerived();
+    void UpdateReleaseLaw();
     void ProcessSilentFrame();
     [[nodiscard]] bool FollowSilence(const State& before, bool hissOn, int frames);
     [[nodiscard]] bool IsMono(const float* const* in, int frames) const;
@@ -90,6 +91,10 @@ private:
     int learnCountdown = -1, learnLength = 0;
     float thresholdGain = 1.0f, thresholdLevel = 1.0f, hissOffset = 0.0f;
     float releaseFactor = 1.0f;
+    // From releaseFactor, for the frame loop (see UpdateReleaseLaw): its base-2 logarithm, whether that is small
+    // enough for the gain's steps to take FastExp2's polynomial alone, and whether a fully open gain stays open.
+    float releaseLog2Factor = 0.0f;
+    bool releaseLog2Small = true, releaseOpenRests = true;
     float rate = 1.0f;
     float detectorCoefficient = 0.0f, hissBandCoefficient = 0.0f, hissOmega0 = 0.0f, hissDecay = 0.0f;
     // A hiss envelope from which the hiss low-pass's cutoff stands at 1 for the next four frames at least (+inf where
