@@ -168,7 +168,9 @@ void ComponentAudioBase::TakePendingWrites() {
 
 void ComponentAudioBase::Publish(bool written) {
     DSP::EffectBase& data = *embedded;
-    if (!displays.empty() && (written || DisplaysMayHaveChanged()))
+    // The unit's own test sees every publish, a written one too, so that what it compares against is what the
+    // display parameters last read.
+    if (!displays.empty() && (DisplaysMayHaveChanged() || written))
         for (ParameterBase* p : displays)
             p->PullFromData(data);
     publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
@@ -211,6 +213,9 @@ void ComponentAudioBase::RunClose(float* const* io, int channels, int frames, co
 void ComponentAudioBase::OnChainAttached() {
     LearnCallbacks();
     resting = false;
+    // The first publish in the chain reads every display parameter: the values read when the unit last left a chain
+    // may differ from those its own test last compared against.
+    publishWanted = true;
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());

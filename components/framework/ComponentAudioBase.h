@@ -259,7 +259,8 @@ protected:
     // Prepares the embedded object at once; SetupData defers to it.
     void PrepareNow(float sampleRate, int blockSize);
     // Audio thread, at the control-rate publish: false when the values that the display parameters read cannot
-    // have changed since the last publish, which then reads none of them. A write to the unit publishes anyway.
+    // have changed since the last publish, which then reads none of them. Called at every publish of a unit with
+    // display parameters; a write to the unit, and the first publish after the unit joins a chain, read them anyway.
     [[nodiscard]] virtual bool DisplaysMayHaveChanged() { return true; }
     // Audio thread, at each control step after the control callback, for a type that answers CanRest: true when
     // the unit's process steps until its next control step would leave the channels as they are and change nothing

@@ -363,7 +363,9 @@ void Plugin::CollectEvents(std::uint32_t frames) {
 
 // A port acts only when it changes, so values of before a restore or a load never overwrite the sound.
 void Plugin::CollectAutomation() {
-    const bool rebase = rebaseAutomation.exchange(false, std::memory_order_acq_rel);
+    // Read before it is taken: a block after no restore pays no locked exchange.
+    const bool rebase =
+        rebaseAutomation.load(std::memory_order_acquire) && rebaseAutomation.exchange(false, std::memory_order_acq_rel);
     if (!automationLayoutKnown) {
         automationLayoutKnown = true;
         automationContiguous = true;

@@ -316,7 +316,8 @@ void TapeDeckBase::Serve(DeckLink::Request& request, void (TapeDeckBase::*action
 // ---- audio thread
 
 void TapeDeckBase::HandleRequests() {
-    if (rampPending_.exchange(false, std::memory_order_acq_rel)) {
+    // Read before it is taken: a step with no new lane target pays no locked exchange.
+    if (rampPending_.load(std::memory_order_acquire) && rampPending_.exchange(false, std::memory_order_acq_rel)) {
         ramp_.SetTarget(kPlayLane, laneTarget_[kPlayLane].load());
         ramp_.SetTarget(kRecordLane, laneTarget_[kRecordLane].load());
         ramp_.MarkPending();

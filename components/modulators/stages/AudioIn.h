@@ -9,6 +9,8 @@
 #include "components/modulators/stages/AudioInAudioData.h"
 #include "components/modulators/stages/StageViews.h"
 
+#include <limits>
+
 namespace MV::TAV::COMP {
 
 inline constexpr ComponentTypeRow kAudioInType{.typeId = 2000,
@@ -50,6 +52,17 @@ public:
     [[nodiscard]] float ReadInputPeak(int channel, bool reset) { return data.ReadInputPeak(channel, reset); }
 
 private:
+    // The lamp, the learn button and the threshold show only what the gate holds: while its lamp and its learning
+    // stand and no threshold was just learnt, they show what they showed.
+    bool DisplaysMayHaveChanged() override {
+        const float lamp = data.displayGateLamp();
+        const bool learning = data.IsLearning();
+        const bool changed = !(lamp == shownLamp) || learning != shownLearning || data.HasLearnedThreshold();
+        shownLamp = lamp;
+        shownLearning = learning;
+        return changed;
+    }
+
     ParameterTableAdaptors<MonoTarget<AudioInAudioData>, AudioInAudioData, std::size(kAudioInParameters)> rows{
         kAudioInParameters};
     LearnedThresholdAdaptor<AudioInAudioData> threshold{
@@ -57,6 +70,9 @@ private:
          [](const AudioInAudioData& d) { return d.HasLearnedThreshold(); },
          [](AudioInAudioData& d) { return d.TakeLearnedThreshold() / AudioInAudioData::kThresholdRange; }}};
     LearnButtonAdaptor<AudioInAudioData> learn;
+    // Audio thread: what the last publish showed; no lamp at first, so that the first publish reads.
+    float shownLamp = std::numeric_limits<float>::quiet_NaN();
+    bool shownLearning = false;
 };
 
 class AudioInComponent final : public TypedComponent<kAudioInType, AudioInComponentAU> {

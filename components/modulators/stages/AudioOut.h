@@ -9,6 +9,8 @@
 #include "components/modulators/stages/AudioOutAudioData.h"
 #include "components/modulators/stages/StageViews.h"
 
+#include <limits>
+
 namespace MV::TAV::COMP {
 
 inline constexpr ComponentTypeRow kAudioOutType{.typeId = 3000,
@@ -51,9 +53,17 @@ public:
 private:
     static void ProcessWithClick(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                  const AudioBufferSet& click);
+    // The lamp is the one display value: while it stands, it shows what it showed.
+    bool DisplaysMayHaveChanged() override {
+        const float lamp = data.displayLimitingLamp();
+        const bool changed = !(lamp == shownLamp);
+        shownLamp = lamp;
+        return changed;
+    }
 
     ParameterTableAdaptors<MonoTarget<AudioOutAudioData>, AudioOutAudioData, std::size(kAudioOutParameters)> rows{
         kAudioOutParameters};
+    float shownLamp = std::numeric_limits<float>::quiet_NaN(); // audio thread: what the last publish showed
 };
 
 class AudioOutComponent final : public TypedComponent<kAudioOutType, AudioOutComponentAU> {

@@ -17,10 +17,7 @@ float MetronomAudioData::VolumeGain(float x) {
     return std::max(0.0f, (DSP::ExpTableLookup(k) - 1.0f) * 0.009112009f);
 }
 
-void MetronomAudioData::UpdateInterval() {
-    // A synced clock is told the host's tempo every block: the interval is worked out again only when one of its
-    // inputs moved.
-    if (intervalRate == sampleRate && intervalBpm == bpm && intervalMultiple == signature.multiple) return;
+void MetronomAudioData::WorkOutInterval() {
     intervalRate = sampleRate;
     intervalBpm = bpm;
     intervalMultiple = signature.multiple;
@@ -97,10 +94,7 @@ void MetronomAudioData::DoSwitchOn(bool) {
     waitFirstInterval = false;
 }
 
-void MetronomAudioData::AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
-    // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
-    if (numerator < 1 || denominator < 1) return;
-    if (numerator == signature.numerator && denominator == signature.denominator) return;
+void MetronomAudioData::ChangeToHostMeter(std::int32_t numerator, std::int32_t denominator) {
     const std::uint32_t accent = signature.accentMask;
     signature.numerator = numerator;
     signature.denominator = denominator;
@@ -144,12 +138,13 @@ void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
     }
     const auto n = static_cast<std::int64_t>(k);
     const int num = signature.numerator;
-    const int hostBeat = static_cast<int>(((n % num) + num) % num);
+    // A position inside the bar (the usual case) is its own beat, without the divisions.
+    const int hostBeat = n >= 0 && n < num ? static_cast<int>(n) : static_cast<int>(((n % num) + num) % num);
     if (since < kOnBeatFrames) {
         // The click falls on this block's first frame: the next due click advances onto it. An interval that ran
         // out at the end of the last block has passed as a whole.
         if (position >= interval) waitFirstInterval = false;
-        beat = (hostBeat + num - 1) % num;
+        beat = hostBeat > 0 ? hostBeat - 1 : num - 1;
         position = 0;
         soundNow = false;
         return;

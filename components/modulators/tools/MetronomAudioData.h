@@ -136,9 +136,21 @@ protected:
     void DoSwitchOff(bool) override {}
 
 private:
-    void UpdateInterval();
+    // A synced clock is told the host's tempo and meter every block: the interval is worked out again only when one
+    // of its inputs moved, and the signature only changes with the meter.
+    void UpdateInterval() {
+        if (intervalRate == sampleRate && intervalBpm == bpm && intervalMultiple == signature.multiple) return;
+        WorkOutInterval();
+    }
+    void WorkOutInterval();
     void SoundBeat();
-    void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator);
+    void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
+        // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
+        if (numerator < 1 || denominator < 1) return;
+        if (numerator == signature.numerator && denominator == signature.denominator) return;
+        ChangeToHostMeter(numerator, denominator);
+    }
+    void ChangeToHostMeter(std::int32_t numerator, std::int32_t denominator);
     void PublishSignatureIndex();
 
     static constexpr int kTapTempoLimit = 20;

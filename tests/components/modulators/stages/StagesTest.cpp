@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace MV::TAV::COMP {
@@ -215,6 +216,93 @@ TEST_F(StagesTest, TheGateCrossfadesIn20msAndLearnsItsThresholdFromTheNoise) {
         const float normalised = Parameter(In(), u"T").GetValueFloat();
         EXPECT_NEAR(normalised * 60.0f - 80.0f, c.thresholdDb, 0.3f) << c.peak;
     }
+}
+
+// Read from another thread while the stages are in a chain, the lamps show what the audio thread published after
+// its last block, also across the blocks in which they stand still. A stage that rejoins a chain publishes with its
+// first block what changed while it was out, even where its lamp came back to what the chain last saw.
+TEST_F(StagesTest, TheLampsReadFromAnotherThreadFollowTheStagesInAndOutOfAChain) {
+    const auto shown = [&](Component* c) { return Parameter(c, u"L").GetValueFloat(); };
+    const auto actual = [&](Component* c) {
+        const AudioThread::Scope scope;
+        return Parameter(c, u"L").GetValueFloat();
+    };
+    // A sine of the level, noise at -90 dBFS peak for level 0, silence below.
+    std::uint32_t seed = 1;
+    const auto block = [&](Component* c, float level, bool controlStep = true) {
+        const AudioThread::Scope scope;
+        std::vector<float> l(kBlock), r(kBlock);
+        for (std::size_t n = 0; n < l.size(); ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            l[n] = r[n] = level > 0.0f    ? level * std::sin(0.05f * static_cast<float>(n))
+                          : level == 0.0f ? 3.16e-5f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f)
+                                          : 0.0f;
+        }
+        float* io[2] = {l.data(), r.data()};
+        if (controlStep) c->GetAudio()->RunControl();
+        c->GetAudio()->RunProcess(io, 2, kBlock, {});
+    };
+    Parameter(In(), u"G").SetValueBool(true);
+    Parameter(Out(), u"LP").SetValueBool(true);
+    for (Component* c : {In(), Out()})
+        c->GetAudio()->OnChainAttached();
+    // The gate opens on a loud sine and closes on the noise; the limiter lights on twice full scale.
+    struct Step {
+        float level;
+        int blocks;
+    };
+    for (Component* c : {In(), Out()}) {
+        std::set<float> seen;
+        for (const Step step : {Step{2.0f, 40}, Step{0.0f, 800}, Step{2.0f, 40}}) {
+            for (int b = 0; b < step.blocks; ++b) {
+                block(c, step.level);
+                ASSERT_EQ(shown(c), actual(c)) << step.level << " " << b;
+                seen.insert(actual(c));
+            }
+        }
+        EXPECT_GE(seen.size(), 2u);
+    }
+    // The learn button reads on while the gate learns, and the threshold it learnt shows once it is done; on
+    // silence, with the lamp standing still.
+    const auto shownValue = [&](std::u16string_view id) { return Parameter(In(), id).GetValueFloat(); };
+    const auto actualValue = [&](std::u16string_view id) {
+        const AudioThread::Scope scope;
+        return Parameter(In(), id).GetValueFloat();
+    };
+    const float before = shownValue(u"T");
+    Parameter(In(), u"Lrn").SetValueBool(true);
+    bool learnt = false;
+    for (int b = 0; b < 1000; ++b)
+        block(In(), -1.0f);
+    const float lampWhileLearning = actual(In());
+    for (int b = 0; b < 400; ++b) {
+        block(In(), -1.0f);
+        ASSERT_EQ(actual(In()), lampWhileLearning);
+        ASSERT_EQ(shownValue(u"Lrn"), actualValue(u"Lrn")) << b;
+        learnt = learnt || shownValue(u"Lrn") == 0.0f;
+    }
+    EXPECT_TRUE(learnt);
+    EXPECT_NE(shownValue(u"T"), before);
+    EXPECT_EQ(shownValue(u"T"), actualValue(u"T"));
+    // Left open and lit, the gate closes on blocks between two control steps, which publish nothing, and leaving
+    // the chain reads where it got to. Played outside the chain, the gate opens again: the lamp is back where the
+    // chain's last publish saw it.
+    for (int b = 0; b < 40; ++b)
+        block(In(), 2.0f);
+    const float open = actual(In());
+    for (int b = 0; b < 800; ++b)
+        block(In(), 0.0f, false);
+    ASSERT_NE(actual(In()), open);
+    In()->GetAudio()->ReleaseFromChain();
+    for (int b = 0; b < 40; ++b)
+        block(In(), 2.0f);
+    ASSERT_EQ(actual(In()), open);
+    In()->GetAudio()->OnChainAttached();
+    block(In(), 2.0f);
+    ASSERT_EQ(actual(In()), open);
+    EXPECT_EQ(shown(In()), open);
+    for (Component* c : {In(), Out()})
+        c->GetAudio()->ReleaseFromChain();
 }
 
 TEST_F(StagesTest, MasterVolumeFollowsItsLawAndTheLimiterHoldsTheOutputBelowFullScale) {
