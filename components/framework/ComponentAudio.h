@@ -83,7 +83,7 @@ protected:
     [[nodiscard]] bool CanRest() const override { return GetProcessFunction() == &ProcessStereo; }
 
 private:
-    // Mono: an object that processes in place (D::kProcessesInPlace) takes L and R themselves while the right object
+    // Mono: an object that processes in place (DSP::ProcessesInPlace) takes L and R themselves while the right object
     // is off. Otherwise the first pair of scratch buffers takes L and R, and the left object's result goes back to L
     // and R; the second pair is filled only while the right object still runs (fading out after a switch to mono),
     // since nothing else reads it. Stereo: the left object takes L on both its inputs and the right object R, and each
@@ -99,7 +99,7 @@ private:
                                            scratch.buffers[3]};
         const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
         if (!wrapper.IsStereo()) {
-            if constexpr (requires { requires D::kProcessesInPlace; }) {
+            if constexpr (DSP::ProcessesInPlace<D>) {
                 if (wrapper.Second().IsOff()) {
                     wrapper.Process(io, io, frames);
                     return;

@@ -29,7 +29,9 @@ public:
     // The reservoir capacitor's voltage: for meters and tests.
     float SupplyVoltage() const { return state.reservoir.voltage; }
 
-    // in and out: two channel pointers each, may be the same buffers.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
 
 protected:

@@ -44,7 +44,9 @@ public:
 
     float SupplyVoltage() const { return state.supply.voltage; }
 
-    // in and out: two channel pointers each, may be the same buffers.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl();
 

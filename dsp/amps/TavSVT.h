@@ -49,7 +49,9 @@ public:
     // Section vectors of the equaliser that run: 3 with the graphic equaliser, else 1 (for tests).
     int ActiveSectionVectors() const { return activeVectors; }
 
-    // in and out: two channel pointers each, may be the same buffers.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl();
 

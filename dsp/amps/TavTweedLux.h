@@ -42,7 +42,9 @@ public:
     Branches NormalBranches() const;
     Branches BrightBranches() const;
 
-    // in and out: two channel pointers each, may be the same buffers.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl();
 

@@ -90,6 +90,14 @@ private:
     OnOff onOff = OnOff::Off;
 };
 
+// An object whose Process may be handed the same buffers in and out (in[c] == out[c]) says so with
+// `static constexpr bool kProcessesInPlace = true;`: every frame's inputs are read before that frame's outputs are
+// written, no input is read again once its frame is written, and no input pointer is kept past the block.
+template <class T>
+concept ProcessesInPlace = requires {
+    requires T::kProcessesInPlace;
+};
+
 // Two mono instances of T run as one stereo effect. The second instance fades in and out over 20 ms when stereo is
 // switched, and is not processed while it is off. Channel group 0 is in[0], in[1]; group 1 is in[2], in[3].
 template <class T>

@@ -23,6 +23,9 @@ public:
     float FormantCoefficient(int k) const { return ramp.Target(k); }
     float FormantGain(int k) const { return ramp.Target(4 + k); }
 
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 

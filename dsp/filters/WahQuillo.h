@@ -16,6 +16,9 @@ class WahQuillo : public PipelinedWah<WahQuillo, WahQuilloLanes::kFade, WahQuill
 public:
     void setParamPedal(float x);
 
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
 
 protected:

@@ -32,6 +32,9 @@ public:
     float FrequencyCoefficient() const { return ramp.Target(kFrequency); }
     float Damping() const { return ramp.Target(kDamping); }
 
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     void Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 

@@ -23,7 +23,9 @@ public:
     void setParamTreble(float x);
     float getLamp() const;
 
-    // in and out: two channel pointers each, may be the same buffers.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     int Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 

@@ -34,6 +34,9 @@ public:
     // The sweep filter's note now.
     float GetSweepNote() const { return sweepNote; }
 
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     int Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 

@@ -24,7 +24,9 @@ public:
     int MainLength() const;
     int LoopAllPassLength() const;
 
-    // in and out: two channel pointers each.
+    // in and out: two channel pointers each, may be the same buffers: every frame's inputs are read before its
+    // outputs are written.
+    static constexpr bool kProcessesInPlace = true;
     int Process(const float* const* in, float* const* out, int frames);
     void ProcessControl() { FinishSwitchOffAfterRamp(ramp); }
 

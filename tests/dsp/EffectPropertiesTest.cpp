@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -221,6 +223,64 @@ TEST_P(EffectProperties, ResetForgetsWhatItHeard) {
         const float own = peak(fresh.Render(silence, 0, second / 2));
         const float after = peak(played.Render(silence, 0, second / 2));
         EXPECT_LE(after, 1.5f * own + 1e-5f) << row.name << " at " << rate << " Hz still plays what it heard";
+    }
+}
+
+// An effect that declares that in and out may be the same buffers gives the same bits in place as through buffers
+// of its own: while its knobs glide, through a switch fade and over blocks of uneven length.
+TEST_P(EffectProperties, InPlaceGivesTheSameBitsAsSeparateBuffers) {
+    const EffectRow& row = GetParam();
+    if (!row.make()->ProcessesInPlace()) GTEST_SKIP() << row.name << " takes separate buffers";
+    constexpr int kBlocks[] = {kBlock, 37, 64, 1, 100, kBlock, 13};
+    for (float rate : {48000.0f, 96000.0f}) {
+        const int frames = static_cast<int>(rate / 2);
+        const Signal in(rate, frames);
+        Runner separate(row, rate), inPlace(row, rate);
+        std::vector<float> out[4], io[4];
+        for (int c = 0; c < 4; ++c) {
+            out[c].assign(static_cast<std::size_t>(frames), 0.0f);
+            io[c] = in.data[c];
+        }
+        std::mt19937 random(3);
+        for (Runner* r : {&separate, &inPlace})
+            r->h->Effect().SwitchOn(false);
+        int done = 0;
+        for (int b = 0; done < frames; ++b) {
+            const int n = std::min(kBlocks[b % std::size(kBlocks)], frames - done);
+            if (b % 6 == 0)
+                for (int p = 0; p < separate.h->ParameterCount(); ++p) {
+                    const float v = std::uniform_real_distribution<float>(0, 1)(random);
+                    separate.h->SetParameter(p, v);
+                    inPlace.h->SetParameter(p, v);
+                }
+            if (b == 40)
+                for (Runner* r : {&separate, &inPlace})
+                    r->h->Effect().SwitchOff(true);
+            if (b == 70)
+                for (Runner* r : {&separate, &inPlace})
+                    r->h->Effect().SwitchOn(true);
+            const float* ip[4];
+            float* op[4];
+            float* pp[4];
+            for (int c = 0; c < 4; ++c) {
+                ip[c] = in.data[c].data() + done;
+                op[c] = out[c].data() + done;
+                pp[c] = io[c].data() + done;
+            }
+            separate.h->ProcessControl();
+            inPlace.h->ProcessControl();
+            if (!separate.h->Effect().IsOff())
+                separate.h->Process(ip, op, n);
+            else
+                for (int c = 0; c < 4; ++c)
+                    std::copy_n(ip[c], n, op[c]);
+            if (!inPlace.h->Effect().IsOff()) inPlace.h->Process(pp, pp, n);
+            done += n;
+        }
+        for (int c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < out[c].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[c][i]), std::bit_cast<std::uint32_t>(io[c][i]))
+                    << row.name << " in place differs on channel " << c << " at frame " << i << ", " << rate << " Hz";
     }
 }
 

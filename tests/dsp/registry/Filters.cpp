@@ -26,6 +26,7 @@ public:
     EffectBase& Effect() override { return *effect; }
     void Process(const float* const* in, float* const* out, int frames) override { effect->Process(in, out, frames); }
     void ProcessControl() override { effect->ProcessControl(); }
+    bool ProcessesInPlace() const override { return DSP::ProcessesInPlace<T>; }
     int ParameterCount() const override { return static_cast<int>(setters.size()); }
     void SetParameter(int index, float value) override { setters[static_cast<std::size_t>(index)](*effect, value); }
 

@@ -23,6 +23,8 @@ public:
     // Four channel pointers each way (two channel groups); mono effects read and write the first two.
     virtual void Process(const float* const* in, float* const* out, int frames) = 0;
     virtual void ProcessControl() = 0;
+    // Whether the effect declares that in and out may be the same buffers.
+    virtual bool ProcessesInPlace() const { return false; }
     virtual int ParameterCount() const = 0;
     virtual void SetParameter(int index, float value) = 0;
 };
@@ -64,6 +66,7 @@ public:
     EffectBase& Effect() override { return *effect; }
     void Process(const float* const* in, float* const* out, int frames) override { effect->Process(in, out, frames); }
     void ProcessControl() override { effect->ProcessControl(); }
+    bool ProcessesInPlace() const override { return DSP::ProcessesInPlace<T>; }
     int ParameterCount() const override { return static_cast<int>(setters.size()); }
     void SetParameter(int index, float value) override { ((*effect).*setters[static_cast<std::size_t>(index)])(value); }
 
