@@ -2,6 +2,7 @@
 
 #include "dsp/base/Float4.h"
 #include "dsp/base/GainTable.h"
+#include "dsp/base/PairMean.h"
 
 #include <algorithm>
 #include <chrono>
@@ -296,15 +297,6 @@ void Scale(float* left, float* right, int frames, float gain) {
     }
 }
 
-void MonoSum(const float* left, const float* right, float* mono, int frames) {
-    const Float4 half(0.5f);
-    int f = 0;
-    for (; f + 4 <= frames; f += 4)
-        ((Float4::LoadUnaligned(left + f) + Float4::LoadUnaligned(right + f)) * half).StoreUnaligned(mono + f);
-    for (; f < frames; ++f)
-        mono[f] = (left[f] + right[f]) * 0.5f;
-}
-
 } // namespace
 
 void ConvolutionCabBase::TrackPeaks(const float* left, const float* right, int frames) {
@@ -346,7 +338,7 @@ void ConvolutionCabBase::Process(const float* const* in, float* const* out, int 
         // Mono: both convolvers of a pair hear the sum.
         if (!stereo) {
             float* mono = scratch.data() + kMono * scratchFrames;
-            MonoSum(inLeft, inRight, mono, n);
+            MeanOfPair(inLeft, inRight, mono, n);
             inLeft = inRight = mono;
         }
         const int active = activePair.load(std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "dsp/filters/TavBaby.h"
 
 #include "dsp/base/GainTable.h"
+#include "dsp/base/PairMean.h"
 #include "dsp/base/VectorUnit.h"
 #include "dsp/filters/Bilinear.h"
 
@@ -171,16 +172,6 @@ struct BandPassSection {
     }
 };
 
-// The mean of the two inputs, four frames at a time: the same sums and products, lane by lane, as one at a time.
-void FillMean(const float* left, const float* right, float* mean, int count) {
-    const Float4 half(0.5f);
-    int n = 0;
-    for (; n + 4 <= count; n += 4)
-        ((Float4::LoadUnaligned(left + n) + Float4::LoadUnaligned(right + n)) * half).Store(mean + n);
-    for (; n < count; ++n)
-        mean[n] = (left[n] + right[n]) * 0.5f;
-}
-
 // Both outputs, x + fade (wet - x), four frames at a time: the same arithmetic, lane by lane, as one at a time.
 void FadeIn(const float* dry, const float* wet, float fade, float* left, float* right, int count) {
     const Float4 gain(fade);
@@ -221,7 +212,7 @@ void TavBaby::RunResting(const float* const* in, float* const* out, int frames) 
     alignas(16) float wet[kChunk];
     for (int at = 0; at < frames; at += kChunk) {
         const int count = std::min(kChunk, frames - at);
-        FillMean(in[0] + at, in[1] + at, mean, count);
+        MeanOfPair(in[0] + at, in[1] + at, mean, count);
         float* outLeft = out[0] + at;
         float* outRight = out[1] + at;
         for (int n = 0; n < count; ++n) {
