@@ -32,6 +32,7 @@
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -58,6 +59,8 @@ constexpr double kRate = 48000.0;
 constexpr int kMaxBlock = 4096;
 constexpr std::size_t kAtomCapacity = 65536;
 constexpr int kCabinetTaps = 4096;
+// How long both sides render unmeasured just before a row's timed rounds.
+constexpr std::chrono::milliseconds kBusyBeforeTiming{200};
 
 // ---- the host's side of the LV2 features ----------------------------------------------------------------------
 
@@ -619,6 +622,14 @@ int main(int argc, char** argv) {
             const bool took =
                 !empty || SoundDiffers(Render(*ours.front(), phrase, block), Render(*empty, phrase, block));
             empty.reset();
+            // The pause left the processor idle, and a virtual machine's processor may then run well below its speed
+            // for a while, in spells that come and go: rounds timed straight after it land on either of two levels.
+            // Both sides render, alternately and unmeasured, until the processor has been busy for a while.
+            const auto busyUntil = std::chrono::steady_clock::now() + kBusyBeforeTiming;
+            while (std::chrono::steady_clock::now() < busyUntil) {
+                Time(ours, phrase, block);
+                Time(theirs, phrase, block);
+            }
             std::vector<double> ourTimes, theirTimes;
             for (int round = 0; round < options.rounds; ++round) {
                 ourTimes.push_back(Time(ours, phrase, block));
