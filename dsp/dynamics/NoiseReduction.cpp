@@ -701,8 +701,9 @@ void NoiseReduction::RunLoop(const float* const* in, float* const* out, int fram
                 hissFrame(2, now.hissTargets.Get<2>());
                 hissFrame(3, now.hissTargets.Get<3>());
             }
-            // Fully open under four levels at or above the threshold: all four pass at unity.
-            if (open && now.allAtThreshold) {
+            // Fully open under four levels at or above the threshold: all four pass at unity. The two flags are
+            // taken together and tested once (`&`, not `&&`): one branch a group rather than two.
+            if (open & now.allAtThreshold) {
                 g = 1.0f;
                 Float4(l[0], l[1], l[2], l[3]).StoreUnaligned(outLeft + at);
                 Float4(right[0], right[1], right[2], right[3]).StoreUnaligned(outRight + at);

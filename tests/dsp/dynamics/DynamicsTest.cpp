@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -358,17 +359,19 @@ TEST(NoiseReduction, AMonoSourceInBlocksGivesTheSameSamplesAsFrameByFrame) {
         std::vector<float> left = source, right = source;
         for (std::size_t at = 0; at < source.size(); at += static_cast<std::size_t>(block)) {
             float* io[2] = {left.data() + at, right.data() + at};
-            e.Process(io, io, block);
+            e.Process(io, io, static_cast<int>(std::min(source.size() - at, static_cast<std::size_t>(block))));
         }
         return left;
     };
     const std::vector<float> frames = render(1, VectorUnit::Baseline);
-    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
-        const std::vector<float> blocks = render(64, unit);
-        for (std::size_t n = 0; n < source.size(); ++n)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(blocks[n]), std::bit_cast<std::uint32_t>(frames[n]))
-                << n << (unit == VectorUnit::Wide ? ", wide unit" : "");
-    }
+    // Blocks of whole pairs of four frames, of one group alone, of an odd number of groups and of a few frames more.
+    for (const int block : {64, 4, 8, 28, 70})
+        for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+            const std::vector<float> blocks = render(block, unit);
+            for (std::size_t n = 0; n < source.size(); ++n)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(blocks[n]), std::bit_cast<std::uint32_t>(frames[n]))
+                    << n << " in blocks of " << block << (unit == VectorUnit::Wide ? ", wide unit" : "");
+        }
 }
 
 TEST(SmoothVolume, HeelGivesVolumePlusMinimumAndTheCurveIsLinearInDb) {
