@@ -553,6 +553,13 @@ template <bool separate>
     const Float4 excursion = Float4(kClipOffset) + band;
     const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
+    // Below both thresholds, as a signal is but for its loudest peaks, nothing follows: the offset decays and the
+    // peaks rest, the values the choices below give for no lane above.
+    if (!AnyLane(above)) [[likely]] {
+        b.H = b.H * Float4(b.decayOffset);
+        b.M = Float4(kClipRest);
+        return;
+    }
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
     // otherwise. Lane by lane, without branches: each Max and Min takes its operands in the order that gives

@@ -1,10 +1,14 @@
 #include "dsp/delays/MemoryMan.h"
 
 #include "Render.h"
+#include "dsp/base/VectorUnit.h"
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "tests/support/SampleDigest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 using namespace MV::DSP;
@@ -101,4 +105,53 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
     f.m.Reset();
     y = Render(f.m, std::vector<float>(24000, 0.0f));
     EXPECT_LT(PeakValue(y.left), 1e-6f);
+}
+
+// Without modulation, at a delay that stays put, the clock stands still and its law has nothing to follow. These
+// renders pin the samples of such a clock, on both units: once settled on its first time; after the delay moved and the
+// clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; and, beside them, a
+// swept clock in either mode. Digests of the code before its still clock and its resting clipping took shorter paths.
+TEST(MemoryMan, AStillClockKeepsItsSamples) {
+    struct Case {
+        const char* name;
+        float peakDecibels, feedback, firstMs, laterMs, intensity;
+        bool vibrato;
+        std::uint64_t baseline, wide;
+    };
+    const Case cases[] = {
+        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, false, 0x8fd142f50bddd7c5ull,
+         0x2b03368ceb0a4addull},
+        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, false, 0x45f0eb1f4e5acd19ull,
+         0xe5bdff547dcf9af9ull},
+        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, false, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
+        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, false, 0x5ccdc67c08d9be2dull, 0x38e6cc9fb11f5639ull},
+        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, true, 0x71c730334aaa9f6dull, 0xbd1eb3be6ad2cb79ull},
+    };
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+        if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
+        const VectorUnitScope scope(unit);
+        for (const Case& c : cases) {
+            std::vector<float> x = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = c.peakDecibels});
+            Fixture f;
+            f.m.setParamChorVibIntens(c.intensity);
+            f.m.setParamChorVib(c.vibrato);
+            f.m.setParamDryWet(0.5f);
+            f.m.setParamFeedback(c.feedback);
+            f.m.setParamDelayTime(TimeFor(c.firstMs));
+            const std::size_t half = x.size() / 2;
+            const std::vector<float> first(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(half));
+            const std::vector<float> later(x.begin() + static_cast<std::ptrdiff_t>(half), x.end());
+            MV::TEST::SampleDigest digest;
+            const Stereo a = Render(f.m, first, 37);
+            f.m.setParamDelayTime(TimeFor(c.laterMs));
+            const Stereo b = Render(f.m, later, 64);
+            for (const Stereo* y : {&a, &b}) {
+                digest.Add(y->left.data(), static_cast<int>(y->left.size()));
+                digest.Add(y->right.data(), static_cast<int>(y->right.size()));
+            }
+            const std::uint64_t expected = unit == VectorUnit::Wide ? c.wide : c.baseline;
+            EXPECT_EQ(digest.value, expected)
+                << c.name << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << std::hex << ": 0x" << digest.value;
+        }
+    }
 }
