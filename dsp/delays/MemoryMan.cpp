@@ -676,11 +676,17 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         if (refresh) RefreshCoefficients(b);
         still = ClockStandsStill(b, frames);
         if (still) {
-            // Every read holds; the written span is counted as in a line not yet full.
-            if (separate)
-                RunFrames<false, false, true, true>(b, in, out, frames);
-            else
+            // Every read holds; a line not yet full counts its written span on.
+            if (separate) {
+                if (b.held.Full())
+                    RunFrames<true, false, true, true>(b, in, out, frames);
+                else
+                    RunFrames<false, false, true, true>(b, in, out, frames);
+            } else if (b.held.Full()) {
+                RunFrames<true, false, false, true>(b, in, out, frames);
+            } else {
                 RunFrames<false, false, false, true>(b, in, out, frames);
+            }
         } else if (separate) {
             if (b.held.Full())
                 RunFrames<true, false, true>(b, in, out, frames);

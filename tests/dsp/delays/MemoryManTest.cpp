@@ -109,29 +109,35 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
 
 // Without modulation, at a delay that stays put, the clock stands still and its law has nothing to follow. These
 // renders pin the samples of such a clock, on both units: once settled on its first time; after the delay moved and the
-// clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; and, beside them, a
-// swept clock in either mode. Digests of the code before its still clock and its resting clipping took shorter paths.
+// clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; once every entry of
+// the line has been written; and, beside them, a swept clock in either mode. Digests of the code before its still clock
+// and its resting clipping took shorter paths.
 TEST(MemoryMan, AStillClockKeepsItsSamples) {
     struct Case {
         const char* name;
         float peakDecibels, feedback, firstMs, laterMs, intensity;
         bool vibrato;
+        int laps; // of the phrase: two fill the whole line
         std::uint64_t baseline, wide;
     };
     const Case cases[] = {
-        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, false, 0x8fd142f50bddd7c5ull,
+        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, false, 1, 0x8fd142f50bddd7c5ull,
          0x2b03368ceb0a4addull},
-        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, false, 0x45f0eb1f4e5acd19ull,
+        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, false, 1, 0x45f0eb1f4e5acd19ull,
          0xe5bdff547dcf9af9ull},
-        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, false, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
-        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, false, 0x5ccdc67c08d9be2dull, 0x38e6cc9fb11f5639ull},
-        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, true, 0x71c730334aaa9f6dull, 0xbd1eb3be6ad2cb79ull},
+        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, false, 1, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
+        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, false, 1, 0x5ccdc67c08d9be2dull, 0x38e6cc9fb11f5639ull},
+        {"the line full", -12.0f, 0.5f, 150.0f, 150.0f, 0.0f, false, 2, 0xc8255e5a5cad53a1ull, 0x444fac56914247e1ull},
+        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, true, 1, 0x71c730334aaa9f6dull, 0xbd1eb3be6ad2cb79ull},
     };
     for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
         if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
         const VectorUnitScope scope(unit);
         for (const Case& c : cases) {
-            std::vector<float> x = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = c.peakDecibels});
+            const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = c.peakDecibels});
+            std::vector<float> x;
+            for (int lap = 0; lap < c.laps; ++lap)
+                x.insert(x.end(), phrase.begin(), phrase.end());
             Fixture f;
             f.m.setParamChorVibIntens(c.intensity);
             f.m.setParamChorVib(c.vibrato);
