@@ -736,14 +736,23 @@ template <bool full, bool ramping, bool separate, bool still>
     RecordTail tail;
     PendingOutput output;
     if constexpr (still) {
-        // The sweep's phase moves on; its delay, the smoothed delay and the read delay stay where they are.
-        (void)b.lfo.Advance();
+        // The sweep's phase moves on; its delay, the smoothed delay and the read delay stay where they are. The phase
+        // moves one way: where it starts and ends inside its range, it never left it and wanted no wrap on the way
+        // (else the block's steps are taken again, each with its wrap).
+        const double startPhase = b.lfo.phase;
+        b.lfo.phase += b.lfo.step;
         Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
                                                     outLeft, outRight);
         for (int k = 1; k < frames; ++k) {
-            (void)b.lfo.Advance();
+            b.lfo.phase += b.lfo.step;
             Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
                                                        delaySmoothed, outLeft + k, outRight + k);
+        }
+        const Double2 ends = Double2(startPhase, b.lfo.phase) + Double2(1.0);
+        if (!AllLanes((ends >= Double2(0.0)) & (ends < Double2(2.0)))) [[unlikely]] {
+            b.lfo.phase = startPhase;
+            for (int k = 0; k < frames; ++k)
+                (void)b.lfo.Advance();
         }
     }
     // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of

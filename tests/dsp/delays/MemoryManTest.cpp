@@ -115,20 +115,23 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
 TEST(MemoryMan, AStillClockKeepsItsSamples) {
     struct Case {
         const char* name;
-        float peakDecibels, feedback, firstMs, laterMs, intensity;
+        float peakDecibels, feedback, firstMs, laterMs, intensity, laterIntensity;
         bool vibrato;
         int laps; // of the phrase: two fill the whole line
         std::uint64_t baseline, wide;
     };
     const Case cases[] = {
-        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, false, 1, 0x8fd142f50bddd7c5ull,
+        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, 0.0f, false, 1, 0x8fd142f50bddd7c5ull,
          0x2b03368ceb0a4addull},
-        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, false, 1, 0x45f0eb1f4e5acd19ull,
+        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, 0.0f, false, 1, 0x45f0eb1f4e5acd19ull,
          0xe5bdff547dcf9af9ull},
-        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, false, 1, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
-        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, false, 1, 0x5ccdc67c08d9be2dull, 0x38e6cc9fb11f5639ull},
-        {"the line full", -12.0f, 0.5f, 150.0f, 150.0f, 0.0f, false, 2, 0xc8255e5a5cad53a1ull, 0x444fac56914247e1ull},
-        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, true, 1, 0x71c730334aaa9f6dull, 0xbd1eb3be6ad2cb79ull},
+        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, 0.0f, false, 1, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
+        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, 0.7f, false, 1, 0x1bc8fba84d793f75ull, 0x7832313e4f66c991ull},
+        {"the line full", -12.0f, 0.5f, 150.0f, 150.0f, 0.0f, 0.0f, false, 2, 0xc8255e5a5cad53a1ull,
+         0x444fac56914247e1ull},
+        {"a sweep after a still clock", -12.0f, 0.5f, 200.0f, 200.0f, 0.0f, 0.8f, false, 1, 0xf220f0c1400c2ac5ull,
+         0x4dfb7690d643e099ull},
+        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, 1.0f, true, 1, 0x470f878ccdb4589ull, 0x208ef4993b4e7bd5ull},
     };
     for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
         if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
@@ -139,6 +142,8 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
             for (int lap = 0; lap < c.laps; ++lap)
                 x.insert(x.end(), phrase.begin(), phrase.end());
             Fixture f;
+            f.m.setParamChorusRate(0.6f);
+            f.m.setParamVibratoRate(0.5f);
             f.m.setParamChorVibIntens(c.intensity);
             f.m.setParamChorVib(c.vibrato);
             f.m.setParamDryWet(0.5f);
@@ -150,6 +155,7 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
             MV::TEST::SampleDigest digest;
             const Stereo a = Render(f.m, first, 37);
             f.m.setParamDelayTime(TimeFor(c.laterMs));
+            f.m.setParamChorVibIntens(c.laterIntensity);
             const Stereo b = Render(f.m, later, 64);
             for (const Stereo* y : {&a, &b}) {
                 digest.Add(y->left.data(), static_cast<int>(y->left.size()));
