@@ -129,7 +129,7 @@ private:
     // `separate`: the record and the playback side in vectors of their own.
     // `still`: the clock stands still for the block (ClockStandsStill).
     template <bool full, bool ramping, bool separate, bool still = false>
-    void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    [[gnu::always_inline]] void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
     // Whether the clock's law leaves the read delay where it is for every frame of the block: no sweep, a smoothed
     // delay that stays put, and a read that reaches no entry of this block and finds every entry it reaches held and
     // written at one delay (the run), which the law then has nothing to follow in. Sets the block's still values.
