@@ -7,8 +7,10 @@
 #include "gp/text/Numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace MV::DSP {
 namespace {
@@ -29,6 +31,21 @@ constexpr float kWetScale = -1.8292683f; // the wet path is inverted by the buck
 Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float delay) {
     const bool held = age > 0 ? recorded.Holds(age - 1) : recorded.Holds(mask);
     return held ? e : Float4(0.0f, 0.0f, delay, 0.0f);
+}
+
+// Whether x + delta, rounded to the nearest float (ties to even), is x.
+bool RoundsBack(float x, double delta) {
+    if (delta == 0.0) return true;
+    const float next = std::nextafter(x, delta > 0.0 ? HUGE_VALF : -HUGE_VALF);
+    const double half = 0.5 * std::fabs(static_cast<double>(next) - static_cast<double>(x));
+    const double distance = std::fabs(delta);
+    return distance < half || (distance == half && (std::bit_cast<std::uint32_t>(x) & 1u) == 0u);
+}
+
+// Whether x + k * (target - x) rounds back to x both with its product rounded first and fused.
+bool StaysPut(float x, float k, float target) {
+    const double product = static_cast<double>(k) * static_cast<double>(target - x); // exact
+    return RoundsBack(x, product) && RoundsBack(x, static_cast<double>(static_cast<float>(product)));
 }
 
 // [a0, a1, b2, b3]: the record lanes of one vector beside the playback lanes of another.
@@ -102,6 +119,7 @@ void MemoryMan::DoSetup() {
     wetNormalisation = (1.0f + p2) * (1.0f + p1) / (1.0f + z1);
     line.Allocate(PowerOfTwoAbove(kMaxDelayMs * 0.001 * sampleRate));
     write = 0;
+    run = 0;
     UpdateDelay();
     UpdateModulation();
     setParamLevel(level);
@@ -126,6 +144,7 @@ void MemoryMan::DoReset() {
     write = 0;
     recorded.Restart(line.Size());
     erasedDelay = baseDelay;
+    run = 0;
 }
 
 void MemoryMan::DoSwitchOn(bool smooth) {
@@ -371,6 +390,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.leftDelay = erasedDelay;
     b.table = curve->WorkingTable();
     b.lfo = (vibratoMode ? vibrato : chorus).TakeCursor();
+    b.run = run;
+    b.runDelay = runDelay;
     return b;
 }
 
@@ -414,6 +435,8 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     (vibratoMode ? vibrato : chorus).PutCursor(b.lfo);
     write = b.w;
     recorded = b.held;
+    run = b.run;
+    runDelay = b.runDelay;
 }
 
 // While the ramps run, the filters' coefficients follow them frame by frame.
@@ -434,17 +457,17 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
 
 // The line's output: the entry written n frames ago, with the delay and level it was written with. Once every entry
 // has been written since the last erase (`full`), every read holds.
-template <bool full>
+template <bool full, bool still>
 [[gnu::always_inline]] inline Float4 MemoryMan::ReadLine(const Block& b) {
     // The read delay is kept inside the line (ClampReadDelay) from the block's start.
     const float dr = b.D;
-    const int whole = static_cast<int>(dr);
-    const float frac = dr - static_cast<float>(whole);
+    const int whole = still ? b.stillWhole : static_cast<int>(dr);
+    const float frac = still ? b.stillFrac : dr - static_cast<float>(whole);
     // Unsigned positions: an index that is never negative needs no sign extension.
     const unsigned mask = static_cast<unsigned>(b.mask);
     const unsigned at = static_cast<unsigned>(b.w + whole) & mask;
     Float4 e0 = b.t[at], e1 = b.t[(at + 1u) & mask];
-    if (!full && (whole == 0 || !b.held.Holds(whole))) [[unlikely]] {
+    if (!full && !still && (whole == 0 || !b.held.Holds(whole))) [[unlikely]] {
         e0 = AsLeft(e0, whole, b.mask, b.held, b.leftDelay);
         e1 = AsLeft(e1, whole + 1, b.mask, b.held, b.leftDelay);
     }
@@ -553,6 +576,13 @@ template <bool separate>
     const Float4 excursion = Float4(kClipOffset) + band;
     const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
     const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
+    // Below both thresholds, as a signal is but for its loudest peaks, nothing follows: the offset decays and the
+    // peaks rest, the values the choices below give for no lane above.
+    if (!AnyLane(above)) [[likely]] {
+        b.H = b.H * Float4(b.decayOffset);
+        b.M = Float4(kClipRest);
+        return;
+    }
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
     // otherwise. Lane by lane, without branches: each Max and Min takes its operands in the order that gives
@@ -594,6 +624,30 @@ template <bool ramping>
     ClampReadDelay(b);
 }
 
+[[gnu::always_inline]] inline bool MemoryMan::ClockStandsStill(Block& b, int frames) {
+    // No sweep: every frame's swept delay is the centre's, (c - 0 |p|) d0 = c d0, for any finite position.
+    if (frames <= 0 || b.depthMod != 0.0f || !(std::fabs(b.lfo.offset) < 4.0)) return false;
+    const float swept = b.centreMod * b.d0;
+    const float smoothed = b.S3.Get<2>();
+    if (!std::isfinite(smoothed) || !StaysPut(smoothed, b.emphasisK.Get<2>(), swept)) return false;
+    const int whole = static_cast<int>(b.D);
+    if (whole < frames + 2 || !(b.held.Full() || b.held.Holds(whole))) return false;
+    // The entries that the block reads, (w + whole + 1 - j) for j up to `frames`, were all written before it, and
+    // at one delay (lane 2) when the newest run of entries at one delay reaches back past the oldest of them. Between
+    // two equal entries the read gives their delay.
+    if (whole >= b.run) return false;
+    const float written = b.runDelay;
+    // The law's step is then the same small (or non-finite) one in every frame: the read delay drifts towards the
+    // smoothed delay, by nothing once it has arrived.
+    const float step = 1.0f - written / std::max(smoothed, 1.0f);
+    if (!(std::fabs(step) < kSmallestClockStep || !std::isfinite(step))) return false;
+    if (!StaysPut(b.D, kClockDrift, smoothed)) return false;
+    b.stillSwept = swept;
+    b.stillWhole = whole;
+    b.stillFrac = b.D - static_cast<float>(whole);
+    return true;
+}
+
 // Its fused loop holds more values than 16 registers do, so it takes AVX-512's 32 where the CPU has them: the AVX2
 // fused build's samples bit for bit, some 9 % less time.
 int MemoryMan::Process(const float* const* in, float* const* out, int frames) {
@@ -610,6 +664,7 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     // without ramps. The baseline unit runs faster with them shared: with two-operand instructions, every vector
     // more is copies and spills more.
     const bool separate = !ramping && ActiveVectorUnit() == VectorUnit::Wide;
+    bool still = false;
     if (!ramping) {
         b.r0 += b.st0;
         b.r1 += b.st1;
@@ -619,7 +674,20 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         // The coefficients then stay as they are for the block: refreshing them once leaves them where refreshing
         // them every frame would.
         if (refresh) RefreshCoefficients(b);
-        if (separate) {
+        still = ClockStandsStill(b, frames);
+        if (still) {
+            // Every read holds; a line not yet full counts its written span on.
+            if (separate) {
+                if (b.held.Full())
+                    RunFrames<true, false, true, true>(b, in, out, frames);
+                else
+                    RunFrames<false, false, true, true>(b, in, out, frames);
+            } else if (b.held.Full()) {
+                RunFrames<true, false, false, true>(b, in, out, frames);
+            } else {
+                RunFrames<false, false, false, true>(b, in, out, frames);
+            }
+        } else if (separate) {
             if (b.held.Full())
                 RunFrames<true, false, true>(b, in, out, frames);
             else
@@ -634,10 +702,29 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
     } else {
         RunFrames<false, true, false>(b, in, out, frames);
     }
+    CountRun(b, frames, still);
     StoreBlock(b, separate);
 }
 
-template <bool full, bool ramping, bool separate>
+// The entries of a still block all take the delay it stood at; otherwise the block's newest entries are counted back
+// while they share the newest one's delay, and the run goes on past the block only where they all do.
+[[gnu::always_inline]] inline void MemoryMan::CountRun(Block& b, int frames, bool still) {
+    if (frames <= 0) return;
+    const unsigned mask = static_cast<unsigned>(b.mask);
+    const unsigned newest = static_cast<unsigned>(b.w + 1) & mask;
+    const float delay = b.t[newest].Get<2>();
+    int same = frames;
+    if (!still)
+        for (same = 1; same < frames; ++same)
+            if (!(b.t[(newest + static_cast<unsigned>(same)) & mask].Get<2>() == delay)) break;
+    if (same == frames && delay == b.runDelay)
+        b.run = std::min(b.run + frames, b.mask + 1);
+    else
+        b.run = same;
+    b.runDelay = delay;
+}
+
+template <bool full, bool ramping, bool separate, bool still>
 [[gnu::always_inline]] inline void MemoryMan::RunFrames(Block& b, const float* const* in, float* const* out,
                                                         int frames) {
     const float* const inLeft = in[0];
@@ -648,27 +735,48 @@ template <bool full, bool ramping, bool separate>
     float delaySmoothed = b.S3.Get<2>();
     RecordTail tail;
     PendingOutput output;
+    if constexpr (still) {
+        // The sweep's phase moves on; its delay, the smoothed delay and the read delay stay where they are. The phase
+        // moves one way: where it starts and ends inside its range, it never left it and wanted no wrap on the way
+        // (else the block's steps are taken again, each with its wrap).
+        const double startPhase = b.lfo.phase;
+        b.lfo.phase += b.lfo.step;
+        Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
+                                                    outLeft, outRight);
+        for (int k = 1; k < frames; ++k) {
+            b.lfo.phase += b.lfo.step;
+            Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
+                                                       delaySmoothed, outLeft + k, outRight + k);
+        }
+        const Double2 ends = Double2(startPhase, b.lfo.phase) + Double2(1.0);
+        if (!AllLanes((ends >= Double2(0.0)) & (ends < Double2(2.0)))) [[unlikely]] {
+            b.lfo.phase = startPhase;
+            for (int k = 0; k < frames; ++k)
+                (void)b.lfo.Advance();
+        }
+    }
     // The sweep follows nothing that the audio does: a span of it runs ahead of the span's frames, out of the way of
     // their long chain, and its phase and constants out of their registers. Shared, the sweep's step is a lane of the
     // record side's vector. Apart, the clock follows the swept delay smoothed on its own, out of the way of the record
     // side's chain: stepped within each frame, its short chain runs beside the frame's long one (smoothed in the
     // span's own loop, it would run alone, in series with the frames).
     alignas(16) float swept[kSpan];
-    for (int start = 0; start < frames; start += kSpan) {
+    for (int start = 0; !still && start < frames; start += kSpan) {
         const int count = std::min(kSpan, frames - start);
         SweptDelays(b, swept, count);
         int k = 0;
         // The block's first frame has no earlier frame's tail or output to finish.
         if (start == 0) {
             if constexpr (separate) delaySmoothed += smoothing * (swept[0] - delaySmoothed);
-            Frame<full, ramping, separate, false>(b, tail, output, inLeft, inRight, swept[0], delaySmoothed, outLeft,
-                                                  outRight);
+            Frame<full, ramping, separate, false, false>(b, tail, output, inLeft, inRight, swept[0], delaySmoothed,
+                                                         outLeft, outRight);
             k = 1;
         }
         for (; k < count; ++k) {
             if constexpr (separate) delaySmoothed += smoothing * (swept[k] - delaySmoothed);
-            Frame<full, ramping, separate, true>(b, tail, output, inLeft + start + k, inRight + start + k, swept[k],
-                                                 delaySmoothed, outLeft + start + k, outRight + start + k);
+            Frame<full, ramping, separate, true, false>(b, tail, output, inLeft + start + k, inRight + start + k,
+                                                        swept[k], delaySmoothed, outLeft + start + k,
+                                                        outRight + start + k);
         }
     }
     if (tail.due) {
@@ -679,7 +787,7 @@ template <bool full, bool ramping, bool separate>
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
-template <bool full, bool ramping, bool separate, bool started>
+template <bool full, bool ramping, bool separate, bool started, bool still>
 [[gnu::always_inline]] inline void MemoryMan::Frame(Block& b, RecordTail& tail, PendingOutput& output, const float* inL,
                                                     const float* inR, float modulated, float smoothedDelay, float* outL,
                                                     float* outR) {
@@ -692,15 +800,15 @@ template <bool full, bool ramping, bool separate, bool started>
 
     // The last frame's record tail (clipping, shaping and the line write) runs within this frame, beside its long
     // chain; first, where this frame's read reaches the entry that it writes.
-    const bool readsLastEntry = static_cast<int>(b.D) < 2;
+    const bool readsLastEntry = !still && static_cast<int>(b.D) < 2;
     if (started && readsLastEntry) {
         FollowClipping<separate>(b, tail.band);
         ShapeAndWrite<ramping>(b, tail);
     }
-    const Float4 tap = ReadLine<full>(b);
+    const Float4 tap = ReadLine<full, still>(b);
     // Apart, the clock steps on straight after the read: the read, the clock law and the next read are the loop's
     // longest chain, and the next frame's read then waits for nothing else of this one.
-    if constexpr (separate) AdvanceClock(b, tap, smoothedDelay);
+    if constexpr (separate && !still) AdvanceClock(b, tap, smoothedDelay);
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise<separate>(b, rec, modulated);
     Filter<separate>(b, e.emphasised, tap);
@@ -722,7 +830,7 @@ template <bool full, bool ramping, bool separate, bool started>
     // Apart, the playback side takes its fixed level from a constant of its own, and the record lanes alone count.
     b.gc = separate ? compression : LowHalves(compression, Float4(kPlaybackScale));
 
-    if constexpr (!separate) AdvanceClock(b, tap, smoothedDelay);
+    if constexpr (!separate && !still) AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which
     // the next frame feeds back.
     if (started) Output<ramping>(b, output, outL - 1, outR - 1);

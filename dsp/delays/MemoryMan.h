@@ -100,6 +100,12 @@ private:
         int mask;
         const WaveShapingTables::TableEntry* table;
         LFOHelper::Cursor lfo; // the active one of the chorus and the vibrato
+        // While the clock stands still: the swept delay, and the read delay's whole frames and fraction.
+        float stillSwept;
+        int stillWhole;
+        float stillFrac;
+        int run;
+        float runDelay;
     };
     // What the clock's sweep hands on; the emphasised record signal in lanes 0 and 1.
     struct Emphasis {
@@ -121,8 +127,15 @@ private:
     void RefreshCoefficients(Block& b);
     // `ramping`: the ramps move within the block, and the coefficients with them.
     // `separate`: the record and the playback side in vectors of their own.
-    template <bool full, bool ramping, bool separate>
-    void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    // `still`: the clock stands still for the block (ClockStandsStill).
+    template <bool full, bool ramping, bool separate, bool still = false>
+    [[gnu::always_inline]] void RunFrames(Block& b, const float* const* in, float* const* out, int frames);
+    // Whether the clock's law leaves the read delay where it is for every frame of the block: no sweep, a smoothed
+    // delay that stays put, and a read that reaches no entry of this block and finds every entry it reaches held and
+    // written at one delay (the run), which the law then has nothing to follow in. Sets the block's still values.
+    static bool ClockStandsStill(Block& b, int frames);
+    // After the block: the run of newest entries written at one delay. `still`: the block's clock stood still.
+    static void CountRun(Block& b, int frames, bool still);
     // A frame's de-emphasis and output, left to run in the next frame (which writes it one sample back).
     struct PendingOutput {
         Float4 dry;           // the dry signal at its gain, lanes 0 and 1
@@ -131,13 +144,13 @@ private:
     };
     // `started`: an earlier frame of the block left its record tail and its output to this one. `inL`, `inR`: the
     // frame's input samples.
-    template <bool full, bool ramping, bool separate, bool started>
+    template <bool full, bool ramping, bool separate, bool started, bool still>
     void Frame(Block& b, RecordTail& tail, PendingOutput& output, const float* inL, const float* inR, float modulated,
                float smoothedDelay, float* outL, float* outR);
     template <bool ramping>
     static void Output(Block& b, const PendingOutput& o, float* left, float* right);
     static void ClampReadDelay(Block& b);
-    template <bool full>
+    template <bool full, bool still>
     static Float4 ReadLine(const Block& b);
     static Float4 RecordSide(Block& b, const float* inL, const float* inR);
     static float SweptDelay(Block& b);
@@ -181,6 +194,9 @@ private:
     WrittenSpan recorded;
     float erasedDelay = 0.0f;
     float readDelay = 1.0f;
+    // The newest `run` entries were all written at runDelay (lane 2).
+    int run = 0;
+    float runDelay = 0.0f;
 
     // Coefficients, refreshed from the ramps.
     Float4 kInput, kBoost, kA, kB, dA, dB;

@@ -1,10 +1,14 @@
 #include "dsp/delays/MemoryMan.h"
 
 #include "Render.h"
+#include "dsp/base/VectorUnit.h"
+#include "dsp/synthesis/GuitarPhrase.h"
+#include "tests/support/SampleDigest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 using namespace MV::DSP;
@@ -101,4 +105,65 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
     f.m.Reset();
     y = Render(f.m, std::vector<float>(24000, 0.0f));
     EXPECT_LT(PeakValue(y.left), 1e-6f);
+}
+
+// Without modulation, at a delay that stays put, the clock stands still and its law has nothing to follow. These
+// renders pin the samples of such a clock, on both units: once settled on its first time; after the delay moved and the
+// clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; once every entry of
+// the line has been written; and, beside them, a swept clock in either mode. Digests of the code before its still clock
+// and its resting clipping took shorter paths.
+TEST(MemoryMan, AStillClockKeepsItsSamples) {
+    struct Case {
+        const char* name;
+        float peakDecibels, feedback, firstMs, laterMs, intensity, laterIntensity;
+        bool vibrato;
+        int laps; // of the phrase: two fill the whole line
+        std::uint64_t baseline, wide;
+    };
+    const Case cases[] = {
+        {"settled on its first time", -12.0f, 0.5f, 100.0f, 100.0f, 0.0f, 0.0f, false, 1, 0x8fd142f50bddd7c5ull,
+         0x2b03368ceb0a4addull},
+        {"settled after a move", -12.0f, 0.7f, 260.0f, 90.0f, 0.0f, 0.0f, false, 1, 0x45f0eb1f4e5acd19ull,
+         0xe5bdff547dcf9af9ull},
+        {"loud", 0.0f, 0.9f, 40.0f, 40.0f, 0.0f, 0.0f, false, 1, 0x9abf795f08262d79ull, 0x4ab565615fd6393dull},
+        {"chorus", -6.0f, 0.6f, 300.0f, 120.0f, 0.7f, 0.7f, false, 1, 0x1bc8fba84d793f75ull, 0x7832313e4f66c991ull},
+        {"the line full", -12.0f, 0.5f, 150.0f, 150.0f, 0.0f, 0.0f, false, 2, 0xc8255e5a5cad53a1ull,
+         0x444fac56914247e1ull},
+        {"a sweep after a still clock", -12.0f, 0.5f, 200.0f, 200.0f, 0.0f, 0.8f, false, 1, 0xf220f0c1400c2ac5ull,
+         0x4dfb7690d643e099ull},
+        {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, 1.0f, true, 1, 0x470f878ccdb4589ull, 0x208ef4993b4e7bd5ull},
+    };
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+        if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
+        const VectorUnitScope scope(unit);
+        for (const Case& c : cases) {
+            const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = c.peakDecibels});
+            std::vector<float> x;
+            for (int lap = 0; lap < c.laps; ++lap)
+                x.insert(x.end(), phrase.begin(), phrase.end());
+            Fixture f;
+            f.m.setParamChorusRate(0.6f);
+            f.m.setParamVibratoRate(0.5f);
+            f.m.setParamChorVibIntens(c.intensity);
+            f.m.setParamChorVib(c.vibrato);
+            f.m.setParamDryWet(0.5f);
+            f.m.setParamFeedback(c.feedback);
+            f.m.setParamDelayTime(TimeFor(c.firstMs));
+            const std::size_t half = x.size() / 2;
+            const std::vector<float> first(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(half));
+            const std::vector<float> later(x.begin() + static_cast<std::ptrdiff_t>(half), x.end());
+            MV::TEST::SampleDigest digest;
+            const Stereo a = Render(f.m, first, 37);
+            f.m.setParamDelayTime(TimeFor(c.laterMs));
+            f.m.setParamChorVibIntens(c.laterIntensity);
+            const Stereo b = Render(f.m, later, 64);
+            for (const Stereo* y : {&a, &b}) {
+                digest.Add(y->left.data(), static_cast<int>(y->left.size()));
+                digest.Add(y->right.data(), static_cast<int>(y->right.size()));
+            }
+            const std::uint64_t expected = unit == VectorUnit::Wide ? c.wide : c.baseline;
+            EXPECT_EQ(digest.value, expected)
+                << c.name << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << std::hex << ": 0x" << digest.value;
+        }
+    }
 }
