@@ -28,6 +28,7 @@ void MetronomAudioData::WorkOutInterval() {
 }
 
 void MetronomAudioData::setBPM(float value) {
+    ++tempoWrites;
     if (sync || !std::isfinite(value)) return;
     bpm = std::clamp(value, kMinimumBpm, kMaximumBpm);
     UpdateInterval();

@@ -93,6 +93,8 @@ public:
     void setSync(bool on);
     void setBPM(float bpm);
     [[nodiscard]] float getBPM() const { return bpm; }
+    // Grows with every call of setBPM, taken or not: each hand-over of "Tempo" to the clock is one.
+    [[nodiscard]] std::uint32_t TempoWrites() const { return tempoWrites; }
     [[nodiscard]] float getSync() const { return sync ? 1.0f : 0.0f; }
     // A press sounds beat 1 at once and, from the second tap of a series, takes the tapped tempo; the regular
     // clicks resume from beat 1 once the series has timed out. Ignored while synced.
@@ -176,6 +178,7 @@ private:
     int clickPlay = 0x7FFFFFFF;
     int clackPlay = 0x7FFFFFFF;
     float bpm = 120.0f;
+    std::uint32_t tempoWrites = 0;
     float gain = 1.0f;
     bool sync = false;
     bool signatureLocked = false;
