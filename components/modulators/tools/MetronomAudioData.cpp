@@ -157,14 +157,18 @@ void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
     position = interval - ahead;
 }
 
-void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
-    out = DSP::TransportInfo{};
-    out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+double MetronomAudioData::ClockPosition() const {
     // Counted in clicks: a position of 0 is a click due at this frame, the next beat's start, as a full interval
     // is. The record counts tempo beats, `multiple` clicks each, as the host's records that the clock reads.
     const double sinceClick = position == 0 ? 1.0 : static_cast<double>(position) / interval;
     const double clicks = static_cast<double>(barCount) * signature.numerator + beat + sinceClick;
-    out.SetPosition(clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0));
+    return clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0);
+}
+
+void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
+    out = DSP::TransportInfo{};
+    out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+    out.SetPosition(ClockPosition());
     out.tempo = bpm;
     // The bar start stays at 0, the sample position at 0 and the play speed at 1, as the blank record has them.
     out.numerator = signature.numerator;
@@ -181,6 +185,14 @@ bool MetronomAudioData::FillClockTransport(const DSP::TransportInfo& host, DSP::
     if (sync && HostGivesTransport(host)) return false;
     FillTransport(out);
     published.store(&out, std::memory_order_relaxed);
+    return true;
+}
+
+bool MetronomAudioData::ReadClock(const DSP::TransportInfo& host, Reading& out) const {
+    if (sync && HostGivesTransport(host)) return false;
+    out.playing = !IsOff();
+    out.tempo = bpm;
+    out.position = ClockPosition();
     return true;
 }
 

@@ -122,6 +122,7 @@ public:
     // It stands in for the host while "Sync" is off, and while the host's record carries no transport at all
     // (neither play state, tempo nor position).
     [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const override;
+    [[nodiscard]] bool ReadClock(const DSP::TransportInfo& host, Reading& out) const override;
     [[nodiscard]] static bool HostGivesTransport(const DSP::TransportInfo& host);
 
     // Audio thread: adds the block's clicks into the two channels of `click`; false when it added nothing.
@@ -145,6 +146,8 @@ private:
         WorkOutInterval();
     }
     void WorkOutInterval();
+    // The published record's position: tempo beats of the frame the clock stands at.
+    [[nodiscard]] double ClockPosition() const;
     void SoundBeat();
     void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
         // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
