@@ -206,64 +206,82 @@ void MetronomAudioData::SoundBeat() {
         clackPlay = 0;
 }
 
+int MetronomAudioData::AdvanceClock(int frames) {
+    int piece = frames;
+    bool regular = true;
+    bool restart = false;
+    if (countdown > 0) {
+        // A tap series holds the regular clicks back; when it times out they restart from beat 1 on that frame.
+        regular = false;
+        if (countdown <= piece) {
+            piece = countdown;
+            countdown = 0;
+            restart = true;
+        } else {
+            countdown -= piece;
+        }
+    }
+    if (regular) {
+        if (position >= interval || position == 0) {
+            if (position >= interval) waitFirstInterval = false;
+            position = 0;
+            soundNow = false;
+            if (++beat >= signature.numerator) {
+                beat = 0;
+                ++barCount;
+            }
+            SoundBeat();
+        } else if (soundNow) {
+            soundNow = false;
+            SoundBeat();
+        }
+        piece = std::clamp(interval - position, 1, frames);
+    }
+    position += piece;
+    if (restart) {
+        position = 0;
+        beat = signature.numerator - 1;
+    }
+    return piece;
+}
+
+void MetronomAudioData::PassOver(int piece) {
+    const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
+    clickPlay += std::min(piece, clickLeft);
+    clackPlay += std::min(piece, clackLeft);
+}
+
 bool MetronomAudioData::Render(float* const* click, int frames) {
     if (IsOff() || sounds == nullptr) return false;
     // Muted, with the sounds' lengths known and unchanged since, the clock and the sounds only move on, which needs
     // no sample of theirs: no lock then.
-    std::unique_lock<std::mutex> guard(sounds->lock, std::defer_lock);
-    if (!muted || !lengthsKnown || lengthsAt != sounds->replacements.load(std::memory_order_acquire)) {
-        if (!guard.try_lock()) return false;
-        clickLength = sounds->click.Length();
-        clackLength = sounds->clack.Length();
-        lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
-        lengthsKnown = true;
+    if (muted && lengthsKnown && lengthsAt == sounds->replacements.load(std::memory_order_acquire)) {
+        for (int offset = 0; offset < frames;) {
+            const int piece = AdvanceClock(frames - offset);
+            PassOver(piece);
+            offset += piece;
+        }
+        return false;
     }
+    return RenderUnderLock(click, frames);
+}
+
+bool MetronomAudioData::RenderUnderLock(float* const* click, int frames) {
+    std::unique_lock<std::mutex> guard(sounds->lock, std::try_to_lock);
+    if (!guard.owns_lock()) return false;
+    clickLength = sounds->click.Length();
+    clackLength = sounds->clack.Length();
+    lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
+    lengthsKnown = true;
     const ClickSounds::Sound& hi = sounds->click;
     const ClickSounds::Sound& lo = sounds->clack;
     bool added = false;
-    int offset = 0;
-    while (offset < frames) {
-        int piece = frames - offset;
-        bool regular = true;
-        bool restart = false;
-        if (countdown > 0) {
-            // A tap series holds the regular clicks back; when it times out they restart from beat 1 on that frame.
-            regular = false;
-            if (countdown <= piece) {
-                piece = countdown;
-                countdown = 0;
-                restart = true;
-            } else {
-                countdown -= piece;
-            }
-        }
-        if (regular) {
-            if (position >= interval || position == 0) {
-                if (position >= interval) waitFirstInterval = false;
-                position = 0;
-                soundNow = false;
-                if (++beat >= signature.numerator) {
-                    beat = 0;
-                    ++barCount;
-                }
-                SoundBeat();
-            } else if (soundNow) {
-                soundNow = false;
-                SoundBeat();
-            }
-            piece = std::clamp(interval - position, 1, frames - offset);
-        }
-        position += piece;
-        if (restart) {
-            position = 0;
-            beat = signature.numerator - 1;
-        }
+    for (int offset = 0; offset < frames;) {
+        const int piece = AdvanceClock(frames - offset);
         const bool audible = !muted && !waitFirstInterval;
-        const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
-        if (!audible || (clickLeft == 0 && clackLeft == 0)) {
+        if (!audible || (clickLength - clickPlay <= 0 && clackLength - clackPlay <= 0)) {
             // Nothing reaches the pair, which the rack cleared: the sounds only move on.
-            clickPlay += std::min(piece, clickLeft);
-            clackPlay += std::min(piece, clackLeft);
+            PassOver(piece);
             offset += piece;
             continue;
         }
@@ -278,10 +296,8 @@ bool MetronomAudioData::Render(float* const* click, int frames) {
                 l += lo.left[static_cast<std::size_t>(clackPlay)];
                 r += lo.right[static_cast<std::size_t>(clackPlay++)];
             }
-            if (audible) {
-                click[0][n] += gain * l;
-                click[1][n] += gain * r;
-            }
+            click[0][n] += gain * l;
+            click[1][n] += gain * r;
         }
         offset += piece;
     }

@@ -149,6 +149,12 @@ private:
     // The published record's position: tempo beats of the frame the clock stands at.
     [[nodiscard]] double ClockPosition() const;
     void SoundBeat();
+    // Render's steps: the clock moves over the next piece of at most `frames`, up to the next beat, which it sounds
+    // when the piece begins on it, and answers the piece's length; the sounds move over a piece of which nothing is
+    // heard; the block under the sounds' lock, which a muted clock whose sounds stand does not need.
+    int AdvanceClock(int frames);
+    void PassOver(int piece);
+    [[gnu::noinline]] bool RenderUnderLock(float* const* click, int frames);
     void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
         // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
         if (numerator < 1 || denominator < 1) return;
