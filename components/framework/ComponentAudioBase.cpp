@@ -167,13 +167,16 @@ void ComponentAudioBase::TakePendingWrites() {
 }
 
 void ComponentAudioBase::Publish(bool written) {
-    DSP::EffectBase& data = *embedded;
     // The unit's own test sees every publish, a written one too, so that what it compares against is what the
     // display parameters last read.
-    if (!displays.empty() && (DisplaysMayHaveChanged() || written))
-        for (ParameterBase* p : displays)
-            p->PullFromData(data);
-    publishedOnOff.store(static_cast<int>(data.GetOnOff()), std::memory_order_relaxed);
+    if (!displays.empty() && (DisplaysMayHaveChanged() || written)) PullDisplays();
+    publishedOnOff.store(static_cast<int>(embedded->GetOnOff()), std::memory_order_relaxed);
+}
+
+void ComponentAudioBase::PullDisplays() {
+    DSP::EffectBase& data = *embedded;
+    for (ParameterBase* p : displays)
+        p->PullFromData(data);
 }
 
 void ComponentAudioBase::LearnCallbacks() {

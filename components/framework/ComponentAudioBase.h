@@ -291,6 +291,9 @@ private:
     void TakePendingWrites();
     // written: a write reached the object since the last publish.
     void Publish(bool written);
+    // Every display parameter reads the object. Out of line, so that a publish that finds nothing moved saves and
+    // restores no more registers than its test needs.
+    [[gnu::noinline]] void PullDisplays();
     void SwitchDataOn(bool ramp);
 
     std::unique_ptr<ComponentOnOffAdaptor> powerAdaptor;

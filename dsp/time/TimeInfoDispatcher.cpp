@@ -2,6 +2,7 @@
 
 #include "gp/threads/Timing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MV::DSP {
@@ -128,6 +129,25 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
         EndPhase();
     }
     currentRecord.store(nullptr, std::memory_order_release);
+}
+
+bool TimeInfoDispatcher::KeepUnheard(const TimeInfoListener* source, bool isPlaying, double recordTempo,
+                                     double recordPosition) {
+    if (!BeginDispatch()) return false;
+    const bool unheard = !joinersOwed.load(std::memory_order_acquire) && tempoListeners.empty() &&
+                         positionListeners.empty() &&
+                         std::all_of(recordListeners.begin(), recordListeners.end(),
+                                     [source](const TimeInfoListener* l) { return l == source; });
+    if (unheard) {
+        playing.store(isPlaying, std::memory_order_relaxed);
+        if (std::fabs(recordTempo - Tempo()) > kChangeEpsilon) tempo.store(recordTempo, std::memory_order_relaxed);
+        if (std::fabs(recordPosition - Position()) > kChangeEpsilon)
+            position.store(recordPosition, std::memory_order_relaxed);
+        // What the record would owe the lists has gone out to all of them, which is none.
+        tempoOwed = positionOwed = false;
+    }
+    EndPhase();
+    return unheard;
 }
 
 } // namespace MV::DSP

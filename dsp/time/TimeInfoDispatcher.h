@@ -29,6 +29,13 @@ public:
     // Audio thread: once per block, with the host's record or the chain clock's (a metronome that keeps its own time),
     // so that every listener follows whichever leads.
     void Dispatch(const TransportInfo* record);
+    // Audio thread, in place of Dispatch, for a record of `source`, a listener that passes over the records it made
+    // itself: when no other listener would hear the record and none waits to join, the dispatcher keeps the record's
+    // play state, tempo and position as Dispatch would and answers true, and the record need not be made at all.
+    // False, with nothing kept, while another listener hears or the lists are changing: the record goes out with
+    // Dispatch.
+    [[nodiscard]] bool KeepUnheard(const TimeInfoListener* source, bool isPlaying, double recordTempo,
+                                   double recordPosition);
     // Audio thread: the listeners added for the next dispatch hear the stored tempo and position now (a chain swapped
     // in during a block); the others are not told again.
     void DispatchToJoiners();

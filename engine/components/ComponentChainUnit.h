@@ -34,6 +34,9 @@ public:
     [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) override {
         return clock != nullptr && clock->FillClockTransport(host, out);
     }
+    [[nodiscard]] bool ReadClock(const DSP::TransportInfo& host, TransportClock::Reading& out) override {
+        return clock != nullptr && clock->ReadClock(host, out);
+    }
     void Reset() override { unit.GetEmbeddedData().Restart(); }
     void EnterBypass() override;
     void LeaveBypass() override;

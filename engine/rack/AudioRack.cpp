@@ -226,8 +226,12 @@ void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
 
 void Rack::PublishTransport(ProcessingChain* chain) {
     ChainUnit* clock = chain != nullptr ? chain->Clock() : nullptr;
-    if (clock != nullptr && clock->FillClockTransport(hostTransport, clockTransport)) {
-        timeInfo.Dispatch(&clockTransport);
+    TransportClock::Reading reading;
+    if (clock != nullptr && clock->ReadClock(hostTransport, reading)) {
+        // A record that no unit but the clock itself would hear is not made: the dispatcher keeps its values.
+        if (!timeInfo.KeepUnheard(clock->GetTimeInfoListener(), reading.playing, reading.tempo, reading.position) &&
+            clock->FillClockTransport(hostTransport, clockTransport))
+            timeInfo.Dispatch(&clockTransport);
         hostTransportOwed = true; // the host's record rules again from the first sub-block the clock leaves to it
         return;
     }

@@ -4,6 +4,7 @@
 // the rack's own fixed stages and the tests' units are others.
 
 #include "engine/events/EventVariant.h"
+#include "engine/rack/TransportClock.h"
 
 #include <atomic>
 
@@ -43,6 +44,10 @@ public:
     // The chain's clock (see TransportClock): audio thread, before each sub-block. True, with `out` filled, while it
     // stands in for the host's record `host`.
     [[nodiscard]] virtual bool FillClockTransport(const DSP::TransportInfo& /*host*/, DSP::TransportInfo& /*out*/) {
+        return false;
+    }
+    // The clock's answer with only the values the dispatcher keeps (TransportClock::ReadClock).
+    [[nodiscard]] virtual bool ReadClock(const DSP::TransportInfo& /*host*/, TransportClock::Reading& /*out*/) {
         return false;
     }
 

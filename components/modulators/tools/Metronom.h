@@ -9,6 +9,8 @@
 #include "components/modulators/tools/MetronomViews.h"
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace MV::TAV::COMP {
@@ -94,6 +96,16 @@ public:
 private:
     static void ProcessMetronom(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                                 const AudioBufferSet& click);
+    // "Tempo" reads the clock's tempo back, together with the count of the writes the clock has taken: while both
+    // stand, it shows what it showed.
+    bool DisplaysMayHaveChanged() override {
+        const float bpm = data.getBPM();
+        const std::uint32_t writes = data.TempoWrites();
+        const bool changed = !(bpm == shownBpm) || writes != shownTempoWrites;
+        shownBpm = bpm;
+        shownTempoWrites = writes;
+        return changed;
+    }
     [[nodiscard]] bool LoadSound(ClickSounds::Sound& target, std::u16string& pathOut, const std::u16string& path,
                                  int builtIn);
     void ApplyStoredSignature(const TimeSignature& stored);
@@ -123,6 +135,9 @@ private:
     // index + 1, with kLockedBit when the user chose it; 0 when nothing waits
     static constexpr int kLockedBit = 0x100;
     std::atomic<int> pendingSignature{0};
+    // Audio thread: what the last publish read; no tempo at first, so that the first publish reads.
+    float shownBpm = std::numeric_limits<float>::quiet_NaN();
+    std::uint32_t shownTempoWrites = 0;
     ParameterTableAdaptors<MonoTarget<MetronomAudioData>, MetronomAudioData, std::size(kMetronomParameters)> rows{
         kMetronomParameters};
 };

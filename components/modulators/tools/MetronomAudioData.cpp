@@ -28,6 +28,7 @@ void MetronomAudioData::WorkOutInterval() {
 }
 
 void MetronomAudioData::setBPM(float value) {
+    ++tempoWrites;
     if (sync || !std::isfinite(value)) return;
     bpm = std::clamp(value, kMinimumBpm, kMaximumBpm);
     UpdateInterval();
@@ -156,14 +157,18 @@ void MetronomAudioData::OnTimeInfo(const DSP::TransportInfo* t) {
     position = interval - ahead;
 }
 
-void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
-    out = DSP::TransportInfo{};
-    out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+double MetronomAudioData::ClockPosition() const {
     // Counted in clicks: a position of 0 is a click due at this frame, the next beat's start, as a full interval
     // is. The record counts tempo beats, `multiple` clicks each, as the host's records that the clock reads.
     const double sinceClick = position == 0 ? 1.0 : static_cast<double>(position) / interval;
     const double clicks = static_cast<double>(barCount) * signature.numerator + beat + sinceClick;
-    out.SetPosition(clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0));
+    return clicks / (signature.multiple > 0.0f ? signature.multiple : 1.0);
+}
+
+void MetronomAudioData::FillTransport(DSP::TransportInfo& out) const {
+    out = DSP::TransportInfo{};
+    out.flags = IsOff() ? 0u : static_cast<std::uint32_t>(DSP::TransportInfo::kPlaying);
+    out.SetPosition(ClockPosition());
     out.tempo = bpm;
     // The bar start stays at 0, the sample position at 0 and the play speed at 1, as the blank record has them.
     out.numerator = signature.numerator;
@@ -183,6 +188,14 @@ bool MetronomAudioData::FillClockTransport(const DSP::TransportInfo& host, DSP::
     return true;
 }
 
+bool MetronomAudioData::ReadClock(const DSP::TransportInfo& host, Reading& out) const {
+    if (sync && HostGivesTransport(host)) return false;
+    out.playing = !IsOff();
+    out.tempo = bpm;
+    out.position = ClockPosition();
+    return true;
+}
+
 void MetronomAudioData::SoundBeat() {
     if (beat < 0 || beat >= 32) return;
     const std::uint32_t bit = 1u << beat;
@@ -193,64 +206,82 @@ void MetronomAudioData::SoundBeat() {
         clackPlay = 0;
 }
 
+int MetronomAudioData::AdvanceClock(int frames) {
+    int piece = frames;
+    bool regular = true;
+    bool restart = false;
+    if (countdown > 0) {
+        // A tap series holds the regular clicks back; when it times out they restart from beat 1 on that frame.
+        regular = false;
+        if (countdown <= piece) {
+            piece = countdown;
+            countdown = 0;
+            restart = true;
+        } else {
+            countdown -= piece;
+        }
+    }
+    if (regular) {
+        if (position >= interval || position == 0) {
+            if (position >= interval) waitFirstInterval = false;
+            position = 0;
+            soundNow = false;
+            if (++beat >= signature.numerator) {
+                beat = 0;
+                ++barCount;
+            }
+            SoundBeat();
+        } else if (soundNow) {
+            soundNow = false;
+            SoundBeat();
+        }
+        piece = std::clamp(interval - position, 1, frames);
+    }
+    position += piece;
+    if (restart) {
+        position = 0;
+        beat = signature.numerator - 1;
+    }
+    return piece;
+}
+
+void MetronomAudioData::PassOver(int piece) {
+    const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
+    clickPlay += std::min(piece, clickLeft);
+    clackPlay += std::min(piece, clackLeft);
+}
+
 bool MetronomAudioData::Render(float* const* click, int frames) {
     if (IsOff() || sounds == nullptr) return false;
     // Muted, with the sounds' lengths known and unchanged since, the clock and the sounds only move on, which needs
     // no sample of theirs: no lock then.
-    std::unique_lock<std::mutex> guard(sounds->lock, std::defer_lock);
-    if (!muted || !lengthsKnown || lengthsAt != sounds->replacements.load(std::memory_order_acquire)) {
-        if (!guard.try_lock()) return false;
-        clickLength = sounds->click.Length();
-        clackLength = sounds->clack.Length();
-        lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
-        lengthsKnown = true;
+    if (muted && lengthsKnown && lengthsAt == sounds->replacements.load(std::memory_order_acquire)) {
+        for (int offset = 0; offset < frames;) {
+            const int piece = AdvanceClock(frames - offset);
+            PassOver(piece);
+            offset += piece;
+        }
+        return false;
     }
+    return RenderUnderLock(click, frames);
+}
+
+bool MetronomAudioData::RenderUnderLock(float* const* click, int frames) {
+    std::unique_lock<std::mutex> guard(sounds->lock, std::try_to_lock);
+    if (!guard.owns_lock()) return false;
+    clickLength = sounds->click.Length();
+    clackLength = sounds->clack.Length();
+    lengthsAt = sounds->replacements.load(std::memory_order_relaxed);
+    lengthsKnown = true;
     const ClickSounds::Sound& hi = sounds->click;
     const ClickSounds::Sound& lo = sounds->clack;
     bool added = false;
-    int offset = 0;
-    while (offset < frames) {
-        int piece = frames - offset;
-        bool regular = true;
-        bool restart = false;
-        if (countdown > 0) {
-            // A tap series holds the regular clicks back; when it times out they restart from beat 1 on that frame.
-            regular = false;
-            if (countdown <= piece) {
-                piece = countdown;
-                countdown = 0;
-                restart = true;
-            } else {
-                countdown -= piece;
-            }
-        }
-        if (regular) {
-            if (position >= interval || position == 0) {
-                if (position >= interval) waitFirstInterval = false;
-                position = 0;
-                soundNow = false;
-                if (++beat >= signature.numerator) {
-                    beat = 0;
-                    ++barCount;
-                }
-                SoundBeat();
-            } else if (soundNow) {
-                soundNow = false;
-                SoundBeat();
-            }
-            piece = std::clamp(interval - position, 1, frames - offset);
-        }
-        position += piece;
-        if (restart) {
-            position = 0;
-            beat = signature.numerator - 1;
-        }
+    for (int offset = 0; offset < frames;) {
+        const int piece = AdvanceClock(frames - offset);
         const bool audible = !muted && !waitFirstInterval;
-        const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
-        if (!audible || (clickLeft == 0 && clackLeft == 0)) {
+        if (!audible || (clickLength - clickPlay <= 0 && clackLength - clackPlay <= 0)) {
             // Nothing reaches the pair, which the rack cleared: the sounds only move on.
-            clickPlay += std::min(piece, clickLeft);
-            clackPlay += std::min(piece, clackLeft);
+            PassOver(piece);
             offset += piece;
             continue;
         }
@@ -265,10 +296,8 @@ bool MetronomAudioData::Render(float* const* click, int frames) {
                 l += lo.left[static_cast<std::size_t>(clackPlay)];
                 r += lo.right[static_cast<std::size_t>(clackPlay++)];
             }
-            if (audible) {
-                click[0][n] += gain * l;
-                click[1][n] += gain * r;
-            }
+            click[0][n] += gain * l;
+            click[1][n] += gain * r;
         }
         offset += piece;
     }

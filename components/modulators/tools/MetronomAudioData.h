@@ -93,6 +93,8 @@ public:
     void setSync(bool on);
     void setBPM(float bpm);
     [[nodiscard]] float getBPM() const { return bpm; }
+    // Grows with every call of setBPM, taken or not: each hand-over of "Tempo" to the clock is one.
+    [[nodiscard]] std::uint32_t TempoWrites() const { return tempoWrites; }
     [[nodiscard]] float getSync() const { return sync ? 1.0f : 0.0f; }
     // A press sounds beat 1 at once and, from the second tap of a series, takes the tapped tempo; the regular
     // clicks resume from beat 1 once the series has timed out. Ignored while synced.
@@ -120,6 +122,7 @@ public:
     // It stands in for the host while "Sync" is off, and while the host's record carries no transport at all
     // (neither play state, tempo nor position).
     [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) const override;
+    [[nodiscard]] bool ReadClock(const DSP::TransportInfo& host, Reading& out) const override;
     [[nodiscard]] static bool HostGivesTransport(const DSP::TransportInfo& host);
 
     // Audio thread: adds the block's clicks into the two channels of `click`; false when it added nothing.
@@ -143,7 +146,15 @@ private:
         WorkOutInterval();
     }
     void WorkOutInterval();
+    // The published record's position: tempo beats of the frame the clock stands at.
+    [[nodiscard]] double ClockPosition() const;
     void SoundBeat();
+    // Render's steps: the clock moves over the next piece of at most `frames`, up to the next beat, which it sounds
+    // when the piece begins on it, and answers the piece's length; the sounds move over a piece of which nothing is
+    // heard; the block under the sounds' lock, which a muted clock whose sounds stand does not need.
+    int AdvanceClock(int frames);
+    void PassOver(int piece);
+    [[gnu::noinline]] bool RenderUnderLock(float* const* click, int frames);
     void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
         // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.
         if (numerator < 1 || denominator < 1) return;
@@ -176,6 +187,7 @@ private:
     int clickPlay = 0x7FFFFFFF;
     int clackPlay = 0x7FFFFFFF;
     float bpm = 120.0f;
+    std::uint32_t tempoWrites = 0;
     float gain = 1.0f;
     bool sync = false;
     bool signatureLocked = false;

@@ -75,6 +75,19 @@ void PresetVolumeComponentAudioData::ProcessControl() {
 
 void PresetVolumeComponentAudioData::Process(float* const* io, int frames) {
     if (IsOff() || frames <= 0) return;
+    if (!IsLearning() && rampFrames <= 0 && !peaks.Wanted()) {
+        // A steady gain and nobody reading the peaks: one product a sample, and none at unity.
+        const float g = current;
+        if (g != 1.0f) {
+            DSP::Scale(io[0], frames, g);
+            DSP::Scale(io[1], frames, g);
+        }
+        return;
+    }
+    ProcessLearningOrMeasured(io, frames);
+}
+
+void PresetVolumeComponentAudioData::ProcessLearningOrMeasured(float* const* io, int frames) {
     float* left = io[0];
     float* right = io[1];
     if (IsLearning()) {

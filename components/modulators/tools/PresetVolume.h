@@ -66,6 +66,8 @@ protected:
 
 private:
     void SetTarget(float x);
+    // Process while learning, ramping or measuring the peaks; out of line, so that a steady block pays for none of it.
+    [[gnu::noinline]] void ProcessLearningOrMeasured(float* const* io, int frames);
 
     // Unity until "Preset Volume" arrives: a rack whose Audio Out is not followed yet passes its signal unchanged.
     float current = 1.0f;

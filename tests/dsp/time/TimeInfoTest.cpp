@@ -66,6 +66,51 @@ TEST(TimeInfoDispatcher, InformsOnRegistrationAndForwardsOnlyChanges) {
     EXPECT_EQ(all.log, "");
 }
 
+// A record that only the listener that made it would hear is not made: the dispatcher keeps its values as Dispatch
+// would, for the listeners that join later. While another listener hears, or one waits to join, it must go out.
+TEST(TimeInfoDispatcher, KeepsTheValuesOfARecordOnlyItsMakerWouldHear) {
+    TransportInfo t;
+    t.flags = TransportInfo::kPlaying;
+    t.tempo = 90.0f;
+    t.SetPosition(4.5);
+    Recorder clock(TimeInfoListener::kWantsTransport);
+    TimeInfoDispatcher kept, sent;
+    for (TimeInfoDispatcher* d : {&kept, &sent})
+        d->AddListener(&clock);
+    ASSERT_TRUE(kept.KeepUnheard(&clock, t.Playing(), t.tempo, t.position));
+    sent.Dispatch(&t);
+    for (TimeInfoDispatcher* d : {&kept, &sent}) {
+        Recorder late(TimeInfoListener::kWantsTempo | TimeInfoListener::kWantsPosition);
+        d->AddListener(&late);
+        EXPECT_EQ(late.log, "T90P4+");
+        d->RemoveListener(&late);
+    }
+    EXPECT_EQ(kept.Position(), sent.Position());
+    struct Case {
+        const char* what;
+        int flags;
+        bool joins; // added for the next dispatch
+    };
+    for (const Case c : {Case{"tempo", TimeInfoListener::kWantsTempo, false},
+                         Case{"position", TimeInfoListener::kWantsPosition, false},
+                         Case{"record", TimeInfoListener::kWantsTransport, false},
+                         Case{"joiner", TimeInfoListener::kWantsTransport, true}}) {
+        SCOPED_TRACE(c.what);
+        TimeInfoDispatcher d;
+        d.AddListener(&clock);
+        Recorder other(c.flags);
+        if (c.joins)
+            d.AddListenerForNextDispatch(&other);
+        else
+            d.AddListener(&other);
+        other.log.clear();
+        t.SetPosition(8.0);
+        EXPECT_FALSE(d.KeepUnheard(&clock, t.Playing(), t.tempo, t.position));
+        EXPECT_EQ(other.log, "");
+        EXPECT_EQ(d.Position(), 0.0);
+    }
+}
+
 TEST(TransportInfo, SplitBeatsFloorsTheBeatAndRoundsTheTick) {
     constexpr double kTick = 1.0 / TransportInfo::kTicksPerBeat;
     constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() - 1;

@@ -262,6 +262,38 @@ TEST_F(MetronomTest, AsTheClockItCountsTempoBeatsAndStandsInForASilentHost) {
     EXPECT_FALSE(Data().FillClockTransport(host, out));
 }
 
+// In a chain, "Tempo" read from another thread is the clock's tempo after each control step: its own written
+// tempo, the host's while synced, and the host's still after a write on the audio thread that the synced clock
+// does not take.
+TEST_F(MetronomTest, TempoReadFromAnotherThreadFollowsTheClockInAChain) {
+    const auto shown = [&] { return P(u"Tmp").GetValueFloat(); };
+    const auto actual = [&] {
+        const AudioThread::Scope audioThread;
+        return P(u"Tmp").GetValueFloat();
+    };
+    DSP::TransportInfo host;
+    host.flags = DSP::TransportInfo::kPlaying | DSP::TransportInfo::kTempoValid;
+    host.tempo = 90.0f;
+    P(u"Sn").SetValueBool(false);
+    Unit().OnChainAttached();
+    P(u"Tmp").SetValueFloat(100.0f);
+    (void)Run(0.1, nullptr);
+    EXPECT_EQ(actual(), 100.0f);
+    EXPECT_EQ(shown(), actual());
+    P(u"Sn").SetValueBool(true);
+    (void)Run(0.1, &host);
+    EXPECT_EQ(actual(), 90.0f);
+    EXPECT_EQ(shown(), actual());
+    {
+        const AudioThread::Scope audioThread;
+        P(u"Tmp").SetValueFloat(150.0f);
+    }
+    (void)Run(0.1, &host);
+    EXPECT_EQ(actual(), 90.0f);
+    EXPECT_EQ(shown(), actual());
+    Unit().ReleaseFromChain();
+}
+
 TEST_F(MetronomTest, AHostTempoOrMeterOfZeroKeepsTheLastGoodOnes) {
     P(u"Sn").SetValueBool(true);
     DSP::TransportInfo host;
