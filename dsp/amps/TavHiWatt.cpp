@@ -315,6 +315,8 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 feed = Float4(0.0f, screenNode, node.Get<1>(), node.Get<2>()) * ladderWeight;
             s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
             s.nodeInverse = Reciprocal(s.node);
+            // The reservoir's charge for this step waits only for its last voltage; the draw follows the valves.
+            const float charged = s.reservoir.Charge(ripple, nominal, kCharge);
 
             // Input couplings of both input triodes and the power grids.
             const Float4 dIn = Float4(u) - inputCoupling;
@@ -397,7 +399,7 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             s.lastOut = result;
 
             // Supply: reservoir and the ladder of filter nodes.
-            s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            s.reservoir.Draw(charged, kLoad, ia + ib);
             screenNode = std::max(
                 screenNode + ladderRate[0] * (s.reservoir.voltage * ladderWeight.Get<0>() - screenNode), kSupplyFloor);
             return result;
