@@ -310,6 +310,13 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             const Float4 p = Select(lane3, rr.current[5], pFixed);
             const Float4 filterF = rr.current[5], filterD = rr.current[6];
             const Float4 node = s.node, inverse = s.nodeInverse;
+            // Nodes 1 to 3 follow the nodes before them alone: stepped first, so that the next sub-sample's stages
+            // have their supplies as early as can be.
+            const Float4 feed = Float4(0.0f, screenNode, node.Get<1>(), node.Get<2>()) * ladderWeight;
+            s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
+            s.nodeInverse = Reciprocal(s.node);
+            // The reservoir's charge for this step waits only for its last voltage; the draw follows the valves.
+            const float charged = s.reservoir.Charge(ripple, nominal, kCharge);
 
             // Input couplings of both input triodes and the power grids.
             const Float4 dIn = Float4(u) - inputCoupling;
@@ -378,8 +385,8 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             // outputs and need not wait for the tone stack.
             // The splitter's position repeats its pair in lanes 2 and 3, so that its outputs reach the power grids'
             // lanes without a move.
-            const Float4 splitterY = pw.LookupPairFromStart(
-                (Float4(splitterDrive) * splitterScale + Float4(0.0f)) * Float4(inverse.Get<1>()) + splitterStart);
+            const Float4 splitterY = pw.LookupPairOfLanesFromStart<0>(
+                Float4(splitterDrive) * splitterScale * Float4(inverse.Get<1>()) + splitterStart);
             const Float4 py = pw.LookupUpperPairFromStart(
                 (valvesIn * pw.inputScale + powerBias) * Float4(kPowerNormalisation) + powerStart);
             const float v1 = node.Get<1>();
@@ -392,12 +399,9 @@ void TavHiWatt::Run(const float* const* in, float* const* out, int frames) {
             s.lastOut = result;
 
             // Supply: reservoir and the ladder of filter nodes.
-            s.reservoir.Step(ripple, nominal, kCharge, kLoad, ia + ib);
-            const Float4 feed = Float4(0.0f, screenNode, node.Get<1>(), node.Get<2>()) * ladderWeight;
-            s.node = Max(node + ladder * (feed - node), Float4(kSupplyFloor));
+            s.reservoir.Draw(charged, kLoad, ia + ib);
             screenNode = std::max(
                 screenNode + ladderRate[0] * (s.reservoir.voltage * ladderWeight.Get<0>() - screenNode), kSupplyFloor);
-            s.nodeInverse = Reciprocal(s.node);
             return result;
         });
     });
