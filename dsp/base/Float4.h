@@ -339,6 +339,22 @@ inline void GatherStridedTwoPairs(const float* pairs, Int4 index, Float4& first,
     second = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The four indices as integers in memory.
+inline void Store(Int4 x, std::int32_t* alignedFour) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(alignedFour), x.v);
+}
+
+// GatherPairs from four indices stored well before the lookups, for loops that form a run of indices first and look
+// them up after: one sign-extending load each in place of the moves and shifts. Stored just before, they would wait
+// for the store to be forwarded.
+inline void GatherPairsAt(const float* pairs, const std::int32_t* at, Float4& first, Float4& second) {
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p + at[0]), p + at[1]);
+    const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p + at[2]), p + at[3]);
+    first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Reads four floats of a table at the lanes' indices, the indices moved out as GatherPairs moves them.
 inline Float4 GatherFloats(const float* table, Int4 index) {
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index.v));
