@@ -211,6 +211,15 @@ Float4 PairBroadcast(Float4 a, Float4 b) {
     return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
 }
 
+// x in the first lane, the other lanes whatever its register holds: for a shuffle that reads only that lane, such as
+// PairBroadcast<0>, which then takes the scalar where it is. Built from Float4(x), the same shuffle is compiled as
+// the broadcast and two or three more.
+inline Float4 LowLane(float x) {
+    __m128 v;
+    asm("" : "=x"(v) : "0"(x));
+    return Float4(v);
+}
+
 // The same object, whose contents the optimiser may no longer take as known: a constant read through it is read from
 // memory where it is used, as the memory operand of the operation that takes it. In a loop that holds more values
 // than the unit has registers a constant the optimiser sees is otherwise broadcast into a register before each use,
