@@ -211,6 +211,15 @@ Float4 PairBroadcast(Float4 a, Float4 b) {
     return Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
 }
 
+// x in the first lane, the other lanes whatever its register holds: for a shuffle that reads only that lane, such as
+// PairBroadcast<0>, which then takes the scalar where it is. Built from Float4(x), the same shuffle is compiled as
+// the broadcast and two or three more.
+inline Float4 LowLane(float x) {
+    __m128 v;
+    asm("" : "=x"(v) : "0"(x));
+    return Float4(v);
+}
+
 // The same object, whose contents the optimiser may no longer take as known: a constant read through it is read from
 // memory where it is used, as the memory operand of the operation that takes it. In a loop that holds more values
 // than the unit has registers a constant the optimiser sees is otherwise broadcast into a register before each use,
@@ -337,6 +346,22 @@ inline void GatherStridedTwoPairs(const float* pairs, Int4 index, Float4& first,
     a = _mm_loadh_pi(a, p + Stride + static_cast<std::uint32_t>(i >> 32));
     first = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 0, 2, 0)));
     second = Float4(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// The four indices as integers in memory.
+inline void Store(Int4 x, std::int32_t* alignedFour) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(alignedFour), x.v);
+}
+
+// GatherPairs from four indices stored well before the lookups, for loops that form a run of indices first and look
+// them up after: one sign-extending load each in place of the moves and shifts. Stored just before, they would wait
+// for the store to be forwarded.
+inline void GatherPairsAt(const float* pairs, const std::int32_t* at, Float4& first, Float4& second) {
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p + at[0]), p + at[1]);
+    const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p + at[2]), p + at[3]);
+    first = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // Reads four floats of a table at the lanes' indices, the indices moved out as GatherPairs moves them.

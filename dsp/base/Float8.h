@@ -128,6 +128,23 @@ TOLVAR_WIDE_UNIT void GatherPairs(const float* pairs, Int8 index, Float8& first,
     second = Float8(_mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The eight indices as integers in memory.
+TOLVAR_WIDE_UNIT void Store(Int8 x, std::int32_t* alignedEight) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(alignedEight), x.v);
+}
+
+// GatherPairs from eight indices stored well before the lookups: one sign-extending load each, where moving them out
+// of a vector register takes two moves and two shifts for each four. Stored just before, they would wait for the
+// store to be forwarded.
+TOLVAR_WIDE_UNIT void GatherPairsAt(const float* pairs, const std::int32_t* at, Float8& first, Float8& second) {
+    const auto* p = reinterpret_cast<const __m64*>(pairs);
+    const auto pair = [&](int k) { return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p + at[k]), p + at[k + 1]); };
+    const __m256 ac = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0)), pair(4), 1);
+    const __m256 bd = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
+    first = Float8(_mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float8(_mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 } // namespace MV::DSP
 
 #undef TOLVAR_WIDE_UNIT

@@ -55,17 +55,27 @@ inline void SpanClipper4x::RunSpan(Span& u, float* out, int count) {
         {interpolation[2][0], interpolation[2][1], interpolation[2][2], interpolation[2][3]},
         {interpolation[3][0], interpolation[3][1], interpolation[3][2], interpolation[3][3]},
     };
+    // The table read of TableShaper, the index clamped and the fraction from the unclamped value, in two passes: the
+    // whole span's indices and fractions, then its lookups, whose indices are read back long after they were stored.
+    alignas(32) std::int32_t at[4][kLongestSpan];
+    alignas(32) float step[4][kLongestSpan];
     for (int n = 0; n < padded; n += kLanes) {
         const Vector u0 = Vector::LoadUnaligned(x + n), u1 = Vector::LoadUnaligned(x + n - 1),
                      u2 = Vector::LoadUnaligned(x + n - 2), u3 = Vector::LoadUnaligned(x + n - 3);
 #pragma GCC unroll 4
         for (int p = 0; p < 4; ++p) {
-            // The table read of TableShaper: the index clamped, the fraction from the unclamped value.
             const Vector y = w[0][p] * u0 + w[1][p] * u1 + w[2][p] * u2 + w[3][p] * u3 + fraction;
             const auto index = Truncate(Clamp(y, low, high) - low);
+            Store(index, at[p] + n);
+            (y - (ToFloat(index) + low)).Store(step[p] + n);
+        }
+    }
+    for (int n = 0; n < padded; n += kLanes) {
+#pragma GCC unroll 4
+        for (int p = 0; p < 4; ++p) {
             Vector value, slope;
-            GatherPairs(&table->value, index, value, slope);
-            (value + (y - (ToFloat(index) + low)) * slope).Store(sub[p] + kLead + n);
+            GatherPairsAt(&table->value, at[p] + n, value, slope);
+            (value + Vector::Load(step[p] + n) * slope).Store(sub[p] + kLead + n);
         }
     }
 

@@ -130,7 +130,9 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     OnePole4 hpState = highPasses, lpState = lowPasses;
     OnePole coupling = outputCoupling;
     const Float4 hpCoefficients = highPassCoefficients;
-    float previousHighPassed = inputHighPassed, previousMix = mix;
+    // The last sample's input high-pass in lane 2, as the high-passes left it.
+    Float4 previousHighPassed(inputHighPassed);
+    float previousMix = mix;
     const Float4 lpCoefficients = lowPassCoefficients;
     OnePole toneState{lpState.state[1]};
     const float toneCoefficient = lpCoefficients[1];
@@ -165,14 +167,14 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
             spanGains[b][n] = gains;
         }
         const float x = (left[start + n] + right[start + n]) * 0.5f;
-        const Float4 hp = hpState.HighPass(PairBroadcast<0>(Float4(previousHighPassed), Float4(x)), hpCoefficients);
+        const Float4 hp = hpState.HighPass(ShuffleTwo<2, 2, 0, 0>(previousHighPassed, LowLane(x)), hpCoefficients);
         // The bass high-pass at the drive gain, the 20.6 Hz high-pass at the clean gain.
         static_assert(kDriveGain == 0 && kCleanGain == 2);
         const Float4 gained = hp * gains;
         dry[b][n] = x;
         drive[b].Samples()[n] = gained.Get<kDriveGain>();
         cleanIn[b][kCleanLead + n] = gained.Get<kCleanGain>();
-        previousHighPassed = hp.Get<2>();
+        previousHighPassed = hp;
     };
     // The clipper a span at a time, eight samples side by side on the wide unit.
     const auto clipSpan = [&](int b, int count) {
@@ -189,7 +191,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         const Float4 g = Gliding ? spanGains[b][n] : gains;
         const float coupled = coupling.HighPass(previousMix, couplingCoefficient);
         const float u = drive[b].Samples()[n];
-        const Float4 lp = lpState.LowPass(PairBroadcast<0>(Float4(u * u), Float4(clipped[n])), lpCoefficients);
+        const Float4 lp = lpState.LowPass(PairBroadcast<0>(LowLane(u * u), LowLane(clipped[n])), lpCoefficients);
         toneState.LowPass(coupled * g.Get<kVolume>(), toneCoefficient);
         previousMix = cleanIn[b][kCleanLead + n - 3] + lp.Get<2>();
         const float y = dry[b][n] * g.Get<kBypass>() + toneState.state;
@@ -225,7 +227,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     outputCoupling = coupling;
     lowPasses = lpState;
     cleanDelay = Float4::Load(cleanIn[b]).Shuffle<3, 2, 1, 0>();
-    inputHighPassed = previousHighPassed;
+    inputHighPassed = previousHighPassed.Get<2>();
     mix = previousMix;
 }
 
