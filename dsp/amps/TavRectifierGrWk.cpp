@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace MV::DSP {
 namespace {
@@ -532,114 +533,124 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
     const Float4 secondDrive = nb.k1 * fourthBright;
     const Float4 secondLinear = nb.inverseN * sbc, secondOver = nb.overSlope * sbc, secondShift = nb.overShift * sbc;
 
+    // A block that starts without a tone cross-fade cannot begin one (only a control step starts it), so its loop
+    // carries neither the previous tone model nor the test for it.
+    const auto subSample = [&](auto& rr, float u, auto mayFade) {
+        const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3], g4 = rr.current[4];
+
+        // Tone stack on the fourth stage's previous output ti: y = cy + dy ti, cross-faded from the previous
+        // model after a change.
+        const float ti = s.pipe.Get<1>();
+        float cy = tn.Output(), dy = tn.d;
+        if (decltype(mayFade)::value && fading) {
+            const float f = g4.Get<0>(), cy0 = to.Output();
+            cy = cy0 + (cy - cy0) * f;
+            dy = to.d + (tn.d - to.d) * f;
+            to.Advance(ti);
+            fading = rr.running;
+        }
+        const float y = cy + dy * ti;
+
+        // Master, presence and feedback mix: G0.0 y + G0.1 yp + G0.2 (y - H2) + G0.3 (yp - H1), where yp, the
+        // bank's previous output, is b0Sum (Pp2 - Pp3) plus the bank's held states.
+        const float toneShare = g0.Get<0>() + g0.Get<2>(), bankShare = g0.Get<1>() + g0.Get<3>();
+        const float pipeShare = bankShare * bk.b0Sum;
+        const float mixRest =
+            toneShare * cy + bankShare * s.bankHeld - (g0.Get<2>() * s.h.Get<2>() + g0.Get<3>() * s.h.Get<1>());
+        const float mx = toneShare * dy * ti + pipeShare * (s.pipe.Get<2>() - s.pipe.Get<3>()) + mixRest;
+
+        // Cathode of the first stage, feedback and presence high-pass states. The first stage reads its cathode
+        // as a lane of its own, the same steps as the vector's: it need not wait for the bank's last output.
+        const float cathode = s.h.Get<0>() + h0 * (s.fb - s.h.Get<0>());
+
+        // First stage, third stage and the phase splitter on (u, Pp0, mx, mx), their nodes (N3, N2, N1, N1).
+        const Float4 inA(u, s.pipe.Get<0>(), mx, mx);
+        const Float4 toMix = na.k1 * mixLanes;
+        const Float4 vA =
+            (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
+            ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
+             (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
+        // The tone stack and the high-pass states step once the first vector stage's input is formed: it reads the
+        // fourth stage's last output first.
+        tn.Advance(ti);
+        s.h += Float4(h0, g4.Get<1>(), g4.Get<2>(), 0.0f) * (Float4(s.fb, s.yp, y, 0.0f) - s.h);
+        // The bends here and in the networks' steps are taken by the comparisons with the thresholds, one blend
+        // each on the wide unit.
+        const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
+        const Float4 startA = firstStart + Float4(cathode, 0.0f, 0.0f, 0.0f);
+        const Float4 pointA =
+            SelectAbove(vA, na.threshold, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
+                        vA * (na.inverseN * scaleA) + startA);
+        const Float4 yA = fa.LookupFromStart(pointA);
+        na.Step(inA, vA);
+        s.fb = yA.Get<0>() * firstFeedback;
+
+        // SA low-passes of the stage outputs on their nodes, then the second stage's drive
+        // (in0, SA1 + bright x (SA1 - Q0), SA2, SA3), all from state x keep + YA x gain.
+        Float4 sa = saFixed;
+        sa.Set(0, g3.Get<0>());
+        const Float4 firstGain = sa * s.nodes.Shuffle<2, 1, 0, 0>();
+        const Float4 firstHeld = s.firstOut * (one - sa);
+        const float q0 = s.q.Get<0>();
+        const float in0 = (g2.Get<2>() + g2.Get<3>()) * s.blend + g1.Get<2>() * (s.blend - s.q.Get<2>()) +
+                          g1.Get<3>() * (s.blend - s.q.Get<3>());
+        const Float4 bRest(in0, -kFourthBright * q0, 0.0f, 0.0f);
+        const Float4 vB = yA * (firstGain * secondDrive) + (nb.k1 * (firstHeld * fourthBright + bRest) + nb.s);
+        s.firstOut = firstHeld + yA * firstGain;
+        const Float4 bIn = s.firstOut * fourthBright + bRest;
+
+        // The bright and gain network states ahead of the second stage, and the new blend.
+        const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
+        const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
+        s.q += Float4(q0c, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
+        s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
+
+        // Second stage, fourth stage and the push-pull power valves: the SB low-pass and the table position.
+        const float screen = kScreenShare * s.vc;
+        const Float4 inverseB(s.inverse.Get<1>(), s.inverse.Get<0>(), kPowerNormal, kPowerNormal);
+        const Float4 scaleB = fb2.inputScale * inverseB;
+        const Float4 startB = s.secondOut * secondKeep * scaleB +
+                              ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
+        const Float4 pointB =
+            SelectAbove(vB, nb.threshold, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
+                        vB * (secondLinear * scaleB) + startB);
+        // The held ends are the lookup's own clamp (mode 2's power lanes) or lie beyond any position (the
+        // others), so the entry follows pointB and only the step along it waits for the hold.
+        const Float4 yB = fb2.LookupHeldFromStart(pointB, Min(Max(pointB, holdLow), holdHigh));
+        const Float4 yb = nb.Step(bIn, vB);
+        nb.s.Set(0, nb.s.Get<0>() + s.secondZ);
+        s.secondZ = -secondStageDrive * in0 - secondStageLoad * yb.Get<0>() + secondStageExtra * nb.extra.Get<0>();
+        s.secondOut = s.secondOut * secondKeep + yb * sbc;
+        const Float4 nodesB = Select(powerLanes, powerScale, s.nodes.Shuffle<1, 0, 0, 0>());
+        s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
+
+        const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
+        s.bankHeld = Held(bk);
+        const float yo = bk.Process(p2 - p3);
+        s.yp = yo;
+
+        // Supply: reservoir, the resonant filter and the ladder.
+        s.supply.Step(ripple, nominal, kc, kl, p2 + p3);
+        const float vc = s.vc, n1 = s.nodes.Get<0>();
+        s.n0 += r0 * (0.99f * s.supply.voltage - kSupplyDamping * s.n0 - vc);
+        const float nn1 = n1 + r1 * (0.93f * vc - n1);
+        const float nn2 = s.nodes.Get<1>() + r2 * (0.95f * n1 - s.nodes.Get<1>());
+        const float nn3 = s.nodes.Get<2>() + r3 * (0.95f * n1 - s.nodes.Get<2>());
+        s.vc += r0 * s.n0;
+        s.nodes = Max(Float4(nn1, nn2, nn3, nn1), Float4(kSupplyFloor));
+        s.inverse = Reciprocal(s.nodes);
+        return yo * g1.Get<0>();
+    };
     // The loop runs in passes: some 5 % less time with its cabinet than frame by frame.
     WithRamp(r, [&](auto& rr) {
-        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, [&](float u) {
-            const Float4 g0 = rr.current[0], g1 = rr.current[1], g2 = rr.current[2], g3 = rr.current[3],
-                         g4 = rr.current[4];
-
-            // Tone stack on the fourth stage's previous output ti: y = cy + dy ti, cross-faded from the previous
-            // model after a change.
-            const float ti = s.pipe.Get<1>();
-            float cy = tn.Output(), dy = tn.d;
-            if (fading) {
-                const float f = g4.Get<0>(), cy0 = to.Output();
-                cy = cy0 + (cy - cy0) * f;
-                dy = to.d + (tn.d - to.d) * f;
-                to.Advance(ti);
-                fading = rr.running;
-            }
-            tn.Advance(ti);
-            const float y = cy + dy * ti;
-
-            // Master, presence and feedback mix: G0.0 y + G0.1 yp + G0.2 (y - H2) + G0.3 (yp - H1), where yp, the
-            // bank's previous output, is b0Sum (Pp2 - Pp3) plus the bank's held states.
-            const float toneShare = g0.Get<0>() + g0.Get<2>(), bankShare = g0.Get<1>() + g0.Get<3>();
-            const float pipeShare = bankShare * bk.b0Sum;
-            const float mixRest =
-                toneShare * cy + bankShare * s.bankHeld - (g0.Get<2>() * s.h.Get<2>() + g0.Get<3>() * s.h.Get<1>());
-            const float mx = toneShare * dy * ti + pipeShare * (s.pipe.Get<2>() - s.pipe.Get<3>()) + mixRest;
-
-            // Cathode of the first stage, feedback and presence high-pass states. The first stage reads its cathode
-            // as a lane of its own, the same steps as the vector's: it need not wait for the bank's last output.
-            const float cathode = s.h.Get<0>() + h0 * (s.fb - s.h.Get<0>());
-            s.h += Float4(h0, g4.Get<1>(), g4.Get<2>(), 0.0f) * (Float4(s.fb, s.yp, y, 0.0f) - s.h);
-
-            // First stage, third stage and the phase splitter on (u, Pp0, mx, mx), their nodes (N3, N2, N1, N1).
-            const Float4 inA(u, s.pipe.Get<0>(), mx, mx);
-            const Float4 toMix = na.k1 * mixLanes;
-            const Float4 vA =
-                (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
-                ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
-                 (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
-            // The bends here and in the networks' steps are taken by the comparisons' signs, one blend each on the
-            // wide unit.
-            const Float4 overA = vA > na.threshold;
-            const Float4 scaleA = s.inverse.Shuffle<2, 1, 0, 0>() * fa.inputScale;
-            const Float4 startA = firstStart + Float4(cathode, 0.0f, 0.0f, 0.0f);
-            const Float4 pointA = SelectBySign(overA, vA * (na.overSlope * scaleA) + (startA - na.overShift * scaleA),
-                                               vA * (na.inverseN * scaleA) + startA);
-            const Float4 yA = fa.LookupFromStart(pointA);
-            na.Step(inA, vA, overA);
-            s.fb = yA.Get<0>() * firstFeedback;
-
-            // SA low-passes of the stage outputs on their nodes, then the second stage's drive
-            // (in0, SA1 + bright x (SA1 - Q0), SA2, SA3), all from state x keep + YA x gain.
-            Float4 sa = saFixed;
-            sa.Set(0, g3.Get<0>());
-            const Float4 firstGain = sa * s.nodes.Shuffle<2, 1, 0, 0>();
-            const Float4 firstHeld = s.firstOut * (one - sa);
-            const float q0 = s.q.Get<0>();
-            const float in0 = (g2.Get<2>() + g2.Get<3>()) * s.blend + g1.Get<2>() * (s.blend - s.q.Get<2>()) +
-                              g1.Get<3>() * (s.blend - s.q.Get<3>());
-            const Float4 bRest(in0, -kFourthBright * q0, 0.0f, 0.0f);
-            const Float4 vB = yA * (firstGain * secondDrive) + (nb.k1 * (firstHeld * fourthBright + bRest) + nb.s);
-            s.firstOut = firstHeld + yA * firstGain;
-            const Float4 bIn = s.firstOut * fourthBright + bRest;
-
-            // The bright and gain network states ahead of the second stage, and the new blend.
-            const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
-            const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
-            s.q += Float4(q0c, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
-            s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
-
-            // Second stage, fourth stage and the push-pull power valves: the SB low-pass and the table position.
-            const Float4 overB = vB > nb.threshold;
-            const float screen = kScreenShare * s.vc;
-            const Float4 inverseB(s.inverse.Get<1>(), s.inverse.Get<0>(), kPowerNormal, kPowerNormal);
-            const Float4 scaleB = fb2.inputScale * inverseB;
-            const Float4 startB =
-                s.secondOut * secondKeep * scaleB +
-                ((Float4(0.0f, 0.0f, screen, screen) * fb2.inputScale + bias) * inverseB + secondStart);
-            const Float4 pointB = SelectBySign(overB, vB * (secondOver * scaleB) + (startB - secondShift * scaleB),
-                                               vB * (secondLinear * scaleB) + startB);
-            // The held ends are the lookup's own clamp (mode 2's power lanes) or lie beyond any position (the
-            // others), so the entry follows pointB and only the step along it waits for the hold.
-            const Float4 yB = fb2.LookupHeldFromStart(pointB, Min(Max(pointB, holdLow), holdHigh));
-            const Float4 yb = nb.Step(bIn, vB, overB);
-            nb.s.Set(0, nb.s.Get<0>() + s.secondZ);
-            s.secondZ = -secondStageDrive * in0 - secondStageLoad * yb.Get<0>() + secondStageExtra * nb.extra.Get<0>();
-            s.secondOut = s.secondOut * secondKeep + yb * sbc;
-            const Float4 nodesB = Select(powerLanes, powerScale, s.nodes.Shuffle<1, 0, 0, 0>());
-            s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
-
-            const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
-            s.bankHeld = Held(bk);
-            const float yo = bk.Process(p2 - p3);
-            s.yp = yo;
-
-            // Supply: reservoir, the resonant filter and the ladder.
-            s.supply.Step(ripple, nominal, kc, kl, p2 + p3);
-            const float vc = s.vc, n1 = s.nodes.Get<0>();
-            s.n0 += r0 * (0.99f * s.supply.voltage - kSupplyDamping * s.n0 - vc);
-            const float nn1 = n1 + r1 * (0.93f * vc - n1);
-            const float nn2 = s.nodes.Get<1>() + r2 * (0.95f * n1 - s.nodes.Get<1>());
-            const float nn3 = s.nodes.Get<2>() + r3 * (0.95f * n1 - s.nodes.Get<2>());
-            s.vc += r0 * s.n0;
-            s.nodes = Max(Float4(nn1, nn2, nn3, nn1), Float4(kSupplyFloor));
-            s.inverse = Reciprocal(s.nodes);
-            return yo * g1.Get<0>();
-        });
+        const auto run = [&](auto mayFade) {
+            RunOversampledInPasses(in, out, frames, resampler, rr, kMix,
+                                   [&](float u) { return subSample(rr, u, mayFade); });
+        };
+        if (fading)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
     });
 
     state = s;

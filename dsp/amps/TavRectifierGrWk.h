@@ -99,15 +99,12 @@ private:
         // extraShift.
         Float4 overSlope, overShift, extraShift;
         Float4 s;
-        Float4 Process(Float4 in) {
-            const Float4 v = k1 * in + s;
-            return Step(in, v, v > threshold);
-        }
-        // The output and the state update for an input whose v = k1 in + s and bend `over` are known. `over` is a
-        // comparison's mask, so the branches are chosen by its sign: one blend each on the wide unit.
-        Float4 Step(Float4 in, Float4 v, Float4 over) {
-            const Float4 y = SelectBySign(over, v * overSlope - overShift, v * inverseN);
-            const Float4 ex = SelectBySign(over, v * inverseConducting - extraShift, Float4(0.0f));
+        Float4 Process(Float4 in) { return Step(in, k1 * in + s); }
+        // The output and the state update for an input whose v = k1 in + s is known. Each branch is chosen by the
+        // comparison with the threshold itself, so that the wide unit blends on the comparison's mask as it stands.
+        Float4 Step(Float4 in, Float4 v) {
+            const Float4 y = SelectAbove(v, threshold, v * overSlope - overShift, v * inverseN);
+            const Float4 ex = SelectAbove(v, threshold, v * inverseConducting - extraShift, Float4(0.0f));
             s = k2 * in - k3 * y + k4 * ex;
             extra = ex;
             return y;
