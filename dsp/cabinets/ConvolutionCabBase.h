@@ -13,6 +13,7 @@
 #include "dsp/base/EffectBase.h"
 #include "dsp/base/GainTable.h"
 #include "dsp/cabinets/CabinetResponseRecord.h"
+#include "dsp/cabinets/ImpulseWorker.h"
 #include "dsp/convolution/Convolver.h"
 #include "dsp/dynamics/Air.h"
 #include "dsp/filters/EQ_Shelf.h"
@@ -23,15 +24,6 @@
 #include <vector>
 
 namespace MV::DSP {
-
-// Wakes the rack's background worker, which then calls RenderAndLoadImpulse on every convolution cabinet.
-class ImpulseWorker {
-public:
-    virtual void WakeImpulseWorker() = 0;
-
-protected:
-    ~ImpulseWorker() = default;
-};
 
 // An amplifier that follows the electrical response of the cabinet it plays into.
 class AmpSettingsListener {
@@ -67,7 +59,8 @@ public:
     void setParamTreble(float x);
     void setParamAir(float x);
 
-    // Not owned; null: nobody is woken and the owner calls RenderAndLoadImpulse itself.
+    // Not owned; null: nobody is woken and the owner calls RenderAndLoadImpulse itself. Whoever sets it clears it
+    // before the worker goes, at a moment when no other thread can be asking for a render.
     void SetWorker(ImpulseWorker* w) { worker.store(w, std::memory_order_release); }
     void RequestImpulseRender();
     // Worker thread. Renders, loads the idle pair and hands it to the audio thread; waits up to 5 s for a running

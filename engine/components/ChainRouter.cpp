@@ -87,6 +87,9 @@ public:
     void OnControllerEvent(const EventVariant& event) override { unit.OnControllerEvent(event); }
     [[nodiscard]] bool RunBackgroundWork() override { return !close && unit.RunBackgroundWork(); }
     [[nodiscard]] bool HasBackgroundWork() const override { return !close && unit.HasBackgroundWork(); }
+    void SetBackgroundWake(DSP::ImpulseWorker* wake) override {
+        if (!close) unit.SetBackgroundWake(wake);
+    }
     [[nodiscard]] const ChainUnit* Member() const override { return &unit; }
 
 private:

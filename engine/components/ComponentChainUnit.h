@@ -43,6 +43,10 @@ public:
     // A convolution cabinet renders and loads the impulse its parameters asked for.
     [[nodiscard]] bool RunBackgroundWork() override;
     [[nodiscard]] bool HasBackgroundWork() const override;
+    // A convolution cabinet wakes the rack when its parameters ask for a new impulse.
+    void SetBackgroundWake(DSP::ImpulseWorker* wake) override {
+        if (cabinet != nullptr) cabinet->SetWorker(wake);
+    }
     [[nodiscard]] bool WantsControllerEvents() const override;
     void OnControllerEvent(const EventVariant& event) override;
 

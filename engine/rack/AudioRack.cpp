@@ -14,7 +14,8 @@ namespace MV::TAV::AUDIO {
 
 namespace {
 
-// The background thread's poll: how long a swapped-out chain waits at most before it is released.
+// The background thread's poll while a chain waits for its swap: how long a swapped-out chain waits at most before
+// it is released.
 constexpr int kPollMilliseconds = 5;
 // Without a Process for this long the audio thread is taken to be idle, and a chain is installed without it.
 constexpr int kIdleMilliseconds = 50;
@@ -28,15 +29,27 @@ public:
     }
 
     void Run() override {
-        while (!stopping.load(std::memory_order_acquire)) {
-            // More background work goes on at once; otherwise the thread sleeps until woken or the poll is due.
-            if (!rack.BackgroundRound()) (void)wake.WaitTimeout(kPollMilliseconds);
+        for (;;) {
+            // A wake from here on ends the wait below; what its caller left before it (the stop too) is seen from
+            // here on.
+            (void)rack.wakeWord.exchange(0, std::memory_order_acq_rel);
+            if (stopping.load(std::memory_order_acquire)) break;
+            // More background work goes on at once; otherwise the thread sleeps until woken, or the poll is due.
+            if (rack.BackgroundRound()) continue;
+            if (!rack.MustPoll())
+                rack.wakeWord.wait(0, std::memory_order_acquire);
+            else if (rack.wakeWord.load(std::memory_order_acquire) == 0)
+                (void)wake.WaitTimeout(kPollMilliseconds);
         }
     }
-    void Wake() { wake.Set(); }
+    // Ends either wait.
+    void Wake() {
+        rack.WakeImpulseWorker();
+        wake.Set();
+    }
     void Stop() {
         stopping.store(true, std::memory_order_release);
-        wake.Set();
+        Wake();
         handle().Join();
     }
 
@@ -67,10 +80,14 @@ Rack::~Rack() {
     thread->Stop();
     thread.reset();
     timeInfo.RemoveAllListeners();
+    // Every unit gives up the wake before the rack goes; no Process runs any more, so none calls it meanwhile.
     Retire(retired.exchange(nullptr));
     for (ProcessingChain* c : {pending.exchange(nullptr), current.exchange(nullptr)}) {
         if (c == nullptr) continue;
-        c->ForEachUnit([](ChainUnit& u) { u.ReleaseFromChain(); });
+        c->ForEachUnit([](ChainUnit& u) {
+            u.SetBackgroundWake(nullptr);
+            u.ReleaseFromChain();
+        });
         DeleteChain(c);
     }
 }
@@ -149,6 +166,9 @@ void Rack::Retire(ProcessingChain* old) {
     old->ForEachUnit([this, running](ChainUnit& u) {
         if (running != nullptr && running->Contains(&u)) return;
         timeInfo.RemoveListener(u.GetTimeInfoListener());
+        // The audio thread runs the unit no more, and until it is released its writes are kept as pending: nobody
+        // asks it for background work while the wake is taken away.
+        u.SetBackgroundWake(nullptr);
         u.ReleaseFromChain();
     });
     DeleteChain(old);
@@ -182,6 +202,7 @@ bool Rack::BackgroundRound() {
         // thread before the unit's first frame, so that no other thread touches it meanwhile.
         chain->ForEachUnit([this, running](ChainUnit& u) {
             if (running != nullptr && running->Contains(&u)) return;
+            u.SetBackgroundWake(this);
             u.OnChainAttached();
             timeInfo.AddListenerForNextDispatch(u.GetTimeInfoListener());
         });
@@ -199,6 +220,21 @@ bool Rack::BackgroundRound() {
         if (!next) settled.store(currentGeneration, std::memory_order_release);
     }
     return more;
+}
+
+bool Rack::MustPoll() const {
+    if (awaitingSwap || pending.load(std::memory_order_acquire) != nullptr) return true;
+    // A cabinet whose render found the last crossfade unfinished keeps its request; it wakes the rack when the
+    // crossfade ends, but a host that stops calling never ends it.
+    bool waits = false;
+    if (const ProcessingChain* running = current.load(std::memory_order_acquire))
+        running->ForEachUnit([&waits](const ChainUnit& u) { waits = waits || u.HasBackgroundWork(); });
+    return waits;
+}
+
+void Rack::WakeImpulseWorker() {
+    // Only the first wake after a round reaches the kernel.
+    if (wakeWord.exchange(1, std::memory_order_seq_cst) == 0) wakeWord.notify_all();
 }
 
 bool Rack::IsRendering() const {

@@ -8,11 +8,15 @@
 // rack's lock by try-lock only (a busy lock clears the output) and never allocates or waits. The editing thread
 // calls InstallChain, Lock and Unlock, and the rate and rendering setters. The suspend/resume thread publishes the
 // installed chain, releases the units of the chain it replaced, deletes that chain and runs the units' background
-// work (cabinets rendering their impulses); it polls every few milliseconds, so the audio thread never has to
-// signal it. It also registers the units that follow the host's time with the rack's dispatcher as it hands them
-// to the audio thread, and removes them before it releases them.
+// work (cabinets rendering their impulses). It polls every few milliseconds only while a chain waits for its swap,
+// so the audio thread never has to signal that; otherwise it sleeps until woken: by the editing thread's calls, or
+// by a unit whose background work arose (the rack's DSP::ImpulseWorker, which the audio thread may call too, and
+// which the units hold from the moment they are handed over until just before they are released). It also
+// registers the units that follow the host's time with the rack's dispatcher as it hands them to the audio thread,
+// and removes them before it releases them.
 
 #include "dsp/base/AudioBlock.h"
+#include "dsp/cabinets/ImpulseWorker.h"
 #include "dsp/time/TimeInfoDispatcher.h"
 #include "engine/rack/ProcessingChain.h"
 #include "gp/threads/Mutex.h"
@@ -28,7 +32,7 @@
 
 namespace MV::TAV::AUDIO {
 
-class Rack {
+class Rack final : private DSP::ImpulseWorker {
 public:
     static constexpr int kControlStep = 128; // frames at the rack's rate
     static constexpr float kFadeSeconds = 0.01f;
@@ -127,6 +131,12 @@ private:
     void ApplyBypass(ProcessingChain* chain);
     // The suspend/resume thread's round; true while there is background work left.
     bool BackgroundRound();
+    // Background thread, after a round that left nothing to do at once: whether the thread must look again by
+    // itself (a chain waits for the audio thread to take it, or a unit's work waits on the audio thread).
+    [[nodiscard]] bool MustPoll() const;
+    // Any thread, the audio thread included: ends the background thread's wait for a wake; a poll's wait goes on to
+    // its time. Never blocks.
+    void WakeImpulseWorker() override;
     [[nodiscard]] bool IsRendering() const;
     void Retire(ProcessingChain* old);
     static void DeleteChain(ProcessingChain* chain);
@@ -194,6 +204,8 @@ private:
     std::atomic<std::int64_t> quietUntil{0}; // performance counter; the next swap ends it
     bool clearedLastBlock = false; // audio thread: the lock was busy, the output cut; it comes back with a fade
 
+    // Raised by every wake, taken back by the background thread before each round.
+    std::atomic<std::uint32_t> wakeWord{0};
     std::unique_ptr<SuspendResumeThread> thread;
 };
 

@@ -9,6 +9,7 @@
 #include <atomic>
 
 namespace MV::DSP {
+class ImpulseWorker;
 class TimeInfoListener;
 struct TransportInfo;
 } // namespace MV::DSP
@@ -68,6 +69,10 @@ public:
     [[nodiscard]] virtual bool RunBackgroundWork() { return false; }
     // Any thread: whether background work waits (a cabinet asked for a new impulse).
     [[nodiscard]] virtual bool HasBackgroundWork() const { return false; }
+    // Background thread: the rack's wake, just before OnChainAttached, and null just before ReleaseFromChain. A unit
+    // whose background work can arise on another thread (the audio thread applying a cabinet's setting) calls it
+    // then, for the rack's thread sleeps while no work waits.
+    virtual void SetBackgroundWake(DSP::ImpulseWorker* /*wake*/) {}
 
     // The unit whose lifecycle this one stands for: itself, or the unit a step of a routed chain runs. Two chains
     // hold the same unit when their entries stand for the same one.
