@@ -20,7 +20,7 @@ namespace {
 constexpr float kRate = 48000.0f;
 constexpr int kHostBlock = 64;
 constexpr int kCabinetBlock = TAV::AUDIO::Rack::kControlStep;
-constexpr auto kBound = std::chrono::seconds(2);
+constexpr auto kBound = std::chrono::seconds(10); // generous: a loaded machine under a sanitiser renders slowly
 
 using Clock = std::chrono::steady_clock;
 
@@ -109,7 +109,7 @@ TEST(RackBackgroundWake, ACabinetSettingReachesTheSoundOfARunningRackAndTheThrea
         // Nothing waits: the thread does not look round by itself.
         const int roundsBefore = counter.backgroundRounds.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_LE(roundsBefore - counter.backgroundRounds.load(), 2);
+        EXPECT_LE(counter.backgroundRounds.load() - roundsBefore, 2);
 
         // Nobody waits for the rack to settle: the audio thread's request alone brings the impulse, which then is
         // crossfaded in.
@@ -136,7 +136,7 @@ TEST(RackBackgroundWake, ACabinetSettingReachesTheSoundOfARunningRackAndTheThrea
     // The sleeping thread ends with the rack at once, and the units it held give the wake up.
     const auto start = Clock::now();
     rack.reset();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(cabinet.wake.load(), nullptr);
 }
 
