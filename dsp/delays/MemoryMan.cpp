@@ -676,17 +676,13 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         if (refresh) RefreshCoefficients(b);
         still = ClockStandsStill(b, frames);
         if (still) {
-            // Every read holds; a line not yet full counts its written span on.
-            if (separate) {
-                if (b.held.Full())
-                    RunFrames<true, false, true, true>(b, in, out, frames);
-                else
-                    RunFrames<false, false, true, true>(b, in, out, frames);
-            } else if (b.held.Full()) {
+            // Every read holds, and no frame asks how far the line is written: a line not yet full counts the
+            // block's entries once, after it.
+            if (separate)
+                RunFrames<true, false, true, true>(b, in, out, frames);
+            else
                 RunFrames<true, false, false, true>(b, in, out, frames);
-            } else {
-                RunFrames<false, false, false, true>(b, in, out, frames);
-            }
+            b.held.Wrote(frames);
         } else if (separate) {
             if (b.held.Full())
                 RunFrames<true, false, true>(b, in, out, frames);
