@@ -54,6 +54,8 @@ public:
     void Restart() { count = 0; }
     // After every write.
     void Wrote() { count += count < limit ? 1 : 0; }
+    // After `frames` writes (not negative), as many calls of Wrote() would leave it.
+    void Wrote(int frames) { count = count < limit - frames ? count + frames : std::max(count, limit); }
     // True when the frame `back` frames behind the last write was written since the restart.
     [[nodiscard]] bool Holds(int back) const { return back < count; }
     // Every frame of the ring was written since the restart: all reads hold, however far back.

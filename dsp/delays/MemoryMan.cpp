@@ -33,6 +33,8 @@ Float4 AsLeft(Float4 e, int age, int mask, const WrittenSpan& recorded, float de
     return held ? e : Float4(0.0f, 0.0f, delay, 0.0f);
 }
 
+constexpr unsigned kEntryBytes = sizeof(Float4);
+
 // Whether x + delta, rounded to the nearest float (ties to even), is x.
 bool RoundsBack(float x, double delta) {
     if (delta == 0.0) return true;
@@ -455,6 +457,17 @@ void MemoryMan::GetDelayText(float x, std::u16string& out) const {
     b.D = b.D >= 0.0f ? std::min(b.D, b.longest) : 0.0f;
 }
 
+// The line entry `offset` bytes from its start (a multiple of the entry's size).
+[[gnu::always_inline]] inline Float4& MemoryMan::EntryAt(const Block& b, unsigned offset) {
+    return *reinterpret_cast<Float4*>(reinterpret_cast<unsigned char*>(b.t) + offset);
+}
+
+// The line entry that a record tail writes.
+template <bool still>
+[[gnu::always_inline]] inline Float4& MemoryMan::TailEntry(const Block& b, const RecordTail& tail) {
+    return still ? EntryAt(b, b.stillWriteAt) : b.t[tail.w];
+}
+
 // The line's output: the entry written n frames ago, with the delay and level it was written with. Once every entry
 // has been written since the last erase (`full`), every read holds.
 template <bool full, bool still>
@@ -463,6 +476,10 @@ template <bool full, bool still>
     const float dr = b.D;
     const int whole = still ? b.stillWhole : static_cast<int>(dr);
     const float frac = still ? b.stillFrac : dr - static_cast<float>(whole);
+    if constexpr (still) {
+        const Float4 e0 = EntryAt(b, b.stillReadAt), e1 = EntryAt(b, (b.stillReadAt + kEntryBytes) & b.stillMaskBytes);
+        return e0 + Float4(frac) * (e1 - e0);
+    }
     // Unsigned positions: an index that is never negative needs no sign extension.
     const unsigned mask = static_cast<unsigned>(b.mask);
     const unsigned at = static_cast<unsigned>(b.w + whole) & mask;
@@ -602,7 +619,7 @@ template <bool separate>
 // Distortion through the curve (beyond the table its end slopes continue), the bass high-pass, and the line write.
 // Without ramps the block's coefficient serves every frame.
 template <bool ramping>
-[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail) {
+[[gnu::always_inline]] inline void MemoryMan::ShapeAndWrite(Block& b, const RecordTail& tail, Float4& entry) {
     // Lanes 2 and 3 are not read: neither the line nor the stored state takes them.
     // The position in the table, counted from its first entry at lo (its last lies 255 above). Clamped to the table it
     // equals the curve's input clamped to [lo, lo + 255], less lo; NaN takes the first entry.
@@ -613,7 +630,7 @@ template <bool ramping>
     const Float4 shaped = Float4(kOutputGain) * (value + (x - ToFloat(index)) * slope);
     const Float4 written = shaped - b.F;
     b.F += Float4(ramping ? tail.bassK : b.bassK) * (shaped - b.F);
-    b.t[tail.w] = Join(written, tail.smoothed);
+    entry = Join(written, tail.smoothed);
 }
 
 // Clock law: material already in the line speeds up or slows down as the delay changes.
@@ -676,17 +693,13 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         if (refresh) RefreshCoefficients(b);
         still = ClockStandsStill(b, frames);
         if (still) {
-            // Every read holds; a line not yet full counts its written span on.
-            if (separate) {
-                if (b.held.Full())
-                    RunFrames<true, false, true, true>(b, in, out, frames);
-                else
-                    RunFrames<false, false, true, true>(b, in, out, frames);
-            } else if (b.held.Full()) {
+            // Every read holds, and no frame asks how far the line is written: a line not yet full counts the
+            // block's entries once, after it.
+            if (separate)
+                RunFrames<true, false, true, true>(b, in, out, frames);
+            else
                 RunFrames<true, false, false, true>(b, in, out, frames);
-            } else {
-                RunFrames<false, false, false, true>(b, in, out, frames);
-            }
+            b.held.Wrote(frames);
         } else if (separate) {
             if (b.held.Full())
                 RunFrames<true, false, true>(b, in, out, frames);
@@ -739,15 +752,24 @@ template <bool full, bool ramping, bool separate, bool still>
         // The sweep's phase moves on; its delay, the smoothed delay and the read delay stay where they are. The phase
         // moves one way: where it starts and ends inside its range, it never left it and wanted no wrap on the way
         // (else the block's steps are taken again, each with its wrap).
-        const double startPhase = b.lfo.phase;
-        b.lfo.phase += b.lfo.step;
+        const double startPhase = b.lfo.phase, phaseStep = b.lfo.step;
+        double phase = startPhase + phaseStep;
+        // The frames count their line entries in bytes, a frame one entry back: the read's first entry and the one
+        // that the last frame's record tail writes (the block's first frame leaves none).
+        const unsigned mask = static_cast<unsigned>(b.mask);
+        b.stillMaskBytes = mask * kEntryBytes;
+        b.stillReadAt = (static_cast<unsigned>(b.w + b.stillWhole) & mask) * kEntryBytes;
+        b.stillWriteAt = (static_cast<unsigned>(b.w + 1) & mask) * kEntryBytes;
+        const int startWrite = b.w;
         Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
                                                     outLeft, outRight);
         for (int k = 1; k < frames; ++k) {
-            b.lfo.phase += b.lfo.step;
+            phase += phaseStep;
             Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
                                                        delaySmoothed, outLeft + k, outRight + k);
         }
+        b.lfo.phase = phase;
+        b.w = (startWrite - frames) & b.mask;
         const Double2 ends = Double2(startPhase, b.lfo.phase) + Double2(1.0);
         if (!AllLanes((ends >= Double2(0.0)) & (ends < Double2(2.0)))) [[unlikely]] {
             b.lfo.phase = startPhase;
@@ -781,7 +803,7 @@ template <bool full, bool ramping, bool separate, bool still>
     }
     if (tail.due) {
         FollowClipping<separate>(b, tail.band);
-        ShapeAndWrite<ramping>(b, tail);
+        ShapeAndWrite<ramping>(b, tail, TailEntry<still>(b, tail));
     }
     if (output.due) Output<ramping>(b, output, outLeft + frames - 1, outRight + frames - 1);
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
@@ -803,7 +825,7 @@ template <bool full, bool ramping, bool separate, bool started, bool still>
     const bool readsLastEntry = !still && static_cast<int>(b.D) < 2;
     if (started && readsLastEntry) {
         FollowClipping<separate>(b, tail.band);
-        ShapeAndWrite<ramping>(b, tail);
+        ShapeAndWrite<ramping>(b, tail, TailEntry<still>(b, tail));
     }
     const Float4 tap = ReadLine<full, still>(b);
     // Apart, the clock steps on straight after the read: the read, the clock law and the next read are the loop's
@@ -816,13 +838,19 @@ template <bool full, bool ramping, bool separate, bool started, bool still>
     if constexpr (!separate) smoothedDelay = e.smoothedDelay;
     if (started && !readsLastEntry) {
         FollowClipping<separate>(b, tail.band);
-        ShapeAndWrite<ramping>(b, tail);
+        ShapeAndWrite<ramping>(b, tail, TailEntry<still>(b, tail));
     }
     // The entry keeps the frame's smoothed delay and drive level, S3's lanes 2 and 3; apart, lane 2 is stepped as the
     // clock's own smoothed delay is, and holds the same value.
     tail = {separate ? b.recordBandB : b.bB, b.S3, b.bassK, b.w, true};
     if (!full) b.held.Wrote();
-    b.w = (b.w - 1) & b.mask;
+    if constexpr (still) {
+        // The block's write position is set once, after it.
+        b.stillReadAt = (b.stillReadAt - kEntryBytes) & b.stillMaskBytes;
+        b.stillWriteAt = (b.stillWriteAt - kEntryBytes) & b.stillMaskBytes;
+    } else {
+        b.w = (b.w - 1) & b.mask;
+    }
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
     // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).

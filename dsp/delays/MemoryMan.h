@@ -104,6 +104,9 @@ private:
         float stillSwept;
         int stillWhole;
         float stillFrac;
+        // While the clock stands still: the byte offsets of the read's first entry and of the entry that the last
+        // frame's record tail writes, and the line's index mask in bytes.
+        unsigned stillReadAt, stillWriteAt, stillMaskBytes;
         int run;
         float runDelay;
     };
@@ -164,8 +167,12 @@ private:
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
     template <bool separate>
     static void FollowClipping(Block& b, Float4 band);
+    // `entry`: the line entry it writes.
     template <bool ramping>
-    static void ShapeAndWrite(Block& b, const RecordTail& tail);
+    static void ShapeAndWrite(Block& b, const RecordTail& tail, Float4& entry);
+    static Float4& EntryAt(const Block& b, unsigned offset);
+    template <bool still>
+    static Float4& TailEntry(const Block& b, const RecordTail& tail);
     static void AdvanceClock(Block& b, Float4 tap, float smoothedDelay);
 
     void UpdateDelay();
