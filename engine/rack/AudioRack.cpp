@@ -435,8 +435,8 @@ void Rack::RunSegment(ProcessingChain* chain, int offset, int frames) {
     segmentClick[0] = clickBlock.Channel(0) + offset;
     segmentClick[1] = clickBlock.Channel(1) + offset;
     float* io[kChannels] = {work[0] + offset, work[1] + offset};
-    for (ChainUnit* u : chain->ProcessUnits())
-        if (!u->Resting()) u->RunProcess(io, kChannels, frames);
+    for (const ProcessingChain::ProcessStep& step : chain->ProcessSteps())
+        if (!step.Resting()) step.unit->RunProcess(io, kChannels, frames);
 }
 
 void Rack::ApplyFade(int offset, int frames) {

@@ -31,6 +31,9 @@ public:
     // that can rest names the word it keeps for it (written by its control step on the audio thread) and the word a
     // write from another thread raises, which ends the rest before the next segment; both are read without a call.
     [[nodiscard]] bool Resting() const { return *restingWord && !pendingWord->load(std::memory_order_acquire); }
+    // The two words Resting reads, for a chain that keeps them beside the unit. Fixed for the unit's life.
+    [[nodiscard]] const bool* RestingWord() const { return restingWord; }
+    [[nodiscard]] const std::atomic<bool>* PendingWord() const { return pendingWord; }
 
     // Background thread, before a chain that holds the unit is handed to the audio thread, when the running chain
     // does not hold it already: from now on writes to the unit are kept as pending for the audio thread.
@@ -79,6 +82,7 @@ public:
     [[nodiscard]] virtual const ChainUnit* Member() const { return this; }
 
 protected:
+    // From the constructor only: the words stay the same while any chain holds the unit.
     void RestOn(const bool& resting, const std::atomic<bool>& pending) {
         restingWord = &resting;
         pendingWord = &pending;

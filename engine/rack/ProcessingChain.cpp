@@ -22,9 +22,9 @@ void ProcessingChain::Seal() {
     units.insert(units.end(), before.begin(), before.end());
     units.insert(units.end(), user.begin(), user.end());
     units.insert(units.end(), after.begin(), after.end());
-    processUnits.clear();
+    processSteps.clear();
     for (ChainUnit* u : units)
-        if (u->HasProcessStep()) processUnits.push_back(u);
+        if (u->HasProcessStep()) processSteps.push_back({u, u->RestingWord(), u->PendingWord()});
     controllerUnits.clear();
     ForEachUnit([this](ChainUnit& u) {
         if (u.WantsControllerEvents()) controllerUnits.push_back(&u);

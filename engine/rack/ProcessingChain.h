@@ -29,8 +29,16 @@ public:
 
     // In run order; valid after Seal.
     [[nodiscard]] std::span<ChainUnit* const> Units() const { return units; }
+    // A unit with a process step and the words of its rest, kept together so that a segment's test of a resting
+    // unit reads no more than the words themselves.
+    struct ProcessStep {
+        ChainUnit* unit;
+        const bool* resting;
+        const std::atomic<bool>* pending;
+        [[nodiscard]] bool Resting() const { return *resting && !pending->load(std::memory_order_acquire); }
+    };
     // The units with a process step, in run order: what a segment runs.
-    [[nodiscard]] std::span<ChainUnit* const> ProcessUnits() const { return processUnits; }
+    [[nodiscard]] std::span<const ProcessStep> ProcessSteps() const { return processSteps; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
     [[nodiscard]] ChainUnit* Clock() const { return clock; }
     [[nodiscard]] ChainUnit* Modulation() const { return modulation; }
@@ -47,7 +55,7 @@ private:
     std::vector<ChainUnit*> before, user, after;
     std::vector<std::unique_ptr<ChainUnit>> kept;
     std::vector<ChainUnit*> units;
-    std::vector<ChainUnit*> processUnits;
+    std::vector<ProcessStep> processSteps;
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* modulation = nullptr;
     ChainUnit* clock = nullptr;
