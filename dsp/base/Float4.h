@@ -215,9 +215,14 @@ Float4 PairBroadcast(Float4 a, Float4 b) {
 // PairBroadcast<0>, which then takes the scalar where it is. Built from Float4(x), the same shuffle is compiled as
 // the broadcast and two or three more.
 inline Float4 LowLane(float x) {
+#if defined(__clang__)
+    // Clang cannot tie a scalar to a vector operand: the set's upper lanes are zeros, which the shuffle never reads.
+    return Float4(_mm_set_ss(x));
+#else
     __m128 v;
     asm("" : "=x"(v) : "0"(x));
     return Float4(v);
+#endif
 }
 
 // The same object, whose contents the optimiser may no longer take as known: a constant read through it is read from
