@@ -268,6 +268,21 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
             const Float4 v0 = rr.current[0], v1 = rr.current[1], v2 = rr.current[2], v3 = rr.current[3];
             const float q0 = s.nextSecond, preamp = s.preampCathode, q2 = s.firstOut;
+            // What waits only for the last sub-sample starts first, ahead of the triodes' work: the reservoir's charge
+            // (the draw follows the power valves), the power valves' lookup and the splitter's supply reciprocal.
+            const float charged = s.supply.Charge(ripple, nominal, kCharge);
+            // The power valves (lanes 0 and 1 here) are driven from the last sub-sample alone: looked up apart from
+            // the splitter, from a position of their own, they need not wait for the third triode nor for the
+            // preamplifier supply. Both pairs carry their tables' distances in the loads' addresses, so that no add
+            // stands between an index and its loads.
+            const float screen = kScreenDrive * s.low;
+            const Float4 powerBase =
+                ((Float4(screen) + s.splitterDrive) * pw.inputScale + Float4(gridBias)) * Float4(kPowerNormal) +
+                powerStart;
+            const Float4 powerY = pw.LookupPairOfLanesFromStart<0>(powerBase);
+            // Every lane holds the same reciprocal: the splitter's lanes take it as it is.
+            const Float4 splitterInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor)));
+            const float preampInverse = splitterInverse.First();
 
             // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble
             // inputs.
@@ -301,9 +316,6 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             // feedback loop, need not wait for either.
             const float vp = kSupplyShare * s.preampSlow;
             const float supplyInverse = Reciprocal(Max(Float4(vp), Float4(kSupplyFloor))).First();
-            // Every lane holds the same reciprocal: the splitter's lanes take it as it is.
-            const Float4 splitterInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor)));
-            const float preampInverse = splitterInverse.First();
             const float secondV = tr.LookupLaneFromStartOffset<0>(
                                       (secondH - g0) * (supplyInverse * laneScale.Get<0>()) + laneStart.Get<0>()) *
                                   vp;
@@ -324,20 +336,11 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const Float4 opDrive(thirdRate * preamp);
             const Float4 opY =
                 op.LookupPairOfLanesFromStart<0>(Float4(thirdY) * (opDrive * op.inputScale * splitterInverse) + opBase);
-            // The power valves (lanes 0 and 1 here) are driven from the last sub-sample alone: looked up apart from
-            // the splitter, from a position of their own, they need not wait for the third triode nor for the
-            // preamplifier supply. Both pairs carry their tables' distances in the loads' addresses, so that no add
-            // stands between an index and its loads.
-            const float screen = kScreenDrive * s.low;
-            const Float4 powerBase =
-                ((Float4(screen) + s.splitterDrive) * pw.inputScale + Float4(gridBias)) * Float4(kPowerNormal) +
-                powerStart;
-            const Float4 powerY = pw.LookupPairOfLanesFromStart<0>(powerBase);
 
             // The supply, its second-order filter and the preamplifier's supply, on the power valves' current: stepped
             // as soon as that is known, since the next sub-sample's power valves and third triode wait for them.
             const float ia = kPowerScale * powerY.Get<0>(), ib = kPowerScale * powerY.Get<1>();
-            s.supply.Step(ripple, nominal, kCharge, kLoad, ia + ib);
+            s.supply.Draw(charged, kLoad, ia + ib);
             s.band += kSupply * (s.supply.voltage - kSupplyDamping * s.band - s.low);
             s.low += kSupply * s.band;
             s.preampCathode += kPreamp * (kPreampShare * s.low - s.preampCathode);
