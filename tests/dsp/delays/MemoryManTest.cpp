@@ -112,6 +112,14 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
 // clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; once every entry of
 // the line has been written; and, beside them, a swept clock in either mode. Digests of the code before its still clock
 // and its resting clipping took shorter paths.
+// Built with the sanitizers, the compiler contracts no multiply-add in the wide unit's loop, which then gives the
+// baseline's samples, bit for bit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kWideUnitFuses = false;
+#else
+constexpr bool kWideUnitFuses = true;
+#endif
+
 TEST(MemoryMan, AStillClockKeepsItsSamples) {
     struct Case {
         const char* name;
@@ -161,7 +169,7 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
                 digest.Add(y->left.data(), static_cast<int>(y->left.size()));
                 digest.Add(y->right.data(), static_cast<int>(y->right.size()));
             }
-            const std::uint64_t expected = unit == VectorUnit::Wide ? c.wide : c.baseline;
+            const std::uint64_t expected = unit == VectorUnit::Wide && kWideUnitFuses ? c.wide : c.baseline;
             EXPECT_EQ(digest.value, expected)
                 << c.name << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << std::hex << ": 0x" << digest.value;
         }
