@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,6 +134,11 @@ std::string FileName(const std::string& dir, const std::string& model, const Cas
 int Run(bool compare, const std::string& dir) {
     // The control word the host renders with: denormals flushed.
     const RenderControlWordScope controlWord;
+    if (!compare) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) return std::fprintf(stderr, "cannot make %s: %s\n", dir.c_str(), error.message().c_str()), 1;
+    }
     int failures = 0;
     const float rates[] = {44100.0f, 96000.0f};
     std::vector<float> programme[2] = {Programme(rates[0]), Programme(rates[1])};
