@@ -1,13 +1,20 @@
-// What an instance's own threads cost while it is played in real time: an instance with the empty rack renders
-// blocks of 64 frames at 48 kHz, each at its wall-clock time, for two seconds. Counters, per second of play: the
-// processor time (ms) and the wake-ups of the rack's suspend/resume thread, and of all the instance's other threads
-// together (not the rendering one), and each thread's time by its name. Read from /proc/self/task/*/schedstat and
-// status.
+// What an instance's own threads cost while it is played in real time: an instance as the module makes it (the
+// empty rack, the sound library in a temporary home and the browser controller with it) renders blocks of 64 frames
+// at 48 kHz, each at its wall-clock time, for two seconds. Counters, per second of play: the processor time (ms) and
+// the wake-ups of the rack's suspend/resume thread, and of all the instance's other threads together (not the
+// rendering one), and each thread's time and wake-ups by its name. Read from /proc/self/task/*/schedstat and status.
 
+#include "browser/controller/InstrumentLink.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
+#include "gp/files/FileOperations.h"
+#include "gp/filetypes/FileTypes.h"
 #include "host/catalogue/Catalogue.h"
 #include "host/catalogue/SoundState.h"
+#include "presets/browser/TV4BrowserManager.h"
+#include "presets/sound/SoundFile.h"
+#include "presets/store/SoundDatabase.h"
+#include "presets/store/StoreFolders.h"
 #include "tests/support/RunningLibraries.h"
 
 #include <benchmark/benchmark.h>
@@ -18,12 +25,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,12 +65,72 @@ std::map<long, ThreadTimes> ReadThreads() {
     return threads;
 }
 
+// The user's folders point into a temporary folder for the object's life, so that the library is the bench's own.
+class TemporaryHome {
+public:
+    TemporaryHome()
+        : folder(std::filesystem::temp_directory_path() / ("tolvar-paced-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Documents");
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("HOME", folder.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
+    }
+    ~TemporaryHome() {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::filesystem::remove_all(folder);
+    }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+private:
+    std::filesystem::path folder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// The module's share of an instance's start: the sound library of the process and the browser controller's maker.
+class OpenSoundLibrary {
+public:
+    OpenSoundLibrary() {
+        if (MV::SND::GetSoundFileType() == nullptr) {
+            const MV::GP::FileTypeBatch batch = MV::GP::BeginFileTypeBatch();
+            (void)MV::SND::RegisterSoundFileType();
+            (void)MV::GP::EndFileTypeBatch(batch);
+        }
+        MV::DB::InitSoundDatabaseForApp();
+        MV::GP::FilePath sounds;
+        ready = MV::DB::GetSoundsFolder(sounds) && MV::GP::CreateDirectoryTree(sounds);
+        MV::TAV::GUI::RegisterBrowserControllerFactory();
+    }
+    // The rows after this one make their instances without a browser controller, as before it.
+    ~OpenSoundLibrary() {
+        MV::PM::MGR::SetBrowserControllerFactory({});
+        MV::DB::ExitSoundDatabaseForApp();
+    }
+    OpenSoundLibrary(const OpenSoundLibrary&) = delete;
+    OpenSoundLibrary& operator=(const OpenSoundLibrary&) = delete;
+
+    bool ready = false;
+};
+
 void PacedEmptyRack(benchmark::State& state) {
+    const TemporaryHome home;
     const MV::TEST::RunningLibraries libraries;
+    const OpenSoundLibrary library;
     auto instrument = std::make_unique<MV::TAV::AUDIO::TolvarAudioClassTV>();
     instrument->SetRackModel(std::make_unique<MV::TAV::AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue()));
     instrument->SetStateFormat(std::make_unique<MV::HOST::SoundDocumentState>());
-    if (!libraries.started || !instrument->Initialize(nullptr, {1, 2})) {
+    if (!libraries.started || !library.ready || !instrument->Initialize(nullptr, {1, 2})) {
         state.SkipWithError("the instance did not get ready");
         return;
     }
@@ -75,7 +145,7 @@ void PacedEmptyRack(benchmark::State& state) {
     const long self = static_cast<long>(syscall(SYS_gettid));
 
     double suspendMs = 0.0, suspendWakes = 0.0, otherMs = 0.0, otherWakes = 0.0, seconds = 0.0;
-    std::map<std::string, double> perName;
+    std::map<std::string, std::pair<double, double>> perName; // ms, wakes
     for (auto _ : state) {
         // A second of play first, so that what the start-up left behind is over.
         for (int pass = 0; pass < 2; ++pass) {
@@ -95,7 +165,8 @@ void PacedEmptyRack(benchmark::State& state) {
                 const auto was = before.find(tid);
                 const double ms = after.cpuMs - (was != before.end() ? was->second.cpuMs : 0.0);
                 const double wakes = after.wakes - (was != before.end() ? was->second.wakes : 0.0);
-                perName[after.name] += ms;
+                perName[after.name].first += ms;
+                perName[after.name].second += wakes;
                 if (after.name.rfind("SuspendResume", 0) == 0) {
                     suspendMs += ms;
                     suspendWakes += wakes;
@@ -108,12 +179,16 @@ void PacedEmptyRack(benchmark::State& state) {
         }
     }
     instrument->Deactivate();
+    instrument.reset();
     state.counters["suspend ms/s"] = suspendMs / seconds;
     state.counters["suspend wakes/s"] = suspendWakes / seconds;
     state.counters["others ms/s"] = otherMs / seconds;
     state.counters["others wakes/s"] = otherWakes / seconds;
-    for (const auto& [name, ms] : perName)
-        if (ms > 0.0) state.counters[name + " ms/s"] = ms / seconds;
+    for (const auto& [name, spent] : perName) {
+        if (spent.first <= 0.0 && spent.second <= 0.0) continue;
+        state.counters[name + " ms/s"] = spent.first / seconds;
+        state.counters[name + " wakes/s"] = spent.second / seconds;
+    }
 }
 
 BENCHMARK(PacedEmptyRack)->Name("BackgroundThreads/empty_rack_paced")->Iterations(1)->Unit(benchmark::kMillisecond);

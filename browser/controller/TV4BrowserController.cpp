@@ -107,6 +107,7 @@ TV4BrowserController::~TV4BrowserController() {
         stopRequested = true;
     }
     queueChanged.notify_all();
+    WakeWorker();
     // Joins: the task that runs ends, none of the queued ones is started.
     worker.reset();
     std::lock_guard hold(queueLock);
@@ -120,8 +121,12 @@ void TV4BrowserController::RunWorker() {
     workerId.store(std::this_thread::get_id());
     std::unique_lock lock(queueLock);
     while (!stopRequested) {
+        // A wake from here on ends the sleep below; what its poster left before it is seen from here on.
+        (void)workerWake.exchange(0, std::memory_order_acq_rel);
         if (taskQueue.empty() && (HasView() || guiQueue.empty()) && !HasPostedInput()) {
-            queueChanged.wait_for(lock, std::chrono::milliseconds(kWorkerTickMilliseconds));
+            lock.unlock();
+            workerWake.wait(0, std::memory_order_acquire);
+            lock.lock();
             continue;
         }
         if (!taskQueue.empty()) {
@@ -160,6 +165,11 @@ void TV4BrowserController::RunWorker() {
     }
 }
 
+void TV4BrowserController::WakeWorker() noexcept {
+    // Only the first wake after the worker's look reaches the kernel.
+    if (workerWake.exchange(1, std::memory_order_acq_rel) == 0) workerWake.notify_one();
+}
+
 void TV4BrowserController::TakePostedProgram() {
     const int program = postedProgram.exchange(-1, std::memory_order_acq_rel);
     if (program >= 0) LoadPresetByNumber(program, PostMode::GuiThread);
@@ -183,6 +193,7 @@ void TV4BrowserController::QueueTask(Task work, Task completion) {
         taskQueue.push_back({std::move(work), std::move(completion)});
     }
     queueChanged.notify_all();
+    WakeWorker();
 }
 
 void TV4BrowserController::PostToGuiThread(Task task, bool wait) {
@@ -198,6 +209,8 @@ void TV4BrowserController::PostToGuiThread(Task task, bool wait) {
     guiQueue.push_back(std::move(task));
     const std::uint64_t ticket = ++guiPosted;
     queueChanged.notify_all();
+    // Without a form the worker runs it.
+    WakeWorker();
     if (!wait) return;
     // Ends when the task ran, the controller stops, or the form went (the worker then takes the task over).
     queueChanged.wait(lock, [&] { return stopRequested || guiDone >= ticket; });
@@ -265,6 +278,7 @@ void TV4BrowserController::DetachView(std::uint64_t generation) {
     viewAttached.store(false, std::memory_order_release);
     // The worker takes over the GUI work that waits.
     queueChanged.notify_all();
+    WakeWorker();
 }
 
 std::int32_t TV4BrowserController::Ask(const BrowserQuestion& question) {
@@ -471,10 +485,12 @@ void TV4BrowserController::LoadPresetByNumber(int number, PostMode mode) {
 
 void TV4BrowserController::PostPresetStep(int step) noexcept {
     postedSteps.fetch_add(step, std::memory_order_acq_rel);
+    WakeWorker();
 }
 
 void TV4BrowserController::PostProgramChange(int program) noexcept {
     postedProgram.store(program, std::memory_order_release);
+    WakeWorker();
 }
 
 // The state's parts.

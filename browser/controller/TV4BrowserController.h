@@ -4,9 +4,9 @@
 // not need the form (loading by item, number, next and previous, saving, tagging, undo) works without it.
 //
 // Threads. The controller's worker "TV4BrowserControllerThread" runs queued library work in order, and the host's
-// program changes that the audio thread posts. GUI work (loads asked for from other threads, status, panels) goes
-// to the GUI thread's timer while a form is attached and synchronised, and to the worker otherwise. Nothing is
-// dropped, and every wait ends when the controller stops or the form goes.
+// program changes that the audio thread posts; it sleeps until one of them or a stop wakes it. GUI work (loads asked
+// for from other threads, status, panels) goes to the GUI thread's timer while a form is attached and synchronised, and
+// to the worker otherwise. Nothing is dropped, and every wait ends when the controller stops or the form goes.
 
 #include "browser/controller/BrowserLinks.h"
 #include "browser/controller/BrowserQuery.h"
@@ -44,8 +44,6 @@ class TV4BrowserController final : public PM::UndoSubscriber,
 public:
     using Task = std::function<void()>;
 
-    // Period of the worker's look at posted program changes and GUI work while no form is attached.
-    static constexpr int kWorkerTickMilliseconds = 20;
     static constexpr const char* kThreadName = "TV4BrowserControllerThread";
 
     // Starts the worker. The library and the instrument outlive the controller.
@@ -283,6 +281,9 @@ private:
     };
 
     void RunWorker();
+    // Ends the worker's sleep; any thread, the audio thread included (lock-free: the word and its notify). Called
+    // after what the worker is to find has been left for it.
+    void WakeWorker() noexcept;
     // The first and the last step of a long operation on the worker.
     void OperationStarted();
     void OperationEnded();
@@ -345,6 +346,8 @@ private:
     // The audio thread's latest program change, -1 none, and the preset steps not taken yet.
     std::atomic<int> postedProgram{-1};
     std::atomic<int> postedSteps{0};
+    // The worker's wake: set by WakeWorker, cleared by the worker before it looks at what waits for it.
+    std::atomic<std::uint32_t> workerWake{0};
 
     std::unique_ptr<Worker> worker;
     GP::ScopedConnection itemsChanged, orderingChanged;

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace MV::GP {
@@ -19,7 +21,8 @@ namespace MV::GP {
 namespace {
 
 constexpr const char* kDefaultMountTable = "/proc/self/mountinfo";
-// Fallback rescan interval when the table gives no change events (a plain file instead of the kernel's).
+// Rescan interval of a table that gives no change events (a plain file instead of the kernel's). The kernel's own
+// tables signal each change, and the thread waits for that without a time limit.
 constexpr int kRescanIntervalMs = 1000;
 // A mount table larger than this is not read further.
 constexpr std::size_t kMaxMountTableBytes = 4u << 20;
@@ -82,6 +85,8 @@ public:
     std::atomic<bool> stop{false};
     int wakeFd = -1;
     int tableFd = -1;
+    // The table is the kernel's (of the proc file system), which reports every change by itself.
+    bool signalsChanges = false;
 
 private:
     Notifier& owner_;
@@ -94,17 +99,21 @@ public:
         if (thread_) return true;
         if (!listenersLock_.Create()) return false;
         const std::string path = Path();
-        std::string text;
-        if (!ReadFile(path, text)) return false;
-        volumes_ = Volumes(text);
         auto thread = std::make_unique<WatchThread>(*this);
-        thread->wakeFd = eventfd(0, EFD_CLOEXEC);
+        // Opened before the first reading: a change after it is reported on this descriptor.
         thread->tableFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (thread->wakeFd < 0 || thread->tableFd < 0 || !thread->Start("DeviceNotify")) {
+        thread->wakeFd = eventfd(0, EFD_CLOEXEC);
+        std::string text;
+        const auto fail = [&] {
             if (thread->wakeFd >= 0) close(thread->wakeFd);
             if (thread->tableFd >= 0) close(thread->tableFd);
             return false;
-        }
+        };
+        if (thread->tableFd < 0 || thread->wakeFd < 0 || !ReadFile(path, text)) return fail();
+        struct statfs where {};
+        thread->signalsChanges = fstatfs(thread->tableFd, &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
+        volumes_ = Volumes(text);
+        if (!thread->Start("DeviceNotify")) return fail();
         thread_ = std::move(thread);
         return true;
     }
@@ -199,7 +208,7 @@ void WatchThread::Run() {
     while (!stop.load()) {
         // The kernel's mount table reports a change as an exceptional condition; a plain file is rescanned on time.
         pollfd fds[2] = {{tableFd, POLLPRI, 0}, {wakeFd, POLLIN, 0}};
-        const int ready = poll(fds, 2, kRescanIntervalMs);
+        const int ready = poll(fds, 2, signalsChanges ? -1 : kRescanIntervalMs);
         if (stop.load()) break;
         if (ready < 0 && errno == EINTR) continue;
         owner_.Rescan();

@@ -1,7 +1,7 @@
 #pragma once
 // Tells registered listeners when a volume (a mounted disk, card or network share) arrives or goes away. A thread
-// of the library follows the system's mount table; listeners are called on that thread, in registration order,
-// under the listener list's lock.
+// of the library follows the system's mount table, sleeping until the kernel reports a change of it; listeners are
+// called on that thread, in registration order, under the listener list's lock.
 
 #include <string>
 #include <string_view>
@@ -47,7 +47,8 @@ struct MountEntry {
 [[nodiscard]] bool ReadVolumeMounts(std::vector<MountEntry>& out);
 
 namespace DETAIL {
-// The mount table to follow; the process's own by default. Set before InitDeviceNotification.
+// The mount table to follow; the process's own by default. Set before InitDeviceNotification. A table outside the
+// kernel's proc file system gives no change events and is read again every second.
 void SetMountTablePath(std::string path);
 } // namespace DETAIL
 

@@ -17,7 +17,6 @@ constexpr std::uint32_t kClientUser = MHL2::FourCC("user");
 constexpr std::uint32_t kModePrimary = MHL2::FourCC("prmy");
 constexpr std::uint32_t kModeMidi = MHL2::FourCC("MIDI");
 constexpr std::uint32_t kMainPedal = 2;
-constexpr int kIdleSleepMs = 1000; // second generation, while its hardware is not active
 constexpr float kLampChange = 0.005f;
 
 } // namespace
@@ -37,6 +36,8 @@ public:
     void Run() override {
         while (!owner_.stopping_.load(std::memory_order_acquire)) {
             if (!owner_.WaitForNextStep()) break;
+            // A wake from here on asks for another step: this one may have read the values before their change.
+            owner_.stepWanted_.store(false, std::memory_order_seq_cst);
             owner_.UpdateStep();
             owner_.timer_.Start();
         }
@@ -70,6 +71,7 @@ void StompelInterface::AttachManager(StompelManagerLink* manager) {
     manager_.store(manager, std::memory_order_release);
     Changed();
     if (manager) manager->SetHardwareActive(IsHardwareActive());
+    WakeUpdate();
 }
 
 bool StompelInterface::Connect() {
@@ -106,16 +108,31 @@ void StompelInterface::Stop() {
     controller_->Disconnect();
 }
 
+void StompelInterface::WakeUpdate() {
+    stepWanted_.store(true, std::memory_order_seq_cst);
+    (void)wake_.Set();
+}
+
 bool StompelInterface::Sleep(int milliseconds) {
-    if (stopping_.load(std::memory_order_acquire)) return false;
-    if (milliseconds > 0) (void)wake_.WaitTimeout(milliseconds);
+    GP::PerformanceTimer slept;
+    slept.Start();
+    for (int left = milliseconds; left > 0 && !stopping_.load(std::memory_order_acquire);) {
+        (void)wake_.WaitTimeout(left);
+        slept.Stop();
+        left = milliseconds - static_cast<int>(slept.ElapsedMilliseconds());
+    }
     return !stopping_.load(std::memory_order_acquire);
 }
 
 bool StompelInterface::WaitForNextStep() {
     timer_.Stop();
     const std::int64_t elapsed = timer_.ElapsedMilliseconds();
-    return Sleep(elapsed < kUpdatePeriodMs ? static_cast<int>(kUpdatePeriodMs - elapsed) : 0);
+    if (!Sleep(elapsed < kUpdatePeriodMs ? static_cast<int>(kUpdatePeriodMs - elapsed) : 0)) return false;
+    // Without active hardware only the manager's steps change what the step sends and caches.
+    while (!IsHardwareActive() && !stepWanted_.load(std::memory_order_seq_cst) &&
+           !stopping_.load(std::memory_order_acquire))
+        (void)wake_.Wait();
+    return !stopping_.load(std::memory_order_acquire);
 }
 
 void StompelInterface::SetSampleRate(float rate) {
@@ -178,7 +195,9 @@ bool StompelInterface::OnContinuous(std::uint32_t index, float value) {
 void StompelInterface::OnHardwareActive(bool active) {
     hardwareActive_.store(active, std::memory_order_release);
     Changed();
+    // Not started, there is no update thread to wake (the controller's last report comes from its destructor).
     if (!IsStarted()) return;
+    WakeUpdate();
     Reset();
     if (StompelManagerLink* manager = manager_.load(std::memory_order_acquire)) manager->SetHardwareActive(active);
 }
@@ -441,11 +460,8 @@ void Stompel2Interface::SendCache() {
 
 void Stompel2Interface::UpdateStep() {
     const StompelManagerLink* manager = manager_.load(std::memory_order_acquire);
-    if (manager == nullptr) return;
-    if (!IsHardwareActive()) {
-        (void)Sleep(kIdleSleepMs);
-        return;
-    }
+    // Without active hardware the cached lamps stay as they are; the thread sleeps until the hardware comes.
+    if (manager == nullptr || !IsHardwareActive()) return;
     for (const int lamp : {0, 1, 2, 4, 5, 6}) {
         SendIndicator(lamp, manager->GetLEDValue(table_.Switch(static_cast<std::uint32_t>(lamp))));
     }

@@ -6,7 +6,9 @@
 // last one to let go hands it back to plain MIDI.
 //
 // Threads: Start, Stop, AttachManager and SetSampleRate on the controlling thread; the callbacks on the controller's
-// receive thread; the update step on the interface's own thread; ProcessPedal on the audio thread.
+// receive thread; the update step on the interface's own thread; ProcessPedal on the audio thread. The update thread
+// steps every period while the hardware is active; otherwise it sleeps until the manager's lamps change (WakeUpdate),
+// the hardware's state or the manager changes, or Stop comes.
 
 #include "gp/threads/Mutex.h"
 #include "gp/threads/SyncEvent.h"
@@ -52,6 +54,9 @@ public:
     void Start();
     // Ends the update thread (waking it) and disconnects; nothing when not started.
     void Stop();
+    // The manager's lamp or display values changed: the update thread takes them in its next step, at least a period
+    // after its last one. Any thread but the audio thread.
+    void WakeUpdate();
     void SetSampleRate(float rate);
 
     // Claims (true) or releases (false) the hardware for this instance.
@@ -89,9 +94,10 @@ protected:
     virtual void Reset() = 0;
     virtual void SendCache() = 0;
     virtual void UpdateStep() = 0;
-    // Sleeps the milliseconds unless Stop comes first; false when stopping.
+    // Sleeps the milliseconds unless Stop comes first (a wake for a step does not cut it short); false when stopping.
     bool Sleep(int milliseconds);
-    // The update step's spacing: sleeps what is left of the period since the last step.
+    // The update step's spacing: sleeps what is left of the period since the last step, and then, while the hardware
+    // is not active, until a wake asks for a step. False when stopping.
     bool WaitForNextStep();
     [[nodiscard]] bool ShouldSend() const noexcept { return controller_->deviceConnected() && IsStarted(); }
     // After a cache, the hardware state or the manager changed.
@@ -112,6 +118,8 @@ private:
     bool counted_ = false;
     std::atomic<bool> started_{false};
     std::atomic<bool> stopping_{false};
+    // Set by a wake, taken at the start of the step that it asks for.
+    std::atomic<bool> stepWanted_{false};
     GP::SyncEvent wake_;
     std::unique_ptr<UpdateThread> thread_;
     GP::PerformanceTimer timer_;

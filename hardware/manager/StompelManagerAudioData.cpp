@@ -22,6 +22,7 @@ void StompelManagerAudioData::SetControlFromHardware(int index, float value, boo
     if (value == stored.load(std::memory_order_relaxed) && !force) return;
     stored.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
     Changed();
+    WakeUpdate();
     QueueControlEvent(index, value);
 }
 
@@ -47,9 +48,12 @@ void StompelManagerAudioData::ClearValues() {
     for (auto& value : leds_)
         value.store(0.0f, std::memory_order_relaxed);
     Changed();
+    WakeUpdate();
 }
 
 void StompelManagerAudioData::setHardwareSKActive(bool active) {
+    // Called as an interface's hardware comes or goes too: whether the lamps follow period by period may change.
+    WakeUpdate();
     if (!sources_.rackHasControllerComponent) return;
     const bool third = sources_.stompel3 && sources_.stompel3->IsHardwareActive();
     const bool second = sources_.stompel2 && sources_.stompel2->IsHardwareActive();
@@ -71,6 +75,11 @@ bool StompelManagerAudioData::isHardwareSKActive() const {
     return sources_.firstGenerationInput != 2;
 }
 
+bool StompelManagerAudioData::HardwareDrives() const {
+    return (sources_.stompel3 && sources_.stompel3->IsHardwareActive()) ||
+           (sources_.stompel2 && sources_.stompel2->IsHardwareActive()) || isHardwareSKActive();
+}
+
 void StompelManagerAudioData::SetSwitchImage(int index, bool on) {
     if (!ValidIndex(index)) return;
     const float v = on ? 1.0f : 0.0f;
@@ -78,6 +87,7 @@ void StompelManagerAudioData::SetSwitchImage(int index, bool on) {
     if (stored.load(std::memory_order_relaxed) == v) return;
     stored.store(v, std::memory_order_relaxed);
     Changed();
+    WakeUpdate();
     QueueControlEvent(index, v);
 }
 
@@ -86,6 +96,7 @@ void StompelManagerAudioData::SetPedalImage(float value) {
     if (stored.load(std::memory_order_relaxed) == value) return;
     stored.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
     Changed();
+    WakeUpdate();
     QueueControlEvent(kManagerPedal, value);
 }
 
@@ -106,6 +117,7 @@ void StompelManagerAudioData::ResendPedal() {
     const float value = std::clamp(pedal.load(std::memory_order_relaxed), 0.0f, 1.0f);
     pedal.store(value, std::memory_order_relaxed);
     Changed();
+    WakeUpdate();
     QueueControlEvent(kManagerPedal, value);
 }
 

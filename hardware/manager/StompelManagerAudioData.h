@@ -43,7 +43,10 @@ struct StompelSources {
 class StompelManagerAudioData final : public StompelManagerLink {
 public:
     void SetEventTarget(ControlEventTarget* target) noexcept { target_.store(target, std::memory_order_release); }
-    void SetSources(const StompelSources& sources) noexcept { sources_ = sources; }
+    void SetSources(const StompelSources& sources) noexcept {
+        sources_ = sources;
+        WakeUpdate();
+    }
 
     // From a hardware source: dropped while no hardware drives the instance; an unchanged value only with force.
     void SetControlFromHardware(int index, float value, bool force) override;
@@ -76,6 +79,22 @@ public:
     // While hardware drives the instance: the pedal's value is clamped and queued again.
     void ResendPedal();
 
+    // The manager's update thread computes the lamps from the values: a wake asks it for a step. The writers of the
+    // control values, the sources and the hardware state wake it themselves; what else the lamps read (the states
+    // that toggling assignments leave) wakes it from outside. Any thread, the audio thread too: lock-free, the word
+    // and its notify.
+    void WakeUpdate() noexcept {
+        // Only the first wake after the thread took the last one reaches the kernel.
+        if (updateWake_.exchange(1, std::memory_order_seq_cst) == 0) updateWake_.notify_all();
+    }
+    // The update thread: takes the wake before a step reads the values, so that a later change asks for another step.
+    void TakeUpdateWake() noexcept { (void)updateWake_.exchange(0, std::memory_order_seq_cst); }
+    // The update thread: returns once a wake came since the last TakeUpdateWake.
+    void WaitForUpdateWake() const noexcept { updateWake_.wait(0, std::memory_order_seq_cst); }
+    // Whether hardware drives the instance (either interface's, or the first generation's input): its lamps and
+    // display then follow the values period by period.
+    [[nodiscard]] bool HardwareDrives() const;
+
 private:
     static bool ValidIndex(int index) noexcept { return index >= 0 && index < kManagerControlCount; }
     // After the value is stored.
@@ -84,6 +103,7 @@ private:
     std::array<std::atomic<float>, kManagerControlCount> controls_{};
     std::array<std::atomic<float>, kManagerControlCount> leds_{};
     std::atomic<std::uint32_t> changes_{0};
+    mutable std::atomic<std::uint32_t> updateWake_{0};
     std::atomic<bool> hardwareActive_{false};
     std::atomic<ControlEventTarget*> target_{nullptr};
     StompelSources sources_;

@@ -1,8 +1,10 @@
 #pragma once
-// The manager's update thread: every 50 ms it lets the instance's remote-control service run and recomputes the lamp
-// and display values that the interfaces send to the hardware. What it needs of the rest of the instance comes
-// through StompelManagerHooks, so that the preset browser and the assignment layer can join without this code
-// knowing them.
+// The manager's update thread: it lets the instance's remote-control service run and recomputes the lamp and display
+// values that the interfaces send to the hardware and the on-screen controllers show. While hardware drives the
+// instance it steps every 50 ms (the display follows the preset browser's number); otherwise it sleeps until a value
+// that the lamps read changes (StompelManagerAudioData::WakeUpdate), and steps then, at least 50 ms after its last
+// step. What it needs of the rest of the instance comes through StompelManagerHooks, so that the preset browser and
+// the assignment layer can join without this code knowing them.
 
 #include "gp/threads/SyncEvent.h"
 #include "gp/threads/Thread.h"
@@ -10,6 +12,7 @@
 #include "hardware/manager/StompelManagerAudioData.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -19,7 +22,7 @@ namespace MV::TAV::COMP {
 class StompelManagerHooks {
 public:
     virtual ~StompelManagerHooks() = default;
-    // The periodic service of the remote-control database, while the instance is set up.
+    // The service of the remote-control database, at each step while the instance is set up.
     virtual void ProcessPending() {}
     // The remembered on/off state of the target of the controller entry behind a manager switch (0..8), when a
     // toggling assignment has fired; nothing otherwise.
@@ -27,6 +30,8 @@ public:
     // The number to show on the display: 0 when no preset is current, nothing to leave it as it is (also when the
     // preset browser cannot place the current preset).
     [[nodiscard]] virtual std::optional<float> DisplayNumber() { return std::nullopt; }
+    // After a step, when the values changed since the last call: the interfaces take the lamps in.
+    virtual void LampsChanged() {}
 };
 
 class StompelManagerUpdater {
@@ -51,6 +56,8 @@ private:
     class UpdateThread;
     StompelManagerAudioData* data_ = nullptr;
     StompelManagerHooks* hooks_ = nullptr;
+    // The data's change count that LampsChanged last announced.
+    std::optional<std::uint32_t> announced_;
     std::atomic<bool> stopping_{false};
     GP::SyncEvent wake_;
     GP::PerformanceTimer timer_;

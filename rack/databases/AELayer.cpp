@@ -171,6 +171,8 @@ void AELayer::ResetControllers() {
         entry->settings.number = kFootControllerBase + MapControlToEventNumber(ControllerNumberToControlIndex(i));
         controllers.push_back(std::move(entry));
     }
+    // The fixed entries came back without a remembered state.
+    if (rememberedStates != nullptr) rememberedStates->OnRememberedStateChanged();
 }
 
 void AELayer::SetLearnTarget(COMP::ParameterBase* parameter) {
@@ -249,6 +251,7 @@ void AELayer::HandleController(int controller, float value, bool mayWait) {
                 entry->stateOn.store(toggled->GetNormalized() > kOnThreshold, std::memory_order_relaxed);
                 entry->stateKnown.store(true, std::memory_order_release);
             }
+    if (toggled != nullptr && rememberedStates != nullptr) rememberedStates->OnRememberedStateChanged();
     lock.Unlock();
 }
 
@@ -581,6 +584,16 @@ bool AELayer::SetControllerPresetStep(ControllerEntry& entry, int step) {
 void AELayer::SetPresetStepSink(PresetStepSink* sink) {
     GP::MutexLock hold(lock);
     presetSteps = sink;
+}
+
+void AELayer::SetRememberedStateSink(RememberedStateSink* sink) {
+    GP::MutexLock hold(lock);
+    rememberedStates = sink;
+}
+
+void AELayer::ReleaseRememberedStateSink(const RememberedStateSink* sink) {
+    GP::MutexLock hold(lock);
+    if (rememberedStates == sink) rememberedStates = nullptr;
 }
 
 bool AELayer::SetControllerNumber(ControllerEntry& entry, int number) {

@@ -103,6 +103,17 @@ protected:
     ~PresetStepSink() = default;
 };
 
+// Where the layer tells that a controller's remembered on/off state changed or was forgotten: the foot controller's
+// lamps show it. Called under the layer's lock, the audio thread's dispatch too, so it only wakes its reader.
+class RememberedStateSink {
+public:
+    // Never waits, allocates or takes a lock.
+    virtual void OnRememberedStateChanged() noexcept = 0;
+
+protected:
+    ~RememberedStateSink() = default;
+};
+
 // What the layer tells the assignment editor while it is open (GUI thread).
 class ControllerEditorLink {
 public:
@@ -226,6 +237,11 @@ public:
     bool SetControllerPresetStep(ControllerEntry& entry, int step);
     // The browser that takes preset steps; null lets go of it. Once the call returns the old sink is not called.
     void SetPresetStepSink(PresetStepSink* sink);
+    // The reader of the remembered states, in place of the one before. Letting go takes effect only for the sink
+    // that is set (a sound's new manager may have taken its place); once either call returns the sink it replaced or
+    // let go of is not called any more.
+    void SetRememberedStateSink(RememberedStateSink* sink);
+    void ReleaseRememberedStateSink(const RememberedStateSink* sink);
     bool SetControllerNumber(ControllerEntry& entry, int number);
     // The editor's selection; not part of the history. Without add the others are deselected.
     void SelectController(ControllerEntry* entry, bool add);
@@ -289,6 +305,7 @@ private:
     std::atomic<std::uint32_t> learnedSequence{0};
     // Read by the audio thread under the lock.
     PresetStepSink* presetSteps = nullptr;
+    RememberedStateSink* rememberedStates = nullptr;
 };
 
 // The remote control of an instance: the assignment layer and its periodic service.

@@ -97,24 +97,29 @@ struct RunningRack {
         if (audio.joinable()) audio.join();
     }
     void Render() {
-        std::vector<float> in(kBlock), left(kBlock), right(kBlock);
-        DSP::TransportInfo transport;
-        double phase = 0.0;
         while (running) {
-            for (float& x : in) {
-                x = 0.3f * static_cast<float>(std::sin(phase));
-                phase += 2.0 * 3.14159265358979 * 220.0 / kRate;
-            }
-            const float* ins[1] = {in.data()};
-            float* outs[2] = {left.data(), right.data()};
-            instrument.Render(ins, outs, kBlock, {}, transport);
-            for (int n = 0; n < kBlock; ++n)
-                if (!std::isfinite(left[n]) || !std::isfinite(right[n])) allFinite = false;
-            blocks.fetch_add(1);
+            RenderBlock();
             // Roughly real time, so that the service's messages meet a playing rack.
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
+    // One block on the calling thread; once StopAudio returned, the test's own thread is the audio thread.
+    void RenderBlock() {
+        for (float& x : in) {
+            x = 0.3f * static_cast<float>(std::sin(phase));
+            phase += 2.0 * 3.14159265358979 * 220.0 / kRate;
+        }
+        const float* ins[1] = {in.data()};
+        float* outs[2] = {left.data(), right.data()};
+        instrument.Render(ins, outs, kBlock, {}, transport);
+        for (int n = 0; n < kBlock; ++n)
+            if (!std::isfinite(left[n]) || !std::isfinite(right[n])) allFinite = false;
+        blocks.fetch_add(1);
+    }
+    std::vector<float> in = std::vector<float>(kBlock), left = std::vector<float>(kBlock),
+                       right = std::vector<float>(kBlock);
+    DSP::TransportInfo transport;
+    double phase = 0.0;
     TAV::COMP::ParameterBase& Parameter(int component, std::u16string_view name) {
         auto* p = rack->GetUserComponent(component)->GetAudio()->FindParameterByName(name);
         EXPECT_NE(p, nullptr);
@@ -253,16 +258,46 @@ TEST(FootControllerInTheRackThreads, WithoutAServiceTheOnScreenControllerDrivesT
     ASSERT_NE(manager, nullptr);
     manager->SetPedalParameterMode(0);
 
-    // A switch's lamp shows the state a toggling assignment left its target in, as the audio thread records it.
+    // A switch's lamp shows the state a toggling assignment left its target in, as the audio thread records it when
+    // it carries out the on-screen switch's press; the release leaves the lamp as the press left it. The blocks are
+    // rendered here, so that the manager's step after a press surely reads the state from before the press: only the
+    // audio thread's record of the new state can bring the lamp to it.
+    r.StopAudio();
     TAV::COMP::ParameterBase* lamp = manager->FindParameterById(u"l3");
     ASSERT_NE(lamp, nullptr);
     TAV::DB::ControllerEntry* entry = r.Layer().GetStompelController(2);
     ASSERT_NE(entry, nullptr);
-    entry->stateOn.store(true);
-    entry->stateKnown.store(true);
-    EXPECT_TRUE(WaitUntil([&] { return lamp->GetNormalized() > 0.5f; }));
-    entry->stateOn.store(false);
-    EXPECT_TRUE(WaitUntil([&] { return lamp->GetNormalized() < 0.5f; }));
+    TAV::COMP::ParameterBase& power = r.Parameter(0, u"On/Off");
+    ASSERT_TRUE(r.Layer().AddAssignment(entry->GetNumber(), power, 0.0f, 1.0f, true));
+    TAV::COMP::StompelManagerAudioData& controls = manager->GetControls();
+    const auto renderUntil = [&](auto&& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            r.RenderBlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    power.SetNormalized(1.0f); // the first press switches it off
+    // Straight into the manager's values, as the on-screen switch's setter puts them (its event waits for the next
+    // block), with a move of the pedal, whose lamp value tells that a step took both in.
+    const auto set = [&](bool pressed, float position) {
+        controls.SetSwitchImage(2, pressed);
+        controls.SetPedalImage(position);
+        return WaitUntil([&] { return controls.GetLEDValue(TAV::COMP::kManagerPedal) == position; });
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        ASSERT_TRUE(set(true, on ? 0.2f : 0.6f));
+        EXPECT_TRUE(renderUntil([&] { return (power.GetNormalized() > 0.5f) == on; }));
+        EXPECT_TRUE(WaitUntil([&] { return controls.GetLED(2) == on; }));
+        EXPECT_TRUE(renderUntil([&] { return (lamp->GetNormalized() > 0.5f) == on; }));
+        ASSERT_TRUE(set(false, on ? 0.3f : 0.7f));
+        for (int i = 0; i < 3; ++i)
+            r.RenderBlock();
+        ASSERT_TRUE(set(false, on ? 0.4f : 0.8f));
+        EXPECT_EQ(controls.GetLED(2), on);
+        EXPECT_EQ(power.GetNormalized() > 0.5f, on) << "a release toggles nothing";
+    }
     if (oldConfig.empty())
         ::unsetenv("XDG_CONFIG_HOME");
     else

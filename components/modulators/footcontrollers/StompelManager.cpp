@@ -70,7 +70,19 @@ bool StompelManagerAU::Activate() {
     }
     data.pedalSmoothing.store(stompel2.get(), std::memory_order_release);
     updater.Start(data.controls, &hooks);
+    if (DB::RealTimeControlDB* realTime = GetDatabase() != nullptr ? GetDatabase()->GetRealTimeControlDB() : nullptr;
+        realTime != nullptr && updater.IsRunning()) {
+        rememberedLayer = &realTime->GetLayer();
+        rememberedLayer->SetRememberedStateSink(this);
+    }
     return ok;
+}
+
+// The layer outlives the rack's components, and once the call returns it does not call this unit any more.
+void StompelManagerAU::ReleaseRememberedStates() {
+    if (rememberedLayer == nullptr) return;
+    rememberedLayer->ReleaseRememberedStateSink(this);
+    rememberedLayer = nullptr;
 }
 
 bool StompelManagerAU::DisplaysMayHaveChanged() {
@@ -86,6 +98,7 @@ void StompelManagerAU::Deactivate() {
 }
 
 void StompelManagerAU::StopHardware() {
+    ReleaseRememberedStates();
     updater.Stop();
     data.pedalSmoothing.store(nullptr, std::memory_order_release);
     for (StompelInterface* i :
@@ -151,6 +164,11 @@ std::optional<float> StompelManagerAU::UpdateHooks::DisplayNumber() {
     const std::optional<int> number = unit.ReadPresetNumber();
     if (!number) return std::nullopt;
     return *number == PresetNumberSource::kNoPreset ? 0.0f : static_cast<float>(*number);
+}
+
+void StompelManagerAU::UpdateHooks::LampsChanged() {
+    unit.stompel3->WakeUpdate();
+    unit.stompel2->WakeUpdate();
 }
 
 StompelManagerAU* FindStompelManager(const DB::Database* db) {

@@ -70,12 +70,14 @@ inline constexpr ParameterRow<SMD> kStompelManagerParameters[] = {
     lamp(u"LED KickDown", u"lK", &SMD::getLED<8>).TwoState(),
 };
 
-class StompelManagerAU final : public ComponentAudio<StompelManagerDSP>, private ControlEventTarget {
+class StompelManagerAU final : public ComponentAudio<StompelManagerDSP>,
+                               private ControlEventTarget,
+                               private DB::RememberedStateSink {
 public:
     StompelManagerAU();
     ~StompelManagerAU() override;
 
-    // Connects both interfaces and starts the update thread.
+    // Connects both interfaces and starts the update thread, which the assignment layer's remembered states wake.
     bool Activate() override;
     // Stops the update thread and both interfaces; their threads wake at once.
     void Deactivate() override;
@@ -107,7 +109,10 @@ public:
     // loaded preset follows where the pedal stands.
     void SyncPedalParameter();
     // The rack's teardown stops it before the components go; deactivation stops it too.
-    void StopUpdateThread() { updater.Stop(); }
+    void StopUpdateThread() {
+        ReleaseRememberedStates();
+        updater.Stop();
+    }
     [[nodiscard]] bool IsUpdating() const { return updater.IsRunning(); }
 
     // The preset browser, which tells the display its number; null until there is one. Once the call returns, the
@@ -133,6 +138,9 @@ private:
     // ControlEventTarget: the events go to the engine that runs the instance, dropped while none does.
     bool QueueEvent(const AUDIO::EventVariant& event) override;
     void HandleEvent(const AUDIO::EventVariant& event) override;
+    // RememberedStateSink: a toggling assignment's state is what a switch's lamp shows.
+    void OnRememberedStateChanged() noexcept override { data.controls.WakeUpdate(); }
+    void ReleaseRememberedStates();
 
     // What the interfaces see of the manager. Either generation's report of its hardware state passes on whether
     // any hardware is active, so that the generation without a device cannot release the other one's claim.
@@ -160,6 +168,7 @@ private:
             : unit(unit) {}
         [[nodiscard]] std::optional<bool> RememberedState(int index) override;
         [[nodiscard]] std::optional<float> DisplayNumber() override;
+        void LampsChanged() override;
 
     private:
         StompelManagerAU& unit;
@@ -174,6 +183,8 @@ private:
     HardwareLink link{*this};
     UpdateHooks hooks{*this};
     StompelManagerUpdater updater;
+    // The assignment layer this unit hears the remembered states from, while the update thread runs.
+    DB::AELayer* rememberedLayer = nullptr;
     std::atomic<PresetNumberSource*> presetNumbers{nullptr};
     mutable std::mutex presetNumbersLock;
     int pedalParameterMode = 0;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace MV::TAV::GUI {
@@ -91,6 +95,73 @@ TEST(BrowserControllerThreads, ProgramChangesDuringABankImportAreCarriedOut) {
         }
     EXPECT_EQ(instrument.Rack(), expected);
     std::filesystem::remove_all(folder);
+}
+
+// The worker sleeps until something wakes it: every program change and foot-switch step that an audio thread posts,
+// at whatever moment of the worker's round, is carried out, and so is GUI work left for a form that went; the stop
+// ends the sleep at once.
+TEST(BrowserControllerThreads, EveryPostWakesTheSleepingWorkerAndTheStopEndsItsSleep) {
+    TEST::FakePresetLibrary library;
+    TEST::FakeInstrument instrument;
+    library.onLoad = [&](const std::u16string& name) { instrument.LoadSound(name); };
+    const std::u16string names[] = {u"A", u"B", u"C"};
+    for (const std::u16string& name : names)
+        library.AddPreset(name);
+    auto controller = std::make_unique<TV4BrowserController>(library, instrument);
+    controller->RefreshResults();
+    const auto within = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+
+    // The audio thread posts turn by turn, each as soon as the last one was carried out.
+    std::atomic<int> turn{-1};
+    std::atomic<bool> playing{true};
+    std::thread audio([&] {
+        for (int posted = -1; playing;) {
+            const int t = turn.load();
+            if (t == posted) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (t % 2 == 0)
+                controller->PostProgramChange(t % 3);
+            else
+                controller->PostPresetStep(1);
+            posted = t;
+        }
+    });
+    std::u16string expected = u"A";
+    for (int t = 0; t < 300; ++t) {
+        // A program change loads its number; a step the row after the current one.
+        expected = t % 2 == 0 ? names[t % 3] : names[(std::find(names, names + 3, expected) - names + 1) % 3];
+        turn = t;
+        ASSERT_TRUE(within([&] { return instrument.Rack() == expected; })) << "turn " << t;
+    }
+    playing = false;
+    audio.join();
+
+    // GUI work waits while a form is attached, and the worker takes it over when the form goes.
+    std::atomic<bool> ran{false};
+    {
+        struct View final : BrowserView {
+            MV::DB::TagPath GetActiveTagPath() const override { return {}; }
+            void SelectResult(MV::DB::Item, bool, bool) override {}
+            std::int32_t Ask(const BrowserQuestion&) override { return BrowserQuestion::kNotShown; }
+        } view;
+        auto connection = controller->AttachView(view);
+        controller->PostToGuiThread([&] { ran = true; }, false);
+        EXPECT_FALSE(ran);
+    }
+    EXPECT_TRUE(within([&] { return ran.load(); }));
+
+    const auto stopping = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
 }
 
 } // namespace

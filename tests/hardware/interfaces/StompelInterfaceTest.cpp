@@ -139,6 +139,30 @@ TEST(StompelInterface, StopWakesAnIdleUpdateThreadThreads) {
     pedalboard.Stop(); // twice: nothing
 }
 
+// Without hardware the update thread sleeps until the manager's step wakes it; the on-screen lamps read the cache it
+// keeps, which then follows the manager's lamps and display.
+TEST(StompelInterface, WithoutHardwareTheLampsFollowTheManagerWhenItWakesTheThreadThreads) {
+    TEST::ScopedRuntimeFolder runtime;
+    FakeManager manager;
+    Stompel3Interface pedalboard;
+    pedalboard.AttachManager(&manager);
+    pedalboard.Start();
+    ASSERT_FALSE(pedalboard.IsHardwareActive());
+    // Manager control 4 is hardware lamp 0.
+    manager.SetLED(4, 1.0f);
+    manager.SetLED(kManagerDisplay, 7.0f);
+    pedalboard.WakeUpdate();
+    EXPECT_TRUE(WaitUntil([&] { return pedalboard.GetIndicatorCache(0) == 1.0f; }));
+    EXPECT_TRUE(WaitUntil([&] { return pedalboard.GetIndicatorCache(kManagerDisplay) == 7.0f; }));
+    manager.SetLED(4, 0.0f);
+    pedalboard.WakeUpdate();
+    EXPECT_TRUE(WaitUntil([&] { return pedalboard.GetIndicatorCache(0) == 0.0f; }));
+
+    const auto start = Clock::now();
+    pedalboard.Stop();
+    EXPECT_LE(Clock::now() - start, std::chrono::milliseconds(100));
+}
+
 TEST(StompelInterface, ClaimCountsStayConsistentUnderConcurrentClaimsThreads) {
     TEST::ScopedRuntimeFolder runtime;
     constexpr int kInstances = 6;

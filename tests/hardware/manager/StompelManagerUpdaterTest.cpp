@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace MV::TAV::COMP {
 namespace {
@@ -49,21 +51,68 @@ TEST(StompelManagerUpdater, LampsFollowControlsAndRememberedStates) {
     EXPECT_GE(hooks.pending.load(), 3);
 }
 
-TEST(StompelManagerUpdater, StepsEveryPeriodAndStopsAtOnceThreads) {
-    StompelManagerAudioData data;
-    Hooks hooks;
-    StompelManagerUpdater updater;
+// Without hardware the thread sleeps until what the lamps read changes, and steps then, a period after its last step
+// at the soonest; while hardware drives the instance it steps every period on its own. The stop ends either sleep.
+TEST(StompelManagerUpdater, StepsOnChangesAndEveryPeriodWhileHardwareDrivesThreads) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
+    class Steps final : public StompelManagerHooks {
+    public:
+        void ProcessPending() override {
+            std::lock_guard hold(lock);
+            times.push_back(Clock::now());
+        }
+        std::optional<bool> RememberedState(int index) override {
+            return index == 5 && toggledOn.load() ? std::optional(true) : std::nullopt;
+        }
+        void LampsChanged() override { announced.fetch_add(1); }
+        std::size_t Count() {
+            std::lock_guard hold(lock);
+            return times.size();
+        }
+        std::mutex lock;
+        std::vector<Clock::time_point> times;
+        std::atomic<bool> toggledOn{false};
+        std::atomic<int> announced{0};
+    } hooks;
+    const auto within = [](auto&& done) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+        while (!done() && Clock::now() < end)
+            std::this_thread::yield();
+        return done();
+    };
+    StompelManagerAudioData data;
+    // A first-generation input that does not drive the instance until the hardware is claimed.
+    StompelSources sources;
+    sources.firstGenerationInput = 0;
+    sources.rackHasControllerComponent = true;
+    data.SetSources(sources);
+    StompelManagerUpdater updater;
     updater.Start(data, &hooks);
-    // Four steps take at least three periods; a loaded machine may only make them later.
-    constexpr int kSteps = 4;
-    const Clock::time_point end = started + std::chrono::seconds(10);
-    while (hooks.pending.load() < kSteps && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto took = Clock::now() - started;
-    ASSERT_GE(hooks.pending.load(), kSteps);
-    EXPECT_GE(took, std::chrono::milliseconds((kSteps - 1) * StompelManagerUpdater::kPeriodMs));
+    ASSERT_TRUE(within([&] { return hooks.Count() >= 1 && hooks.announced.load() >= 1; }));
+
+    // An on-screen switch, then a toggling assignment's state (the assignment layer wakes the thread for it).
+    data.SetSwitchImage(2, true);
+    ASSERT_TRUE(within([&] { return data.GetLED(2); }));
+    const int announced = hooks.announced.load();
+    hooks.toggledOn = true;
+    data.WakeUpdate();
+    ASSERT_TRUE(within([&] { return data.GetLED(5); }));
+    EXPECT_GT(hooks.announced.load(), announced) << "the interfaces hear of the new lamps";
+
+    // Hardware drives: the steps go on without a change, every period.
+    data.setHardwareSKActive(true);
+    const std::size_t before = hooks.Count();
+    ASSERT_TRUE(within([&] { return hooks.Count() >= before + 4; }));
+    {
+        std::lock_guard hold(hooks.lock);
+        for (std::size_t i = 1; i < hooks.times.size(); ++i)
+            EXPECT_GE(hooks.times[i] - hooks.times[i - 1],
+                      std::chrono::milliseconds(StompelManagerUpdater::kPeriodMs - 1))
+                << "step " << i;
+    }
+
+    // Back to sleep without hardware; the stop ends it at once.
+    data.setHardwareSKActive(false);
     const Clock::time_point stopping = Clock::now();
     updater.Stop();
     EXPECT_LE(Clock::now() - stopping, std::chrono::milliseconds(100));

@@ -91,6 +91,37 @@ TEST_F(RealTimeControlTest, SwitchesFollowOrToggleByHoldMode) {
     }
 }
 
+// The foot controller's lamps hear of every remembered state a toggling assignment leaves and of the states a
+// cleared layer forgets, from the sink that is set, and from no sink once it is let go.
+TEST_F(RealTimeControlTest, TheRememberedStatesSinkHearsOfEachToggleAndOfTheForgettingUntilItIsLetGo) {
+    struct Sink final : RememberedStateSink {
+        void OnRememberedStateChanged() noexcept override { ++calls; }
+        int calls = 0;
+    } sink, other;
+    COMP::Component* drive = in.rack().InsertNewComponent(44000, {}, false);
+    COMP::ParameterBase& scoop = in.Parameter(*drive, u"S");
+    const ControllerEntry* entry = Layer().GetStompelController(2);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Layer().AddAssignment(entry->GetNumber(), scoop, 0.0f, 1.0f, true));
+    Layer().SetRememberedStateSink(&sink);
+    Layer().HandleController(entry->GetNumber(), 1.0f, false);
+    EXPECT_EQ(Layer().GetRememberedState(2), scoop.GetValueBool());
+    EXPECT_EQ(sink.calls, 1);
+    Layer().SetAssignmentHold(0, false);
+    Layer().HandleController(entry->GetNumber(), 0.0f, false); // follows the switch: nothing to remember
+    EXPECT_EQ(sink.calls, 1);
+    Layer().Clear();
+    EXPECT_EQ(Layer().GetRememberedState(2), std::nullopt);
+    EXPECT_EQ(sink.calls, 2);
+    Layer().ReleaseRememberedStateSink(&other); // not the one set: it stays
+    Layer().Clear();
+    EXPECT_EQ(sink.calls, 3);
+    Layer().ReleaseRememberedStateSink(&sink);
+    Layer().Clear();
+    EXPECT_EQ(sink.calls, 3);
+    EXPECT_EQ(other.calls, 0);
+}
+
 TEST_F(RealTimeControlTest, ModulationMovesTheOffsetOnlyWhileTheSourceRuns) {
     auto* source = static_cast<Source*>(in.rack().InsertNewComponent(31000, {}, false));
     COMP::Component* drive = in.rack().InsertNewComponent(44000, {}, false);
