@@ -93,18 +93,26 @@ private:
         auto& self = static_cast<ComponentAudioStereo&>(unit);
         auto& wrapper = self.data;
         if (wrapper.IsOff() || channels < 2 || scratch.buffers.size() < kScratchBuffers) return;
+        // The usual case, mono with the right object at rest, costs its tests and the left object's call alone: the
+        // left object on L and R, as the wrapper runs it while its second object is off.
+        if constexpr (DSP::ProcessesInPlace<D>) {
+            if (!wrapper.IsStereo() && wrapper.Second().IsOff()) {
+                (void)wrapper.First().Process(io, io, frames);
+                return;
+            }
+        }
+        ProcessThroughScratch(wrapper, io, frames, scratch);
+    }
+
+    // Out of line, so that the usual case above saves no registers for the copies.
+    [[gnu::noinline]] static void ProcessThroughScratch(DSP::EffectBaseStereo<D>& wrapper, float* const* io, int frames,
+                                                        const AudioBufferSet& scratch) {
         float* left = io[0];
         float* right = io[1];
         float* const s[kScratchBuffers] = {scratch.buffers[0], scratch.buffers[1], scratch.buffers[2],
                                            scratch.buffers[3]};
         const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
         if (!wrapper.IsStereo()) {
-            if constexpr (DSP::ProcessesInPlace<D>) {
-                if (wrapper.Second().IsOff()) {
-                    wrapper.Process(io, io, frames);
-                    return;
-                }
-            }
             std::memcpy(s[0], left, bytes);
             std::memcpy(s[1], right, bytes);
             if (!wrapper.Second().IsOff()) {

@@ -215,8 +215,9 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         for (; n < count; ++n)
             outputSide(b, start, n);
         Float4::LoadUnaligned(cleanIn[b] + count).Store(cleanIn[b ^ 1]);
-        // The clipped span is free once the output side has read it.
-        clipSpan(b ^ 1, nextCount);
+        // The clipped span is free once the output side has read it. After the last span there is none to clip,
+        // and a call would only cost the loop's registers saved and restored around it.
+        if (nextCount > 0) clipSpan(b ^ 1, nextCount);
         b ^= 1;
         count = nextCount;
     }
