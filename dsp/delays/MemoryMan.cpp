@@ -570,20 +570,31 @@ template <bool separate>
         return;
     }
     // The record side (lanes 0 and 1 of the record vectors) and the playback side (lanes 2 and 3 of the others)
-    // have filter vectors of their own: neither then waits for the other within a frame. The record lanes of the second
-    // stage are a one-pole low-pass (damping 1).
-    const Float4 record = (emphasised + SwapHalves(b.S2)) * b.gc;
+    // have filter vectors of their own: neither then waits for the other within a frame.
+    const Float4 record = RecordFilters(b, emphasised, SwapHalves(b.S2));
+    PlaybackFilters(b, tap);
+    // Both sides' envelopes share a vector: the record side's gives the next frame's compression, which waits for
+    // this frame's playback output through the feedback in any case.
+    b.env += b.envK * (Abs(ShuffleTwo<0, 1, 2, 3>(record, b.lB)) - b.env);
+}
+
+// The record side's compressor and filters apart, in lanes 0 and 1: `feedback` holds the feedback's boost there.
+// The second stage is a one-pole low-pass (damping 1). Gives the compressed signal, which the envelope follows.
+[[gnu::always_inline]] inline Float4 MemoryMan::RecordFilters(Block& b, Float4 emphasised, Float4 feedback) {
+    const Float4 record = (emphasised + feedback) * b.gc;
     b.recordBandA += b.aK * (record - b.recordLowA - b.dampingA * b.recordBandA);
     b.recordLowA += b.aK * b.recordBandA;
     b.recordBandB += b.bK * (b.recordLowA - b.recordBandB);
+    return record;
+}
+
+// The playback side's reconstruction filters apart, in lanes 2 and 3, at the line's fixed output level.
+[[gnu::always_inline]] inline void MemoryMan::PlaybackFilters(Block& b, Float4 tap) {
     const Float4 playback = LowHalves(tap, tap) * Float4(kPlaybackScale);
     b.bA += b.aK * (playback - b.lA - b.dampingA * b.bA);
     b.lA += b.aK * b.bA;
     b.bB += b.bK * (b.lA - b.lB - b.dampingB * b.bB);
     b.lB += b.bK * b.bB;
-    // Both sides' envelopes share a vector: the record side's gives the next frame's compression, which waits for
-    // this frame's playback output through the feedback in any case.
-    b.env += b.envK * (Abs(ShuffleTwo<0, 1, 2, 3>(record, b.lB)) - b.env);
 }
 
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
@@ -761,12 +772,19 @@ template <bool full, bool ramping, bool separate, bool still>
         b.stillReadAt = (static_cast<unsigned>(b.w + b.stillWhole) & mask) * kEntryBytes;
         b.stillWriteAt = (static_cast<unsigned>(b.w + 1) & mask) * kEntryBytes;
         const int startWrite = b.w;
-        Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
-                                                    outLeft, outRight);
-        for (int k = 1; k < frames; ++k) {
-            phase += phaseStep;
-            Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
-                                                       delaySmoothed, outLeft + k, outRight + k);
+        if constexpr (separate) {
+            Block apart = b;
+            StillSidesApart(apart, in, out, frames, phase, phaseStep);
+            b = apart;
+            phase = b.lfo.phase;
+        } else {
+            Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
+                                                        outLeft, outRight);
+            for (int k = 1; k < frames; ++k) {
+                phase += phaseStep;
+                Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
+                                                           delaySmoothed, outLeft + k, outRight + k);
+            }
         }
         b.lfo.phase = phase;
         b.w = (startWrite - frames) & b.mask;
@@ -807,6 +825,81 @@ template <bool full, bool ramping, bool separate, bool still>
     }
     if (output.due) Output<ramping>(b, output, outLeft + frames - 1, outRight + frames - 1);
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
+}
+
+// A still block with its sides apart: every read reaches an entry written before the block, and the record side
+// hands the playback side nothing within it, so a span of the playback side (the read, the reconstruction, the
+// expansion, the feedback's filters, the input's and the output) runs ahead of the same span of the record side (the
+// emphasis, the compander and the line write), which takes only the record input and the feedback from it. Each loop
+// then keeps its own chains and fewer values across its frames. `phase`: the sweep's phase, stepped once a frame and
+// left in the cursor. Out of line and on a copy of the block's values, it leaves the baseline unit's build of the
+// other loops as it is without it (the baseline never runs it); the wide unit's build takes it in whole.
+void MemoryMan::StillSidesApart(Block& b, const float* const* in, float* const* out, int frames, double phase,
+                                double phaseStep) {
+    RecordTail tail;
+    PendingOutput output;
+    // A frame's record input (lanes 0 and 1) beside the feedback's boost (lanes 2 and 3).
+    alignas(16) float recordInput[4 * kSpan];
+    // The envelopes' vector, apart: the playback side's lanes 2 and 3, the record side's 0 and 1.
+    Float4 playbackEnvelope = b.env;
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
+    for (int start = 0; start < frames; start += kSpan) {
+        const int count = std::min(kSpan, frames - start);
+        // The block's first frame has no earlier frame's tail or output to finish.
+        const int first = start == 0 ? 1 : 0;
+        if (first) StillPlayback<false>(b, output, playbackEnvelope, inLeft, inRight, outLeft, outRight, recordInput);
+        for (int k = first; k < count; ++k) {
+            phase += phaseStep;
+            const int n = start + k;
+            StillPlayback<true>(b, output, playbackEnvelope, inLeft + n, inRight + n, outLeft + n, outRight + n,
+                                recordInput + 4 * k);
+        }
+        if (first) StillRecord<false>(b, tail, recordInput);
+        for (int k = first; k < count; ++k)
+            StillRecord<true>(b, tail, recordInput + 4 * k);
+    }
+    b.env = Join(b.env, playbackEnvelope);
+    // The last frame's record tail and output.
+    FollowClipping<true>(b, tail.band);
+    ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
+    Output<false>(b, output, outLeft + frames - 1, outRight + frames - 1);
+    b.lfo.phase = phase;
+}
+
+// The playback side of a still frame apart, its record input kept at `kept`. `envelope`: the playback side's.
+// `inL` to `outR`: the frame's samples. `started`: the frame is not the block's first.
+template <bool started>
+[[gnu::always_inline]] inline void MemoryMan::StillPlayback(Block& b, PendingOutput& output, Float4& envelope,
+                                                            const float* inL, const float* inR, float* outL,
+                                                            float* outR, float* kept) {
+    const Float4 tap = ReadLine<true, true>(b);
+    b.stillReadAt = (b.stillReadAt - kEntryBytes) & b.stillMaskBytes;
+    const Float4 rec = RecordSide(b, inL, inR);
+    Join(rec, b.S2).Store(kept);
+    PlaybackFilters(b, tap);
+    envelope += b.envK * (Abs(b.lB) - envelope);
+    if constexpr (started) Output<false>(b, output, outL - 1, outR - 1);
+    b.x2 = Join(b.x2, envelope * b.lB);
+    output = {Float4(b.r0.Get<kDry>()) * b.S1, 0.0f, true};
+}
+
+// The record side of a still frame apart, from its record input at `kept`; `started`: as for StillPlayback.
+template <bool started>
+[[gnu::always_inline]] inline void MemoryMan::StillRecord(Block& b, RecordTail& tail, const float* kept) {
+    const Float4 rec = Float4::Load(kept);
+    const Emphasis e = Emphasise<true>(b, rec, b.stillSwept);
+    const Float4 compressed = RecordFilters(b, e.emphasised, SwapHalves(rec));
+    b.env += b.envK * (Abs(compressed) - b.env);
+    if constexpr (started) {
+        FollowClipping<true>(b, tail.band);
+        ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
+    }
+    tail = {b.recordBandB, b.S3, b.bassK, b.w, true};
+    b.stillWriteAt = (b.stillWriteAt - kEntryBytes) & b.stillMaskBytes;
+    b.gc = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
 }
 
 template <bool full, bool ramping, bool separate, bool started, bool still>

@@ -152,6 +152,14 @@ private:
                float smoothedDelay, float* outL, float* outR);
     template <bool ramping>
     static void Output(Block& b, const PendingOutput& o, float* left, float* right);
+    // A still block with its record and playback sides in vectors of their own, for RunFrames.
+    static void StillSidesApart(Block& b, const float* const* in, float* const* out, int frames, double phase,
+                                double phaseStep);
+    template <bool started>
+    static void StillPlayback(Block& b, PendingOutput& output, Float4& envelope, const float* inL, const float* inR,
+                              float* outL, float* outR, float* kept);
+    template <bool started>
+    static void StillRecord(Block& b, RecordTail& tail, const float* kept);
     static void ClampReadDelay(Block& b);
     template <bool full, bool still>
     static Float4 ReadLine(const Block& b);
@@ -165,6 +173,8 @@ private:
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     template <bool separate>
     static void Filter(Block& b, Float4 emphasised, Float4 tap);
+    static Float4 RecordFilters(Block& b, Float4 emphasised, Float4 feedback);
+    static void PlaybackFilters(Block& b, Float4 tap);
     template <bool separate>
     static void FollowClipping(Block& b, Float4 band);
     // `entry`: the line entry it writes.
