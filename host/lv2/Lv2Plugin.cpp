@@ -250,6 +250,12 @@ private:
     bool inBypass = false;
     AB::LoadMeter loadMeter;
     bool freeWheeling = false; // the host's flag, read at each run
+    // What the instrument was last told of the load and of free-wheeling: either goes to it only when it changed, and
+    // at the first run.
+    float toldLoad = 0.0f;
+    bool loadTold = false;
+    bool toldFreeWheeling = false;
+    bool freeWheelingTold = false;
     EditListener* editListener = nullptr;
 };
 
@@ -403,7 +409,11 @@ void Plugin::Run(std::uint32_t frames) {
     CollectEvents(frames);
     const float* wheeling = byRole.freeWheeling;
     freeWheeling = wheeling != nullptr && *wheeling >= 0.5f;
-    instrument->SetFreeWheeling(freeWheeling);
+    if (!freeWheelingTold || freeWheeling != toldFreeWheeling) {
+        instrument->SetFreeWheeling(freeWheeling);
+        toldFreeWheeling = freeWheeling;
+        freeWheelingTold = true;
+    }
     const float* enabled = byRole.enabled;
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);
     if (processing && inBypass) {
@@ -466,7 +476,12 @@ void Plugin::RenderSpan(int offset, int frames, bool processing) {
         // A free-wheeling render is not measured: it keeps no time with anyone.
         if (freeWheeling) loadMeter = {};
         loadMeter.BlockStarts();
-        instrument->SetLoad(loadMeter.Percent());
+        const float load = loadMeter.Percent();
+        if (!loadTold || std::bit_cast<std::uint32_t>(load) != std::bit_cast<std::uint32_t>(toldLoad)) {
+            instrument->SetLoad(load);
+            toldLoad = load;
+            loadTold = true;
+        }
         instrument->Render(inputs, outputs, frames, blockEvents, transport);
         if (!freeWheeling) loadMeter.BlockEnded(frames, sampleRate);
     }
