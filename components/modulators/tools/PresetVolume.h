@@ -97,21 +97,25 @@ private:
     static void ProcessVolume(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                               const AudioBufferSet&);
     static void ControlVolume(ComponentAudioBase& unit);
-    void ReadParameters(const ParameterBase* learn, const ParameterBase* volume);
+    void ReadParameters(std::uint32_t followCount, const ParameterBase* learn, const ParameterBase* volume);
 
-    // Audio thread: the parameters and write counts of the last read. While they hold and the read left nothing
-    // waiting, the values are where they were and a control step reads neither.
+    // Audio thread: the follow, parameters and write counts of the last read. While they hold and the read left
+    // nothing waiting, the values are where they were and a control step reads neither. A new follow reads again
+    // even where it names the same addresses: a parameter made where a gone one stood starts its own count.
     struct SeenParameters {
+        std::uint32_t follows = 0;
         const ParameterBase* learnParameter = nullptr;
         const ParameterBase* volumeParameter = nullptr;
         std::uint32_t learnWrites = 0;
         std::uint32_t volumeWrites = 0;
         bool settled = false;
-        [[nodiscard]] bool Holds(const ParameterBase* learn, const ParameterBase* volume) const;
+        [[nodiscard]] bool Holds(std::uint32_t followCount, const ParameterBase* learn,
+                                 const ParameterBase* volume) const;
     };
 
     std::atomic<ParameterBase*> volumeParameter{nullptr};
     std::atomic<ParameterBase*> learnParameter{nullptr};
+    std::atomic<std::uint32_t> follows{0}; // grows with every Follow, after its two stores
     float lastVolume = -1.0f;
     bool lastLearn = false;
     SeenParameters seen;
