@@ -19,12 +19,9 @@ bool AudioThread::IsCurrent() {
 }
 
 AudioThread::Scope::Scope()
-    : outer(onAudioThread) {
-    onAudioThread = true;
-}
-
-AudioThread::Scope::~Scope() {
-    onAudioThread = outer;
+    : marker(&onAudioThread)
+    , outer(*marker) {
+    *marker = true;
 }
 
 void OnOffText(float normalised, std::u16string& out, const Component*) {

@@ -29,14 +29,17 @@ class AudioThread {
 public:
     [[nodiscard]] static bool IsCurrent();
 
+    // The marker is found once, on entry: its thread's copy is reached through a lookup in a shared module, and the
+    // exit writes through the address found then.
     class Scope {
     public:
         Scope();
-        ~Scope();
+        ~Scope() { *marker = outer; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
+        bool* marker;
         bool outer;
     };
 };

@@ -186,6 +186,7 @@ void Parameter<T>::Write(T v) {
     const float t = Clamp01(n + GetModulationOffset());
     appliedOffset.store(t - n, std::memory_order_relaxed);
     adaptor->Set(*GetUnit(), *this, adaptor->FromNormalized(t), !HasFlag(ParameterFlag::kCacheOnly));
+    CountWrite();
 }
 
 template <class T>

@@ -119,6 +119,12 @@ public:
     // The modulation pass (audio thread) writes it and then calls Reapply.
     void SetModulationOffset(float offset);
 
+    // Grows with every write of the value, after it: a set, a default, a seed, a poll written back, and the reapply
+    // that follows every move of the modulation offset. Where the value is the adaptor's own copy (ReadsData
+    // false, and no adaptor state shared with other parameters, as for a table row without a getter or a plain
+    // switch), a reader that finds the count where it last read finds the value where it was.
+    [[nodiscard]] std::uint32_t GetWriteCount() const { return writeCount.load(std::memory_order_acquire); }
+
     [[nodiscard]] float GetRemoteMin() const { return remoteMin.load(std::memory_order_relaxed); }
     [[nodiscard]] float GetRemoteMax() const { return remoteMax.load(std::memory_order_relaxed); }
     // Non-finite ends are refused.
@@ -153,9 +159,11 @@ protected:
     void ReadBaseChunk(GP::Stream& stream, StagedParameter& out) const;
 
     std::atomic<float> appliedOffset{0.0f};
+    void CountWrite() { writeCount.fetch_add(1, std::memory_order_acq_rel); }
 
 private:
     std::atomic<bool> pendingWrite{false};
+    std::atomic<std::uint32_t> writeCount{0};
     std::atomic<std::int32_t> changedBits{-1};
     std::atomic<std::int32_t> pollerBits{0};
     std::atomic<float> modulationOffset{0.0f};
@@ -222,6 +230,7 @@ public:
         defaultValue.store(v, std::memory_order_relaxed);
         lastValue.store(v, std::memory_order_relaxed);
         adaptor->Seed(v);
+        CountWrite();
     }
     [[nodiscard]] T GetLastValue() const { return lastValue.load(std::memory_order_relaxed); }
     [[nodiscard]] T GetRangeLow() const { return rangeLow; }

@@ -91,7 +91,6 @@ public:
         , log(logger)
         , worker(scheduler)
         , instancePaths(paths) {
-        ports.assign(static_cast<std::size_t>(PortCount(kind)), nullptr);
         for (std::size_t slot = 0; slot < kAutomationPorts; ++slot)
             automationPorts[slot] = &automationSeen[slot];
         for (auto& b : inputCopies)
@@ -112,15 +111,28 @@ public:
         return true;
     }
 
+    // The host's thread for the audio class: no allocation, nothing but the port's one pointer.
     void Connect(std::uint32_t port, void* data) {
-        if (port >= ports.size()) return;
-        ports[port] = data;
-        const auto first = static_cast<std::uint32_t>(kind.inputs + kind.outputs + 3);
-        if (port >= first && port < first + kAutomationPorts) {
+        const auto inputs = static_cast<std::uint32_t>(kind.inputs);
+        const auto audio = inputs + static_cast<std::uint32_t>(kind.outputs);
+        const std::uint32_t firstAutomation = audio + 3;
+        if (port < inputs) {
+            byRole.audioIn[port] = static_cast<const float*>(data);
+        } else if (port < audio) {
+            byRole.audioOut[port - inputs] = static_cast<float*>(data);
+        } else if (port == audio) {
+            byRole.events = static_cast<const LV2_Atom_Sequence*>(data);
+        } else if (port == audio + 1) {
+            byRole.enabled = static_cast<const float*>(data);
+        } else if (port == audio + 2) {
+            byRole.latency = static_cast<float*>(data);
+        } else if (port < firstAutomation + kAutomationPorts) {
             // An unconnected port reads its own last value: it never moves, and the scan needs no test for it.
-            const std::size_t slot = port - first;
+            const std::size_t slot = port - firstAutomation;
             automationPorts[slot] = data != nullptr ? static_cast<const float*>(data) : &automationSeen[slot];
             automationLayoutKnown = false;
+        } else if (port == firstAutomation + kAutomationPorts) {
+            byRole.freeWheeling = static_cast<const float*>(data);
         }
     }
 
@@ -197,12 +209,10 @@ public:
     void SetEditListener(EditListener* listener) { editListener = listener; }
 
 private:
-    template <class T>
-    T* Port(PortRole role, int channel = 0) const;
     void CollectEvents(std::uint32_t frames);
     void CollectAutomation();
     void ReadPosition(const LV2_Atom_Object* object);
-    void RenderSpan(int offset, int frames);
+    void RenderSpan(int offset, int frames, bool processing);
 
     const PluginKind& kind;
     double sampleRate;
@@ -212,7 +222,16 @@ private:
     PathFeatures instancePaths;        // path features given at instantiation, for hosts that give them there
     std::atomic<bool> workScheduled{false};
     std::unique_ptr<AB::IInstrument> instrument;
-    std::vector<void*> ports;
+    // The ports other than the automation pool, by role, as the host connected them (null where it did not), in the
+    // order of the kind's port table.
+    struct {
+        const float* audioIn[2] = {nullptr, nullptr};
+        float* audioOut[2] = {nullptr, nullptr};
+        const LV2_Atom_Sequence* events = nullptr;
+        const float* enabled = nullptr;
+        float* latency = nullptr;
+        const float* freeWheeling = nullptr;
+    } byRole;
     // The value each automation port was last seen at, and the ports by slot: a block in which no port moved costs
     // two loads and a compare per port.
     std::array<float, kAutomationPorts> automationSeen{};
@@ -231,6 +250,12 @@ private:
     bool inBypass = false;
     AB::LoadMeter loadMeter;
     bool freeWheeling = false; // the host's flag, read at each run
+    // What the instrument was last told of the load and of free-wheeling: either goes to it only when it changed, and
+    // at the first run.
+    float toldLoad = 0.0f;
+    bool loadTold = false;
+    bool toldFreeWheeling = false;
+    bool freeWheelingTold = false;
     EditListener* editListener = nullptr;
 };
 
@@ -253,35 +278,6 @@ bool SharesAnOutput(const float* in, float* const* outputs, int outputCount, int
         if (from < outTo && outFrom < to) return true;
     }
     return false;
-}
-
-template <class T>
-T* Plugin::Port(PortRole role, int channel) const {
-    int index = 0;
-    switch (role) {
-    case PortRole::AudioIn:
-        index = channel;
-        break;
-    case PortRole::AudioOut:
-        index = kind.inputs + channel;
-        break;
-    case PortRole::Events:
-        index = kind.inputs + kind.outputs;
-        break;
-    case PortRole::Enabled:
-        index = kind.inputs + kind.outputs + 1;
-        break;
-    case PortRole::Latency:
-        index = kind.inputs + kind.outputs + 2;
-        break;
-    case PortRole::Automation:
-        index = kind.inputs + kind.outputs + 3 + channel;
-        break;
-    case PortRole::FreeWheeling:
-        index = kind.inputs + kind.outputs + 3 + kAutomationPorts;
-        break;
-    }
-    return static_cast<T*>(ports[static_cast<std::size_t>(index)]);
 }
 
 void Plugin::ReadPosition(const LV2_Atom_Object* object) {
@@ -322,7 +318,7 @@ void Plugin::ReadPosition(const LV2_Atom_Object* object) {
 void Plugin::CollectEvents(std::uint32_t frames) {
     events.clear();
     bool ordered = true;
-    const auto* sequence = Port<const LV2_Atom_Sequence>(PortRole::Events);
+    const LV2_Atom_Sequence* sequence = byRole.events;
     if (sequence != nullptr) {
         LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
             const auto offset = static_cast<std::int32_t>(
@@ -356,6 +352,7 @@ void Plugin::CollectEvents(std::uint32_t frames) {
     const auto midiEvents = static_cast<std::ptrdiff_t>(events.size());
     CollectAutomation();
     // The ports' changes act at the block's first frame, after the notes and controllers the host put there.
+    if (midiEvents == 0 || events.size() == static_cast<std::size_t>(midiEvents)) return;
     const auto firstFrameEnd = std::find_if(events.begin(), events.begin() + midiEvents,
                                             [](const AB::InstrumentEvent& e) { return e.offset > 0; });
     std::rotate(firstFrameEnd, events.begin() + midiEvents, events.end());
@@ -410,10 +407,14 @@ void Plugin::Run(std::uint32_t frames) {
     if (frames == 0 || !instrument) return;
     const DSP::RenderControlWordScope controlWord;
     CollectEvents(frames);
-    const auto* wheeling = Port<const float>(PortRole::FreeWheeling);
+    const float* wheeling = byRole.freeWheeling;
     freeWheeling = wheeling != nullptr && *wheeling >= 0.5f;
-    instrument->SetFreeWheeling(freeWheeling);
-    const auto* enabled = Port<const float>(PortRole::Enabled);
+    if (!freeWheelingTold || freeWheeling != toldFreeWheeling) {
+        instrument->SetFreeWheeling(freeWheeling);
+        toldFreeWheeling = freeWheeling;
+        freeWheelingTold = true;
+    }
+    const float* enabled = byRole.enabled;
     const bool processing = enabled == nullptr || !(*enabled < 0.5f);
     if (processing && inBypass) {
         instrument->LeaveBypass();
@@ -422,14 +423,14 @@ void Plugin::Run(std::uint32_t frames) {
 
     for (std::uint32_t done = 0; done < frames;) {
         const int n = static_cast<int>(std::min<std::uint32_t>(frames - done, AB::IInstrument::kMaxBlockFrames));
-        RenderSpan(static_cast<int>(done), n);
+        RenderSpan(static_cast<int>(done), n, processing);
         done += static_cast<std::uint32_t>(n);
     }
     if (!processing && !inBypass && bypassGain <= 0.0f) {
         instrument->EnterBypass();
         inBypass = true;
     }
-    if (auto* latency = Port<float>(PortRole::Latency)) *latency = static_cast<float>(instrument->GetLatency());
+    if (float* latency = byRole.latency) *latency = static_cast<float>(instrument->GetLatency());
     // Pending work goes to the host's worker thread; without one it waits for the next main-thread call.
     if (worker != nullptr && !workScheduled.load(std::memory_order_acquire) && instrument->HasPendingWork()) {
         workScheduled.store(true, std::memory_order_release);
@@ -439,12 +440,9 @@ void Plugin::Run(std::uint32_t frames) {
     if (transport.Playing()) transport.SetPosition(transport.position + frames / sampleRate * transport.tempo / 60.0);
 }
 
-void Plugin::RenderSpan(int offset, int frames) {
-    const auto* enabled = Port<const float>(PortRole::Enabled);
-    const bool processing = enabled == nullptr || !(*enabled < 0.5f);
-    float* outputs[2] = {nullptr, nullptr};
-    for (int c = 0; c < kind.outputs; ++c)
-        outputs[c] = Port<float>(PortRole::AudioOut, c);
+void Plugin::RenderSpan(int offset, int frames, bool processing) {
+    // A channel past the kind's own is never connected, and stays null.
+    float* outputs[2] = {byRole.audioOut[0], byRole.audioOut[1]};
     if (outputs[0] == nullptr || (kind.outputs > 1 && outputs[1] == nullptr)) return;
     for (int c = 0; c < kind.outputs; ++c)
         outputs[c] += offset;
@@ -453,7 +451,7 @@ void Plugin::RenderSpan(int offset, int frames) {
     // the instrument reads stays untouched through the render: it is the dry signal of a bypass fade.
     const float* inputs[2] = {nullptr, nullptr};
     for (int c = 0; c < kind.inputs; ++c) {
-        const float* in = Port<const float>(PortRole::AudioIn, c);
+        const float* in = byRole.audioIn[c];
         if (in != nullptr && !SharesAnOutput(in + offset, outputs, kind.outputs, frames)) {
             inputs[c] = in + offset;
             continue;
@@ -478,7 +476,12 @@ void Plugin::RenderSpan(int offset, int frames) {
         // A free-wheeling render is not measured: it keeps no time with anyone.
         if (freeWheeling) loadMeter = {};
         loadMeter.BlockStarts();
-        instrument->SetLoad(loadMeter.Percent());
+        const float load = loadMeter.Percent();
+        if (!loadTold || std::bit_cast<std::uint32_t>(load) != std::bit_cast<std::uint32_t>(toldLoad)) {
+            instrument->SetLoad(load);
+            toldLoad = load;
+            loadTold = true;
+        }
         instrument->Render(inputs, outputs, frames, blockEvents, transport);
         if (!freeWheeling) loadMeter.BlockEnded(frames, sampleRate);
     }

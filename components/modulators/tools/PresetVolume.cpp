@@ -151,23 +151,51 @@ void PresetVolumeComponentAudioData::ProcessLearningOrMeasured(float* const* io,
 void PresetVolumeComponentAU::Follow(ParameterBase* presetVolume, ParameterBase* learnVolume) {
     volumeParameter.store(presetVolume, std::memory_order_release);
     learnParameter.store(learnVolume, std::memory_order_release);
+    follows.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void PresetVolumeComponentAU::ControlVolume(ComponentAudioBase& unit) {
     auto& self = static_cast<PresetVolumeComponentAU&>(unit);
-    if (const ParameterBase* learn = self.learnParameter.load(std::memory_order_acquire)) {
+    const std::uint32_t follows = self.follows.load(std::memory_order_acquire);
+    const ParameterBase* learn = self.learnParameter.load(std::memory_order_acquire);
+    const ParameterBase* volume = self.volumeParameter.load(std::memory_order_acquire);
+    if (!self.seen.Holds(follows, learn, volume)) self.ReadParameters(follows, learn, volume);
+    self.data.ProcessControl();
+}
+
+bool PresetVolumeComponentAU::SeenParameters::Holds(std::uint32_t followCount, const ParameterBase* learn,
+                                                    const ParameterBase* volume) const {
+    return settled && followCount == follows && learn == learnParameter && volume == volumeParameter &&
+           (learn == nullptr || learn->GetWriteCount() == learnWrites) &&
+           (volume == nullptr || volume->GetWriteCount() == volumeWrites);
+}
+
+void PresetVolumeComponentAU::ReadParameters(std::uint32_t followCount, const ParameterBase* learn,
+                                             const ParameterBase* volume) {
+    // The counts are taken before the values, so that a write in between is read again at the next step.
+    const std::uint32_t learnWrites = learn != nullptr ? learn->GetWriteCount() : 0;
+    const std::uint32_t volumeWrites = volume != nullptr ? volume->GetWriteCount() : 0;
+    if (learn != nullptr) {
         const bool on = learn->GetValueBool();
-        if (on != self.lastLearn) self.data.SetLearning(on);
-        self.lastLearn = on;
+        if (on != lastLearn) data.SetLearning(on);
+        lastLearn = on;
     }
-    if (const ParameterBase* volume = self.volumeParameter.load(std::memory_order_acquire)) {
+    bool waiting = false;
+    if (volume != nullptr) {
         const float x = volume->GetValueFloat();
-        if (x != self.lastVolume && !self.data.IsLearning()) {
-            self.data.setVolume(x);
-            self.lastVolume = x;
+        if (x != lastVolume) {
+            if (data.IsLearning())
+                waiting = true;
+            else {
+                data.setVolume(x);
+                lastVolume = x;
+            }
         }
     }
-    self.data.ProcessControl();
+    // A level set while learning waits for the learning to end, which it may do by itself: until it is taken, the
+    // parameters are read at every step. So is a parameter whose value the adaptor reads from elsewhere.
+    const bool countsSuffice = (learn == nullptr || !learn->ReadsData()) && (volume == nullptr || !volume->ReadsData());
+    seen = {followCount, learn, volume, learnWrites, volumeWrites, countsSuffice && !waiting};
 }
 
 void PresetVolumeComponentAU::ProcessVolume(ComponentAudioBase& unit, float* const* io, int channels, int frames,

@@ -4,9 +4,10 @@
 // peaks stay at 0.501 (about -6 dBFS). Its two parameters live on Audio Out ("Preset Volume", "Learn Volume"), which
 // stores the level with every sound; this hidden fixed component has none of its own.
 //
-// Threads: the unit's control callback reads Audio Out's two parameters on the audio thread, so the gain changes
-// only there. A learned level goes back to "Preset Volume" from the GUI side (PublishLearnedVolume on its tick):
-// the audio thread only leaves it in an atomic word, never writes a parameter.
+// Threads: the unit's control callback reads Audio Out's two parameters on the audio thread, at a step where either
+// was written since it last read them, so the gain changes only there. A learned level goes back to "Preset Volume"
+// from the GUI side (PublishLearnedVolume on its tick): the audio thread only leaves it in an atomic word, never writes
+// a parameter.
 
 #include "components/framework/ComponentAudio.h"
 #include "components/framework/ComponentType.h"
@@ -15,6 +16,7 @@
 #include "dsp/base/Peak.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace MV::TAV::COMP {
 
@@ -95,11 +97,28 @@ private:
     static void ProcessVolume(ComponentAudioBase& unit, float* const* io, int channels, int frames,
                               const AudioBufferSet&);
     static void ControlVolume(ComponentAudioBase& unit);
+    void ReadParameters(std::uint32_t followCount, const ParameterBase* learn, const ParameterBase* volume);
+
+    // Audio thread: the follow, parameters and write counts of the last read. While they hold and the read left
+    // nothing waiting, the values are where they were and a control step reads neither. A new follow reads again
+    // even where it names the same addresses: a parameter made where a gone one stood starts its own count.
+    struct SeenParameters {
+        std::uint32_t follows = 0;
+        const ParameterBase* learnParameter = nullptr;
+        const ParameterBase* volumeParameter = nullptr;
+        std::uint32_t learnWrites = 0;
+        std::uint32_t volumeWrites = 0;
+        bool settled = false;
+        [[nodiscard]] bool Holds(std::uint32_t followCount, const ParameterBase* learn,
+                                 const ParameterBase* volume) const;
+    };
 
     std::atomic<ParameterBase*> volumeParameter{nullptr};
     std::atomic<ParameterBase*> learnParameter{nullptr};
+    std::atomic<std::uint32_t> follows{0}; // grows with every Follow, after its two stores
     float lastVolume = -1.0f;
     bool lastLearn = false;
+    SeenParameters seen;
 };
 
 class PresetVolumeComponent final : public TypedComponent<kPresetVolumeType, PresetVolumeComponentAU> {

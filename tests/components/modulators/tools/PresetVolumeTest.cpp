@@ -46,6 +46,47 @@ TEST_F(PresetVolumeTest, PresetVolumeSetsTheLevelOverTwentyDecibelsEachWay) {
     }
 }
 
+// The level is read only after a write to "Preset Volume" or "Learn Volume": every way of writing them must reach it,
+// at the next control step.
+TEST_F(PresetVolumeTest, EveryWriteOfPresetVolumeReachesTheLevelAtTheNextStep) {
+    GP::XmlDocument doc;
+    ASSERT_TRUE(doc.Create("sound"));
+    GP::XmlNode root;
+    ASSERT_TRUE(doc.GetRootElement(root));
+    Out(u"PV").SetValueFloat(0.25f);
+    out->WritePresetPartXml(root);
+    const struct {
+        const char* writer;
+        void (*write)(ParameterBase& pv, Component& out, const GP::XmlNode& saved);
+        float x;
+    } kWriters[] = {
+        {"set", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetValueFloat(0.75f); }, 0.75f},
+        {"normalised", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetNormalized(0.0f); }, 0.0f},
+        {"default", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetDefaultFloat(1.0f); }, 1.0f},
+        {"restore", [](ParameterBase&, Component& o, const GP::XmlNode& saved) { o.ReadPresetPartXml(saved); },
+         0.25f},
+    };
+    for (const auto& w : kWriters) {
+        (void)Hold(0.01f, 0.05); // steady steps first, which read nothing
+        w.write(Out(u"PV"), *out, root);
+        rig.Step(0.01f, 0.01f);
+        EXPECT_FLOAT_EQ(Data().GetTargetGain(), DSP::DbGain(w.x * 40.0f - 20.0f)) << w.writer;
+    }
+}
+
+// A level set while learning waits for the learning, and is taken when it ends by itself, with no write after it.
+TEST_F(PresetVolumeTest, ALevelSetWhileLearningIsTakenWhenTheLearningEnds) {
+    Out(u"PV").SetValueFloat(0.5f);
+    Out(u"LL").SetValueBool(true);
+    rig.StepTone(0.25f);
+    ASSERT_TRUE(Data().IsLearning());
+    Out(u"PV").SetValueFloat(0.75f);
+    for (int b = 0; b < static_cast<int>(5.5 * ModifierRig::kBlocksPerSecond); ++b)
+        rig.StepTone(0.25f);
+    EXPECT_FALSE(Data().IsLearning());
+    EXPECT_FLOAT_EQ(Data().GetTargetGain(), DSP::DbGain(10.0f));
+}
+
 // Peaks nobody reads for a second and a half are no longer measured, while the level still applies; a read starts
 // the measuring again.
 TEST_F(PresetVolumeTest, UnreadPeaksPauseAndAReadResumesThem) {
