@@ -16,6 +16,7 @@
 #include "presets/store/SoundDatabase.h"
 #include "presets/store/StoreFolders.h"
 #include "tests/support/RunningLibraries.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,39 +66,6 @@ std::map<long, ThreadTimes> ReadThreads() {
     return threads;
 }
 
-// The user's folders point into a temporary folder for the object's life, so that the library is the bench's own.
-class TemporaryHome {
-public:
-    TemporaryHome()
-        : folder(std::filesystem::temp_directory_path() / ("tolvar-paced-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder / "Documents");
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("HOME", folder.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
-    }
-    ~TemporaryHome() {
-        for (const auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        std::filesystem::remove_all(folder);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-private:
-    std::filesystem::path folder;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 // The module's share of an instance's start: the sound library of the process and the browser controller's maker.
 class OpenSoundLibrary {
 public:
@@ -124,7 +92,7 @@ public:
 };
 
 void PacedEmptyRack(benchmark::State& state) {
-    const TemporaryHome home;
+    const MV::TEST::TemporaryHome home("tolvar-paced");
     const MV::TEST::RunningLibraries libraries;
     const OpenSoundLibrary library;
     auto instrument = std::make_unique<MV::TAV::AUDIO::TolvarAudioClassTV>();

@@ -15,6 +15,7 @@
 #include "presets/store/SoundDatabase.h"
 #include "presets/store/StoreFolders.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +28,6 @@
 namespace MV::TAV::GUI {
 namespace {
 
-// The user's folders point into a temporary folder for the test's life.
-class TemporaryHome {
-public:
-    TemporaryHome()
-        : folder(std::filesystem::temp_directory_path() / ("tolvar-instance-browser-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder / "Documents");
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("HOME", folder.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
-    }
-    ~TemporaryHome() {
-        for (const auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        std::filesystem::remove_all(folder);
-    }
-
-private:
-    std::filesystem::path folder;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 AB::InstrumentEvent ProgramChange(std::uint8_t program) {
     AB::InstrumentEvent e;
     e.type = AB::InstrumentEventType::Midi;
@@ -67,7 +37,7 @@ AB::InstrumentEvent ProgramChange(std::uint8_t program) {
 }
 
 TEST(InstanceBrowser, AProgramChangeLoadsThePresetOfThatNumberWithoutAnEditor) {
-    TemporaryHome home;
+    MV::TEST::TemporaryHome home{"tolvar-instance-browser"};
     ASSERT_TRUE(HOST::StartLibraries());
     {
         const GP::FileTypeBatch batch = GP::BeginFileTypeBatch();
