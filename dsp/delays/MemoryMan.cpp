@@ -38,7 +38,7 @@ constexpr unsigned kEntryBytes = sizeof(Float4);
 // Whether x + delta, rounded to the nearest float (ties to even), is x.
 bool RoundsBack(float x, double delta) {
     if (delta == 0.0) return true;
-    const float next = std::nextafter(x, delta > 0.0 ? HUGE_VALF : -HUGE_VALF);
+    const float next = NeighbourFloat(x, delta > 0.0);
     const double half = 0.5 * std::fabs(static_cast<double>(next) - static_cast<double>(x));
     const double distance = std::fabs(delta);
     return distance < half || (distance == half && (std::bit_cast<std::uint32_t>(x) & 1u) == 0u);

@@ -10,10 +10,24 @@
 #include "dsp/curves/Curves.h"
 #include "dsp/time/SyncHelper.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace MV::DSP {
+
+// std::nextafter(x, up ? +inf : -inf), inline. A finite non-zero float's neighbour is one step on its bit pattern:
+// away from zero where the direction is x's sign, towards it otherwise (FLT_MAX steps to infinity, the smallest
+// subnormal to zero). Zeros, infinities and NaN go to the library.
+inline float NeighbourFloat(float x, bool up) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude - 1u >= 0x7f7fffffu) return std::nextafter(x, up ? HUGE_VALF : -HUGE_VALF);
+    const bool away = (bits >> 31) == (up ? 0u : 1u);
+    return std::bit_cast<float>(away ? bits + 1u : bits - 1u);
+}
 
 class MemoryMan : public GP::SIMD::SIMDImplClient<1, EffectBase> {
 public:

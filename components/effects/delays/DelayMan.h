@@ -10,6 +10,10 @@
 #include "components/framework/ComponentType.h"
 #include "dsp/delays/MemoryMan.h"
 
+#include <bit>
+#include <cstdint>
+#include <iterator>
+
 namespace MV::TAV::COMP {
 
 // A pedal: level, mix, feedback, the delay and the modulation's intensity, the chorus or vibrato switch and the drive
@@ -94,6 +98,25 @@ public:
         // The unlit LED stays offered to controllers, as it always was; it never changes.
         FindParameterById(u"il")->SetFlags(ParameterFlag::kAutomatable);
     }
+
+private:
+    // The displays read the delay, the two rates and the drive lamp back from the effect (the unlit LED never
+    // changes): while all four keep their bit patterns, they show what they showed.
+    bool DisplaysMayHaveChanged() override {
+        const std::uint32_t now[] = {std::bit_cast<std::uint32_t>(data.getParamDelayTime()),
+                                     std::bit_cast<std::uint32_t>(data.getParamChorusRate()),
+                                     std::bit_cast<std::uint32_t>(data.getParamVibratoRate()),
+                                     std::bit_cast<std::uint32_t>(data.getDriveLamp())};
+        bool changed = false;
+        for (std::size_t i = 0; i < std::size(now); ++i) {
+            changed |= now[i] != shown[i];
+            shown[i] = now[i];
+        }
+        return changed;
+    }
+
+    // Audio thread: the bit patterns that the last publish read.
+    std::uint32_t shown[4] = {};
 };
 
 class DelayMan final : public TypedComponent<kDelayManType, DelayManAU> {};

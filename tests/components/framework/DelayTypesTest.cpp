@@ -215,6 +215,25 @@ TEST(DelayReadBackThreadsTest, TheKnobReadsItsWriteThenTheEffectsValue) {
     EXPECT_IN_SPAN(TwinOf(*c).DelaySamples(DSP::DualDelay::kTimeLeft) / kRate * 1000.0f, span);
 }
 
+// Delay Man's LED follows the drive while a chain runs, with nothing written after the start: the first publish
+// in the chain finds it dark, and it then shows the level that the effect settles at.
+TEST(DelayReadBackThreadsTest, DelayMansLedFollowsTheDriveWithoutAWrite) {
+    Instance instance;
+    std::unique_ptr<Component> c = instance.Make(kDelayManType.typeId);
+    c->SwitchOnAudio(false);
+    Param(*c, u"lvl").SetValueFloat(0.7f);
+    ParameterBase& led = Param(*c, u"l");
+    auto& effect = static_cast<DelayManAU&>(*c->GetAudio()).GetData();
+    ChainRunner runner(*c->GetAudio());
+    runner.Start();
+    runner.WaitBlocks(200);
+    const float settled = led.GetValueFloat();
+    runner.Stop();
+    EXPECT_GT(settled, 0.1f);
+    EXPECT_LT(settled, 0.9f);
+    EXPECT_NEAR(settled, effect.getDriveLamp(), 1e-3f);
+}
+
 struct TapeTapCase {
     std::uint32_t intervalMs;
     int head;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 using namespace MV::DSP;
@@ -174,4 +176,33 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
                 << c.name << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << std::hex << ": 0x" << digest.value;
         }
     }
+}
+
+// The still-clock check's neighbour of a float is the library's, for every kind of value and both directions: the
+// ends of the binades, the subnormals, the largest float, the zeros, the infinities and NaN.
+TEST(MemoryMan, NeighbourFloatIsTheLibrarysNextAfter) {
+    const float values[] = {0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            2.0f * std::numeric_limits<float>::denorm_min(),
+                            std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                            std::numeric_limits<float>::min(),
+                            std::nextafter(1.0f, 0.0f),
+                            1.0f,
+                            std::nextafter(1.0f, 2.0f),
+                            4800.0f,
+                            std::nextafter(std::numeric_limits<float>::max(), 0.0f),
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (float magnitude : values)
+        for (float x : {magnitude, -magnitude})
+            for (bool up : {false, true}) {
+                SCOPED_TRACE(testing::Message() << x << (up ? " up" : " down"));
+                const float expected = std::nextafter(x, up ? HUGE_VALF : -HUGE_VALF);
+                const float got = NeighbourFloat(x, up);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(got));
+                else
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
+            }
 }
