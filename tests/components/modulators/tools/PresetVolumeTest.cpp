@@ -63,8 +63,7 @@ TEST_F(PresetVolumeTest, EveryWriteOfPresetVolumeReachesTheLevelAtTheNextStep) {
         {"set", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetValueFloat(0.75f); }, 0.75f},
         {"normalised", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetNormalized(0.0f); }, 0.0f},
         {"default", [](ParameterBase& pv, Component&, const GP::XmlNode&) { pv.SetDefaultFloat(1.0f); }, 1.0f},
-        {"restore", [](ParameterBase&, Component& o, const GP::XmlNode& saved) { o.ReadPresetPartXml(saved); },
-         0.25f},
+        {"restore", [](ParameterBase&, Component& o, const GP::XmlNode& saved) { o.ReadPresetPartXml(saved); }, 0.25f},
     };
     for (const auto& w : kWriters) {
         (void)Hold(0.01f, 0.05); // steady steps first, which read nothing
