@@ -408,12 +408,12 @@ std::vector<PM::MGR::PresetRackComponent> DatabaseRackModel::ListUserComponents(
     return list;
 }
 
+// The audio thread's look reads only words of the hub, its real-time database and its registry, which live as long
+// as the model; never a component, which an edit on another thread may be taking out of the rack meanwhile.
 bool DatabaseRackModel::HasPendingWork() const {
     DB::RealTimeControlDB* rt = database.GetRealTimeControlDB();
-    const DB::Rack* document = database.GetRack();
-    const COMP::Component* station = document != nullptr ? document->GetLoopStation() : nullptr;
-    return (rt != nullptr && rt->GetLayer().HasPending()) || GetRegistry().HasDisposedComponents() ||
-           database.IsFileWorkRequested() || (station != nullptr && station->HasPendingWork());
+    return database.IsWorkRequested() || (rt != nullptr && rt->GetLayer().HasPending()) ||
+           GetRegistry().HasDisposedComponents();
 }
 
 void DatabaseRackModel::RunPendingWork() {
@@ -422,8 +422,12 @@ void DatabaseRackModel::RunPendingWork() {
     if (database.TakeFileWorkRequest())
         for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next)
             c->RunFileWork();
-    if (COMP::Component* station = database.GetRack() ? database.GetRack()->GetLoopStation() : nullptr)
-        station->RunPendingWork();
+    if (database.TakeComponentWorkRequest())
+        for (COMP::Component* c = GetRack().GetFirst(); c != nullptr; c = c->next) {
+            c->RunPendingWork();
+            // A clear that waits for its take to close is asked for again.
+            if (c->HasPendingWork()) database.RequestComponentWork();
+        }
     // Removed components are deleted once the chain built after their removal runs alone: every one of them left
     // the rack before the last build, so no chain holds them any more.
     if (!GetRegistry().HasDisposedComponents() || (rack != nullptr && !rack->WaitUntilSettled(0))) return;

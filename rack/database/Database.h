@@ -152,9 +152,16 @@ public:
 
     // Any thread, the audio thread too: a component has file work for the owner's pending-work thread, which then
     // calls Component::RunFileWork on every component of the rack.
-    void RequestFileWork() { fileWork.store(true, std::memory_order_release); }
-    [[nodiscard]] bool IsFileWorkRequested() const { return fileWork.load(std::memory_order_acquire); }
-    [[nodiscard]] bool TakeFileWorkRequest() { return fileWork.exchange(false, std::memory_order_acq_rel); }
+    void RequestFileWork() { workRequests.fetch_or(kFileWork, std::memory_order_release); }
+    [[nodiscard]] bool TakeFileWorkRequest() { return Take(kFileWork); }
+    // Any thread, the audio thread too: a component has pending work (a loop station's clear) for the owner's
+    // pending-work thread, which then calls Component::RunPendingWork on the rack's components. The request lives
+    // here, not in the component, so that the audio thread's look for it never reaches a component that an edit may
+    // be taking out of the rack.
+    void RequestComponentWork() { workRequests.fetch_or(kComponentWork, std::memory_order_release); }
+    [[nodiscard]] bool TakeComponentWorkRequest() { return Take(kComponentWork); }
+    // Either request stands.
+    [[nodiscard]] bool IsWorkRequested() const { return workRequests.load(std::memory_order_acquire) != 0; }
 
 private:
     std::unique_ptr<UIDatabase> ui;
@@ -167,7 +174,12 @@ private:
     int blockSize = kBlockSize;
     std::atomic<InputSource> inputSource{InputSource::Off};
     std::atomic<EngineControl*> engine{nullptr};
-    std::atomic<bool> fileWork{false};
+    static constexpr unsigned kFileWork = 1u;
+    static constexpr unsigned kComponentWork = 2u;
+    [[nodiscard]] bool Take(unsigned request) {
+        return (workRequests.fetch_and(~request, std::memory_order_acq_rel) & request) != 0;
+    }
+    std::atomic<unsigned> workRequests{0};
 };
 
 // The base of every object that reaches the hub: a plain pointer back to it, set by the object that creates this

@@ -184,6 +184,7 @@ private:
     bool rebuildWanted = false;
     std::vector<COMP::Component*> selection;
     COMP::Component* anchor = nullptr;
+    // The editing side's: the audio thread never reads it (a station's requests reach it through the hub).
     COMP::Component* loopStation = nullptr;
     // A "tv-rack" document of the components copied here; the system clipboard carries the same to other
     // instances, and a paste takes what it holds first.

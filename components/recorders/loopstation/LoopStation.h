@@ -69,6 +69,7 @@ public:
     void SetDefaults() override { rows.SetDefaults(*this); }
     int GetScratchBufferCount() const override { return 2; }
     ProcessFunction GetProcessFunction() const override { return &ProcessStation; }
+    void OnDatabaseSet() override { data.SetWorkHub(GetDatabase()); }
 
 private:
     static void ProcessStation(ComponentAudioBase& unit, float* const* io, int channels, int frames,
@@ -107,7 +108,8 @@ public:
     void WriteChunk(GP::Stream& stream) const override;
     [[nodiscard]] bool ReadChunk(GP::Stream& stream) override;
 
-    // A double press of Stop/New clears the loop here, on a thread that may wait for the open take to close.
+    // A double press of Stop/New clears the loop here, on a thread that may wait for the open take to close; the
+    // press raises the hub's component-work request, which is what the audio thread looks at.
     [[nodiscard]] bool HasPendingWork() const override;
     void RunPendingWork() override;
 

@@ -147,6 +147,7 @@ void LoopStationAudioData::setStopNew(bool on) {
         !IsEmpty()) {
         countDown = 0;
         clearPending.store(true);
+        if (workHub != nullptr) workHub->RequestComponentWork();
     } else {
         stopwatch.Start();
     }

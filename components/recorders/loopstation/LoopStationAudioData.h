@@ -13,6 +13,7 @@
 #include "dsp/dynamics/NoiseGate.h"
 #include "gp/threads/Timing.h"
 #include "media/loops/LoopMachine.h"
+#include "rack/database/Database.h"
 
 #include <atomic>
 #include <memory>
@@ -84,6 +85,9 @@ public:
     // Control thread. True while a clear waits; RunPendingClear clears once no take is open in the loop (until
     // then the clear stays pending, so the caller never waits on the audio thread).
     [[nodiscard]] bool HasPendingClear() const { return clearPending.load(); }
+    // Control thread, before the unit reaches a chain: the instance's hub, whose component-work request a double
+    // press raises (null: none is raised). The hub outlives the station.
+    void SetWorkHub(DB::Database* hub) { workHub = hub; }
     void RunPendingClear();
 
     // Audio thread. io: the chain's pair, processed in place; work: two buffers of `frames` for the input detector.
@@ -132,6 +136,7 @@ private:
     bool loopSelect = false;
     bool beatLamp = true;
     std::atomic<bool> clearPending{false};
+    DB::Database* workHub = nullptr;
     int barLength = 1000;
     int countDown = kNotScheduled;
     double internalPerHost = 1.0;
