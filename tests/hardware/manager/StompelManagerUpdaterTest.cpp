@@ -93,11 +93,13 @@ TEST(StompelManagerUpdater, StepsOnChangesAndEveryPeriodWhileHardwareDrivesThrea
     // An on-screen switch, then a toggling assignment's state (the assignment layer wakes the thread for it).
     data.SetSwitchImage(2, true);
     ASSERT_TRUE(within([&] { return data.GetLED(2); }));
+    // Each step announces after it has set the lamps, so a lamp may be seen before its step's announcement.
+    ASSERT_TRUE(within([&] { return hooks.announced.load() >= 2; }));
     const int announced = hooks.announced.load();
     hooks.toggledOn = true;
     data.WakeUpdate();
     ASSERT_TRUE(within([&] { return data.GetLED(5); }));
-    EXPECT_GT(hooks.announced.load(), announced) << "the interfaces hear of the new lamps";
+    EXPECT_TRUE(within([&] { return hooks.announced.load() > announced; })) << "the interfaces hear of the new lamps";
 
     // Hardware drives: the steps go on without a change, every period.
     data.setHardwareSKActive(true);
