@@ -17,6 +17,7 @@
 #include "rack/databases/UIDatabase.h"
 #include "rack/undo/UndoBuffer.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kDemon = 44000;
 
-class Registry final : public TAV::DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        TAV::COMP::RegisterDistortions(*this);
-        TAV::COMP::RegisterStages(*this);
-    }
-};
+using Registry = MV::TEST::FamiliesRegistry<TAV::COMP::RegisterDistortions, TAV::COMP::RegisterStages>;
 
 struct Player {
     TolvarAudioClassTV instrument;

@@ -15,6 +15,7 @@
 #include "rack/databases/AELayer.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "tests/hardware/StandInHarness.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,8 @@ constexpr int kDemon = 44000;
 constexpr int kWah = 21000;
 constexpr int kBlock = 128;
 
-class Registry final : public TAV::DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        TAV::COMP::RegisterDistortions(*this);
-        TAV::COMP::RegisterFilters(*this);
-        TAV::COMP::RegisterStages(*this);
-        TAV::COMP::RegisterFootControllers(*this);
-    }
-};
+using Registry = MV::TEST::FamiliesRegistry<TAV::COMP::RegisterDistortions, TAV::COMP::RegisterFilters,
+                                            TAV::COMP::RegisterStages, TAV::COMP::RegisterFootControllers>;
 
 std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words) {
     std::vector<std::uint8_t> bytes(words.size() * 4);

@@ -16,6 +16,7 @@
 #include "presets/store/TagHierarchy.h"
 #include "rack/undo/UndoBuffer.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kDemon = 44000;
 
-class Registry final : public TAV::DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        TAV::COMP::RegisterDistortions(*this);
-        TAV::COMP::RegisterStages(*this);
-    }
-};
+using Registry = MV::TEST::FamiliesRegistry<TAV::COMP::RegisterDistortions, TAV::COMP::RegisterStages>;
 
 class LibraryLoad : public ::testing::Test {
 protected:

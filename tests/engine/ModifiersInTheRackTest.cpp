@@ -10,6 +10,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,8 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 128;
 
-class Registry final : public TAV::DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        TAV::COMP::RegisterModifiers(*this);
-        TAV::COMP::RegisterStages(*this);
-        TAV::COMP::RegisterHiddenTools(*this);
-    }
-};
+using Registry =
+    MV::TEST::FamiliesRegistry<TAV::COMP::RegisterModifiers, TAV::COMP::RegisterStages, TAV::COMP::RegisterHiddenTools>;
 
 class ModifiersInTheRackTest : public ::testing::Test {
 protected:

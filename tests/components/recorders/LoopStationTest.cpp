@@ -12,6 +12,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,8 @@
 namespace MV::TAV::COMP::Test {
 namespace {
 
-class StationRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterStages(*this);
-        RegisterHiddenTools(*this);
-        RegisterLoopStation(*this);
-        RegisterModifiers(*this);
-    }
-};
+using StationRegistry =
+    MV::TEST::FamiliesRegistry<RegisterStages, RegisterHiddenTools, RegisterLoopStation, RegisterModifiers>;
 
 // A rack whose units run as the engine runs them: control callbacks, then every unit's audio, block by block.
 class StationRig {

@@ -10,6 +10,8 @@
 #include "gp/system/Version.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/support/FamiliesRegistry.h"
+#include "tests/support/XmlLibrarySuite.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +31,10 @@ using AUDIO::TolvarAudioClassTV;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-class Registry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterStages(*this);
-        RegisterLoopStation(*this);
-    }
-};
+using Registry = MV::TEST::FamiliesRegistry<RegisterStages, RegisterLoopStation>;
 
-class LoopStationThreads : public ::testing::Test {
+class LoopStationThreads : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
     void SetUp() override {
         auto r = std::make_unique<DatabaseRackModel>(std::make_unique<Registry>());
         model = r.get();

@@ -20,6 +20,8 @@
 #include "media/stream/AudioFormatRegistry.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/support/FamiliesRegistry.h"
+#include "tests/support/XmlLibrarySuite.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +44,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
 
-class Registry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterStages(*this);
-        RegisterRecorders(*this);
-    }
-};
+using Registry = MV::TEST::FamiliesRegistry<RegisterStages, RegisterRecorders>;
 
 // A 16-bit stereo PCM file of the frames (left, right interleaved).
 void WriteWave(const std::filesystem::path& path, const std::vector<float>& interleaved, int rate) {
@@ -98,13 +94,12 @@ std::vector<std::pair<float, float>> ReadTake(const std::filesystem::path& path)
     return frames;
 }
 
-class TapeDeckTest : public ::testing::Test {
+class TapeDeckTest : public MV::TEST::XmlLibrarySuite {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
+        XmlLibrarySuite::SetUpTestSuite();
         MEDIA::RegisterAudioFormats();
     }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
     void SetUp() override {
         folder =
             std::filesystem::temp_directory_path() / ("tolvar-tapedeck-" + std::to_string(::getpid()) + "-" +

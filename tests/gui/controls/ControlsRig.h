@@ -13,6 +13,7 @@
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,14 +21,8 @@
 
 namespace MV::TAV::GUI::TEST {
 
-class ControlsRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        COMP::RegisterEqualizers(*this);
-        COMP::RegisterStages(*this);
-        COMP::RegisterHiddenTools(*this);
-    }
-};
+using ControlsRegistry =
+    MV::TEST::FamiliesRegistry<COMP::RegisterEqualizers, COMP::RegisterStages, COMP::RegisterHiddenTools>;
 
 struct ControlsRig {
     static constexpr float kRate = 48000.0f;

@@ -5,19 +5,15 @@
 
 #include "gp/system/Version.h"
 #include "support/RackRig.h"
+#include "tests/support/XmlLibrarySuite.h"
 
 #include <gtest/gtest.h>
 
 namespace MV::TAV::DB::Test {
 namespace {
 
-class ControllerListTest : public ::testing::Test {
+class ControllerListTest : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
-
     AELayer& Layer() { return in.realTime().GetLayer(); }
     ControllerEntry& Last() { return *Layer().GetController(Layer().GetControllerCount() - 1); }
     Instance in;

@@ -7,6 +7,7 @@
 #include "gp/system/Version.h"
 #include "rack/model/ComponentClipboard.h"
 #include "support/RackRig.h"
+#include "tests/support/XmlLibrarySuite.h"
 #include "uia/clipboard/Clipboard.h"
 #include "uia/headless/HeadlessWindowSystem.h"
 #include "uia/platform/WindowSystem.h"
@@ -21,13 +22,8 @@
 namespace MV::TAV::DB::Test {
 namespace {
 
-class RackTest : public ::testing::Test {
+class RackTest : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
-
     COMP::Component* Insert(int type) { return in.rack().InsertNewComponent(type, {}, false); }
     COMP::Component* UserAt(int n) {
         for (COMP::Component* c = in.rack().GetFirst(); c != nullptr; c = c->next)

@@ -5,19 +5,15 @@
 
 #include "gp/system/Version.h"
 #include "support/RackRig.h"
+#include "tests/support/XmlLibrarySuite.h"
 
 #include <gtest/gtest.h>
 
 namespace MV::TAV::DB::Test {
 namespace {
 
-class RealTimeControlTest : public ::testing::Test {
+class RealTimeControlTest : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
-
     AELayer& Layer() { return in.realTime().GetLayer(); }
     // Arms the parameter, moves the controller, and lets the update step make the assignment.
     void Learn(COMP::ParameterBase& p, int controller) {

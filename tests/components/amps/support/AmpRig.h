@@ -8,19 +8,14 @@
 #include "dsp/cabinets/ConvolutionCabBase.h"
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <memory>
 #include <vector>
 
 namespace MV::TAV::COMP::Test {
 
-class AmpRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterAmps(*this);
-        RegisterSubCabinets(*this);
-    }
-};
+using AmpRegistry = MV::TEST::FamiliesRegistry<RegisterAmps, RegisterSubCabinets>;
 
 struct AmpInstance {
     AmpInstance() { database.Setup(std::make_unique<AmpRegistry>()); }

@@ -9,6 +9,7 @@
 #include "components/effects/reverbs/ReverbsAndDelays.h"
 #include "components/framework/Component.h"
 #include "rack/registry/ComponentsDatabase.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <atomic>
 #include <memory>
@@ -17,16 +18,8 @@
 
 namespace MV::TAV::COMP::Test {
 
-class TestRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterDistortions(*this);
-        RegisterModulationEffects(*this);
-        RegisterEqualizers(*this);
-        RegisterDynamics(*this);
-        RegisterReverbsAndDelays(*this);
-    }
-};
+using TestRegistry = MV::TEST::FamiliesRegistry<RegisterDistortions, RegisterModulationEffects, RegisterEqualizers,
+                                                RegisterDynamics, RegisterReverbsAndDelays>;
 
 struct Instance {
     Instance() { database.Setup(std::make_unique<TestRegistry>()); }

@@ -10,6 +10,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
+#include "tests/support/FamiliesRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,7 @@
 
 namespace MV::TAV::COMP::Test {
 
-class ModifierRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override {
-        RegisterModifiers(*this);
-        RegisterStages(*this);
-        RegisterHiddenTools(*this);
-    }
-};
+using ModifierRegistry = MV::TEST::FamiliesRegistry<RegisterModifiers, RegisterStages, RegisterHiddenTools>;
 
 class ModifierRig {
 public:

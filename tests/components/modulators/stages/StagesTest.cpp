@@ -8,6 +8,8 @@
 #include "gp/storage/Stream.h"
 #include "gp/system/Version.h"
 #include "rack/model/Rack.h"
+#include "tests/support/FamiliesRegistry.h"
+#include "tests/support/XmlLibrarySuite.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +27,11 @@ constexpr int kBlock = DB::Database::kBlockSize;
 // 20 ms at 48 kHz in blocks of 128: int(7.5 + 0.5) = 8 blocks.
 constexpr int kRampBlocks = 8;
 
-class StageRegistry final : public DB::ComponentsDatabase {
-public:
-    void RegisterComponentTypes() override { RegisterStages(*this); }
-};
+using StageRegistry = MV::TEST::FamiliesRegistry<RegisterStages>;
 
 // A rack with its two stages, at 48 kHz; each stage runs as the chain runs it, a control step then its block.
-class StagesTest : public ::testing::Test {
+class StagesTest : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
     void SetUp() override {
         database.Setup(std::make_unique<StageRegistry>());
         database.SetSampleRate(kRate);

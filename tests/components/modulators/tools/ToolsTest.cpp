@@ -10,6 +10,7 @@
 #include "gp/system/Version.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/support/XmlLibrarySuite.h"
 #include "uia/events/Events.h"
 #include "uia/headless/HeadlessWindowSystem.h"
 
@@ -109,12 +110,8 @@ struct Instance {
     DB::Database database;
 };
 
-class Tools : public ::testing::Test {
+class Tools : public MV::TEST::XmlLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(GP::InitXmlLibrary(GP::kXmlLibraryVersion, GP::kBuildSeries | GP::kPlugInBuildNumber));
-    }
-    static void TearDownTestSuite() { GP::ExitXmlLibrary(); }
 };
 
 TEST_F(Tools, ASplitOrCrossoverStandsAsThreePartsThatUndoTakesAwayAndBringsBack) {
