@@ -61,6 +61,16 @@ struct TriodeGroup {
     }
 };
 
+// ValveStage::Lookup with its index truncated and turned back to a float in a vector register: the same entry and the
+// same samples, without the trip through an integer register and its sign extension that the scalar conversions take
+// on the third drive triode's path to the tone network. The clamped index is never negative.
+inline float LookupStage(const ValveStage& v, float position) {
+    const float limited = std::min(std::max(v.lower, position), v.upper);
+    const Int4 index = Truncate(LowLane(limited - v.lower));
+    const WaveShapingTables::TableEntry& e = v.table[static_cast<unsigned>(FirstLane(index))];
+    return e.value + (position - v.lower - ToFloat(index).First()) * e.slope;
+}
+
 } // namespace
 
 TavUeberschall::TavUeberschall()
@@ -600,8 +610,8 @@ void TavUeberschall::Run(const float* const* in, float* const* out, int frames) 
                 // The lead channel's third drive triode.
                 float d;
                 if constexpr (kLead) {
-                    const float y5 = d3.Lookup(kFifthStageDrive * h2Drive * s.ladderInverse0 * d3.inputScale +
-                                               d3.operatingFraction + s.fifthFeedback);
+                    const float y5 = LookupStage(d3, kFifthStageDrive * h2Drive * s.ladderInverse0 * d3.inputScale +
+                                                         d3.operatingFraction + s.fifthFeedback);
                     d = y5 * ladder0;
                     s.fifthFeedback = d3.feedbackScale * y5;
                 } else {
