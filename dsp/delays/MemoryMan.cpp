@@ -190,9 +190,10 @@ void MemoryMan::OnTempo(double beatsPerMinute) {
     UpdateDelay();
 }
 
+// An LFO that runs free does not follow the song position.
 void MemoryMan::OnPosition(double beats, bool playing) {
-    chorus.OnPosition(beats, playing);
-    vibrato.OnPosition(beats, playing);
+    if (chorus.IsSync()) chorus.OnPosition(beats, playing);
+    if (vibrato.IsSync()) vibrato.OnPosition(beats, playing);
 }
 
 void MemoryMan::UpdateDelay() {
