@@ -210,6 +210,27 @@ TEST(MemoryMan, LongBlocksGiveTheSamplesOfShortOnes) {
     }
 }
 
+// A sweep locked to the tempo takes its phase from the song position, in either mode; a free one runs on its own, where
+// the position says nothing.
+TEST(MemoryMan, OnlyALockedSweepFollowsTheSongPosition) {
+    const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate});
+    const std::vector<float> x(phrase.begin(), phrase.begin() + 24000);
+    for (const bool vibrato : {false, true})
+        for (const bool locked : {false, true}) {
+            Stereo y[2];
+            for (int i = 0; i < 2; ++i) {
+                Fixture f;
+                f.m.setParamSyncLfo(locked);
+                f.m.setParamChorVib(vibrato);
+                f.m.setParamChorVibIntens(0.8f);
+                f.m.OnTempo(120.0);
+                f.m.OnPosition(i == 0 ? 0.0 : 0.375, true);
+                y[i] = Render(f.m, x);
+            }
+            EXPECT_EQ(y[0].left != y[1].left, locked) << (vibrato ? "vibrato" : "chorus");
+        }
+}
+
 // The still-clock check's neighbour of a float is the library's, for every kind of value and both directions: the
 // ends of the binades, the subnormals, the largest float, the zeros, the infinities and NaN.
 TEST(MemoryMan, NeighbourFloatIsTheLibrarysNextAfter) {
