@@ -190,9 +190,10 @@ void MemoryMan::OnTempo(double beatsPerMinute) {
     UpdateDelay();
 }
 
+// An LFO that runs free does not follow the song position.
 void MemoryMan::OnPosition(double beats, bool playing) {
-    chorus.OnPosition(beats, playing);
-    vibrato.OnPosition(beats, playing);
+    if (chorus.IsSync()) chorus.OnPosition(beats, playing);
+    if (vibrato.IsSync()) vibrato.OnPosition(beats, playing);
 }
 
 void MemoryMan::UpdateDelay() {
@@ -652,12 +653,12 @@ template <bool ramping>
     ClampReadDelay(b);
 }
 
-[[gnu::always_inline]] inline bool MemoryMan::ClockStandsStill(Block& b, int frames) {
+[[gnu::always_inline]] inline bool MemoryMan::ClockStandsStill(Block& b, int frames, StillProof& proven) {
     // No sweep: every frame's swept delay is the centre's, (c - 0 |p|) d0 = c d0, for any finite position.
     if (frames <= 0 || b.depthMod != 0.0f || !(std::fabs(b.lfo.offset) < 4.0)) return false;
     const float swept = b.centreMod * b.d0;
     const float smoothed = b.S3.Get<2>();
-    if (!std::isfinite(smoothed) || !StaysPut(smoothed, b.emphasisK.Get<2>(), swept)) return false;
+    if (!std::isfinite(smoothed)) return false;
     const int whole = static_cast<int>(b.D);
     if (whole < frames + 2 || !(b.held.Full() || b.held.Holds(whole))) return false;
     // The entries that the block reads, (w + whole + 1 - j) for j up to `frames`, were all written before it, and
@@ -669,7 +670,14 @@ template <bool ramping>
     // smoothed delay, by nothing once it has arrived.
     const float step = 1.0f - written / std::max(smoothed, 1.0f);
     if (!(std::fabs(step) < kSmallestClockStep || !std::isfinite(step))) return false;
-    if (!StaysPut(b.D, kClockDrift, smoothed)) return false;
+    // The smoothed delay stays put on its way to the swept delay, and the read delay on its drift towards it.
+    const float coefficient = b.emphasisK.Get<2>();
+    const StillProof inputs{std::bit_cast<std::uint32_t>(smoothed), std::bit_cast<std::uint32_t>(coefficient),
+                            std::bit_cast<std::uint32_t>(swept), std::bit_cast<std::uint32_t>(b.D)};
+    if (!(inputs == proven)) {
+        if (!StaysPut(smoothed, coefficient, swept) || !StaysPut(b.D, kClockDrift, smoothed)) return false;
+        proven = inputs;
+    }
     b.stillSwept = swept;
     b.stillWhole = whole;
     b.stillFrac = b.D - static_cast<float>(whole);
@@ -702,7 +710,7 @@ void MemoryMan::Run(const float* const* in, float* const* out, int frames) {
         // The coefficients then stay as they are for the block: refreshing them once leaves them where refreshing
         // them every frame would.
         if (refresh) RefreshCoefficients(b);
-        still = ClockStandsStill(b, frames);
+        still = ClockStandsStill(b, frames, stillProof);
         if (still) {
             // Every read holds, and no frame asks how far the line is written: a line not yet full counts the
             // block's entries once, after it.
@@ -839,15 +847,15 @@ void MemoryMan::StillSidesApart(Block& b, const float* const* in, float* const* 
     RecordTail tail;
     PendingOutput output;
     // A frame's record input (lanes 0 and 1) beside the feedback's boost (lanes 2 and 3).
-    alignas(16) float recordInput[4 * kSpan];
+    alignas(16) float recordInput[4 * kStillSpan];
     // The envelopes' vector, apart: the playback side's lanes 2 and 3, the record side's 0 and 1.
     Float4 playbackEnvelope = b.env;
     const float* const inLeft = in[0];
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
-    for (int start = 0; start < frames; start += kSpan) {
-        const int count = std::min(kSpan, frames - start);
+    for (int start = 0; start < frames; start += kStillSpan) {
+        const int count = std::min(kStillSpan, frames - start);
         // The block's first frame has no earlier frame's tail or output to finish.
         const int first = start == 0 ? 1 : 0;
         if (first) StillPlayback<false>(b, output, playbackEnvelope, inLeft, inRight, outLeft, outRight, recordInput);

@@ -150,7 +150,9 @@ private:
     // Whether the clock's law leaves the read delay where it is for every frame of the block: no sweep, a smoothed
     // delay that stays put, and a read that reaches no entry of this block and finds every entry it reaches held and
     // written at one delay (the run), which the law then has nothing to follow in. Sets the block's still values.
-    static bool ClockStandsStill(Block& b, int frames);
+    // `proven`: the inputs of its two roundings where they last held, kept from block to block.
+    struct StillProof;
+    static bool ClockStandsStill(Block& b, int frames, StillProof& proven);
     // After the block: the run of newest entries written at one delay. `still`: the block's clock stood still.
     static void CountRun(Block& b, int frames, bool still);
     // A frame's de-emphasis and output, left to run in the next frame (which writes it one sample back).
@@ -183,6 +185,10 @@ private:
     // four.
     static void SweptDelays(Block& b, float* swept, int count);
     static constexpr int kSpan = 32;
+    // A still block's passes take this many frames at a time: a control period, so that the usual blocks run each
+    // pass once, without the registers' moves between the two loops at every span (the record inputs kept between
+    // the passes take 2 KiB of stack).
+    static constexpr int kStillSpan = 128;
     template <bool separate>
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     template <bool separate>
@@ -228,6 +234,14 @@ private:
     // The newest `run` entries were all written at runDelay (lane 2).
     int run = 0;
     float runDelay = 0.0f;
+    // The bit patterns of the smoothed delay, its coefficient, the swept delay and the read delay for which the
+    // still check's roundings last held: pure functions of these four, they hold again while all four keep their bits.
+    // A NaN smoothed delay, which the check turns down before its roundings, matches no block.
+    struct StillProof {
+        std::uint32_t smoothed = 0x7fc00000u, coefficient = 0, swept = 0, read = 0;
+        bool operator==(const StillProof&) const = default;
+    };
+    StillProof stillProof;
 
     // Coefficients, refreshed from the ramps.
     Float4 kInput, kBoost, kA, kB, dA, dB;

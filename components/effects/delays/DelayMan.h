@@ -12,7 +12,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <iterator>
 
 namespace MV::TAV::COMP {
 
@@ -103,20 +102,21 @@ private:
     // The displays read the delay, the two rates and the drive lamp back from the effect (the unlit LED never
     // changes): while all four keep their bit patterns, they show what they showed.
     bool DisplaysMayHaveChanged() override {
-        const std::uint32_t now[] = {std::bit_cast<std::uint32_t>(data.getParamDelayTime()),
-                                     std::bit_cast<std::uint32_t>(data.getParamChorusRate()),
-                                     std::bit_cast<std::uint32_t>(data.getParamVibratoRate()),
-                                     std::bit_cast<std::uint32_t>(data.getDriveLamp())};
-        bool changed = false;
-        for (std::size_t i = 0; i < std::size(now); ++i) {
-            changed |= now[i] != shown[i];
-            shown[i] = now[i];
-        }
+        const Shown now{std::bit_cast<std::uint32_t>(data.getParamDelayTime()),
+                        std::bit_cast<std::uint32_t>(data.getParamChorusRate()),
+                        std::bit_cast<std::uint32_t>(data.getParamVibratoRate()),
+                        std::bit_cast<std::uint32_t>(data.getDriveLamp())};
+        const bool changed = !(now == shown);
+        shown = now;
         return changed;
     }
 
+    struct Shown {
+        std::uint32_t delay = 0, chorusRate = 0, vibratoRate = 0, lamp = 0;
+        bool operator==(const Shown&) const = default;
+    };
     // Audio thread: the bit patterns that the last publish read.
-    std::uint32_t shown[4] = {};
+    Shown shown;
 };
 
 class DelayMan final : public TypedComponent<kDelayManType, DelayManAU> {};

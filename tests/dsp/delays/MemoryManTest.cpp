@@ -178,6 +178,59 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
     }
 }
 
+// A host block longer than a still block's passes run at a time (a control period) takes them span by span; the sound
+// does not depend on the host's block, so its samples are those of 64-frame blocks, on either unit, the clock
+// standing still and swept.
+TEST(MemoryMan, LongBlocksGiveTheSamplesOfShortOnes) {
+    const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = -6.0f});
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
+        if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
+        const VectorUnitScope scope(unit);
+        for (const float intensity : {0.0f, 0.6f}) {
+            Stereo y[2];
+            for (int i = 0; i < 2; ++i) {
+                MemoryMan m;
+                ASSERT_TRUE(m.Initialize());
+                m.Prepare(kRate, 512);
+                m.setParamLevel(0.5f);
+                m.setParamFeedback(0.7f);
+                m.setParamDelayTime(TimeFor(120.0f));
+                m.setParamChorVibIntens(intensity);
+                m.setParamDryWet(0.5f);
+                m.SwitchOn(false); // at its targets: no ramp moves, whatever the block
+                y[i] = Render(m, phrase, i == 0 ? 64 : 3 * 128 + 17);
+            }
+            for (std::size_t k = 0; k < phrase.size(); ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].left[k]), std::bit_cast<std::uint32_t>(y[1].left[k]))
+                    << k << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << ", intensity " << intensity;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].right[k]), std::bit_cast<std::uint32_t>(y[1].right[k]))
+                    << k;
+            }
+        }
+    }
+}
+
+// A sweep locked to the tempo takes its phase from the song position, in either mode; a free one runs on its own, where
+// the position says nothing.
+TEST(MemoryMan, OnlyALockedSweepFollowsTheSongPosition) {
+    const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate});
+    const std::vector<float> x(phrase.begin(), phrase.begin() + 24000);
+    for (const bool vibrato : {false, true})
+        for (const bool locked : {false, true}) {
+            Stereo y[2];
+            for (int i = 0; i < 2; ++i) {
+                Fixture f;
+                f.m.setParamSyncLfo(locked);
+                f.m.setParamChorVib(vibrato);
+                f.m.setParamChorVibIntens(0.8f);
+                f.m.OnTempo(120.0);
+                f.m.OnPosition(i == 0 ? 0.0 : 0.375, true);
+                y[i] = Render(f.m, x);
+            }
+            EXPECT_EQ(y[0].left != y[1].left, locked) << (vibrato ? "vibrato" : "chorus");
+        }
+}
+
 // The still-clock check's neighbour of a float is the library's, for every kind of value and both directions: the
 // ends of the binades, the subnormals, the largest float, the zeros, the infinities and NaN.
 TEST(MemoryMan, NeighbourFloatIsTheLibrarysNextAfter) {
