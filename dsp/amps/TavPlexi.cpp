@@ -296,13 +296,19 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
     WithRamp(r, [&](auto& rr) {
         // The lookups, the splitter coupling and the power valves are the loop that every sub-sample waits for; what
         // depends on it is laid around it so that the next sub-sample's stage lookup follows its power valves closely:
-        // a sub-sample finishes the supply's reservoir side of the one before once its own stage lookup is under way,
+        // a sub-sample starts with what waits only for the one before (the supply's reservoir side of that one's step)
         // and forms the next one's tone stack after its own power valves.
         Tone tone{};
         float pendingCurrent = 0.0f;
         auto subSample = [&](float u, auto settles, auto formsNext) {
             const float fb = s.feedback;
             const Tone t = tone;
+            // What waits only for the sub-sample before: the reservoir side of its supply step, and the feedback's
+            // own filters, which this sub-sample's tone stack, formed during that one, has read already.
+            if constexpr (decltype(settles)::value) reservoirSide(s.supply, pendingCurrent);
+            const float feedbackRise = fb - s.feedbackHighPass;
+            s.feedbackHighPass += e.Get<0>() * feedbackRise;
+            s.presenceLowPass += l.Get<0>() * (feedbackRise - s.presenceLowPass);
             // Both triodes and both splitter halves: lanes 0 and 1 from the triodes, 2 and 3 from the splitter.
             const Float4 factor = s.supply.stageInverse * st.inputScale;
             const Float4 rest = stageStart + s.cathode;
@@ -310,7 +316,6 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
             const Float4 splitterFactor = ShuffleTwo<0, 1, 2, 3>(Float4(0.0f), factor);
             const Float4 start = ShuffleTwo<0, 1, 2, 3>(triodes, rest - s.coupling * factor + Float4(t.held) * factor);
             const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(t.perFeedback) * splitterFactor) + start);
-            if constexpr (decltype(settles)::value) reservoirSide(s.supply, pendingCurrent);
             const float toneStack = fb * t.perFeedback + t.held;
             s.coupling += h * (Float4(u, t.volumes, toneStack, toneStack) - s.coupling);
             s.cathode += f * (st.feedbackScale * y - s.cathode);
@@ -324,9 +329,6 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
                               s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
             pendingCurrent = pair.current;
             ladderSide(s.supply);
-            const float feedbackRise = fb - s.feedbackHighPass;
-            s.feedbackHighPass += e.Get<0>() * feedbackRise;
-            s.presenceLowPass += l.Get<0>() * (feedbackRise - s.presenceLowPass);
             if constexpr (decltype(formsNext)::value) tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1));
             return pair.out;
         };
