@@ -4,7 +4,9 @@
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace MV::DSP {
 namespace {
@@ -163,6 +165,68 @@ void TavPlexi::Process(const float* const* in, float* const* out, int frames) {
     VectorDispatch::ProcessUnfused(*this, in, out, frames);
 }
 
+namespace {
+
+// What the ramp holds after its next Advance: a held group stays where it is, a gliding one moves by its step.
+Float4 NextValues(const HeldRamp<3>& r, int v) {
+    return r.current[v];
+}
+Float4 NextValues(const ParamRampGroup3& r, int v) {
+    return r.current[v] + r.step[v];
+}
+
+// RunOversampledInPasses, the same samples, for a stage chain whose sub-samples overlap: each forms part of the next
+// one and finishes part of the one before. `head()` forms what the block's first sub-sample needs from the states;
+// `subSample(u, Settles, FormsNext)` runs sub-sample u, finishing the one before where Settles (every sub-sample but
+// the block's first) and forming the next where FormsNext (every one but the block's last); `tail()` finishes the
+// block's last. Nothing is formed ahead across a block's end, where the knobs, the ramps and the rate may change.
+template <class Ramp, class Head, class SubSample, class Tail>
+inline void RunPipelinedInPasses(const float* const* in, float* const* out, int frames, Oversampler4x& resampler,
+                                 Ramp& ramp, int mixLane, Head&& head, SubSample&& subSample, Tail&& tail) {
+    constexpr int kChunk = 64;
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    alignas(16) float sub[4 * kChunk];
+    float mix[kChunk];
+    if (frames > 0) head();
+    for (int first = 0; first < frames; first += kChunk) {
+        const int count = std::min(kChunk, frames - first);
+        for (int n = 0; n < count; ++n)
+            rs.Upsample(0.5f * (left[first + n] + right[first + n])).Store(sub + 4 * n);
+        int j = 0;
+        if (first == 0) {
+            ramp.Advance();
+            sub[0] = subSample(sub[0], std::false_type(), std::true_type());
+            j = 1;
+        }
+        const bool lastChunk = first + count >= frames;
+        const int end = lastChunk ? 4 * count - 1 : 4 * count;
+        for (; j < end; ++j) {
+            ramp.Advance();
+            sub[j] = subSample(sub[j], std::true_type(), std::true_type());
+            if ((j & 3) == 3) mix[j >> 2] = ramp.Current(mixLane);
+        }
+        if (lastChunk) {
+            ramp.Advance();
+            sub[end] = subSample(sub[end], std::true_type(), std::false_type());
+            mix[end >> 2] = ramp.Current(mixLane);
+        }
+        for (int n = 0; n < count; ++n) {
+            const float x = 0.5f * (left[first + n] + right[first + n]);
+            const float o = SwitchCrossfade(x, rs.Decimate(Float4::Load(sub + 4 * n)), mix[n]);
+            outLeft[first + n] = o;
+            outRight[first + n] = o;
+        }
+    }
+    if (frames > 0) tail();
+    resampler = rs;
+}
+
+} // namespace
+
 void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
     State s = state;
     OutputBank b = bank;
@@ -172,65 +236,105 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
     const float ladderRates[4] = {ladderRate[0], ladderRate[1], ladderRate[2], ladderRate[3]};
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement();
-    const Float4 splitterLanes = Float4(0.0f, 0.0f, 1.0f, 1.0f) > Float4(0.5f);
     const Float4 stageStart = st.operatingFraction - st.lower;
 
     const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
                                                       powerSection.GridBias(), feedbackLowPass);
 
+    // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes, from the stage outputs of
+    // the sub-sample before and the ramp's values for this one. The stack's output is fb x `perFeedback` + `held`:
+    // the feedback loop, from the fed-back output through the stack, the splitter and the power valves back to the
+    // output, is folded into one multiply-add between each of its lookups, with factors formed from the held states
+    // beside it. The feedback's own high-pass and the presence low-pass after it wait for the feedback, so they are
+    // stepped apart, after `held` has read them. Lane 0 of the stack's two vectors is never read: it takes whatever
+    // the shuffles bring there.
+    struct Tone {
+        float perFeedback, held, volumes;
+    };
+    auto toneStep = [e, l](State& s, Float4 bv, Float4 cv) {
+        const Float4 previous = s.stageOut;
+        const Float4 carried = ShuffleTwo<2, 2, 1, 1>(s.carry, previous);
+        const Float4 a = ShuffleTwo<2, 2, 0, 2>(carried, carried) - s.toneInput;
+        const Float4 toneInput = s.toneInput + e * a;
+        const Float4 a2 = ShuffleTwo<1, 1, 0, 2>(a, ShuffleTwo<0, 0, 2, 2>(previous, toneInput)) - s.toneSecond;
+        const Float4 toneSecond = s.toneSecond + l * a2;
+        const Float4 bright = bv * a, dark = cv * toneSecond, volume2 = cv * s.carry + bright;
+        const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
+        const float held =
+            (cv.Get<0>() * (s.presenceLowPass - l.Get<0>() * s.presenceLowPass) - s.feedbackHighPass * perFeedback) +
+            bright.Get<1>() + dark.Get<1>() + bright.Get<3>();
+        const float volumes = volume2.Get<2>() + dark.Get<3>();
+        s.toneInput = toneInput;
+        s.toneSecond = toneSecond;
+        s.carry = a2;
+        return Tone{perFeedback, held, volumes};
+    };
+    // LadderSupply::Step's arithmetic in its two sides, so that each runs where the loop has room for it: the ladder's
+    // nodes 1 to 3 and the stage supplies, which follow the values before the step alone, and the reservoir with
+    // node 0, the filter capacitor and the power valves' reciprocal, which wait for the valves' current. A step's
+    // ladder side reads the filter capacitor before its reservoir side moves it, as Step does.
+    auto ladderSide = [ladderRates](LadderSupply& q) {
+        const double n1 = q.node[1] + ladderRates[1] * (kLadderShares[0] * q.filterCap - q.node[1]);
+        const double n2 = q.node[2] + ladderRates[2] * (kLadderShares[1] * q.node[1] - q.node[2]);
+        const double n3 = q.node[3] + ladderRates[3] * (kLadderShares[2] * q.node[2] - q.node[3]);
+        q.node[1] = n1, q.node[2] = n2, q.node[3] = n3;
+        q.stage =
+            Max(Float4(static_cast<float>(n3), static_cast<float>(n2), static_cast<float>(n1), static_cast<float>(n1)),
+                Float4(kSupplyFloor));
+        q.stageInverse = Reciprocal(q.stage);
+    };
+    auto reservoirSide = [ladderRates, ripple, nominal, kCharge, kLoad](LadderSupply& q, float current) {
+        q.reservoir.Step(ripple, nominal, kCharge, kLoad, current);
+        const double vs = q.reservoir.voltage;
+        const double n0 = q.node[0] + ladderRates[0] * (vs - 0.84f * q.node[0] - q.filterCap);
+        q.node[0] = n0;
+        q.filterCap += ladderRates[0] * n0;
+        q.powerInverse = Reciprocal(std::max(q.reservoir.voltage, kSupplyFloor));
+    };
+
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, [&](float u) {
-            const Float4 bv = rr.current[0], cv = rr.current[1];
-            const Float4 previous = s.stageOut;
-
-            // Feedback, bass and treble inputs, and the bright and dark filters of the two volumes. The stack's
-            // output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the stack,
-            // the splitter and the power valves back to the output, is folded into one multiply-add between each of
-            // its lookups, with factors formed from the held states beside it. The feedback's own high-pass and the
-            // presence low-pass after it are stepped apart from the other lanes, which need not wait for it.
+        // The lookups, the splitter coupling and the power valves are the loop that every sub-sample waits for; what
+        // depends on it is laid around it so that the next sub-sample's stage lookup follows its power valves closely:
+        // a sub-sample starts with what waits only for the one before (the supply's reservoir side of that one's step)
+        // and forms the next one's tone stack after its own power valves.
+        Tone tone{};
+        float pendingCurrent = 0.0f;
+        auto subSample = [&](float u, auto settles, auto formsNext) {
             const float fb = s.feedback;
-            const Float4 a = Float4(0.0f, previous.Get<1>(), s.carryFirst, previous.Get<1>()) - s.toneInput;
-            const Float4 toneInput = s.toneInput + e * a;
-            const Float4 a2 = Float4(0.0f, a.Get<1>(), previous.Get<0>(), toneInput.Get<2>()) - s.toneSecond;
-            const Float4 toneSecond = s.toneSecond + l * a2;
-            const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
-            const float held = (cv.Get<0>() * (s.presenceLowPass - l.Get<0>() * s.presenceLowPass) -
-                                s.feedbackHighPass * perFeedback) +
-                               bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<3>() * a.Get<3>();
-            const float volumes =
-                cv.Get<2>() * s.carryFirst + bv.Get<2>() * a.Get<2>() + cv.Get<3>() * toneSecond.Get<3>();
+            const Tone t = tone;
+            // What waits only for the sub-sample before: the reservoir side of its supply step, and the feedback's
+            // own filters, which this sub-sample's tone stack, formed during that one, has read already.
+            if constexpr (decltype(settles)::value) reservoirSide(s.supply, pendingCurrent);
             const float feedbackRise = fb - s.feedbackHighPass;
             s.feedbackHighPass += e.Get<0>() * feedbackRise;
             s.presenceLowPass += l.Get<0>() * (feedbackRise - s.presenceLowPass);
-            s.toneInput = toneInput;
-            s.toneSecond = toneSecond;
-            s.carryFirst = a2.Get<2>();
-
-            // Both triodes and both splitter halves.
+            // Both triodes and both splitter halves: lanes 0 and 1 from the triodes, 2 and 3 from the splitter.
             const Float4 factor = s.supply.stageInverse * st.inputScale;
             const Float4 rest = stageStart + s.cathode;
-            const Float4 triodes = (Float4(u, volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
-            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
-            const Float4 start = Select(splitterLanes, rest - s.coupling * factor + Float4(held) * factor, triodes);
-            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
-            const float toneStack = fb * perFeedback + held;
-            s.coupling += h * (Float4(u, volumes, toneStack, toneStack) - s.coupling);
+            const Float4 triodes = (Float4(u, t.volumes, 0.0f, 0.0f) - s.coupling) * factor + rest;
+            const Float4 splitterFactor = ShuffleTwo<0, 1, 2, 3>(Float4(0.0f), factor);
+            const Float4 start = ShuffleTwo<0, 1, 2, 3>(triodes, rest - s.coupling * factor + Float4(t.held) * factor);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(t.perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * t.perFeedback + t.held;
+            s.coupling += h * (Float4(u, t.volumes, toneStack, toneStack) - s.coupling);
             s.cathode += f * (st.feedbackScale * y - s.cathode);
             const Float4 stageGain = p * s.supply.stage;
             const Float4 stageHeld = s.stageOut - p * s.stageOut;
             s.stageOut = y * stageGain + stageHeld;
-
             // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
             // splitter halves move down to the power lanes.
             const PushPullPower::Result pair =
                 pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
                               s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
-
-            // Supply: reservoir and the ladder of filter nodes.
-            s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
+            pendingCurrent = pair.current;
+            ladderSide(s.supply);
+            if constexpr (decltype(formsNext)::value) tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1));
             return pair.out;
-        });
+        };
+        RunPipelinedInPasses(
+            in, out, frames, resampler, rr, kMix, [&] { tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1)); },
+            subSample, [&] { reservoirSide(s.supply, pendingCurrent); });
     });
 
     state = s;

@@ -82,7 +82,7 @@ private:
     struct State {
         Float4 coupling, cathode, stageOut, toneInput, toneSecond, splitter; // toneInput and toneSecond: lanes 1 to 3
         float feedbackHighPass = 0.0f, presenceLowPass = 0.0f;               // lane 0 of the tone inputs: E0 and L0
-        float carryFirst = 0.0f;                                             // the coupled first-triode output
+        Float4 carry;                                                        // lane 2: the coupled first-triode output
         float feedback = 0.0f;
         LadderSupply supply;
     } state;
