@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace MV::DSP {
 
@@ -453,18 +454,29 @@ struct LadderSupply {
     // One sub-sample: the reservoir charges and feeds `current`; every node moves from the values before this step.
     void Step(float ripple, float nominal, float kCharge, float kLoad, float current, const float (&rate)[4],
               float damping, const float (&share)[3]) {
-        reservoir.Step(ripple, nominal, kCharge, kLoad, current);
-        const double vs = reservoir.voltage;
-        const double n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
+        StepLadder(rate, share);
+        StepReservoir(ripple, nominal, kCharge, kLoad, current, rate, damping);
+    }
+    // Step's two sides, for a loop that runs them apart, the ladder side first: nodes 1 to 3 and the stage supplies,
+    // which follow the values before the step alone (the filter capacitor among them, which the reservoir side then
+    // moves); and the reservoir, node 0, the filter capacitor and the power reciprocal, which wait for `current`.
+    void StepLadder(const float (&rate)[4], const float (&share)[3]) {
         const double n1 = node[1] + rate[1] * (share[0] * filterCap - node[1]);
         const double n2 = node[2] + rate[2] * (share[1] * node[1] - node[2]);
         const double n3 = node[3] + rate[3] * (share[2] * node[2] - node[3]);
-        node[0] = n0, node[1] = n1, node[2] = n2, node[3] = n3;
-        filterCap += rate[0] * n0;
+        node[1] = n1, node[2] = n2, node[3] = n3;
         stage =
             Max(Float4(static_cast<float>(n3), static_cast<float>(n2), static_cast<float>(n1), static_cast<float>(n1)),
                 Float4(kSupplyFloor));
         stageInverse = Reciprocal(stage);
+    }
+    void StepReservoir(float ripple, float nominal, float kCharge, float kLoad, float current, const float (&rate)[4],
+                       float damping) {
+        reservoir.Step(ripple, nominal, kCharge, kLoad, current);
+        const double vs = reservoir.voltage;
+        const double n0 = node[0] + rate[0] * (vs - damping * node[0] - filterCap);
+        node[0] = n0;
+        filterCap += rate[0] * n0;
         powerInverse = Reciprocal(std::max(reservoir.voltage, kSupplyFloor));
     }
 
@@ -608,10 +620,65 @@ inline void RunOversampled(const float* const* in, float* const* out, int frames
     resampler = rs;
 }
 
-// RunOversampled in three passes over chunks of the block, with the same samples: a chunk's sub-samples are all
-// formed first, the stage chain then runs over them in one loop, and the decimation and crossfade follow. The
-// sub-sample loop then carries neither the resampler's weights and histories nor its per-frame work. Whether that is
-// faster depends on how a model's loop is laid out: some gain, others lose, so a model takes it only where it gains.
+// RunOversampled in three passes over chunks of the block, with the same samples, for a stage chain whose
+// sub-samples overlap: each may form part of the next one and finish part of the one before. A chunk's sub-samples
+// are all formed first, the stage chain then runs over them in one loop, and the decimation and crossfade follow, so
+// that the sub-sample loop carries neither the resampler's weights and histories nor its per-frame work. `head()`
+// forms what the block's first sub-sample needs from the states; `subSample(u, Settles, FormsNext)` runs sub-sample
+// u, finishing the one before where Settles (every sub-sample but the block's first) and forming the next where
+// FormsNext (every one but the block's last), both std::bool_constant; `tail()` finishes the block's last. Nothing is
+// formed ahead across a block's end, where the knobs, the ramps and the rate may change.
+template <class Ramp, class Head, class SubSample, class Tail>
+inline void RunPipelinedInPasses(const float* const* in, float* const* out, int frames, Oversampler4x& resampler,
+                                 Ramp& ramp, int mixLane, Head&& head, SubSample&& subSample, Tail&& tail) {
+    constexpr int kChunk = 64;
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    alignas(16) float sub[4 * kChunk];
+    float mix[kChunk];
+    if (frames > 0) head();
+    for (int first = 0; first < frames; first += kChunk) {
+        const int count = std::min(kChunk, frames - first);
+        for (int n = 0; n < count; ++n)
+            rs.Upsample(0.5f * (left[first + n] + right[first + n])).Store(sub + 4 * n);
+        // Each sub-sample is replaced by the stage chain's output for it; the mix is taken after a frame's fourth.
+        int j = 0;
+        if (first == 0) {
+            ramp.Advance();
+            sub[0] = subSample(sub[0], std::false_type(), std::true_type());
+            j = 1;
+        }
+        const bool lastChunk = first + count >= frames;
+        const int end = lastChunk ? 4 * count - 1 : 4 * count;
+        for (; j < end; ++j) {
+            ramp.Advance();
+            sub[j] = subSample(sub[j], std::true_type(), std::true_type());
+            if ((j & 3) == 3) mix[j >> 2] = ramp.Current(mixLane);
+        }
+        if (lastChunk) {
+            ramp.Advance();
+            sub[end] = subSample(sub[end], std::true_type(), std::false_type());
+            mix[end >> 2] = ramp.Current(mixLane);
+        }
+        // A frame's output is stored only after both its inputs are read: `out` may be `in`.
+        for (int n = 0; n < count; ++n) {
+            const float x = 0.5f * (left[first + n] + right[first + n]);
+            const float o = SwitchCrossfade(x, rs.Decimate(Float4::Load(sub + 4 * n)), mix[n]);
+            outLeft[first + n] = o;
+            outRight[first + n] = o;
+        }
+    }
+    if (frames > 0) tail();
+    resampler = rs;
+}
+
+// RunOversampled in the same three passes for a stage chain whose sub-samples do not overlap. Whether the passes are
+// faster than RunOversampled depends on how a model's loop is laid out: some gain, others lose, so a model takes them
+// only where it gains. It keeps a loop of its own: run through RunPipelinedInPasses, the models' loops compile to
+// other instruction counts (some more, some fewer), which each would have to be timed for.
 template <class Ramp, class SubSample>
 inline void RunOversampledInPasses(const float* const* in, float* const* out, int frames, Oversampler4x& resampler,
                                    Ramp& ramp, int mixLane, SubSample&& subSample) {

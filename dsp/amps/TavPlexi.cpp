@@ -4,9 +4,7 @@
 #include "dsp/base/Filters.h"
 #include "dsp/base/GainTable.h"
 
-#include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace MV::DSP {
 namespace {
@@ -175,56 +173,6 @@ Float4 NextValues(const ParamRampGroup3& r, int v) {
     return r.current[v] + r.step[v];
 }
 
-// RunOversampledInPasses, the same samples, for a stage chain whose sub-samples overlap: each forms part of the next
-// one and finishes part of the one before. `head()` forms what the block's first sub-sample needs from the states;
-// `subSample(u, Settles, FormsNext)` runs sub-sample u, finishing the one before where Settles (every sub-sample but
-// the block's first) and forming the next where FormsNext (every one but the block's last); `tail()` finishes the
-// block's last. Nothing is formed ahead across a block's end, where the knobs, the ramps and the rate may change.
-template <class Ramp, class Head, class SubSample, class Tail>
-inline void RunPipelinedInPasses(const float* const* in, float* const* out, int frames, Oversampler4x& resampler,
-                                 Ramp& ramp, int mixLane, Head&& head, SubSample&& subSample, Tail&& tail) {
-    constexpr int kChunk = 64;
-    Oversampler4x rs = resampler;
-    const float* left = in[0];
-    const float* right = in[1];
-    float* outLeft = out[0];
-    float* outRight = out[1];
-    alignas(16) float sub[4 * kChunk];
-    float mix[kChunk];
-    if (frames > 0) head();
-    for (int first = 0; first < frames; first += kChunk) {
-        const int count = std::min(kChunk, frames - first);
-        for (int n = 0; n < count; ++n)
-            rs.Upsample(0.5f * (left[first + n] + right[first + n])).Store(sub + 4 * n);
-        int j = 0;
-        if (first == 0) {
-            ramp.Advance();
-            sub[0] = subSample(sub[0], std::false_type(), std::true_type());
-            j = 1;
-        }
-        const bool lastChunk = first + count >= frames;
-        const int end = lastChunk ? 4 * count - 1 : 4 * count;
-        for (; j < end; ++j) {
-            ramp.Advance();
-            sub[j] = subSample(sub[j], std::true_type(), std::true_type());
-            if ((j & 3) == 3) mix[j >> 2] = ramp.Current(mixLane);
-        }
-        if (lastChunk) {
-            ramp.Advance();
-            sub[end] = subSample(sub[end], std::true_type(), std::false_type());
-            mix[end >> 2] = ramp.Current(mixLane);
-        }
-        for (int n = 0; n < count; ++n) {
-            const float x = 0.5f * (left[first + n] + right[first + n]);
-            const float o = SwitchCrossfade(x, rs.Decimate(Float4::Load(sub + 4 * n)), mix[n]);
-            outLeft[first + n] = o;
-            outRight[first + n] = o;
-        }
-    }
-    if (frames > 0) tail();
-    resampler = rs;
-}
-
 } // namespace
 
 void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
@@ -269,29 +217,6 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
         s.carry = a2;
         return Tone{perFeedback, held, volumes};
     };
-    // LadderSupply::Step's arithmetic in its two sides, so that each runs where the loop has room for it: the ladder's
-    // nodes 1 to 3 and the stage supplies, which follow the values before the step alone, and the reservoir with
-    // node 0, the filter capacitor and the power valves' reciprocal, which wait for the valves' current. A step's
-    // ladder side reads the filter capacitor before its reservoir side moves it, as Step does.
-    auto ladderSide = [ladderRates](LadderSupply& q) {
-        const double n1 = q.node[1] + ladderRates[1] * (kLadderShares[0] * q.filterCap - q.node[1]);
-        const double n2 = q.node[2] + ladderRates[2] * (kLadderShares[1] * q.node[1] - q.node[2]);
-        const double n3 = q.node[3] + ladderRates[3] * (kLadderShares[2] * q.node[2] - q.node[3]);
-        q.node[1] = n1, q.node[2] = n2, q.node[3] = n3;
-        q.stage =
-            Max(Float4(static_cast<float>(n3), static_cast<float>(n2), static_cast<float>(n1), static_cast<float>(n1)),
-                Float4(kSupplyFloor));
-        q.stageInverse = Reciprocal(q.stage);
-    };
-    auto reservoirSide = [ladderRates, ripple, nominal, kCharge, kLoad](LadderSupply& q, float current) {
-        q.reservoir.Step(ripple, nominal, kCharge, kLoad, current);
-        const double vs = q.reservoir.voltage;
-        const double n0 = q.node[0] + ladderRates[0] * (vs - 0.84f * q.node[0] - q.filterCap);
-        q.node[0] = n0;
-        q.filterCap += ladderRates[0] * n0;
-        q.powerInverse = Reciprocal(std::max(q.reservoir.voltage, kSupplyFloor));
-    };
-
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
         // The lookups, the splitter coupling and the power valves are the loop that every sub-sample waits for; what
@@ -305,7 +230,8 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
             const Tone t = tone;
             // What waits only for the sub-sample before: the reservoir side of its supply step, and the feedback's
             // own filters, which this sub-sample's tone stack, formed during that one, has read already.
-            if constexpr (decltype(settles)::value) reservoirSide(s.supply, pendingCurrent);
+            if constexpr (decltype(settles)::value)
+                s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f);
             const float feedbackRise = fb - s.feedbackHighPass;
             s.feedbackHighPass += e.Get<0>() * feedbackRise;
             s.presenceLowPass += l.Get<0>() * (feedbackRise - s.presenceLowPass);
@@ -328,13 +254,14 @@ void TavPlexi::Run(const float* const* in, float* const* out, int frames) {
                 pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
                               s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
             pendingCurrent = pair.current;
-            ladderSide(s.supply);
+            s.supply.StepLadder(ladderRates, kLadderShares);
             if constexpr (decltype(formsNext)::value) tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1));
             return pair.out;
         };
         RunPipelinedInPasses(
             in, out, frames, resampler, rr, kMix, [&] { tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1)); },
-            subSample, [&] { reservoirSide(s.supply, pendingCurrent); });
+            subSample,
+            [&] { s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f); });
     });
 
     state = s;
