@@ -132,10 +132,10 @@ void TavOrange::DoReset() {
     const float preamp = kPreampShare * state.low;
     state.preampCathode = preamp;
     state.preampSlow = preamp;
-    state.restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
-    const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
-    state.secondCoupling = 0.8f * (limited - state.restShift);
-    state.secondIn = 0.8f * (limited + 0.0f - state.restShift);
+    const float restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
+    const float limited = GridLimit(std::min(BiasShift(0.0f) + restShift, 0.9f));
+    state.secondCoupling = 0.8f * (limited - restShift);
+    state.secondIn = 0.8f * (limited + 0.0f - restShift);
     resampler.Reset();
 }
 
@@ -325,7 +325,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float thirdY = tr.LookupLaneFromStartOffset<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) +
                                                                  laneStart.Get<2>());
             const float thirdV = thirdY * preamp;
-            s.restShift = vp * kSecondCathode * (1.0f - restOut);
+            const float restShift = vp * kSecondCathode * (1.0f - restOut);
 
             // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
             // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
@@ -407,8 +407,8 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.splitterDrive = Float4(master) * splitterRise;
             s.secondCathode += kCathode * (secondV * kSecondCathode - g0);
             const float nextCathode = s.secondCathode;
-            const float limited = GridLimit(std::min(nextGrid - nextCathode + s.restShift, 0.9f));
-            s.secondIn = 0.8f * (limited + nextCathode - s.restShift);
+            const float limited = GridLimit(std::min(nextGrid - nextCathode + restShift, 0.9f));
+            s.secondIn = 0.8f * (limited + nextCathode - restShift);
             s.firstCathode += kCathode * (firstV * kFirstCathode - s.firstCathode);
             s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);
             s.firstOut = firstOut;

@@ -125,7 +125,6 @@ private:
         float toneOut = 0.0f, toneHighPass = 0.0f; // P3 and M3: the tone network's low-pass and high-pass
         float gainLow = 0.0f, powerLow = 0.0f;     // T0 and T1: the gain network's and the power output's
         float feedbackCathode = 0.0f, preampCathode = 0.0f; // Gk2 and Gk3 (Q1)
-        float restShift = 0.0f;                             // y3
         float secondIn = 0.0f;                              // the second triode's next grid input, limited
         float thirdInput = 0.0f;                            // D0 - G2, the third triode's next input
         Reservoir supply;
