@@ -127,13 +127,15 @@ void TavOrange::DoReset() {
     state.low = 522.692688f * a;
     state.band = 1.25521934f * a;
     // At rest the screen supply is the filtered reservoir and the preamplifier supply its share of it; the second
-    // triode's input coupling holds the bias shift's own offset.
+    // triode's input coupling holds the bias shift's own offset, and its first grid input is that of a silent drive
+    // with its cathode at rest.
     const float preamp = kPreampShare * state.low;
     state.preampCathode = preamp;
     state.preampSlow = preamp;
-    state.restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
-    const float limited = GridLimit(std::min(BiasShift(0.0f) + state.restShift, 0.9f));
-    state.secondCoupling = 0.8f * (limited - state.restShift);
+    const float restShift = kSupplyShare * preamp * kSecondCathode * (1.0f - secondRestOutput);
+    const float limited = GridLimit(std::min(BiasShift(0.0f) + restShift, 0.9f));
+    state.secondCoupling = 0.8f * (limited - restShift);
+    state.secondIn = 0.8f * (limited + 0.0f - restShift);
     resampler.Reset();
 }
 
@@ -267,7 +269,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
     WithRamp(r, [&](auto& rr) {
         RunOversampled(in, out, frames, resampler, rr, kMix, [&](float u) {
             const Float4 v0 = rr.current[0], v1 = rr.current[1], v2 = rr.current[2], v3 = rr.current[3];
-            const float q0 = s.nextSecond, preamp = s.preampCathode, q2 = s.firstOut;
+            const float preamp = s.preampCathode, q2 = s.firstOut;
             // What waits only for the last sub-sample starts first, ahead of the triodes' work: the reservoir's charge
             // (the draw follows the power valves), the power valves' lookup and the splitter's supply reciprocal.
             const float charged = s.supply.Charge(ripple, nominal, kCharge);
@@ -284,9 +286,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const Float4 splitterInverse = Reciprocal(Max(Float4(preamp), Float4(kSupplyFloor)));
             const float preampInverse = splitterInverse.First();
 
-            // Slow detectors: the second triode's drive level, the preamplifier supply, the bright and treble
-            // inputs.
-            s.driveLevel += kDetector * (q0 * q0 - s.driveLevel);
+            // Slow detectors: the preamplifier supply, the bright and treble inputs.
             s.preampSlow += kPreamp * (preamp - s.preampSlow);
             // The bright and treble detectors and the tone network's two couplings are scalars: in a vector, half of
             // its lanes would carry zeros.
@@ -294,11 +294,10 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.trebleSlow += v3.Get<0>() * (q2 - s.trebleSlow);
             const float brightIn = s.brightSlow, trebleIn = s.trebleSlow;
 
-            // Bias shift with the soft grid limiter ahead of the second triode.
+            // The second triode's grid input, through the bias shift and the soft grid limiter, was formed at the
+            // end of the last sub-sample.
             const float g0 = s.secondCathode;
-            const float vg = BiasShift(0.01f * s.driveLevel) + q0;
-            const float limited = GridLimit(std::min(vg - g0 + s.restShift, 0.9f));
-            const float secondIn = 0.8f * (limited + g0 - s.restShift);
+            const float secondIn = s.secondIn;
 
             // Input couplings: second triode, first triode, and the tone network's bass and treble paths.
             const float secondH = secondIn - s.secondCoupling;
@@ -326,7 +325,7 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float thirdY = tr.LookupLaneFromStartOffset<2>(s.thirdInput * (preampInverse * laneScale.Get<2>()) +
                                                                  laneStart.Get<2>());
             const float thirdV = thirdY * preamp;
-            s.restShift = vp * kSecondCathode * (1.0f - restOut);
+            const float restShift = vp * kSecondCathode * (1.0f - restOut);
 
             // The splitter's table position from the third triode's output: its low-pass (coefficient c) and
             // high-pass give M2 = P2 (1 - c) - H2 + c x preamp x Y2.
@@ -349,6 +348,16 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.secondStage = s.secondStage * (1.0f - kSecondOut) + kSecondOut * secondV;
             const float secondOut = s.secondStage - s.secondHighPass;
             s.secondHighPass += v3.Get<2>() * secondOut;
+            // The third triode's next input, drive minus presence, as soon as the second triode's output is known:
+            // D0 - G2 = V0.3 M0 + V0.2 K2 - (1 + V0.2) fb, with the feedback fb = kFeedback x (output) + Y2 x
+            // kThirdCathode and the output linear in the power output's low-pass.
+            const float presenceShare = 1.0f + v0.Get<2>();
+            const float outputHeld = HorizontalSum(gains * s.s1) - outputSum * s.outputHighPass;
+            const float feedbackHeld =
+                kFeedback * (outputHeld + outputSum * s.powerLow * (1.0f - kPowerOut)) + thirdV * kThirdCathode;
+            s.thirdInput =
+                v0.Get<3>() * secondOut + v0.Get<2>() * s.feedbackCathode -
+                presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<0>() - powerY.Get<1>()) + feedbackHeld);
             s.thirdStage = s.thirdStage * (1.0f - thirdRate) + thirdRate * thirdV;
             s.thirdHighPass += kThirdHigh * (s.thirdStage - s.thirdHighPass);
             // The first triode's low-pass passes its output at once (rate 1).
@@ -366,6 +375,10 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float gainLow = s.gainLow + v3.Get<1>() * (shelved - s.gainLow);
             const float nextSecond = v1.Get<0>() * gainLow + v1.Get<1>() * shelved;
             s.gainLow = gainLow;
+            // The next sub-sample's drive-level detector and bias shift: they wait for nothing of that sub-sample, so
+            // its second triode need not wait for them.
+            s.driveLevel += kDetector * (nextSecond * nextSecond - s.driveLevel);
+            const float nextGrid = BiasShift(0.01f * s.driveLevel) + nextSecond;
 
             // Power valves on the master-scaled splitter outputs and the screen supply.
             const Float4 ysp = opY * Float4(preamp); // lanes 0 and 1: the splitter's P and N outputs
@@ -374,17 +387,6 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             s.powerLow = powerLow;
             const Float4 splitterRise = ysp - s.splitter;
             s.splitter += Float4(kSplitter) * splitterRise;
-
-            // The third triode's next input, drive minus presence: D0 - G2 = V0.3 M0 + V0.2 K2 - (1 + V0.2) fb,
-            // with the feedback fb = kFeedback x (output) + Y2 x kThirdCathode and the output linear in the power
-            // output's low-pass.
-            const float presenceShare = 1.0f + v0.Get<2>();
-            const float outputHeld = HorizontalSum(gains * s.s1) - outputSum * s.outputHighPass;
-            const float feedbackHeld =
-                kFeedback * (outputHeld + outputSum * powerLowBefore * (1.0f - kPowerOut)) + thirdV * kThirdCathode;
-            s.thirdInput =
-                v0.Get<3>() * secondOut + v0.Get<2>() * s.feedbackCathode -
-                presenceShare * (powerToFeedback * kPowerScale * (powerY.Get<0>() - powerY.Get<1>()) + feedbackHeld);
 
             // The output transformer's high-pass.
             const float x = powerLow - s.outputHighPass;
@@ -404,9 +406,11 @@ void TavOrange::Run(const float* const* in, float* const* out, int frames) {
             const float master = v1.Get<2>();
             s.splitterDrive = Float4(master) * splitterRise;
             s.secondCathode += kCathode * (secondV * kSecondCathode - g0);
+            const float nextCathode = s.secondCathode;
+            const float limited = GridLimit(std::min(nextGrid - nextCathode + restShift, 0.9f));
+            s.secondIn = 0.8f * (limited + nextCathode - restShift);
             s.firstCathode += kCathode * (firstV * kFirstCathode - s.firstCathode);
             s.feedbackCathode += v3.Get<3>() * (feedback - s.feedbackCathode);
-            s.nextSecond = nextSecond;
             s.firstOut = firstOut;
             return result;
         });

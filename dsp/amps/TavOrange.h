@@ -119,13 +119,13 @@ private:
         float brightSlow = 0.0f, trebleSlow = 0.0f;       // S: the bright and treble inputs' detectors
         Float4 splitter;                                  // T: the splitter outputs' low-passes (lanes 0 and 1)
         Float4 splitterDrive;                      // D: the power valves' drives from the splitter (lanes 0 and 1)
-        float driveLevel = 0.0f;                   // S0: the second triode's drive level
+        float driveLevel = 0.0f;                   // S0: the second triode's drive level, for the next sub-sample
         float preampSlow = 0.0f;                   // S1: the preamplifier supply's detector
-        float nextSecond = 0.0f, firstOut = 0.0f;  // Q0 and Q2: the second triode's drive, the first's output
+        float firstOut = 0.0f;                     // Q2: the first triode's output
         float toneOut = 0.0f, toneHighPass = 0.0f; // P3 and M3: the tone network's low-pass and high-pass
         float gainLow = 0.0f, powerLow = 0.0f;     // T0 and T1: the gain network's and the power output's
         float feedbackCathode = 0.0f, preampCathode = 0.0f; // Gk2 and Gk3 (Q1)
-        float restShift = 0.0f;                             // y3
+        float secondIn = 0.0f;                              // the second triode's next grid input, limited
         float thirdInput = 0.0f;                            // D0 - G2, the third triode's next input
         Reservoir supply;
         float band = 0.0f, low = 0.0f, outputHighPass = 0.0f;
