@@ -80,10 +80,12 @@ protected:
         DSP::AudioBlock out(2, 128);
         deck_.Process(played ? *played : out);
     }
-    void WaitForReadAhead() {
+    // Whether the worker filled the read-ahead within the bound; a block played before it did could find a gap.
+    [[nodiscard]] bool WaitForReadAhead() {
         auto& player = deck_.GetPlayer();
-        for (int i = 0; i < 500 && !player.IsReadAheadFull(0); ++i)
+        for (int i = 0; i < 10'000 && !player.IsReadAheadFull(0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return player.IsReadAheadFull(0);
     }
     // Records `frames` frames of the telling signal and stops; the take is then loaded for playback.
     void RecordTake(std::int64_t frames) {
@@ -153,7 +155,7 @@ TEST_F(TapeDeckTest, ATakeHoldsEveryFrameAndPlaysBack) {
     std::int64_t frame = 0;
     DSP::AudioBlock out(2, 128);
     for (int i = 0; i < 100; ++i) {
-        WaitForReadAhead();
+        ASSERT_TRUE(WaitForReadAhead());
         const std::int64_t at = frame;
         Block(frame, &out);
         if (i < 10) continue;
@@ -174,7 +176,7 @@ TEST_F(TapeDeckTest, ALoopPlaysOnWithoutAClick) {
     std::int64_t frame = 0;
     DSP::AudioBlock out(2, 128);
     for (int i = 0; i < 200; ++i) { // 25 600 frames: a dozen passes through the loop
-        WaitForReadAhead();
+        ASSERT_TRUE(WaitForReadAhead());
         Block(frame, &out);
         played.insert(played.end(), out.Channel(0), out.Channel(0) + 128);
     }
@@ -195,7 +197,7 @@ TEST_F(TapeDeckTest, PlaysOnWhileTheReadAheadDecodes) {
     std::int64_t frame = 0;
     DSP::AudioBlock out(2, 128);
     for (int i = 0; i < 8; ++i) { // past the fade-in
-        WaitForReadAhead();
+        ASSERT_TRUE(WaitForReadAhead());
         Block(frame, &out);
     }
     std::atomic<bool> held{false}, done{false};
