@@ -207,10 +207,12 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
 
             // First triode, brilliant triode and the mixer pair, each with its cathode; the mixer outputs' low-passes
             // feed the tone cut.
+            // The supply's reciprocal waits for the power valves of the sub-sample before; each position takes it in
+            // one multiply-add, with the scaled drive and the operating point with its cathode formed beside it.
             const Float4 j = Float4(u, s.brilliantDrive, s.mixerDrive, s.mixerDrive) - s.coupling;
             s.coupling += h * j;
-            const Float4 y = st.Lookup(j * s.stageSupplyInverse * st.inputScale + st.operatingFraction +
-                                       s.cathode * st.feedbackScale);
+            const Float4 y = st.Lookup(j * st.inputScale * s.stageSupplyInverse +
+                                       (st.operatingFraction + s.cathode * st.feedbackScale));
             const Float4 stageGain = p * s.stageSupply;
             const Float4 stageHeld = s.stageOut - p * s.stageOut;
             s.stageOut = y * stageGain + stageHeld;
@@ -264,14 +266,18 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
 
             // Supply, the output transformer's high-pass and the ladder.
             s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-            const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - 0.84f * s.nodeCurrent - s.filterCap);
+            // Node 0's damping and the filter capacitor are summed ahead: only the reservoir's new voltage waits.
+            const float ladderLoad = 0.84f * s.nodeCurrent + s.filterCap;
+            const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - ladderLoad);
             const float x = s.difference - s.outputHighPass;
             s.outputHighPass += kHigh * x;
             const float n2 = s.node2 + r2 * (0.96f * s.filterCap - s.node2);
             const float n3 = s.node3 + r3 * (0.91f * s.node2 - s.node3);
             s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
             s.filterCap += r0 * n0;
-            s.stageSupply = Max(Float4(n2, n3, s.filterCap, s.filterCap), Float4(kSupplyFloor));
+            // The mixers' supply, the filter capacitor, joins the nodes' pair with one shuffle.
+            s.stageSupply = Max(ShuffleTwo<0, 1, 0, 0>(InterleaveLow(LowLane(n2), LowLane(n3)), LowLane(s.filterCap)),
+                                Float4(kSupplyFloor));
             s.stageSupplyInverse = Reciprocal(s.stageSupply);
             s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
 
