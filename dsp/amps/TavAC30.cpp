@@ -193,7 +193,7 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
     const ValveLanes st = stages.Lanes(), pw = power.Lanes();
     const Float4 h = coupling, p = stageLowPass, f = cathode, e = toneInput, l = toneSecond, q = gridCoupling;
     const float kCurrent = currentLowPass, kOutput = outputLowPass, kHigh = outputHighPass, kc = cathodeFeedback;
-    const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3];
+    const float r0 = ladderRate[0], r2 = ladderRate[2], r3 = ladderRate[3], r0Squared = r0 * r0;
     const float nominal = powerSection.Variac(), kCharge = powerSection.KCharge(), kLoad = powerSection.KLoad(),
                 ripple = powerSection.RippleIncrement(), gridBias = powerSection.GridBias();
     const float powerScale = pw.inputScale.First(), scale = outputScale;
@@ -257,26 +257,37 @@ void TavAC30::Run(const float* const* in, float* const* out, int frames) {
             const Float4 powerRest =
                 gridRest * powerFactor + (Float4(gridBias) * Float4(s.powerSupplyInverse) + powerStart);
             // Only the two valves' lanes are read: the pair's lookup fetches their entries alone.
-            const Float4 i = pw.LookupPairFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
-                                                    (HighHalves(stageHeld, stageHeld) * perMixer + powerRest)) *
-                             Float4(s.reservoir.voltage);
+            const Float4 valves =
+                pw.LookupPairFromStart(HighHalves(y, y) * (HighHalves(stageGain, stageGain) * perMixer) +
+                                       (HighHalves(stageHeld, stageHeld) * perMixer + powerRest));
+            const float supply = s.reservoir.voltage;
+            const Float4 i = valves * Float4(supply);
             const float i0 = i.Get<0>(), i1 = i.Get<1>();
             s.currentSum += kCurrent * (i0 + i1 - s.currentSum);
             s.difference += kOutput * (i0 - i1 - s.difference);
 
-            // Supply, the output transformer's high-pass and the ladder.
-            s.reservoir.Step(ripple, nominal, kCharge, kLoad, i0 + i1);
-            // Node 0's damping and the filter capacitor are summed ahead: only the reservoir's new voltage waits.
+            // Supply, the output transformer's high-pass and the ladder. The reservoir's draw takes the valves' two
+            // shares at once, its load factor scaled by the supply they were drawn at beside them. Node 0's damping
+            // and the filter capacitor are summed ahead, so that node 0 waits only for the reservoir's new voltage.
+            const float charged = s.reservoir.Charge(ripple, nominal, kCharge);
+            const float loadFactor = kLoad * supply, drawn = valves.Get<0>() + valves.Get<1>();
+            s.reservoir.Draw(charged, loadFactor, drawn);
             const float ladderLoad = 0.84f * s.nodeCurrent + s.filterCap;
             const float n0 = s.nodeCurrent + r0 * (s.reservoir.voltage - ladderLoad);
+            // The mixers read the filter capacitor's new voltage, its held part plus r0^2 times the reservoir's new
+            // voltage, as one multiply-add on the valves' draw, floored as the reservoir is: it waits for neither the
+            // reservoir nor node 0. The capacitor itself steps through node 0, so the two never drift apart.
+            const float capHeld = (s.filterCap + r0 * s.nodeCurrent) - r0Squared * ladderLoad;
+            const float mixerSupply = std::max((capHeld + r0Squared * charged) + (r0Squared * loadFactor) * drawn,
+                                               capHeld + r0Squared * kSupplyFloor);
             const float x = s.difference - s.outputHighPass;
             s.outputHighPass += kHigh * x;
             const float n2 = s.node2 + r2 * (0.96f * s.filterCap - s.node2);
             const float n3 = s.node3 + r3 * (0.91f * s.node2 - s.node3);
             s.nodeCurrent = n0, s.node2 = n2, s.node3 = n3;
             s.filterCap += r0 * n0;
-            // The mixers' supply, the filter capacitor, joins the nodes' pair with one shuffle.
-            s.stageSupply = Max(ShuffleTwo<0, 1, 0, 0>(InterleaveLow(LowLane(n2), LowLane(n3)), LowLane(s.filterCap)),
+            // The mixers' supply joins the nodes' pair with one shuffle.
+            s.stageSupply = Max(ShuffleTwo<0, 1, 0, 0>(InterleaveLow(LowLane(n2), LowLane(n3)), LowLane(mixerSupply)),
                                 Float4(kSupplyFloor));
             s.stageSupplyInverse = Reciprocal(s.stageSupply);
             s.powerSupplyInverse = Reciprocal(std::max(s.reservoir.voltage, kSupplyFloor));
