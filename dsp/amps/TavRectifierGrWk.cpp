@@ -566,10 +566,12 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
         // First stage, third stage and the phase splitter on (u, Pp0, mx, mx), their nodes (N3, N2, N1, N1).
         const Float4 inA(u, s.pipe.Get<0>(), mx, mx);
         const Float4 toMix = na.k1 * mixLanes;
-        const Float4 vA =
-            (s.pipe.Broadcast<0>() * pipeToThird + s.pipe.Broadcast<1>() * (toMix * Float4(toneShare * dy))) +
-            ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
-             (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
+        // The third stage's weight on Pp0 sits in lane 1 alone and the tone stack's on Pp1 in lanes 2 and 3 alone, so
+        // one product of (Pp0, Pp0, Pp1, Pp1) gives both terms, without the zero products the two broadcasts added.
+        const Float4 pipeWeights = pipeToThird + toMix * Float4(toneShare * dy);
+        const Float4 vA = s.pipe.Shuffle<0, 0, 1, 1>() * pipeWeights +
+                          ((s.pipe.Broadcast<2>() - s.pipe.Broadcast<3>()) * (toMix * Float4(pipeShare)) +
+                           (na.k1 * Float4(u, 0.0f, mixRest, mixRest) + na.s));
         // The tone stack and the high-pass states step once the first vector stage's input is formed: it reads the
         // fourth stage's last output first.
         tn.Advance(ti);
@@ -599,12 +601,6 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
         s.firstOut = firstHeld + yA * firstGain;
         const Float4 bIn = s.firstOut * fourthBright + bRest;
 
-        // The bright and gain network states ahead of the second stage, and the new blend.
-        const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
-        const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
-        s.q += Float4(q0c, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
-        s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
-
         // Second stage, fourth stage and the push-pull power valves: the SB low-pass and the table position.
         const float screen = kScreenShare * s.vc;
         const Float4 inverseB(s.inverse.Get<1>(), s.inverse.Get<0>(), kPowerNormal, kPowerNormal);
@@ -623,6 +619,13 @@ inline void TavRectifierGrWk::RunWith(Bank& outputBank, const float* const* in, 
         s.secondOut = s.secondOut * secondKeep + yb * sbc;
         const Float4 nodesB = Select(powerLanes, powerScale, s.nodes.Shuffle<1, 0, 0, 0>());
         s.pipe = s.pipe * pipeKeep + yB * (pc * nodesB);
+
+        // The bright and gain network states ahead of the second stage, and the new blend. Nothing on the loop waits
+        // for them before the next sub-sample's second stage, so they follow the power valves' lookup.
+        const float sa0 = s.firstOut.Get<0>(), sa1 = s.firstOut.Get<1>();
+        const Float4 l = Float4(sa1, sa0, s.blend, s.blend) - s.q;
+        s.q += Float4(q0c, g3.Get<1>(), g3.Get<2>(), g3.Get<3>()) * l;
+        s.blend = g2.Get<0>() * u + g2.Get<1>() * sa0 + g1.Get<1>() * l.Get<1>();
 
         const float p2 = s.pipe.Get<2>(), p3 = s.pipe.Get<3>();
         s.bankHeld = Held(bk);
