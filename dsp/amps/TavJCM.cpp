@@ -220,23 +220,106 @@ void TavJCM::MapCabinet() {
 // more time. Without fused multiply-adds the model costs a fifth more. Its loop holds more values than 16 registers
 // do, so it takes AVX-512's 32 where the CPU has them: the AVX2 fused build's samples bit for bit, some 4 % less time.
 void TavJCM::Process(const float* const* in, float* const* out, int frames) {
-    VectorDispatch::ProcessManyRegisters(*this, in, out, frames);
+    if (ActiveVectorUnit() == VectorUnit::Wide)
+        VectorDispatch::ProcessManyRegisters(*this, in, out, frames);
+    else
+        RunBaseline(in, out, frames);
 }
 
 void TavJCM::Run(const float* const* in, float* const* out, int frames) {
     // With a cabinet the bank is its first-order section alone.
     if (bank.FirstOrderOnly()) {
         CabinetSection first{FirstOrderBank::From(bank)};
-        RunWith(first, in, out, frames);
+        RunWith<true>(first, in, out, frames);
         first.StoreTo(bank);
     } else {
         OutputBank b = bank;
-        RunWith(b, in, out, frames);
+        RunWith<true>(b, in, out, frames);
         bank = b;
     }
 }
 
-template <class Bank>
+void TavJCM::RunBaseline(const float* const* in, float* const* out, int frames) {
+    if (bank.FirstOrderOnly()) {
+        CabinetSection first{FirstOrderBank::From(bank)};
+        RunWith<false>(first, in, out, frames);
+        first.StoreTo(bank);
+    } else {
+        OutputBank b = bank;
+        RunWith<true>(b, in, out, frames);
+        bank = b;
+    }
+}
+
+namespace {
+
+// What the ramp holds after its next Advance: a held group stays where it is, a gliding one moves by its step.
+Float4 NextValues(const HeldRamp<3>& r, int v) {
+    return r.current[v];
+}
+Float4 NextValues(const ParamRampGroup3& r, int v) {
+    return r.current[v] + r.step[v];
+}
+
+// RunPipelinedInPasses for a chain whose sub-samples also form the next one's input: the input of each sub-sample is
+// upsampled before the one before runs, so that `subSample(next, Settles, FormsNext)` receives the next sub-sample's
+// input (0 where FormsNext is false) and `head(first)` the block's first. Each chunk upsamples one frame of the next
+// chunk ahead; the resampler's interpolation and decimation keep separate histories, so the samples are the same.
+template <class Ramp, class Head, class SubSample, class Tail>
+inline void RunLookingAhead(const float* const* in, float* const* out, int frames, Oversampler4x& resampler, Ramp& ramp,
+                            int mixLane, Head&& head, SubSample&& subSample, Tail&& tail) {
+    constexpr int kChunk = 64;
+    if (frames <= 0) return;
+    Oversampler4x rs = resampler;
+    const float* left = in[0];
+    const float* right = in[1];
+    float* outLeft = out[0];
+    float* outRight = out[1];
+    alignas(16) float sub[4 * kChunk + 4];
+    float mix[kChunk];
+    rs.Upsample(0.5f * (left[0] + right[0])).Store(sub);
+    head(sub[0]);
+    for (int first = 0; first < frames; first += kChunk) {
+        const int count = std::min(kChunk, frames - first);
+        const bool lastChunk = first + count >= frames;
+        // The chunk's first frame is upsampled already; the next chunk's first follows the chunk's own.
+        const int ahead = lastChunk ? count : count + 1;
+        for (int n = 1; n < ahead; ++n)
+            rs.Upsample(0.5f * (left[first + n] + right[first + n])).Store(sub + 4 * n);
+        // Each sub-sample is replaced by the stage chain's output for it; the mix is taken after a frame's fourth.
+        int j = 0;
+        if (first == 0) {
+            ramp.Advance();
+            sub[0] = subSample(sub[1], std::false_type(), std::true_type());
+            j = 1;
+        }
+        const int end = lastChunk ? 4 * count - 1 : 4 * count;
+        for (; j < end; ++j) {
+            ramp.Advance();
+            sub[j] = subSample(sub[j + 1], std::true_type(), std::true_type());
+            if ((j & 3) == 3) mix[j >> 2] = ramp.Current(mixLane);
+        }
+        if (lastChunk) {
+            ramp.Advance();
+            sub[end] = subSample(0.0f, std::true_type(), std::false_type());
+            mix[end >> 2] = ramp.Current(mixLane);
+        }
+        // A frame's output is stored only after both its inputs are read: `out` may be `in`.
+        for (int n = 0; n < count; ++n) {
+            const float x = 0.5f * (left[first + n] + right[first + n]);
+            const float o = SwitchCrossfade(x, rs.Decimate(Float4::Load(sub + 4 * n)), mix[n]);
+            outLeft[first + n] = o;
+            outRight[first + n] = o;
+        }
+        if (!lastChunk) Float4::Load(sub + 4 * count).Store(sub);
+    }
+    tail();
+    resampler = rs;
+}
+
+} // namespace
+
+template <bool kOverlapped, class Bank>
 inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames) {
     State s = state;
     Bank b = outputBank; // a local copy: the output stores could otherwise alias it
@@ -255,13 +338,42 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
     const PushPullPower pushPull = PushPullPower::For(pw, splitterCoupling, kSplitterDrive, kFilterCapDrive,
                                                       powerSection.GridBias(), feedbackLowPass, kDenormalGuard);
 
+    // The tone stack's bass, middle and treble inputs and its bass filter, from the stage outputs of the sub-sample
+    // before and the ramp's values for this one, and the third triode's input with its bright feedback. The stack's
+    // output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the stack, the
+    // splitter and the power valves back to the output, is folded into one multiply-add between each of its lookups,
+    // with factors formed from the held states beside it. The feedback's own high-pass and the presence low-pass
+    // after it wait for the feedback, so they are stepped apart, after `held` has read them. Lane 0 of `toneInput` is
+    // never read. The second triode's grid, from the input triode and the pre-volume, is added to a Tone by the caller.
+    struct Tone {
+        float perFeedback, held, second, preVolumeOut;
+    };
+    auto toneStep = [e, lBase](State& s, Float4 bv, Float4 cv) {
+        const Float4 previous = s.stageOut;
+        const Float4 a = ShuffleTwo<1, 1, 1, 0>(previous, previous) - s.toneInput;
+        const float bassRise = a.Get<1>() - s.bassSecond;
+        const float bassSecond = s.bassSecond + bv.Get<3>() * bassRise;
+        const float perFeedback = bv.Get<0>() + cv.Get<0>() * lBase.Get<0>();
+        const float held = (cv.Get<0>() * (s.presenceLowPass - lBase.Get<0>() * s.presenceLowPass) -
+                            s.feedbackHighPass * perFeedback) +
+                           bv.Get<1>() * a.Get<1>() + cv.Get<1>() * bassSecond + bv.Get<2>() * a.Get<2>();
+        s.toneInput += e * a;
+        s.bassSecond = bassSecond;
+        return Tone{perFeedback, held, previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>(), 0.0f};
+    };
     // Between glides every step is 0: the loop runs on a held copy whose values the optimiser keeps out of it.
     WithRamp(r, [&](auto& rr) {
-        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
-        auto subSample = [&](float u) __attribute__((always_inline)) {
-            const Float4 bv = rr.current[0], cv = rr.current[1];
-
-            // Input triode with its cathode feedback, then its output low-pass.
+        // The stage lookups, the splitter coupling and the power valves are the loop that every sub-sample waits for;
+        // what depends on it is laid around it so that the next sub-sample's stage lookup follows its power valves
+        // closely: a sub-sample starts with what waits only for the one before (the supply's reservoir side of that
+        // one's step, the feedback's own filters) and, after its own power valves and its supply's ladder side, forms
+        // the next one's input triode, pre-volume and tone stack, from the next one's input.
+        Tone tone{};
+        float pendingCurrent = 0.0f;
+        // The input triode with its cathode feedback and its output low-pass, and the pre-volume with its bright path
+        // (lanes 2 and 3; lanes 0 and 1 are never read), for the sub-sample whose input is `u` and whose ramp values
+        // are `cv`: its second triode's grid. The triode reads the stage supply that sub-sample will see.
+        auto inputStage = [&](float u, Float4 cv) __attribute__((always_inline)) {
             const float x = u - s.inputCoupling;
             s.inputCoupling += aIn * x + kDenormalGuard;
             const float supply1 = s.supply.stage.Get<0>();
@@ -269,36 +381,35 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
                 t1.Lookup(x * s.supply.stageInverse.Get<0>() * t1.inputScale + t1.operatingFraction + s.inputCathode);
             s.inputOut += aOut * (y1 * supply1 - s.inputOut) + kDenormalGuard;
             s.inputCathode += aFb * (t1.feedbackScale * y1 - s.inputCathode) + kDenormalGuard;
-
-            // Tone stack and feedback inputs, the stack's second filters, and the pre-volume with its bright path. The
-            // stack's output is fb x `perFeedback` + `held`: the feedback loop, from the fed-back output through the
-            // stack, the splitter and the power valves back to the output, is folded into one multiply-add between each
-            // of its lookups, with factors formed from the held states beside it.
-            const Float4 previous = s.stageOut;
+            const Float4 g = Float4(s.inputOut) - s.preVolume;
+            s.preVolume += lBase * g;
+            return cv.Get<2>() * g.Get<2>() + cv.Get<3>() * g.Get<3>();
+        };
+        auto formNext = [&](float u) __attribute__((always_inline)) {
+            const float preVolumeOut = inputStage(u, NextValues(rr, 1));
+            tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1));
+            tone.preVolumeOut = preVolumeOut;
+        };
+        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
+        auto subSample = [&](float next, auto settles, auto formsNext) __attribute__((always_inline)) {
             const float fb = s.feedback;
-            const Float4 a = Float4(fb, previous.Get<1>(), previous.Get<1>(), previous.Get<0>()) - s.toneInput;
-            const Float4 a2(a.Get<0>(), a.Get<1>(), s.inputOut, s.inputOut);
-            const Float4 l(lBase.Get<0>(), bv.Get<3>(), lBase.Get<2>(), lBase.Get<3>());
-            const Float4 g = a2 - s.toneSecond;
-            const Float4 toneSecond = s.toneSecond + l * g;
-            const float preVolumeOut = cv.Get<2>() * g.Get<2>() + cv.Get<3>() * g.Get<3>();
-            const float perFeedback = bv.Get<0>() + cv.Get<0>() * l.Get<0>();
-            const float held = (cv.Get<0>() * (s.toneSecond.Get<0>() - l.Get<0>() * s.toneSecond.Get<0>()) -
-                                s.toneInput.Get<0>() * perFeedback) +
-                               bv.Get<1>() * a.Get<1>() + cv.Get<1>() * toneSecond.Get<1>() + bv.Get<2>() * a.Get<2>();
-            s.toneInput += e * a;
-            s.toneSecond = toneSecond;
-            const float second = previous.Get<0>() - kBrightFeedback * s.toneInput.Get<3>();
+            const Tone t = tone;
+            if constexpr (decltype(settles)::value)
+                s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f);
+            const float feedbackRise = fb - s.feedbackHighPass;
+            s.feedbackHighPass += e.Get<0>() * feedbackRise;
+            s.presenceLowPass += lBase.Get<0>() * (feedbackRise - s.presenceLowPass);
 
             // Second and third triodes and both splitter halves.
             const Float4 factor = s.supply.stageInverse * st.inputScale;
-            const Float4 triodes = (Float4(preVolumeOut, second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
+            const Float4 triodes =
+                (Float4(t.preVolumeOut, t.second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
             const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
             const Float4 start =
-                Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(held) * factor, triodes);
-            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(perFeedback) * splitterFactor) + start);
-            const float toneStack = fb * perFeedback + held;
-            s.coupling += h * (Float4(preVolumeOut, second, toneStack, toneStack) - s.coupling);
+                Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(t.held) * factor, triodes);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(t.perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * t.perFeedback + t.held;
+            s.coupling += h * (Float4(t.preVolumeOut, t.second, toneStack, toneStack) - s.coupling);
             const Float4 stageGain = p * s.supply.stage;
             const Float4 stageHeld = s.stageOut - p * s.stageOut;
             s.stageOut = y * stageGain + stageHeld;
@@ -308,13 +419,45 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
             const PushPullPower::Result pair =
                 pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
                               s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
-
-            // Supply: reservoir and the ladder of filter nodes.
+            pendingCurrent = pair.current;
+            s.supply.StepLadder(ladderRates, kLadderShares);
+            if constexpr (decltype(formsNext)::value) formNext(next);
+            return pair.out;
+        };
+        // The same sub-sample with nothing overlapped: its own input stage and tone stack at its head, its whole supply
+        // step at its end.
+        auto plainSubSample = [&](float u) __attribute__((always_inline)) {
+            const float fb = s.feedback;
+            const float preVolumeOut = inputStage(u, rr.current[1]);
+            Tone t = toneStep(s, rr.current[0], rr.current[1]);
+            t.preVolumeOut = preVolumeOut;
+            const float feedbackRise = fb - s.feedbackHighPass;
+            s.feedbackHighPass += e.Get<0>() * feedbackRise;
+            s.presenceLowPass += lBase.Get<0>() * (feedbackRise - s.presenceLowPass);
+            const Float4 factor = s.supply.stageInverse * st.inputScale;
+            const Float4 triodes =
+                (Float4(t.preVolumeOut, t.second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
+            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
+            const Float4 start =
+                Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(t.held) * factor, triodes);
+            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(t.perFeedback) * splitterFactor) + start);
+            const float toneStack = fb * t.perFeedback + t.held;
+            s.coupling += h * (Float4(t.preVolumeOut, t.second, toneStack, toneStack) - s.coupling);
+            const Float4 stageGain = p * s.supply.stage;
+            const Float4 stageHeld = s.stageOut - p * s.stageOut;
+            s.stageOut = y * stageGain + stageHeld;
+            const PushPullPower::Result pair =
+                pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
+                              s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
             s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
             return pair.out;
         };
-        // In passes the chain's loop carries none of the resampler's values: with the first-order bank it runs faster.
-        RunOversampledInPasses(in, out, frames, resampler, rr, kMix, subSample);
+        if constexpr (kOverlapped)
+            RunLookingAhead(in, out, frames, resampler, rr, kMix, formNext, subSample, [&] {
+                s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f);
+            });
+        else
+            RunOversampledInPasses(in, out, frames, resampler, rr, kMix, plainSubSample);
     });
 
     state = s;

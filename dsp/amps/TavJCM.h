@@ -45,10 +45,13 @@ protected:
 
 private:
     friend struct VectorDispatch;
-    // One block: the sample loop that Process runs on the baseline or the wide vector unit.
+    // One block: the sample loop that Process runs on the wide vector unit, and the one it runs on the baseline, whose
+    // build runs the cabinet's section faster with the sub-samples one after the other.
     void Run(const float* const* in, float* const* out, int frames);
-    // Run with the output bank as `Bank`: the bank itself, or a lighter form of it that gives the same samples.
-    template <class Bank>
+    void RunBaseline(const float* const* in, float* const* out, int frames);
+    // Run with the output bank as `Bank`: the bank itself, or a lighter form of it that gives the same samples; its
+    // sub-samples overlapped or one after the other.
+    template <bool kOverlapped, class Bank>
     void RunWith(Bank& outputBank, const float* const* in, float* const* out, int frames);
 
     // Ramp lanes: direct feedback share, middle tap, treble tap, bass low-pass coefficient; low-passed feedback share,
@@ -98,7 +101,11 @@ private:
 
     struct State {
         float inputCoupling = 0.0f, inputOut = 0.0f, inputCathode = 0.0f, feedback = 0.0f;
-        Float4 toneInput, toneSecond, coupling, stageOut, splitter;
+        // The stack's filters: the feedback high-pass and the presence low-pass after it, the bass low-pass, the
+        // bass, treble high-pass and bright low-pass inputs (lanes 1 to 3), the pre-volume's high-pass and bright
+        // corner (lanes 2 and 3).
+        float feedbackHighPass = 0.0f, presenceLowPass = 0.0f, bassSecond = 0.0f;
+        Float4 toneInput, preVolume, coupling, stageOut, splitter;
         LadderSupply supply;
     } state;
 };

@@ -333,6 +333,34 @@ TEST_P(AmpModels, NonFiniteInputStaysInsideTheTables) {
     a->ProcessControl();
 }
 
+// The host's blocks may end anywhere inside a control step: each step of 128 frames gives the same samples in one call
+// as in pieces (a frame alone, and pieces that end inside the sample loops' chunks), while the switch glides on.
+TEST_P(AmpModels, GivesTheSameSamplesHoweverAControlStepIsSplit) {
+    constexpr int kStep = 128;
+    constexpr int kPieces[] = {1, 62, 65};
+    auto whole = Started(GetParam()), split = Started(GetParam());
+    for (AnyAmp* a : {whole.get(), split.get()}) {
+        a->SetGain(0.8f);
+        a->Base().SwitchOn(true);
+    }
+    const std::vector<float> x = Sine(220.0f, 0.5f, 40 * kStep, kRate);
+    const std::vector<float> expected = Render(*whole, x, kStep);
+    std::vector<float> left(x.size()), right(x.size());
+    for (std::size_t at = 0; at < x.size();) {
+        split->ProcessControl();
+        for (const int n : kPieces) {
+            const float* in[2] = {x.data() + at, x.data() + at};
+            float* out[2] = {left.data() + at, right.data() + at};
+            split->Process(in, out, n);
+            at += static_cast<std::size_t>(n);
+        }
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        ASSERT_EQ(left[i], expected[i]) << "sample " << i;
+        ASSERT_EQ(right[i], expected[i]) << "sample " << i;
+    }
+}
+
 // Whether a model is on one of the lists of known misses below.
 template <std::size_t N>
 bool Listed(const char* const (&list)[N], const std::string& name) {
