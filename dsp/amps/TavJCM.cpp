@@ -390,17 +390,13 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
             tone = toneStep(s, NextValues(rr, 0), NextValues(rr, 1));
             tone.preVolumeOut = preVolumeOut;
         };
-        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
-        auto subSample = [&](float next, auto settles, auto formsNext) __attribute__((always_inline)) {
-            const float fb = s.feedback;
-            const Tone t = tone;
-            if constexpr (decltype(settles)::value)
-                s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f);
+        // The feedback's own filters, the second and third triodes with both splitter halves, and the splitter
+        // coupling into the push-pull power valves, which also see the filter capacitor's ripple; the splitter halves
+        // move down to the power lanes. `fb` is the fed-back output of the sub-sample before.
+        auto stagesAndPower = [&](float fb, const Tone& t) __attribute__((always_inline)) {
             const float feedbackRise = fb - s.feedbackHighPass;
             s.feedbackHighPass += e.Get<0>() * feedbackRise;
             s.presenceLowPass += lBase.Get<0>() * (feedbackRise - s.presenceLowPass);
-
-            // Second and third triodes and both splitter halves.
             const Float4 factor = s.supply.stageInverse * st.inputScale;
             const Float4 triodes =
                 (Float4(t.preVolumeOut, t.second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
@@ -413,12 +409,16 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
             const Float4 stageGain = p * s.supply.stage;
             const Float4 stageHeld = s.stageOut - p * s.stageOut;
             s.stageOut = y * stageGain + stageHeld;
-
-            // Splitter coupling into the push-pull power valves, which also see the filter capacitor's ripple; the
-            // splitter halves move down to the power lanes.
-            const PushPullPower::Result pair =
-                pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
-                              s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
+            return pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
+                                 s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
+        };
+        // Inlined on the baseline build as well, whose inliner would otherwise call it once per sub-sample.
+        auto subSample = [&](float next, auto settles, auto formsNext) __attribute__((always_inline)) {
+            const float fb = s.feedback;
+            const Tone t = tone;
+            if constexpr (decltype(settles)::value)
+                s.supply.StepReservoir(ripple, nominal, kCharge, kLoad, pendingCurrent, ladderRates, 0.84f);
+            const PushPullPower::Result pair = stagesAndPower(fb, t);
             pendingCurrent = pair.current;
             s.supply.StepLadder(ladderRates, kLadderShares);
             if constexpr (decltype(formsNext)::value) formNext(next);
@@ -431,24 +431,7 @@ inline void TavJCM::RunWith(Bank& outputBank, const float* const* in, float* con
             const float preVolumeOut = inputStage(u, rr.current[1]);
             Tone t = toneStep(s, rr.current[0], rr.current[1]);
             t.preVolumeOut = preVolumeOut;
-            const float feedbackRise = fb - s.feedbackHighPass;
-            s.feedbackHighPass += e.Get<0>() * feedbackRise;
-            s.presenceLowPass += lBase.Get<0>() * (feedbackRise - s.presenceLowPass);
-            const Float4 factor = s.supply.stageInverse * st.inputScale;
-            const Float4 triodes =
-                (Float4(t.preVolumeOut, t.second, 0.0f, 0.0f) - s.coupling - bias) * factor + stageStart;
-            const Float4 splitterFactor = Select(splitterLanes, factor, Float4(0.0f));
-            const Float4 start =
-                Select(splitterLanes, stageStart - (s.coupling + bias) * factor + Float4(t.held) * factor, triodes);
-            const Float4 y = st.LookupFromStart(Float4(fb) * (Float4(t.perFeedback) * splitterFactor) + start);
-            const float toneStack = fb * t.perFeedback + t.held;
-            s.coupling += h * (Float4(t.preVolumeOut, t.second, toneStack, toneStack) - s.coupling);
-            const Float4 stageGain = p * s.supply.stage;
-            const Float4 stageHeld = s.stageOut - p * s.stageOut;
-            s.stageOut = y * stageGain + stageHeld;
-            const PushPullPower::Result pair =
-                pushPull.Step(y, stageGain, stageHeld, s.stageOut, s.splitter, s.supply.filterCap,
-                              s.supply.powerInverse, s.supply.reservoir.voltage, b, s.feedback);
+            const PushPullPower::Result pair = stagesAndPower(fb, t);
             s.supply.Step(ripple, nominal, kCharge, kLoad, pair.current, ladderRates, 0.84f, kLadderShares);
             return pair.out;
         };
