@@ -179,9 +179,9 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // The clipper a span at a time, eight samples side by side on the wide unit.
     const auto clipSpan = [&](int b, int count) {
         if (wide)
-            clipper.RunWide(drive[b], clipped, count);
+            clipper.RunWideInline(drive[b], clipped, count);
         else
-            clipper.Run(drive[b], clipped, count);
+            clipper.RunInline(drive[b], clipped, count);
     };
     // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
     // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The
@@ -199,14 +199,18 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         outRight[start + n] = y;
     };
 
+    // Each span's clipper input is begun a loop before it is clipped: the clipper's loads read across the samples
+    // Begin writes, and would wait for stores still under way.
     int b = 0;
     int count = std::min(kSpan, frames);
+    clipper.Begin(drive[b], count);
     for (int n = 0; n < count; ++n)
         inputSide(b, 0, n);
     clipSpan(b, count);
     for (int start = 0; start < frames; start += kSpan) {
         const int next = start + kSpan;
         const int nextCount = std::clamp(frames - next, 0, kSpan);
+        if (nextCount > 0) clipper.Begin(drive[b ^ 1], nextCount);
         int n = 0;
         for (; n < nextCount; ++n) {
             inputSide(b ^ 1, next, n);
@@ -215,8 +219,7 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         for (; n < count; ++n)
             outputSide(b, start, n);
         Float4::LoadUnaligned(cleanIn[b] + count).Store(cleanIn[b ^ 1]);
-        // The clipped span is free once the output side has read it. After the last span there is none to clip,
-        // and a call would only cost the loop's registers saved and restored around it.
+        // The clipped span is free once the output side has read it. After the last span there is none to clip.
         if (nextCount > 0) clipSpan(b ^ 1, nextCount);
         b ^= 1;
         count = nextCount;
