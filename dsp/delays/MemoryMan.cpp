@@ -50,6 +50,12 @@ bool StaysPut(float x, float k, float target) {
     return RoundsBack(x, product) && RoundsBack(x, static_cast<double>(static_cast<float>(product)));
 }
 
+// The compressor's gain (2:1) from its envelope, both record lanes in one division; Max in this operand order is
+// std::max(envelope, floor).
+[[gnu::always_inline]] inline Float4 Compression(Float4 envelope) {
+    return Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), envelope);
+}
+
 // [a0, a1, b2, b3]: the record lanes of one vector beside the playback lanes of another.
 Float4 Join(Float4 a, Float4 b) {
     return ShuffleTwo<0, 1, 2, 3>(a, b);
@@ -832,6 +838,9 @@ template <bool full, bool ramping, bool separate, bool still>
         ShapeAndWrite<ramping>(b, tail, TailEntry<still>(b, tail));
     }
     if (output.due) Output<ramping>(b, output, outLeft + frames - 1, outRight + frames - 1);
+    // The gain that the next block takes, where the last frame left it to be formed at its use (Frame).
+    if constexpr (separate && !still)
+        if (frames > 1) b.gc = Compression(b.env);
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
@@ -907,7 +916,7 @@ template <bool started>
     }
     tail = {b.recordBandB, b.S3, b.bassK, b.w, true};
     b.stillWriteAt = (b.stillWriteAt - kEntryBytes) & b.stillMaskBytes;
-    b.gc = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
+    b.gc = Compression(b.env);
 }
 
 template <bool full, bool ramping, bool separate, bool started, bool still>
@@ -934,6 +943,11 @@ template <bool full, bool ramping, bool separate, bool started, bool still>
     if constexpr (separate && !still) AdvanceClock(b, tap, smoothedDelay);
     const Float4 rec = RecordSide(b, inL, inR);
     const Emphasis e = Emphasise<separate>(b, rec, modulated);
+    // Apart and swept, a frame forms its compression where the record side takes it, from the envelope that the last
+    // frame left, so that the gain holds no register from frame to frame; the block's first frame takes the one it
+    // was handed.
+    constexpr bool compressesAtUse = separate && !still;
+    if constexpr (compressesAtUse && started) b.gc = Compression(b.env);
     Filter<separate>(b, e.emphasised, tap);
     // Apart, the clock and the line take the swept delay smoothed ahead; shared, the one smoothed in the frame.
     if constexpr (!separate) smoothedDelay = e.smoothedDelay;
@@ -954,10 +968,11 @@ template <bool full, bool ramping, bool separate, bool started, bool still>
     }
 
     // Compander gains for the next frame: 2:1 on the way in, 1:2 on the way out.
-    // Both record lanes in one division; Max in this operand order is std::max(envelope, floor).
-    const Float4 compression = Float4(kCompressorLevel) / Max(Float4(kCompressorFloor), b.env);
-    // Apart, the playback side takes its fixed level from a constant of its own, and the record lanes alone count.
-    b.gc = separate ? compression : LowHalves(compression, Float4(kPlaybackScale));
+    if constexpr (!(compressesAtUse && started)) {
+        const Float4 compression = Compression(b.env);
+        // Apart, the playback side takes its fixed level from a constant of its own, and the record lanes alone count.
+        b.gc = separate ? compression : LowHalves(compression, Float4(kPlaybackScale));
+    }
 
     if constexpr (!separate && !still) AdvanceClock(b, tap, smoothedDelay);
     // The last frame's de-emphasis and output, off the chain of this one; then this frame's expanded output, which

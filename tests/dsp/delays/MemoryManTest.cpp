@@ -112,10 +112,9 @@ TEST(MemoryMan, DryWetZeroIsTheDryInputAndResetClears) {
 // Without modulation, at a delay that stays put, the clock stands still and its law has nothing to follow. These
 // renders pin the samples of such a clock, on both units: once settled on its first time; after the delay moved and the
 // clock settled on its new time; with the phrase loud enough that the clipping follows its peaks; once every entry of
-// the line has been written; and, beside them, a swept clock in either mode. Digests of the code before its still clock
-// and its resting clipping took shorter paths.
-// Built with the sanitizers, the compiler contracts no multiply-add in the wide unit's loop, which then gives the
-// baseline's samples, bit for bit.
+// the line has been written; and, beside them, a swept clock in either mode, and swept over a full line. Digests of the
+// code before its still clock and its resting clipping took shorter paths. Built with the sanitizers, the compiler
+// contracts no multiply-add in the wide unit's loop, which then gives the baseline's samples, bit for bit.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kWideUnitFuses = false;
 #else
@@ -142,6 +141,8 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
         {"a sweep after a still clock", -12.0f, 0.5f, 200.0f, 200.0f, 0.0f, 0.8f, false, 1, 0xf220f0c1400c2ac5ull,
          0x4dfb7690d643e099ull},
         {"vibrato", -6.0f, 0.3f, 80.0f, 80.0f, 1.0f, 1.0f, true, 1, 0x470f878ccdb4589ull, 0x208ef4993b4e7bd5ull},
+        {"swept, the line full", -6.0f, 0.6f, 150.0f, 150.0f, 0.7f, 0.7f, false, 2, 0xe9eb2e10cb30b559ull,
+         0xa9befa5c030c78f1ull},
     };
     for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
         if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
