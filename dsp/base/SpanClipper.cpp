@@ -33,14 +33,4 @@ void SpanClipper4x::Reset() {
     std::fill_n(&shaped[0][0], 12, 0.0f);
 }
 
-void SpanClipper4x::Run(Span& u, float* out, int count) {
-    Begin(u, count);
-    RunSpan<Float4>(u, out, count);
-}
-
-void SpanClipper4x::RunWide(Span& u, float* out, int count) {
-    Begin(u, count);
-    RunSpan<Float8>(u, out, count);
-}
-
 } // namespace MV::DSP

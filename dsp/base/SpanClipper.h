@@ -36,19 +36,19 @@ public:
     void Bind(const WaveShapingTables::TableBase& table);
     void Reset();
 
-    // Clips a span of `count` samples (at most kLongestSpan) into out[0 .. count); `out` has room for count rounded
-    // up to a multiple of eight.
-    void Run(Span& u, float* out, int count);
-    // The same on the wide unit, eight samples at a time, within rounding of the fused multiply-add of the baseline's
-    // result. Only from code that runs on that unit.
-    [[gnu::target("avx2,fma"), gnu::flatten]] void RunWide(Span& u, float* out, int count);
-    // Run in two parts, inlined into a caller's loop, which a call would make save and restore its registers: Begin
-    // writes the three samples before the span and the padding after it, early enough that those stores are done
-    // when the span's loads read across them; RunInline, or RunWideInline in a loop built for the wide unit, then
-    // clips the span once its samples are written.
+    // Clips a span of `count` samples (at most kLongestSpan) into out[0 .. count), in two parts so that both inline
+    // into the caller's loop, which a call would make save and restore its registers: Begin writes the three samples
+    // before the span and the padding after it, early enough that those stores are done when the span's loads read
+    // across them; Run, or RunWide in code built for the wide unit, then clips the span once its samples are written.
+    // `out` has room for count rounded up to a multiple of eight. RunWide works eight samples at a time, within
+    // rounding of the fused multiply-add of Run's result.
     void Begin(Span& u, int count);
-    [[gnu::always_inline]] void RunInline(Span& u, float* out, int count) { RunSpan<Float4>(u, out, count); }
-    [[gnu::target("avx2,fma")]] void RunWideInline(Span& u, float* out, int count) { RunSpan<Float8>(u, out, count); }
+    [[gnu::always_inline]] void Run(Span& u, float* out, int count) { RunSpan<Float4>(u, out, count); }
+    // Flattened, so that no helper of the span's arithmetic is left as a call built without the wide unit: a vector
+    // of eight passed to one would not travel in a register.
+    [[gnu::target("avx2,fma"), gnu::flatten]] void RunWide(Span& u, float* out, int count) {
+        RunSpan<Float8>(u, out, count);
+    }
 
 private:
     template <class Vector>
@@ -58,7 +58,7 @@ private:
     static constexpr int kWeightLanes = 8;
     using Weight = float[kWeightLanes];
     template <class Vector>
-    static Vector LoadWeight(const Weight& row) {
+    [[gnu::always_inline]] static Vector LoadWeight(const Weight& row) {
         if constexpr (sizeof(Vector) == 16)
             return Vector::Load(row);
         else
@@ -93,13 +93,17 @@ inline void SpanClipper4x::RunSpan(Span& u, float* out, int count) {
         std::memcpy(sub[p] + kLead - 3, shaped[p], sizeof shaped[p]);
 
     const Vector low(lo), high(hi), fraction(centreFraction);
-    const auto w = [this](int tap, int p) { return LoadWeight<Vector>(interpolation[tap][p]); };
-    const auto d = [this](int r, int p) { return LoadWeight<Vector>(decimation[r][p]); };
+    const auto w = [this](int tap, int p) __attribute__((always_inline)) {
+        return LoadWeight<Vector>(interpolation[tap][p]);
+    };
+    const auto d = [this](int r, int p) __attribute__((always_inline)) {
+        return LoadWeight<Vector>(decimation[r][p]);
+    };
     // The table read of TableShaper, the index clamped and the fraction from the unclamped value, in two passes: the
     // whole span's indices and fractions, then its lookups, whose indices are read back long after they were stored.
     alignas(32) std::int32_t at[4][kLongestSpan];
     alignas(32) float step[4][kLongestSpan];
-    const auto position = [&](int p, int n, Vector y) {
+    const auto position = [&](int p, int n, Vector y) __attribute__((always_inline)) {
         y += fraction;
         const auto index = Truncate(Clamp(y, low, high) - low);
         Store(index, at[p] + n);

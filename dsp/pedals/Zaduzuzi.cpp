@@ -179,9 +179,9 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     // The clipper a span at a time, eight samples side by side on the wide unit.
     const auto clipSpan = [&](int b, int count) {
         if (wide)
-            clipper.RunWideInline(drive[b], clipped, count);
+            clipper.RunWide(drive[b], clipped, count);
         else
-            clipper.RunInline(drive[b], clipped, count);
+            clipper.Run(drive[b], clipped, count);
     };
     // Lanes: the drive envelope, (a copy of it at the tone control's coefficient, whose state is the tone control's
     // again when the block ends), the drive low-pass after the clipper, (its copy, through a coefficient of 0). The

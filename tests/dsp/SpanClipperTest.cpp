@@ -37,6 +37,7 @@ TEST(SpanClipper, GivesTheSamplesOfTheSampleBySampleClipperForSpansOfAnyLength) 
                 for (int k = 0; k < count; ++k, ++n)
                     u.Samples()[k] =
                         300.0f * std::sin(0.21f * static_cast<float>(n)) + 0.37f * static_cast<float>(n % 5);
+                spans.Begin(u, count);
                 if (wide)
                     spans.RunWide(u, out, count);
                 else
@@ -62,13 +63,16 @@ TEST(SpanClipper, ResetForgetsTheHistoryAndNonFiniteInputReadsTheTable) {
     alignas(32) float first[8], again[8];
     for (int k = 0; k < 8; ++k)
         u.Samples()[k] = 50.0f * static_cast<float>(k);
+    c.Begin(u, 8);
     c.Run(u, first, 8);
     u.Samples()[0] = NAN;
     u.Samples()[1] = INFINITY;
+    c.Begin(u, 2);
     c.Run(u, again, 2); // reads valid entries: the sanitizer build checks it
     c.Reset();
     for (int k = 0; k < 8; ++k)
         u.Samples()[k] = 50.0f * static_cast<float>(k);
+    c.Begin(u, 8);
     c.Run(u, again, 8);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(again[k], first[k]) << k;
