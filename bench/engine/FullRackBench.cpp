@@ -1,11 +1,11 @@
 // A full rack as a guitarist sets one up, rendered through the audio class at 48 kHz in blocks of 64 (the empty rack
-// in blocks of 128 as well), mono in and stereo out, on a guitar phrase: noise gate, wah, overdrive, the Lead 800 with
-// its matched cabinet, chorus, delay and reverb. Rows: the whole rack; the same rack with every component switched off
-// (what a switched-off component costs); each component alone switched on, so that its own cost is its row less the
-// all-off row; and the empty rack, the input and output stages alone. The tail rows run on the silence after the
-// phrase, once its tails have decayed for a while into the range where, unflushed, they would be denormal: all_on_tail,
-// the whole rack, should cost no more than the playing; empty_tail, the stages alone, is what the fixed components cost
-// while idle.
+// in blocks of 128 as well), mono in and stereo out (the empty rack stereo in as well), on a guitar phrase: noise
+// gate, wah, overdrive, the Lead 800 with its matched cabinet, chorus, delay and reverb. Rows: the whole rack; the same
+// rack with every component switched off (what a switched-off component costs); each component alone switched on, so
+// that its own cost is its row less the all-off row; and the empty rack, the input and output stages alone. The tail
+// rows run on the silence after the phrase, once its tails have decayed for a while into the range where, unflushed,
+// they would be denormal: all_on_tail, the whole rack, should cost no more than the playing; empty_tail, the stages
+// alone, is what the fixed components cost while idle.
 
 #include "components/framework/Component.h"
 #include "dsp/synthesis/GuitarPhrase.h"
@@ -43,14 +43,14 @@ enum class Input { Guitar, Tail };
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
 
-void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, int block = kBlock) {
+void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, int block = kBlock, int inputs = 1) {
     const MV::TEST::RunningLibraries libraries;
     using namespace MV::TAV;
     AUDIO::TolvarAudioClassTV instrument;
     auto owned = std::make_unique<AUDIO::DatabaseRackModel>(MV::HOST::MakeCatalogue());
     AUDIO::DatabaseRackModel& model = *owned;
     instrument.SetRackModel(std::move(owned));
-    if (!libraries.started || !instrument.Initialize(nullptr, {1, 2})) {
+    if (!libraries.started || !instrument.Initialize(nullptr, {inputs, 2})) {
         state.SkipWithError("the instance did not start");
         return;
     }
@@ -88,18 +88,20 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, 
     if (input == Input::Tail) {
         // The phrase once, then the silence after it until the tails are far down.
         for (std::size_t b = 0; b < blocks; ++b) {
-            const float* inputs[1] = {phrase.data() + b * frames};
-            instrument.Render(inputs, outputs, block, {}, transport);
+            const float* source = phrase.data() + b * frames;
+            const float* sources[2] = {source, source};
+            instrument.Render(sources, outputs, block, {}, transport);
         }
         for (int b = 0; b < static_cast<int>(kTailPreRollSeconds * kRate) / block; ++b) {
-            const float* inputs[1] = {silence.data()};
-            instrument.Render(inputs, outputs, block, {}, transport);
+            const float* sources[2] = {silence.data(), silence.data()};
+            instrument.Render(sources, outputs, block, {}, transport);
         }
     }
     std::size_t at = 0;
     for (auto _ : state) {
-        const float* inputs[1] = {input == Input::Tail ? silence.data() : phrase.data() + at * frames};
-        RenderTimedBlock(instrument, inputs, outputs, block, transport);
+        const float* source = input == Input::Tail ? silence.data() : phrase.data() + at * frames;
+        const float* sources[2] = {source, source};
+        RenderTimedBlock(instrument, sources, outputs, block, transport);
         benchmark::DoNotOptimize(left[0]);
         at = at + 1 < blocks ? at + 1 : 0;
     }
@@ -113,6 +115,8 @@ BENCHMARK_CAPTURE(FullRack, empty_tail, kEmpty, Input::Tail);
 // The empty rack in the host's other usual block: with the 64-frame row it parts the cost a block from the cost a
 // frame.
 BENCHMARK_CAPTURE(FullRack, empty_block128, kEmpty, Input::Guitar, 128);
+// The empty rack of the stereo plug-in, the guitar on both inputs, as a host feeds one source to a stereo track.
+BENCHMARK_CAPTURE(FullRack, empty_stereo, kEmpty, Input::Guitar, kBlock, 2);
 BENCHMARK_CAPTURE(FullRack, all_on, kAllOn);
 BENCHMARK_CAPTURE(FullRack, all_on_tail, kAllOn, Input::Tail);
 BENCHMARK_CAPTURE(FullRack, all_off, kAllOff);
