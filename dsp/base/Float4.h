@@ -225,6 +225,14 @@ inline Float4 LowLane(float x) {
 #endif
 }
 
+// The same value, which the optimiser may no longer take as equal to the one it came from: two sums that start from
+// one value then keep products of their own, each fused into its sum where the build fuses, rather than sharing one
+// product that a sum in another block of code must take rounded.
+inline Float4 Opaque(Float4 x) {
+    asm("" : "+x"(x.v));
+    return x;
+}
+
 // The same object, whose contents the optimiser may no longer take as known: a constant read through it is read from
 // memory where it is used, as the memory operand of the operation that takes it. In a loop that holds more values
 // than the unit has registers a constant the optimiser sees is otherwise broadcast into a register before each use,

@@ -788,7 +788,7 @@ template <bool full, bool ramping, bool separate, bool still>
         const int startWrite = b.w;
         if constexpr (separate) {
             Block apart = b;
-            StillSidesApart(apart, in, out, frames, phase, phaseStep);
+            StillSidesTogether(apart, in, out, frames, phase, phaseStep);
             b = apart;
             phase = b.lfo.phase;
         } else {
@@ -844,46 +844,104 @@ template <bool full, bool ramping, bool separate, bool still>
     if constexpr (separate) b.S3.Set(2, delaySmoothed);
 }
 
-// A still block with its sides apart: every read reaches an entry written before the block, and the record side
-// hands the playback side nothing within it, so a span of the playback side (the read, the reconstruction, the
-// expansion, the feedback's filters, the input's and the output) runs ahead of the same span of the record side (the
-// emphasis, the compander and the line write), which takes only the record input and the feedback from it. Each loop
-// then keeps its own chains and fewer values across its frames. `phase`: the sweep's phase, stepped once a frame and
-// left in the cursor. Out of line and on a copy of the block's values, it leaves the baseline unit's build of the
-// other loops as it is without it (the baseline never runs it); the wide unit's build takes it in whole.
-void MemoryMan::StillSidesApart(Block& b, const float* const* in, float* const* out, int frames, double phase,
-                                double phaseStep) {
+// A still block on the wide unit: every read reaches an entry written before the block, and the record side hands
+// the playback side nothing within it, so the record side may run behind. Each step runs one frame's playback side
+// (the read, the reconstruction, the expansion, the feedback's filters, the input's and the output) and the record
+// side (the emphasis, the compander and the line write) of the frame kStillLag before it, which takes only the record
+// input and the feedback that frame kept. Both sides' filter stages then share vectors (StillTogether), so that one
+// stream of operations carries both sides' recursions and the core overlaps their chains, where one pass after the
+// other waits for each in turn (some 10 % less time than two passes). The first frames' playback side and the last
+// frames' record side run alone, in vectors of their own. `phase`: the sweep's phase, stepped once a frame and left in
+// the cursor. Out of line and on a copy of the block's values, it leaves the baseline unit's build of the other loops
+// as it is without it (the baseline never runs it); the wide unit's build takes it in whole.
+void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames, double phase,
+                                   double phaseStep) {
     RecordTail tail;
     PendingOutput output;
-    // A frame's record input (lanes 0 and 1) beside the feedback's boost (lanes 2 and 3).
-    alignas(16) float recordInput[4 * kStillSpan];
+    // The record inputs (lanes 0 and 1) beside the feedback's boost (lanes 2 and 3) of the frames whose record side
+    // has yet to run, by frame modulo kStillKept.
+    alignas(16) float recordInput[4 * kStillKept];
+    const auto kept = [&recordInput](int n) { return recordInput + 4 * (n & (kStillKept - 1)); };
     // The envelopes' vector, apart: the playback side's lanes 2 and 3, the record side's 0 and 1.
     Float4 playbackEnvelope = b.env;
+    // Both sides' first stages start from the same state: the first frames' passes apart would otherwise share its
+    // product by the damping, which the playback side's sum then takes rounded.
+    b.recordBandA = Opaque(b.recordBandA);
     const float* const inLeft = in[0];
     const float* const inRight = in[1];
     float* const outLeft = out[0];
     float* const outRight = out[1];
-    for (int start = 0; start < frames; start += kStillSpan) {
-        const int count = std::min(kStillSpan, frames - start);
-        // The block's first frame has no earlier frame's tail or output to finish.
-        const int first = start == 0 ? 1 : 0;
-        if (first) StillPlayback<false>(b, output, playbackEnvelope, inLeft, inRight, outLeft, outRight, recordInput);
-        for (int k = first; k < count; ++k) {
-            phase += phaseStep;
-            const int n = start + k;
-            StillPlayback<true>(b, output, playbackEnvelope, inLeft + n, inRight + n, outLeft + n, outRight + n,
-                                recordInput + 4 * k);
-        }
-        if (first) StillRecord<false>(b, tail, recordInput);
-        for (int k = first; k < count; ++k)
-            StillRecord<true>(b, tail, recordInput + 4 * k);
+    // The block's first frame has no earlier frame's tail or output to finish.
+    const int lead = std::min(frames, kStillLag + 1);
+    StillPlayback<false>(b, output, playbackEnvelope, inLeft, inRight, outLeft, outRight, kept(0));
+    for (int n = 1; n < lead; ++n) {
+        phase += phaseStep;
+        StillPlayback<true>(b, output, playbackEnvelope, inLeft + n, inRight + n, outLeft + n, outRight + n, kept(n));
     }
+    StillRecord<false>(b, tail, kept(0));
+    // Together, the record side's stage vectors take the playback side's lanes too, and the second stage's low-pass
+    // (lB) zeros in the record side's lanes, where its band-pass then runs as the one-pole stage it is there.
+    b.recordBandA = Join(b.recordBandA, b.bA);
+    b.recordLowA = Join(b.recordLowA, b.lA);
+    b.recordBandB = Join(b.recordBandB, b.bB);
+    b.lB = Join(Float4(0.0f), b.lB);
+    const Float4 lowBK = Join(Float4(0.0f), b.bK);
+    for (int n = lead; n < frames; ++n) {
+        phase += phaseStep;
+        StillTogether(b, tail, output, playbackEnvelope, lowBK, inLeft + n, inRight + n, outLeft + n, outRight + n,
+                      kept(n), kept(n - kStillLag));
+    }
+    b.bA = b.recordBandA;
+    b.lA = b.recordLowA;
+    b.bB = b.recordBandB;
+    for (int n = std::max(1, frames - kStillLag); n < frames; ++n)
+        StillRecord<true>(b, tail, kept(n));
     b.env = Join(b.env, playbackEnvelope);
     // The last frame's record tail and output.
     FollowClipping<true>(b, tail.band);
     ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
     Output<false>(b, output, outLeft + frames - 1, outRight + frames - 1);
     b.lfo.phase = phase;
+}
+
+// A still frame's playback side beside the record side of the frame kStillLag before it, their filter stages in
+// shared vectors: the record side's in lanes 0 and 1 (recordBandA, recordLowA, recordBandB; lB there holds zeros),
+// the playback side's in lanes 2 and 3, as their coefficients lie. Each lane rounds as its side's own vectors do: the
+// line's output takes its level within the first stage's fused sum, the compressed signal its level 1 there (exact),
+// and the record side's one-pole second stage subtracts a zero low-pass and its band-pass at damping 1. `envelope`:
+// the playback side's. `lowBK`: the second stage's low-pass coefficient, zero in the record side's lanes. `keep`: where
+// this frame's record input waits; `kept`: the earlier frame's. `inL` to `outR`: the playback side's samples.
+[[gnu::always_inline]] inline void MemoryMan::StillTogether(Block& b, RecordTail& tail, PendingOutput& output,
+                                                            Float4& envelope, Float4 lowBK, const float* inL,
+                                                            const float* inR, float* outL, float* outR, float* keep,
+                                                            const float* kept) {
+    const Float4 recorded = Float4::Load(kept);
+    const Float4 tap = ReadLine<true, true>(b);
+    b.stillReadAt = (b.stillReadAt - kEntryBytes) & b.stillMaskBytes;
+    const Float4 rec = RecordSide(b, inL, inR);
+    Join(rec, b.S2).Store(keep);
+    const Emphasis e = Emphasise<true>(b, recorded, b.stillSwept);
+    const Float4 compressed = (e.emphasised + SwapHalves(recorded)) * b.gc;
+    const Float4 levels(1.0f, 1.0f, kPlaybackScale, kPlaybackScale);
+    const Float4 stageInput = ShuffleTwo<0, 1, 0, 1>(compressed, tap);
+    b.recordBandA += b.aK * (stageInput * levels - b.recordLowA - b.dampingA * b.recordBandA);
+    b.recordLowA += b.aK * b.recordBandA;
+    b.recordBandB += b.bK * (b.recordLowA - b.lB - b.dampingB * b.recordBandB);
+    b.lB += lowBK * b.recordBandB;
+    // The envelopes keep vectors of their own: the record side's gain would otherwise wait for the playback side's
+    // filters in every frame, and they for it.
+    b.env += b.envK * (Abs(compressed) - b.env);
+    envelope += b.envK * (Abs(b.lB) - envelope);
+    // The playback side's last output, and this frame's expanded output, which the next frame feeds back.
+    Output<false>(b, output, outL - 1, outR - 1);
+    b.x2 = Join(b.x2, envelope * b.lB);
+    output = {Float4(b.r0.Get<kDry>()) * b.S1, 0.0f, true};
+    // The record side's last tail, and the gain that its next frame takes.
+    FollowClipping<true>(b, tail.band);
+    ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
+    tail = {b.recordBandB, b.S3, b.bassK, b.w, true};
+    b.stillWriteAt = (b.stillWriteAt - kEntryBytes) & b.stillMaskBytes;
+    b.gc = Compression(b.env);
 }
 
 // The playback side of a still frame apart, its record input kept at `kept`. `envelope`: the playback side's.

@@ -99,7 +99,8 @@ private:
         Float4 r0, r1, r2, st0, st1, st2;
         Float4 S1, S2, S3, bA, lA, bB, lB, env, M, de, x2, gc;
         // The record side's filter stages (lanes 0 and 1) while the sides run apart; bA to lB then hold the playback
-        // side's, else both. env holds both sides' envelopes either way.
+        // side's, else both. env holds both sides' envelopes either way. In a still block's frames together
+        // (StillTogether) the record side's stages hold both sides', and env the record side's envelope alone.
         Float4 recordBandA, recordLowA, recordBandB;
         Float4 H; // the clipping offsets, lanes 0 and 1
         Float4 F; // the bass high-pass, lanes 0 and 1
@@ -168,14 +169,17 @@ private:
                float smoothedDelay, float* outL, float* outR);
     template <bool ramping>
     static void Output(Block& b, const PendingOutput& o, float* left, float* right);
-    // A still block with its record and playback sides in vectors of their own, for RunFrames.
-    static void StillSidesApart(Block& b, const float* const* in, float* const* out, int frames, double phase,
-                                double phaseStep);
+    // A still block on the wide unit, its record side a few frames behind its playback side, for RunFrames.
+    static void StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames, double phase,
+                                   double phaseStep);
     template <bool started>
     static void StillPlayback(Block& b, PendingOutput& output, Float4& envelope, const float* inL, const float* inR,
                               float* outL, float* outR, float* kept);
     template <bool started>
     static void StillRecord(Block& b, RecordTail& tail, const float* kept);
+    static void StillTogether(Block& b, RecordTail& tail, PendingOutput& output, Float4& envelope, Float4 lowBK,
+                              const float* inL, const float* inR, float* outL, float* outR, float* keep,
+                              const float* kept);
     static void ClampReadDelay(Block& b);
     template <bool full, bool still>
     static Float4 ReadLine(const Block& b);
@@ -185,10 +189,13 @@ private:
     // four.
     static void SweptDelays(Block& b, float* swept, int count);
     static constexpr int kSpan = 32;
-    // A still block's passes take this many frames at a time: a control period, so that the usual blocks run each
-    // pass once, without the registers' moves between the two loops at every span (the record inputs kept between
-    // the passes take 2 KiB of stack).
-    static constexpr int kStillSpan = 128;
+    // How many frames a still block's record side runs behind its playback side. The feedback reaches the record side
+    // through the playback side's filters and the input's, and the stages' shared instructions wait for both sides:
+    // one frame behind, that whole way lies in every frame's chain (some 12 % more time than three). kStillKept: the
+    // record inputs in flight, a power of two.
+    static constexpr int kStillLag = 3;
+    static constexpr int kStillKept = 4;
+    static_assert(kStillKept > kStillLag && (kStillKept & (kStillKept - 1)) == 0);
     template <bool separate>
     static Emphasis Emphasise(Block& b, Float4 rec, float modulated);
     template <bool separate>

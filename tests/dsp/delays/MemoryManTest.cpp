@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -179,17 +180,18 @@ TEST(MemoryMan, AStillClockKeepsItsSamples) {
     }
 }
 
-// A host block longer than a still block's passes run at a time (a control period) takes them span by span; the sound
-// does not depend on the host's block, so its samples are those of 64-frame blocks, on either unit, the clock
-// standing still and swept.
-TEST(MemoryMan, LongBlocksGiveTheSamplesOfShortOnes) {
+// The sound does not depend on the host's block: a block longer than a control period, or one of a few frames (in a
+// still block the record side runs a few frames behind the playback side, which such a block leaves no room for), gives
+// the samples of 64-frame blocks, on either unit, the clock standing still and swept.
+TEST(MemoryMan, LongAndShortBlocksGiveTheSamplesOf64FrameOnes) {
     const std::vector<float> phrase = MakeGuitarPhrase({.sampleRate = kRate, .peakDecibels = -6.0f});
+    constexpr int kBlocks[] = {64, 3 * 128 + 17, 3, 5};
     for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Wide}) {
         if (unit == VectorUnit::Wide && DetectedVectorUnit() != VectorUnit::Wide) continue;
         const VectorUnitScope scope(unit);
         for (const float intensity : {0.0f, 0.6f}) {
-            Stereo y[2];
-            for (int i = 0; i < 2; ++i) {
+            Stereo y[std::size(kBlocks)];
+            for (std::size_t i = 0; i < std::size(kBlocks); ++i) {
                 MemoryMan m;
                 ASSERT_TRUE(m.Initialize());
                 m.Prepare(kRate, 512);
@@ -199,14 +201,16 @@ TEST(MemoryMan, LongBlocksGiveTheSamplesOfShortOnes) {
                 m.setParamChorVibIntens(intensity);
                 m.setParamDryWet(0.5f);
                 m.SwitchOn(false); // at its targets: no ramp moves, whatever the block
-                y[i] = Render(m, phrase, i == 0 ? 64 : 3 * 128 + 17);
+                y[i] = Render(m, phrase, kBlocks[i]);
             }
-            for (std::size_t k = 0; k < phrase.size(); ++k) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].left[k]), std::bit_cast<std::uint32_t>(y[1].left[k]))
-                    << k << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << ", intensity " << intensity;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].right[k]), std::bit_cast<std::uint32_t>(y[1].right[k]))
-                    << k;
-            }
+            for (std::size_t i = 1; i < std::size(kBlocks); ++i)
+                for (std::size_t k = 0; k < phrase.size(); ++k) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].left[k]), std::bit_cast<std::uint32_t>(y[i].left[k]))
+                        << k << (unit == VectorUnit::Wide ? ", wide" : ", baseline") << ", intensity " << intensity
+                        << ", blocks of " << kBlocks[i];
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(y[0].right[k]), std::bit_cast<std::uint32_t>(y[i].right[k]))
+                        << k;
+                }
         }
     }
 }
