@@ -604,20 +604,42 @@ template <bool separate>
     b.lB += b.bK * b.bB;
 }
 
+// The thresholds of the clipping's two polarities from their peaks.
+[[gnu::always_inline]] inline Float4 MemoryMan::ClippingThreshold(Float4 peaks) {
+    return Float4(kClipThreshold) - Float4(kClipSlope) * peaks;
+}
+
 // The bucket-brigade's clipping: an offset that follows the deepest excursion of either polarity.
 template <bool separate>
 [[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b, Float4 band) {
+    bool peaksRest = false;
+    FollowClipping<separate>(b, band, Float4(), peaksRest);
+    if (peaksRest) b.M = Float4(kClipRest);
+}
+
+// FollowClipping where `peaksRest` says that the peaks rest at kClipRest, whose thresholds are `restThreshold`; the
+// peaks are then neither read nor written, and a frame below both thresholds leaves them resting. In a loop whose
+// frames mostly rest the peaks leave its registers.
+template <bool separate>
+[[gnu::always_inline]] inline void MemoryMan::FollowClipping(Block& b, Float4 band, Float4 restThreshold,
+                                                             bool& peaksRest) {
     // Both polarities of the record lanes' excursion; a product with -1 negates exactly, zeros included.
     const Float4 excursion = Float4(kClipOffset) + band;
     const Float4 q4 = LowHalves(excursion, excursion * Float4(-1.0f));
-    const Float4 above = Float4(kClipThreshold) - Float4(kClipSlope) * b.M < q4;
+    Float4 above;
+    if (peaksRest) [[likely]]
+        above = restThreshold < q4;
+    else
+        above = ClippingThreshold(b.M) < q4;
     // Below both thresholds, as a signal is but for its loudest peaks, nothing follows: the offset decays and the
     // peaks rest, the values the choices below give for no lane above.
     if (!AnyLane(above)) [[likely]] {
         b.H = b.H * Float4(b.decayOffset);
-        b.M = Float4(kClipRest);
+        peaksRest = true;
         return;
     }
+    if (peaksRest) b.M = Float4(kClipRest);
+    peaksRest = false;
     // A polarity follows while it alone lies above its threshold; its peak decays, never below the excursion; the other
     // lanes rest. The offset (lanes 0 and 1) rises with a positive excursion, falls with a negative one, and decays
     // otherwise. Lane by lane, without branches: each Max and Min takes its operands in the order that gives
@@ -774,11 +796,12 @@ template <bool full, bool ramping, bool separate, bool still>
     RecordTail tail;
     PendingOutput output;
     if constexpr (still) {
-        // The sweep's phase moves on; its delay, the smoothed delay and the read delay stay where they are. The phase
+        // The sweep's phase moves on by the block's steps, taken at once where the sums allow (SteppedSum), out of
+        // the frames' loop; its delay, the smoothed delay and the read delay stay where they are. The phase
         // moves one way: where it starts and ends inside its range, it never left it and wanted no wrap on the way
         // (else the block's steps are taken again, each with its wrap).
-        const double startPhase = b.lfo.phase, phaseStep = b.lfo.step;
-        double phase = startPhase + phaseStep;
+        const double startPhase = b.lfo.phase;
+        const double phase = SteppedSum(startPhase, b.lfo.step, frames);
         // The frames count their line entries in bytes, a frame one entry back: the read's first entry and the one
         // that the last frame's record tail writes (the block's first frame leaves none).
         const unsigned mask = static_cast<unsigned>(b.mask);
@@ -788,17 +811,14 @@ template <bool full, bool ramping, bool separate, bool still>
         const int startWrite = b.w;
         if constexpr (separate) {
             Block apart = b;
-            StillSidesTogether(apart, in, out, frames, phase, phaseStep);
+            StillSidesTogether(apart, in, out, frames);
             b = apart;
-            phase = b.lfo.phase;
         } else {
             Frame<full, ramping, separate, false, true>(b, tail, output, inLeft, inRight, b.stillSwept, delaySmoothed,
                                                         outLeft, outRight);
-            for (int k = 1; k < frames; ++k) {
-                phase += phaseStep;
+            for (int k = 1; k < frames; ++k)
                 Frame<full, ramping, separate, true, true>(b, tail, output, inLeft + k, inRight + k, b.stillSwept,
                                                            delaySmoothed, outLeft + k, outRight + k);
-            }
         }
         b.lfo.phase = phase;
         b.w = (startWrite - frames) & b.mask;
@@ -851,11 +871,10 @@ template <bool full, bool ramping, bool separate, bool still>
 // input and the feedback that frame kept. Both sides' filter stages then share vectors (StillTogether), so that one
 // stream of operations carries both sides' recursions and the core overlaps their chains, where one pass after the
 // other waits for each in turn (some 10 % less time than two passes). The first frames' playback side and the last
-// frames' record side run alone, in vectors of their own. `phase`: the sweep's phase, stepped once a frame and left in
-// the cursor. Out of line and on a copy of the block's values, it leaves the baseline unit's build of the other loops
-// as it is without it (the baseline never runs it); the wide unit's build takes it in whole.
-void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames, double phase,
-                                   double phaseStep) {
+// frames' record side run alone, in vectors of their own; the caller moves the sweep's phase on. Out of line and on a
+// copy of the block's values, it leaves the baseline unit's build of the other loops as it is without it (the baseline
+// never runs it); the wide unit's build takes it in whole.
+void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames) {
     RecordTail tail;
     PendingOutput output;
     // The record inputs (lanes 0 and 1) beside the feedback's boost (lanes 2 and 3) of the frames whose record side
@@ -874,10 +893,8 @@ void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* cons
     // The block's first frame has no earlier frame's tail or output to finish.
     const int lead = std::min(frames, kStillLag + 1);
     StillPlayback<false>(b, output, playbackEnvelope, inLeft, inRight, outLeft, outRight, kept(0));
-    for (int n = 1; n < lead; ++n) {
-        phase += phaseStep;
+    for (int n = 1; n < lead; ++n)
         StillPlayback<true>(b, output, playbackEnvelope, inLeft + n, inRight + n, outLeft + n, outRight + n, kept(n));
-    }
     StillRecord<false>(b, tail, kept(0));
     // Together, the record side's stage vectors take the playback side's lanes too, and the second stage's low-pass
     // (lB) zeros in the record side's lanes, where its band-pass then runs as the one-pole stage it is there.
@@ -886,11 +903,14 @@ void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* cons
     b.recordBandB = Join(b.recordBandB, b.bB);
     b.lB = Join(Float4(0.0f), b.lB);
     const Float4 lowBK = Join(Float4(0.0f), b.bK);
-    for (int n = lead; n < frames; ++n) {
-        phase += phaseStep;
-        StillTogether(b, tail, output, playbackEnvelope, lowBK, inLeft + n, inRight + n, outLeft + n, outRight + n,
-                      kept(n), kept(n - kStillLag));
-    }
+    // The resting peaks' thresholds, formed at run time as the frames would form them (fused where the build fuses),
+    // not folded by the compiler. While the peaks rest they stay out of the loop's registers.
+    const Float4 restThreshold = ClippingThreshold(Opaque(Float4(kClipRest)));
+    bool peaksRest = false;
+    for (int n = lead; n < frames; ++n)
+        StillTogether(b, tail, output, playbackEnvelope, lowBK, restThreshold, peaksRest, inLeft + n, inRight + n,
+                      outLeft + n, outRight + n, kept(n), kept(n - kStillLag));
+    if (peaksRest) b.M = Float4(kClipRest);
     b.bA = b.recordBandA;
     b.lA = b.recordLowA;
     b.bB = b.recordBandB;
@@ -901,7 +921,6 @@ void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* cons
     FollowClipping<true>(b, tail.band);
     ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
     Output<false>(b, output, outLeft + frames - 1, outRight + frames - 1);
-    b.lfo.phase = phase;
 }
 
 // A still frame's playback side beside the record side of the frame kStillLag before it, their filter stages in
@@ -912,9 +931,9 @@ void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* cons
 // the playback side's. `lowBK`: the second stage's low-pass coefficient, zero in the record side's lanes. `keep`: where
 // this frame's record input waits; `kept`: the earlier frame's. `inL` to `outR`: the playback side's samples.
 [[gnu::always_inline]] inline void MemoryMan::StillTogether(Block& b, RecordTail& tail, PendingOutput& output,
-                                                            Float4& envelope, Float4 lowBK, const float* inL,
-                                                            const float* inR, float* outL, float* outR, float* keep,
-                                                            const float* kept) {
+                                                            Float4& envelope, Float4 lowBK, Float4 restThreshold,
+                                                            bool& peaksRest, const float* inL, const float* inR,
+                                                            float* outL, float* outR, float* keep, const float* kept) {
     const Float4 recorded = Float4::Load(kept);
     const Float4 tap = ReadLine<true, true>(b);
     b.stillReadAt = (b.stillReadAt - kEntryBytes) & b.stillMaskBytes;
@@ -937,7 +956,7 @@ void MemoryMan::StillSidesTogether(Block& b, const float* const* in, float* cons
     b.x2 = Join(b.x2, envelope * b.lB);
     output = {Float4(b.r0.Get<kDry>()) * b.S1, 0.0f, true};
     // The record side's last tail, and the gain that its next frame takes.
-    FollowClipping<true>(b, tail.band);
+    FollowClipping<true>(b, tail.band, restThreshold, peaksRest);
     ShapeAndWrite<false>(b, tail, EntryAt(b, b.stillWriteAt));
     tail = {b.recordBandB, b.S3, b.bassK, b.w, true};
     b.stillWriteAt = (b.stillWriteAt - kEntryBytes) & b.stillMaskBytes;

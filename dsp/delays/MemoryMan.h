@@ -29,6 +29,31 @@ inline float NeighbourFloat(float x, bool up) {
     return std::bit_cast<float>(away ? bits + 1u : bits - 1u);
 }
 
+// `start` with `step` added `count` times (not negative), each sum rounded, as a loop of `x += step` leaves it, in one
+// multiply-add where it can. While the sums stay in the binade of `start` (one sign, one exponent), each is a multiple
+// of that binade's ulp, and rounding the next sum to it adds the same multiple of the ulp each time, unless the
+// step's remainder is half an ulp, a tie that goes by the sum's parity. The sums move one way, so the binade holds them
+// all where it holds the first and the last; the last also stays an ulp above the binade's floor, below which the
+// spacing halves and a sum would round to it. Outside those cases the loop runs.
+inline double SteppedSum(double start, double step, int count) {
+    if (count <= 0) return start;
+    const double first = start + step;
+    const double delta = first - start; // exact where both lie in one binade
+    const double end = start + static_cast<double>(count) * delta;
+    const std::uint64_t binade = std::bit_cast<std::uint64_t>(start) >> 52;
+    const std::uint64_t exponent = binade & 0x7ffu;
+    const std::uint64_t endBits = std::bit_cast<std::uint64_t>(end);
+    if (exponent > 53u && exponent != 0x7ffu && std::bit_cast<std::uint64_t>(first) >> 52 == binade &&
+        endBits >> 52 == binade && (endBits & 0xfffffffffffffu) != 0u) {
+        const double halfUlp = std::bit_cast<double>((exponent - 53u) << 52); // 2^(e - 53), e the unbiased exponent
+        if (std::fabs(step - delta) != halfUlp) return end;
+    }
+    double x = start;
+    for (int k = 0; k < count; ++k)
+        x += step;
+    return x;
+}
+
 class MemoryMan : public GP::SIMD::SIMDImplClient<1, EffectBase> {
 public:
     MemoryMan();
@@ -170,16 +195,15 @@ private:
     template <bool ramping>
     static void Output(Block& b, const PendingOutput& o, float* left, float* right);
     // A still block on the wide unit, its record side a few frames behind its playback side, for RunFrames.
-    static void StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames, double phase,
-                                   double phaseStep);
+    static void StillSidesTogether(Block& b, const float* const* in, float* const* out, int frames);
     template <bool started>
     static void StillPlayback(Block& b, PendingOutput& output, Float4& envelope, const float* inL, const float* inR,
                               float* outL, float* outR, float* kept);
     template <bool started>
     static void StillRecord(Block& b, RecordTail& tail, const float* kept);
     static void StillTogether(Block& b, RecordTail& tail, PendingOutput& output, Float4& envelope, Float4 lowBK,
-                              const float* inL, const float* inR, float* outL, float* outR, float* keep,
-                              const float* kept);
+                              Float4 restThreshold, bool& peaksRest, const float* inL, const float* inR, float* outL,
+                              float* outR, float* keep, const float* kept);
     static void ClampReadDelay(Block& b);
     template <bool full, bool still>
     static Float4 ReadLine(const Block& b);
@@ -204,6 +228,9 @@ private:
     static void PlaybackFilters(Block& b, Float4 tap);
     template <bool separate>
     static void FollowClipping(Block& b, Float4 band);
+    template <bool separate>
+    static void FollowClipping(Block& b, Float4 band, Float4 restThreshold, bool& peaksRest);
+    static Float4 ClippingThreshold(Float4 peaks);
     // `entry`: the line entry it writes.
     template <bool ramping>
     static void ShapeAndWrite(Block& b, const RecordTail& tail, Float4& entry);

@@ -264,3 +264,54 @@ TEST(MemoryMan, NeighbourFloatIsTheLibrarysNextAfter) {
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
             }
 }
+
+// A still block moves its sweep's phase on by the block's steps at once: the same bits as stepping it frame by frame,
+// where the sums stay in one binade and where they leave it, at its floor, or round a tie by parity.
+TEST(MemoryMan, SteppedSumIsTheSumOfItsSteps) {
+    const auto stepped = [](double x, double step, int count) {
+        for (int k = 0; k < count; ++k)
+            x += step;
+        return x;
+    };
+    const double ulpAtHalf = std::ldexp(1.0, -53); // the spacing of [0.5, 1)
+    struct Case {
+        double start, step;
+        int count;
+    };
+    const Case cases[] = {
+        {0.3, 2.6e-5, 128},                                 // a sweep's phase within its binade
+        {-0.7, 2.6e-5, 4096},                               // negative, moving towards zero
+        {-0.26, 3e-4, 128},                                 // crossing binades and zero
+        {0.49999, 2.6e-5, 64},                              // into the binade above
+        {0.75, 3.0 * ulpAtHalf + 0.5 * ulpAtHalf, 100},     // a tie, rounded by parity
+        {0.5 + ulpAtHalf, -1.4 * ulpAtHalf, 1},             // onto the binade's floor, where the spacing halves
+        {0.5 + 3.0 * ulpAtHalf, -1.4 * ulpAtHalf, 3},       // the same after some steps
+        {0.5, -0.3 * ulpAtHalf, 5},                         // from the floor, a step under half an ulp
+        {0.9, 0.2 * ulpAtHalf, 1000},                       // steps too small to move it
+        {0.0, 1e-5, 10},                                    // from zero
+        {1e-310, 1e-5, 10},                                 // from a subnormal
+        {0.6, std::numeric_limits<double>::quiet_NaN(), 3}, // not finite
+        {0.6, std::numeric_limits<double>::infinity(), 3},
+        {0.6, 1e-3, 0},
+        {0.6, 1e-9, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " + " << c.step << " x " << c.count);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(SteppedSum(c.start, c.step, c.count)),
+                  std::bit_cast<std::uint64_t>(stepped(c.start, c.step, c.count)));
+    }
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> phase(-1.0, 1.0), exponent(-60.0, -6.0);
+    std::uniform_int_distribution<int> count(1, 512), binade(-8, -1);
+    for (int n = 0; n < 20000; ++n) {
+        // Half of them start a few ulps from a power of two, where the binade ends.
+        double start = phase(random);
+        if (n % 2 == 1)
+            start = std::copysign(std::ldexp(1.0, binade(random)), start) + (n % 7 - 3) * std::ldexp(1.0, -58);
+        const double step = std::copysign(std::exp2(exponent(random)), phase(random));
+        const int k = count(random);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(SteppedSum(start, step, k)),
+                  std::bit_cast<std::uint64_t>(stepped(start, step, k)))
+            << start << " + " << step << " x " << k;
+    }
+}
