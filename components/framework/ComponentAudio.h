@@ -28,7 +28,12 @@ public:
     void SetupData(float sampleRate, int blockSize) override { PrepareNow(sampleRate, blockSize); }
     DSP::EffectBase& GetEmbeddedData() override { return data; }
     ProcessFunction GetProcessFunction() const override { return &ProcessPlain; }
-    ControlFunction GetControlFunction() const override { return &ControlPlain; }
+    ControlFunction GetControlFunction() const override {
+        if constexpr (DSP::ControlsNothing<Data>)
+            return nullptr;
+        else
+            return &ControlPlain;
+    }
 
     // The object itself. Only the audio thread, or the writer while no chain runs, may touch it.
     [[nodiscard]] Data& GetData() { return data; }

@@ -219,6 +219,7 @@ void ComponentAudioBase::OnChainAttached() {
     displays.clear();
     for (const auto& p : parameters)
         if (p->ReadsData()) displays.push_back(p.get());
+    showsOnOffOnly = displays.empty();
     // A write that found the unit free a moment ago finishes on the object before the audio thread may run it.
     LockDirectTouch();
     attached.store(true, std::memory_order_release);

@@ -176,14 +176,17 @@ public:
             BeforeBlock();
         if (control != nullptr) control(*this);
         if (process == nullptr) {
-            PublishControlStep();
+            if (showsOnOffOnly)
+                PublishOnOff();
+            else
+                PublishControlStep();
             return;
         }
         publishDue = true;
         if (!mayRest) return;
         resting = ProcessStepIdle();
         // A unit that rests publishes now what its first block would have published after it.
-        if (resting) AfterBlock();
+        if (resting) PublishAfterBlock();
     }
     // The audio thread enters a unit only through the chain that holds it, and leaves every unit of a chain before
     // the chain is swapped out: the swap is its own, between two segments, under the rack's lock, and the release of
@@ -195,7 +198,8 @@ public:
         if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
             BeforeBlock();
         if (process != nullptr) process(*this, io, channels, frames, scratch);
-        if (publishWanted || publishDue) AfterBlock();
+        if (publishWanted || publishDue) [[unlikely]]
+            PublishAfterBlock();
     }
     // The close step, after the inner chains; the pending writes were applied by the process step.
     void RunClose(float* const* io, int channels, int frames, const AudioBufferSet& scratch);
@@ -204,7 +208,8 @@ public:
         if (embedded == nullptr || anyPending.load(std::memory_order_acquire)) [[unlikely]]
             BeforeBlock();
         if (pass != nullptr) pass(*this, io, channels, frames, scratch);
-        if (publishWanted || publishDue) AfterBlock();
+        if (publishWanted || publishDue) [[unlikely]]
+            PublishAfterBlock();
     }
     // The chain's view of the rest (ProcessStepIdle), read before each segment without a call: the audio thread's
     // word that the unit rests, and the word a write from another thread raises, which ends the rest at once.
@@ -285,6 +290,20 @@ private:
     void LearnCallbacks();
     void BeforeBlock();
     void AfterBlock();
+    // A publish of a unit without display parameters writes its on/off state alone, which needs no call.
+    void PublishAfterBlock() {
+        if (showsOnOffOnly)
+            PublishOnOff();
+        else
+            AfterBlock();
+    }
+    // The publish of a unit without display parameters: its on/off state, written when it moved, since that store
+    // is all its publish does.
+    void PublishOnOff() {
+        publishWanted = publishDue = false;
+        const int now = static_cast<int>(embedded->GetOnOff());
+        if (publishedOnOff.load(std::memory_order_relaxed) != now) publishedOnOff.store(now, std::memory_order_relaxed);
+    }
     // A unit without a process step publishes at its control step.
     void PublishControlStep();
     // A block mostly finds nothing written: one load then.
@@ -304,6 +323,7 @@ private:
     std::vector<std::unique_ptr<ParameterBase>> parameters;
     std::vector<Modulator*> modulators;
     std::vector<ParameterBase*> displays; // the parameters whose adaptors read the DSP object
+    bool showsOnOffOnly = true;           // no displays: a publish is the on/off state alone
     bool active = false;
     bool hostAutomated = false;
     // The unit's callbacks and object, constant for its life: learnt when a chain takes the unit (or at its first

@@ -98,6 +98,13 @@ concept ProcessesInPlace = requires {
     requires T::kProcessesInPlace;
 };
 
+// An object whose ProcessControl does nothing says so with `static constexpr bool kControlsNothing = true;`: its
+// component's unit then has no control callback, and a control step does not call into it.
+template <class T>
+concept ControlsNothing = requires {
+    requires T::kControlsNothing;
+};
+
 // Two mono instances of T run as one stereo effect. The second instance fades in and out over 20 ms when stereo is
 // switched, and is not processed while it is off. Channel group 0 is in[0], in[1]; group 1 is in[2], in[3].
 template <class T>

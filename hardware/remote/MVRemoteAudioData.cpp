@@ -123,8 +123,8 @@ void MVRemoteAudioData::Process(const float* const* in, int inputs, float* const
     if (out[1] != guitar) std::copy_n(guitar, frames, out[1]);
 }
 
-void MVRemoteAudioData::ProcessControl() {
-    if (!active_) return;
+void MVRemoteAudioData::DecodeControlStep() {
+    ++decodedSteps_;
     const bool inBand = FollowBaseTone();
     const float level = baseLevel_.h;
     DetectTone(level, inBand);

@@ -43,10 +43,16 @@ public:
     // Audio thread. in[0] and, with two inputs, in[1] (else the first again); null in: silence. unprocessedBefore is
     // the count of samples that went by unprocessed before this piece.
     void Process(const float* const* in, int inputs, float* const* out, int frames, std::int64_t unprocessedBefore);
-    // Audio thread, once per control step.
-    void ProcessControl();
+    // Audio thread, once per control step. Without a running decoder it does nothing, which the step finds without a
+    // call.
+    void ProcessControl() {
+        if (active_) DecodeControlStep();
+    }
 
     [[nodiscard]] bool active() const noexcept { return active_; }
+    // The control steps the decoder ran: the switches, the side flags, the overload and the pedal change in those
+    // alone, so while the count stands they read as they read.
+    [[nodiscard]] std::uint32_t DecodedSteps() const noexcept { return decodedSteps_; }
     [[nodiscard]] bool switchState(int number) const noexcept { return switches_[number] != 0; }
     [[nodiscard]] float pedal() const noexcept { return pedal_; }
     [[nodiscard]] bool pedalOver() const noexcept { return pedalOver_ != 0; }
@@ -84,6 +90,8 @@ private:
         }
     };
 
+    // ProcessControl while the decoder runs.
+    void DecodeControlStep();
     // The steps of ProcessControl. FollowBaseTone tunes the filter bank and says whether the tone is in its band;
     // ReadSwitches gives the pedal's hysteresis.
     bool FollowBaseTone();
@@ -134,6 +142,7 @@ private:
     bool switchActivity_ = false;
     int activityHold_ = 0;
     std::atomic<bool> active_{false};
+    std::uint32_t decodedSteps_ = 0; // the thread that runs ProcessControl
     FootControlSink* sink_ = nullptr;
 };
 

@@ -185,12 +185,8 @@ SECTIONS
     *(.text._ZNK2MV3TAV5AUDIO18ComponentChainUnit19GetTimeInfoListenerEv)
     /* MV::TAV::COMP::Stompel2Interface::ProcessPedal() */
     *(.text._ZN2MV3TAV4COMP17Stompel2Interface12ProcessPedalEv)
-    /* MV::TAV::COMP::MVRemoteAudioData::ProcessControl() */
-    *(.text._ZN2MV3TAV4COMP17MVRemoteAudioData14ProcessControlEv)
     /* MV::TAV::COMP::StompelManagerAU::ControlPedal(MV::TAV::COMP::ComponentAudioBase&) */
     *(.text._ZN2MV3TAV4COMP16StompelManagerAU12ControlPedalERNS1_18ComponentAudioBaseE)
-    /* MV::TAV::COMP::TunerAudioData::ProcessControl() */
-    *(.text._ZN2MV3TAV4COMP14TunerAudioData14ProcessControlEv)
     /* MV::TAV::COMP::MVRemoteAudio::ProcessStepIdle() */
     *(.text._ZN2MV3TAV4COMP13MVRemoteAudio15ProcessStepIdleEv)
     /* MV::TAV::DB::ModulationDatabase::ApplyModulation() */

@@ -23,6 +23,9 @@ void MVRemoteAudio::OnDatabaseSet() {
 
 bool MVRemoteAudio::DisplaysMayHaveChanged() {
     const MVRemoteAudioData& d = data.decoder;
+    // No decoded step since the last test: what it read stands.
+    if (everShown && d.DecodedSteps() == shownSteps) return false;
+    shownSteps = d.DecodedSteps();
     Shown now;
     for (int i = 0; i < MVRemoteAudioData::kSwitchCount; ++i)
         now.switches[static_cast<std::size_t>(i)] = d.switchState(i);

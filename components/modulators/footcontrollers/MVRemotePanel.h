@@ -117,6 +117,7 @@ private:
     // Audio thread: what the last publish read.
     Shown shown;
     bool everShown = false;
+    std::uint32_t shownSteps = 0; // the decoder's DecodedSteps at the last test
 
     ParameterTableAdaptors<MonoTarget<MVRemoteDSP>, MVRemoteDSP, std::size(kMVRemoteParameters)> rows{
         kMVRemoteParameters};

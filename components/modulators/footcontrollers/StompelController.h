@@ -55,6 +55,7 @@ public:
 
     void Process(float* const*, float* const*, int) {}
     void ProcessControl() {}
+    static constexpr bool kControlsNothing = true;
 
     // The instance's manager, found when the unit is activated; null without one.
     std::atomic<StompelManagerAU*> manager{nullptr};

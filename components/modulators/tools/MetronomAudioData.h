@@ -129,6 +129,7 @@ public:
     bool Render(float* const* click, int frames);
     void Process(const float* const*, float* const*, int) {}
     void ProcessControl() {}
+    static constexpr bool kControlsNothing = true;
 
 protected:
     bool DoInit() override { return true; }

@@ -68,8 +68,7 @@ void TunerAudioData::Process(float* const* io, float* const* click, int frames) 
             left[n] = right[n] = 0.0f;
 }
 
-void TunerAudioData::ProcessControl() {
-    if (!strobeOn.load(std::memory_order_relaxed)) return;
+void TunerAudioData::TurnStrobe() {
     float a = kNoPitchDrift;
     if (detector.signalPresent > 0.0f && detector.frequency > 0.0f) {
         const float n = 12.0f * std::log2(detector.frequency / kStandardPitch) + 69.0f;

@@ -38,7 +38,10 @@ public:
     // Audio thread. io: the chain's pair, muted in silent mode; click: the rack's click pair, or null.
     void Process(float* const* io, float* const* click, int frames);
     void Process(const float* const*, float* const*, int) {}
-    void ProcessControl();
+    // The strobe turns only while it is shown; otherwise the step finds nothing to do without a call.
+    void ProcessControl() {
+        if (strobeOn.load(std::memory_order_relaxed)) TurnStrobe();
+    }
 
 protected:
     bool DoInit() override;
@@ -49,6 +52,8 @@ protected:
     void DoSwitchOff(bool) override {}
 
 private:
+    // ProcessControl while the strobe is shown: it turns by the detected pitch's offset from the nearest note.
+    void TurnStrobe();
     void UpdateTone();
 
     DSP::TunerPitchDetector detector;

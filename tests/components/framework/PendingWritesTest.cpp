@@ -130,5 +130,69 @@ TEST(PendingWritesThreads, ReadBackRatesWhileTheTremoloPlays) {
     EXPECT_FLOAT_EQ(rate.GetValueFloat(), snapped);
 }
 
+// An effect with nothing to show but its switch: its fade-out ends in its own block, after a number of them.
+class QuietEffect final : public DSP::EffectBase {
+public:
+    void setLevel(float v) { level = v; }
+    int Process(const float* const*, float* const*, int) {
+        if (GetOnOff() == DSP::OnOff::FadingOut && --fadeBlocks == 0) SetOnOff(DSP::OnOff::Off);
+        return 0;
+    }
+    void ProcessControl() {}
+    float level = 0.5f;
+    int fadeBlocks = 0;
+
+protected:
+    bool DoInit() override { return true; }
+    void DoRelease() override {}
+    void DoSetup() override {}
+    void DoReset() override {}
+    void DoSwitchOn(bool) override {}
+    void DoSwitchOff(bool smooth) override { fadeBlocks = smooth ? 3 : 0; }
+};
+
+inline constexpr ParameterRow<QuietEffect> kQuietParameters[] = {knob(u"Level", u"Lv", &QuietEffect::setLevel)};
+class QuietAU final : public EffectAudio<QuietEffect, kQuietParameters> {};
+inline constexpr ComponentTypeRow kQuietType{.typeId = 990001, .displayName = u"Quiet", .category = u"Tools"};
+class QuietComponent final : public TypedComponent<kQuietType, QuietAU> {};
+
+// A unit without display values publishes its switch alone: the views see it move with a write, and with a fade
+// that ends in a block of the unit's own, at the next control step.
+TEST(PendingWritesThreads, AUnitWithoutDisplaysPublishesItsSwitchAsItMoves) {
+    Instance instance;
+    QuietComponent quiet;
+    instance.Configure(quiet);
+    ComponentAudioBase& unit = *quiet.GetAudio();
+    quiet.SwitchOnAudio(false);
+    unit.OnChainAttached();
+    // This thread runs the unit as the chain would; its reads are a view's, which see only what was published.
+    std::vector<float> left(128), right(128);
+    float* io[2] = {left.data(), right.data()};
+    const AudioBufferSet scratch;
+    const auto block = [&] {
+        unit.RunControl();
+        unit.RunProcess(io, 2, 128, scratch);
+    };
+    block();
+    EXPECT_FALSE(unit.IsDataOff());
+
+    quiet.SwitchOffAudio(true);
+    block(); // fading out: not off yet
+    EXPECT_FALSE(unit.IsDataOff());
+    block();
+    block(); // the fade ends in this block, with nothing written
+    EXPECT_TRUE(unit.IsDataOff());
+    block();
+    EXPECT_TRUE(unit.IsDataOff());
+
+    quiet.SwitchOnAudio(false);
+    block();
+    EXPECT_FALSE(unit.IsDataOff());
+    quiet.SwitchOffAudio(false);
+    block();
+    EXPECT_TRUE(unit.IsDataOff());
+    unit.ReleaseFromChain();
+}
+
 } // namespace
 } // namespace MV::TAV::COMP::Test
