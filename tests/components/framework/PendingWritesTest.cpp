@@ -131,7 +131,7 @@ TEST(PendingWritesThreads, ReadBackRatesWhileTheTremoloPlays) {
 }
 
 // An effect with nothing to show but its switch: its fade-out ends in its own block, after a number of them.
-class QuietEffect final : public DSP::EffectBase {
+class QuietEffect final : public PlainTestEffect {
 public:
     void setLevel(float v) { level = v; }
     int Process(const float* const*, float* const*, int) {
@@ -143,11 +143,6 @@ public:
     int fadeBlocks = 0;
 
 protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
     void DoSwitchOff(bool smooth) override { fadeBlocks = smooth ? 3 : 0; }
 };
 

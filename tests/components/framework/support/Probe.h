@@ -10,7 +10,18 @@
 
 namespace MV::TAV::COMP::Test {
 
-class ProbeEffect final : public DSP::EffectBase {
+// The lifecycle of a test's DSP object that has nothing to prepare, reset or fade.
+class PlainTestEffect : public DSP::EffectBase {
+protected:
+    bool DoInit() override { return true; }
+    void DoRelease() override {}
+    void DoSetup() override {}
+    void DoReset() override {}
+    void DoSwitchOn(bool) override {}
+    void DoSwitchOff(bool) override {}
+};
+
+class ProbeEffect final : public PlainTestEffect {
 public:
     void setLevel(float v) {
         Check();
@@ -47,14 +58,6 @@ public:
     // Set while a chain runs the object.
     std::atomic<bool> chainRuns{false};
     std::atomic<std::thread::id> processThread{};
-
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
 
 private:
     void Check() {

@@ -2,29 +2,16 @@
 // control step while it decodes a control tone, and hold while no decoder runs.
 
 #include "components/modulators/footcontrollers/MVRemotePanel.h"
+#include "tests/hardware/remote/RemoteTone.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace MV::TAV::COMP {
 namespace {
 
-constexpr float kRate = 44100.0f;
-constexpr int kBlock = 128;
-// A base tone of a whole period in samples, so that its measured frequency is exact.
-constexpr double kBase = 44100.0 / 384.0;
-constexpr double kPi = 3.14159265358979;
-
-// The frequency of resonator k (0 the top one) once the decoder's filter bank follows the base tone.
-double ResonatorHz(int k) {
-    const double w = 2.0 * kPi * 32.0 * kBase / kRate;
-    const double q = 880.0 / kRate;
-    const double c[6] = {(1 - q) * w, (1 - 0.3 * q) * w * 0.5, w / 4, w / 8, w / 16, w / 32};
-    return 2.0 * std::asin(c[k] / 2.0) * kRate / (2.0 * kPi);
-}
+using namespace RemoteTone;
 
 class MVRemoteUnit : public ::testing::Test {
 protected:
@@ -46,11 +33,8 @@ protected:
         std::vector<float> io[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
         float* channels[2] = {io[0].data(), io[1].data()};
         for (int b = 0; b < static_cast<int>(seconds * kRate / kBlock); ++b) {
-            for (int n = 0; n < kBlock; ++n, ++frame) {
-                const double t = static_cast<double>(frame) / kRate;
-                double v = toneOn ? std::sin(2 * kPi * kBase * t) + 0.5 * std::sin(2 * kPi * ResonatorHz(4) * t) : 0.0;
-                if (toneOn && switchOne) v += std::sin(2 * kPi * ResonatorHz(0) * t);
-                io[0][static_cast<std::size_t>(n)] = static_cast<float>(0.1 * v);
+            for (int n = 0; n < kBlock; ++n) {
+                io[0][static_cast<std::size_t>(n)] = tone.Next();
                 io[1][static_cast<std::size_t>(n)] = 0.0f;
             }
             const AudioThread::Scope audioThread;
@@ -72,16 +56,14 @@ protected:
     MVRemoteAudio unit;
     std::vector<float> scratchStore[2];
     AudioBufferSet scratch;
-    std::int64_t frame = 0;
-    bool toneOn = true;
-    bool switchOne = false;
+    ToneSynth tone;
 };
 
 TEST_F(MVRemoteUnit, ShowsWhatTheDecoderReadsAndHoldsItWithoutADecoder) {
     Run(3.0);
     ASSERT_TRUE(unit.GetData().decoder.controlLeft());
     ExpectShownAsDecoded();
-    switchOne = true;
+    tone.switches[0] = true;
     Run(0.3);
     ASSERT_TRUE(unit.GetData().decoder.switchState(0));
     ExpectShownAsDecoded();
@@ -95,7 +77,7 @@ TEST_F(MVRemoteUnit, ShowsWhatTheDecoderReadsAndHoldsItWithoutADecoder) {
 
     // Decoding again, the tone gone: the switch lets go and the lamps follow at once.
     unit.SetToneInput(static_cast<DB::InputSource>(MVRemoteAudioData::kToneOnLeft));
-    toneOn = false;
+    tone.toneOn = false;
     Run(1.0);
     ASSERT_FALSE(unit.GetData().decoder.switchState(0));
     ExpectShownAsDecoded();
