@@ -14,7 +14,9 @@
    After them come the functions that each other row of the peer benchmark runs beyond these (an amplifier with its
    cabinet, an effect, the full rack), one row's together, rows in the benchmark's order, each row's most executed
    first down to one in ten thousand of that row's instructions; a function that an earlier entry places is not listed
-   again. tools/layout/audio_layout.py profiles the rows and writes that part, leaving the empty rack's as it stands. */
+   again. tools/layout/audio_layout.py profiles the rows and writes that part, leaving the empty rack's as it stands.
+   The rows' part begins 16 bytes past a cache line, where they were measured, whatever the empty rack's part holds:
+   an edit to those functions moves none of the rows' (a shift of 48 bytes costs the Plex's row 3 %). */
 SECTIONS
 {
   .text.audio_thread ALIGN(4096) :
@@ -210,6 +212,7 @@ SECTIONS
     /* MV::TAV::COMP::ComponentAudio<MV::TAV::COMP::MVRemoteDSP>::ControlPlain(MV::TAV::COMP::ComponentA... */
     *(.text._ZN2MV3TAV4COMP14ComponentAudioINS1_11MVRemoteDSPEE12ControlPlainERNS1_18ComponentAudioBaseE)
     /* What each other row of the peer benchmark runs beyond the functions above, row by row. */
+    . = ALIGN(64) + 16;
     /* row: Lead 800 with its cabinet */
     /* void MV::DSP::VectorDispatch::Wide<MV::DSP::TavJCM>(MV::DSP::TavJCM&, float const* const*, float*... */
     *(.text._ZN2MV3DSP14VectorDispatch4WideINS0_6TavJCMEEEvRT_PKPKfPKPfi)

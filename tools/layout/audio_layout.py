@@ -69,6 +69,9 @@ SHARE = 1e-4
 # The line that begins the rows' part of the script, after the empty rack's; from it to the section's end is this
 # tool's.
 ROWS_BEGIN = "    /* What each other row of the peer benchmark runs beyond the functions above, row by row. */"
+# The rows' part begins at one offset from a cache line whatever the empty rack's part before it holds, so that an
+# edit there moves none of the rows' functions.
+ROWS_ALIGN = "    . = ALIGN(64) + 16;"
 ROWS_END = "  }"
 ROW_HEADING = "    /* row: {} */"
 ENTRY = re.compile(r"^\s*\*\(\.text\.(\S+)\)\s*$")
@@ -168,7 +171,7 @@ def write(args):
     head, tail = read_script(args.script)
     placed = [m.group(1) for m in map(ENTRY.match, head) if m]
     functions = module_functions(args.build)
-    body = [ROWS_BEGIN]
+    body = [ROWS_BEGIN, ROWS_ALIGN]
     for row in ROWS:
         total, costs = self_costs(profile_path(args.profiles, row.name))
         if total == 0:
