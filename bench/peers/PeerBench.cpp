@@ -640,7 +640,7 @@ int main(int argc, char** argv) {
                                        : !took ? " (sound not applied: not comparable)"
                                                : "";
             if (row.peers.empty()) {
-                std::fprintf(table, "| %d | %s%s | %.1f | | | |\n", block, row.ours, silent, a);
+                std::fprintf(table, "| %d | %s%s | %.2f | | | |\n", block, row.ours, silent, a);
             } else if (theirs.empty()) {
                 std::fprintf(table, "| %d | %s | %.1f | %s | missing | |\n", block, row.ours, a, row.peer);
             } else {

@@ -356,6 +356,8 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
     const float* inRight = inputChannels > 1 ? inputs[1] : inLeft;
     if (inLeft != nullptr && inRight == inLeft) {
         TakeInputTwice(work[0], work[1], inLeft + offset, frames, unit); // a mono source is bounded once for both
+    } else if (inLeft != nullptr && inRight != nullptr) {
+        TakeInputPair(work[0], work[1], inLeft + offset, inRight + offset, frames, unit);
     } else {
         for (int c = 0; c < kChannels; ++c) {
             const float* in = c == 0 ? inLeft : inRight;

@@ -166,6 +166,12 @@ inline void TakeInputTwice(float* to, float* also, const float* from, int frames
     Detail::BoundSamplesTwiceFrom(0, to, also, from, frames, kInputCeiling);
 }
 
+// TakeInput on a channel pair: the samples each channel would get alone.
+inline void TakeInputPair(float* toLeft, float* toRight, const float* left, const float* right, int frames,
+                          DSP::VectorUnit unit) {
+    BoundPair(toLeft, toRight, left, right, frames, kInputCeiling, unit);
+}
+
 inline void TakeInput(float* to, const float* from, int frames) {
     BoundSamples(to, from, frames, kInputCeiling);
 }

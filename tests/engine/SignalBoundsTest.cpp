@@ -91,8 +91,8 @@ TEST(SignalBounds, EveryKindOfSampleIsHeldTheSameInVectorsAsAlone) {
                             EXPECT_EQ(std::bit_cast<std::uint32_t>(right[n]), std::bit_cast<std::uint32_t>(held[n]));
                         }
                     }
-                    // The output's pair at once, the second channel the kinds the other way round: each gets what
-                    // it would alone, in place too.
+                    // A pair at once (the output, a stereo input), the second channel the kinds the other way round:
+                    // each gets what it would alone, in place too.
                     std::vector<float> other(samples.rbegin(), samples.rend()), otherHeld(samples.size());
                     BoundSamples(otherHeld.data(), other.data(), frames, ceiling);
                     std::vector<float> pairLeft(samples.size()), pairRight(samples.size());
