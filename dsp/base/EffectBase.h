@@ -90,6 +90,17 @@ private:
     OnOff onOff = OnOff::Off;
 };
 
+// An object with nothing to prepare, release, reset or fade: a unit that only carries values or passes its input on.
+class PlainEffect : public EffectBase {
+protected:
+    bool DoInit() override { return true; }
+    void DoRelease() override {}
+    void DoSetup() override {}
+    void DoReset() override {}
+    void DoSwitchOn(bool) override {}
+    void DoSwitchOff(bool) override {}
+};
+
 // An object whose Process may be handed the same buffers in and out (in[c] == out[c]) says so with
 // `static constexpr bool kProcessesInPlace = true;`: every frame's inputs are read before that frame's outputs are
 // written, no input is read again once its frame is written, and no input pointer is kept past the block.

@@ -32,7 +32,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 64;
 
 // Multiplies by its "Gain" knob, 0..1.
-class GainData final : public MV::DSP::EffectBase {
+class GainData final : public MV::DSP::PlainEffect {
 public:
     void setGain(float g) { gain = g; }
     int Process(const float* const* in, float* const* out, int frames) {
@@ -42,14 +42,6 @@ public:
         return 0;
     }
     void ProcessControl() {}
-
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
 
 private:
     float gain = 1.0f;

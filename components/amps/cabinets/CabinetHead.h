@@ -219,17 +219,7 @@ public:
     void OnValueChanged();
 
 private:
-    class Idle final : public DSP::EffectBase {
-    protected:
-        bool DoInit() override { return true; }
-        void DoRelease() override {}
-        void DoSetup() override {}
-        void DoReset() override {}
-        void DoSwitchOn(bool) override {}
-        void DoSwitchOff(bool) override {}
-    };
-
-    Idle idle;
+    DSP::PlainEffect idle;
     std::atomic<CabinetHeadAudio*> head{nullptr};
     std::atomic<int> slot{-1};
     SlotAdaptor<bool> on, phase;

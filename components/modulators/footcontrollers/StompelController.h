@@ -26,7 +26,7 @@ inline constexpr StompelLampSources kStompel3Lamps[9] = {{4, 3}, {5, 4}, {6, 5},
 inline constexpr StompelLampSources kStompel2Lamps[7] = {{4, 3}, {5, 4}, {6, 5}, {0, 0}, {1, 1}, {2, 2}, {8, 6}};
 
 template <StompelGeneration G>
-class StompelControllerDSP final : public DSP::EffectBase {
+class StompelControllerDSP final : public DSP::PlainEffect {
 public:
     void setInstanceActive(bool active) {
         StompelManagerAU* m = manager.load(std::memory_order_acquire);
@@ -59,14 +59,6 @@ public:
 
     // The instance's manager, found when the unit is activated; null without one.
     std::atomic<StompelManagerAU*> manager{nullptr};
-
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
 };
 
 using Stompel2DSP = StompelControllerDSP<StompelGeneration::Second>;

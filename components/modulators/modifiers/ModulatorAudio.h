@@ -22,7 +22,7 @@ namespace MV::TAV::COMP {
 // The fixed component whose "Input Trigger" output restarts LFOs and envelopes on a played note.
 inline constexpr int kAmpAnalyserTypeId = 66000;
 
-class ModulatorAudioData : public DSP::EffectBase {
+class ModulatorAudioData : public DSP::PlainEffect {
 public:
     // The depth knobs are stored and automatable but act on nothing.
     void setModDeepth1(float) {}
@@ -35,13 +35,6 @@ public:
     void Process(const float* const*, float* const*, int) {}
 
 protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
-
     void Publish(float v) const {
         if (output != nullptr) output->value.store(std::clamp(v, -1.0f, 1.0f), std::memory_order_relaxed);
     }

@@ -23,33 +23,18 @@ struct SplitLaneSettings {
 };
 
 // A group part that keeps no state of its own (the B part).
-class SplitPartData final : public DSP::EffectBase {
+class SplitPartData final : public DSP::PlainEffect {
 public:
     void Process(const float* const*, float* const*, int) {}
     void ProcessControl() {}
-
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
 };
 
-class SplitHeadData : public DSP::EffectBase {
+class SplitHeadData : public DSP::PlainEffect {
 public:
     void LinkSettings(const SplitLaneSettings* s) { settings.store(s, std::memory_order_release); }
     void ProcessControl() {}
 
 protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
-
     std::atomic<const SplitLaneSettings*> settings{nullptr};
 };
 

@@ -131,7 +131,7 @@ TEST(PendingWritesThreads, ReadBackRatesWhileTheTremoloPlays) {
 }
 
 // An effect with nothing to show but its switch: its fade-out ends in its own block, after a number of them.
-class QuietEffect final : public PlainTestEffect {
+class QuietEffect final : public DSP::PlainEffect {
 public:
     void setLevel(float v) { level = v; }
     int Process(const float* const*, float* const*, int) {

@@ -10,18 +10,7 @@
 
 namespace MV::TAV::COMP::Test {
 
-// The lifecycle of a test's DSP object that has nothing to prepare, reset or fade.
-class PlainTestEffect : public DSP::EffectBase {
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
-};
-
-class ProbeEffect final : public PlainTestEffect {
+class ProbeEffect final : public DSP::PlainEffect {
 public:
     void setLevel(float v) {
         Check();

@@ -23,19 +23,11 @@ namespace MV::TAV::COMP {
 namespace {
 
 // Multiplies by its "Gain" knob; something with a stored value to carry inside the containers.
-class GainData final : public DSP::EffectBase {
+class GainData final : public DSP::PlainEffect {
 public:
     void setGain(float g) { gain = g; }
     int Process(const float* const*, float* const*, int) { return 0; }
     void ProcessControl() {}
-
-protected:
-    bool DoInit() override { return true; }
-    void DoRelease() override {}
-    void DoSetup() override {}
-    void DoReset() override {}
-    void DoSwitchOn(bool) override {}
-    void DoSwitchOff(bool) override {}
 
 private:
     float gain = 1.0f;
