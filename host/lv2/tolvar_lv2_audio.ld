@@ -15,8 +15,13 @@
    cabinet, an effect, the full rack), one row's together, rows in the benchmark's order, each row's most executed
    first down to one in ten thousand of that row's instructions; a function that an earlier entry places is not listed
    again. tools/layout/audio_layout.py profiles the rows and writes that part, leaving the empty rack's as it stands.
-   The rows' part begins 16 bytes past a cache line, where they were measured, whatever the empty rack's part holds:
-   an edit to those functions moves none of the rows' (a shift of 48 bytes costs the Plex's row 3 %). */
+   The rows' part begins 0xbd0 bytes into a page (16 past a cache line), where they were measured, whatever the empty
+   rack's part holds: an edit to those functions moves none of the rows' (a shift of 48 bytes costs the Plex's row
+   3 %).
+
+   The adapter's run call, the list's second function, is the one most often edited; the functions after it begin on
+   the next page, so that an edit to it moves none of them. Measured against their lying straight after it: the
+   stereo empty rack 2-3 % less time, the mono one 1-2 %, the other rows as they were. */
 SECTIONS
 {
   .text.audio_thread ALIGN(4096) :
@@ -25,6 +30,8 @@ SECTIONS
     *(.text._ZN2MV3DSP14VectorDispatch11WideUnfusedINS0_14NoiseReductionEEEvRT_PKPKfPKPfi)
     /* MV::HOST::(anonymous namespace)::Plugin::Run(unsigned int) */
     *(.text._ZN2MV4HOST12_GLOBAL__N_16Plugin3RunEj)
+    /* The rest of the empty rack's functions from the next page on, whatever the adapter's run call holds. */
+    . = ALIGN(4096);
     /* MV::TAV::AUDIO::Rack::Process(float const* const*, int, float* const*, int, int, int, long, float) */
     *(.text._ZN2MV3TAV5AUDIO4Rack7ProcessEPKPKfiPKPfiiilf)
     /* MV::TAV::AUDIO::ComponentChainUnit::RunProcess(float* const*, int, int) */
@@ -212,7 +219,7 @@ SECTIONS
     /* MV::TAV::COMP::ComponentAudio<MV::TAV::COMP::MVRemoteDSP>::ControlPlain(MV::TAV::COMP::ComponentA... */
     *(.text._ZN2MV3TAV4COMP14ComponentAudioINS1_11MVRemoteDSPEE12ControlPlainERNS1_18ComponentAudioBaseE)
     /* What each other row of the peer benchmark runs beyond the functions above, row by row. */
-    . = ALIGN(64) + 16;
+    . = ALIGN(4096) + 0xbd0;
     /* row: Lead 800 with its cabinet */
     /* void MV::DSP::VectorDispatch::Wide<MV::DSP::TavJCM>(MV::DSP::TavJCM&, float const* const*, float*... */
     *(.text._ZN2MV3DSP14VectorDispatch4WideINS0_6TavJCMEEEvRT_PKPKfPKPfi)

@@ -69,9 +69,9 @@ SHARE = 1e-4
 # The line that begins the rows' part of the script, after the empty rack's; from it to the section's end is this
 # tool's.
 ROWS_BEGIN = "    /* What each other row of the peer benchmark runs beyond the functions above, row by row. */"
-# The rows' part begins at one offset from a cache line whatever the empty rack's part before it holds, so that an
-# edit there moves none of the rows' functions.
-ROWS_ALIGN = "    . = ALIGN(64) + 16;"
+# The rows' part begins at one offset into a page whatever the empty rack's part before it holds, so that an edit
+# there moves none of the rows' functions against the page or its cache lines.
+ROWS_ALIGN = "    . = ALIGN(4096) + 0xbd0;"
 ROWS_END = "  }"
 ROW_HEADING = "    /* row: {} */"
 ENTRY = re.compile(r"^\s*\*\(\.text\.(\S+)\)\s*$")
