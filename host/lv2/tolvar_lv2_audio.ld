@@ -1,8 +1,8 @@
-/* The code a block of the rack runs, laid out at the front of the module's code as one run of cache lines that begins
-   on a page boundary. Left to the link, the audio thread's functions lie wherever their objects fall, and the cost of
-   a block moves by a few per cent with an unrelated change anywhere in the module, as the instruction cache and the
-   branch predictors see other addresses. Here an edit elsewhere moves none of these functions, and neither does the
-   size of the import table before them; an edit to one of them moves only those after it in this list.
+/* The code a block of the rack runs, laid out at the front of the module's code from a page boundary on. Left to the
+   link, the audio thread's functions lie wherever their objects fall, and the cost of a block moves by a few per cent
+   with an unrelated change anywhere in the module, as the instruction cache and the branch predictors see other
+   addresses. Here an edit elsewhere moves none of these functions, and neither does the size of the import table before
+   them; an edit to one of them moves only those after it in this list.
 
    The list is the module's functions that the empty rack runs in the host's run call, most executed instructions
    first, down to one in ten thousand of the call's total: a callgrind profile of the peer benchmark's empty rack,
