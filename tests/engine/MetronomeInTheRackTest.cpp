@@ -2,11 +2,11 @@
 // silent between the strokes and after a mute (no click of an earlier block is heard again), and the host's block
 // size changes no sample.
 
-#include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "engine/audio/TolvarAudioClassTV.h"
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
+#include "tests/components/modulators/support/HiddenTools.h"
 
 #include <gtest/gtest.h>
 

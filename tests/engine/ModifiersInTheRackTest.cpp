@@ -10,6 +10,7 @@
 #include "engine/components/DatabaseRackModel.h"
 #include "gp/system/Version.h"
 #include "rack/databases/RealTimeControlDB.h"
+#include "tests/components/modulators/support/HiddenTools.h"
 #include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>

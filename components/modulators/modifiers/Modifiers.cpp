@@ -4,10 +4,6 @@
 #include "components/modulators/modifiers/LFO.h"
 #include "components/modulators/modifiers/MultiStepEnvelope.h"
 #include "components/modulators/modifiers/StepSequencer.h"
-#include "components/modulators/tools/AmpAnalyser.h"
-#include "components/modulators/tools/Metronom.h"
-#include "components/modulators/tools/PresetVolume.h"
-#include "components/modulators/tools/Tuner.h"
 
 namespace MV::TAV::COMP {
 
@@ -17,13 +13,6 @@ void RegisterModifiers(DB::ComponentsDatabase& registry) {
     registry.RegisterDescriptor(MakeDescriptor<StepSequencer>());
     registry.RegisterDescriptor(MakeDescriptor<StepSequencer2>());
     registry.RegisterDescriptor(MakeDescriptor<AmpFollower>());
-}
-
-void RegisterHiddenTools(DB::ComponentsDatabase& registry) {
-    registry.RegisterDescriptor(MakeDescriptor<TunerComponent>());
-    registry.RegisterDescriptor(MakeDescriptor<Metronom>());
-    registry.RegisterDescriptor(MakeDescriptor<PresetVolumeComponent>());
-    registry.RegisterDescriptor(MakeDescriptor<AmpAnalyser>());
 }
 
 } // namespace MV::TAV::COMP

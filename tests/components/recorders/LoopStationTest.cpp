@@ -12,6 +12,7 @@
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
 #include "tests/components/framework/support/StoredForms.h"
+#include "tests/components/modulators/support/HiddenTools.h"
 #include "tests/support/FamiliesRegistry.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,6 @@
 #include "components/effects/eq/Equalizers.h"
 #include "components/framework/Component.h"
 #include "components/framework/ComponentAudioBase.h"
-#include "components/modulators/modifiers/Modifiers.h"
 #include "components/modulators/stages/Stages.h"
 #include "gp/system/Version.h"
 #include "gp/xml/XmlDocument.h"
@@ -13,6 +12,7 @@
 #include "rack/model/Rack.h"
 #include "rack/registry/ComponentsDatabase.h"
 #include "rack/undo/UndoBuffer.h"
+#include "tests/components/modulators/support/HiddenTools.h"
 #include "tests/support/FamiliesRegistry.h"
 
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "gp/xml/XmlDocument.h"
 #include "rack/databases/RealTimeControlDB.h"
 #include "rack/model/Rack.h"
+#include "tests/components/modulators/support/HiddenTools.h"
 #include "tests/support/FamiliesRegistry.h"
 
 #include <algorithm>
