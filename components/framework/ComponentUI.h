@@ -104,6 +104,9 @@ public:
     virtual void RemoveComponent();
     // Each view binds its controls here, once the form is loaded (BindControl and its kin).
     virtual void BindControls() {}
+    // Controls that stand for parameters the component lists apart from its own (a container's knob, bound to
+    // the parameters linked to it) are bound again: the component's list changed.
+    virtual void RebindConnectionControls() {}
     // The entries of the context menu for a right click at the point (content coordinates); false for none.
     virtual bool BuildContextMenu(ContextMenu& menu, GP::Point point);
     // Carries out a chosen entry; false for an id it does not know.

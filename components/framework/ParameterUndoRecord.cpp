@@ -46,4 +46,40 @@ bool TwoParameterUndoRecord::Apply(bool, PM::UndoPhase) {
     return true;
 }
 
+ParameterSetUndoRecord::ParameterSetUndoRecord(std::u16string name, const std::vector<COMP::ParameterBase*>& targets,
+                                               float normalized)
+    : position(normalized) {
+    SetName(std::move(name));
+    entries.reserve(targets.size());
+    for (COMP::ParameterBase* p : targets)
+        entries.push_back({p, 0.0f});
+}
+
+bool ParameterSetUndoRecord::Apply(bool, PM::UndoPhase) {
+    // The first run takes each parameter to the position; from then on the values are swapped as they stand, so
+    // that undo restores each value exactly, whatever its range's rounding.
+    for (Entry& e : entries) {
+        const float current = e.parameter->GetValueFloat();
+        if (executed)
+            e.parameter->SetValueFloat(e.value);
+        else
+            e.parameter->SetNormalized(position);
+        e.value = current;
+    }
+    executed = true;
+    return true;
+}
+
+bool ParameterSetUndoRecord::CanMergeWith(const PM::UndoCommand& newer) const {
+    const auto* other = dynamic_cast<const ParameterSetUndoRecord*>(&newer);
+    if (other == nullptr || other->GetName() != GetName() || other->entries.size() != entries.size()) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (other->entries[i].parameter != entries[i].parameter) return false;
+    return true;
+}
+
+int ParameterSetUndoRecord::GetSize() const {
+    return kBaseSize + static_cast<int>(entries.size() * sizeof(Entry));
+}
+
 } // namespace MV::TAV::GUI

@@ -6,6 +6,8 @@
 #include "components/framework/Parameter.h"
 #include "rack/undo/UndoCommand.h"
 
+#include <vector>
+
 namespace MV::TAV::GUI {
 
 class ParameterUndoRecordBase : public PM::UndoCommand {
@@ -78,6 +80,31 @@ private:
     COMP::FloatParameter& targetB;
     float valueA_;
     float valueB_;
+};
+
+// One control that turns several parameters at once (a container's knob): each parameter is set to the same
+// position of its range, and undo gives every one of them back its own value. Consecutive turns of the same
+// parameters merge into one undo step.
+class ParameterSetUndoRecord final : public PM::UndoCommand {
+public:
+    static constexpr int kTypeId = 17270;
+
+    ParameterSetUndoRecord(std::u16string name, const std::vector<COMP::ParameterBase*>& targets, float normalized);
+
+    bool Apply(bool forward, PM::UndoPhase phase) override;
+    bool IsMergeable() const override { return true; }
+    bool CanMergeWith(const PM::UndoCommand& newer) const override;
+    int GetTypeId() const override { return kTypeId; }
+    int GetSize() const override;
+
+private:
+    struct Entry {
+        COMP::ParameterBase* parameter;
+        float value; // in the parameter's own unit once executed
+    };
+    std::vector<Entry> entries;
+    float position;
+    bool executed = false;
 };
 
 } // namespace MV::TAV::GUI

@@ -540,20 +540,18 @@ COMP::Component* Rack::GetComponentOfType(int typeId, int n) const {
     return nullptr;
 }
 
-namespace {
-COMP::Component* FindIn(const ComponentContainer& list, const Uuid& uuid) {
+COMP::Component* FindComponentIn(const ComponentContainer& list, const Uuid& uuid) {
     for (COMP::Component* c = list.GetFirst(); c != nullptr; c = c->next) {
         if (c->GetUuid() == uuid) return c;
         for (int i = 0; i < c->GetInnerChainCount(); ++i)
             if (const ComponentContainer* inner = c->GetInnerChain(i))
-                if (COMP::Component* found = FindIn(*inner, uuid)) return found;
+                if (COMP::Component* found = FindComponentIn(*inner, uuid)) return found;
     }
     return nullptr;
 }
-} // namespace
 
 COMP::Component* Rack::FindComponent(const Uuid& uuid) const {
-    return FindIn(*this, uuid);
+    return FindComponentIn(*this, uuid);
 }
 
 void Rack::SwitchAllToStereo() {

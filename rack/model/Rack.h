@@ -194,4 +194,7 @@ private:
     int changeDepth = 0;
 };
 
+// The component of that uuid in the list or in the chain of a component of it, however deep; null for none.
+[[nodiscard]] COMP::Component* FindComponentIn(const ComponentContainer& list, const Uuid& uuid);
+
 } // namespace MV::TAV::DB

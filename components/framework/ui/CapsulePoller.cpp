@@ -186,8 +186,11 @@ bool CapsulePoller::Accepts(const UIA::DragDropData& payload, bool dropping) con
     }
     if (payload.type == UIA::GetInternalFormatId(CombinatorDragDropConnectionData::kFormatName)) {
         if (capsule_ == nullptr) return false;
-        const auto& c = static_cast<const CombinatorDragDropConnectionData&>(payload);
-        return dropping || c.GetComponent() == OwnerOfCapsule();
+        // A container links the parameters of its own chain (and its own): a drag over any other control ends
+        // without a connection.
+        const COMP::Component* box = static_cast<const CombinatorDragDropConnectionData&>(payload).GetComponent();
+        const COMP::Component* owner = OwnerOfCapsule();
+        return dropping || (box != nullptr && (owner == box || box->ContainsComponent(owner)));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "components/modulators/tools/Container.h"
 
+#include "components/framework/ComponentUI.h"
 #include "components/framework/StateIO.h"
 #include "gp/text/Numbers.h"
 #include "rack/databases/UuidText.h"
@@ -10,6 +11,9 @@ namespace MV::TAV::COMP {
 
 void Combinator::AddConnection(int row, int column, ParameterConnection connection) {
     GetConnections(row, column).push_back(std::move(connection));
+    if (DB::Database* db = GetDatabase()) db->GetListener().OnSoundModified();
+    if (HasCurrentView())
+        if (ComponentUI* view = GetCurrentView()) view->RebindConnectionControls();
 }
 
 void Combinator::WriteState(GP::XmlNode& parent) const {

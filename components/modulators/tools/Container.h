@@ -53,6 +53,7 @@ public:
     [[nodiscard]] static constexpr int Key(int row, int column) { return row * 10 + column; }
     // The queue of the switch at row and column; an empty one is made for a key not yet used.
     Connections& GetConnections(int row, int column) { return connections[Key(row, column)]; }
+    // Appends to the switch's queue; the face shown then binds its controls to the queue again.
     void AddConnection(int row, int column, ParameterConnection connection);
     [[nodiscard]] const std::map<int, Connections>& GetAllConnections() const { return connections; }
 

@@ -1,6 +1,7 @@
 #include "components/modulators/tools/ContainerViews.h"
 
 #include "components/framework/ContainerComponent.h"
+#include "components/modulators/tools/Container.h"
 #include "components/modulators/tools/TrackMixer.h"
 #include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
@@ -57,9 +58,16 @@ void ShowChainNote(ComponentUI& view, const DB::ComponentContainer* chain) {
 } // namespace
 
 template <bool Big>
+Combinator* CombinatorView<Big>::GetCombinator() const {
+    return dynamic_cast<Combinator*>(GetComponent());
+}
+
+template <bool Big>
 void CombinatorView<Big>::OnTimer(std::int32_t elapsed) {
     ComponentContainerUI::OnTimer(elapsed);
-    if (Big) ShowChainNote(*this, GetChain());
+    if (!Big) return;
+    ShowChainNote(*this, GetChain());
+    if (Combinator* box = GetCombinator()) knob.Follow(*this, *box);
 }
 
 template <bool Big>
@@ -68,10 +76,19 @@ void CombinatorView<Big>::BindControls() {
     if (Big) ShowChainNote(*this, GetChain());
     if (auto* fold = dynamic_cast<MGL::SwitchControl*>(GetControl(ContainerControl::kFold)))
         fold->SetValue(Big ? 1 : 0);
+    RebindConnectionControls();
+}
+
+template <bool Big>
+void CombinatorView<Big>::RebindConnectionControls() {
+    if (Combinator* box = GetCombinator(); Big && box != nullptr) knob.Bind(*this, *box);
 }
 
 template <bool Big>
 bool CombinatorView<Big>::HandleControlEvent(int controlId, int eventCode, void* data) {
+    if (Combinator* box = GetCombinator();
+        Big && box != nullptr && knob.HandleControlEvent(*this, *box, controlId, eventCode))
+        return true;
     if (eventCode != ViewEvent::kValueChanged)
         return ComponentContainerUI::HandleControlEvent(controlId, eventCode, data);
     Component* c = GetComponent();

@@ -9,6 +9,7 @@
 
 #include "components/framework/ui/NestedViews.h"
 #include "components/framework/ui/ViewTable.h"
+#include "components/modulators/tools/ContainerKnob.h"
 
 #include <vector>
 
@@ -25,6 +26,12 @@ constexpr std::int32_t kMenu = 20;
 constexpr std::int32_t kName = 23;
 constexpr std::int32_t kClear = 67;
 constexpr std::int32_t kChainNote = 5; // the opened face's line over its chain
+// The opened face's knob, the connection switch whose links it turns (row 1, column 1) and the line naming them.
+constexpr std::int32_t kKnob = 22;
+constexpr std::int32_t kLink = 6;
+constexpr std::int32_t kLinkNote = 7;
+constexpr int kLinkRow = 1;
+constexpr int kLinkColumn = 1;
 } // namespace ContainerControl
 
 inline constexpr ViewBinding kContainerBindings[] = {{ContainerControl::kPower, u"On/Off", Binding::Switch}};
@@ -33,6 +40,7 @@ inline constexpr ViewRow kContainerView{kContainerBindings, ContainerControl::kN
 // The faces of the components of a chain, in its order; none for none.
 [[nodiscard]] std::vector<Component*> ChainFaces(const DB::ComponentContainer* chain);
 
+class Combinator;
 class ComponentContainer;
 
 // What the rack view asks of a face that shows a chain: which chain, and where its faces stand.
@@ -64,16 +72,25 @@ protected:
 extern template class ComponentContainerUI<kContainerView>;
 extern template class ComponentContainerUI<kBareView>;
 
-// The normal face opens to the big one and the big one folds back; both empty the chain on the clear button.
+// The normal face opens to the big one and the big one folds back; both empty the chain on the clear button. The
+// big one carries the container's knob, which turns the parameters its link switch was dropped on.
 template <bool Big>
 class CombinatorView final : public ComponentContainerUI<kContainerView> {
 public:
     void BindControls() override;
+    void RebindConnectionControls() override;
     void OnTimer(std::int32_t elapsed) override;
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
+    [[nodiscard]] const ContainerKnob& GetKnob() const { return knob; }
 
 protected:
     [[nodiscard]] ComponentContainer* GetChain() const override;
+
+private:
+    [[nodiscard]] Combinator* GetCombinator() const;
+
+    ContainerKnob knob{{ContainerControl::kKnob, ContainerControl::kLink, ContainerControl::kLinkNote,
+                        ContainerControl::kLinkRow, ContainerControl::kLinkColumn}};
 };
 
 using CombinatorMidUI = CombinatorView<false>;

@@ -7,22 +7,6 @@
 
 namespace MV::TAV::COMP {
 
-namespace {
-
-// The payload of one drag: the switch it came from.
-class SlotPayload final : public GUI::CombinatorDragDropConnectionData {
-public:
-    explicit SlotPayload(CombinatorDragDropConnectionSwitch& s)
-        : source(s) {}
-    [[nodiscard]] const Component* GetComponent() const override { return source.GetContainer(); }
-    void ConnectTo(ParameterBase& target) override { source.ConnectTo(target); }
-
-private:
-    CombinatorDragDropConnectionSwitch& source;
-};
-
-} // namespace
-
 void CombinatorDragDropConnectionSwitch::ConnectTo(ParameterBase& target) {
     if (connect && row >= 0 && column >= 0) connect(SlotKey(row, column), target);
 }
@@ -35,10 +19,12 @@ bool CombinatorDragDropConnectionSwitch::HandleEvent(std::uint32_t code, void* d
             DB::Database* db = GetDatabase();
             DB::UIDatabase* uidb = db != nullptr ? db->GetUIDatabase() : nullptr;
             GUI::UIDatabaseBase* ui = uidb != nullptr ? uidb->GetUserInterface() : nullptr;
-            SlotPayload payload(*this);
+            Payload payload(*this);
             (void)UIA::DragDropManager::StartInternalDrag(&payload, UIA::DropEffect::Link,
                                                           ui != nullptr ? ui->GetDialogParent() : nullptr);
-            return false;
+            // The drag loop took the release: a press passed on would leave the face behind the switch waiting
+            // for it, and drag the component with every later move.
+            return true;
         }
         if (m->button == UIA::MouseButtonBit::Right) {
             if (HasCapture()) (void)ReleaseCapture();

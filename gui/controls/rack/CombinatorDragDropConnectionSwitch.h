@@ -23,6 +23,18 @@ public:
     // Connects the container's slot of that key to the parameter.
     using SlotConnector = std::function<void(int key, ParameterBase& target)>;
 
+    // What a drag of the switch carries: the switch itself, which the drop target asks to connect.
+    class Payload final : public GUI::CombinatorDragDropConnectionData {
+    public:
+        explicit Payload(CombinatorDragDropConnectionSwitch& s)
+            : source(s) {}
+        [[nodiscard]] const Component* GetComponent() const override { return source.GetContainer(); }
+        void ConnectTo(ParameterBase& target) override { source.ConnectTo(target); }
+
+    private:
+        CombinatorDragDropConnectionSwitch& source;
+    };
+
     bool HandleEvent(std::uint32_t code, void* data) override;
     // The drop target's request, through the payload.
     void ConnectTo(ParameterBase& target);

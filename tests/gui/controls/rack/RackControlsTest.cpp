@@ -176,13 +176,16 @@ TEST(DragDropConnectionSwitch, OffersItsSourceAsALinkAndOpensTheTargetMenuOnARig
     db.Teardown();
 }
 
-TEST(CombinatorDragDropConnectionSwitch, AcceptsItsOwnFormatConnectsItsSlotAndNeverToggles) {
+TEST(CombinatorDragDropConnectionSwitch, TakesItsPressesAcceptsItsOwnFormatConnectsItsSlotAndNeverToggles) {
     const Library library;
     COMP::CombinatorDragDropConnectionSwitch handle;
     std::vector<int> keys;
     handle.SetSlot(nullptr, 2, 3, [&](int key, COMP::ParameterBase&) { keys.push_back(key); });
 
-    // A right press is taken (and toggles nothing); other events are not the switch's.
+    // A left press (which drags the slot, here with no window to drag in) and a right press are taken, and
+    // toggle nothing; other events are not the switch's.
+    UIA::MouseButtonEventData left = Press(3, 3, UIA::MouseButtonBit::Left);
+    EXPECT_TRUE(handle.HandleEvent(UIA::Event::MouseButton, &left));
     UIA::MouseButtonEventData right = Press(3, 3, UIA::MouseButtonBit::Right);
     EXPECT_TRUE(handle.HandleEvent(UIA::Event::MouseButton, &right));
     EXPECT_EQ(handle.GetValue(), 0u);

@@ -7,7 +7,11 @@
 #include "components/framework/ContainerComponent.h"
 #include "components/framework/ui/CapsulePoller.h"
 #include "components/framework/ui/DragPayloads.h"
+#include "components/modulators/tools/Container.h"
+#include "gui/controls/rack/CombinatorDragDropConnectionSwitch.h"
 #include "gui/editor/app/ClassRegistration.h"
+#include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SelectorControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Forms/FormManager.h"
 #include "rack/databases/RealTimeControlDB.h"
@@ -339,6 +343,92 @@ TEST_F(Editing, AModulatorsHandleDraggedOverTheRackReachesTheKnobUnderIt) {
     UIA::DragDropRequestEventData& elsewhere = drag.At(plate.x + 300, plate.y);
     (void)rack().HandleEvent(UIA::Event::DragOver, &elsewhere);
     EXPECT_EQ(elsewhere.effect, 0u);
+}
+
+TEST_F(Editing, AContainersLinkDroppedOnKnobsOfItsChainLetsItsKnobTurnThemAllAsOneStep) {
+    RegisterCustomControls();
+    CloseRack();
+    OpenRack();
+    auto* container = dynamic_cast<COMP::Combinator*>(Add(kContainer));
+    ASSERT_NE(container, nullptr);
+    COMP::Component* inside =
+        container->InsertContained(db().GetComponentsDatabase()->CreateComponent(kZaduzuzi), nullptr);
+    ASSERT_NE(inside, nullptr);
+    container->SetViewMode(COMP::ViewMode::Big);
+    Rebuild();
+    auto* face = dynamic_cast<COMP::CombinatorBigUI*>(container->GetCurrentView());
+    ASSERT_NE(face, nullptr);
+    const auto control = [face](std::int32_t id) { return face->GetControl(id); };
+    ASSERT_NE(control(COMP::ContainerControl::kKnob), nullptr);
+    EXPECT_FALSE(control(COMP::ContainerControl::kKnob)->IsEnabled());
+    COMP::ParameterBase* drive = inside->GetAudio()->FindParameterByName(u"Drive");
+    COMP::ParameterBase* tone = inside->GetAudio()->FindParameterByName(u"Tone");
+    ASSERT_TRUE(drive != nullptr && tone != nullptr);
+
+    // The link handle's drag, over the knob of a parameter on the screen, as the drag loop delivers it.
+    const auto dragOnto = [&](COMP::Component& owner, const COMP::ParameterBase& parameter) {
+        rack().ScrollToComponent(&owner, false);
+        Rebuild();
+        auto* link = dynamic_cast<COMP::CombinatorDragDropConnectionSwitch*>(control(COMP::ContainerControl::kLink));
+        if (link == nullptr) return false;
+        COMP::CombinatorDragDropConnectionSwitch::Payload payload(*link);
+        MGL::Control* target = nullptr;
+        for (MGL::Control* c : owner.GetCurrentView()->GetControls())
+            if (auto* poller = dynamic_cast<CapsulePoller*>(c); poller != nullptr && poller->GetCapsule() == &parameter)
+                target = c;
+        if (target == nullptr) return false;
+        const GP::Rect& b = target->GetBounds();
+        GP::Point at{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        target->PointToWindow(at);
+        OfferedDrag drag(payload);
+        UIA::DragDropRequestEventData& over = drag.At(at.x, at.y);
+        (void)rack().HandleEvent(UIA::Event::DragOver, &over);
+        if (over.acceptingTarget != target || (over.effect & UIA::DropEffect::Link) == 0) return false;
+        UIA::DragDropRequestEventData& drop = drag.At(at.x, at.y);
+        drop.effect = UIA::DropEffect::Link;
+        (void)target->ProcessEvent(UIA::Event::Drop, &drop);
+        return true;
+    };
+    // A knob of the container's chain takes the link, twice over for one parameter; one outside it does not.
+    ASSERT_TRUE(dragOnto(*inside, *drive));
+    ASSERT_TRUE(dragOnto(*inside, *tone));
+    ASSERT_TRUE(dragOnto(*inside, *drive));
+    COMP::ParameterBase* demonGain = demon->GetAudio()->FindParameterByName(u"Gain");
+    ASSERT_NE(demonGain, nullptr);
+    EXPECT_FALSE(dragOnto(*demon, *demonGain));
+    EXPECT_EQ(container->GetConnections(1, 1),
+              (COMP::Combinator::Connections{{inside->GetUuid(), u"Drive"}, {inside->GetUuid(), u"Tone"}}));
+    // The face's controls as they stand after the last rebuild.
+    const auto knob = [&] { return dynamic_cast<MGL::SelectorControl*>(control(COMP::ContainerControl::kKnob)); };
+    ASSERT_NE(knob(), nullptr);
+    EXPECT_TRUE(knob()->IsEnabled());
+    const auto* note = dynamic_cast<const MGL::LabelControl*>(face->GetControl(COMP::ContainerControl::kLinkNote));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetText(), u"TURNS Zaduzuzi Drive, Zaduzuzi Tone");
+
+    // A turn of the container's knob (one gesture of two steps) moves both to its position; one undo step takes
+    // each back to the value it had.
+    drive->SetNormalized(0.3f);
+    tone->SetNormalized(0.7f);
+    const float driveBefore = drive->GetValueFloat(), toneBefore = tone->GetValueFloat();
+    knob()->SetValueFromUser(0.6f, 0, nullptr);
+    knob()->SetValueFromUser(0.9f, 0, nullptr);
+    EXPECT_FLOAT_EQ(drive->GetNormalized(), 0.9f);
+    EXPECT_FLOAT_EQ(tone->GetNormalized(), 0.9f);
+    EXPECT_EQ(undo().UndoName(), u"Container Knob");
+    Undo();
+    EXPECT_EQ(drive->GetValueFloat(), driveBefore);
+    EXPECT_EQ(tone->GetValueFloat(), toneBefore);
+    // The knob follows the first parameter it turns.
+    UIA::TimerEventData tick{};
+    (void)face->HandleEvent(UIA::Event::Timer, &tick);
+    EXPECT_FLOAT_EQ(knob()->GetValue(), 0.3f);
+
+    // Out of the container, the component's parameters leave the knob.
+    container->RemoveContained(*inside);
+    Rebuild();
+    (void)face->HandleEvent(UIA::Event::Timer, &tick);
+    EXPECT_FALSE(knob()->IsEnabled());
 }
 
 TEST_F(Editing, AComponentDraggedOutOfAContainerMovesIntoTheRackAsOneStep) {
