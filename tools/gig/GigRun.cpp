@@ -32,6 +32,10 @@ constexpr std::chrono::milliseconds kRestPoll{10};
 constexpr std::chrono::microseconds kPlayerPoll{100};
 // A checkpoint settles the instance this many times (each settling may bring pending work that needs another).
 constexpr int kSettleRounds = 3;
+// The audio a checkpoint may render while the instance settles, before it is measured: far more than settling takes,
+// and far less than the gap to a checkpoint, so that however slowly the editing thread runs beside the player the gig
+// holds as many moments.
+constexpr double kCheckpointLeadSeconds = 1.0;
 // The fade in after a state load, in seconds, and a little more; and the time a turned knob takes to settle.
 constexpr double kFadeInSeconds = 0.05;
 constexpr double kKnobSettleSeconds = 0.2;
@@ -122,9 +126,9 @@ public:
     std::atomic<std::int64_t> rendered{0};
     std::atomic<bool> finished{false};
     std::atomic<bool> stopping{false};
-    // The editor's next moment, while it waits for it: the player does not run past it before the editor has come
-    // to it, so that the gig holds as many moments however fast the machine renders. Never set while the editor
-    // acts.
+    // The editor's next moment (or, while a checkpoint settles, the audio it may take): the player does not run past
+    // it before the editor has come to it, so that the gig holds as many moments however fast the machine renders
+    // and however slowly the editing thread is scheduled.
     std::atomic<std::int64_t> holdAt{std::numeric_limits<std::int64_t>::max()};
 };
 
@@ -339,8 +343,9 @@ public:
         while (!player.finished.load(std::memory_order_acquire)) {
             const std::int64_t now = player.rendered.load(std::memory_order_acquire);
             if (now >= nextCheckpoint) {
-                // A checkpoint waits for the audio thread to settle and fade in: the player runs free meanwhile.
-                player.LetGo();
+                // A checkpoint waits for the audio thread to settle and fade in: the player runs on meanwhile, but
+                // not past a second of audio.
+                player.HoldAt(now + static_cast<std::int64_t>(kCheckpointLeadSeconds / secondsPerBlock));
                 if (!TakeCheckpoint(now)) break;
                 nextCheckpoint = now + checkpointBlocks;
                 nextMoment = BlocksUntilNextMoment(player.rendered.load());
@@ -350,11 +355,11 @@ public:
             WaitFor(std::min(nextMoment, nextCheckpoint));
             if (player.finished.load(std::memory_order_acquire)) break;
             if (player.rendered.load(std::memory_order_acquire) >= nextMoment) {
-                // The audio runs on while the editor acts, as a host's would: an edit waits for the rack to fade out.
+                // The audio runs on while the editor acts, as a host's would (an edit waits for the rack to fade
+                // out), up to the next moment: a slow editing thread does not let the player outrun the moments.
                 nextMoment = BlocksUntilNextMoment(nextMoment);
-                player.LetGo();
-                editor.Act(player.rendered.load(std::memory_order_acquire), knobTurns);
                 player.HoldAt(nextMoment);
+                editor.Act(player.rendered.load(std::memory_order_acquire), knobTurns);
             }
         }
         player.Stop();
@@ -388,8 +393,11 @@ private:
             (void)instrument.WaitUntilSettled(kSettleMilliseconds);
             instrument.RunPendingWork();
         }
-        // The fade in after the base sound has loaded, and a little more.
-        WaitFor(player.rendered.load() + static_cast<std::int64_t>(kFadeInSeconds / secondsPerBlock) + 1);
+        // The fade in after the base sound has loaded, and a little more; the player is held there.
+        const std::int64_t fadedIn =
+            player.rendered.load() + static_cast<std::int64_t>(kFadeInSeconds / secondsPerBlock) + 1;
+        player.HoldAt(fadedIn);
+        WaitFor(fadedIn);
         const ProcessFigures figures = FiguresAtRest();
         // The player's thread ends with the last block: a checkpoint that it outran measures nothing.
         if (player.finished.load(std::memory_order_acquire)) return false;
