@@ -130,8 +130,6 @@ public:
     void GetResponseCurve(int* columns, int width, int height) override {
         DrawCurve(columns, width, height, CurveColumn::Peak, GainRangeMagnitude{});
     }
-    // The hint over band 0..7 of the curve: "Band 3: +0.50"; empty for no band.
-    [[nodiscard]] std::u16string BandHint(int band) const;
     // The bands' centres in Hz.
     [[nodiscard]] std::array<float, kGraphicBands> BandFrequencies() const {
         std::array<float, kGraphicBands> hz{};

@@ -19,14 +19,6 @@ void EQ_ParamFrequencyText(float normalised, std::u16string& out, const Componen
     if (owner != nullptr) NoteFrequencyText<119.5894f, 15.4868f>(normalised, out, owner);
 }
 
-std::u16string EQ_GraphicAU::BandHint(int band) const {
-    if (band < 0 || band >= DSP::EQ_Graphic::kBands) return {};
-    const char16_t id[] = {u'b', static_cast<char16_t>(u'1' + band), 0};
-    const ParameterBase* p = FindParameterById(id);
-    if (p == nullptr) return {};
-    return p->GetLongName() + u": " + p->GetValueText();
-}
-
 bool GraphicBandCentres(const ComponentAudioBase& unit, std::array<float, kGraphicBands>& hz) {
     const auto* graphic = dynamic_cast<const EQ_GraphicAU*>(&unit);
     if (graphic == nullptr) return false;

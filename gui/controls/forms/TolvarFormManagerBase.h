@@ -66,7 +66,6 @@ public:
     [[nodiscard]] virtual const AppStartCheck* GetAppStartCheck() const = 0;
     virtual void UpdateLayout() {}
     [[nodiscard]] virtual bool IsTolvarFormManager() const { return false; }
-    virtual bool HandleHookEvent(std::uint32_t /*code*/, void* /*data*/) { return false; }
 
     // Tooltips.
     void RequestHint(HintOwner* owner, bool delayed);

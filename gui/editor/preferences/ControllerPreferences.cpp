@@ -65,8 +65,4 @@ bool ControllerPreferences::OnControlEvent(std::int32_t controlId, std::uint32_t
     return false;
 }
 
-void ControllerPreferences::RefreshEditor() {
-    if (editorForm != nullptr) editorForm->Refresh();
-}
-
 } // namespace MV::TAV::GUI

@@ -31,7 +31,6 @@ public:
     void SetViewSize(MGL::Size size) override { SetSize(size); }
     bool OnControlEvent(std::int32_t controlId, std::uint32_t code, void* data) override;
 
-    void RefreshEditor();
     [[nodiscard]] ControlEditor* GetEditor() const { return editorForm; }
 
 private:

@@ -181,15 +181,16 @@ TEST(EqualizerCurveTest, CurvesAndLayoutTellWhenTheyChanged) {
     EXPECT_TRUE(shelf.IsResponseChanged());
 }
 
-TEST(EqualizerCurveTest, TheGraphicCurveHintsAtTheBandUnderThePointer) {
+TEST(EqualizerCurveTest, TheGraphicBandsTellTheirGainAsTheCurvesHintShowsIt) {
     Instance instance;
     std::unique_ptr<Component> c = instance.Make(kEQ_GraphicType.typeId);
     auto& eq = UnitOf<EQ_GraphicAU>(*c);
     Set(*c, u"b3", 0.75f);
-    EXPECT_EQ(eq.BandHint(2), u"Band 3: +0.50");
-    EXPECT_EQ(eq.BandHint(7), u"Band 8: +0.00");
-    EXPECT_EQ(eq.BandHint(-1), u"");
-    EXPECT_EQ(eq.BandHint(8), u"");
+    const ParameterBase* third = eq.FindParameterById(u"b3");
+    const ParameterBase* eighth = eq.FindParameterById(u"b8");
+    ASSERT_TRUE(third != nullptr && eighth != nullptr);
+    EXPECT_EQ(third->GetLongName() + u": " + third->GetValueText(), u"Band 3: +0.50");
+    EXPECT_EQ(eighth->GetLongName() + u": " + eighth->GetValueText(), u"Band 8: +0.00");
 }
 
 // The curve follows the knobs while a chain runs, without touching the effect the audio thread owns.
