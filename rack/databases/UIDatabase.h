@@ -45,10 +45,18 @@ public:
     [[nodiscard]] bool IsMenuOpen() const { return menuOpen; }
     void SetMenuOpen(bool open) { menuOpen = open; }
 
+    // Who reads the held peaks. Each reader takes what was held since its own last take, so that the title bar and
+    // the output stage's face, which read in the same tick, both see every peak.
+    enum class PeakReader : int { Other = 0, TitleBar, OutputStage };
+    static constexpr int kPeakReaders = 3;
+    // A reader that has not taken for this many takes of the others starts again from what is held now, rather than
+    // from a peak long past.
+    static constexpr std::uint32_t kStalePeakTakes = 8;
+
     // Audio thread: raises the held peak.
     void RaisePeak(int index, float level);
-    // The meters: reads all four and resets them.
-    void TakePeaks(float (&out)[kPeakCount]);
+    // GUI thread, the meters: the four peaks held since the reader's last take, which then starts again from zero.
+    void TakePeaks(float (&out)[kPeakCount], PeakReader reader = PeakReader::Other);
     // Measuring the peaks costs a pass over every block, so the audio thread measures only while a meter reads:
     // once no read has come for kUnreadPeakSteps control steps (about a second and a half at 48 kHz) it stops, and
     // the next read starts it again, answering with what was held until then. A meter polls many times a second
@@ -83,6 +91,10 @@ public:
 private:
     std::atomic<bool> refreshPending{false};
     std::atomic<float> peaks[kPeakCount] = {};
+    // GUI thread: what each reader holds since its last take, and when that was (a count of takes).
+    float readerPeaks[kPeakReaders][kPeakCount] = {};
+    std::uint32_t readerTakenAt[kPeakReaders] = {};
+    std::uint32_t peakTakes = 0;
     std::atomic<int> unreadPeakSteps{0};
     bool busy = false;
     bool loading = false;

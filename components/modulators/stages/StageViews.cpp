@@ -55,7 +55,7 @@ void AudioOutMidUI::OnTimer(std::int32_t elapsed) {
     DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
     if (ui == nullptr) return;
     float peaks[DB::UIDatabase::kPeakCount];
-    ui->TakePeaks(peaks);
+    ui->TakePeaks(peaks, DB::UIDatabase::PeakReader::OutputStage);
     ShowPeak(*this, StageControl::kLeftMeter, peaks[2]);
     ShowPeak(*this, StageControl::kRightMeter, peaks[3]);
 }

@@ -5,8 +5,8 @@
 #include "components/framework/ui/CapsulePoller.h"
 #include "components/modulators/stages/AudioOut.h"
 #include "components/modulators/stages/StageViews.h"
+#include "components/modulators/tools/PresetVolume.h"
 #include "gui/controls/meters/LevelMeter.h"
-#include "rack/databases/UIDatabase.h"
 #include "rack/model/Rack.h"
 
 namespace MV::TAV::COMP {
@@ -41,13 +41,14 @@ void PresetVolumeSmallUI::BindControls() {
 
 void PresetVolumeSmallUI::OnTimer(std::int32_t elapsed) {
     ComponentUI::OnTimer(elapsed);
-    const DB::Database* db = GetComponent() != nullptr ? GetComponent()->GetDatabase() : nullptr;
-    DB::UIDatabase* ui = db != nullptr ? db->GetUIDatabase() : nullptr;
-    if (ui == nullptr) return;
-    float peaks[DB::UIDatabase::kPeakCount];
-    ui->TakePeaks(peaks);
-    ShowPeak(*this, PresetVolumeControl::kLeftMeter, peaks[2]);
-    ShowPeak(*this, PresetVolumeControl::kRightMeter, peaks[3]);
+    // The strip's own peaks, after the preset volume: what its learning aims at, before the master volume.
+    auto* unit =
+        dynamic_cast<PresetVolumeComponentAU*>(GetComponent() != nullptr ? GetComponent()->GetAudio() : nullptr);
+    if (unit == nullptr) return;
+    float left = 0.0f, right = 0.0f;
+    unit->GetData().TakePeaks(left, right);
+    ShowPeak(*this, PresetVolumeControl::kLeftMeter, left);
+    ShowPeak(*this, PresetVolumeControl::kRightMeter, right);
     const auto clipped = [this](std::int32_t meterId) {
         const auto* meter = dynamic_cast<const GUI::LevelMeter*>(GetControl(meterId));
         return meter != nullptr && meter->GetClipHold() > 0;

@@ -185,7 +185,7 @@ void TitleBar::UpdateMeters() {
     if (db == nullptr || !bound) return;
     std::array<float, kMeterCount> levels{};
     float held[DB::UIDatabase::kPeakCount] = {};
-    if (db->GetUIDatabase() != nullptr) db->GetUIDatabase()->TakePeaks(held);
+    if (db->GetUIDatabase() != nullptr) db->GetUIDatabase()->TakePeaks(held, DB::UIDatabase::PeakReader::TitleBar);
     const DB::Rack* rack = db->GetRack();
     COMP::Component* in = rack != nullptr ? rack->GetComponentOfType(DB::Rack::kAudioInType) : nullptr;
     if (auto* input = in != nullptr ? dynamic_cast<COMP::AudioInComponentAU*>(in->GetAudio()) : nullptr) {

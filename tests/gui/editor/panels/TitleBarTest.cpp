@@ -69,10 +69,14 @@ TEST_F(TitleBarTest, MetersFollowThePeaksTakeThemAndFallByAThirtiethPerTick) {
     Tick();
     EXPECT_FLOAT_EQ(Meter(bar, TitleBar::kOutLeft)->GetLevel(), 0.9f);
     EXPECT_FLOAT_EQ(Meter(bar, TitleBar::kOutRight)->GetLevel(), 0.5f);
-    float taken[DB::UIDatabase::kPeakCount] = {1, 1, 1, 1};
-    ui.TakePeaks(taken);
-    EXPECT_EQ(taken[2], 0.0f) << "the bar took the peaks";
-    EXPECT_EQ(taken[3], 0.0f);
+    // The output stage's face reads in the same tick: the bar's take leaves it the same peaks, which it then takes.
+    float taken[DB::UIDatabase::kPeakCount] = {};
+    ui.TakePeaks(taken, DB::UIDatabase::PeakReader::OutputStage);
+    EXPECT_EQ(taken[2], 0.81f);
+    EXPECT_EQ(taken[3], 0.25f);
+    ui.TakePeaks(taken, DB::UIDatabase::PeakReader::OutputStage);
+    EXPECT_EQ(taken[2], 0.0f);
+    // The bar took its own: its next tick falls.
     Tick();
     EXPECT_FLOAT_EQ(Meter(bar, TitleBar::kOutLeft)->GetLevel(), 0.9f - TitleBarLevelMeter2::kFallPerUpdate);
 
