@@ -165,6 +165,13 @@ TEST_F(ViewsFixture, EveryViewOfEveryTypeLoadsBindsAndReachesItsParameters) {
                     << where << ": a control of its table is missing, of the wrong class, or names no parameter";
             }
             CheckLayout(*view, where);
+            // A small view binds nothing: a parameter's switch there would only toggle its own picture.
+            if (mode == COMP::ViewMode::Small && view->GetDeclaredBindingCount() == 0) {
+                for (const MGL::Control* c : view->GetControls()) {
+                    EXPECT_EQ(dynamic_cast<const GUI::TavSwitchControl*>(c), nullptr)
+                        << where << ": switch " << c->GetId() << " stands for no parameter";
+                }
+            }
             for (const MGL::Control* c : view->GetControls())
                 if (auto* poller = dynamic_cast<const GUI::CapsulePoller*>(c); poller && poller->GetCapsule())
                     reached.insert(poller->GetCapsule());
