@@ -433,14 +433,8 @@ void ComponentUI::SubmitPowerToggle() {
     if (rack == nullptr || power == nullptr) return;
     // A silent component is switched on, a running one off.
     const bool on = component_->IsAudioOff();
-    std::unique_ptr<PM::UndoCommand> record;
-    if (auto* b = dynamic_cast<BoolParameter*>(power))
-        record = std::make_unique<GUI::ParameterUndoRecord<bool>>(*b, on);
-    else if (auto* f = dynamic_cast<FloatParameter*>(power))
-        record = std::make_unique<GUI::ParameterUndoRecord<float>>(*f, on ? 1.0f : 0.0f);
-    else if (auto* i = dynamic_cast<IntParameter*>(power))
-        record = std::make_unique<GUI::ParameterUndoRecord<std::int32_t>>(*i, on ? 1 : 0);
-    if (record) (void)rack->PerformCommand(std::move(record), DB::AudioChange::Parameters);
+    if (auto record = GUI::MakeParameterUndoRecord(*power, on ? 1.0f : 0.0f))
+        (void)rack->PerformCommand(std::move(record), DB::AudioChange::Parameters);
 }
 
 bool ComponentUI::HandleContextMenuChoice(std::int32_t entryId) {

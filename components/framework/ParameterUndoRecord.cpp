@@ -2,6 +2,8 @@
 
 #include "components/framework/Component.h"
 
+#include <cmath>
+
 namespace MV::TAV::GUI {
 
 namespace {
@@ -44,6 +46,16 @@ bool TwoParameterUndoRecord::Apply(bool, PM::UndoPhase) {
     targetA.SetValue(a);
     targetB.SetValue(b);
     return true;
+}
+
+std::unique_ptr<PM::UndoCommand> MakeParameterUndoRecord(COMP::ParameterBase& parameter, float value) {
+    if (auto* b = dynamic_cast<COMP::BoolParameter*>(&parameter))
+        return std::make_unique<ParameterUndoRecord<bool>>(*b, value >= 0.5f);
+    if (auto* f = dynamic_cast<COMP::FloatParameter*>(&parameter))
+        return std::make_unique<ParameterUndoRecord<float>>(*f, value);
+    if (auto* i = dynamic_cast<COMP::IntParameter*>(&parameter))
+        return std::make_unique<ParameterUndoRecord<std::int32_t>>(*i, static_cast<std::int32_t>(std::lround(value)));
+    return nullptr;
 }
 
 ParameterSetUndoRecord::ParameterSetUndoRecord(std::u16string name, const std::vector<COMP::ParameterBase*>& targets,

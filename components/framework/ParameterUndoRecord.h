@@ -6,6 +6,7 @@
 #include "components/framework/Parameter.h"
 #include "rack/undo/UndoCommand.h"
 
+#include <memory>
 #include <vector>
 
 namespace MV::TAV::GUI {
@@ -81,6 +82,10 @@ private:
     float valueA_;
     float valueB_;
 };
+
+// The record that sets the parameter to a value in its own unit (whole numbers rounded, a switch on from one half);
+// null for a parameter of no known kind.
+[[nodiscard]] std::unique_ptr<PM::UndoCommand> MakeParameterUndoRecord(COMP::ParameterBase& parameter, float value);
 
 // One control that turns several parameters at once (a container's knob): each parameter is set to the same
 // position of its range, and undo gives every one of them back its own value. Consecutive turns of the same

@@ -137,7 +137,8 @@ bool MultiStepEnvelopeMidUI::HandleControlEvent(int controlId, int eventCode, vo
         if (eventCode != ViewEvent::kValueChanged) return false;
         editor->SetEditMode(static_cast<std::int32_t>(editor->IsSlideMode() ? GUI::EnvelopeEditMode::Fixed
                                                                             : GUI::EnvelopeEditMode::Slide));
-        ShowPoint();
+        // The mode is kept with the sound.
+        Edited();
         return true;
     case EnvelopeControl::kSlope:
     case EnvelopeControl::kTime:
@@ -165,7 +166,8 @@ bool MultiStepEnvelopeMidUI::HandleControlEvent(int controlId, int eventCode, vo
         editor->SetScale(editor->GetScale() * (controlId == EnvelopeControl::kZoomIn
                                                    ? EnvelopeControl::kZoomInFactor
                                                    : EnvelopeControl::kZoomOutFactor));
-        editor->Invalidate();
+        // The zoom is kept with the sound.
+        Edited();
         return true;
     default:
         return ModifierView::HandleControlEvent(controlId, eventCode, data);

@@ -1,11 +1,13 @@
 #include "components/modulators/tools/TunerViews.h"
 
 #include "components/framework/Parameter.h"
+#include "components/framework/ParameterUndoRecord.h"
 #include "components/modulators/tools/Tuner.h"
 #include "gui/controls/tuner/TunerStrobe.h"
 #include "mgl/src/Controls/LabelControl.h"
 #include "mgl/src/Controls/SwitchControl.h"
 #include "mgl/src/Menus/ButtonMenuControl.h"
+#include "rack/model/Rack.h"
 
 #include <algorithm>
 
@@ -83,7 +85,11 @@ bool TunerView<Row, Strobe, Menu, Face>::HandleControlEvent(int controlId, int e
         if (pitch == nullptr) return true;
         const int step = controlId == TunerControl::kPitchUp ? 1 : -1;
         const int next = std::clamp(static_cast<int>(pitch->GetValueFloat()) + step, kLowestPitch, kHighestPitch);
-        pitch->SetValueFloat(static_cast<float>(next));
+        // One undoable step, as a turn of the knob is.
+        DB::Rack* rack = this->GetRack();
+        auto record = GUI::MakeParameterUndoRecord(*pitch, static_cast<float>(next));
+        if (rack != nullptr && record != nullptr)
+            (void)rack->PerformCommand(std::move(record), DB::AudioChange::Parameters);
         this->RefreshControls();
         return true;
     }

@@ -29,6 +29,7 @@
 #include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/SoundDatabase.h"
 #include "rack/model/Rack.h"
+#include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
@@ -210,9 +211,18 @@ TEST_F(ModulatorViews, EnvelopeEditorWorksOnItsUnitsPoints) {
     send(COMP::EnvelopeControl::kPoint, 99);
     EXPECT_EQ(editor->GetSelectedIndex(), 2) << "a point number past the end selects the last point";
 
+    // The zoom and the edit mode are kept with the sound: each marks it changed.
+    DB::SoundDatabase& sound = *model->GetDatabase().GetSoundDatabase();
     const float scale = editor->GetScale();
+    sound.ClearModified();
     Click(view, COMP::EnvelopeControl::kZoomOut);
     EXPECT_NEAR(editor->GetScale(), scale * COMP::EnvelopeControl::kZoomOutFactor, scale * 1e-4f);
+    EXPECT_TRUE(sound.IsModified());
+    sound.ClearModified();
+    const bool slide = editor->IsSlideMode();
+    send(COMP::EnvelopeControl::kEditMode, 0);
+    EXPECT_NE(editor->IsSlideMode(), slide);
+    EXPECT_TRUE(sound.IsModified());
 }
 
 TEST_F(ModulatorViews, TrackMixerChoosesTracksAndSetsTheirVolumes) {
@@ -232,6 +242,28 @@ TEST_F(ModulatorViews, TrackMixerChoosesTracksAndSetsTheirVolumes) {
     knob->SetValue(0.5f);
     EXPECT_TRUE(view.HandleControlEvent(COMP::TrackMixerControl::kVolumes[1], COMP::ViewEvent::kValueChanged, nullptr));
     EXPECT_NEAR(mixer->GetTrackGain(1), 0.5f, 1e-4f);
+}
+
+TEST_F(ModulatorViews, TunerPitchButtonsStepTheReferenceToneUndoablyWithinItsRange) {
+    auto* tuner = dynamic_cast<COMP::TunerComponent*>(ComponentOf(COMP::kTunerType.typeId));
+    ASSERT_NE(tuner, nullptr);
+    COMP::ComponentUI& view = TEST::OpenView(resources, tuner->GetBigView(), tuner->GetBigFormNumber());
+    COMP::ParameterBase& pitch = Parameter(*tuner, u"Tone Pitch");
+    const auto press = [&view](std::int32_t id) {
+        EXPECT_TRUE(view.HandleControlEvent(id, COMP::ViewEvent::kValueChanged, nullptr));
+    };
+    pitch.SetValueFloat(100.0f);
+    PM::UndoBuffer& undo = *model->GetDatabase().GetUndoBuffer();
+    undo.Reset();
+    press(COMP::TunerControl::kPitchUp);
+    press(COMP::TunerControl::kPitchUp);
+    EXPECT_EQ(pitch.GetValueFloat(), 102.0f);
+    // The presses are one edit of the parameter, as a knob's turn is.
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(pitch.GetValueFloat(), 100.0f);
+    pitch.SetValueFloat(127.0f);
+    press(COMP::TunerControl::kPitchUp);
+    EXPECT_EQ(pitch.GetValueFloat(), 127.0f) << "the pitch stops at its top";
 }
 
 TEST_F(ModulatorViews, TunerMenuKeepsTheTuningMode) {
