@@ -134,4 +134,33 @@ private:
     std::atomic<float> peaks[2] = {};
 };
 
+// The editor's side of held peaks that several meters read in one tick (the title bar and a stage's face): each
+// reader takes what was held since its own last take, so that one reader's take leaves the others theirs. A reader
+// that has not taken for kStaleTakes takes of the others starts again from what is held now, not from a peak long
+// past. GUI thread only.
+template <int Channels, int Readers>
+class PeakReaders {
+public:
+    static constexpr std::uint32_t kStaleTakes = 8;
+
+    // `fresh`: what the shared peaks held since any reader's last take, which reset them.
+    void Take(const float (&fresh)[Channels], int reader, float (&out)[Channels]) {
+        for (int r = 0; r < Readers; ++r) {
+            const bool stale = takes - takenAt[r] > kStaleTakes;
+            for (int c = 0; c < Channels; ++c)
+                held[r][c] = stale ? fresh[c] : std::max(held[r][c], fresh[c]);
+        }
+        for (int c = 0; c < Channels; ++c) {
+            out[c] = held[reader][c];
+            held[reader][c] = 0.0f;
+        }
+        takenAt[reader] = ++takes;
+    }
+
+private:
+    float held[Readers][Channels] = {};
+    std::uint32_t takenAt[Readers] = {};
+    std::uint32_t takes = 0;
+};
+
 } // namespace MV::DSP

@@ -4,7 +4,6 @@
 #include "gp/text/Numbers.h"
 #include "gp/xml/XmlCopy.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace MV::TAV::DB {
@@ -22,17 +21,7 @@ void UIDatabase::TakePeaks(float (&out)[kPeakCount], PeakReader reader) {
     float fresh[kPeakCount];
     for (int i = 0; i < kPeakCount; ++i)
         fresh[i] = peaks[i].exchange(0.0f, std::memory_order_relaxed);
-    for (int r = 0; r < kPeakReaders; ++r) {
-        const bool stale = peakTakes - readerTakenAt[r] > kStalePeakTakes;
-        for (int i = 0; i < kPeakCount; ++i)
-            readerPeaks[r][i] = stale ? fresh[i] : std::max(readerPeaks[r][i], fresh[i]);
-    }
-    const auto r = static_cast<std::size_t>(reader);
-    for (int i = 0; i < kPeakCount; ++i) {
-        out[i] = readerPeaks[r][i];
-        readerPeaks[r][i] = 0.0f;
-    }
-    readerTakenAt[r] = ++peakTakes;
+    peakReaders.Take(fresh, static_cast<int>(reader), out);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // Threads: the peaks are raised by the audio thread; the refresh request may be raised from any thread; the rest
 // belongs to the GUI thread.
 
+#include "dsp/base/Peak.h"
 #include "gp/xml/XmlDocument.h"
 #include "rack/database/Database.h"
 
@@ -49,9 +50,6 @@ public:
     // the output stage's face, which read in the same tick, both see every peak.
     enum class PeakReader : int { Other = 0, TitleBar, OutputStage };
     static constexpr int kPeakReaders = 3;
-    // A reader that has not taken for this many takes of the others starts again from what is held now, rather than
-    // from a peak long past.
-    static constexpr std::uint32_t kStalePeakTakes = 8;
 
     // Audio thread: raises the held peak.
     void RaisePeak(int index, float level);
@@ -91,10 +89,7 @@ public:
 private:
     std::atomic<bool> refreshPending{false};
     std::atomic<float> peaks[kPeakCount] = {};
-    // GUI thread: what each reader holds since its last take, and when that was (a count of takes).
-    float readerPeaks[kPeakReaders][kPeakCount] = {};
-    std::uint32_t readerTakenAt[kPeakReaders] = {};
-    std::uint32_t peakTakes = 0;
+    DSP::PeakReaders<kPeakCount, kPeakReaders> peakReaders;
     std::atomic<int> unreadPeakSteps{0};
     bool busy = false;
     bool loading = false;

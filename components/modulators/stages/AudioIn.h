@@ -48,10 +48,18 @@ public:
     void SetDefaults() override;
     void OnDatabaseSet() override { ShareDatabaseWith(data); }
 
-    // The title bar's meters: the held input peak of a channel, reset when asked.
+    // The held input peak of a channel, reset when asked.
     [[nodiscard]] float ReadInputPeak(int channel, bool reset) { return data.ReadInputPeak(channel, reset); }
+    // GUI thread, the meters of the title bar and of the stage's face, which read in the same tick: both input
+    // peaks held since the reader's own last take.
+    enum class PeakReader : int { TitleBar = 0, Face };
+    void TakeInputPeaks(float (&out)[2], PeakReader reader) {
+        const float fresh[2] = {ReadInputPeak(0, true), ReadInputPeak(1, true)};
+        peakReaders.Take(fresh, static_cast<int>(reader), out);
+    }
 
 private:
+    DSP::PeakReaders<2, 2> peakReaders;
     // The lamp, the learn button and the threshold show only what the gate holds: while its lamp and its learning
     // stand and no threshold was just learnt, they show what they showed.
     bool DisplaysMayHaveChanged() override {

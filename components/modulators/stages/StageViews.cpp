@@ -36,10 +36,11 @@ void AudioInMidUI::ShowLearning() {
 void AudioInMidUI::OnTimer(std::int32_t elapsed) {
     TableView::OnTimer(elapsed);
     ShowLearning();
-    // The title bar takes and resets these peaks; the strip only looks, and its meters fall on their own.
     if (auto* unit = dynamic_cast<AudioInComponentAU*>(GetComponent() ? GetComponent()->GetAudio() : nullptr)) {
-        ShowPeak(*this, StageControl::kLeftMeter, unit->ReadInputPeak(0, false));
-        ShowPeak(*this, StageControl::kRightMeter, unit->ReadInputPeak(1, false));
+        float peaks[2];
+        unit->TakeInputPeaks(peaks, AudioInComponentAU::PeakReader::Face);
+        ShowPeak(*this, StageControl::kLeftMeter, peaks[0]);
+        ShowPeak(*this, StageControl::kRightMeter, peaks[1]);
     }
 }
 

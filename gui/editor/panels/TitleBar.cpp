@@ -189,8 +189,10 @@ void TitleBar::UpdateMeters() {
     const DB::Rack* rack = db->GetRack();
     COMP::Component* in = rack != nullptr ? rack->GetComponentOfType(DB::Rack::kAudioInType) : nullptr;
     if (auto* input = in != nullptr ? dynamic_cast<COMP::AudioInComponentAU*>(in->GetAudio()) : nullptr) {
-        levels[kInLeft] = MeterLevel(input->ReadInputPeak(0, true));
-        levels[kInRight] = MeterLevel(input->ReadInputPeak(1, true));
+        float taken[2];
+        input->TakeInputPeaks(taken, COMP::AudioInComponentAU::PeakReader::TitleBar);
+        levels[kInLeft] = MeterLevel(taken[0]);
+        levels[kInRight] = MeterLevel(taken[1]);
     }
     levels[kOutLeft] = MeterLevel(held[2]);
     levels[kOutRight] = MeterLevel(held[3]);
