@@ -6,20 +6,26 @@
 #include "components/modulators/modifiers/StepSequencer.h"
 #include "gui/controls/bound/TavSwitchControl.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/controls/rack/ModConnectionTargetMenu.h"
 #include "gui/controls/rack/ModulationMeters.h"
 
 #include <cmath>
 
 namespace MV::TAV::COMP {
 
-void LinkModulationControls(ComponentUI& view) {
+void LinkModulationControls(ComponentUI& view, std::int32_t targets) {
     const Component* c = view.GetComponent();
     const ComponentAudioBase* unit = c != nullptr ? c->GetAudio() : nullptr;
     Modulator* output = unit != nullptr && !unit->GetModulators().empty() ? unit->GetModulators().front() : nullptr;
+    DB::Database* db = c != nullptr ? c->GetDatabase() : nullptr;
     if (auto* handle = dynamic_cast<GUI::DragDropConnectionSwitch*>(view.GetControl(ModulationControl::kSource))) {
         handle->SetSource(output);
-        handle->SetDatabase(c != nullptr ? c->GetDatabase() : nullptr);
+        handle->SetDatabase(db);
         handle->SetHintText(u"Drag & Drop on the parameter you want to assign");
+    }
+    if (auto* list = dynamic_cast<GUI::ModConnectionTargetMenu*>(view.GetControl(targets))) {
+        list->SetTarget(output);
+        list->SetDatabase(db);
     }
     if (auto* meter = dynamic_cast<GUI::ModulationLevelMeter*>(view.GetControl(ModulationControl::kMeter)))
         meter->SetSource(output);

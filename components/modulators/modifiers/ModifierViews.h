@@ -16,24 +16,28 @@ constexpr std::int32_t kDepth1 = 141; // the four depth knobs take 141 .. 144
 } // namespace ModifierControl
 
 namespace ModulationControl {
-constexpr std::int32_t kSource = 5; // dragged onto a parameter it connects; a right press lists the targets
-constexpr std::int32_t kMeter = 51; // the output, lit from the centre
+constexpr std::int32_t kSource = 5;  // dragged onto a parameter it connects; a right press lists the targets
+constexpr std::int32_t kTargets = 3; // a press lists the parameters the output drives; the LFO's and the
+                                     // Envelope's faces place it under their own ids
+constexpr std::int32_t kMeter = 51;  // the output, lit from the centre
 } // namespace ModulationControl
 
-// Hands the unit's output to the view's connection handle and output meter.
-void LinkModulationControls(ComponentUI& view);
+// Hands the unit's output to the view's connection handle, its target list (the control `targets`) and its
+// output meter; a face without one of them leaves it out.
+void LinkModulationControls(ComponentUI& view, std::int32_t targets);
 
 // A modifier's face: its table, then its output linked to the modulation controls.
-template <const ViewRow& Row>
+template <const ViewRow& Row, std::int32_t Targets = ModulationControl::kTargets>
 class ModifierView : public TableView<Row> {
 public:
     void BindControls() override {
         TableView<Row>::BindControls();
-        LinkModulationControls(*this);
+        LinkModulationControls(*this, Targets);
     }
 };
 
 namespace LFOControl {
+constexpr std::int32_t kTargets = 20;
 constexpr std::int32_t kWaveform = 97;
 constexpr std::int32_t kWaveformName = 98;
 constexpr std::int32_t kWaveformUp = 116;
@@ -55,7 +59,7 @@ inline constexpr ViewBinding kLFOMidBindings[] = {
 };
 inline constexpr ViewRow kLFOMidView{kLFOMidBindings, ModifierControl::kName, ModifierControl::kPresetMenu};
 
-class LFOMidUI final : public ModifierView<kLFOMidView> {
+class LFOMidUI final : public ModifierView<kLFOMidView, LFOControl::kTargets> {
 public:
     // The waveform buttons step the choice by one, round from the last to the first.
     bool HandleControlEvent(int controlId, int eventCode, void* data) override;
@@ -191,6 +195,7 @@ inline constexpr ComponentViews kStepSequencer2Views{.small = &MakeView<BareView
 // selected point, the zoom buttons and the four depth knobs it stores.
 namespace EnvelopeControl {
 constexpr std::int32_t kEditor = 3;
+constexpr std::int32_t kTargets = 4;
 constexpr std::int32_t kTempoSync = 47;
 constexpr std::int32_t kPoint = 18;
 constexpr std::int32_t kEditMode = 19;
@@ -222,7 +227,7 @@ inline constexpr ViewRow kMultiStepEnvelopeMidView{kMultiStepEnvelopeMidBindings
 
 class MultiStepEnvelopeAU;
 
-class MultiStepEnvelopeMidUI final : public ModifierView<kMultiStepEnvelopeMidView> {
+class MultiStepEnvelopeMidUI final : public ModifierView<kMultiStepEnvelopeMidView, EnvelopeControl::kTargets> {
 public:
     ~MultiStepEnvelopeMidUI() override;
     void BindControls() override;

@@ -3,6 +3,7 @@
 #include "gui/controls/rack/CombinatorDragDropConnectionSwitch.h"
 #include "gui/controls/rack/DragDropConnectionSwitch.h"
 #include "gui/controls/rack/LoopFocusManagerControl.h"
+#include "gui/controls/rack/ModConnectionTargetMenu.h"
 #include "gui/controls/rack/ModulationMeters.h"
 
 #include "mgl/src/Framework/ClassRegistry.h"
@@ -14,6 +15,7 @@ void RegisterRackControlClasses() {
     (void)DragDropConnectionSwitch::GetFormatId();
     MGL::RegisterControlClass(COMP::CombinatorDragDropConnectionSwitch::kClassName,
                               &MGL::MakeControl<COMP::CombinatorDragDropConnectionSwitch>);
+    MGL::RegisterControlClass(ModConnectionTargetMenu::kClassName, &MGL::MakeControl<ModConnectionTargetMenu>);
     MGL::RegisterControlClass(ModulationLevelMeter::kClassName, &MGL::MakeControl<ModulationLevelMeter>);
     MGL::RegisterControlClass(PedalCompressorMeter::kClassName, &MGL::MakeControl<PedalCompressorMeter>);
     MGL::RegisterControlClass(COMP::LoopFocusManagerControl::kClassName,

@@ -16,7 +16,6 @@
 #include "gui/editor/controls/ColorFillSlider.h"
 #include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/LoopMachineLevelMeter.h"
-#include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/panels/PanelClasses.h"
 #include "gui/editor/rack/RackClasses.h"
@@ -54,7 +53,6 @@ constexpr ControlClass kControlClasses[] = {
     {TavSelectorControlMod::kClassName, &MGL::MakeControl<TavSelectorControlMod>},
     {CompressorMeter::kClassName, &MGL::MakeControl<CompressorMeter>},
     {"ColorFillSlider", &MGL::MakeControl<ColorFillSlider>},
-    {"ModConnectionTargetMenu", &MGL::MakeControl<ModConnectionTargetMenu>},
     {"StompelAssignmentControl", &MGL::MakeControl<StompelAssignmentControl>},
     {"Stompel2Control", &MGL::MakeControl<Stompel2Control>},
     {"Stompel3Control", &MGL::MakeControl<Stompel3Control>},

@@ -2,9 +2,9 @@
 // own maps.
 
 #include "gui/editor/app/EditorLibraries.h"
+#include "gui/controls/rack/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/CompressorMeter.h"
 #include "gui/editor/controls/LoopMachineLevelMeter.h"
-#include "gui/editor/controls/ModConnectionTargetMenu.h"
 #include "gui/editor/controls/TavSelectorControlMod.h"
 #include "gui/editor/window/MyAbout.h"
 

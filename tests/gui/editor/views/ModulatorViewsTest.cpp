@@ -5,8 +5,11 @@
 #include "components/framework/Component.h"
 #include "components/framework/ComponentUI.h"
 #include "components/framework/Parameter.h"
+#include "components/modulators/modifiers/AmpFollower.h"
+#include "components/modulators/modifiers/LFO.h"
 #include "components/modulators/modifiers/ModifierViews.h"
 #include "components/modulators/modifiers/MultiStepEnvelope.h"
+#include "components/modulators/modifiers/StepSequencer.h"
 #include "components/modulators/stages/StageViews.h"
 #include "components/modulators/tools/Metronom.h"
 #include "components/modulators/tools/TrackMixer.h"
@@ -17,6 +20,8 @@
 #include "gui/controls/envelope/MultiStepEnvelope.h"
 #include "gui/controls/hints/HintControls.h"
 #include "gui/controls/meters/MeterControls.h"
+#include "gui/controls/rack/DragDropConnectionSwitch.h"
+#include "gui/controls/rack/ModConnectionTargetMenu.h"
 #include "gui/controls/rack/RackControls.h"
 #include "gui/controls/tuner/TunerControls.h"
 #include "gui/controls/tuner/TunerStrobe.h"
@@ -28,14 +33,19 @@
 #include "mgl/src/Framework/Library.h"
 #include "mgl/src/Framework/ResourceManager.h"
 #include "rack/databases/SoundDatabase.h"
+#include "rack/databases/UIDatabase.h"
+#include "rack/databases/UIDatabaseBase.h"
 #include "rack/model/Rack.h"
 #include "rack/undo/UndoBuffer.h"
 #include "resources/Resources.h"
 #include "uia/events/Events.h"
 
 #include "tests/gui/editor/views/support/ViewsRig.h"
+#include "tests/support/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace MV::TAV {
 namespace {
@@ -150,6 +160,53 @@ TEST_F(ModulatorViews, SequencerStepKeysCountButtonsAndMarker) {
     const GP::Rect marker = view.GetControl(COMP::StepSequencerControl::kMidIndicator)->GetBounds();
     EXPECT_EQ(marker.left, first.left);
     EXPECT_EQ(marker.top, first.bottom + COMP::StepSequencerControl::kIndicatorGap);
+}
+
+// The window side's modulator menu, recorded.
+class ModulatorMenuLog final : public TEST::QuietUserInterface {
+public:
+    void ShowModulatorMenu(GP::Point, COMP::Modulator& source) override { opened.push_back(&source); }
+    std::vector<COMP::Modulator*> opened;
+};
+
+TEST_F(ModulatorViews, EveryModifierFaceOpensItsOutputsTargetMenuFromItsTargetList) {
+    ModulatorMenuLog ui;
+    DB::UIDatabase& windows = *model->GetDatabase().GetUIDatabase();
+    GUI::UIDatabaseBase* const before = windows.GetUserInterface();
+    windows.SetUserInterface(&ui);
+    struct Face {
+        int type;
+        COMP::ViewMode mode;
+        std::int32_t targets;
+    };
+    for (const Face f :
+         {Face{COMP::kLFOType.typeId, COMP::ViewMode::Mid, COMP::LFOControl::kTargets},
+          Face{COMP::kMultiStepEnvelopeType.typeId, COMP::ViewMode::Mid, COMP::EnvelopeControl::kTargets},
+          Face{COMP::kStepSequencerType.typeId, COMP::ViewMode::Mid, COMP::ModulationControl::kTargets},
+          Face{COMP::kStepSequencerType.typeId, COMP::ViewMode::Big, COMP::ModulationControl::kTargets},
+          Face{COMP::kStepSequencer2Type.typeId, COMP::ViewMode::Mid, COMP::ModulationControl::kTargets},
+          Face{COMP::kAmpFollowerType.typeId, COMP::ViewMode::Mid, COMP::ModulationControl::kTargets}}) {
+        COMP::Component& modifier = *ComponentOf(f.type);
+        int form = 0;
+        COMP::ComponentUI* const face = TEST::ViewOf(modifier, f.mode, form);
+        COMP::ComponentUI& view = Open(face, form);
+        ASSERT_FALSE(modifier.GetAudio()->GetModulators().empty());
+        COMP::Modulator* const output = modifier.GetAudio()->GetModulators().front();
+        const auto* list = dynamic_cast<const GUI::ModConnectionTargetMenu*>(view.GetControl(f.targets));
+        ASSERT_NE(list, nullptr) << "form " << form << " has no target list " << f.targets;
+        EXPECT_EQ(list->GetTarget(), output) << "form " << form;
+        EXPECT_EQ(list->GetDatabase(), &model->GetDatabase()) << "form " << form;
+        const auto* handle =
+            dynamic_cast<const GUI::DragDropConnectionSwitch*>(view.GetControl(COMP::ModulationControl::kSource));
+        ASSERT_NE(handle, nullptr) << "form " << form << " keeps its handle";
+        EXPECT_EQ(handle->GetSource(), output) << "form " << form;
+
+        ui.opened.clear();
+        Click(view, f.targets); // press and release: the press opens the menu, the release adds nothing
+        ASSERT_EQ(ui.opened.size(), 1u) << "form " << form;
+        EXPECT_EQ(ui.opened[0], output) << "form " << form;
+    }
+    windows.SetUserInterface(before);
 }
 
 TEST_F(ModulatorViews, SequencerNoteLengthsAreOneRadioGroup) {

@@ -13,6 +13,8 @@ namespace MV::TAV::GUI {
 
 class ModConnectionTargetMenu final : public MGL::SwitchControl, public DB::DatabaseOwner {
 public:
+    static constexpr const char* kClassName = "ModConnectionTargetMenu";
+
     bool HandleEvent(std::uint32_t code, void* data) override;
 
     // Set by the owning view; null while the button stands for nothing.

@@ -1,4 +1,4 @@
-#include "gui/editor/controls/ModConnectionTargetMenu.h"
+#include "gui/controls/rack/ModConnectionTargetMenu.h"
 
 #include "rack/databases/UIDatabase.h"
 #include "rack/databases/UIDatabaseBase.h"
