@@ -74,14 +74,6 @@ bool ChooseSignature(ComponentUI& view, void* data) {
     return true;
 }
 
-// After the entries every view offers, when it offers a menu at that point.
-bool AddHideEntry(ContextMenu& menu, bool built) {
-    if (!built) return false;
-    if (!menu.empty()) menu.push_back({.separator = true});
-    menu.push_back({.id = kHideMetronomeEntry, .text = GP::GetApplicationTranslationTable().TranslateW("hide")});
-    return true;
-}
-
 // The rack view follows at the end of the event: the metronome's frame goes.
 bool Hide(ComponentUI& view) {
     if (Component* c = view.GetComponent()) c->SetVisible(false);
@@ -118,7 +110,7 @@ bool MetronomMidUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
 }
 
 bool MetronomMidUI::HandleContextMenuChoice(std::int32_t entryId) {
-    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
+    return entryId == kHideToolEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
 }
 
 bool MetronomSmallUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
@@ -126,7 +118,7 @@ bool MetronomSmallUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
 }
 
 bool MetronomSmallUI::HandleContextMenuChoice(std::int32_t entryId) {
-    return entryId == kHideMetronomeEntry ? Hide(*this) : ComponentUI::HandleContextMenuChoice(entryId);
+    return entryId == kHideToolEntry ? Hide(*this) : ComponentUI::HandleContextMenuChoice(entryId);
 }
 
 bool MetronomeLiveUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
@@ -134,7 +126,7 @@ bool MetronomeLiveUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
 }
 
 bool MetronomeLiveUI::HandleContextMenuChoice(std::int32_t entryId) {
-    return entryId == kHideMetronomeEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
+    return entryId == kHideToolEntry ? Hide(*this) : TableView::HandleContextMenuChoice(entryId);
 }
 
 MetronomAU* MetronomMidUI::Unit() const {

@@ -6,6 +6,7 @@
 // Threads: GUI thread. The beat is read from the running clock on every tick; a missed beat only skips a flash.
 
 #include "components/framework/ui/ViewTable.h"
+#include "components/modulators/tools/HideEntry.h"
 
 #include <string>
 
@@ -77,9 +78,7 @@ struct BeatFlash {
     [[nodiscard]] bool Lit() const { return frame > 0; }
 };
 
-// Every face's context menu offers to hide the metronome from the rack (the toolbar shows it again).
-constexpr std::int32_t kHideMetronomeEntry = 10;
-
+// Every face's context menu offers to hide the metronome from the rack (kHideToolEntry).
 class MetronomMidUI : public TableView<kMetronomView> {
 public:
     bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;

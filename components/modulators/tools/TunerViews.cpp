@@ -102,6 +102,20 @@ void TunerView<Row, Strobe, Menu, Face>::OnTimer(std::int32_t elapsed) {
     ShowMode();
 }
 
+bool TunerCompSmallUI::BuildContextMenu(ContextMenu& menu, GP::Point point) {
+    return AddHideEntry(menu, BareView::BuildContextMenu(menu, point));
+}
+
+bool TunerCompSmallUI::HandleContextMenuChoice(std::int32_t entryId) {
+    if (entryId != kHideToolEntry) return BareView::HandleContextMenuChoice(entryId);
+    // The rack view follows at the end of the event: the tuner's frame goes, and the toolbar's switch with it.
+    if (Component* tuner = GetComponent()) {
+        tuner->SwitchOffAudio(true);
+        tuner->SetVisible(false);
+    }
+    return true;
+}
+
 template class TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Mid>;
 template class TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, TunerFace::Big>;
 template class TunerView<kTunerLiveView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Live>;

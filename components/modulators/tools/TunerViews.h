@@ -7,6 +7,7 @@
 // component's tuning mode on every tick.
 
 #include "components/framework/ui/ViewTable.h"
+#include "components/modulators/tools/HideEntry.h"
 
 namespace MV::TAV::COMP {
 
@@ -65,7 +66,15 @@ using TunerCompMidUI = TunerView<kTunerMidView, TunerControl::kMidStrobe, TunerC
 using TunerCompBigUI = TunerView<kTunerBigView, TunerControl::kBigStrobe, TunerControl::kBigMode, TunerFace::Big>;
 using TunerCompLiveUI = TunerView<kTunerLiveView, TunerControl::kMidStrobe, TunerControl::kMidMode, TunerFace::Live>;
 
-inline constexpr ComponentViews kTunerViews{.small = &MakeView<BareView>,
+// The strip binds nothing; its context menu also offers to hide the tuner, which then stops listening and leaves the
+// rack, as the toolbar's switch has it.
+class TunerCompSmallUI final : public BareView {
+public:
+    bool BuildContextMenu(ContextMenu& menu, GP::Point point) override;
+    bool HandleContextMenuChoice(std::int32_t entryId) override;
+};
+
+inline constexpr ComponentViews kTunerViews{.small = &MakeView<TunerCompSmallUI>,
                                             .mid = &MakeView<TunerCompMidUI>,
                                             .big = &MakeView<TunerCompBigUI>,
                                             .live = &MakeView<TunerCompLiveUI>};

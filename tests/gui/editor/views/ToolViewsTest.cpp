@@ -1,6 +1,6 @@
 // What the tools' faces do beyond their tables: the metronome's big face loads a sound of one's own through the
-// editor's file dialog, and keeps the sound it had when the file will not load, and its menu hides it; the faces
-// of the components that carry chains show their chains' faces below their own.
+// editor's file dialog, and keeps the sound it had when the file will not load; the metronome's and the tuner's menus
+// hide them; the faces of the components that carry chains show their chains' faces below their own.
 
 #include "components/framework/ContainerComponent.h"
 #include "components/framework/ui/NestedViews.h"
@@ -8,6 +8,7 @@
 #include "components/modulators/tools/Metronom.h"
 #include "components/modulators/tools/MetronomViews.h"
 #include "components/modulators/tools/TrackMixer.h"
+#include "components/modulators/tools/Tuner.h"
 #include "gp/locale/TranslationTable.h"
 #include "gp/system/UserMessages.h"
 #include "gp/text/Convert.h"
@@ -207,9 +208,31 @@ TEST_F(ToolViewsFixture, TheMetronomesMenuHidesIt) {
     COMP::ContextMenu menu;
     ASSERT_TRUE(view.BuildContextMenu(menu, {(knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2}));
     ASSERT_FALSE(menu.empty());
-    EXPECT_EQ(menu.back().id, COMP::kHideMetronomeEntry);
-    EXPECT_TRUE(view.HandleContextMenuChoice(COMP::kHideMetronomeEntry));
+    EXPECT_EQ(menu.back().id, COMP::kHideToolEntry);
+    EXPECT_TRUE(view.HandleContextMenuChoice(COMP::kHideToolEntry));
     EXPECT_FALSE(metronome->IsVisible());
+}
+
+// Hidden from its strip's menu as by the toolbar's switch: out of the rack, its processing switched off (fading out
+// in a running chain).
+TEST_F(ToolViewsFixture, TheTunersStripHidesItAndStopsItsListening) {
+    Component* tuner = ComponentOf(COMP::kTunerType.typeId);
+    ASSERT_NE(tuner, nullptr);
+    const DSP::EffectBase& processing = tuner->GetAudio()->GetEmbeddedData();
+    tuner->SetVisible(true);
+    tuner->SwitchOnAudio(false);
+    ASSERT_TRUE(processing.IsOn());
+
+    COMP::ComponentUI& view = Open(tuner->GetSmallView(), tuner->GetSmallFormNumber());
+    const auto size = view.GetDefaultSize();
+    COMP::ContextMenu menu;
+    ASSERT_TRUE(view.BuildContextMenu(menu, {size.width / 2, size.height / 2}));
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back().id, COMP::kHideToolEntry);
+    EXPECT_EQ(menu.back().text, GP::GetApplicationTranslationTable().TranslateW("hide"));
+    EXPECT_TRUE(view.HandleContextMenuChoice(COMP::kHideToolEntry));
+    EXPECT_FALSE(tuner->IsVisible());
+    EXPECT_FALSE(processing.IsOn());
 }
 
 TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
