@@ -200,10 +200,14 @@ void MetronomAudioData::SoundBeat() {
     if (beat < 0 || beat >= 32) return;
     const std::uint32_t bit = 1u << beat;
     if ((signature.soundingMask & bit) == 0) return;
-    if ((signature.accentMask & bit) != 0)
+    const bool accented = (signature.accentMask & bit) != 0;
+    if (accented)
         clickPlay = 0;
     else
         clackPlay = 0;
+    // The clock's thread is the only writer.
+    const std::uint32_t count = (soundedBeats.load(std::memory_order_relaxed) >> 1) + 1;
+    soundedBeats.store(count << 1 | (accented ? kAccentedBit : 0u), std::memory_order_release);
 }
 
 int MetronomAudioData::AdvanceClock(int frames) {

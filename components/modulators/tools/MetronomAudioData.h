@@ -78,6 +78,13 @@ struct ClickSounds {
     std::atomic<std::uint32_t> replacements{0};
 };
 
+// The beats the clock has sounded, as the faces' beat lamps read them: a beat that the signature leaves silent is
+// not among them.
+struct SoundedBeats {
+    std::uint32_t count = 0; // grows by one with every beat that sounds
+    bool accented = false;   // the last of them took the click sound
+};
+
 class MetronomAudioData final : public DSP::EffectBase, public TAV::AUDIO::TransportClock {
 public:
     static constexpr float kMinimumBpm = 20.0f;
@@ -111,6 +118,11 @@ public:
     // Any thread: the list entry the clock counts in, 0 when it counts in none of them (a host's own meter).
     [[nodiscard]] int SignatureIndex() const { return signatureIndex.load(std::memory_order_acquire); }
     [[nodiscard]] int CurrentBeat() const { return beat + 1; }
+    // Any thread: what the audio thread last reported of the beats it sounded.
+    [[nodiscard]] SoundedBeats LastSoundedBeats() const {
+        const std::uint32_t word = soundedBeats.load(std::memory_order_acquire);
+        return {word >> 1, (word & kAccentedBit) != 0};
+    }
     [[nodiscard]] int Interval() const { return interval; }
     [[nodiscard]] bool IsSynced() const { return sync; }
 
@@ -197,6 +209,9 @@ private:
     bool soundNow = false; // the host moved to another beat: sound it at once, without advancing
     bool waitFirstInterval = false;
     std::atomic<int> signatureIndex{kDefaultSignature};
+    // SoundedBeats in one word, so that the count and the accent are read together: the count above kAccentedBit.
+    static constexpr std::uint32_t kAccentedBit = 1u;
+    std::atomic<std::uint32_t> soundedBeats{0};
     // The record it last published: a synced metronome standing in for a silent host does not follow its own.
     mutable std::atomic<const DSP::TransportInfo*> published{nullptr};
 };

@@ -34,17 +34,19 @@ MetronomAU* UnitOf(const Component* c) {
     return c != nullptr ? dynamic_cast<MetronomAU*>(c->GetAudio()) : nullptr;
 }
 
-void SetLamp(ComponentUI& view, std::int32_t id, bool lit) {
-    if (auto* lamp = dynamic_cast<MGL::SwitchControl*>(view.GetControl(id))) {
-        const std::uint32_t v = lit ? 1u : 0u;
-        if (lamp->GetValue() != v) lamp->SetValue(v);
-    }
+// The flash follows the beats the running clock sounded; a face that has just opened (`shown` false) only takes
+// their count, so that it does not flash for a beat heard before it.
+void FollowSoundedBeats(BeatFlash& flash, MetronomAU& unit, bool shown) {
+    const SoundedBeats sounded = unit.GetData().LastSoundedBeats();
+    flash.Follow(sounded.count, sounded.accented, shown);
 }
 
-bool BeatIsAccented(const MetronomAU& unit, int beatNumber) {
-    const TimeSignature& s = kTimeSignatures[unit.CurrentSignatureIndex()];
-    const int bit = beatNumber - 1;
-    return bit >= 0 && bit < 32 && (s.accentMask >> bit & 1u) != 0;
+// The beat lamp shows the flash's frame: a switch shows a value past its picture's last frame on that last frame.
+void ShowFlash(ComponentUI& view, const BeatFlash& flash) {
+    if (auto* lamp = dynamic_cast<MGL::SwitchControl*>(view.GetControl(MetronomControl::kBeatLamp))) {
+        const auto frame = static_cast<std::uint32_t>(flash.frame);
+        if (lamp->GetValue() != frame) lamp->SetValue(frame);
+    }
 }
 
 // The file's name without its folder; "no file" for none.
@@ -141,6 +143,7 @@ ParameterBase* MetronomMidUI::Parameter(std::u16string_view name) const {
 void MetronomMidUI::BindControls() {
     TableView::BindControls();
     FillSignatureMenu(*this);
+    if (MetronomAU* unit = Unit()) FollowSoundedBeats(flash, *unit, false);
     Refresh(true);
 }
 
@@ -228,11 +231,10 @@ void MetronomMidUI::Refresh(bool force) {
     }
     const int beat = unit->GetData().CurrentBeat();
     if (beat != shownBeat) {
-        if (!force && shownBeat >= 0) flash.Beat(BeatIsAccented(*unit, beat));
         shownBeat = beat;
         SetControlText(MetronomControl::kBeatNumber, GP::IntToWString(beat));
     }
-    SetLamp(*this, MetronomControl::kBeatLamp, flash.Lit());
+    ShowFlash(*this, flash);
     RefreshExtra();
 }
 
@@ -251,6 +253,7 @@ void MetronomMidUI::OnTimer(std::int32_t elapsed) {
             NudgeTempo(heldButton == MetronomControl::kTempoUp ? 1.0f : -1.0f);
     }
     flash.Tick();
+    if (MetronomAU* unit = Unit()) FollowSoundedBeats(flash, *unit, true);
     Refresh(false);
 }
 
@@ -306,6 +309,7 @@ void MetronomBigUI::RefreshExtra() {
 
 void MetronomSmallUI::BindControls() {
     if (MetronomAU* unit = UnitOf(GetComponent())) {
+        FollowSoundedBeats(flash, *unit, false);
         shownBeat = unit->GetData().CurrentBeat();
         SetControlText(MetronomControl::kBeatNumber, GP::IntToWString(shownBeat));
         SetControlText(MetronomControl::kSignatureName, kTimeSignatures[unit->CurrentSignatureIndex()].name);
@@ -318,13 +322,13 @@ void MetronomSmallUI::OnTimer(std::int32_t elapsed) {
     if (unit == nullptr) return;
     const int beat = unit->GetData().CurrentBeat();
     if (beat != shownBeat) {
-        flash.Beat(BeatIsAccented(*unit, beat));
         shownBeat = beat;
         SetControlText(MetronomControl::kBeatNumber, GP::IntToWString(beat));
         SetControlText(MetronomControl::kSignatureName, kTimeSignatures[unit->CurrentSignatureIndex()].name);
     }
     flash.Tick();
-    SetLamp(*this, MetronomControl::kBeatLamp, flash.Lit());
+    FollowSoundedBeats(flash, *unit, true);
+    ShowFlash(*this, flash);
 }
 
 void MetronomeLiveUI::BindControls() {
@@ -336,6 +340,7 @@ void MetronomeLiveUI::BindControls() {
             trackRun = std::max(0, track->GetBounds().Width() - marker->GetBounds().Width());
         }
     shownBeat = -1;
+    if (MetronomAU* unit = UnitOf(GetComponent())) FollowSoundedBeats(flash, *unit, false);
     Refresh();
 }
 
@@ -362,6 +367,7 @@ bool MetronomeLiveUI::HandleControlEvent(int controlId, int eventCode, void* dat
 void MetronomeLiveUI::OnTimer(std::int32_t elapsed) {
     TableView::OnTimer(elapsed);
     flash.Tick();
+    if (MetronomAU* unit = UnitOf(GetComponent())) FollowSoundedBeats(flash, *unit, true);
     Refresh();
 }
 
@@ -384,12 +390,11 @@ void MetronomeLiveUI::Refresh() {
     SetControlText(MetronomControl::kSignatureName, signature.name);
     const int beat = unit->GetData().CurrentBeat();
     if (beat != shownBeat) {
-        if (shownBeat >= 0) flash.Beat(BeatIsAccented(*unit, beat));
         shownBeat = beat;
         SetControlText(MetronomControl::kBeatNumber, GP::IntToWString(beat));
         PlaceBeatMarker(BeatPosition(beat, signature.numerator));
     }
-    SetLamp(*this, MetronomControl::kBeatLamp, flash.Lit());
+    ShowFlash(*this, flash);
 }
 
 } // namespace MV::TAV::COMP

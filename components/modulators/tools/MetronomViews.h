@@ -3,7 +3,8 @@
 // nudge buttons and tap, the signature and sync-mode menus, the beat lamp and count, volume and mute; the big
 // face adds the click and clack files in use, and loads files of one's own.
 //
-// Threads: GUI thread. The beat is read from the running clock on every tick; a missed beat only skips a flash.
+// Threads: GUI thread. The beat and the beats sounded are read from the running clock on every tick; beats sounded
+// between two ticks make one flash.
 
 #include "components/framework/ui/ViewTable.h"
 #include "components/modulators/tools/HideEntry.h"
@@ -55,27 +56,37 @@ inline constexpr ViewRow kMetronomLiveView{kMetronomLiveBindings};
 // of two, three and four beats have their own spacing; "none" counts as four; others are spaced evenly.
 [[nodiscard]] float BeatPosition(int beatNumber, int beatsPerBar);
 
-// The beat lamp's flash: an accented beat starts it at kAccentFrame, another beat at kBeatFrame; it holds for
-// kHoldTicks ticks, then falls one frame a tick and stays lit while its frame is above zero.
+// The beat lamp's flash, for the beats the clock sounds: an accented beat starts it at kAccentFrame, another beat at
+// kBeatFrame; it holds for kHoldTicks ticks, then falls one frame a tick (from kAccentTail straight to dark) and stays
+// lit while its frame is above zero. The lamp shows the frame of that number in its picture, or the picture's
+// brightest where it has fewer.
 struct BeatFlash {
     static constexpr int kAccentFrame = 6;
+    static constexpr int kAccentTail = 4;
     static constexpr int kBeatFrame = 3;
     static constexpr int kHoldTicks = 2;
     int frame = 0;
     int hold = 0;
+    std::uint32_t seenBeats = 0; // the clock's count of sounded beats when the flash last looked
     void Beat(bool accent) {
         frame = accent ? kAccentFrame : kBeatFrame;
         hold = kHoldTicks;
     }
+    // Flashes when the clock sounded a beat since the last look, as the last of them was; `shown` false only takes
+    // the count, for a face that has just opened.
+    void Follow(std::uint32_t soundedBeats, bool lastAccented, bool shown = true) {
+        if (soundedBeats == seenBeats) return;
+        seenBeats = soundedBeats;
+        if (shown) Beat(lastAccented);
+    }
     void Tick() {
         if (hold > 0)
             --hold;
-        else if (frame == 4)
+        else if (frame == kAccentTail)
             frame = 0;
         else if (frame > 0)
             --frame;
     }
-    [[nodiscard]] bool Lit() const { return frame > 0; }
 };
 
 // Every face's context menu offers to hide the metronome from the rack (kHideToolEntry).

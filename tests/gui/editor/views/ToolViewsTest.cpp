@@ -1,6 +1,7 @@
 // What the tools' faces do beyond their tables: the metronome's big face loads a sound of one's own through the
-// editor's file dialog, and keeps the sound it had when the file will not load; the metronome's and the tuner's menus
-// hide them; the faces of the components that carry chains show their chains' faces below their own.
+// editor's file dialog, and keeps the sound it had when the file will not load; its beat lamp flashes for the beats
+// that sound, the accented ones apart; the metronome's and the tuner's menus hide them; the faces of the components
+// that carry chains show their chains' faces below their own.
 
 #include "components/framework/ContainerComponent.h"
 #include "components/framework/ui/NestedViews.h"
@@ -14,6 +15,7 @@
 #include "gp/text/Convert.h"
 #include "gp/xml/XmlDocument.h"
 #include "mgl/src/Controls/LabelControl.h"
+#include "mgl/src/Controls/SwitchControl.h"
 #include "rack/databases/UIDatabase.h"
 #include "uia/dialogs/FileDialog.h"
 #include "uia/dialogs/WidgetHook.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace MV::TAV {
@@ -233,6 +236,85 @@ TEST_F(ToolViewsFixture, TheTunersStripHidesItAndStopsItsListening) {
     EXPECT_TRUE(view.HandleContextMenuChoice(COMP::kHideToolEntry));
     EXPECT_FALSE(tuner->IsVisible());
     EXPECT_FALSE(processing.IsOn());
+}
+
+// The metronome's clock, run block by block as the engine runs it, free at 120 BPM from beat 1.
+struct MetronomeBeats : ToolViewsFixture {
+    static constexpr int kBlock = 128;
+    void Start(int signature) {
+        metronome = ComponentOf(COMP::kMetronomType.typeId);
+        ASSERT_NE(metronome, nullptr);
+        unit = dynamic_cast<COMP::MetronomAU*>(metronome->GetAudio());
+        ASSERT_NE(unit, nullptr);
+        unit->FindParameterByName(u"Sync")->SetNormalized(0.0f);
+        unit->FindParameterByName(u"Tempo")->SetValueFloat(120.0f);
+        unit->SelectTimeSignature(signature);
+        metronome->SwitchOffAudio(false);
+        metronome->SwitchOnAudio(false);
+        for (auto& c : clickStore)
+            c.assign(kBlock, 0.0f);
+        click.buffers = {clickStore[0].data(), clickStore[1].data()};
+    }
+    // Blocks up to the one in which the clock reaches its next beat; answers that beat's number.
+    int RunToNextBeat() {
+        const int from = unit->GetData().CurrentBeat();
+        float* io[2] = {ioStore[0], ioStore[1]};
+        for (int block = 0; block < 1000 && unit->GetData().CurrentBeat() == from; ++block) {
+            const COMP::AudioThread::Scope audioThread;
+            unit->RunControl();
+            unit->RunProcess(io, 2, kBlock, click);
+        }
+        return unit->GetData().CurrentBeat();
+    }
+
+    Component* metronome = nullptr;
+    COMP::MetronomAU* unit = nullptr;
+    std::vector<float> clickStore[2];
+    float ioStore[2][kBlock] = {};
+    COMP::AudioBufferSet click;
+};
+
+// A face's beat lamp over the ticks after each beat of two bars of 6/8, where only eighths 1 (accented) and 4 sound:
+// the lamp lights only for those, from its accent frame for the first and from its beat frame for the other; it
+// holds for two ticks, then falls a frame a tick, the accent from its fourth frame straight to dark.
+TEST_F(MetronomeBeats, TheBeatLampFlashesOnlyForBeatsThatSoundAndTheAccentApart) {
+    constexpr int kSixEight = 22;
+    ASSERT_EQ(COMP::kTimeSignatures[kSixEight].name, u"6/8");
+    using Frames = std::vector<std::uint32_t>;
+    const Frames accent{6, 6, 6, 5, 4, 0}, beat{3, 3, 3, 2, 1, 0}, dark(6, 0);
+    Start(kSixEight);
+    const std::pair<COMP::ComponentUI*, int> faces[] = {
+        {metronome->GetSmallView(), metronome->GetSmallFormNumber()},
+        {metronome->GetMidView(), metronome->GetMidFormNumber()},
+        {metronome->GetBigView(), metronome->GetBigFormNumber()},
+        {metronome->GetLiveView(), metronome->GetLiveFormNumber()},
+    };
+    for (const auto& [face, form] : faces) {
+        COMP::ComponentUI& view = Open(face, form);
+        auto* lamp = dynamic_cast<MGL::SwitchControl*>(view.GetControl(COMP::MetronomControl::kBeatLamp));
+        ASSERT_NE(lamp, nullptr) << "form " << form;
+        // A face just opened shows no flash for the beats sounded before it.
+        for (int tick = 0; tick < 3; ++tick) {
+            TimerTick(view);
+            EXPECT_EQ(lamp->GetValue(), 0u) << "form " << form;
+        }
+        for (int k = 0; k < 12; ++k) {
+            const int number = RunToNextBeat();
+            Frames seen;
+            for (int tick = 0; tick < 6; ++tick) {
+                TimerTick(view);
+                seen.push_back(lamp->GetValue());
+                // The lamp's picture has fewer frames than the flash: the accent takes its brightest.
+                if (tick == 0 && number == 1) {
+                    EXPECT_EQ(lamp->GetFrameIndex(), static_cast<std::int32_t>(lamp->GetFramesPerGroup()) - 1);
+                }
+            }
+            EXPECT_EQ(seen, number == 1   ? accent
+                            : number == 4 ? beat
+                                          : dark)
+                << "form " << form << ", eighth " << number;
+        }
+    }
 }
 
 TEST_F(ToolViewsFixture, ChainsShowTheirComponentsFacesBelowTheirOwn) {
