@@ -87,14 +87,18 @@ public:
         return true;
     }
     [[nodiscard]] int Paints() { return GetEditor().GetPlatformWindow()->GetPaintCount(); }
-    // Pumps until a paint puts on the screen a back buffer into which every shown form was drawn.
-    bool PumpUntilShown() {
+    // Pumps until a paint has put on the screen a back buffer into which every shown form was drawn: a paint counted
+    // after `paintsBefore` (the count before the work to be shown began) and after the last moment a form still had
+    // something to draw. A quiet editor paints nothing more once it is shown, so the paint may already have come.
+    bool PumpUntilShown(int paintsBefore) {
+        int since = paintsBefore;
         const auto end = Clock::now() + std::chrono::milliseconds(kMostWaitMilliseconds);
         while (Clock::now() < end) {
-            const bool drawn = FormsDrawn();
-            const int paints = Paints();
+            if (!FormsDrawn())
+                since = Paints();
+            else if (Paints() > since)
+                return true;
             UIA::PumpUI();
-            if (drawn && Paints() > paints) return true;
             UIA::GetWindowSystem()->Wait(1);
         }
         return false;
@@ -114,7 +118,7 @@ struct EditorOverTen {
             return;
         }
         open = std::make_unique<ShownEditor>(instance.model->GetDatabase());
-        if (!open->IsOpen() || !open->PumpUntilShown()) {
+        if (!open->IsOpen() || !open->PumpUntilShown(0)) {
             state.SkipWithError("the editor did not open");
             open.reset();
         }
@@ -134,7 +138,7 @@ void EditorOpen(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         auto open = std::make_unique<ShownEditor>(rig.instance.model->GetDatabase());
-        if (!open->IsOpen() || !open->PumpUntilShown()) {
+        if (!open->IsOpen() || !open->PumpUntilShown(0)) {
             state.SkipWithError("the editor did not open");
             return;
         }
@@ -175,6 +179,7 @@ void RackEditShown(benchmark::State& state) {
             state.ResumeTiming();
         }
         // The second component moves to the head of the user's and back, as a drop moves it.
+        const int paintsBefore = open.Paints();
         const auto start = Clock::now();
         if (forth)
             rack.MoveComponent(*user[1], user[0], false);
@@ -185,7 +190,7 @@ void RackEditShown(benchmark::State& state) {
         open.GetEditor().GetUserInterface().AfterEvent(UIA::Event::Drop, nullptr);
         // The next update tick paints: at once (the work alone), or when the editor's timer brings it.
         if (state.range(0) == 0) (void)open.GetEditor().GetEditorFormManager().Paint(true);
-        if (!open.PumpUntilShown()) {
+        if (!open.PumpUntilShown(paintsBefore)) {
             state.SkipWithError("the rack was not shown again");
             return;
         }
