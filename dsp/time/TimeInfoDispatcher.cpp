@@ -44,6 +44,7 @@ void TimeInfoDispatcher::AddListener(TimeInfoListener* listener) {
         recordListeners.push_back(listener);
         listener->OnTimeInfo(currentRecord.load(std::memory_order_acquire));
     }
+    NoteHearers();
     EndPhase();
 }
 
@@ -55,6 +56,7 @@ void TimeInfoDispatcher::AddListenerForNextDispatch(TimeInfoListener* listener) 
     if (flags & TimeInfoListener::kWantsPosition) positionListeners.push_back(listener);
     if (flags & TimeInfoListener::kWantsTransport) recordListeners.push_back(listener);
     joiners.push_back(listener);
+    NoteHearers();
     EndPhase();
     joinersOwed.store(true, std::memory_order_release);
 }
@@ -77,11 +79,19 @@ void TimeInfoDispatcher::TellJoiners() {
     joinersOwed.store(false, std::memory_order_release);
 }
 
+void TimeInfoDispatcher::NoteHearers() {
+    soleHearer = recordListeners.empty() ? nullptr : recordListeners.front();
+    manyHear = !tempoListeners.empty() || !positionListeners.empty() ||
+               std::any_of(recordListeners.begin(), recordListeners.end(),
+                           [this](const TimeInfoListener* l) { return l != soleHearer; });
+}
+
 void TimeInfoDispatcher::RemoveListener(TimeInfoListener* listener) {
     if (listener == nullptr) return;
     BeginChange();
     for (auto* list : {&positionListeners, &tempoListeners, &recordListeners, &joiners})
         std::erase(*list, listener);
+    NoteHearers();
     EndPhase();
 }
 
@@ -91,6 +101,7 @@ void TimeInfoDispatcher::RemoveAllListeners() {
     tempoListeners.clear();
     recordListeners.clear();
     joiners.clear();
+    NoteHearers();
     EndPhase();
 }
 
@@ -134,10 +145,8 @@ void TimeInfoDispatcher::Dispatch(const TransportInfo* record) {
 bool TimeInfoDispatcher::KeepUnheard(const TimeInfoListener* source, bool isPlaying, double recordTempo,
                                      double recordPosition) {
     if (!BeginDispatch()) return false;
-    const bool unheard = !joinersOwed.load(std::memory_order_acquire) && tempoListeners.empty() &&
-                         positionListeners.empty() &&
-                         std::all_of(recordListeners.begin(), recordListeners.end(),
-                                     [source](const TimeInfoListener* l) { return l == source; });
+    const bool unheard =
+        !joinersOwed.load(std::memory_order_acquire) && !manyHear && (soleHearer == nullptr || soleHearer == source);
     if (unheard) {
         playing.store(isPlaying, std::memory_order_relaxed);
         if (std::fabs(recordTempo - Tempo()) > kChangeEpsilon) tempo.store(recordTempo, std::memory_order_relaxed);

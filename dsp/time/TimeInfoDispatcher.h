@@ -53,10 +53,16 @@ private:
     void EndPhase() { state.store(ListState::Idle, std::memory_order_release); }
     // Inside a dispatch phase: the listeners added for the next dispatch hear the stored tempo and position.
     void TellJoiners();
+    // Inside a changing phase, once the lists are changed: who hears a record, for KeepUnheard.
+    void NoteHearers();
 
     std::vector<TimeInfoListener*> positionListeners;
     std::vector<TimeInfoListener*> tempoListeners;
     std::vector<TimeInfoListener*> recordListeners;
+    // What the lists add up to, kept with them: whether a listener hears the tempo or the position, or records of
+    // more than one listener are heard, and else the one record listener, null for none.
+    bool manyHear = false;
+    const TimeInfoListener* soleHearer = nullptr;
     // Written by the audio thread, read when a listener is added: single words that cross threads.
     std::atomic<double> tempo{120.0};
     std::atomic<double> position{0.0};

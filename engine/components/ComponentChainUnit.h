@@ -31,12 +31,7 @@ public:
     // The unit's own object, when its flags ask for the host's time.
     [[nodiscard]] DSP::TimeInfoListener* GetTimeInfoListener() const override { return timeListener; }
     // The unit's object, when it is a clock.
-    [[nodiscard]] bool FillClockTransport(const DSP::TransportInfo& host, DSP::TransportInfo& out) override {
-        return clock != nullptr && clock->FillClockTransport(host, out);
-    }
-    [[nodiscard]] bool ReadClock(const DSP::TransportInfo& host, TransportClock::Reading& out) override {
-        return clock != nullptr && clock->ReadClock(host, out);
-    }
+    [[nodiscard]] const TransportClock* GetTransportClock() const override { return clock; }
     void Reset() override { unit.GetEmbeddedData().Restart(); }
     void EnterBypass() override;
     void LeaveBypass() override;

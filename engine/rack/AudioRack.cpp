@@ -261,11 +261,11 @@ void Rack::BeginHostBlock(const DSP::TransportInfo& transport) {
 }
 
 void Rack::PublishTransport(ProcessingChain* chain) {
-    ChainUnit* clock = chain != nullptr ? chain->Clock() : nullptr;
+    const TransportClock* clock = chain != nullptr ? chain->Clock() : nullptr;
     TransportClock::Reading reading;
     if (clock != nullptr && clock->ReadClock(hostTransport, reading)) {
         // A record that no unit but the clock itself would hear is not made: the dispatcher keeps its values.
-        if (!timeInfo.KeepUnheard(clock->GetTimeInfoListener(), reading.playing, reading.tempo, reading.position) &&
+        if (!timeInfo.KeepUnheard(chain->ClockListener(), reading.playing, reading.tempo, reading.position) &&
             clock->FillClockTransport(hostTransport, clockTransport))
             timeInfo.Dispatch(&clockTransport);
         hostTransportOwed = true; // the host's record rules again from the first sub-block the clock leaves to it

@@ -45,15 +45,9 @@ public:
     // The object that follows the host's tempo, position or transport, if any. The rack registers it with its
     // dispatcher while a chain that holds the unit runs or waits to run; the dispatcher calls it on the audio thread.
     [[nodiscard]] virtual DSP::TimeInfoListener* GetTimeInfoListener() const { return nullptr; }
-    // The chain's clock (see TransportClock): audio thread, before each sub-block. True, with `out` filled, while it
-    // stands in for the host's record `host`.
-    [[nodiscard]] virtual bool FillClockTransport(const DSP::TransportInfo& /*host*/, DSP::TransportInfo& /*out*/) {
-        return false;
-    }
-    // The clock's answer with only the values the dispatcher keeps (TransportClock::ReadClock).
-    [[nodiscard]] virtual bool ReadClock(const DSP::TransportInfo& /*host*/, TransportClock::Reading& /*out*/) {
-        return false;
-    }
+    // The object that can stand in for the host's transport (see TransportClock), if any: the chain asks its clock
+    // unit once, as it is built, and the rack calls the object on the audio thread.
+    [[nodiscard]] virtual const TransportClock* GetTransportClock() const { return nullptr; }
 
     // Audio thread, at the first block after the host activated the plug-in again: the unit's history goes back to
     // that of a new instance (delay lines, phases, followers), its settings stay. Never allocates.

@@ -22,7 +22,10 @@ public:
     // Keeps a unit for as long as the chain lives (a routing step) and hands it back for one of the Add calls.
     ChainUnit& Keep(std::unique_ptr<ChainUnit> unit);
     // One of the chain's units that may stand in for the host's transport (the metronome); null for none.
-    void SetClock(ChainUnit* unit) { clock = unit; }
+    void SetClock(ChainUnit* unit) {
+        clock = unit != nullptr ? unit->GetTransportClock() : nullptr;
+        clockListener = clock != nullptr ? unit->GetTimeInfoListener() : nullptr;
+    }
     void SetModulation(ChainUnit* unit) { modulation = unit; }
     // Orders the units for the audio thread; call once after the last Add.
     void Seal();
@@ -40,7 +43,9 @@ public:
     // The units with a process step, in run order: what a segment runs.
     [[nodiscard]] std::span<const ProcessStep> ProcessSteps() const { return processSteps; }
     [[nodiscard]] std::span<ChainUnit* const> ControllerUnits() const { return controllerUnits; }
-    [[nodiscard]] ChainUnit* Clock() const { return clock; }
+    // The clock unit's object and the listener through which it hears the rack's time, found as the chain is built.
+    [[nodiscard]] const TransportClock* Clock() const { return clock; }
+    [[nodiscard]] const DSP::TimeInfoListener* ClockListener() const { return clockListener; }
     [[nodiscard]] ChainUnit* Modulation() const { return modulation; }
     [[nodiscard]] bool Contains(const ChainUnit* unit) const;
     // Every unit the chain runs, in the order of their control callbacks.
@@ -58,7 +63,8 @@ private:
     std::vector<ProcessStep> processSteps;
     std::vector<ChainUnit*> controllerUnits;
     ChainUnit* modulation = nullptr;
-    ChainUnit* clock = nullptr;
+    const TransportClock* clock = nullptr;
+    const DSP::TimeInfoListener* clockListener = nullptr;
 };
 
 } // namespace MV::TAV::AUDIO

@@ -78,8 +78,8 @@ SECTIONS
     *(.text._ZThn24_NK2MV3TAV4COMP17MetronomAudioData9ReadClockERKNS_3DSP13TransportInfoERNS0_5AUDIO14TransportClock7ReadingE)
     /* MV::TAV::COMP::ContainerAudioData::PassThrough(float* const*, int) */
     *(.text._ZN2MV3TAV4COMP18ContainerAudioData11PassThroughEPKPfi)
-    /* MV::TAV::COMP::MetronomAudioData::Render(float* const*, int) */
-    *(.text._ZN2MV3TAV4COMP17MetronomAudioData6RenderEPKPfi)
+    /* MV::TAV::COMP::MetronomAudioData::RenderPieces(float* const*, int) */
+    *(.text._ZN2MV3TAV4COMP17MetronomAudioData12RenderPiecesEPKPfi)
     /* MV::TAV::COMP::MetronomAU::ProcessMetronom(MV::TAV::COMP::ComponentAudioBase&, float* const*, int... */
     *(.text._ZN2MV3TAV4COMP10MetronomAU15ProcessMetronomERNS1_18ComponentAudioBaseEPKPfiiRKNS1_14AudioBufferSetE)
     /* MV::TAV::AUDIO::(anonymous namespace)::RoutedStep::RunProcess(float* const*, int, int) */
@@ -104,8 +104,6 @@ SECTIONS
     *(.text._ZN2MV3DSP6Detail10PeakOfWideEPKfi)
     /* MV::TAV::AUDIO::DatabaseRackModel::OutputMeter::RunProcess(float* const*, int, int) */
     *(.text._ZN2MV3TAV5AUDIO17DatabaseRackModel11OutputMeter10RunProcessEPKPfii)
-    /* MV::TAV::COMP::MetronomAudioData::PassOver(int) */
-    *(.text._ZN2MV3TAV4COMP17MetronomAudioData8PassOverEi)
     /* MV::TAV::COMP::PresetVolumeComponentAudioData::Process(float* const*, int) */
     *(.text._ZN2MV3TAV4COMP30PresetVolumeComponentAudioData7ProcessEPKPfi)
     /* MV::TAV::AUDIO::DatabaseRackModel::HasPendingWork() const */
@@ -160,12 +158,8 @@ SECTIONS
     *(.text._ZN2MV3TAV4COMP10MetronomAU22DisplaysMayHaveChangedEv)
     /* MV::TAV::COMP::ComponentAudio<MV::TAV::COMP::ContainerAudioData>::ControlPlain(MV::TAV::COMP::Com... */
     *(.text._ZN2MV3TAV4COMP14ComponentAudioINS1_18ContainerAudioDataEE12ControlPlainERNS1_18ComponentAudioBaseE)
-    /* MV::TAV::COMP::MetronomAU::TakePendingSignature() */
-    *(.text._ZN2MV3TAV4COMP10MetronomAU20TakePendingSignatureEv)
     /* MV::DSP::HasThirtyTwoVectorRegisters() */
     *(.text._ZN2MV3DSP27HasThirtyTwoVectorRegistersEv)
-    /* MV::TAV::AUDIO::ComponentChainUnit::ReadClock(MV::DSP::TransportInfo const&, MV::TAV::AUDIO::Tran... */
-    *(.text._ZN2MV3TAV5AUDIO18ComponentChainUnit9ReadClockERKNS_3DSP13TransportInfoERNS1_14TransportClock7ReadingE)
     /* MV::TAV::COMP::PresetVolumeComponentAU::ProcessVolume(MV::TAV::COMP::ComponentAudioBase&, float* ... */
     *(.text._ZN2MV3TAV4COMP23PresetVolumeComponentAU13ProcessVolumeERNS1_18ComponentAudioBaseEPKPfiiRKNS1_14AudioBufferSetE)
     /* MV::TAV::COMP::ComponentContainerAudio::Pass(MV::TAV::COMP::ComponentAudioBase&, float* const*, i... */
@@ -415,8 +409,6 @@ SECTIONS
     *(.text._ZN2MV3TAV4COMP14ComponentAudioINS_3DSP11TavEnsembleEE12ProcessPlainERNS1_18ComponentAudioBaseEPKPfiiRKNS1_14AudioBufferSetE)
     /* MV::TAV::COMP::ComponentAudio<MV::DSP::TavEnsemble>::ControlPlain(MV::TAV::COMP::ComponentAudioBa... */
     *(.text._ZN2MV3TAV4COMP14ComponentAudioINS_3DSP11TavEnsembleEE12ControlPlainERNS1_18ComponentAudioBaseE)
-    /* MV::TAV::AUDIO::ComponentChainUnit::FillClockTransport(MV::DSP::TransportInfo const&, MV::DSP::Tr... */
-    *(.text._ZN2MV3TAV5AUDIO18ComponentChainUnit18FillClockTransportERKNS_3DSP13TransportInfoERS4_)
     /* MV::DSP::TavEnsemble::OnPosition(double, bool) */
     *(.text._ZN2MV3DSP11TavEnsemble10OnPositionEdb)
     /* row: Delay Man */

@@ -161,9 +161,7 @@ void MetronomAU::PostSignature(int index, bool locked) {
     if (!IsInChain() || AudioThread::IsCurrent()) TakePendingSignature();
 }
 
-void MetronomAU::TakePendingSignature() {
-    // Read before it is taken: a block with no new signature pays no locked exchange.
-    if (pendingSignature.load(std::memory_order_acquire) == 0) return;
+void MetronomAU::ApplyPendingSignature() {
     const int pending = pendingSignature.exchange(0, std::memory_order_acq_rel);
     if (pending == 0) return;
     data.ApplySignature(kTimeSignatures[(pending & (kLockedBit - 1)) - 1], (pending & kLockedBit) != 0);
@@ -183,6 +181,8 @@ void MetronomAU::ProcessMetronom(ComponentAudioBase& unit, float* const*, int, i
                                  const AudioBufferSet& click) {
     auto& self = static_cast<MetronomAU&>(unit);
     self.TakePendingSignature();
+    // A quiet block touches no click sample.
+    if (self.data.PassesQuietly(frames)) return;
     if (click.buffers.size() < 2 || click.buffers[0] == nullptr || click.buffers[1] == nullptr) return;
     float* out[2] = {click.buffers[0], click.buffers[1]};
     if (self.data.Render(out, frames)) click.silent = false;

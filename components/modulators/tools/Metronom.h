@@ -110,7 +110,11 @@ private:
                                  int builtIn);
     void ApplyStoredSignature(const TimeSignature& stored);
     void PostSignature(int index, bool locked);
-    void TakePendingSignature();
+    // Read before it is taken: a block with no new signature pays no locked exchange.
+    void TakePendingSignature() {
+        if (pendingSignature.load(std::memory_order_acquire) != 0) ApplyPendingSignature();
+    }
+    [[gnu::noinline]] void ApplyPendingSignature();
 
     // The metronome's block of a chunk, read before anything of it is applied.
     struct StagedBlock {

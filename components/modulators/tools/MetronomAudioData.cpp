@@ -249,13 +249,7 @@ int MetronomAudioData::AdvanceClock(int frames) {
     return piece;
 }
 
-void MetronomAudioData::PassOver(int piece) {
-    const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
-    clickPlay += std::min(piece, clickLeft);
-    clackPlay += std::min(piece, clackLeft);
-}
-
-bool MetronomAudioData::Render(float* const* click, int frames) {
+bool MetronomAudioData::RenderPieces(float* const* click, int frames) {
     if (IsOff() || sounds == nullptr) return false;
     // Muted, with the sounds' lengths known and unchanged since, the clock and the sounds only move on, which needs
     // no sample of theirs: no lock then.

@@ -12,6 +12,7 @@
 #include "dsp/time/TempoTap.h"
 #include "engine/rack/TransportClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -138,7 +139,19 @@ public:
     [[nodiscard]] static bool HostGivesTransport(const DSP::TransportInfo& host);
 
     // Audio thread: adds the block's clicks into the two channels of `click`; false when it added nothing.
-    bool Render(float* const* click, int frames);
+    bool Render(float* const* click, int frames) { return !PassesQuietly(frames) && RenderPieces(click, frames); }
+    // Audio thread, ahead of Render: a block of a muted clock whose sounds stand, on which no beat falls and no tap
+    // series runs out (most of a muted clock's blocks), taken as Render takes it, the position and the sounds only
+    // moving on; true then. False, with nothing changed, for any other block.
+    bool PassesQuietly(int frames) {
+        if (!muted || countdown != 0 || soundNow || position <= 0 || interval - position < frames) return false;
+        if (IsOff() || sounds == nullptr || !lengthsKnown ||
+            lengthsAt != sounds->replacements.load(std::memory_order_acquire))
+            return false;
+        position += frames;
+        PassOver(frames);
+        return true;
+    }
     void Process(const float* const*, float* const*, int) {}
     void ProcessControl() {}
     static constexpr bool kControlsNothing = true;
@@ -166,7 +179,13 @@ private:
     // when the piece begins on it, and answers the piece's length; the sounds move over a piece of which nothing is
     // heard; the block under the sounds' lock, which a muted clock whose sounds stand does not need.
     int AdvanceClock(int frames);
-    void PassOver(int piece);
+    void PassOver(int piece) {
+        const int clickLeft = std::max(0, clickLength - clickPlay), clackLeft = std::max(0, clackLength - clackPlay);
+        clickPlay += std::min(piece, clickLeft);
+        clackPlay += std::min(piece, clackLeft);
+    }
+    // Render for a block that PassesQuietly did not take: piece by piece.
+    [[gnu::noinline]] bool RenderPieces(float* const* click, int frames);
     [[gnu::noinline]] bool RenderUnderLock(float* const* click, int frames);
     void AdoptHostMeter(std::int32_t numerator, std::int32_t denominator) {
         // A meter of 0 (a host that leaves the field empty) would count beats modulo 0.

@@ -234,6 +234,70 @@ INSTANTIATE_TEST_SUITE_P(FreeAndSynced, MetronomMuteTest,
                                     std::to_string(info.param.mutedBlocks) + "BlocksMuted";
                          });
 
+// A muted clock passes most of its blocks without its general step; each block of assorted lengths must leave it where
+// the same clock sounding stands: on the same beat, with as many beats sounded, publishing the same position, through
+// a tap series and a change of sounds. Unmuted, it then plays the same samples.
+TEST(MetronomClock, MutedItCountsAsTheSameClockSounding) {
+    ClickSounds sounds;
+    const auto fill = [](ClickSounds::Sound& sound, int length, float level) {
+        sound.left.assign(static_cast<std::size_t>(length), level);
+        sound.right.assign(static_cast<std::size_t>(length), -level);
+    };
+    fill(sounds.click, 3000, 0.5f);
+    fill(sounds.clack, 700, 0.25f);
+    MetronomAudioData muted, sounding;
+    for (MetronomAudioData* m : {&muted, &sounding}) {
+        ASSERT_TRUE(m->Initialize());
+        m->Prepare(48000.0f, 64);
+        m->SetSounds(&sounds);
+        m->setBPM(137.0f);
+        m->SwitchOn(false);
+    }
+    muted.setMuted(true);
+    sounding.setMuted(false);
+    constexpr int kLongest = 1000;
+    std::vector<float> store[4];
+    for (auto& s : store)
+        s.assign(kLongest, 0.0f);
+    float* mutedClick[2] = {store[0].data(), store[1].data()};
+    float* soundingClick[2] = {store[2].data(), store[3].data()};
+    const int lengths[] = {1, 64, 37, 128, 1000, 3, 64, 64, 511, 2};
+    const DSP::TransportInfo silentHost;
+    // While one is muted it adds nothing, and only the clocks are compared; once both sound, their samples too.
+    const auto run = [&](int blocks, bool bothSound) {
+        for (int b = 0; b < blocks; ++b) {
+            const int frames = lengths[b % static_cast<int>(std::size(lengths))];
+            for (auto& s : store)
+                std::fill(s.begin(), s.end(), 0.0f);
+            (void)muted.Render(mutedClick, frames);
+            (void)sounding.Render(soundingClick, frames);
+            ASSERT_EQ(muted.CurrentBeat(), sounding.CurrentBeat()) << "block " << b;
+            ASSERT_EQ(muted.LastSoundedBeats().count, sounding.LastSoundedBeats().count) << "block " << b;
+            AUDIO::TransportClock::Reading m, s;
+            ASSERT_TRUE(muted.ReadClock(silentHost, m));
+            ASSERT_TRUE(sounding.ReadClock(silentHost, s));
+            ASSERT_EQ(m.position, s.position) << "block " << b;
+            if (!bothSound) continue;
+            ASSERT_EQ(store[0], store[2]) << "block " << b;
+            ASSERT_EQ(store[1], store[3]) << "block " << b;
+        }
+    };
+    run(400, false);
+    muted.onTap(true);
+    sounding.onTap(true);
+    run(300, false);
+    fill(sounds.click, 1200, 0.5f);
+    sounds.Replaced();
+    run(300, false);
+    // Unmuted a frame after a beat, it plays the rest of that beat's stroke.
+    const std::uint32_t sounded = muted.LastSoundedBeats().count;
+    ASSERT_GE(sounded, 8u);
+    while (muted.LastSoundedBeats().count == sounded)
+        run(1, false);
+    muted.setMuted(false);
+    run(200, true);
+}
+
 // As the rack's clock it publishes its tempo and its count in tempo beats, whatever the clicks per beat: at 120 BPM
 // a second is two beats in 4/4 and in 6/8 alike. It stands in for the host while free, and while synced only as
 // long as the host's record is empty.
