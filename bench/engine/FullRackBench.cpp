@@ -39,6 +39,11 @@ enum class Input { Guitar, Tail };
                                         float* const* outputs, int frames, const MV::DSP::TransportInfo& transport) {
     instrument.Render(inputs, outputs, frames, {}, transport);
 }
+// A playing host's song position moves on by each block it renders, as the LV2 module moves its own on between the
+// host's position records.
+void MoveOn(MV::DSP::TransportInfo& transport, int frames) {
+    transport.SetPosition(transport.position + frames / kRate * transport.tempo / 60.0);
+}
 // The reverb's and the delay's tails fall by 60 dB in a few seconds: after half a minute of silence every state left
 // in the rack is far below the smallest normal float, where only the flush keeps the arithmetic at full speed.
 constexpr double kTailPreRollSeconds = 30.0;
@@ -82,7 +87,8 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, 
     std::vector<float> left(frames), right(frames);
     float* outputs[2] = {left.data(), right.data()};
     MV::DSP::TransportInfo transport;
-    transport.flags = MV::DSP::TransportInfo::kPlaying | MV::DSP::TransportInfo::kTempoValid;
+    transport.flags = MV::DSP::TransportInfo::kPlaying | MV::DSP::TransportInfo::kTempoValid |
+                      MV::DSP::TransportInfo::kPositionValid | MV::DSP::TransportInfo::kMeterValid;
     instrument.Activate();
     const std::vector<float> silence(frames, 0.0f);
     if (input == Input::Tail) {
@@ -91,10 +97,12 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, 
             const float* source = phrase.data() + b * frames;
             const float* sources[2] = {source, source};
             instrument.Render(sources, outputs, block, {}, transport);
+            MoveOn(transport, block);
         }
         for (int b = 0; b < static_cast<int>(kTailPreRollSeconds * kRate) / block; ++b) {
             const float* sources[2] = {silence.data(), silence.data()};
             instrument.Render(sources, outputs, block, {}, transport);
+            MoveOn(transport, block);
         }
     }
     std::size_t at = 0;
@@ -102,6 +110,7 @@ void FullRack(benchmark::State& state, int onlyOn, Input input = Input::Guitar, 
         const float* source = input == Input::Tail ? silence.data() : phrase.data() + at * frames;
         const float* sources[2] = {source, source};
         RenderTimedBlock(instrument, sources, outputs, block, transport);
+        MoveOn(transport, block);
         benchmark::DoNotOptimize(left[0]);
         at = at + 1 < blocks ? at + 1 : 0;
     }
