@@ -200,14 +200,16 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
     };
 
     // Each span's clipper input is begun a loop before it is clipped: the clipper's loads read across the samples
-    // Begin writes, and would wait for stores still under way.
+    // Begin writes, and would wait for stores still under way. The clipper, the most of the block's code, is inlined
+    // once, at the head of the span loop: a second copy for the first span kept the block from staying in the
+    // instruction cache beside the rest of the rack.
     int b = 0;
     int count = std::min(kSpan, frames);
     clipper.Begin(drive[b], count);
     for (int n = 0; n < count; ++n)
         inputSide(b, 0, n);
-    clipSpan(b, count);
-    for (int start = 0; start < frames; start += kSpan) {
+    for (int start = 0;; start += kSpan) {
+        clipSpan(b, count);
         const int next = start + kSpan;
         const int nextCount = std::clamp(frames - next, 0, kSpan);
         if (nextCount > 0) clipper.Begin(drive[b ^ 1], nextCount);
@@ -219,9 +221,9 @@ void Zaduzuzi::RunSpans(const float* const* in, float* const* out, int frames) {
         for (; n < count; ++n)
             outputSide(b, start, n);
         Float4::LoadUnaligned(cleanIn[b] + count).Store(cleanIn[b ^ 1]);
-        // The clipped span is free once the output side has read it. After the last span there is none to clip.
-        if (nextCount > 0) clipSpan(b ^ 1, nextCount);
         b ^= 1;
+        // After the last span there is none to clip; the clipped span is free once the output side has read it.
+        if (nextCount == 0) break;
         count = nextCount;
     }
     lpState.state.Set(1, toneState.state);
