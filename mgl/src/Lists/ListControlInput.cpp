@@ -234,11 +234,16 @@ bool ListControlBase::HandleEvent(std::uint32_t code, void* data) {
             if (Notify(ListNotify::DragStart, n)) return true;
         }
     }
-    if (UIA::PeekWindowSystem() != nullptr)
-        leftButtonHeld_ = (UIA::GetMouseButtons() & static_cast<std::uint32_t>(UIA::MouseButtonBit::Left)) != 0;
-    else if (code == UIA::Event::MouseButton) {
-        const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(data);
-        if (mouse->button == UIA::MouseButtonBit::Left) leftButtonHeld_ = mouse->action != UIA::ButtonAction::Released;
+    // Only the mouse events read the button (a move resizes a column while it is held), and asking the display for it
+    // is a round trip: the timer and the keys leave it alone.
+    if (IsMouse(code)) {
+        if (UIA::PeekWindowSystem() != nullptr)
+            leftButtonHeld_ = (UIA::GetMouseButtons() & static_cast<std::uint32_t>(UIA::MouseButtonBit::Left)) != 0;
+        else if (code == UIA::Event::MouseButton) {
+            const auto* mouse = static_cast<const UIA::MouseButtonEventData*>(data);
+            if (mouse->button == UIA::MouseButtonBit::Left)
+                leftButtonHeld_ = mouse->action != UIA::ButtonAction::Released;
+        }
     }
     switch (code) {
     case UIA::Event::MouseWheel:
