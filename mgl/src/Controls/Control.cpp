@@ -180,6 +180,7 @@ std::int32_t Control::GetHighlight(std::int32_t parameter) const {
 
 void Control::Invalidate(std::uint32_t flags) {
     redrawFlags_ |= flags == 0 ? kAllRedrawFlags : flags;
+    if (form_ != nullptr) form_->MarkUpdatePending();
 }
 
 bool Control::GetUpdateRegion(GP::Region& region, std::uint32_t flags) const {

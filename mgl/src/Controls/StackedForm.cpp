@@ -43,6 +43,11 @@ bool StackedForm::IsTransparent() const {
     return current_ != nullptr && current_->IsTransparent();
 }
 
+void StackedForm::OnFormUpdatePending(Form& form) {
+    (void)form;
+    MarkUpdatePending();
+}
+
 void StackedForm::SetHost(FormContainer* host) {
     Form::SetHost(host);
     FormContainer::SetParentContainer(host);

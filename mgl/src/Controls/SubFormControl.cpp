@@ -139,6 +139,11 @@ bool SubFormControl::GetUpdateRegion(GP::Region& region, std::uint32_t flags) co
     return true;
 }
 
+void SubFormControl::OnFormUpdatePending(Form& form) {
+    (void)form;
+    if (Form* outer = GetForm()) outer->MarkUpdatePending();
+}
+
 void SubFormControl::ClearInvalidation() {
     Control::ClearInvalidation();
     if (embedded_) embedded_->ValidateAll();

@@ -28,6 +28,7 @@ public:
     bool GetOpaqueRect(GP::Region& region) const override;
     bool GetUpdateRegion(GP::Region& region, std::uint32_t flags) const override;
     void ClearInvalidation() override;
+    void OnFormUpdatePending(Form& form) override;
     void SetForm(Form* form) override;
     void DetachFromForm() override;
     void OnFormHostChanged() override;
@@ -121,6 +122,7 @@ public:
     virtual void ShowFormById(std::int32_t frmId);
 
     void SetParentContainer(FormContainer* parent) override;
+    void OnFormUpdatePending(Form& form) override;
     std::uint32_t AppendForm(Form* form, bool shown) override;
     void RemoveForm(Form* form) override;
     void RemoveAllForms() override;

@@ -207,6 +207,7 @@ void Form::OnLoaded() {
             control->SetForm(this);
     }
     MarkCoverStale();
+    MarkUpdatePending();
 }
 
 void Form::SetBackgroundPicture(std::uint32_t id) {
@@ -271,6 +272,8 @@ void Form::AddControl(Control* control) {
     InsertByLayer(control);
     if (loaded_) control->SetForm(this);
     control->Invalidate(kAllRedrawFlags);
+    // Before the form is loaded the control does not know it yet, so the form marks itself.
+    MarkUpdatePending();
     MarkCoverStale();
 }
 
@@ -422,9 +425,28 @@ void Form::MarkCoverStale() {
 
 void Form::InvalidateRegion(const GP::Region& region) {
     RegionUnion(updateRegion_, updateRegion_, region);
+    MarkUpdatePending();
+}
+
+void Form::MarkUpdatePending() {
+    // Always passed up, even when this form was marked already: a walk that skipped the form (a hidden control
+    // hosting it) leaves it marked below a host that is not.
+    updatePending_ = true;
+    if (host_ != nullptr) host_->OnFormUpdatePending(*this);
+}
+
+void Form::SetHost(FormContainer* host) {
+    host_ = host;
+    MarkUpdatePending();
 }
 
 bool Form::GetUpdateRegion(GP::Region& out) {
+    if (!updatePending_) {
+        out.Clear();
+        return false;
+    }
+    // Cleared before the controls are asked, so that anything marked meanwhile is looked at on the next update.
+    updatePending_ = false;
     if (allInvalid_) {
         allInvalid_ = false;
         updateRegion_.Clear();
@@ -447,6 +469,7 @@ bool Form::GetUpdateRegion(GP::Region& out) {
 }
 
 void Form::ValidateAll() {
+    updatePending_ = false;
     allInvalid_ = false;
     updateRegion_.Clear();
     for (Control* control : controls_)

@@ -97,13 +97,24 @@ public:
     [[nodiscard]] virtual bool IsTransparent() const { return transparent_; }
     virtual bool GetOpaqueRegion(GP::Region& out);
     virtual void SetResourceManager(ResourceManager* manager) { resources_ = manager; }
-    virtual void SetHost(FormContainer* host) { host_ = host; }
+    virtual void SetHost(FormContainer* host);
     virtual void OnLoaded();
     virtual void Reset();
-    virtual void InvalidateAll() { allInvalid_ = true; }
+    virtual void InvalidateAll() {
+        allInvalid_ = true;
+        MarkUpdatePending();
+    }
     virtual void InvalidateRegion(const GP::Region& region);
-    virtual void InvalidateRect(const GP::Rect& rect) { updateRegion_.AddRect(rect); }
+    virtual void InvalidateRect(const GP::Rect& rect) {
+        updateRegion_.AddRect(rect);
+        MarkUpdatePending();
+    }
+    // Empty and false at once while nothing on the form, its controls or the forms they host asked for a repaint
+    // since the last call: a quiet form costs its painter no walk over its controls.
     virtual bool GetUpdateRegion(GP::Region& out);
+    // Something here may want repainting (the form's region, a control's flags, a hosted form): the form and the
+    // forms up to the window look again at their next update. Every invalidation calls it.
+    void MarkUpdatePending();
     virtual void ValidateAll();
     virtual void AddControl(Control* control);
     virtual void BringControlToFront(Control* control);
@@ -225,6 +236,7 @@ private:
     bool coverStale_ = true;
     bool allInvalid_ = true;
     GP::Region updateRegion_;
+    bool updatePending_ = true;
     std::vector<TimerClient> timers_;
     // Bumped whenever a control is removed or moved inside the list or a timer client leaves, so that a running
     // walk knows to find its place again.

@@ -102,6 +102,8 @@ void FormContainer::ForgetForm(Form* form) {
 void FormContainer::ShowForm(Form* form, bool shown) {
     ++paintSuppression_;
     form->SetShown(shown);
+    // What the form kept while it was hidden is looked at again.
+    form->MarkUpdatePending();
     UpdateFormExtent(form);
     --paintSuppression_;
     Relayout(form);

@@ -59,6 +59,8 @@ public:
     virtual void SetKeyboardCapture(UIA::EventTarget* target, bool on) = 0;
     virtual void SetKeyboardCaptureDroppingFocus(UIA::EventTarget* target, bool on) = 0;
     virtual void OnFormOpacityChanged(Form* form) { (void)form; }
+    // A hosted form has something to repaint: a container that is itself drawn inside a form passes it on.
+    virtual void OnFormUpdatePending(Form& form) { (void)form; }
     virtual bool CaptureMouse(Form* form);
     virtual bool ReleaseMouse();
     virtual void SetCursor(Form* form, UIA::CursorShape cursor);

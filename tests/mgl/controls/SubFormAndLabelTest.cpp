@@ -93,6 +93,50 @@ TEST_F(SubFormTest, EventsReachTheEmbeddedFormInItsCoordinates) {
     EXPECT_EQ(shown.GetPixel(50, 40), kFormColour);
 }
 
+TEST_F(SubFormTest, AnUpdatePaintsOnlyWhatAControlAskedForHoweverDeepItSits) {
+    AddInnerForm(20, false);
+    Load(SubForm(1, {100, 20, 200, 60}, 20), 1);
+    auto* sub = Get<SubFormControl>(1);
+    auto* probe = dynamic_cast<Probe*>(sub->GetEmbeddedForm()->GetControl(9));
+    ASSERT_NE(probe, nullptr);
+    StackedForm stacked;
+    Form inner;
+    resources.Add(11, "FRM",
+                  FormHeader(0xFF000001u, 80, 40, 1).append(ControlFrame(9, "Probe", "", {5, 5, 25, 15}, true, 0, 3)));
+    inner.SetResourceManager(&resources);
+    ASSERT_TRUE(inner.LoadFromResource(11));
+    ASSERT_EQ(manager.AddForm(&stacked, 0, kFormHeight, 80, kFormHeight + 40, true), 2u);
+    stacked.AppendForm(&inner, true);
+    auto* stackedProbe = dynamic_cast<Probe*>(inner.GetControl(9));
+    ASSERT_NE(stackedProbe, nullptr);
+
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.SetSize(kFormWidth, kFormHeight + 40));
+    const auto update = [&] { ASSERT_TRUE(manager.PaintTo(picture, true)); };
+    update();
+    const int before = probe->paints;
+    const int stackedBefore = stackedProbe->paints;
+    update();
+    EXPECT_EQ(probe->paints, before);
+    EXPECT_EQ(stackedProbe->paints, stackedBefore);
+    // Inside a sub-form and inside a stacked form's current form: each is drawn at the next update, once.
+    probe->Invalidate();
+    stackedProbe->Invalidate();
+    update();
+    update();
+    EXPECT_EQ(probe->paints, before + 1);
+    EXPECT_EQ(stackedProbe->paints, stackedBefore + 1);
+    // Asked for while its form was hidden: drawn once the form shows again.
+    manager.ShowForm(&form, false);
+    probe->Invalidate();
+    update();
+    EXPECT_EQ(probe->paints, before + 1);
+    manager.ShowForm(&form, true);
+    update();
+    EXPECT_EQ(probe->paints, before + 2);
+    manager.RemoveForm(&stacked);
+}
+
 TEST_F(SubFormTest, RecordVersionsAreChecked) {
     AddInnerForm(20, false);
     resources.Add(30, "FRM", FormHeader(kFormColour, 10, 10, 1).append(SubForm(1, {0, 0, 5, 5}, 20, "", 0)));
