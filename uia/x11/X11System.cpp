@@ -11,6 +11,7 @@
 #include <X11/cursorfont.h>
 
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -166,23 +167,27 @@ void X11System::SettleActivation() {
 }
 
 void X11System::Pump() {
-    const auto drain = [this] {
-        while (XPending(display_) > 0) {
+    const bool connectionQuiet = std::exchange(connectionQuiet_, false);
+    const bool wakeQuiet = std::exchange(wakeQuiet_, false);
+    // Reading the socket is a system call. After a Wait that found everything read and the socket quiet until its
+    // poll ended, only what Xlib has queued since (events that came with a reply) is left to take.
+    const auto drain = [this](bool readSocket) {
+        while ((readSocket ? XPending(display_) : XEventsQueued(display_, QueuedAlready)) > 0) {
             XEvent e;
             XNextEvent(display_, &e);
             Dispatch(e);
         }
     };
-    drain();
+    drain(!connectionQuiet);
     // A focus moving from one window of ours to another comes as a focus-out and a focus-in, which a busy
     // connection may deliver apart. A round trip brings in whatever the server made before it, so the focus-in
     // is read before the application is told that it lost the focus.
     if (focusLostBy_ != 0) {
         XSync(display_, False);
-        drain();
+        drain(true);
     }
     SettleActivation();
-    if (wakeRead_ >= 0) {
+    if (wakeRead_ >= 0 && !wakeQuiet) {
         char buffer[64];
         while (read(wakeRead_, buffer, sizeof buffer) > 0) {
         }
@@ -203,7 +208,10 @@ void X11System::Pump() {
 void X11System::Wait(int timeoutMilliseconds) {
     if (XPending(display_) > 0 || !dirty_.empty()) return;
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    poll(fds, wakeRead_ >= 0 ? 2 : 1, timeoutMilliseconds);
+    const bool withPipe = wakeRead_ >= 0;
+    if (poll(fds, withPipe ? 2 : 1, timeoutMilliseconds) < 0) return;
+    connectionQuiet_ = fds[0].revents == 0;
+    wakeQuiet_ = !withPipe || fds[1].revents == 0;
 }
 
 void X11System::Wake() {

@@ -85,6 +85,10 @@ private:
     Window utility_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
+    // Set by a Wait whose poll found the connection (or the wake pipe) with nothing to read, until the next Pump:
+    // that pump need not ask the socket or the pipe again. Whatever arrives meanwhile ends the next Wait at once.
+    bool connectionQuiet_ = false;
+    bool wakeQuiet_ = false;
     std::map<Window, X11Window*> windows_;
     std::vector<Window> dirty_;
     std::array<Cursor, kCursorShapeCount> cursors_{};

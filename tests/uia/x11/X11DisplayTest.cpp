@@ -317,6 +317,48 @@ TEST_F(X11Fixture, EmbeddedWindowPaintsResizesAndTakesMouseWheelAndKeys) {
     away.join();
 }
 
+// A round of the loop that found nothing skips reading the connection and the wake pipe in its next pump: what
+// comes after such a round (an event, a wake from another thread) must still end the next wait and be taken.
+TEST_F(X11Fixture, WhatComesAfterAQuietWaitEndsTheNextWaitAndIsTaken) {
+    using Clock = std::chrono::steady_clock;
+    WindowSystem& ws = *PeekWindowSystem();
+    Recorder child;
+    ASSERT_TRUE(child.Create(ChildParams({20, 30, 220, 130})));
+    ASSERT_TRUE(PumpUntil([&] { return child.paints > 0; }));
+    const auto quietRound = [&] {
+        for (int i = 0; i < 3; ++i) {
+            PumpUI();
+            ws.Wait(20);
+        }
+        PumpUI();
+    };
+    constexpr int kLongWait = 5000;
+
+    quietRound();
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ws.Wake();
+    });
+    auto start = Clock::now();
+    ws.Wait(kLongWait);
+    waker.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongWait / 2));
+    // The pump takes the wake: the wait after it runs its time again.
+    PumpUI();
+    start = Clock::now();
+    ws.Wait(100);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+
+    quietRound();
+    XResizeWindow(Xvfb::Get().host(), static_cast<::Window>(child.GetHandle()), 300, 200);
+    XSync(Xvfb::Get().host(), False);
+    start = Clock::now();
+    ws.Wait(kLongWait);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongWait / 2));
+    PumpUI();
+    EXPECT_GE(child.sizes, 1);
+}
+
 // Focus moving between two windows of ours activates one after the other and leaves the application active; the
 // focus going to another program's window deactivates both.
 TEST_F(X11Fixture, FocusActivatesWindowsAndTheApplication) {
