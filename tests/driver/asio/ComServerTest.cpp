@@ -113,9 +113,12 @@ TEST(ComServer, ACopyInAnotherFolderRegistersItselfAndStartsItsOwnControlPanel) 
     const std::string folder = pattern;
     const std::string copy = folder + "/tav3asio.so";
     std::filesystem::copy_file(kStompelLibrary, copy);
-    // A stand-in for the control-panel program that writes down how it was called.
+    // A stand-in for the control-panel program that writes down how it was called: the note appears whole, under its
+    // name only once it is written, so that the test never reads it half made.
     const std::string panel = folder + "/tav3cpl";
-    std::ofstream(panel) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/called\"\n";
+    std::ofstream(panel)
+        << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$@\" > \"$d/called.part\" && mv \"$d/called.part\" "
+           "\"$d/called\"\n";
     ::chmod(panel.c_str(), 0755);
 
     ASSERT_EQ(CallLibraryEntryForTest(kStompelLibrary, COM::kRegisterServerName), 0);
