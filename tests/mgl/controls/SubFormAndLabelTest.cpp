@@ -32,6 +32,17 @@ struct SubFormTest : WidgetFixture {
         b.str("").u32(1).append(ControlFrame(9, "Probe", "", {10, 5, 30, 15}, true, 0, 3, "inner hint"));
         resources.Add(frmId, "FRM", b);
     }
+    // A sub-form control (id 1, at 100, 20) holding the open inner form 20, and that form's probe.
+    struct Hosted {
+        SubFormControl* sub;
+        Probe* probe;
+    };
+    Hosted LoadHostedProbe() {
+        AddInnerForm(20, false);
+        Load(SubForm(1, {100, 20, 200, 60}, 20), 1);
+        auto* sub = Get<SubFormControl>(1);
+        return {sub, sub != nullptr ? dynamic_cast<Probe*>(sub->GetEmbeddedForm()->GetControl(9)) : nullptr};
+    }
 };
 
 TEST_F(SubFormTest, TheControlTakesAnOpenFormsSizeAndALimitedFormTakesTheControls) {
@@ -58,10 +69,7 @@ TEST_F(SubFormTest, TheControlTakesAnOpenFormsSizeAndALimitedFormTakesTheControl
 }
 
 TEST_F(SubFormTest, EventsReachTheEmbeddedFormInItsCoordinates) {
-    AddInnerForm(20, false);
-    Load(SubForm(1, {100, 20, 200, 60}, 20), 1);
-    auto* sub = Get<SubFormControl>(1);
-    auto* probe = dynamic_cast<Probe*>(sub->GetEmbeddedForm()->GetControl(9));
+    const auto [sub, probe] = LoadHostedProbe();
     ASSERT_NE(probe, nullptr);
     UIA::MouseButtonEventData click;
     click.x = 115;
@@ -94,10 +102,7 @@ TEST_F(SubFormTest, EventsReachTheEmbeddedFormInItsCoordinates) {
 }
 
 TEST_F(SubFormTest, AnUpdatePaintsOnlyWhatAControlAskedForHoweverDeepItSits) {
-    AddInnerForm(20, false);
-    Load(SubForm(1, {100, 20, 200, 60}, 20), 1);
-    auto* sub = Get<SubFormControl>(1);
-    auto* probe = dynamic_cast<Probe*>(sub->GetEmbeddedForm()->GetControl(9));
+    const auto [sub, probe] = LoadHostedProbe();
     ASSERT_NE(probe, nullptr);
     StackedForm stacked;
     Form inner;
