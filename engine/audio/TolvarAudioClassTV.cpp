@@ -515,8 +515,13 @@ void TolvarAudioClassTV::Render(const float* const* inputs, float* const* output
         break;
     default:
         if (!hiRes.load(std::memory_order_relaxed)) {
-            // The rack bounds what it hands the host as it writes it.
-            RunSubBlocks(inputs, outputs, frames, 1, hostEvents, kOutputCeiling);
+            // The rack bounds what it hands the host as it writes it; a block without events (most) is one
+            // sub-block.
+            if (hostEvents.empty())
+                rack->Process(inputs, layout.inputChannels, outputs, layout.outputChannels, 0, frames, position,
+                              kOutputCeiling);
+            else
+                RunSubBlocks(inputs, outputs, frames, 1, hostEvents, kOutputCeiling);
             bounded = true;
         } else {
             RenderHiRes(inputs, outputs, frames, hostEvents);

@@ -17,7 +17,8 @@ namespace {
 // The background thread's poll while a chain waits for its swap: how long a swapped-out chain waits at most before
 // it is released.
 constexpr int kPollMilliseconds = 5;
-// Without a Process for this long the audio thread is taken to be idle, and a chain is installed without it.
+// Without a Process for this long (as the thread that asks sees it) the audio thread is taken to be idle, and a chain
+// is installed without it.
 constexpr int kIdleMilliseconds = 50;
 } // namespace
 
@@ -61,7 +62,8 @@ private:
 
 Rack::Rack(int frames)
     : maxFrames(std::max(frames, 1)) {
-    if (!lock.Create() || !nextLock.Create()) throw std::runtime_error("no lock for the audio rack");
+    if (!lock.Create() || !nextLock.Create() || !countSeenLock.Create())
+        throw std::runtime_error("no lock for the audio rack");
     // Each channel starts on a cache line of its own and spans whole lines, so that no eight-frame access of the
     // units straddles two lines.
     const std::size_t stride = (static_cast<std::size_t>(maxFrames) + kLineFloats - 1) / kLineFloats * kLineFloats;
@@ -101,12 +103,14 @@ void Rack::SetSampleRate(float rate) {
     sampleRate = rate > 0.0f ? rate : kDefaultSampleRate;
     fadeStep = 1.0f / std::max(1.0f, sampleRate * kFadeSeconds);
     controlCountdown = 0;
-    clockFrames = static_cast<int>(sampleRate * kClockSeconds);
-    framesUnclocked = clockFrames;
 }
 
 void Rack::SetRendering(bool on) {
-    if (on) lastProcess.store(GP::ReadPerformanceCounter(), std::memory_order_release);
+    if (on) {
+        GP::MutexLock hold(countSeenLock);
+        countSeen = processCount.load(std::memory_order_acquire);
+        countMovedAt = GP::ReadPerformanceCounter();
+    }
     rendering.store(on, std::memory_order_release);
     thread->Wake();
 }
@@ -239,8 +243,15 @@ void Rack::WakeImpulseWorker() {
 
 bool Rack::IsRendering() const {
     if (!rendering.load(std::memory_order_acquire)) return false;
-    const std::int64_t last = lastProcess.load(std::memory_order_acquire);
-    return GP::CounterTicksToMilliseconds(last, GP::ReadPerformanceCounter()) < kIdleMilliseconds;
+    GP::MutexLock hold(countSeenLock);
+    const std::uint64_t count = processCount.load(std::memory_order_acquire);
+    const std::int64_t now = GP::ReadPerformanceCounter();
+    if (count != countSeen) {
+        countSeen = count;
+        countMovedAt = now;
+        return true;
+    }
+    return GP::CounterTicksToMilliseconds(countMovedAt, now) < kIdleMilliseconds;
 }
 
 void Rack::SwapInPending() {
@@ -326,16 +337,10 @@ void Rack::Process(const float* const* inputs, int inputChannels, float* const* 
         }
     }
     samplePosition.store(position, std::memory_order_relaxed);
-    // The clock costs as much as a unit: it is read only when the sign of rendering is due, or an edit's quiet lingers.
+    processCount.store(processCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // The clock costs as much as a unit: it is read only while an edit's quiet lingers.
     std::int64_t now = 0;
     bool clocked = false;
-    framesUnclocked += frames;
-    if (framesUnclocked >= clockFrames) {
-        framesUnclocked = 0;
-        now = GP::ReadPerformanceCounter();
-        clocked = true;
-        lastProcess.store(now, std::memory_order_release);
-    }
     auto quietWanted = [&] {
         if (quietRequests.load() > 0) return true;
         std::int64_t until = quietUntil.load(std::memory_order_relaxed);

@@ -173,13 +173,13 @@ private:
     std::uint64_t currentGeneration = 0;
     bool awaitingSwap = false;
     std::atomic<bool> rendering{false};
-    // Performance counter at the last Process that read it: a host that stops calling while active counts as not
-    // rendering. The audio thread reads the clock once per kClockSeconds of audio (and on every sub-block longer
-    // than that), far inside kIdleMilliseconds.
-    std::atomic<std::int64_t> lastProcess{0};
-    static constexpr float kClockSeconds = 0.005f;
-    int clockFrames = 0;     // kClockSeconds at the rack's rate
-    int framesUnclocked = 0; // audio thread: frames since it last read the clock
+    // The sign of rendering: the audio thread counts its Process calls and reads no clock for it; whoever asks
+    // (IsRendering) notes when it last saw the count move, so that a host that stops calling while active counts as
+    // not rendering once the count has stood still for kIdleMilliseconds of the asker's clock.
+    std::atomic<std::uint64_t> processCount{0};
+    mutable GP::Mutex countSeenLock;
+    mutable std::uint64_t countSeen = 0;   // under countSeenLock
+    mutable std::int64_t countMovedAt = 0; // performance counter, under countSeenLock
 
     // Audio thread only.
     DSP::TransportInfo hostTransport;

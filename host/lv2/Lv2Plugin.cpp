@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -116,9 +117,12 @@ public:
         const auto inputs = static_cast<std::uint32_t>(kind.inputs);
         const auto audio = inputs + static_cast<std::uint32_t>(kind.outputs);
         const std::uint32_t firstAutomation = audio + 3;
+        // A host may connect its audio buffers anew before every run, most often to where they were.
         if (port < inputs) {
+            if (byRole.audioIn[port] != data) apartFrames = 0;
             byRole.audioIn[port] = static_cast<const float*>(data);
         } else if (port < audio) {
+            if (byRole.audioOut[port - inputs] != data) apartFrames = 0;
             byRole.audioOut[port - inputs] = static_cast<float*>(data);
         } else if (port == audio) {
             byRole.events = static_cast<const LV2_Atom_Sequence*>(data);
@@ -211,6 +215,7 @@ public:
 private:
     void CollectEvents(std::uint32_t frames);
     void CollectAutomation();
+    void FindApartInputs(std::uint32_t frames);
     void ReadPosition(const LV2_Atom_Object* object);
     void RenderSpan(int offset, int frames, bool processing);
 
@@ -244,6 +249,11 @@ private:
     std::vector<AB::InstrumentEvent> events;      // this host block, ordered by frame
     std::vector<AB::InstrumentEvent> blockEvents; // one span of it, offsets relative
     std::vector<float> inputCopies[2]; // an input the host shares with an output, or silence for an unconnected one
+    // Whether each input is connected and lies apart from every output over the buffers' first `apartFrames` frames;
+    // then it does over any span within them, and is read in place. Found again for a longer block, and after a
+    // connection changed (0: not known).
+    bool inputApart[2] = {false, false};
+    std::uint32_t apartFrames = 0;
     DSP::TransportInfo transport;
     float bypassGain = 1.0f; // 1 processing, 0 bypassed
     float bypassStep;
@@ -420,6 +430,7 @@ void Plugin::Run(std::uint32_t frames) {
         instrument->LeaveBypass();
         inBypass = false;
     }
+    if (frames > apartFrames) FindApartInputs(frames);
 
     for (std::uint32_t done = 0; done < frames;) {
         const int n = static_cast<int>(std::min<std::uint32_t>(frames - done, AB::IInstrument::kMaxBlockFrames));
@@ -440,6 +451,16 @@ void Plugin::Run(std::uint32_t frames) {
     if (transport.Playing()) transport.SetPosition(transport.position + frames / sampleRate * transport.tempo / 60.0);
 }
 
+void Plugin::FindApartInputs(std::uint32_t frames) {
+    float* outputs[2] = {byRole.audioOut[0], byRole.audioOut[1]};
+    const int length = static_cast<int>(std::min<std::uint32_t>(frames, std::numeric_limits<int>::max()));
+    for (int c = 0; c < kind.inputs; ++c) {
+        const float* in = byRole.audioIn[c];
+        inputApart[c] = in != nullptr && !SharesAnOutput(in, outputs, kind.outputs, length);
+    }
+    apartFrames = frames;
+}
+
 void Plugin::RenderSpan(int offset, int frames, bool processing) {
     // A channel past the kind's own is never connected, and stays null.
     float* outputs[2] = {byRole.audioOut[0], byRole.audioOut[1]};
@@ -452,7 +473,7 @@ void Plugin::RenderSpan(int offset, int frames, bool processing) {
     const float* inputs[2] = {nullptr, nullptr};
     for (int c = 0; c < kind.inputs; ++c) {
         const float* in = byRole.audioIn[c];
-        if (in != nullptr && !SharesAnOutput(in + offset, outputs, kind.outputs, frames)) {
+        if (inputApart[c]) {
             inputs[c] = in + offset;
             continue;
         }

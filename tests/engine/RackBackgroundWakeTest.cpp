@@ -50,13 +50,15 @@ public:
     std::atomic<DSP::ImpulseWorker*> wake{nullptr};
 };
 
-// Plays the rack as a host does, a block of 64 frames about every millisecond, until destroyed.
+// Plays the rack as a host does, a block of 64 frames about every millisecond, until destroyed; activates: it
+// switches rendering on as it starts and off as it ends, where a host that stays active leaves that to the test.
 class Host {
 public:
-    explicit Host(TAV::AUDIO::Rack& r)
-        : rack(r) {
+    explicit Host(TAV::AUDIO::Rack& r, bool activates = true)
+        : rack(r)
+        , activating(activates) {
         rack.SetSampleRate(kRate);
-        rack.SetRendering(true);
+        if (activating) rack.SetRendering(true);
         thread = std::thread([this] {
             std::vector<float> in(kHostBlock, 0.1f), left(kHostBlock), right(kHostBlock);
             const float* inputs[1] = {in.data()};
@@ -72,11 +74,12 @@ public:
     ~Host() {
         stop.store(true);
         thread.join();
-        rack.SetRendering(false);
+        if (activating) rack.SetRendering(false);
     }
 
 private:
     TAV::AUDIO::Rack& rack;
+    bool activating;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -138,6 +141,35 @@ TEST(RackBackgroundWake, ACabinetSettingReachesTheSoundOfARunningRackAndTheThrea
     rack.reset();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(cabinet.wake.load(), nullptr);
+}
+
+// While the host calls, a new chain waits for the audio thread, which swaps it in at the end of a fade. A host that
+// stays active but has stopped calling leaves the swap to the background thread, unheard; once it calls again, the
+// chain waits for the audio thread again.
+TEST(RackBackgroundWake, ANewChainWaitsForTheAudioThreadOnlyWhileTheHostCallsThreads) {
+    TAV::AUDIO::Rack rack(kHostBlock);
+    GainUnit first, second, third;
+    auto fadesToInstall = [&rack](GainUnit& unit) {
+        auto chain = std::make_unique<TAV::AUDIO::ProcessingChain>();
+        chain->AddUser(unit);
+        const std::uint64_t before = rack.GetFadesBegun();
+        rack.InstallChain(std::move(chain));
+        EXPECT_TRUE(rack.WaitUntilSettled(5000));
+        return rack.GetFadesBegun() - before;
+    };
+    rack.SetRendering(true);
+    {
+        Host host(rack, false);
+        EXPECT_GT(fadesToInstall(first), 0u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(fadesToInstall(second), 0u);
+    {
+        Host host(rack, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GT(fadesToInstall(third), 0u);
+    }
+    rack.SetRendering(false);
 }
 
 } // namespace
