@@ -147,8 +147,8 @@ TEST(RackBackgroundWake, ACabinetSettingReachesTheSoundOfARunningRackAndTheThrea
 // stays active but has stopped calling leaves the swap to the background thread, unheard; once it calls again, the
 // chain waits for the audio thread again.
 TEST(RackBackgroundWake, ANewChainWaitsForTheAudioThreadOnlyWhileTheHostCallsThreads) {
+    GainUnit first, second, third; // outlive the rack, which releases the units of its chains as it goes
     TAV::AUDIO::Rack rack(kHostBlock);
-    GainUnit first, second, third;
     auto fadesToInstall = [&rack](GainUnit& unit) {
         auto chain = std::make_unique<TAV::AUDIO::ProcessingChain>();
         chain->AddUser(unit);
