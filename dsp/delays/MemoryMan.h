@@ -201,9 +201,10 @@ private:
                               float* outL, float* outR, float* kept);
     template <bool started>
     static void StillRecord(Block& b, RecordTail& tail, const float* kept);
-    static void StillTogether(Block& b, RecordTail& tail, PendingOutput& output, Float4& envelope, Float4 lowBK,
-                              Float4 restThreshold, bool& peaksRest, const float* inL, const float* inR, float* outL,
-                              float* outR, float* keep, const float* kept);
+    template <bool peaksRest>
+    static bool StillTogether(Block& b, RecordTail& tail, PendingOutput& output, Float4& envelope, Float4 lowBK,
+                              Float4 restThreshold, const float* inL, const float* inR, float* outL, float* outR,
+                              float* keep, const float* kept);
     static void ClampReadDelay(Block& b);
     template <bool full, bool still>
     static Float4 ReadLine(const Block& b);
