@@ -66,9 +66,12 @@ void RegisterEffectBenchmarks() {
             benchmark::RegisterBenchmark("effect/Zaduzuzi/64",
                                          [&row](benchmark::State& s) { RunEffect(s, row, {}, 64); });
         // At its defaults, as the host runs it: the still clock's path, which the swept row above never takes.
-        if (row.name == "MemoryMan")
+        if (row.name == "MemoryMan") {
             benchmark::RegisterBenchmark("effect/MemoryMan/defaults",
                                          [&row](benchmark::State& s) { RunEffect(s, row, kMemoryManDefaults); });
+            benchmark::RegisterBenchmark("effect/MemoryMan/defaults/64",
+                                         [&row](benchmark::State& s) { RunEffect(s, row, kMemoryManDefaults, 64); });
+        }
     }
 }
 
