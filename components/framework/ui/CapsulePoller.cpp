@@ -61,6 +61,7 @@ void CapsulePoller::SetCapsule(COMP::ParameterBase* capsule) {
     DetachCapsule();
     if (capsule == nullptr) return;
     capsule_ = capsule;
+    readsData_ = capsule->ReadsData();
     pollBit_ = capsule->AllocatePollerBit();
     capsule->MarkAllChanged();
     Refresh();
@@ -72,6 +73,7 @@ void CapsulePoller::DetachCapsule() {
     if (pollBit_ != 0) capsule_->ReleasePollerBit(pollBit_);
     pollBit_ = 0;
     capsule_ = nullptr;
+    readsData_ = false;
     heldChange_ = false;
 }
 
@@ -79,8 +81,13 @@ bool CapsulePoller::PollChanged() {
     if (capsule_ == nullptr) return false;
     // Only a parameter whose value the effect itself moves (a lamp, a knob the effect snaps) has anything to read
     // back. For the others a read-back could only race a write from another thread and put the older value back.
-    if (capsule_->ReadsData()) capsule_->Poll();
-    return pollBit_ != 0 && capsule_->TakeChanged(pollBit_);
+    if (readsData_) capsule_->Poll();
+    if (pollBit_ == 0) return false;
+    // Most polls find nothing changed: a plain read tells so without the locked write of TakeChanged, which would
+    // take the parameter's line from the thread that sets it, every tick. A change made after the read is still
+    // marked and seen at the next poll.
+    if ((capsule_->GetChangedBits() & pollBit_) == 0) return false;
+    return capsule_->TakeChanged(pollBit_);
 }
 
 bool CapsulePoller::PollForDisplay(bool held, bool* changedOut) {

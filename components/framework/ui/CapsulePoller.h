@@ -109,6 +109,8 @@ private:
     std::int32_t controllerSlot_ = ControllerSlot::kNone;
     bool dragEnabled_ = true;
     COMP::ParameterBase* capsule_ = nullptr;
+    // The parameter's ReadsData, which its adaptor fixes for the parameter's life: asked once, not at every poll.
+    bool readsData_ = false;
     std::int32_t pollBit_ = 0;
     bool touching_ = false;
     bool heldChange_ = false;

@@ -97,6 +97,26 @@ MEDIA::TapeDeckBase* TapeDeckFace::Deck() const {
     return DeckOf(view.GetComponent());
 }
 
+const TapeDeckFace::Parts& TapeDeckFace::Resolve() {
+    const Component* c = view.GetComponent();
+    const ComponentAudioBase* unit = c != nullptr ? c->GetAudio() : nullptr;
+    if (c == parts.component && unit == parts.unit) return parts;
+    parts = Parts{};
+    if (unit == nullptr) return parts;
+    parts.component = c;
+    parts.unit = unit;
+    parts.deck = DeckOf(c);
+    parts.play = ParameterOf(c, u"Play");
+    parts.stop = ParameterOf(c, u"Stop");
+    parts.record = ParameterOf(c, u"Record");
+    parts.loop = ParameterOf(c, u"Loop");
+    parts.loopStart = ParameterOf(c, u"Loop Start");
+    parts.loopEnd = ParameterOf(c, u"Loop End");
+    parts.loopStartsHere = ParameterOf(c, u"Loop Starts Here");
+    parts.loopEndsHere = ParameterOf(c, u"Loop Ends Here");
+    return parts;
+}
+
 void TapeDeckFace::Bind() {
     // Clicks on the loop strip go to the nearer of its two markers.
     auto* focus = dynamic_cast<LoopFocusManagerControl*>(view.GetControl(TapeDeckControl::kLoopFocus));
@@ -104,64 +124,68 @@ void TapeDeckFace::Bind() {
     auto* end = dynamic_cast<MGL::SelectorControl*>(view.GetControl(TapeDeckControl::kLoopEnd));
     if (focus != nullptr && start != nullptr && end != nullptr) focus->SetControls(start, end);
     // The switches show the deck from the start, also what it did while no face showed it.
-    if (const MEDIA::TapeDeckBase* deck = Deck()) {
+    fileShown = false;
+    parts = Parts{};
+    const Parts& p = Resolve();
+    if (const MEDIA::TapeDeckBase* deck = p.deck) {
         playing = !deck->getPlay();
         recording = !deck->getRec();
         looping = !deck->getLoop();
-        FollowDeck(u"Play", deck->getPlay(), playing);
-        FollowDeck(u"Record", deck->getRec(), recording);
-        FollowDeck(u"Loop", deck->getLoop(), looping);
+        FollowDeck(p.play, deck->getPlay(), playing);
+        FollowDeck(p.record, deck->getRec(), recording);
+        FollowDeck(p.loop, deck->getLoop(), looping);
         view.RefreshControls();
     }
     Refresh();
 }
 
 void TapeDeckFace::Refresh() {
-    const MEDIA::TapeDeckBase* deck = Deck();
+    const Parts& p = Resolve();
+    const MEDIA::TapeDeckBase* deck = p.deck;
     if (deck == nullptr) return;
     view.SetControlText(TapeDeckControl::kTime, deck->FormatPosition());
     view.SetControlText(TapeDeckControl::kLength, deck->FormatLength());
     const GP::FilePath file = deck->GetFilePath();
-    view.SetControlText(TapeDeckControl::kFileName, file.IsEmpty()
-                                                        ? GP::GetApplicationTranslationTable().TranslateW(kNoFile)
-                                                        : file.GetFileName(true));
+    if (!fileShown || file.GetFullPath() != shownFile) {
+        view.SetControlText(TapeDeckControl::kFileName, file.IsEmpty()
+                                                            ? GP::GetApplicationTranslationTable().TranslateW(kNoFile)
+                                                            : file.GetFileName(true));
+        shownFile = file.GetFullPath();
+        fileShown = true;
+    }
     if (auto* band = dynamic_cast<GUI::TavZone*>(view.GetControl(TapeDeckControl::kLoopDisplay))) {
-        const Component* c = view.GetComponent();
-        const ParameterBase* start = ParameterOf(c, u"Loop Start");
-        const ParameterBase* end = ParameterOf(c, u"Loop End");
+        const ParameterBase* start = p.loopStart;
+        const ParameterBase* end = p.loopEnd;
         if (start != nullptr && end != nullptr) band->SetRange(start->GetNormalized(), end->GetNormalized());
         // A loaded tape loops over its whole length until the loop is switched off.
         band->SetRangeShown(deck->getLoop());
     }
 }
 
-void TapeDeckFace::FollowDeck(std::u16string_view parameter, bool deckState, bool& lastDeckState) {
+void TapeDeckFace::FollowDeck(ParameterBase* p, bool deckState, bool& lastDeckState) {
     const bool changed = deckState != lastDeckState;
     lastDeckState = deckState;
-    ParameterBase* p = ParameterOf(view.GetComponent(), parameter);
     if (p == nullptr || !changed || (p->GetNormalized() >= 0.5f) == deckState) return;
     p->SetNormalized(deckState ? 1.0f : 0.0f);
 }
 
-void TapeDeckFace::ReleaseMomentary(std::u16string_view parameter) {
+void TapeDeckFace::ReleaseMomentary(ParameterBase* p) {
     // A press is one click: the button goes back to rest at the next tick (the deck has every press).
-    if (ParameterBase* p = ParameterOf(view.GetComponent(), parameter); p != nullptr && p->GetNormalized() >= 0.5f)
-        p->SetNormalized(0.0f);
+    if (p != nullptr && p->GetNormalized() >= 0.5f) p->SetNormalized(0.0f);
 }
 
 void TapeDeckFace::Tick() {
-    MEDIA::TapeDeckBase* deck = Deck();
+    const Parts& p = Resolve();
+    MEDIA::TapeDeckBase* deck = p.deck;
     if (deck == nullptr) return;
-    ReleaseMomentary(u"Stop");
-    ReleaseMomentary(u"Loop Starts Here");
-    ReleaseMomentary(u"Loop Ends Here");
-    FollowDeck(u"Play", deck->getPlay(), playing);
-    FollowDeck(u"Record", deck->getRec(), recording);
-    FollowDeck(u"Loop", deck->getLoop(), looping);
+    ReleaseMomentary(p.stop);
+    ReleaseMomentary(p.loopStartsHere);
+    ReleaseMomentary(p.loopEndsHere);
+    FollowDeck(p.play, deck->getPlay(), playing);
+    FollowDeck(p.record, deck->getRec(), recording);
+    FollowDeck(p.loop, deck->getLoop(), looping);
     // Without a tape nothing plays: a press on play shows until the next tick only.
-    if (!deck->IsPlayerOpen() && !deck->getRec())
-        if (ParameterBase* play = ParameterOf(view.GetComponent(), u"Play"); play && play->GetNormalized() >= 0.5f)
-            play->SetNormalized(0.0f);
+    if (!deck->IsPlayerOpen() && !deck->getRec()) ReleaseMomentary(p.play);
     const MEDIA::TapeDeckBase::Peaks peaks = deck->TakePeaks();
     if (auto* left = dynamic_cast<GUI::LevelMeter*>(view.GetControl(TapeDeckControl::kLeftMeter)))
         left->SetLevel(MeterLevel(peaks.left));

@@ -16,6 +16,8 @@ class TapeDeckBase;
 
 namespace MV::TAV::COMP {
 
+class ComponentAudioBase;
+
 // Both faces of a deck take audio files dragged onto them: a file list is accepted as a copy, and a drop loads its
 // first file. A file the deck cannot play is reported by the deck, which keeps its tape.
 [[nodiscard]] bool AcceptFileDrag(ComponentUI& view, UIA::DragDropRequestEventData& drag);
@@ -122,15 +124,37 @@ public:
     [[nodiscard]] MEDIA::TapeDeckBase* Deck() const;
 
 private:
+    // The deck and the parameters a tick reads, found by name once for the unit the view shows.
+    struct Parts {
+        const Component* component = nullptr;
+        const ComponentAudioBase* unit = nullptr;
+        MEDIA::TapeDeckBase* deck = nullptr;
+        ParameterBase* play = nullptr;
+        ParameterBase* stop = nullptr;
+        ParameterBase* record = nullptr;
+        ParameterBase* loop = nullptr;
+        ParameterBase* loopStart = nullptr;
+        ParameterBase* loopEnd = nullptr;
+        ParameterBase* loopStartsHere = nullptr;
+        ParameterBase* loopEndsHere = nullptr;
+    };
+    // The parts of the unit the view shows now, found again when the view shows another component or unit.
+    const Parts& Resolve();
+
     // Each transport switch shows the deck: after the deck changed by itself (a stop, the end of the tape, the
     // other deck) the switch's parameter follows it.
-    void FollowDeck(std::u16string_view parameter, bool deckState, bool& lastDeckState);
-    void ReleaseMomentary(std::u16string_view parameter);
+    static void FollowDeck(ParameterBase* p, bool deckState, bool& lastDeckState);
+    static void ReleaseMomentary(ParameterBase* p);
 
     ComponentUI& view;
+    Parts parts;
     bool playing = false;
     bool recording = false;
     bool looping = false;
+    // The file whose name the counter shows, so that the name is looked up and set only when the tape changes;
+    // cleared when the controls are bound again.
+    std::u16string shownFile;
+    bool fileShown = false;
 };
 
 using TapeDeck1MidUI = FacedView<kTapeDeck1MidView, TapeDeckFace>;

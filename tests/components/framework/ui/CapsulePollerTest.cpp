@@ -55,6 +55,26 @@ TEST_F(CapsulePollerTest, EveryPollerOfAParameterSeesEachChangeOnce) {
     EXPECT_EQ(c.GetPollBit(), first);
 }
 
+// A display that the effect moves by itself (the drive lamp) is read back by each poll: after polls that found it
+// still, the first poll after the effect moved it reports the change and the new value.
+TEST_F(CapsulePollerTest, ADisplayTheEffectMovesIsReportedByTheNextPoll) {
+    COMP::ParameterBase& lamp = rig.Parameter(u"Lamp");
+    ASSERT_TRUE(lamp.ReadsData());
+    TestPoller p;
+    p.SetCapsule(&lamp);
+    EXPECT_TRUE(p.PollChanged());
+    EXPECT_FALSE(p.PollChanged());
+    EXPECT_FALSE(p.PollChanged());
+    const float dark = p.GetValue();
+    COMP::Test::ChainRunner runner(*rig.demon->GetAudio());
+    runner.Start();
+    runner.WaitBlocks(200);
+    runner.Stop();
+    EXPECT_TRUE(p.PollChanged());
+    EXPECT_NE(p.GetValue(), dark);
+    EXPECT_FALSE(p.PollChanged());
+}
+
 TEST_F(CapsulePollerTest, PastThirtyOneBitsAPollerNeverReports) {
     COMP::ParameterBase& gain = rig.Parameter(u"Gain");
     std::vector<TestPoller> pollers(32);
