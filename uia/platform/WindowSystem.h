@@ -96,7 +96,8 @@ public:
     virtual void SetTitle(std::u16string_view title) = 0;
     // Adds the rectangle (client coordinates) to the damage; the paint follows on a later pump.
     virtual void Invalidate(const GP::Rect& rect) = 0;
-    // Copies the area of the picture (same coordinates as the client area) to the screen.
+    // Copies the area of the picture (same coordinates as the client area) to the screen. Only from the client's
+    // OnNativePaint: the back end may hold what was presented until the pump that painted returns.
     virtual void Present(const Picture& picture, const GP::Rect& area) = 0;
     virtual void SetCursor(CursorShape shape) = 0;
     virtual void CaptureMouse() = 0;

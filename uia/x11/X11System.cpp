@@ -192,17 +192,21 @@ void X11System::Pump() {
         while (read(wakeRead_, buffer, sizeof buffer) > 0) {
         }
     }
-    // Paint every window whose damage has come together, each once.
+    // Paint every window whose damage has come together, each once, and send what they presented in one write.
     std::vector<Window> dirty;
     dirty.swap(dirty_);
+    bool painted = false;
     for (Window w : dirty) {
         auto it = windows_.find(w);
         if (it == windows_.end()) continue;
         X11Window* window = it->second;
         GP::Region damage;
         damage.TakeFrom(window->damage_);
-        if (!damage.IsEmpty()) window->client_->OnNativePaint(damage);
+        if (damage.IsEmpty()) continue;
+        window->client_->OnNativePaint(damage);
+        painted = true;
     }
+    if (painted) XFlush(display_);
 }
 
 void X11System::Wait(int timeoutMilliseconds) {

@@ -252,7 +252,7 @@ void X11Window::Present(const Picture& picture, const GP::Rect& area) {
               static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()));
     image->data = nullptr; // the pixels stay the picture's
     XDestroyImage(image);
-    XFlush(system_.display());
+    // Sent with the rest of the paint: the pump flushes once after every dirty window has presented its damage.
 }
 
 void X11Window::SetCursor(CursorShape shape) {
