@@ -11,7 +11,10 @@
 #include "rack/registry/ComponentsDatabase.h"
 #include "tests/support/FamiliesRegistry.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -48,6 +51,7 @@ struct Instance {
 class ChainRunner {
 public:
     static constexpr int kFrames = 128;
+    static constexpr std::chrono::seconds kBlockWait{30};
 
     explicit ChainRunner(ComponentAudioBase& u)
         : unit(u)
@@ -85,10 +89,18 @@ public:
         thread.join();
         unit.ReleaseFromChain();
     }
+    // Until the audio thread has run `n` more blocks; a thread that stops running them fails the test after
+    // kBlockWait instead of hanging it.
     void WaitBlocks(long n) {
         const long target = blocks.load() + n;
-        while (blocks.load() < target)
+        const auto deadline = std::chrono::steady_clock::now() + kBlockWait;
+        while (blocks.load() < target) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the chain ran " << target - blocks.load() << " blocks short of " << n;
+                return;
+            }
             std::this_thread::yield();
+        }
     }
     [[nodiscard]] long Blocks() const { return blocks.load(); }
 
